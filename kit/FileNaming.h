@@ -1,0 +1,19 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+namespace kelmora {
+
+struct FileNaming {
+    // "20250131-140509_vendor-model-x_seed42_3F2A9C.png": UTC date, model id with "/" as "-",
+    // the seed, and the first six characters of the id.
+    static QString make(const QString& modelID, qint64 seed, const QDateTime& date,
+                        const QString& id);
+
+    // True for a plain file name that stays inside its folder: not empty, no "/" or "\", not
+    // "." or "..", and no ".." anywhere. Names from manifests and engine replies are checked
+    // with this before they are joined to a folder.
+    static bool isBareName(const QString& name);
+};
+
+}  // namespace kelmora

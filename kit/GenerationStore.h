@@ -1,0 +1,101 @@
+#pragma once
+// Project folders under the projects root and their manifest.json, shared with the engine.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include "Hash.h"
+#include "Json.h"
+#include "Models.h"
+
+namespace kelmora {
+
+// One manifest entry.
+struct StoredGeneration {
+    QString id;
+    QString file;
+    QString project;
+    QString prompt;
+    std::optional<QString> negativePrompt;
+    int width = 0;
+    int height = 0;
+    std::optional<int> steps;
+    std::optional<double> guidance;
+    qint64 seed = 0;
+    QString modelID;
+    QString providerID;
+    std::optional<double> costUSD;
+    double elapsed = 0;
+    QDateTime createdAt;
+
+    bool operator==(const StoredGeneration&) const = default;
+    static StoredGeneration fromJson(const json::Object& o);
+    QJsonObject toJson() const;
+};
+size_t qHash(const StoredGeneration& v, size_t seed = 0);
+
+// A file-system failure of the store, with the path and what went wrong.
+class StoreError : public std::runtime_error {
+public:
+    explicit StoreError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// Holds an exclusive advisory lock (flock) on a project folder for its lifetime, and serialises
+// writers inside this process as well. Every read-modify-write of a manifest, in the app and in
+// the engine stand-in, happens under it.
+class ProjectLock {
+public:
+    explicit ProjectLock(const QString& projectDir);
+    ~ProjectLock();
+    ProjectLock(const ProjectLock&) = delete;
+    ProjectLock& operator=(const ProjectLock&) = delete;
+
+private:
+    QString m_dir;
+    int m_fd = -1;
+};
+
+class GenerationStore {
+public:
+    explicit GenerationStore(QString root);
+
+    const QString& root() const { return m_root; }
+    // root/<sanitized name>; creates nothing.
+    QString projectDir(const QString& project) const;
+    QString manifestURL(const QString& project) const;
+
+    // Newest first; empty when the manifest does not exist. Throws StoreError or
+    // json::DecodeError when it exists but cannot be read or decoded.
+    QList<StoredGeneration> readManifest(const QString& project) const;
+
+    // Writes the image bytes and prepends its entry. Throws StoreError / json::DecodeError; an
+    // unreadable manifest is left byte for byte as it was.
+    StoredGeneration save(const GeneratedImage& image, const QString& id,
+                          const QString& fileName) const;
+
+    // Records a file a tool already wrote into the project folder.
+    StoredGeneration registerImage(const QString& project, const QString& fileName, int width,
+                                   int height, const QString& label, const QString& modelID,
+                                   const QDateTime& createdAt) const;
+
+    // Folder names under the root plus "Genel", unique, in character-code order. Never fails.
+    QStringList projects() const;
+
+    // Encodes a manifest the way it is stored: pretty, sorted keys, unescaped "/".
+    static QByteArray encodeManifest(const QList<StoredGeneration>& entries);
+    static QList<StoredGeneration> decodeManifest(const QByteArray& bytes);
+
+    // Locks the project folder, reads its manifest, prepends the entry and writes the file
+    // atomically. Used by save/registerImage and by the engine stand-in.
+    static void prependEntry(const QString& projectDir, const StoredGeneration& entry);
+
+private:
+    QString m_root;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,43 @@
+#include "ProjectName.h"
+
+#include <QList>
+
+namespace kelmora {
+
+static bool keepCodePoint(char32_t c) {
+    if (c == U' ' || c == U'-' || c == U'_') return true;
+    switch (QChar::category(c)) {
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Number_DecimalDigit:
+        case QChar::Number_Letter:
+        case QChar::Number_Other:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString ProjectName::sanitize(const std::optional<QString>& name) {
+    QString s = name.value_or(QString()).trimmed();
+    s.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+
+    QString kept;
+    kept.reserve(s.size());
+    for (char32_t c : s.toUcs4())
+        if (keepCodePoint(c)) kept.append(QString::fromUcs4(&c, 1));
+
+    qsizetype begin = 0, end = kept.size();
+    while (begin < end && kept.at(begin) == QLatin1Char(' ')) ++begin;
+    while (end > begin && kept.at(end - 1) == QLatin1Char(' ')) --end;
+    kept = kept.mid(begin, end - begin);
+    return kept.isEmpty() ? defaultName : kept;
+}
+
+}  // namespace kelmora

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+#include "kit/FileNaming.h"
+#include "kit/ProjectName.h"
+
+using namespace kelmora;
+
+TEST(ProjectName, SanitizeTable) {
+    const std::vector<std::pair<std::optional<QString>, QString>> rows = {
+        {std::nullopt, "Genel"},
+        {"", "Genel"},
+        {"   ", "Genel"},
+        {"  My/Project  ", "My-Project"},
+        {"foo\\bar", "foo-bar"},
+        {"a..b", "ab"},
+        {"release 1.2", "release 12"},
+        {"../etc", "-etc"},
+        {"a/../b", "a--b"},
+        {"...", "Genel"},
+        {"rock&roll", "rockroll"},
+        {"tab\tname", "tabname"},
+        {QString::fromUtf8("Ünİ 2024!"), QString::fromUtf8("Ünİ 2024")},
+        {QString::fromUtf8("Çalışma  Alanı"), QString::fromUtf8("Çalışma  Alanı")},
+        {" - ", "-"},
+        {"Genel", "Genel"},
+        {QString::fromUtf8("emoji 😀 x"), "emoji  x"},
+        {QString::fromUtf8("日本語"), QString::fromUtf8("日本語")},
+    };
+    for (const auto& [in, out] : rows) {
+        const QString got = ProjectName::sanitize(in);
+        EXPECT_EQ(got, out) << in.value_or("<absent>").toStdString();
+        EXPECT_EQ(ProjectName::sanitize(got), got) << "idempotent";
+    }
+}
+
+TEST(FileNaming, MakesDatedNames) {
+    const QDateTime date(QDate(2025, 1, 31), QTime(14, 5, 9), QTimeZone::utc());
+    EXPECT_EQ(FileNaming::make("vendor/model-x", 42, date, "3F2A9C11-2222"),
+              "20250131-140509_vendor-model-x_seed42_3F2A9C.png");
+    EXPECT_EQ(FileNaming::make("m", -1, date, "AB"), "20250131-140509_m_seed-1_AB.png");
+    const QDateTime istanbul(QDate(2025, 2, 1), QTime(0, 30), QTimeZone(3 * 3600));
+    EXPECT_TRUE(FileNaming::make("m", 1, istanbul, "ABCDEF").startsWith("20250131-213000"));
+}
+
+TEST(FileNaming, BareNames) {
+    for (const char* good : {"a.png", "20250131_x_seed1_AB.png", ".hidden"})
+        EXPECT_TRUE(FileNaming::isBareName(good)) << good;
+    for (const char* bad : {"", ".", "..", "../x.png", "a/b.png", "a\\b.png", "x..png"})
+        EXPECT_FALSE(FileNaming::isBareName(bad)) << bad;
+}
