@@ -1,0 +1,12 @@
+#include <httplib.h>
+
+#include "EngineContext.h"
+
+namespace standin {
+
+void registerCoreRoutes(httplib::Server& server, EngineContext& ctx) {
+    (void)server;
+    (void)ctx;
+}
+
+}  // namespace standin

@@ -1,0 +1,61 @@
+// kelmora-standin-engine: answers the local engine's HTTP API on 127.0.0.1.
+#include <httplib.h>
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <csignal>
+#include <cstdio>
+
+#include "EngineContext.h"
+
+namespace {
+httplib::Server* g_server = nullptr;
+void stopOnSignal(int) {
+    if (g_server) g_server->stop();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Images are drawn with QPainter on the offscreen platform: no display needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kelmora-standin-engine"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"port", "Port to listen on (default 8765).", "port", "8765"});
+    parser.addOption({"work-ms", "Milliseconds one image generation takes.", "ms", "0"});
+    parser.addOption({"data-dir", "Folder for the engine's own files.", "dir"});
+    parser.addOption({"output", "Projects root to start with.", "dir"});
+    parser.process(app);
+
+    standin::Options options;
+    options.port = quint16(parser.value("port").toUInt());
+    options.workMs = parser.value("work-ms").toInt();
+    options.dataDir = parser.value("data-dir");
+    if (options.dataDir.isEmpty())
+        options.dataDir = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                              .filePath("KelmoraStandinEngine");
+
+    standin::EngineContext ctx(options);
+    if (parser.isSet("output")) ctx.setOutputRoot(parser.value("output"));
+
+    httplib::Server server;
+    standin::registerCoreRoutes(server, ctx);
+    standin::registerModelRoutes(server, ctx);
+    standin::registerMediaRoutes(server, ctx);
+    standin::registerAudioRoutes(server, ctx);
+
+    g_server = &server;
+    std::signal(SIGTERM, stopOnSignal);
+    std::signal(SIGINT, stopOnSignal);
+    std::printf("kelmora-standin-engine listening on 127.0.0.1:%u\n", unsigned(options.port));
+    std::fflush(stdout);
+    if (!server.listen("127.0.0.1", options.port)) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", unsigned(options.port));
+        return 1;
+    }
+    return 0;
+}
