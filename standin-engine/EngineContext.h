@@ -8,6 +8,9 @@
 #include <mutex>
 #include <optional>
 
+#include "JobSlot.h"
+#include "kit/Json.h"
+
 namespace httplib {
 class Server;
 struct Request;
@@ -41,16 +44,35 @@ public:
     std::optional<QString> projectDir(const QString& project) const;
     // A bare file name inside a project folder, or nothing for names with separators or "..".
     std::optional<QString> projectFile(const QString& project, const QString& fileName) const;
+    // The same place for reading: creates nothing, and nothing when the file does not exist.
+    std::optional<QString> existingProjectFile(const QString& project,
+                                               const QString& fileName) const;
+
+    // The one render slot: a second render while one runs is "busy"; /api/cancel stops it.
+    JobSlot& jobs() { return m_jobs; }
 
 private:
     Options m_options;
+    JobSlot m_jobs;
     mutable std::mutex m_mutex;
     QString m_outputRoot;
 };
 
-// JSON replies.
+// JSON replies. Failures carry {"detail": text}, which the app shows to the user as it stands.
 void replyJson(httplib::Response& res, const QByteArray& json, int status = 200);
+void replyJson(httplib::Response& res, const QJsonObject& object, int status = 200);
 void replyDetail(httplib::Response& res, int status, const QString& detail);
+
+// The request body as a JSON object (strict, kit/Json.h). On a body that is not a JSON object
+// it answers 422 with the reason and returns nothing; the handler then just returns. Decode
+// errors of single fields (o.req<int>("width")) are thrown as json::DecodeError and answered
+// 422 by the server's exception handler (installStandardHandlers).
+std::optional<kelmora::json::Object> jsonBody(const httplib::Request& req,
+                                              httplib::Response& res);
+
+// JSON "detail" replies for unknown paths and for exceptions escaping a handler
+// (json::DecodeError: 422, anything else: 500).
+void installStandardHandlers(httplib::Server& server);
 
 // Route groups, one file each.
 void registerCoreRoutes(httplib::Server& server, EngineContext& ctx);   // status, config, generate

@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
     if (parser.isSet("output")) ctx.setOutputRoot(parser.value("output"));
 
     httplib::Server server;
+    // A thread per connection in practice: a generation holds its request open until the
+    // image is written, while status, cancel and other calls must still be answered.
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    standin::installStandardHandlers(server);
     standin::registerCoreRoutes(server, ctx);
     standin::registerModelRoutes(server, ctx);
     standin::registerMediaRoutes(server, ctx);
@@ -51,11 +55,13 @@ int main(int argc, char** argv) {
     g_server = &server;
     std::signal(SIGTERM, stopOnSignal);
     std::signal(SIGINT, stopOnSignal);
-    std::printf("kelmora-standin-engine listening on 127.0.0.1:%u\n", unsigned(options.port));
-    std::fflush(stdout);
-    if (!server.listen("127.0.0.1", options.port)) {
+    // Loopback only: the engine serves the app on this computer and nobody else. "listening"
+    // is printed only once the port is ours, so whoever started us can wait for it.
+    if (!server.bind_to_port("127.0.0.1", options.port)) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", unsigned(options.port));
         return 1;
     }
-    return 0;
+    std::printf("kelmora-standin-engine listening on 127.0.0.1:%u\n", unsigned(options.port));
+    std::fflush(stdout);
+    return server.listen_after_bind() ? 0 : 1;
 }

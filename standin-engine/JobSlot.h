@@ -1,0 +1,47 @@
+#pragma once
+// The engine renders one job at a time. A second job asked for while one runs is turned away
+// ("busy", 429), and a running job can be cancelled from another request (499). Route groups
+// that render (images, later video and audio tools) share this one slot through EngineContext.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace standin {
+
+class JobSlot {
+public:
+    // Holds the slot for its lifetime; `acquired()` is false when another job had it.
+    class Lease {
+    public:
+        explicit Lease(JobSlot& slot);
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        bool acquired() const { return m_acquired; }
+
+    private:
+        JobSlot& m_slot;
+        bool m_acquired = false;
+    };
+
+    bool busy() const;
+
+    // Asks the running job to stop; false when nothing runs. A cancel never reaches a job that
+    // starts later.
+    bool cancel();
+
+    // Spends `duration` on the job holding the slot, waking early on cancel. False when the job
+    // was cancelled (before or during the wait).
+    bool work(std::chrono::milliseconds duration);
+    bool cancelled() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_busy = false;
+    bool m_cancelled = false;
+};
+
+}  // namespace standin

@@ -1,0 +1,143 @@
+#include "LoopbackServer.h"
+
+#include <httplib.h>
+
+#include <QMap>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace kelmora::test {
+
+QByteArray RecordedRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
+
+bool RecordedRequest::hasHeader(const QByteArray& name) const {
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+struct LoopbackServer::Impl {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+
+    mutable std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    QMap<QString, Handler> handlers;
+    QList<RecordedRequest> received;
+
+    static QString key(const QString& method, const QString& path) {
+        return method.toUpper() + QLatin1Char(' ') + path;
+    }
+
+    void serve(const httplib::Request& req, httplib::Response& res) {
+        RecordedRequest rec;
+        rec.method = QString::fromStdString(req.method);
+        rec.path = QString::fromStdString(req.path);
+        const auto q = req.target.find('?');
+        if (q != std::string::npos) rec.query = QString::fromStdString(req.target.substr(q + 1));
+        for (const auto& [k, v] : req.headers)
+            rec.headers.append({QByteArray::fromStdString(k), QByteArray::fromStdString(v)});
+        rec.body = QByteArray::fromStdString(req.body);
+
+        Handler handler;
+        {
+            std::lock_guard lock(mutex);
+            received.append(rec);
+            handler = handlers.value(key(rec.method, rec.path));
+        }
+        ScriptedReply reply = handler ? handler(rec)
+                                      : ScriptedReply{.status = 404,
+                                                      .body = R"({"detail":"not scripted"})"};
+        if (reply.delay.count() > 0) {
+            std::unique_lock lock(mutex);
+            stopped.wait_for(lock, reply.delay, [this] { return stopping; });
+        }
+        res.status = reply.status;
+        for (const auto& [k, v] : reply.headers) {
+            if (k.compare("Content-Type", Qt::CaseInsensitive) == 0) {
+                reply.contentType = v;
+                continue;
+            }
+            res.set_header(k.toStdString(), v.toStdString());
+        }
+        res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+    }
+};
+
+LoopbackServer::LoopbackServer() : d(std::make_unique<Impl>()) {
+    auto route = [this](const httplib::Request& req, httplib::Response& res) { d->serve(req, res); };
+    d->server.Get(".*", route);
+    d->server.Post(".*", route);
+    d->server.Put(".*", route);
+    d->server.Patch(".*", route);
+    d->server.Delete(".*", route);
+    d->server.Options(".*", route);
+    d->server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // Binding port 0 lets the system pick a free port with no window for anyone to take it.
+    d->port = d->server.bind_to_any_port("127.0.0.1");
+    if (d->port <= 0) throw std::runtime_error("loopback server: cannot bind 127.0.0.1");
+    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+}
+
+LoopbackServer::~LoopbackServer() {
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = true;
+    }
+    d->stopped.notify_all();
+    d->server.stop();
+    if (d->thread.joinable()) d->thread.join();
+}
+
+void LoopbackServer::reply(const QString& method, const QString& path, ScriptedReply reply) {
+    handle(method, path, [reply](const RecordedRequest&) { return reply; });
+}
+
+void LoopbackServer::replies(const QString& method, const QString& path,
+                             QList<ScriptedReply> sequence) {
+    if (sequence.isEmpty()) throw std::invalid_argument("loopback server: empty reply sequence");
+    auto state = std::make_shared<std::pair<std::mutex, QList<ScriptedReply>>>();
+    state->second = std::move(sequence);
+    handle(method, path, [state](const RecordedRequest&) {
+        std::lock_guard lock(state->first);
+        return state->second.size() > 1 ? state->second.takeFirst() : state->second.first();
+    });
+}
+
+void LoopbackServer::handle(const QString& method, const QString& path, Handler handler) {
+    std::lock_guard lock(d->mutex);
+    d->handlers.insert(Impl::key(method, path), std::move(handler));
+}
+
+quint16 LoopbackServer::port() const { return quint16(d->port); }
+
+QString LoopbackServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(d->port);
+}
+
+QUrl LoopbackServer::url(const QString& path) const { return QUrl(baseUrl() + path); }
+
+QList<RecordedRequest> LoopbackServer::requests() const {
+    std::lock_guard lock(d->mutex);
+    return d->received;
+}
+
+int LoopbackServer::requestCount() const {
+    std::lock_guard lock(d->mutex);
+    return int(d->received.size());
+}
+
+void LoopbackServer::clearRequests() {
+    std::lock_guard lock(d->mutex);
+    d->received.clear();
+}
+
+}  // namespace kelmora::test
