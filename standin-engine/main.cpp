@@ -5,19 +5,45 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 #include "EngineContext.h"
 
 namespace {
-httplib::Server* g_server = nullptr;
-void stopOnSignal(int) {
-    if (g_server) g_server->stop();
+
+// SIGTERM and SIGINT are taken by one thread with sigwait, outside signal-handler context. A
+// generation held open is cancelled first: the server waits for its requests to finish
+// before it stops.
+sigset_t stopSignals() {
+    sigset_t stopSet;
+    sigemptyset(&stopSet);
+    sigaddset(&stopSet, SIGTERM);
+    sigaddset(&stopSet, SIGINT);
+    return stopSet;
 }
+
+void stopOnSignals(httplib::Server& server, standin::EngineContext& ctx) {
+    const sigset_t stopSet = stopSignals();
+    std::thread([&server, &ctx, stopSet] {
+        int received = 0;
+        sigwait(&stopSet, &received);
+        ctx.jobs().cancel();
+        server.stop();
+    }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Blocked before any thread exists, so every thread inherits it and only the waiting
+    // thread of stopOnSignals receives them.
+    const sigset_t stopSet = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &stopSet, nullptr);
+
     // Images are drawn with QPainter on the offscreen platform: no display needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -52,9 +78,7 @@ int main(int argc, char** argv) {
     standin::registerMediaRoutes(server, ctx);
     standin::registerAudioRoutes(server, ctx);
 
-    g_server = &server;
-    std::signal(SIGTERM, stopOnSignal);
-    std::signal(SIGINT, stopOnSignal);
+    stopOnSignals(server, ctx);
     // Loopback only: the engine serves the app on this computer and nobody else. "listening"
     // is printed only once the port is ours, so whoever started us can wait for it.
     if (!server.bind_to_port("127.0.0.1", options.port)) {

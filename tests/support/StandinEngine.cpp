@@ -59,17 +59,20 @@ QByteArray StandinEngine::log() {
     return m_log;
 }
 
-void StandinEngine::stop() {
-    if (!m_process) return;
+bool StandinEngine::stop() {
+    if (!m_process) return false;
+    bool onSignal = false;
     if (m_process->state() != QProcess::NotRunning) {
         m_process->terminate();
-        if (!m_process->waitForFinished(5000)) {
+        onSignal = m_process->waitForFinished(5000);
+        if (!onSignal) {
             m_process->kill();
             m_process->waitForFinished(5000);
         }
     }
     m_log += m_process->readAll();
     m_process.reset();
+    return onSignal;
 }
 
 bool StandinEngine::tryStart(quint16 port, QString& failure) {

@@ -49,8 +49,9 @@ public:
     // Everything the engine wrote to stdout and stderr so far.
     QByteArray log();
 
-    // Stops the engine now (the destructor does it otherwise).
-    void stop();
+    // Stops the engine now (the destructor does it otherwise): the termination signal, then a
+    // kill after a grace period. True when it ended by itself on the signal.
+    bool stop();
 
     // Path of the built engine program.
     static QString programPath();
