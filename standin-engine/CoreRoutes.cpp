@@ -66,15 +66,16 @@ void registerCoreRoutes(httplib::Server& server, EngineContext& ctx) {
         replyJson(res, QJsonObject{{"models", models}});
     });
 
-    server.Post("/api/config/output", [&ctx](const httplib::Request& req,
-                                             httplib::Response& res) {
+    server.Post("/api/config/output", [&ctx](const httplib::Request& req, httplib::Response& res) {
         const auto body = jsonBody(req, res);
         if (!body) return;
         const QString path = body->req<QString>("path");
         if (path.trimmed().isEmpty() || !QDir::isAbsolutePath(path))
-            return replyDetail(res, 422, QStringLiteral("The output folder must be an absolute path."));
+            return replyDetail(res, 422,
+                               QStringLiteral("The output folder must be an absolute path."));
         if (!QDir().mkpath(path))
-            return replyDetail(res, 422, QStringLiteral("Cannot create the output folder %1.").arg(path));
+            return replyDetail(res, 422,
+                               QStringLiteral("Cannot create the output folder %1.").arg(path));
         ctx.setOutputRoot(path);
         replyJson(res, QJsonObject{{"path", ctx.outputRoot()}});
     });
@@ -85,19 +86,19 @@ void registerCoreRoutes(httplib::Server& server, EngineContext& ctx) {
 
     // Files of a project, by the address a reply gave out. The router matches the decoded path,
     // so an encoded "/" in either part cannot reach another folder; names are checked again.
-    server.Get(R"(/api/image/([^/]+)/([^/]+))", [&ctx](const httplib::Request& req,
-                                                       httplib::Response& res) {
-        const QString project = QString::fromStdString(req.matches[1].str());
-        const QString file = QString::fromStdString(req.matches[2].str());
-        if (!kelmora::FileNaming::isBareName(file))
-            return replyDetail(res, 400, QStringLiteral("Invalid file name."));
-        const auto path = ctx.existingProjectFile(project, file);
-        if (!path) return replyDetail(res, 404, QStringLiteral("File not found."));
-        QFile f(*path);
-        if (!f.open(QIODevice::ReadOnly))
-            return replyDetail(res, 500, QStringLiteral("Cannot read %1.").arg(file));
-        res.set_content(f.readAll().toStdString(), contentTypeFor(file));
-    });
+    server.Get(R"(/api/image/([^/]+)/([^/]+))",
+               [&ctx](const httplib::Request& req, httplib::Response& res) {
+                   const QString project = QString::fromStdString(req.matches[1].str());
+                   const QString file = QString::fromStdString(req.matches[2].str());
+                   if (!kelmora::FileNaming::isBareName(file))
+                       return replyDetail(res, 400, QStringLiteral("Invalid file name."));
+                   const auto path = ctx.existingProjectFile(project, file);
+                   if (!path) return replyDetail(res, 404, QStringLiteral("File not found."));
+                   QFile f(*path);
+                   if (!f.open(QIODevice::ReadOnly))
+                       return replyDetail(res, 500, QStringLiteral("Cannot read %1.").arg(file));
+                   res.set_content(f.readAll().toStdString(), contentTypeFor(file));
+               });
 
     registerGenerateRoute(server, ctx);
 }

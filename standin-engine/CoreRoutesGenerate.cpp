@@ -96,7 +96,8 @@ void registerGenerateRoute(httplib::Server& server, EngineContext& ctx) {
 
         JobSlot::Lease lease(ctx.jobs());
         if (!lease.acquired())
-            return replyDetail(res, 429, QStringLiteral("The engine is busy with another generation."));
+            return replyDetail(res, 429,
+                               QStringLiteral("The engine is busy with another generation."));
 
         QElapsedTimer timer;
         timer.start();

@@ -58,12 +58,12 @@ void replyJson(httplib::Response& res, const QJsonObject& object, int status) {
     replyJson(res, kelmora::json::compactBytes(object), status);
 }
 
-std::optional<kelmora::json::Object> jsonBody(const httplib::Request& req,
-                                              httplib::Response& res) {
+std::optional<kelmora::json::Object> jsonBody(const httplib::Request& req, httplib::Response& res) {
     try {
         return kelmora::json::Object(kelmora::json::parse(QByteArray::fromStdString(req.body)));
     } catch (const kelmora::json::DecodeError& e) {
-        replyDetail(res, 422, QStringLiteral("Invalid request body: %1").arg(QString::fromUtf8(e.what())));
+        replyDetail(res, 422,
+                    QStringLiteral("Invalid request body: %1").arg(QString::fromUtf8(e.what())));
         return std::nullopt;
     }
 }
@@ -84,8 +84,9 @@ void installStandardHandlers(httplib::Server& server) {
         });
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
-        replyDetail(res, res.status, res.status == 404 ? QStringLiteral("Not Found")
-                                                       : QStringLiteral("Request failed"));
+        replyDetail(
+            res, res.status,
+            res.status == 404 ? QStringLiteral("Not Found") : QStringLiteral("Request failed"));
     });
 }
 

@@ -67,8 +67,7 @@ void replyDetail(httplib::Response& res, int status, const QString& detail);
 // it answers 422 with the reason and returns nothing; the handler then just returns. Decode
 // errors of single fields (o.req<int>("width")) are thrown as json::DecodeError and answered
 // 422 by the server's exception handler (installStandardHandlers).
-std::optional<kelmora::json::Object> jsonBody(const httplib::Request& req,
-                                              httplib::Response& res);
+std::optional<kelmora::json::Object> jsonBody(const httplib::Request& req, httplib::Response& res);
 
 // JSON "detail" replies for unknown paths and for exceptions escaping a handler
 // (json::DecodeError: 422, anything else: 500).

@@ -29,7 +29,9 @@ std::mt19937_64 generatorFor(const QString& prompt, qint64 seed) {
 
 // std::uniform_*_distribution differ between standard libraries; this keeps pictures identical
 // wherever the stand-in runs.
-double unit(std::mt19937_64& g) { return double(g() >> 11) * (1.0 / 9007199254740992.0); }
+double unit(std::mt19937_64& g) {
+    return double(g() >> 11) * (1.0 / 9007199254740992.0);
+}
 
 QColor colour(std::mt19937_64& g, double minValue) {
     return QColor::fromHsvF(float(unit(g)), float(0.45 + 0.45 * unit(g)),

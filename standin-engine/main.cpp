@@ -1,11 +1,11 @@
 // kelmora-standin-engine: answers the local engine's HTTP API on 127.0.0.1.
 #include <httplib.h>
 
+#include <pthread.h>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
-#include <pthread.h>
 
 #include <csignal>
 #include <cstdio>
@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
     options.workMs = parser.value("work-ms").toInt();
     options.dataDir = parser.value("data-dir");
     if (options.dataDir.isEmpty())
-        options.dataDir = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                              .filePath("KelmoraStandinEngine");
+        options.dataDir =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                .filePath("KelmoraStandinEngine");
 
     standin::EngineContext ctx(options);
     if (parser.isSet("output")) ctx.setOutputRoot(parser.value("output"));

@@ -15,8 +15,8 @@ using namespace kelmora::test;
 
 namespace {
 
-const QJsonObject kAsk{{"prompt", "slow"}, {"model", "dev"}, {"project", "P"},
-                       {"width", 64},      {"height", 64}};
+const QJsonObject kAsk{
+    {"prompt", "slow"}, {"model", "dev"}, {"project", "P"}, {"width", 64}, {"height", 64}};
 
 // Waits (bounded) until the engine reports a running generation.
 bool waitUntilBusy(StandinApi& api) {

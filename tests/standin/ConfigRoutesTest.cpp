@@ -44,8 +44,11 @@ TEST(StandinConfig, StatusAndModelListAnswerInTheShapesTheAppReads) {
 TEST(StandinConfig, OutputFolderIsSetCreatedAndUsedForTheNextImage) {
     StandinEngine engine({.withOutput = false});
     StandinApi api(engine);
-    const QJsonObject ask{{"prompt", "a lake"}, {"model", "schnell"}, {"project", "Tatil"},
-                          {"width", 64},        {"height", 64}};
+    const QJsonObject ask{{"prompt", "a lake"},
+                          {"model", "schnell"},
+                          {"project", "Tatil"},
+                          {"width", 64},
+                          {"height", 64}};
 
     const auto before = api.post("/api/generate", ask);
     EXPECT_EQ(before.status, 409) << "no folder told yet";
@@ -88,8 +91,8 @@ TEST(StandinConfig, RefusesOutputFoldersItCannotUse) {
     }
 
     // The folder given at start is still the one in use.
-    const QJsonObject ask{{"prompt", "x"}, {"model", "dev"}, {"project", "P"},
-                          {"width", 32},   {"height", 32}};
+    const QJsonObject ask{
+        {"prompt", "x"}, {"model", "dev"}, {"project", "P"}, {"width", 32}, {"height", 32}};
     ASSERT_EQ(api.post("/api/generate", ask).status, 200);
     EXPECT_TRUE(QFileInfo(engine.outputRoot() + "/P/manifest.json").isFile());
 }

@@ -34,8 +34,11 @@ QStringList filesUnder(const QString& dir) {
 }
 
 QJsonObject ask(const QString& prompt, const QString& project, int w = 96, int h = 64) {
-    return {{"prompt", prompt}, {"model", "z-image-turbo"}, {"project", project},
-            {"width", w},       {"height", h}};
+    return {{"prompt", prompt},
+            {"model", "z-image-turbo"},
+            {"project", project},
+            {"width", w},
+            {"height", h}};
 }
 
 class GenerateTest : public ::testing::Test {
@@ -68,7 +71,8 @@ TEST_F(GenerateTest, WritesThePngAndItsEntryBeforeReplying) {
     const StoredGeneration& e = entries.first();
     EXPECT_EQ(e.file, url.fileName()) << "the url names the file of the entry";
     EXPECT_TRUE(FileNaming::isBareName(e.file));
-    EXPECT_TRUE(e.file.endsWith("_z-image-turbo_seed4242_" + e.id.left(6) + ".png")) << e.file.toStdString();
+    EXPECT_TRUE(e.file.endsWith("_z-image-turbo_seed4242_" + e.id.left(6) + ".png"))
+        << e.file.toStdString();
     EXPECT_EQ(e.project, "Kış Tatili");
     EXPECT_EQ(e.prompt, "a red fox in snow");
     EXPECT_EQ(e.negativePrompt, QString(""));
@@ -153,12 +157,9 @@ TEST_F(GenerateTest, ProjectAndModelNamesNeverLeaveTheOutputRoot) {
         QString model;
         QString folder;
     } cases[] = {
-        {"../escape", "z-image-turbo", "-escape"},
-        {"..", "z-image-turbo", "Genel"},
-        {"a/b", "z-image-turbo", "a-b"},
-        {"", "z-image-turbo", "Genel"},
-        {"Genel", "../../evil", "Genel"},
-        {"Genel", "..\\..\\evil.ckpt", "Genel"},
+        {"../escape", "z-image-turbo", "-escape"}, {"..", "z-image-turbo", "Genel"},
+        {"a/b", "z-image-turbo", "a-b"},           {"", "z-image-turbo", "Genel"},
+        {"Genel", "../../evil", "Genel"},          {"Genel", "..\\..\\evil.ckpt", "Genel"},
         {"Genel", "vendor/model", "Genel"},
     };
     for (const auto& c : cases) {
@@ -186,11 +187,14 @@ TEST_F(GenerateTest, RefusesMalformedAsksAndWritesNothing) {
         {"no prompt", R"({"model":"dev","project":"P","width":64,"height":64})"},
         {"no project", R"({"prompt":"x","model":"dev","width":64,"height":64})"},
         {"width as text", R"({"prompt":"x","model":"dev","project":"P","width":"64","height":64})"},
-        {"fractional height", R"({"prompt":"x","model":"dev","project":"P","width":64,"height":64.5})"},
+        {"fractional height",
+         R"({"prompt":"x","model":"dev","project":"P","width":64,"height":64.5})"},
         {"zero width", R"({"prompt":"x","model":"dev","project":"P","width":0,"height":64})"},
         {"huge", R"({"prompt":"x","model":"dev","project":"P","width":100000,"height":100000})"},
-        {"seed as text", R"({"prompt":"x","model":"dev","project":"P","width":64,"height":64,"seed":"1"})"},
-        {"loras not a list", R"({"prompt":"x","model":"dev","project":"P","width":64,"height":64,"loras":{}})"},
+        {"seed as text",
+         R"({"prompt":"x","model":"dev","project":"P","width":64,"height":64,"seed":"1"})"},
+        {"loras not a list",
+         R"({"prompt":"x","model":"dev","project":"P","width":64,"height":64,"loras":{}})"},
     };
     for (const auto& c : cases) {
         const auto reply = api.post("/api/generate", c.body);
@@ -203,8 +207,9 @@ TEST_F(GenerateTest, RefusesMalformedAsksAndWritesNothing) {
 TEST_F(GenerateTest, ServesOnlyFilesInsideProjectFolders) {
     ASSERT_EQ(api.post("/api/generate", ask("x", "Genel")).status, 200);
     {
-        QFile secret(QFileInfo(engine.outputRoot()).dir().filePath(
-            QFileInfo(engine.outputRoot()).fileName() + "-secret.png"));
+        QFile secret(QFileInfo(engine.outputRoot())
+                         .dir()
+                         .filePath(QFileInfo(engine.outputRoot()).fileName() + "-secret.png"));
         ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
         secret.write("secret");
     }
@@ -214,12 +219,9 @@ TEST_F(GenerateTest, ServesOnlyFilesInsideProjectFolders) {
         std::string path;
         int status;
     } cases[] = {
-        {"/api/image/Genel/manifest.json", 200},
-        {"/api/image/Genel/missing.png", 404},
-        {"/api/image/Genel/..%2Fmanifest.json", 404},
-        {"/api/image/%2E%2E/" + secretName, 404},
-        {"/api/image/..%2F..%2F/" + secretName, 404},
-        {"/api/image/Genel/%2E%2E", 400},
+        {"/api/image/Genel/manifest.json", 200},      {"/api/image/Genel/missing.png", 404},
+        {"/api/image/Genel/..%2Fmanifest.json", 404}, {"/api/image/%2E%2E/" + secretName, 404},
+        {"/api/image/..%2F..%2F/" + secretName, 404}, {"/api/image/Genel/%2E%2E", 400},
         {"/api/image/Nowhere/manifest.json", 404},
     };
     for (const auto& c : cases) {

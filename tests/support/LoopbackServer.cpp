@@ -53,9 +53,9 @@ struct LoopbackServer::Impl {
             received.append(rec);
             handler = handlers.value(key(rec.method, rec.path));
         }
-        ScriptedReply reply = handler ? handler(rec)
-                                      : ScriptedReply{.status = 404,
-                                                      .body = R"({"detail":"not scripted"})"};
+        ScriptedReply reply =
+            handler ? handler(rec)
+                    : ScriptedReply{.status = 404, .body = R"({"detail":"not scripted"})"};
         if (reply.delay.count() > 0) {
             std::unique_lock lock(mutex);
             stopped.wait_for(lock, reply.delay, [this] { return stopping; });
@@ -73,7 +73,9 @@ struct LoopbackServer::Impl {
 };
 
 LoopbackServer::LoopbackServer() : d(std::make_unique<Impl>()) {
-    auto route = [this](const httplib::Request& req, httplib::Response& res) { d->serve(req, res); };
+    auto route = [this](const httplib::Request& req, httplib::Response& res) {
+        d->serve(req, res);
+    };
     d->server.Get(".*", route);
     d->server.Post(".*", route);
     d->server.Put(".*", route);
@@ -117,13 +119,17 @@ void LoopbackServer::handle(const QString& method, const QString& path, Handler 
     d->handlers.insert(Impl::key(method, path), std::move(handler));
 }
 
-quint16 LoopbackServer::port() const { return quint16(d->port); }
+quint16 LoopbackServer::port() const {
+    return quint16(d->port);
+}
 
 QString LoopbackServer::baseUrl() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(d->port);
 }
 
-QUrl LoopbackServer::url(const QString& path) const { return QUrl(baseUrl() + path); }
+QUrl LoopbackServer::url(const QString& path) const {
+    return QUrl(baseUrl() + path);
+}
 
 QList<RecordedRequest> LoopbackServer::requests() const {
     std::lock_guard lock(d->mutex);

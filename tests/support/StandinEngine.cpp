@@ -46,13 +46,21 @@ StandinEngine::StandinEngine(Options options)
     throw std::runtime_error(("stand-in engine did not start: " + failure).toStdString());
 }
 
-StandinEngine::~StandinEngine() { stop(); }
+StandinEngine::~StandinEngine() {
+    stop();
+}
 
-QString StandinEngine::programPath() { return QStringLiteral(KELMORA_STANDIN_ENGINE_PATH); }
+QString StandinEngine::programPath() {
+    return QStringLiteral(KELMORA_STANDIN_ENGINE_PATH);
+}
 
-QString StandinEngine::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString StandinEngine::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
 
-QUrl StandinEngine::url(const QString& path) const { return QUrl(baseUrl() + path); }
+QUrl StandinEngine::url(const QString& path) const {
+    return QUrl(baseUrl() + path);
+}
 
 QByteArray StandinEngine::log() {
     if (m_process) m_log += m_process->readAll();
@@ -80,8 +88,8 @@ bool StandinEngine::tryStart(quint16 port, QString& failure) {
     m_log.clear();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{"--port", QString::number(port), "--data-dir", m_data.path(), "--work-ms",
-                     QString::number(m_options.workMs)};
+    QStringList args{"--port",      QString::number(port), "--data-dir",
+                     m_data.path(), "--work-ms",           QString::number(m_options.workMs)};
     if (m_options.withOutput) args << "--output" << m_output.path();
     args << m_options.extraArgs;
     m_process->start(programPath(), args);
