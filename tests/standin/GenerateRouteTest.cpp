@@ -150,8 +150,12 @@ TEST_F(GenerateTest, AnUnreadableManifestIsLeftAsItIsAndNoImageIsKept) {
 }
 
 TEST_F(GenerateTest, ProjectAndModelNamesNeverLeaveTheOutputRoot) {
-    const QString outside = QFileInfo(engine.outputRoot()).dir().path();
-    const QStringList before = QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    // The projects root one level down inside the fixture's private folder, so anything that
+    // escapes it shows up beside it.
+    const QString outside = engine.outputRoot();
+    const QString root = outside + "/root";
+    ASSERT_EQ(api.post("/api/config/output", QJsonObject{{"path", root}}).status, 200);
+    const GenerationStore store{root};
     const struct {
         QString project;
         QString model;
@@ -169,12 +173,13 @@ TEST_F(GenerateTest, ProjectAndModelNamesNeverLeaveTheOutputRoot) {
         ASSERT_EQ(reply.status, 200) << c.project.toStdString() << " " << c.model.toStdString();
         const QString file = QUrl(reply.object().value("url").toString()).fileName();
         EXPECT_TRUE(FileNaming::isBareName(file)) << file.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(engine.outputRoot() + "/" + c.folder + "/" + file))
+        EXPECT_TRUE(QFileInfo::exists(root + "/" + c.folder + "/" + file))
             << c.project.toStdString() << " -> " << file.toStdString();
         EXPECT_EQ(store.readManifest(c.folder).first().modelID, c.model)
             << "the entry keeps the model id as given";
     }
-    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"root"});
 }
 
 TEST_F(GenerateTest, RefusesMalformedAsksAndWritesNothing) {
@@ -205,23 +210,22 @@ TEST_F(GenerateTest, RefusesMalformedAsksAndWritesNothing) {
 }
 
 TEST_F(GenerateTest, ServesOnlyFilesInsideProjectFolders) {
+    // A file beside the projects root that no address may reach.
+    const QString root = engine.outputRoot() + "/root";
+    ASSERT_EQ(api.post("/api/config/output", QJsonObject{{"path", root}}).status, 200);
     ASSERT_EQ(api.post("/api/generate", ask("x", "Genel")).status, 200);
     {
-        QFile secret(QFileInfo(engine.outputRoot())
-                         .dir()
-                         .filePath(QFileInfo(engine.outputRoot()).fileName() + "-secret.png"));
+        QFile secret(engine.outputRoot() + "/secret.png");
         ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
         secret.write("secret");
     }
-    const std::string secretName =
-        QFileInfo(engine.outputRoot()).fileName().toStdString() + "-secret.png";
     const struct {
         std::string path;
         int status;
     } cases[] = {
-        {"/api/image/Genel/manifest.json", 200},      {"/api/image/Genel/missing.png", 404},
-        {"/api/image/Genel/..%2Fmanifest.json", 404}, {"/api/image/%2E%2E/" + secretName, 404},
-        {"/api/image/..%2F..%2F/" + secretName, 404}, {"/api/image/Genel/%2E%2E", 400},
+        {"/api/image/Genel/manifest.json", 200},        {"/api/image/Genel/missing.png", 404},
+        {"/api/image/Genel/..%2F..%2Fsecret.png", 404}, {"/api/image/%2E%2E/secret.png", 404},
+        {"/api/image/..%2F/secret.png", 404},           {"/api/image/Genel/%2E%2E", 400},
         {"/api/image/Nowhere/manifest.json", 404},
     };
     for (const auto& c : cases) {
