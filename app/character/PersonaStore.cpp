@@ -1,0 +1,154 @@
+#include "PersonaStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "kit/AppPaths.h"
+#include "kit/InfluencerLogic.h"
+#include "kit/Json.h"
+#include "kit/Observable.h"
+
+namespace kelmora {
+
+PersonaStore::PersonaStore(QString filePath, QObject* parent)
+    : QObject(parent), m_filePath(std::move(filePath)) {
+    load();
+}
+
+QString PersonaStore::defaultFilePath() { return QDir(AppPaths::supportDir()).filePath(fileName); }
+
+void PersonaStore::setPersonas(QList<Persona> personas) {
+    setIfChanged(this, m_personas, std::move(personas), &PersonaStore::personasChanged);
+}
+
+void PersonaStore::load() {
+    QFile file(m_filePath);
+    if (!file.exists()) {
+        setPersonas(Persona::builtins());
+        save();
+        return;
+    }
+    QList<Persona> decoded;
+    bool readable = file.open(QIODevice::ReadOnly);
+    if (readable) {
+        const QByteArray bytes = file.readAll();
+        readable = file.error() == QFileDevice::NoError;
+        file.close();
+        if (readable) {
+            try {
+                decoded = json::decode<QList<Persona>>(bytes);
+            } catch (const json::DecodeError&) {
+                readable = false;
+            }
+        }
+    }
+    if (!readable) {
+        setPersonas(Persona::builtins());
+        keepUnreadableFileAside();
+        save();
+        return;
+    }
+    if (decoded.isEmpty()) {
+        setPersonas(Persona::builtins());
+        save();
+        return;
+    }
+    const QList<Persona> merged = InfluencerLogic::mergeMissingBuiltins(decoded);
+    const bool grew = merged.size() > decoded.size();
+    setPersonas(merged);
+    if (grew) save();
+}
+
+void PersonaStore::keepUnreadableFileAside() {
+    const QFileInfo info(m_filePath);
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target;
+    for (int n = 1; target.isEmpty() || QFileInfo::exists(target); ++n) {
+        const QString suffix = n == 1 ? QString() : QStringLiteral("-%1").arg(n);
+        target = info.dir().filePath(
+            QStringLiteral("%1.unreadable-%2%3.json").arg(info.completeBaseName(), stamp, suffix));
+    }
+    // A rename keeps the old bytes exactly as they were.
+    if (QFile::rename(m_filePath, target)) {
+        m_setAsidePath = target;
+        setIfChanged(this, m_notice,
+                     QStringLiteral("Your personas file couldn't be read, so the studio started "
+                                    "with the built-in personas. The old file was kept unchanged "
+                                    "as \u201C%1\u201D in the same folder.")
+                         .arg(QFileInfo(target).fileName()),
+                     &PersonaStore::noticeChanged);
+    } else {
+        m_writesBlocked = true;
+        setIfChanged(this, m_notice,
+                     QStringLiteral("Your personas file couldn't be read, so the studio started "
+                                    "with the built-in personas. The file was left untouched; "
+                                    "changes to personas won't be saved until it is repaired or "
+                                    "removed: %1")
+                         .arg(QDir::toNativeSeparators(m_filePath)),
+                     &PersonaStore::noticeChanged);
+    }
+}
+
+QByteArray PersonaStore::encode(const QList<Persona>& personas) {
+    QByteArray bytes = json::prettyBytes(json::encode(personas));
+    // This file escapes every forward slash. Outside strings JSON has no "/", so each one in the
+    // output belongs to a string value.
+    bytes.replace('/', QByteArrayLiteral("\\/"));
+    return bytes;
+}
+
+void PersonaStore::save() {
+    if (m_writesBlocked) return;
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QSaveFile out(m_filePath);
+    if (!out.open(QIODevice::WriteOnly)) return;
+    out.write(encode(m_personas));
+    out.commit();
+}
+
+std::optional<Persona> PersonaStore::persona(const QUuid& id) const {
+    for (const Persona& p : m_personas)
+        if (p.id == id) return p;
+    return std::nullopt;
+}
+
+void PersonaStore::add(const Persona& persona) {
+    QList<Persona> next = m_personas;
+    next.append(persona);
+    setPersonas(std::move(next));
+    save();
+}
+
+void PersonaStore::update(const Persona& persona) {
+    for (qsizetype i = 0; i < m_personas.size(); ++i) {
+        if (m_personas[i].id != persona.id) continue;
+        QList<Persona> next = m_personas;
+        next[i] = persona;
+        setPersonas(std::move(next));
+        save();
+        return;
+    }
+}
+
+Persona PersonaStore::duplicate(const Persona& persona) {
+    Persona copy = persona;
+    copy.id = QUuid::createUuid();
+    copy.name = persona.name + QStringLiteral(" copy");
+    copy.builtin = false;
+    add(copy);
+    return copy;
+}
+
+void PersonaStore::remove(const QUuid& id) {
+    const std::optional<Persona> found = persona(id);
+    if (!found || found->builtin) return;
+    QList<Persona> next = m_personas;
+    next.removeIf([&](const Persona& p) { return p.id == id; });
+    setPersonas(std::move(next));
+    save();
+}
+
+}  // namespace kelmora

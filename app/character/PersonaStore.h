@@ -1,0 +1,80 @@
+#pragma once
+// The character studio's persona list and the owner of "personas.json" in the support folder.
+//
+// The list is kept in file order (the order of the persona cards). Every change is written to the
+// file at once, whole and atomically. The shipped personas are always present after loading and
+// are never removed by the store; a shipped persona missing from the file comes back at the end.
+//
+// A personas file that exists but cannot be read or decoded is never written over: it is moved
+// aside under a dated name before anything is written, the store starts with the shipped
+// personas, and `notice` tells the user where the old file is so nothing they made is lost.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+#include "kit/Persona.h"
+
+namespace kelmora {
+
+class PersonaStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<kelmora::Persona> personas READ personas NOTIFY personasChanged)
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
+
+public:
+    // Creates the store and loads the file at once.
+    explicit PersonaStore(QString filePath, QObject* parent = nullptr);
+
+    // <support folder>/personas.json
+    static QString defaultFilePath();
+    static inline const QString fileName = QStringLiteral("personas.json");
+
+    QString filePath() const { return m_filePath; }
+    const QList<Persona>& personas() const { return m_personas; }
+
+    // A sentence for the user when the file could not be read at load (empty otherwise).
+    QString notice() const { return m_notice; }
+    // Where an unreadable personas file was moved to (empty when nothing was moved).
+    QString setAsidePath() const { return m_setAsidePath; }
+
+    // The first persona with this id.
+    std::optional<Persona> persona(const QUuid& id) const;
+    // Appends the persona as given (its id is not checked) and saves.
+    void add(const Persona& persona);
+    // Replaces the first persona with the same id, every field included, in place, and saves;
+    // an unknown id changes and writes nothing.
+    void update(const Persona& persona);
+    // Appends a copy with a new id, the name followed by " copy" and not shipped; saves and
+    // returns the copy.
+    Persona duplicate(const Persona& persona);
+    // Removes every persona with this id and saves, unless the id is unknown or belongs to a
+    // shipped persona (then nothing is removed or written).
+    void remove(const QUuid& id);
+    // Writes the whole list atomically. A failure leaves the list in memory as it is and is not
+    // reported: the change then lasts until the studio is opened again.
+    void save();
+
+    // The bytes save() writes: pretty-printed, sorted keys, every "/" escaped as "\/".
+    static QByteArray encode(const QList<Persona>& personas);
+
+signals:
+    void personasChanged();
+    void noticeChanged();
+
+private:
+    void load();
+    void keepUnreadableFileAside();
+    void setPersonas(QList<Persona> personas);
+
+    QString m_filePath;
+    QList<Persona> m_personas;
+    QString m_notice;
+    QString m_setAsidePath;
+    // Set when an unreadable file could not be moved aside: it must then not be written over.
+    bool m_writesBlocked = false;
+};
+
+}  // namespace kelmora
