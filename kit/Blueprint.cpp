@@ -27,8 +27,8 @@ const QList<Blueprint>& Blueprint::all() {
         {"logo-icon", "Logo", "Minimal flat vector", "app.gift.fill",
          "a minimalist flat vector logo of {subject}, clean geometric design, centered, solid "
          "background, crisp edges",
-         QStringLiteral("photo, photorealistic, 3d, noisy, cluttered, ") + qualityNegative, 24,
-         4.5, 1024, 1024},
+         QStringLiteral("photo, photorealistic, 3d, noisy, cluttered, ") + qualityNegative, 24, 4.5,
+         1024, 1024},
     };
     return recipes;
 }

@@ -2,6 +2,7 @@
 // Ready-made prompt recipes offered on the home screen: a scaffold with a "{subject}" slot,
 // a negative prompt and the settings that suit it.
 
+#include <QLatin1String>
 #include <QList>
 #include <QString>
 
@@ -22,8 +23,8 @@ struct Blueprint {
     int width = 0;
     int height = 0;
 
-    // The negative prompt the recipes share.
-    static inline const QString qualityNegative = QStringLiteral(
+    // The negative prompt the recipes share (a compile-time constant).
+    static constexpr QLatin1String qualityNegative = QLatin1String(
         "low quality, blurry, jpeg artifacts, watermark, text, signature, deformed, bad anatomy, "
         "lowres");
 

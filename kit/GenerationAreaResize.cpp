@@ -12,18 +12,19 @@ qreal snap(qreal value) {
 }
 
 QSizeF resized(const QSizeF& from, GenAreaHandle handle, const QPointF& delta) {
-    int kw = 0, kh = 0;
-    switch (handle) {
-    case GenAreaHandle::top: kh = 2; break;
-    case GenAreaHandle::bottom: kh = -2; break;
-    case GenAreaHandle::left: kw = -2; break;
-    case GenAreaHandle::right: kw = 2; break;
-    case GenAreaHandle::topLeft: kw = -2, kh = 2; break;
-    case GenAreaHandle::topRight: kw = 2, kh = 2; break;
-    case GenAreaHandle::bottomLeft: kw = -2, kh = -2; break;
-    case GenAreaHandle::bottomRight: kw = 2, kh = -2; break;
-    }
-    return {snap(from.width() + kw * delta.x()), snap(from.height() + kh * delta.y())};
+    // How far each side moves per unit of pointer movement, in handle order. The area stays
+    // centred, so a dragged side takes the opposite one along: twice the movement.
+    struct Factors {
+        int width, height;
+    };
+    static constexpr Factors factors[] = {
+        {0, 2},   {0, -2},  // top, bottom
+        {-2, 0},  {2, 0},   // left, right
+        {-2, 2},  {2, 2},   // topLeft, topRight
+        {-2, -2}, {2, -2},  // bottomLeft, bottomRight
+    };
+    const Factors k = factors[int(handle)];
+    return {snap(from.width() + k.width * delta.x()), snap(from.height() + k.height * delta.y())};
 }
 
 std::optional<GenAreaHandle> handle(const QPointF& point, const QRectF& rect, qreal tolerance) {

@@ -15,7 +15,9 @@
 namespace kelmora {
 
 enum class GenAreaHandle { top, bottom, left, right, topLeft, topRight, bottomLeft, bottomRight };
-inline size_t qHash(GenAreaHandle h, size_t seed = 0) { return ::qHash(int(h), seed); }
+inline size_t qHash(GenAreaHandle h, size_t seed = 0) {
+    return ::qHash(int(h), seed);
+}
 
 namespace GenerationAreaResize {
 

@@ -21,8 +21,7 @@ const QList<FamilyRule>& familyRules() {
         {ModelFamily::flux, {"flux"}},
         {ModelFamily::zImage, {"z_image", "z-image", "zimage", "zib"}},
         {ModelFamily::sdxl,
-         {"sdxl", "_xl", "-xl", "xl_", "juggernaut", "realvis", "epicreal", "dreamshaper",
-          "bold"}},
+         {"sdxl", "_xl", "-xl", "xl_", "juggernaut", "realvis", "epicreal", "dreamshaper", "bold"}},
         {ModelFamily::sd15, {"sd15", "sd_15", "v1-5", "v1_5"}},
     };
     return rules;
@@ -50,11 +49,16 @@ qsizetype rotation(qint64 index, qsizetype count) {
 
 QString toText(ModelFamily f) {
     switch (f) {
-    case ModelFamily::sdxl: return QStringLiteral("sdxl");
-    case ModelFamily::zImage: return QStringLiteral("zImage");
-    case ModelFamily::flux: return QStringLiteral("flux");
-    case ModelFamily::sd15: return QStringLiteral("sd15");
-    case ModelFamily::unknown: break;
+        case ModelFamily::sdxl:
+            return QStringLiteral("sdxl");
+        case ModelFamily::zImage:
+            return QStringLiteral("zImage");
+        case ModelFamily::flux:
+            return QStringLiteral("flux");
+        case ModelFamily::sd15:
+            return QStringLiteral("sd15");
+        case ModelFamily::unknown:
+            break;
     }
     return QStringLiteral("unknown");
 }
@@ -66,8 +70,12 @@ std::optional<ModelFamily> modelFamilyFromText(const QString& text) {
     return std::nullopt;
 }
 
-ModelFamily modelFamily(const QString& name) { return family(name); }
-ModelFamily loraFamily(const QString& name) { return family(name); }
+ModelFamily modelFamily(const QString& name) {
+    return family(name);
+}
+ModelFamily loraFamily(const QString& name) {
+    return family(name);
+}
 
 bool loraMatchesModel(const QString& lora, const QString& model) {
     if (text::trimSpaces(lora).isEmpty()) return true;
@@ -91,7 +99,7 @@ std::optional<QString> bestRealismLora(const QString& model, const QStringList& 
     // The order of the LoRAs decides, not the order of the keywords.
     for (const QString& lora : kept) {
         const QString lower = lora.toLower();
-        for (const QString& word : realismKeywords)
+        for (QLatin1String word : realismKeywords)
             if (lower.contains(word)) return lora;
     }
     if (kept.isEmpty()) return std::nullopt;
@@ -114,7 +122,7 @@ QString assemblePrompt(const QString& face, const QString& scene, const QString&
         const QString t = part.trimmed();
         if (!t.isEmpty()) parts.append(t);
     }
-    parts.append(realismSuffix);
+    parts.append(QString(realismSuffix));
     return parts.join(QStringLiteral(", "));
 }
 

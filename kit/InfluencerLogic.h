@@ -5,9 +5,11 @@
 // Pure functions: no files, no network, no shared state.
 
 #include <QHash>
+#include <QLatin1String>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 #include "Persona.h"
@@ -19,24 +21,28 @@ enum class ModelFamily { sdxl, zImage, flux, sd15, unknown };
 QString toText(ModelFamily family);
 // The family with exactly this text, or none.
 std::optional<ModelFamily> modelFamilyFromText(const QString& text);
-inline size_t qHash(ModelFamily f, size_t seed = 0) { return ::qHash(int(f), seed); }
+inline size_t qHash(ModelFamily f, size_t seed = 0) {
+    return ::qHash(int(f), seed);
+}
+
+// Compile-time constants, so tables built before main() can use them.
 
 // Added to prompts by the character studio and by the photorealism option of the generator.
-inline const QString realismSuffix = QStringLiteral(
+inline constexpr QLatin1String realismSuffix = QLatin1String(
     "candid natural photograph, realistic detailed skin texture with subtle pores, soft natural "
     "lighting, relaxed candid expression, lifelike, true to life, high resolution, shot on a "
     "modern smartphone");
 // Added to negative prompts by the same two.
-inline const QString realismNegative = QStringLiteral(
+inline constexpr QLatin1String realismNegative = QLatin1String(
     "cartoon, anime, 3d, cgi, render, illustration, painting, drawing, sketch, plastic skin, "
     "airbrushed, waxy skin, over-smooth skin, doll, mannequin, oversaturated, deformed, "
     "disfigured, mutated, bad anatomy, malformed limbs, extra limbs, missing limbs, extra arms, "
     "extra legs, missing head, headless, floating limbs, extra fingers, fused fingers, bad "
     "hands, poorly drawn face, lowres, blurry, jpeg artifacts");
 // Words in a LoRA's file name that mark it as a realism LoRA, most telling first.
-inline const QStringList realismKeywords = {
-    QStringLiteral("famegrid"), QStringLiteral("realis"), QStringLiteral("skin"),
-    QStringLiteral("detail"), QStringLiteral("photoreal")};
+inline constexpr std::array<QLatin1String, 5> realismKeywords = {
+    QLatin1String("famegrid"), QLatin1String("realis"), QLatin1String("skin"),
+    QLatin1String("detail"), QLatin1String("photoreal")};
 
 // Family of a checkpoint file name, from well-known words in it (case-insensitive).
 ModelFamily modelFamily(const QString& name);

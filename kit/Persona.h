@@ -3,6 +3,7 @@
 // for it. The character studio keeps the user's personas as a JSON list of these records; the
 // rules that work on them (families, prompts, captions, seeds) are in InfluencerLogic.
 
+#include <QLatin1String>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -28,8 +29,9 @@ struct Persona {
     std::optional<QString> referenceImagePath;
     bool builtin = false;
 
-    // The negative prompt of the shipped personas and the starting point for new ones.
-    static inline const QString defaultNegative = QStringLiteral(
+    // The negative prompt of the shipped personas and the starting point for new ones. A
+    // compile-time constant so that tables built before main() can use it safely.
+    static constexpr QLatin1String defaultNegative = QLatin1String(
         "deformed, bad anatomy, disfigured, extra fingers, mutated hands, poorly drawn face, "
         "blurry, low quality, watermark, text");
 

@@ -1,5 +1,7 @@
 #include "PromptEnhancer.h"
 
+#include <QStringList>
+
 namespace kelmora::PromptEnhancer {
 
 QString enhance(const QString& prompt) {
@@ -7,11 +9,11 @@ QString enhance(const QString& prompt) {
     if (trimmed.isEmpty()) return QString();
     const QString lower = trimmed.toLower();
     QStringList missing;
-    for (const QString& phrase : enhancers)
-        if (!lower.contains(phrase.toLower())) missing.append(phrase);
+    for (QLatin1String phrase : enhancers)
+        if (!lower.contains(QString(phrase).toLower())) missing.append(phrase);
     if (missing.isEmpty()) return trimmed;
-    const QString glue = trimmed.endsWith(QLatin1Char(',')) ? QStringLiteral(" ")
-                                                            : QStringLiteral(", ");
+    const QString glue =
+        trimmed.endsWith(QLatin1Char(',')) ? QStringLiteral(" ") : QStringLiteral(", ");
     return trimmed + glue + missing.join(QStringLiteral(", "));
 }
 

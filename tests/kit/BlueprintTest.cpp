@@ -37,7 +37,8 @@ TEST(Blueprint, SixRecipesInHomeScreenOrder) {
         EXPECT_TRUE(b.negativePrompt.endsWith(Blueprint::qualityNegative));
     }
     EXPECT_EQ(all[5].negativePrompt,
-              "photo, photorealistic, 3d, noisy, cluttered, " + Blueprint::qualityNegative);
+              QStringLiteral("photo, photorealistic, 3d, noisy, cluttered, ") +
+                  Blueprint::qualityNegative);
     EXPECT_EQ(Blueprint::qualityNegative.size(), 94);
     EXPECT_EQ(all[0].name, "Cinematic Portrait");
     EXPECT_EQ(all[2].subtitle, "Golden-hour, ultra detailed");
@@ -49,8 +50,9 @@ TEST(Blueprint, SixRecipesInHomeScreenOrder) {
 TEST(Blueprint, AppliedFillsTheTrimmedSubject) {
     const Blueprint product = Blueprint::all().at(1);
     const QString head = "a professional product photo of ";
-    const QString rest = ", studio lighting, clean seamless background, sharp focus, commercial "
-                         "photography, high detail";
+    const QString rest =
+        ", studio lighting, clean seamless background, sharp focus, commercial "
+        "photography, high detail";
     const std::vector<std::pair<QString, QString>> rows = {
         {"   ", "your subject"},
         {"", "your subject"},
@@ -67,8 +69,9 @@ TEST(Blueprint, AppliedFillsTheTrimmedSubject) {
 }
 
 TEST(PromptEnhancer, EnhanceRows) {
-    const QString all = "highly detailed, sharp focus, professional photography, dramatic "
-                        "cinematic lighting, intricate details, rich colors, high quality, 8k";
+    const QString all =
+        "highly detailed, sharp focus, professional photography, dramatic "
+        "cinematic lighting, intricate details, rich colors, high quality, 8k";
     const std::vector<std::pair<QString, QString>> rows = {
         {" \n\t\r\n ", ""},
         {"", ""},

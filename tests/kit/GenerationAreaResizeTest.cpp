@@ -11,10 +11,10 @@ using H = GenAreaHandle;
 TEST(GenerationAreaResize, Snap) {
     const qreal inf = std::numeric_limits<qreal>::infinity();
     const std::vector<std::pair<qreal, qreal>> rows = {
-        {95, 256},   {300, 320},   {288, 320},  {287.9, 256}, {352, 384},  {5000, 2048},
-        {2048, 2048}, {2080, 2048}, {-500, 256}, {0, 256},     {1024, 1024}, {1055.9, 1024},
-        {1056, 1088}, {inf, 2048},  {-inf, 256},
-        {std::numeric_limits<qreal>::quiet_NaN(), 256},
+        {95, 256},    {300, 320},   {288, 320},   {287.9, 256},
+        {352, 384},   {5000, 2048}, {2048, 2048}, {2080, 2048},
+        {-500, 256},  {0, 256},     {1024, 1024}, {1055.9, 1024},
+        {1056, 1088}, {inf, 2048},  {-inf, 256},  {std::numeric_limits<qreal>::quiet_NaN(), 256},
     };
     for (const auto& [in, out] : rows) EXPECT_EQ(GA::snap(in), out) << in;
 }

@@ -55,9 +55,9 @@ TEST(InfluencerLogic, LoraMatchesModel) {
     } rows[] = {
         {"   ", "juggernaut_xl", true},
         {"", "flux_dev", true},
-        {"\t \u3000", "flux_dev", true},      // ideographic space is a space too
-        {"\n", "flux_dev", true},             // a lone line end is an unknown-family name
-        {"my_style", "flux_dev", true},       // unknown LoRA
+        {"\t \u3000", "flux_dev", true},        // ideographic space is a space too
+        {"\n", "flux_dev", true},               // a lone line end is an unknown-family name
+        {"my_style", "flux_dev", true},         // unknown LoRA
         {"flux_detail", "mystery.ckpt", true},  // unknown checkpoint
         {"flux_detail", "juggernaut_xl", false},
         {"detail_xl", "juggernaut_xl", true},
@@ -150,7 +150,8 @@ TEST(InfluencerLogic, CaptionRotation) {
 
     // No templates and no tags at all: the scene and a sparkle.
     EXPECT_EQ(caption("Sunset", "food", 7, {}, {}, {}), QStringLiteral("Sunset \u2728"));
-    EXPECT_EQ(caption("Sunset", "food", kMin, {}, {"x"}, {}), QStringLiteral("Sunset \u2728\n\n#x"));
+    EXPECT_EQ(caption("Sunset", "food", kMin, {}, {"x"}, {}),
+              QStringLiteral("Sunset \u2728\n\n#x"));
     // Duplicated tags stay; a label holding the placeholder is inserted as it stands.
     EXPECT_EQ(caption("{scene}", "travel", 0, {"{scene}"}, {"beach"}, byCategory),
               "{scene}\n\n#wanderlust #beach #beach");
@@ -173,11 +174,12 @@ TEST(InfluencerLogic, VariationSeed) {
         {-2147483648, 0, 1},
         {kMax, 0, 1},
         {kMin, 0, 2},
-        {kMax, 1, 2},       // wraps to min
-        {kMin, -1, 1},      // wraps to max
-        {kMax, kMax, 2},    // wraps to -2
-        {kMin, kMin, 0},    // wraps to 0
+        {kMax, 1, 2},     // wraps to min
+        {kMin, -1, 1},    // wraps to max
+        {kMax, kMax, 2},  // wraps to -2
+        {kMin, kMin, 0},  // wraps to 0
     };
     for (const auto& r : rows)
-        EXPECT_EQ(variationSeed(r.base, r.index), r.seed) << r.base.value_or(-1) << " + " << r.index;
+        EXPECT_EQ(variationSeed(r.base, r.index), r.seed)
+            << r.base.value_or(-1) << " + " << r.index;
 }

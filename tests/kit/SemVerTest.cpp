@@ -15,14 +15,14 @@ TEST(SemVer, Ordering) {
         {"1.2", "1.2.0", false},
         {"1.2.0", "1.2", false},
         {"2", "1.9.9", true},
-        {"1.3-beta", "1.0", false},    // 3-beta counts as 0
+        {"1.3-beta", "1.0", false},  // 3-beta counts as 0
         {"1.3-beta", "1.0.1", false},
         {"1.0.1", "1.3-beta", true},
-        {"1..2", "1.1", true},         // empty pieces are dropped
+        {"1..2", "1.1", true},  // empty pieces are dropped
         {".1", "0.9", true},
         {"1. 2 ", "1.1", true},
         {"1.\t2", "1.1", true},
-        {"1.2\n", "1.1", false},       // a line end is not trimmed: the piece is 0
+        {"1.2\n", "1.1", false},  // a line end is not trimmed: the piece is 0
         {"1.+3", "1.2", true},
         {"1.-1", "1", false},
         {"1.-1", "1.-2", true},
