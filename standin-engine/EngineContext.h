@@ -74,7 +74,7 @@ std::optional<kelmora::json::Object> jsonBody(const httplib::Request& req, httpl
 void installStandardHandlers(httplib::Server& server);
 
 // Route groups, one file each.
-void registerCoreRoutes(httplib::Server& server, EngineContext& ctx);   // status, config, generate, files
+void registerCoreRoutes(httplib::Server& server, EngineContext& ctx);   // status, generate, files
 void registerModelRoutes(httplib::Server& server, EngineContext& ctx);  // models, LoRAs, training
 void registerMediaRoutes(httplib::Server& server, EngineContext& ctx);  // Civitai, image, video
 void registerAudioRoutes(httplib::Server& server, EngineContext& ctx);  // voices, speech, clips
