@@ -1,0 +1,100 @@
+#include "Fonts.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+namespace kelmora {
+namespace {
+
+struct LoadState {
+    bool attempted = false;
+    QString text;
+    QString icons;
+    QString emoji;
+};
+
+LoadState& state() {
+    static LoadState s;
+    return s;
+}
+
+// Finds a font file by name: first in the known package folders, then anywhere below them.
+QString findFontFile(const QString& fileName) {
+    const QStringList dirs = Fonts::searchDirs();
+    for (const QString& dir : dirs) {
+        const QString direct = QDir(dir).filePath(fileName);
+        if (QFileInfo(direct).isFile()) return direct;
+    }
+    for (const QString& dir : dirs) {
+        QDirIterator it(dir, {fileName}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext()) return it.next();
+    }
+    return {};
+}
+
+QString addFont(const QString& fileName) {
+    const QString path = findFontFile(fileName);
+    if (path.isEmpty()) return {};
+    const int id = QFontDatabase::addApplicationFont(path);
+    if (id < 0) return {};
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? QString() : families.first();
+}
+
+}  // namespace
+
+QStringList Fonts::searchDirs() {
+    return {
+        u"/usr/share/fonts/opentype/inter"_qs,
+        u"/usr/share/fonts/truetype/material-design-icons-iconfont"_qs,
+        u"/usr/share/fonts/truetype/noto"_qs,
+        u"/usr/share/fonts"_qs,
+        u"/usr/local/share/fonts"_qs,
+        QDir::home().filePath(u".local/share/fonts"_qs),
+    };
+}
+
+bool Fonts::load() {
+    LoadState& s = state();
+    if (!s.attempted && QGuiApplication::instance()) {
+        s.attempted = true;
+        // The weights the studio uses; each file adds one style to the "Inter" family.
+        for (const char* file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf",
+                                 "Inter-Bold.otf"}) {
+            const QString family = addFont(QString::fromLatin1(file));
+            if (s.text.isEmpty()) s.text = family;
+        }
+        s.icons = addFont(u"MaterialIcons-Regular.ttf"_qs);
+        // The emoji face is installed system-wide already; registering it again only makes sure
+        // it is found under its own family name.
+        s.emoji = QFontDatabase::families().contains(u"Noto Color Emoji"_qs)
+                      ? u"Noto Color Emoji"_qs
+                      : addFont(u"NotoColorEmoji.ttf"_qs);
+    }
+    return textLoaded() && iconsLoaded();
+}
+
+QString Fonts::textFamily() {
+    const QString& f = state().text;
+    return f.isEmpty() ? u"Sans Serif"_qs : f;
+}
+
+QString Fonts::iconFamily() {
+    const QString& f = state().icons;
+    return f.isEmpty() ? u"Material Icons"_qs : f;
+}
+
+QString Fonts::emojiFamily() {
+    const QString& f = state().emoji;
+    return f.isEmpty() ? u"Noto Color Emoji"_qs : f;
+}
+
+QStringList Fonts::textFamilies() { return {textFamily(), emojiFamily()}; }
+
+bool Fonts::textLoaded() { return !state().text.isEmpty(); }
+bool Fonts::iconsLoaded() { return !state().icons.isEmpty(); }
+
+}  // namespace kelmora

@@ -1,0 +1,136 @@
+#include "Glass.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QtMath>
+
+#include "DT.h"
+#include "Icons.h"
+
+namespace kelmora {
+namespace {
+
+// A cheap blur of an image's alpha: three box passes approximate a Gaussian.
+void boxBlurAlpha(QImage& img, int radius) {
+    if (radius < 1) return;
+    const int w = img.width(), h = img.height();
+    std::vector<int> line(size_t(qMax(w, h)));
+    auto pass = [&](bool horizontal) {
+        const int outer = horizontal ? h : w;
+        const int inner = horizontal ? w : h;
+        for (int o = 0; o < outer; ++o) {
+            auto px = [&](int i) -> uchar* {
+                return horizontal ? img.scanLine(o) + i * 4 + 3 : img.scanLine(i) + o * 4 + 3;
+            };
+            for (int i = 0; i < inner; ++i) line[size_t(i)] = *px(i);
+            int sum = 0;
+            const int span = 2 * radius + 1;
+            for (int i = -radius; i <= radius; ++i) sum += line[size_t(qBound(0, i, inner - 1))];
+            for (int i = 0; i < inner; ++i) {
+                *px(i) = uchar(sum / span);
+                sum += line[size_t(qMin(i + radius + 1, inner - 1))];
+                sum -= line[size_t(qMax(i - radius, 0))];
+            }
+        }
+    };
+    for (int k = 0; k < 3; ++k) {
+        pass(true);
+        pass(false);
+    }
+}
+
+}  // namespace
+
+QColor Glass::materialTint() {
+    // A smoky violet-grey a step above the window background; translucent so that what lies
+    // behind still tints the surface.
+    return QColor::fromRgbF(0.16f, 0.155f, 0.19f, 0.58f);
+}
+
+void Glass::paintMaterial(QPainter& painter, const QPainterPath& path) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(materialTint());
+    painter.drawPath(path);
+    painter.restore();
+}
+
+void Glass::paintBG(QPainter& painter, const QRectF& rect, const Shape& shape) {
+    const QPainterPath path = shape.path(rect);
+    if (path.isEmpty()) return;
+    paintMaterial(painter, path);
+    // The faint sheen: light from above, gone by the middle.
+    const QRectF box = path.boundingRect();
+    QLinearGradient sheen(box.topLeft(), QPointF(box.left(), box.top() + qMin(box.height(), 220.)));
+    sheen.setColorAt(0, DT::white(0.055));
+    sheen.setColorAt(0.5, DT::white(0.018));
+    sheen.setColorAt(1, DT::white(0.0));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(sheen);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+void Glass::paintFill(QPainter& painter, const QRectF& rect) {
+    paintBG(painter, rect, Shape::rect());
+}
+
+void Glass::paintInnerBorder(QPainter& painter, const QRectF& rect, const Shape& shape,
+                             const QColor& color, qreal width) {
+    if (width <= 0 || color.alpha() == 0) return;
+    const QPainterPath path = shape.insetPath(rect, width / 2);
+    if (path.isEmpty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color, width));
+    painter.drawPath(path);
+    painter.restore();
+}
+
+void Glass::paintShadow(QPainter& painter, const QPainterPath& path, const QColor& color,
+                        qreal radius, QPointF offset) {
+    if (path.isEmpty() || color.alpha() == 0) return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pad = qCeil(radius * 2) + 2;
+    const QRectF box = path.boundingRect().adjusted(-pad, -pad, pad, pad);
+    QImage img((box.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull()) return;
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(dpr, dpr);
+        p.translate(-box.topLeft());
+        p.fillPath(path, Qt::black);
+    }
+    // The shadow's radius is its softness; a third of it per box pass.
+    boxBlurAlpha(img, qMax(1, qRound(radius * dpr / 2)));
+    // Tint: keep the blurred alpha, take the colour.
+    {
+        QPainter p(&img);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(img.rect(), color);
+    }
+    img.setDevicePixelRatio(dpr);
+    painter.drawImage(box.topLeft() + offset, img);
+}
+
+void Glass::paintToolChip(QPainter& painter, const QRectF& chip, const QString& symbol,
+                          const QColor& iconColor) {
+    const Shape shape = Shape::rounded(9);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DT::white(0.06));
+    painter.drawPath(shape.path(chip));
+    painter.restore();
+    paintInnerBorder(painter, chip, shape, DT::white(0.08), 1);
+    Icons::paint(painter, chip, symbol, iconColor, 13);
+}
+
+}  // namespace kelmora

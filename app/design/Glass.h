@@ -1,0 +1,54 @@
+#pragma once
+// The studio's glass surfaces, as painting helpers any widget can call from its paintEvent.
+//
+// The glass is a dark, ultra-thin material: a translucent smoky fill with a faint highlight
+// towards the top, exactly in the shape it is given. It adds no outline, shadow or corner of its
+// own; a caller that wants a hairline draws paintInnerBorder itself. Nothing behind the surface
+// is blurred: the material stays cheap enough to repaint on every frame of an animation.
+//
+//     void Panel::paintEvent(QPaintEvent*) {
+//         QPainter p(this);
+//         Glass::paintBG(p, rect(), Shape::rounded(14));                    // glassBG
+//         Glass::paintInnerBorder(p, rect(), Shape::rounded(14), DT::stroke, 1);
+//     }
+
+#include <QColor>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include "Shape.h"
+
+class QPainter;
+
+namespace kelmora {
+
+class Glass {
+public:
+    // The glass surface in a shape (a capsule, a circle or a rounded rectangle).
+    static void paintBG(QPainter& painter, const QRectF& rect, const Shape& shape);
+    // The same surface over a whole rectangle, as behind the left-column panels.
+    static void paintFill(QPainter& painter, const QRectF& rect);
+    // The material alone (no highlight), as used under the selected tab's pill.
+    static void paintMaterial(QPainter& painter, const QPainterPath& path);
+
+    // A border drawn inside the shape's edge, `width` wide.
+    static void paintInnerBorder(QPainter& painter, const QRectF& rect, const Shape& shape,
+                                 const QColor& color, qreal width);
+
+    // A soft shadow of `path`, blurred by `radius` and moved by `offset`.
+    static void paintShadow(QPainter& painter, const QPainterPath& path, const QColor& color,
+                            qreal radius, QPointF offset);
+
+    // The tool chip: a 30 × 30 rounded square (corner 9) in white at 6 % with a white 8 % inner
+    // border and the symbol at size 13 in its middle. `chip` is the chip's own square.
+    static constexpr qreal kToolChipSide = 30;
+    static void paintToolChip(QPainter& painter, const QRectF& chip, const QString& symbol,
+                              const QColor& iconColor);
+
+    // The material's colours, for views that must match it exactly.
+    static QColor materialTint();
+};
+
+}  // namespace kelmora

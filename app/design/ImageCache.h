@@ -1,0 +1,58 @@
+#pragma once
+// Decoded images of local files, shared by every thumbnail and preview. Files are decoded on the
+// worker pool, never on the main thread, optionally straight to a smaller size (a thumbnail
+// needs no 4K bitmap), and kept in memory by path, modification time, file size and decode
+// size: a file rewritten on disk is decoded afresh on its next request, an unchanged one is
+// served from memory. A file that cannot be read gives a null image and is not remembered, so
+// it is tried again once it appears.
+//
+// Used on the main thread only.
+
+#include <QCache>
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace kelmora {
+
+class ImageCache {
+public:
+    // Keeps at most `maxBytes` of decoded pixels.
+    explicit ImageCache(qint64 maxBytes = 384ll * 1024 * 1024);
+
+    // The cache every LocalImage uses unless given its own.
+    static ImageCache& shared();
+
+    // The image if this exact version of the file is already decoded at that size.
+    std::optional<QImage> cached(const QString& path, int maxSide = 0) const;
+
+    // Decodes the file (at most `maxSide` pixels on its longer side, 0 = full size) off the main
+    // thread, or returns the remembered copy. A missing or unreadable file gives a null image.
+    QCoro::Task<QImage> load(QString path, int maxSide = 0);
+
+    // The blocking decode the worker pool runs.
+    static QImage decode(const QString& path, int maxSide);
+
+    // The decode size to ask for when an image is shown at `pixels` device pixels: rounded up to
+    // the next power of two (at least 256), so small size changes reuse one decoded copy.
+    static int bucketFor(int pixels);
+
+    void clear();
+    int count() const { return m_images.count(); }
+    // Decodes actually run (not served from memory): lets tests see the cache at work.
+    int decodeCount() const { return m_decodes; }
+
+private:
+    // "" when the file does not exist.
+    static QString keyFor(const QString& path, int maxSide);
+
+    QCache<QString, QImage> m_images;
+    QHash<QString, QFuture<QImage>> m_inFlight;
+    int m_decodes = 0;
+};
+
+}  // namespace kelmora

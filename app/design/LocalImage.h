@@ -1,0 +1,66 @@
+#pragma once
+// Shows an image file from disk, stretched to the widget (or fitted or filled, with rounded
+// corners when asked). While the file is being decoded, and whenever it cannot be read, a faint
+// white 6 % placeholder stands in its place. Decoding runs off the main thread through the
+// shared ImageCache, at about the size the widget shows, so a history of hundreds of thumbnails
+// stays smooth.
+//
+//     auto* thumb = new LocalImage(generation.filePath, this);
+//     thumb->setAspectMode(Qt::KeepAspectRatioByExpanding);
+//     thumb->setCornerRadius(10);
+
+#include <QImage>
+#include <QWidget>
+
+namespace kelmora {
+
+class ImageCache;
+
+class LocalImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit LocalImage(QWidget* parent = nullptr);
+    explicit LocalImage(const QString& path, QWidget* parent = nullptr);
+
+    QString path() const { return m_path; }
+    // Shows another file (or the same one afresh).
+    void setPath(const QString& path);
+    // Reads the file again: a file that changed or disappeared since shows its new state.
+    void reload();
+
+    // Stretch (the default), fit inside, or fill and crop.
+    void setAspectMode(Qt::AspectRatioMode mode);
+    void setCornerRadius(qreal radius);
+    // Another cache than the shared one (tests).
+    void setCache(ImageCache* cache);
+
+    // What is shown now: a null image means the placeholder.
+    QImage image() const { return m_image; }
+    bool hasImage() const { return !m_image.isNull(); }
+    bool isLoading() const { return m_loading; }
+
+    QSize sizeHint() const override;
+
+signals:
+    // A load has finished (with the image or the placeholder).
+    void loaded();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void start();
+    int wantedSide() const;
+
+    QString m_path;
+    QImage m_image;
+    Qt::AspectRatioMode m_mode = Qt::IgnoreAspectRatio;
+    qreal m_radius = 0;
+    ImageCache* m_cache = nullptr;
+    int m_decodedSide = 0;
+    quint64 m_generation = 0;
+    bool m_loading = false;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,54 @@
+#pragma once
+// The sunflower-seed dot pattern behind the studio's progress displays and busy spinners: up to
+// 233 dots on a golden-angle spiral, violet-blue at the centre turning pink at the rim. Pure
+// geometry and timing, shared by PhyllotaxisView and PhyllotaxisSpinner; no widgets here.
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+class QPainter;
+
+namespace kelmora {
+
+struct PhyllotaxisDot {
+    QPointF centre;
+    qreal radius;
+    QColor color;
+};
+
+// One frame of the spinner.
+struct SpinnerFrame {
+    double progress;  // 0…1, how much of the pattern shows
+    double rotation;  // degrees, clockwise
+    double opacity;   // 0.15…1
+};
+
+class Phyllotaxis {
+public:
+    static constexpr int kFullCount = 233;
+    static constexpr int kMinCount = 6;
+    static constexpr double kGoldenAngle = 2.399963229728653;
+    // The spinner's cycle, in seconds.
+    static constexpr double kCycle = 3.8;
+
+    // Dots shown for a progress: the progress clamped to 0…1 (a negative or undefined one counts
+    // as 0) times 233, whole dots only, but never fewer than 6.
+    static int dotCount(double progress);
+
+    // The dots, centre first, for a canvas of `width` × `height`.
+    static QList<PhyllotaxisDot> dots(double progress, qreal width, qreal height);
+
+    // Paints the pattern into `canvas` (centre outwards, outer dots over inner ones).
+    static void paint(QPainter& painter, const QRectF& canvas, double progress);
+
+    // The spinner at `seconds` since the studio's reference moment (1 January 2001, 00:00 UTC):
+    // all spinners on screen share one phase. Over each 3.8 s cycle the pattern grows from 6 dots
+    // to all 233 by 62 % (smoothstep), turns by 30° and fades out over the last 20 %.
+    static SpinnerFrame spinnerFrame(double seconds);
+    // The same from a position in the cycle, 0…1.
+    static SpinnerFrame spinnerFrameAt(double cyclePosition);
+};
+
+}  // namespace kelmora
