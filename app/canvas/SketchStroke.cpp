@@ -26,12 +26,23 @@ void SketchStroke::paint(QPainter& painter, double sx, double sy, double sw) con
 void SketchStroke::paint(QPainter& painter, double sx, double sy, double sw,
                          const QColor& strokeColor) const {
     if (points.isEmpty()) return;
+    const QPainterPath line = path(sx, sy);
+    painter.save();
+    // A path that never leaves its first point (a click, or a drag that did not move) has no
+    // length to stroke; its round caps would make a dot of the stroke's width, so draw that dot.
+    if (line.elementCount() < 2) {
+        const double radius = width * sw / 2.0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(strokeColor);
+        painter.drawEllipse(line.elementAt(0), radius, radius);
+        painter.restore();
+        return;
+    }
     QPen pen(strokeColor, width * sw, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     pen.setMiterLimit(10);
-    painter.save();
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path(sx, sy));
+    painter.drawPath(line);
     painter.restore();
 }
 

@@ -24,8 +24,8 @@ struct SketchStroke {
     bool operator==(const SketchStroke&) const = default;
 
     // The stroke's centre line at a horizontal scale sx and vertical scale sy. A one-point
-    // stroke gets a line back to its own point, so a click leaves a round dot. Empty without
-    // points.
+    // stroke gets a line back to its own point (which the path keeps as just that point); paint()
+    // draws such a stroke as a round dot of the stroke's width. Empty without points.
     QPainterPath path(double sx, double sy) const;
 
     // Strokes the path at width * sw with round caps and joins, miter limit 10, no dashes, in the

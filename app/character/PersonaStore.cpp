@@ -71,8 +71,9 @@ void PersonaStore::keepUnreadableFileAside() {
         target = info.dir().filePath(
             QStringLiteral("%1.unreadable-%2%3.json").arg(info.completeBaseName(), stamp, suffix));
     }
-    // A rename keeps the old bytes exactly as they were.
-    if (QFile::rename(m_filePath, target)) {
+    // A rename keeps the old bytes exactly as they were. Something that is not a plain file
+    // (a folder in its place) is not ours to move.
+    if (info.isFile() && QFile::rename(m_filePath, target)) {
         m_setAsidePath = target;
         setIfChanged(this, m_notice,
                      QStringLiteral("Your personas file couldn't be read, so the studio started "
