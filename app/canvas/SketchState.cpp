@@ -55,7 +55,8 @@ void SketchState::dragEnded() {
     setCurrent(std::nullopt);
 }
 
-void SketchState::paint(QPainter& painter, double sx, double sy, double sw, bool withCurrent) const {
+void SketchState::paint(QPainter& painter, double sx, double sy, double sw,
+                        bool withCurrent) const {
     for (const SketchStroke& s : m_strokes) s.paint(painter, sx, sy, sw);
     if (withCurrent && m_current) m_current->paint(painter, sx, sy, sw);
 }

@@ -22,8 +22,10 @@ namespace kelmora {
 
 class SketchState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QList<kelmora::SketchStroke> strokes READ strokes WRITE setStrokes NOTIFY strokesChanged)
-    Q_PROPERTY(std::optional<kelmora::SketchStroke> current READ current WRITE setCurrent NOTIFY currentChanged)
+    Q_PROPERTY(
+        QList<kelmora::SketchStroke> strokes READ strokes WRITE setStrokes NOTIFY strokesChanged)
+    Q_PROPERTY(std::optional<kelmora::SketchStroke> current READ current WRITE setCurrent NOTIFY
+                   currentChanged)
     Q_PROPERTY(double brush READ brush WRITE setBrush NOTIFY brushChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(bool erasing READ erasing WRITE setErasing NOTIFY erasingChanged)

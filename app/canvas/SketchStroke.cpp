@@ -14,8 +14,7 @@ QPainterPath SketchStroke::path(double sx, double sy) const {
         p.lineTo(first);
         return p;
     }
-    for (qsizetype i = 1; i < points.size(); ++i)
-        p.lineTo(points[i].x() * sx, points[i].y() * sy);
+    for (qsizetype i = 1; i < points.size(); ++i) p.lineTo(points[i].x() * sx, points[i].y() * sy);
     return p;
 }
 

@@ -2,6 +2,9 @@
 
 namespace kelmora {
 
+// Tables: one row per line.
+// clang-format off
+
 const QStringList& CAPTION_TEMPLATES() {
     // The fifth and sixth end in a symbol plus the emoji variation selector (U+FE0F); the sixth
     // holds a middle dot (U+00B7) between two blanks.
@@ -47,5 +50,7 @@ const QHash<QString, QStringList>& CAPTION_TAGS_BY_CATEGORY() {
     };
     return tags;
 }
+
+// clang-format on
 
 }  // namespace kelmora

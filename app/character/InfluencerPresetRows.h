@@ -16,7 +16,8 @@ struct Row {
 };
 
 // Appends the rows under one category, in the order given.
-void block(QList<InfluencerScenePreset>& out, const char* category, std::initializer_list<Row> rows);
+void block(QList<InfluencerScenePreset>& out, const char* category,
+           std::initializer_list<Row> rows);
 
 void appendFirstRun(QList<InfluencerScenePreset>& out);
 void appendSecondRun(QList<InfluencerScenePreset>& out);

@@ -6,7 +6,8 @@ namespace kelmora {
 
 namespace influencer_rows {
 
-void block(QList<InfluencerScenePreset>& out, const char* category, std::initializer_list<Row> rows) {
+void block(QList<InfluencerScenePreset>& out, const char* category,
+           std::initializer_list<Row> rows) {
     const QString cat = QString::fromUtf8(category);
     for (const Row& r : rows)
         out.append({QString::fromUtf8(r.id), QString::fromUtf8(r.label), cat,

@@ -4,6 +4,9 @@
 
 namespace kelmora::influencer_rows {
 
+// One row per line, so each scene reads whole.
+// clang-format off
+
 void appendFirstRun(QList<InfluencerScenePreset>& out) {
     block(out, "Daily Life", {
         {"cafe_outdoor", "Outdoor Cafe", "drinking a cup of coffee at a cozy outdoor cafe table, warm morning sunlight, soft bokeh background"},
@@ -70,5 +73,7 @@ void appendFirstRun(QList<InfluencerScenePreset>& out) {
         {"underwater", "Underwater", "floating underwater in clear blue water, sun rays from the surface, flowing hair and fabric, dreamlike mood"},
     });
 }
+
+// clang-format on
 
 }  // namespace kelmora::influencer_rows

@@ -4,6 +4,9 @@
 
 namespace kelmora::influencer_rows {
 
+// One row per line, so each scene reads whole.
+// clang-format off
+
 void appendSecondRun(QList<InfluencerScenePreset>& out) {
     block(out, "Daily Life", {
         {"brunch_table", "Brunch Table", "enjoying brunch at a sunny table with pancakes, fresh fruit and juice, bright cheerful morning light"},
@@ -80,5 +83,7 @@ void appendSecondRun(QList<InfluencerScenePreset>& out) {
         {"coffee_latte_art", "Latte Art", "holding a cappuccino with latte art at a specialty coffee bar, espresso machine behind, warm tones"},
     });
 }
+
+// clang-format on
 
 }  // namespace kelmora::influencer_rows

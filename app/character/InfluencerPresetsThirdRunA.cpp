@@ -3,6 +3,9 @@
 
 namespace kelmora::influencer_rows {
 
+// One row per line, so each scene reads whole.
+// clang-format off
+
 void appendThirdRunTravelToFashion(QList<InfluencerScenePreset>& out) {
     block(out, "Travel & City", {
         {"trv2_01", "Prague Bridge", "Strolling across Charles Bridge in Prague at golden hour, wearing a chic trench coat, soft warm light"},
@@ -130,5 +133,7 @@ void appendThirdRunTravelToFashion(QList<InfluencerScenePreset>& out) {
         {"fsh2_25", "Accessories Detail", "close-up fashion detail shot with statement jewelry and handbag, soft studio light, luxury styling"},
     });
 }
+
+// clang-format on
 
 }  // namespace kelmora::influencer_rows

@@ -4,6 +4,9 @@
 
 namespace kelmora::influencer_rows {
 
+// One row per line, so each scene reads whole.
+// clang-format off
+
 void appendThirdRunWorkToConcept(QList<InfluencerScenePreset>& out) {
     block(out, "Work & Professional", {
         {"fsh2_26", "Corner Office", "standing in a corner office with floor-to-ceiling windows over the city, tailored look, bright daylight"},
@@ -167,5 +170,7 @@ void appendThirdRunWorkToConcept(QList<InfluencerScenePreset>& out) {
         {"cpt2_45", "Hologram City", "Futuristic hologram city with floating screens, chrome outfit, cool cyberpunk glow"},
     });
 }
+
+// clang-format on
 
 }  // namespace kelmora::influencer_rows

@@ -18,7 +18,9 @@ PersonaStore::PersonaStore(QString filePath, QObject* parent)
     load();
 }
 
-QString PersonaStore::defaultFilePath() { return QDir(AppPaths::supportDir()).filePath(fileName); }
+QString PersonaStore::defaultFilePath() {
+    return QDir(AppPaths::supportDir()).filePath(fileName);
+}
 
 void PersonaStore::setPersonas(QList<Persona> personas) {
     setIfChanged(this, m_personas, std::move(personas), &PersonaStore::personasChanged);
@@ -64,7 +66,8 @@ void PersonaStore::load() {
 
 void PersonaStore::keepUnreadableFileAside() {
     const QFileInfo info(m_filePath);
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target;
     for (int n = 1; target.isEmpty() || QFileInfo::exists(target); ++n) {
         const QString suffix = n == 1 ? QString() : QStringLiteral("-%1").arg(n);

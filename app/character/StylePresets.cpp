@@ -4,6 +4,9 @@
 
 namespace kelmora {
 
+// Tables: one row per line.
+// clang-format off
+
 namespace {
 struct Row {
     const char* id;
@@ -68,5 +71,7 @@ const QList<StyleOption>& POSE_PRESETS() {
     });
     return rows;
 }
+
+// clang-format on
 
 }  // namespace kelmora

@@ -16,9 +16,12 @@ namespace {
 
 const char* describe(Err kind) {
     switch (kind) {
-    case Err::load: return "The logo image couldn't be read.";
-    case Err::render: return "An icon size couldn't be rendered.";
-    case Err::iconutil: return "The icon file couldn't be written.";
+        case Err::load:
+            return "The logo image couldn't be read.";
+        case Err::render:
+            return "An icon size couldn't be rendered.";
+        case Err::iconutil:
+            return "The icon file couldn't be written.";
     }
     return "Icon export failed.";
 }
@@ -36,8 +39,7 @@ std::optional<QByteArray> render(const QImage& image, int size, bool clipToOutli
     if (canvas.isNull()) return std::nullopt;
     canvas.fill(Qt::transparent);
     // Scale with area averaging first: a 1024 logo drawn straight into 16 pixels would alias.
-    const QImage scaled =
-        image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.isNull()) return std::nullopt;
     {
         QPainter p(&canvas);
@@ -72,8 +74,9 @@ class IconsetFolder {
 public:
     IconsetFolder()
         : m_path(QDir(QDir::tempPath())
-                     .filePath(QStringLiteral("logo-%1.iconset")
-                                   .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()))) {
+                     .filePath(
+                         QStringLiteral("logo-%1.iconset")
+                             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()))) {
         if (!QDir().mkpath(m_path))
             throw FileError(QStringLiteral("Couldn't create the folder %1").arg(m_path));
     }
@@ -92,11 +95,11 @@ Error::Error(Err kind) : std::runtime_error(describe(kind)), m_kind(kind) {}
 
 const QList<IconsetEntry>& icnsMap() {
     static const QList<IconsetEntry> map = {
-        {16, QStringLiteral("icon_16x16.png")},       {32, QStringLiteral("icon_16x16@2x.png")},
-        {32, QStringLiteral("icon_32x32.png")},       {64, QStringLiteral("icon_32x32@2x.png")},
-        {128, QStringLiteral("icon_128x128.png")},    {256, QStringLiteral("icon_128x128@2x.png")},
-        {256, QStringLiteral("icon_256x256.png")},    {512, QStringLiteral("icon_256x256@2x.png")},
-        {512, QStringLiteral("icon_512x512.png")},    {1024, QStringLiteral("icon_512x512@2x.png")},
+        {16, QStringLiteral("icon_16x16.png")},    {32, QStringLiteral("icon_16x16@2x.png")},
+        {32, QStringLiteral("icon_32x32.png")},    {64, QStringLiteral("icon_32x32@2x.png")},
+        {128, QStringLiteral("icon_128x128.png")}, {256, QStringLiteral("icon_128x128@2x.png")},
+        {256, QStringLiteral("icon_256x256.png")}, {512, QStringLiteral("icon_256x256@2x.png")},
+        {512, QStringLiteral("icon_512x512.png")}, {1024, QStringLiteral("icon_512x512@2x.png")},
     };
     return map;
 }
@@ -106,7 +109,9 @@ const QList<int>& packSizes() {
     return sizes;
 }
 
-std::optional<QByteArray> masked(const QImage& image, int size) { return render(image, size, true); }
+std::optional<QByteArray> masked(const QImage& image, int size) {
+    return render(image, size, true);
+}
 
 std::optional<QByteArray> resized(const QImage& image, int size) {
     return render(image, size, false);

@@ -48,7 +48,9 @@ const QList<IconsetEntry>& icnsMap();
 const QList<int>& packSizes();
 
 // Corner radius of the icon outline at size S: 0.2237 S.
-constexpr double cornerRadius(int size) { return 0.2237 * size; }
+constexpr double cornerRadius(int size) {
+    return 0.2237 * size;
+}
 
 // size x size PNG of the image stretched to the square, clipped to the rounded outline.
 std::optional<QByteArray> masked(const QImage& image, int size);

@@ -2,6 +2,9 @@
 
 namespace kelmora::ProductScenes {
 
+// Tables: one row per line.
+// clang-format off
+
 const QStringList& categories() {
     static const QStringList list = {"Studio", "Lifestyle", "Nature", "Luxury", "Seasonal"};
     return list;
@@ -53,5 +56,7 @@ QList<ProductScenePreset> inCategory(const QString& category) {
         if (p.category == category) out.append(p);
     return out;
 }
+
+// clang-format on
 
 }  // namespace kelmora::ProductScenes

@@ -55,7 +55,8 @@ double measure(const QString& text, const QFont& font, double width, QPaintDevic
 // White centred text over a soft black shadow (alpha 0.6, blur 0.12 x font size, no offset).
 void drawLine(QPainter& painter, const QImage& canvas, const QRectF& rect, const QString& text,
               const QFont& font, double fontSize) {
-    const ShadowLayer shadow = textShadow(canvas, rect, text, font, kDrawFlags, 0.12 * fontSize, 0.6);
+    const ShadowLayer shadow =
+        textShadow(canvas, rect, text, font, kDrawFlags, 0.12 * fontSize, 0.6);
     if (!shadow.image.isNull()) painter.drawImage(shadow.topLeft, shadow.image);
     painter.setFont(font);
     painter.setPen(Qt::white);
@@ -133,7 +134,8 @@ std::optional<QByteArray> render(const QByteArray& image, const QString& headlin
     const TextBlock block = textBlock(g, h1, h2, hasSub);
 
     drawLine(painter, canvas, toTopLeft(block.headline, H), headline, headFont, g.headlineSize);
-    if (hasSub) drawLine(painter, canvas, toTopLeft(block.subline, H), *sub, subFont, g.sublineSize);
+    if (hasSub)
+        drawLine(painter, canvas, toTopLeft(block.subline, H), *sub, subFont, g.sublineSize);
     painter.end();
 
     QByteArray png;

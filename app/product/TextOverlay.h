@@ -16,15 +16,15 @@
 namespace kelmora::TextOverlay {
 
 struct Geometry {
-    double width = 0;          // W
-    double height = 0;         // H
-    double bandHeight = 0;     // 0.34 H with a subline, 0.24 H without
-    double bandY = 0;          // lower edge of the band (bottom-left origin)
-    double inset = 0;          // 0.06 W on each side
-    double textWidth = 0;      // W - 2 inset
-    double headlineSize = 0;   // 0.075 W, bold
-    double sublineSize = 0;    // 0.042 W, medium
-    double gapFactor = 0.25;   // gap between the lines = 0.25 headline size, with a subline
+    double width = 0;         // W
+    double height = 0;        // H
+    double bandHeight = 0;    // 0.34 H with a subline, 0.24 H without
+    double bandY = 0;         // lower edge of the band (bottom-left origin)
+    double inset = 0;         // 0.06 W on each side
+    double textWidth = 0;     // W - 2 inset
+    double headlineSize = 0;  // 0.075 W, bold
+    double sublineSize = 0;   // 0.042 W, medium
+    double gapFactor = 0.25;  // gap between the lines = 0.25 headline size, with a subline
 };
 
 Geometry geometry(QSize imageSize, bool hasSubline, bool atTop);
@@ -36,7 +36,8 @@ struct TextBlock {
 };
 
 // Centres the headline (measured height h1) and subline (h2, 0 without one) on the band.
-TextBlock textBlock(const Geometry& g, double headlineHeight, double sublineHeight, bool hasSubline);
+TextBlock textBlock(const Geometry& g, double headlineHeight, double sublineHeight,
+                    bool hasSubline);
 
 // Bottom-left rectangle to Qt's top-left rectangle in an image of height H.
 QRectF toTopLeft(const QRectF& r, double imageHeight);

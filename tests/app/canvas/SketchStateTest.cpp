@@ -14,7 +14,8 @@ namespace {
 const QSizeF kSurface(400, 200);
 
 // A drag through the given surface points, with the pad's colour rule.
-void drag(SketchState& s, std::initializer_list<QPointF> points, const QColor& background = Qt::white) {
+void drag(SketchState& s, std::initializer_list<QPointF> points,
+          const QColor& background = Qt::white) {
     for (const QPointF& p : points) s.dragChanged(p, kSurface, s.padStrokeColor(background));
     s.dragEnded();
 }
@@ -152,7 +153,8 @@ TEST(SketchStroke, AClickRendersARoundDotOfTheBrushDiameter) {
     EXPECT_EQ(qGray(image.pixel(58, 58)), 255);  // round, not square
 
     // A drag that reports several changes without moving is a dot too.
-    const SketchStroke still{QUuid::createUuid(), {{0.2, 0.2}, {0.2, 0.2}, {0.2, 0.2}}, 0.1, Qt::black};
+    const SketchStroke still{
+        QUuid::createUuid(), {{0.2, 0.2}, {0.2, 0.2}, {0.2, 0.2}}, 0.1, Qt::black};
     image.fill(Qt::white);
     {
         QPainter p(&image);
@@ -175,9 +177,9 @@ TEST(SketchStroke, GeometryScalesPointsAndWidthSeparately) {
         SketchStroke({QUuid::createUuid(), {}, 0.5, Qt::red}).paint(p, 200, 100, 100);
     }
     EXPECT_EQ(qAlpha(image.pixel(100, 50)), 255);
-    EXPECT_EQ(qAlpha(image.pixel(100, 46)), 255);   // half of 10 pixels
+    EXPECT_EQ(qAlpha(image.pixel(100, 46)), 255);  // half of 10 pixels
     EXPECT_EQ(qAlpha(image.pixel(100, 40)), 0);
-    EXPECT_EQ(qAlpha(image.pixel(16, 50)), 255);    // round cap past the first point (x = 20)
+    EXPECT_EQ(qAlpha(image.pixel(16, 50)), 255);  // round cap past the first point (x = 20)
     EXPECT_EQ(qAlpha(image.pixel(10, 50)), 0);
     EXPECT_EQ(stroke.path(200, 100).pointAtPercent(1), QPointF(180, 50));
 }

@@ -112,7 +112,8 @@ TEST_F(PersonaFile, UndecodableFileIsKeptAsideUntouched) {
         {"missing builtin key", noBuiltinKey},
         {"seed given as text", seedAsText},
         {"id that is not a UUID", badId},
-        {"seed beyond 64 bits", R"([{"builtin":false,"emoji":"x","facePrompt":"","id":"AAAAAAAA-AAAA-AAAA-AAAA-AAAAAAAAAAAA","lockedSeed":9223372036854775808,"loraFile":"","loraWeight":1,"modelCkpt":"","name":"n","negativePrompt":""}])"},
+        {"seed beyond 64 bits",
+         R"([{"builtin":false,"emoji":"x","facePrompt":"","id":"AAAAAAAA-AAAA-AAAA-AAAA-AAAAAAAAAAAA","lockedSeed":9223372036854775808,"loraFile":"","loraWeight":1,"modelCkpt":"","name":"n","negativePrompt":""}])"},
         {"an object, not an array", R"({"personas":[]})"},
         {"not JSON", "personas: Mira, Kai"},
         {"empty file", ""},
@@ -174,7 +175,8 @@ TEST_F(PersonaFile, WrittenFormSortsKeysEscapesSlashesAndLeavesOutAbsentOptional
     store.add(bare);
 
     const QByteArray bytes = read();
-    EXPECT_TRUE(bytes.contains(R"("referenceImagePath": "\/Users\/a\/face.png")")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains(R"("referenceImagePath": "\/Users\/a\/face.png")"))
+        << bytes.constData();
     EXPECT_FALSE(bytes.contains("\"/Users"));
     const QJsonArray array = json::parse(bytes).toArray();
     const QJsonObject first = array.at(3).toObject();
@@ -194,7 +196,8 @@ TEST_F(PersonaFile, WrittenFormSortsKeysEscapesSlashesAndLeavesOutAbsentOptional
 }
 
 TEST_F(PersonaFile, UnescapedSlashesAndUnknownKeysAreRead) {
-    write(R"([{"builtin":false,"emoji":"x","facePrompt":"f","id":"aaaaaaaa-aaaa-aaaa-aaaa-aaaaaaaaaaaa","loraFile":"","loraWeight":1.25,"modelCkpt":"","name":"n","negativePrompt":"","referenceImagePath":"/tmp/a.png","mood":"sunny"}])");
+    write(
+        R"([{"builtin":false,"emoji":"x","facePrompt":"f","id":"aaaaaaaa-aaaa-aaaa-aaaa-aaaaaaaaaaaa","loraFile":"","loraWeight":1.25,"modelCkpt":"","name":"n","negativePrompt":"","referenceImagePath":"/tmp/a.png","mood":"sunny"}])");
     PersonaStore store(path());
     ASSERT_EQ(store.personas().size(), 4);
     EXPECT_EQ(store.personas()[0].referenceImagePath, QStringLiteral("/tmp/a.png"));

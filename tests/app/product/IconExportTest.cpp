@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "app/product/IconExport.h"
 #include "app/product/IcnsWriter.h"
+#include "app/product/IconExport.h"
 
 using namespace kelmora;
 
@@ -24,7 +24,9 @@ QImage solid(int w, int h, QColor color) {
     return image;
 }
 
-QImage decoded(const std::optional<QByteArray>& png) { return png ? QImage::fromData(*png) : QImage(); }
+QImage decoded(const std::optional<QByteArray>& png) {
+    return png ? QImage::fromData(*png) : QImage();
+}
 
 // Every test gets its own temporary folder, so leftover iconset folders can be counted.
 class IconFiles : public ::testing::Test {
@@ -56,7 +58,8 @@ QList<std::pair<QByteArray, QSize>> readIcns(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray all = f.readAll();
-    if (!all.startsWith("icns") || qFromBigEndian<quint32>(all.constData() + 4) != quint32(all.size()))
+    if (!all.startsWith("icns") ||
+        qFromBigEndian<quint32>(all.constData() + 4) != quint32(all.size()))
         return {};
     QList<std::pair<QByteArray, QSize>> out;
     for (qsizetype at = 8; at + 8 <= all.size();) {
@@ -107,7 +110,8 @@ TEST(IconRender, ResizedIsAnOpaqueSquare) {
     for (int size : {1024, 48, 16}) {
         const QImage out = decoded(IconExport::resized(solid(300, 300, Qt::darkGreen), size));
         ASSERT_EQ(out.size(), QSize(size, size));
-        for (QPoint p : {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
+        for (QPoint p :
+             {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
             EXPECT_EQ(qAlpha(out.pixel(p)), 255);
     }
 }
@@ -117,10 +121,14 @@ TEST(IconRender, NonSquareSourcesAreStretchedToTheSquare) {
     QImage src(1000, 600, QImage::Format_RGB32);
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 1000; ++x)
-            src.setPixel(x, y, (y < 60 || y >= 540) ? qRgb(0, 255, 0) : x < 500 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+            src.setPixel(x, y,
+                         (y < 60 || y >= 540) ? qRgb(0, 255, 0)
+                         : x < 500            ? qRgb(255, 0, 0)
+                                              : qRgb(0, 0, 255));
     for (bool masked : {false, true}) {
         SCOPED_TRACE(masked ? "masked" : "resized");
-        const QImage out = decoded(masked ? IconExport::masked(src, 256) : IconExport::resized(src, 256));
+        const QImage out =
+            decoded(masked ? IconExport::masked(src, 256) : IconExport::resized(src, 256));
         ASSERT_EQ(out.size(), QSize(256, 256));
         // Not cropped and not letter-boxed: the top and bottom bands reach the edges.
         EXPECT_EQ(out.pixel(128, 2), qRgb(0, 255, 0));
@@ -134,7 +142,11 @@ TEST(IconRender, NonSquareSourcesAreStretchedToTheSquare) {
 
 TEST(IcnsContainer, LayoutIsTypedBigEndianElements) {
     const QByteArray bytes = IcnsWriter::assemble({{"ic07", "abc"}, {"icp4", ""}});
-    EXPECT_EQ(bytes, QByteArray("icns\x00\x00\x00\x1b" "ic07\x00\x00\x00\x0b" "abc" "icp4\x00\x00\x00\x08", 27));
+    EXPECT_EQ(bytes, QByteArray("icns\x00\x00\x00\x1b"
+                                "ic07\x00\x00\x00\x0b"
+                                "abc"
+                                "icp4\x00\x00\x00\x08",
+                                27));
     EXPECT_EQ(IcnsWriter::typeFor("icon_512x512@2x.png"), QByteArray("ic10"));
     EXPECT_EQ(IcnsWriter::typeFor("icon_16x16.png"), QByteArray("icp4"));
     EXPECT_FALSE(IcnsWriter::typeFor("icon_48x48.png"));
@@ -147,7 +159,8 @@ TEST_F(IconFiles, WriteIcnsLeavesTenRoundedRendersAndNoIconset) {
 
     const auto elements = readIcns(dest);
     ASSERT_EQ(elements.size(), 10);
-    const QList<QByteArray> types = {"icp4", "ic11", "icp5", "ic12", "ic07", "ic13", "ic08", "ic14", "ic09", "ic10"};
+    const QList<QByteArray> types = {"icp4", "ic11", "icp5", "ic12", "ic07",
+                                     "ic13", "ic08", "ic14", "ic09", "ic10"};
     for (int i = 0; i < 10; ++i) {
         const int size = IconExport::icnsMap()[i].size;
         EXPECT_EQ(elements[i].first, types[i]);

@@ -58,7 +58,8 @@ TEST(TextOverlayGeometry, FollowsWidthForTextAndHeightForTheBand) {
         {{1080, 1920}, false, 460.8, 81, 45.36, 64.8, 950.4, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " sub " << c.sub);
+        SCOPED_TRACE(testing::Message()
+                     << c.size.width() << "x" << c.size.height() << " sub " << c.sub);
         const auto g = TextOverlay::geometry(c.size, c.sub, false);
         EXPECT_NEAR(g.bandHeight, c.band, 1e-9);
         EXPECT_NEAR(g.headlineSize, c.headline, 1e-9);
@@ -67,7 +68,8 @@ TEST(TextOverlayGeometry, FollowsWidthForTextAndHeightForTheBand) {
         EXPECT_NEAR(g.textWidth, c.textWidth, 1e-9);
         EXPECT_NEAR(TextOverlay::textBlock(g, 90, 50, c.sub).gap, c.gap, 1e-9);
         EXPECT_EQ(g.bandY, 0);
-        EXPECT_NEAR(TextOverlay::geometry(c.size, c.sub, true).bandY, c.size.height() - c.band, 1e-9);
+        EXPECT_NEAR(TextOverlay::geometry(c.size, c.sub, true).bandY, c.size.height() - c.band,
+                    1e-9);
     }
 }
 
@@ -84,7 +86,8 @@ TEST(TextOverlayGeometry, TextBlockIsCentredOnTheBand) {
         EXPECT_NEAR(b.headline.width(), 950.4, 1e-9);
     }
     // Bottom-left to top-left, once.
-    EXPECT_EQ(TextOverlay::toTopLeft(QRectF(10, 0, 100, 259.2), 1080), QRectF(10, 820.8, 100, 259.2));
+    EXPECT_EQ(TextOverlay::toTopLeft(QRectF(10, 0, 100, 259.2), 1080),
+              QRectF(10, 820.8, 100, 259.2));
 }
 
 TEST(TextOverlayRender, BandIsDarkestAtItsEdgeAndClearTowardTheMiddle) {
@@ -116,10 +119,14 @@ TEST(TextOverlayRender, TextSitsInsideItsBand) {
         bool atTop;
         std::optional<QString> sub;
     };
-    const Case cases[] = {{false, std::nullopt}, {false, QString("Free shipping this week")},
-                          {true, std::nullopt}, {true, QString("Free shipping this week")}, {false, QString()}};
+    const Case cases[] = {{false, std::nullopt},
+                          {false, QString("Free shipping this week")},
+                          {true, std::nullopt},
+                          {true, QString("Free shipping this week")},
+                          {false, QString()}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "atTop " << c.atTop << " sub " << (c.sub ? c.sub->toStdString() : "none"));
+        SCOPED_TRACE(testing::Message()
+                     << "atTop " << c.atTop << " sub " << (c.sub ? c.sub->toStdString() : "none"));
         const QImage out = decode(TextOverlay::render(grey, "Summer Sale", c.sub, c.atTop));
         ASSERT_FALSE(out.isNull());
         const auto [first, last] = textRows(out);
@@ -136,7 +143,8 @@ TEST(TextOverlayRender, TextSitsInsideItsBand) {
 
 TEST(TextOverlayRender, LongHeadlineWrapsAndStaysCentred) {
     const QByteArray grey = plain(600, 600, QColor(128, 128, 128));
-    const QString longHeadline = QStringLiteral("Everything you need for a bright and easy summer at home");
+    const QString longHeadline =
+        QStringLiteral("Everything you need for a bright and easy summer at home");
     const QImage out = decode(TextOverlay::render(grey, longHeadline, std::nullopt, false));
     ASSERT_FALSE(out.isNull());
     const auto [first, last] = textRows(out);
