@@ -74,7 +74,10 @@ CoachBanner::CoachBanner(const QString& flagKey, const QString& icon, const QStr
     messageLabel->setWordWrap(true);
     messageLabel->setFont(Typography::font(TextStyle::caption));
     Theme::setTextColor(messageLabel, DT::textDim);
-    messageLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    // The message wraps to its full height: keep the label's height-for-width.
+    QSizePolicy messagePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    messagePolicy.setHeightForWidth(true);
+    messageLabel->setSizePolicy(messagePolicy);
     texts->addWidget(titleLabel);
     texts->addWidget(messageLabel);
     row->addLayout(texts, 1);

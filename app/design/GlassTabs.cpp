@@ -44,14 +44,15 @@ void GlassTabs::setItems(QList<Item> items) {
     if (items == m_items) return;
     m_items = std::move(items);
     updateGeometry();
-    movePill(false);
+    movePill(false, {});
     update();
 }
 
 void GlassTabs::setSelection(const QVariant& value) {
     if (m_selection == value && m_selection.metaType() == value.metaType()) return;
+    const QRectF from = pillRect();
     m_selection = value;
-    movePill(isVisible());
+    movePill(isVisible(), from);
     update();
     emit selectionChanged();
 }
@@ -76,11 +77,13 @@ QList<QRectF> GlassTabs::segmentRects() const {
 
 QRectF GlassTabs::pillRect() const {
     if (!m_hasPill) return {};
+    // At rest the pill simply sits on the selected segment; only a slide has its own position.
+    if (!m_pill->isRunning()) return segmentRects().value(*selectedIndex());
     const QRectF inner = QRectF(rect()).adjusted(kPadding, kPadding, -kPadding, -kPadding);
     return QRectF(m_pill->value(0), inner.top(), m_pill->value(1), inner.height());
 }
 
-void GlassTabs::movePill(bool animated) {
+void GlassTabs::movePill(bool animated, const QRectF& from) {
     const auto index = selectedIndex();
     if (!index) {
         m_hasPill = false;
@@ -88,11 +91,13 @@ void GlassTabs::movePill(bool animated) {
     }
     const QRectF target = segmentRects().value(*index);
     const std::vector<double> values{target.left(), target.width()};
-    // The pill slides only from where it was; a pill that was not shown appears in place.
-    if (animated && m_hasPill)
+    // The pill slides only from where it was shown; a pill that was not shown appears in place.
+    if (animated && !from.isEmpty()) {
+        if (!m_pill->isRunning()) m_pill->jumpTo({from.left(), from.width()});
         m_pill->animateTo(values);
-    else
+    } else {
         m_pill->jumpTo(values);
+    }
     m_hasPill = true;
 }
 
@@ -238,12 +243,12 @@ void GlassTabs::keyPressEvent(QKeyEvent* e) {
 
 void GlassTabs::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    movePill(false);
+    movePill(false, {});
 }
 
 void GlassTabs::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    movePill(false);
+    movePill(false, {});
 }
 
 }  // namespace kelmora

@@ -79,7 +79,8 @@ protected:
     void leaveEvent(QEvent*) override;
 
 private:
-    void movePill(bool animated);
+    // Puts the pill on the selected segment, sliding from `from` when animated.
+    void movePill(bool animated, const QRectF& from);
     int segmentAt(QPointF pos) const;
     void paintPill(QPainter& p, const QRectF& pill) const;
 

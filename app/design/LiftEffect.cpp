@@ -46,6 +46,8 @@ LiftEffect* LiftEffect::of(QWidget* widget) {
 void LiftEffect::setPressScale(qreal scale) { m_pressScale = scale; }
 
 void LiftEffect::trackButton(QAbstractButton* button) {
+    if (m_tracked == button) return;
+    m_tracked = button;
     connect(button, &QAbstractButton::pressed, this, [this] { setPressed(true); });
     connect(button, &QAbstractButton::released, this, [this] { setPressed(false); });
 }
@@ -104,11 +106,6 @@ QRectF LiftEffect::boundingRectFor(const QRectF& rect) const {
 void LiftEffect::draw(QPainter* painter) {
     const qreal scale = currentScale();
     const qreal lift = m_hoverAmount;
-    if (qFuzzyCompare(scale, 1.0) && lift <= 0) {
-        // At rest: draw the widget untouched, pixel for pixel.
-        drawSource(painter);
-        return;
-    }
     QPoint offset;
     QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     if (pm.isNull()) return;

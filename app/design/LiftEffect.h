@@ -7,11 +7,11 @@
 //     PressableStyle(0.94).apply(generateButton);   // shrink to 94 % while pressed
 //     hoverLift(blueprintCard, 14);                  // corner radius of the card's outline
 
+#include <QAbstractButton>
 #include <QGraphicsEffect>
 #include <QPointer>
 #include <optional>
 
-class QAbstractButton;
 class QVariantAnimation;
 
 namespace kelmora {
@@ -54,6 +54,7 @@ protected:
 
 private:
     QPointer<QWidget> m_target;
+    QPointer<QAbstractButton> m_tracked;
     qreal m_pressScale = 1;
     std::optional<qreal> m_hoverRadius;
     bool m_pressed = false;

@@ -50,6 +50,11 @@ SpinnerFrame Phyllotaxis::spinnerFrameAt(double c) {
     return {progress, c * 30, 0.15 + 0.85 * b * b};
 }
 
+int Phyllotaxis::overhang(qreal size) {
+    // Outermost dot: 0.46 × size from the centre, radius 4.3.
+    return qMax(0, qCeil(0.46 * size + 4.3 - size / 2));
+}
+
 SpinnerFrame Phyllotaxis::spinnerFrame(double seconds) {
     double c = std::fmod(seconds, kCycle);
     if (c < 0) c += kCycle;

@@ -49,6 +49,10 @@ public:
     static SpinnerFrame spinnerFrame(double seconds);
     // The same from a position in the cycle, 0…1.
     static SpinnerFrame spinnerFrameAt(double cyclePosition);
+
+    // How far the outermost dots reach past a square of `size` (small figures only): views add
+    // it around the square so no dot is cut off.
+    static int overhang(qreal size);
 };
 
 }  // namespace kelmora

@@ -28,7 +28,10 @@ SpinnerFrame PhyllotaxisSpinner::currentFrame() const {
     return Phyllotaxis::spinnerFrame(double(ms) / 1000.0);
 }
 
-QSize PhyllotaxisSpinner::sizeHint() const { return {qCeil(m_size), qCeil(m_size)}; }
+QSize PhyllotaxisSpinner::sizeHint() const {
+    const int side = qCeil(m_size) + 2 * Phyllotaxis::overhang(m_size);
+    return {side, side};
+}
 
 void PhyllotaxisSpinner::paintEvent(QPaintEvent*) {
     const SpinnerFrame f = currentFrame();

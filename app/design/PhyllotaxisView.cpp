@@ -14,7 +14,7 @@ PhyllotaxisView::PhyllotaxisView(double progress, qreal size, QWidget* parent)
 }
 
 void PhyllotaxisView::setProgress(double progress) {
-    // Repaint only when a dot appears or disappears (NaN never equals itself: repaint once).
+    // Repaint only when a dot appears or disappears.
     const int before = dotCount();
     m_progress = progress;
     if (dotCount() != before) update();
@@ -28,7 +28,10 @@ void PhyllotaxisView::setFigureSize(qreal size) {
 
 int PhyllotaxisView::dotCount() const { return Phyllotaxis::dotCount(m_progress); }
 
-QSize PhyllotaxisView::sizeHint() const { return {qCeil(m_size), qCeil(m_size)}; }
+QSize PhyllotaxisView::sizeHint() const {
+    const int side = qCeil(m_size) + 2 * Phyllotaxis::overhang(m_size);
+    return {side, side};
+}
 
 void PhyllotaxisView::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -1,7 +1,8 @@
 #pragma once
 // The dot pattern as a progress display: a square of `size` pixels whose sunflower spiral fills
 // up with `progress` (0…1). The engine install sheet shows it at 110 with the installation's
-// progress; the history grid uses it as a placeholder.
+// progress; the history grid uses it as a placeholder. Small figures get a few pixels of margin
+// around the square so that the outermost dots are never cut off.
 //
 //     auto* figure = new PhyllotaxisView(0.0, 110, this);
 //     connect(installer, &EngineInstaller::phaseChanged, figure, [=] { figure->setProgress(p); });
