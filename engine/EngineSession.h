@@ -1,0 +1,65 @@
+#pragma once
+// One connection pool to the engine with its own time limits, the counterpart of what the
+// client calls its short and long sessions. A session only carries bytes: it answers with the
+// HTTP status and body of whatever came back, and throws EngineTransportError when nothing
+// usable came back. Judging the status is EngineClient::check's job.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QUrl>
+#include <chrono>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace kelmora {
+
+// An HTTP answer of the engine, whatever its status.
+struct EngineReply {
+    int status = 0;
+    QByteArray body;
+
+    bool isSuccess() const { return status >= 200 && status <= 299; }
+};
+
+class EngineSession : public QObject {
+    Q_OBJECT
+public:
+    struct Limits {
+        // A GET fails when no byte arrives for this long.
+        std::chrono::milliseconds getIdle;
+        // A POST fails when no byte arrives for this long.
+        std::chrono::milliseconds postIdle;
+        // The whole exchange, however busy, fails after this long; none for no limit.
+        std::optional<std::chrono::milliseconds> whole;
+    };
+
+    // Quick calls: status, lists, settings. GETs 30 s, POSTs 60 s without a byte.
+    static Limits shortLimits();
+    // Work that the engine answers only when it is done (downloads, tools, renders): up to
+    // 35 minutes without a byte and an hour in all.
+    static Limits longLimits();
+
+    explicit EngineSession(Limits limits, QObject* parent = nullptr);
+
+    const Limits& limits() const { return m_limits; }
+    // Tests shorten the limits to see a time-out without waiting for one.
+    void setLimits(Limits limits) { m_limits = limits; }
+
+    QCoro::Task<EngineReply> get(QUrl url);
+    // Sends the object as compact JSON with "Content-Type: application/json".
+    QCoro::Task<EngineReply> post(QUrl url, QJsonObject body);
+    // Any request, with the idle limit given; for calls that need their own headers or query.
+    QCoro::Task<EngineReply> send(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                  std::chrono::milliseconds idle);
+
+private:
+    QNetworkAccessManager* m_nam;
+    Limits m_limits;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,202 @@
+// The client's request helpers and failure rules, against a scripted server that can answer
+// what a healthy engine never would.
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+
+#include "Coro.h"
+#include "LoopbackServer.h"
+#include "SignalCounter.h"
+#include "engine/EngineClient.h"
+
+using namespace kelmora;
+using namespace std::chrono_literals;
+using test::LoopbackServer;
+using test::ScriptedReply;
+
+namespace {
+
+// A base address where nothing listens: a port that was free a moment ago.
+QUrl closedPortBase() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+}
+
+struct EngineClientCore : ::testing::Test {
+    LoopbackServer server;
+    EngineClient client{QUrl(server.baseUrl())};
+
+    void script(int status, QByteArray body, QByteArray contentType = "application/json") {
+        server.reply("GET", "/api/x", {.status = status, .body = body, .contentType = contentType});
+        server.reply("POST", "/api/x", {.status = status, .body = body, .contentType = contentType});
+    }
+    // What check() makes of the scripted reply, as get() sees it: none when it passes.
+    std::optional<QString> getOutcome() {
+        try {
+            test::run(client.getBytes("/api/x"));
+            return std::nullopt;
+        } catch (const EngineError& e) {
+            return e.detail();
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(EngineClientCore, CheckTurnsFailedRepliesIntoTheEnginesDetail) {
+    struct Case {
+        int status;
+        QByteArray body;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {500, R"({"detail":"CUDA out of memory"})", "CUDA out of memory"},
+        {500, "<html><body>Internal Server Error</body></html>", "Engine error (HTTP 500)."},
+        {422, R"({"detail":[{"loc":["body","path"],"msg":"field required"}]})",
+         "Engine error (HTTP 422)."},
+        {404, "", "Engine error (HTTP 404)."},
+        {409, R"({"message":"busy"})", "Engine error (HTTP 409)."},
+        {400, R"(["detail"])", "Engine error (HTTP 400)."},
+        {200, "<html>not json</html>", std::nullopt},  // check alone accepts any 2xx body
+        {204, "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        script(c.status, c.body);
+        EXPECT_EQ(getOutcome(), c.expected);
+        EXPECT_EQ(test::run(client.postError("/api/x", QJsonObject{})), c.expected);
+    }
+}
+
+TEST_F(EngineClientCore, GetDecodesStrictlyAndNullOnlyWhereAllowed) {
+    script(200, R"([{"file":"a.safetensors","size_mb":12},{"file":"b.safetensors"}])");
+    EXPECT_THROW(test::run(client.get<QList<LoRAFile>>("/api/x")), json::DecodeError);
+    // check() alone passes the same reply.
+    EXPECT_NO_THROW(test::run(client.getBytes("/api/x")));
+
+    script(200, "null");
+    EXPECT_EQ(test::run(client.getOptional<QList<LoRAFile>>("/api/x")), std::nullopt);
+    EXPECT_THROW(test::run(client.get<QList<LoRAFile>>("/api/x")), json::DecodeError);
+
+    script(200, R"([{"file":"a.safetensors","size_mb":12,"base":"SDXL","extra":1}])");
+    const auto rows = test::run(client.get<QList<LoRAFile>>("/api/x"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], (LoRAFile{"a.safetensors", 12, QString("SDXL")}));
+}
+
+TEST_F(EngineClientCore, PostSendsJsonToThePathUnderTheBase) {
+    server.reply("POST", "/api/x", {.body = R"({"ok":true})"});
+    QJsonObject body{{"ckpt", "sdxl.ckpt"}, {"steps", 4}};
+    const QByteArray reply = test::run(client.post("/api/x", body));
+    EXPECT_EQ(json::parse(reply).toObject().value("ok").toBool(), true);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].path, "/api/x");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
+    EXPECT_EQ(json::parse(requests[0].body).toObject(), body);
+}
+
+TEST(EngineClientUrl, PathsAreAppendedToTheBase) {
+    EXPECT_EQ(EngineClient().url("/api/status").toString(), "http://127.0.0.1:8765/api/status");
+    EXPECT_EQ(EngineClient(QUrl("http://127.0.0.1:9000/")).url("/api/status").toString(),
+              "http://127.0.0.1:9000/api/status");
+    EXPECT_EQ(EngineClient(QUrl("http://127.0.0.1:9000/engine")).url("/api/dt/models").toString(),
+              "http://127.0.0.1:9000/engine/api/dt/models");
+}
+
+TEST(EngineClientOffline, PostErrorSaysOfflineOnlyWhileTheEngineIsKnownDown) {
+    EngineClient client(closedPortBase());
+    const QJsonObject body;
+    EXPECT_EQ(test::run(client.postError("/api/dt/models/download", body)),
+              "Engine is offline (port 8765).");
+    client.setOnline(true);
+    EXPECT_EQ(test::run(client.postError("/api/dt/models/download", body)),
+              "Could not connect to the server.");
+    EXPECT_THROW(test::run(client.getBytes("/api/status")), EngineTransportError);
+}
+
+TEST_F(EngineClientCore, ATimeOutIsReportedAsSuchOrAsOfflineDependingOnOnline) {
+    server.reply("POST", "/api/slow", {.body = "{}", .delay = 3s});
+    client.session().setLimits({200ms, 200ms, std::nullopt});
+    const QJsonObject body;
+    EXPECT_EQ(test::run(client.postError("/api/slow", body)), "Engine is offline (port 8765).");
+    client.setOnline(true);
+    EXPECT_EQ(test::run(client.postError("/api/slow", body)), "The request timed out.");
+}
+
+TEST_F(EngineClientCore, LongSessionAlsoEndsAtItsWholeLimit) {
+    server.reply("POST", "/api/slow", {.body = "{}", .delay = 3s});
+    client.longSession().setLimits({10s, 10s, 300ms});
+    const QJsonObject body;
+    try {
+        test::run(client.postLong("/api/slow", body));
+        FAIL() << "expected a time-out";
+    } catch (const EngineTransportError& e) {
+        EXPECT_EQ(e.kind(), EngineTransportError::Kind::timedOut);
+    }
+}
+
+TEST(EngineClientLimits, LongWorkGetsTheLongSessionsLimits) {
+    EngineClient client;
+    EXPECT_EQ(client.session().limits().getIdle, 30s);
+    EXPECT_EQ(client.session().limits().postIdle, 60s);
+    EXPECT_FALSE(client.session().limits().whole.has_value());
+    // Work on the long session is answered only when done; a 60 s limit would report a failure
+    // while the engine goes on working.
+    EXPECT_EQ(client.longSession().limits().postIdle, 2100s);
+    EXPECT_EQ(client.longSession().limits().whole, std::optional(3600000ms));
+}
+
+TEST_F(EngineClientCore, AudioPostNamesTheFileOrOneErrorText) {
+    struct Case {
+        int status;
+        QByteArray body;
+        FileResult expected;
+    };
+    const Case cases[] = {
+        {200, R"({"file":"speech_01.wav"})", FileResult::ofFile("speech_01.wav")},
+        {200, R"({"path":"speech_01.wav"})", FileResult::ofError("Request failed (connection).")},
+        {200, "not json", FileResult::ofError("Request failed (connection).")},
+        {404, "", FileResult::ofError("Failed (404).")},
+        {500, R"({"detail":"Voice not installed"})", FileResult::ofError("Voice not installed")},
+        {422, R"({"detail":[1,2]})", FileResult::ofError("Failed (422).")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        script(c.status, c.body);
+        EXPECT_EQ(test::run(client.audioPost("/api/x", QJsonObject{})), c.expected);
+    }
+    EngineClient offline(closedPortBase());
+    EXPECT_EQ(test::run(offline.audioPost("/api/x", QJsonObject{})),
+              FileResult::ofError("Request failed (connection)."));
+}
+
+TEST(EngineClientState, FlagsNotifyOnlyOnChange) {
+    EngineClient client;
+    test::SignalCounter spy(&client, &EngineClient::onlineChanged);
+    client.setOnline(false);
+    EXPECT_EQ(spy.count(), 0);
+    client.setOnline(true);
+    client.setOnline(true);
+    EXPECT_EQ(spy.count(), 1);
+    client.setOnline(false);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_FALSE(client.online());
+}
+
+TEST(EngineClientState, StartsEmpty) {
+    EngineClient client;
+    EXPECT_TRUE(client.dtModels().isEmpty());
+    EXPECT_TRUE(client.loras().isEmpty());
+    EXPECT_FALSE(client.train());
+    EXPECT_FALSE(client.importStatus());
+    EXPECT_FALSE(client.lastError());
+    EXPECT_FALSE(client.online() || client.cloudFal() || client.cloudElevenLabs() ||
+                 client.cloudHF());
+    EXPECT_TRUE(client.downloadStats().isEmpty());
+    EXPECT_EQ(EngineClient::localSizes().size(), 3);
+    EXPECT_EQ(EngineClient::localSizes()[1], (ImageSize{"Portre 2:3", 832, 1216}));
+}
