@@ -44,7 +44,9 @@ CoachBanner::Tip CoachBanner::videoTip() {
             "the timeline, auto-subtitle, reframe for social, or animate a still (Ken Burns)."_qs};
 }
 
-QString CoachBanner::settingsKey(const QString& flagKey) { return u"coach_"_qs + flagKey; }
+QString CoachBanner::settingsKey(const QString& flagKey) {
+    return u"coach_"_qs + flagKey;
+}
 
 bool CoachBanner::isDismissed(const QString& flagKey) {
     return QSettings().value(settingsKey(flagKey), false).toBool();

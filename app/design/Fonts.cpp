@@ -62,8 +62,8 @@ bool Fonts::load() {
     if (!s.attempted && QGuiApplication::instance()) {
         s.attempted = true;
         // The weights the studio uses; each file adds one style to the "Inter" family.
-        for (const char* file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf",
-                                 "Inter-Bold.otf"}) {
+        for (const char* file :
+             {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf"}) {
             const QString family = addFont(QString::fromLatin1(file));
             if (s.text.isEmpty()) s.text = family;
         }
@@ -92,9 +92,15 @@ QString Fonts::emojiFamily() {
     return f.isEmpty() ? u"Noto Color Emoji"_qs : f;
 }
 
-QStringList Fonts::textFamilies() { return {textFamily(), emojiFamily()}; }
+QStringList Fonts::textFamilies() {
+    return {textFamily(), emojiFamily()};
+}
 
-bool Fonts::textLoaded() { return !state().text.isEmpty(); }
-bool Fonts::iconsLoaded() { return !state().icons.isEmpty(); }
+bool Fonts::textLoaded() {
+    return !state().text.isEmpty();
+}
+bool Fonts::iconsLoaded() {
+    return !state().icons.isEmpty();
+}
 
 }  // namespace kelmora

@@ -43,7 +43,9 @@ struct GenJob {
     bool operator==(const GenJob&) const = default;
 };
 
-inline size_t qHash(GenJob::Status s, size_t seed = 0) { return ::qHash(int(s), seed); }
+inline size_t qHash(GenJob::Status s, size_t seed = 0) {
+    return ::qHash(int(s), seed);
+}
 size_t qHash(const GenJob& v, size_t seed = 0);
 
 }  // namespace kelmora

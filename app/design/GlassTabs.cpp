@@ -123,15 +123,16 @@ QFont GlassTabs::titleFont(int index) const {
 QSize GlassTabs::sizeHint() const {
     const QFontMetrics fmSelected(titleBaseFont(true));
     int widest = 0;
-    for (const Item& item : m_items) widest = qMax(widest, fmSelected.horizontalAdvance(item.title));
+    for (const Item& item : m_items)
+        widest = qMax(widest, fmSelected.horizontalAdvance(item.title));
     const int n = qMax(1, int(m_items.size()));
     const int w = int(kPadding * 2 + n * (widest + 20) + (n - 1) * kSpacing);
     return {w, minimumSizeHint().height()};
 }
 
 QSize GlassTabs::minimumSizeHint() const {
-    const int h = qCeil(QFontMetricsF(titleBaseFont(true)).height() + kLabelPadding * 2 +
-                        kPadding * 2);
+    const int h =
+        qCeil(QFontMetricsF(titleBaseFont(true)).height() + kLabelPadding * 2 + kPadding * 2);
     const int n = qMax(1, int(m_items.size()));
     return {int(kPadding * 2 + n * 24 + (n - 1) * kSpacing), h};
 }
@@ -183,8 +184,8 @@ void GlassTabs::paintEvent(QPaintEvent*) {
         p.setFont(f);
         p.setPen(isSelected ? QColor(Qt::white) : DT::textDim);
         const QRectF textBox = seg.adjusted(4, 0, -4, 0);
-        const QString text = QFontMetricsF(f).elidedText(m_items[i].title, Qt::ElideRight,
-                                                         textBox.width());
+        const QString text =
+            QFontMetricsF(f).elidedText(m_items[i].title, Qt::ElideRight, textBox.width());
         p.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, text);
     }
     p.restore();

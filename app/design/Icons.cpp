@@ -24,7 +24,9 @@ QStringList Icons::names() {
     return all;
 }
 
-qreal Icons::glyphPixels(qreal size) { return qRound(size * 1.15); }
+qreal Icons::glyphPixels(qreal size) {
+    return qRound(size * 1.15);
+}
 
 QFont Icons::font(qreal size) {
     QFont f(Fonts::iconFamily());
@@ -34,8 +36,8 @@ QFont Icons::font(qreal size) {
     return f;
 }
 
-void Icons::paint(QPainter& painter, const QRectF& box, const QString& symbol,
-                  const QColor& color, qreal size) {
+void Icons::paint(QPainter& painter, const QRectF& box, const QString& symbol, const QColor& color,
+                  qreal size) {
     const auto cp = codepoint(symbol);
     if (!cp || color.alpha() == 0) return;
     painter.save();

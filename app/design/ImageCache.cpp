@@ -54,8 +54,7 @@ QImage ImageCache::decode(const QString& path, int maxSide) {
     QImage img = reader.read();
     if (img.isNull()) return {};
     // One pixel format for everything painted: fast to draw, alpha kept.
-    if (img.format() != QImage::Format_ARGB32_Premultiplied &&
-        img.format() != QImage::Format_RGB32)
+    if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_RGB32)
         img = img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                         : QImage::Format_RGB32);
     return img;
@@ -80,6 +79,8 @@ QCoro::Task<QImage> ImageCache::load(QString path, int maxSide) {
     co_return img;
 }
 
-void ImageCache::clear() { m_images.clear(); }
+void ImageCache::clear() {
+    m_images.clear();
+}
 
 }  // namespace kelmora

@@ -17,7 +17,8 @@ Comp row(QString name, QString license, QString url) {
 QList<Comp> licensesGpl() {
     const QString gpl3 = u"GPL-3.0-or-later"_qs;
     return {
-        row(u"draw-things-cli"_qs, gpl3, u"https://github.com/drawthingsai/draw-things-community"_qs),
+        row(u"draw-things-cli"_qs, gpl3,
+            u"https://github.com/drawthingsai/draw-things-community"_qs),
         row(u"FFmpeg"_qs, gpl3, u"https://ffmpeg.org"_qs),
         row(u"eSpeak NG"_qs, gpl3, u"https://github.com/espeak-ng/espeak-ng"_qs),
         row(u"Piper (piper-tts)"_qs, gpl3, u"https://github.com/rhasspy/piper"_qs),
@@ -29,7 +30,8 @@ QList<Comp> licensesGpl() {
 QList<Comp> licensesLgpl() {
     return {
         row(u"num2words"_qs, u"LGPL-2.1"_qs, u"https://github.com/savoirfairelinux/num2words"_qs),
-        row(u"frozendict"_qs, u"LGPL-3.0"_qs, u"https://github.com/Marco-Sulla/python-frozendict"_qs),
+        row(u"frozendict"_qs, u"LGPL-3.0"_qs,
+            u"https://github.com/Marco-Sulla/python-frozendict"_qs),
     };
 }
 
@@ -58,7 +60,8 @@ QList<Comp> licensesAppLinked() {
         row(u"QCoro (coroutines for Qt)"_qs, u"MIT"_qs, u"https://github.com/qcoro/qcoro"_qs),
         row(u"QtKeychain (API keys in the system keyring)"_qs, u"BSD-3-Clause"_qs,
             u"https://github.com/frankosterfeld/qtkeychain"_qs),
-        row(u"libsecret"_qs, u"LGPL-2.1-or-later"_qs, u"https://gitlab.gnome.org/GNOME/libsecret"_qs),
+        row(u"libsecret"_qs, u"LGPL-2.1-or-later"_qs,
+            u"https://gitlab.gnome.org/GNOME/libsecret"_qs),
         row(u"OpenCV (cut-outs and smart crops)"_qs, u"Apache-2.0"_qs, u"https://opencv.org"_qs),
         row(u"cpp-httplib"_qs, u"MIT"_qs, u"https://github.com/yhirose/cpp-httplib"_qs),
         row(u"GStreamer (audio and video playback)"_qs, u"LGPL-2.1-or-later"_qs,
@@ -77,7 +80,8 @@ QList<Comp> licensesFonts() {
         row(u"Inter (interface text)"_qs, u"SIL OFL 1.1"_qs, u"https://rsms.me/inter/"_qs),
         row(u"Material Icons (interface icons)"_qs, u"Apache-2.0"_qs,
             u"https://github.com/google/material-design-icons"_qs),
-        row(u"Noto Color Emoji"_qs, u"SIL OFL 1.1"_qs, u"https://github.com/googlefonts/noto-emoji"_qs),
+        row(u"Noto Color Emoji"_qs, u"SIL OFL 1.1"_qs,
+            u"https://github.com/googlefonts/noto-emoji"_qs),
     };
 }
 

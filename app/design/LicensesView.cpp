@@ -107,8 +107,8 @@ void LicensesView::build() {
     // Header: title, space, Done (Return).
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 14, 16, 14);
-    header->addWidget(label(u"Open-source licenses"_qs, Typography::font(TextStyle::headline),
-                            DT::text, this));
+    header->addWidget(
+        label(u"Open-source licenses"_qs, Typography::font(TextStyle::headline), DT::text, this));
     header->addStretch(1);
     auto* done = new QPushButton(u"Done"_qs, this);
     done->setObjectName(u"done"_qs);
@@ -138,8 +138,9 @@ void LicensesView::build() {
     for (const Section& section : sections()) {
         auto* box = new QVBoxLayout;
         box->setSpacing(6);
-        box->addWidget(label(section.title, Typography::font(TextStyle::subheadline, QFont::DemiBold),
-                             DT::text, body));
+        box->addWidget(label(section.title,
+                             Typography::font(TextStyle::subheadline, QFont::DemiBold), DT::text,
+                             body));
         for (const Comp& comp : section.comps) {
             auto* rowWidget = new QWidget(body);
             auto* row = new QHBoxLayout(rowWidget);
@@ -150,8 +151,8 @@ void LicensesView::build() {
             auto* name = label(comp.name, Typography::font(TextStyle::callout, QFont::Medium),
                                DT::text, rowWidget);
             name->setWordWrap(true);
-            auto* licence = label(comp.license, Typography::font(TextStyle::caption2), DT::textDim,
-                                  rowWidget);
+            auto* licence =
+                label(comp.license, Typography::font(TextStyle::caption2), DT::textDim, rowWidget);
             licence->setWordWrap(true);
             names->addWidget(name);
             names->addWidget(licence);

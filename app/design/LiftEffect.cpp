@@ -43,7 +43,9 @@ LiftEffect* LiftEffect::of(QWidget* widget) {
     return new LiftEffect(widget);
 }
 
-void LiftEffect::setPressScale(qreal scale) { m_pressScale = scale; }
+void LiftEffect::setPressScale(qreal scale) {
+    m_pressScale = scale;
+}
 
 void LiftEffect::trackButton(QAbstractButton* button) {
     if (m_tracked == button) return;
@@ -87,11 +89,18 @@ bool LiftEffect::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_target) {
         switch (event->type()) {
             case QEvent::Enter:
-            case QEvent::HoverEnter: setHovered(true); break;
+            case QEvent::HoverEnter:
+                setHovered(true);
+                break;
             case QEvent::Leave:
-            case QEvent::HoverLeave: setHovered(false); break;
-            case QEvent::Hide: setPressed(false), setHovered(false); break;
-            default: break;
+            case QEvent::HoverLeave:
+                setHovered(false);
+                break;
+            case QEvent::Hide:
+                setPressed(false), setHovered(false);
+                break;
+            default:
+                break;
         }
     }
     return QGraphicsEffect::eventFilter(watched, event);
@@ -138,6 +147,8 @@ void PressableStyle::apply(QAbstractButton* button) const {
     effect->trackButton(button);
 }
 
-void hoverLift(QWidget* widget, qreal radius) { LiftEffect::of(widget)->setHoverRadius(radius); }
+void hoverLift(QWidget* widget, qreal radius) {
+    LiftEffect::of(widget)->setHoverRadius(radius);
+}
 
 }  // namespace kelmora

@@ -22,7 +22,9 @@ void LocalImage::setPath(const QString& path) {
     reload();
 }
 
-void LocalImage::reload() { start(); }
+void LocalImage::reload() {
+    start();
+}
 
 void LocalImage::setAspectMode(Qt::AspectRatioMode mode) {
     m_mode = mode;
@@ -39,7 +41,9 @@ void LocalImage::setCache(ImageCache* cache) {
     reload();
 }
 
-QSize LocalImage::sizeHint() const { return {120, 120}; }
+QSize LocalImage::sizeHint() const {
+    return {120, 120};
+}
 
 int LocalImage::wantedSide() const {
     const int pixels = int(qMax(width(), height()) * devicePixelRatioF());

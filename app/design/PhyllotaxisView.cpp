@@ -26,7 +26,9 @@ void PhyllotaxisView::setFigureSize(qreal size) {
     update();
 }
 
-int PhyllotaxisView::dotCount() const { return Phyllotaxis::dotCount(m_progress); }
+int PhyllotaxisView::dotCount() const {
+    return Phyllotaxis::dotCount(m_progress);
+}
 
 QSize PhyllotaxisView::sizeHint() const {
     const int side = qCeil(m_size) + 2 * Phyllotaxis::overhang(m_size);

@@ -20,7 +20,9 @@ constexpr std::array<std::array<CornerPoint, 3>, 3> kCurves = {{
 }};
 
 void addCorner(QPainterPath& path, QPointF corner, QPointF incoming, QPointF outgoing, qreal r) {
-    auto at = [&](CornerPoint p) { return corner - incoming * (p.back * r) + outgoing * (p.forward * r); };
+    auto at = [&](CornerPoint p) {
+        return corner - incoming * (p.back * r) + outgoing * (p.forward * r);
+    };
     path.lineTo(at({kReach, 0}));
     for (const auto& c : kCurves) path.cubicTo(at(c[0]), at(c[1]), at(c[2]));
 }
@@ -52,15 +54,21 @@ QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius) {
     return path;
 }
 
-QPainterPath Shape::path(const QRectF& rect) const { return insetPath(rect, 0); }
+QPainterPath Shape::path(const QRectF& rect) const {
+    return insetPath(rect, 0);
+}
 
 QPainterPath Shape::insetPath(const QRectF& outer, qreal inset) const {
     const QRectF r = outer.adjusted(inset, inset, -inset, -inset);
     QPainterPath p;
     if (r.width() <= 0 || r.height() <= 0) return p;
     switch (kind) {
-        case Kind::rectangle: p.addRect(r); break;
-        case Kind::rounded: p = continuousRoundedRect(r, qMax<qreal>(0, radius - inset)); break;
+        case Kind::rectangle:
+            p.addRect(r);
+            break;
+        case Kind::rounded:
+            p = continuousRoundedRect(r, qMax<qreal>(0, radius - inset));
+            break;
         case Kind::capsule: {
             const qreal rr = qMin(r.width(), r.height()) / 2;
             p.addRoundedRect(r, rr, rr);

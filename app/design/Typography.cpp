@@ -8,17 +8,28 @@ namespace kelmora {
 
 int Typography::pixelSize(TextStyle style) {
     switch (style) {
-        case TextStyle::largeTitle: return 26;
-        case TextStyle::title: return 22;
-        case TextStyle::title2: return 17;
-        case TextStyle::title3: return 15;
-        case TextStyle::headline: return 13;
-        case TextStyle::body: return 13;
-        case TextStyle::callout: return 12;
-        case TextStyle::subheadline: return 11;
-        case TextStyle::footnote: return 11;
-        case TextStyle::caption: return 11;
-        case TextStyle::caption2: return 10;
+        case TextStyle::largeTitle:
+            return 26;
+        case TextStyle::title:
+            return 22;
+        case TextStyle::title2:
+            return 17;
+        case TextStyle::title3:
+            return 15;
+        case TextStyle::headline:
+            return 13;
+        case TextStyle::body:
+            return 13;
+        case TextStyle::callout:
+            return 12;
+        case TextStyle::subheadline:
+            return 11;
+        case TextStyle::footnote:
+            return 11;
+        case TextStyle::caption:
+            return 11;
+        case TextStyle::caption2:
+            return 10;
     }
     return 13;
 }

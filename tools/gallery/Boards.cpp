@@ -143,9 +143,9 @@ QWidget* glassBoard() {
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 10, 12, 10);
     barRow->setSpacing(6);
-    for (auto [symbol, on] : {std::pair{u"camera.aperture"_qs, true},
-                              std::pair{u"bolt"_qs, false}, std::pair{u"ellipsis"_qs, false},
-                              std::pair{u"paperclip"_qs, false}}) {
+    for (auto [symbol, on] :
+         {std::pair{u"camera.aperture"_qs, true}, std::pair{u"bolt"_qs, false},
+          std::pair{u"ellipsis"_qs, false}, std::pair{u"paperclip"_qs, false}}) {
         auto* chip = new ToolChip(symbol, bar);
         chip->setIconColor(on ? DT::accent : DT::textDim);
         barRow->addWidget(chip);
@@ -153,8 +153,8 @@ QWidget* glassBoard() {
     auto* prompt = caption(u"A lighthouse at dusk, volumetric fog, 35 mm film"_qs, bar);
     Theme::setTextColor(prompt, DT::text);
     barRow->addWidget(prompt, 1);
-    auto* generate = new QPushButton(Icons::icon(u"sparkles"_qs, 13, Qt::white), u"Generate"_qs,
-                                     bar);
+    auto* generate =
+        new QPushButton(Icons::icon(u"sparkles"_qs, 13, Qt::white), u"Generate"_qs, bar);
     Theme::setAccentButton(generate);
     barRow->addWidget(generate);
     page->column()->addWidget(bar);
@@ -181,8 +181,8 @@ QWidget* tabsBoard() {
             {{u"image"_qs, u"Image"_qs}, {u"video"_qs, u"Video"_qs}, {u"audio"_qs, u"Audio"_qs}},
             u"image"_qs, 300);
     addTabs(u"Another bar, its own pill"_qs,
-            GlassTabs::itemsOf<int>({{512, u"512"_qs}, {768, u"768"_qs}, {1024, u"1024"_qs},
-                                     {1536, u"1536"_qs}}),
+            GlassTabs::itemsOf<int>(
+                {{512, u"512"_qs}, {768, u"768"_qs}, {1024, u"1024"_qs}, {1536, u"1536"_qs}}),
             1024, 300);
     addTabs(u"Selection matching no item: no pill, every title dimmed"_qs,
             {{u"a"_qs, u"Fast"_qs}, {u"b"_qs, u"Balanced"_qs}, {u"c"_qs, u"Quality"_qs}},
@@ -244,8 +244,8 @@ QWidget* liftBoard() {
     buttons->addWidget(pressed);
     buttons->addWidget(plain);
     buttons->addStretch(1);
-    page->column()->addWidget(caption(u"A button at rest · pressed (94 %) · a plain button"_qs,
-                                      page));
+    page->column()->addWidget(
+        caption(u"A button at rest · pressed (94 %) · a plain button"_qs, page));
     page->column()->addLayout(buttons);
     page->column()->addStretch(1);
     page->resize(460, 330);
@@ -327,8 +327,8 @@ QWidget* phyllotaxisBoard() {
 QWidget* coachBoard() {
     auto* page = new Page(u"Coach banners"_qs);
     page->column()->setSpacing(0);
-    for (const auto& tip : {CoachBanner::audioTip(), CoachBanner::personaTip(),
-                            CoachBanner::videoTip()})
+    for (const auto& tip :
+         {CoachBanner::audioTip(), CoachBanner::personaTip(), CoachBanner::videoTip()})
         page->column()->addWidget(new CoachBanner(tip, page));
     page->column()->addStretch(1);
     page->resize(620, 330);

@@ -9,8 +9,8 @@
 namespace kelmora::gallery {
 
 struct Board {
-    QString name;                      // file name without extension
-    std::function<QWidget*()> build;   // a fresh, top-level widget
+    QString name;                     // file name without extension
+    std::function<QWidget*()> build;  // a fresh, top-level widget
 };
 
 QList<Board> boards(const QString& scratchDir);

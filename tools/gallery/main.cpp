@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
         w->setAttribute(Qt::WA_DontShowOnScreen);
         w->show();
         settle(w);
-        const qreal dpr = qEnvironmentVariableIntValue("GALLERY_DPR") ? qEnvironmentVariableIntValue("GALLERY_DPR") : 2.0;
+        const qreal dpr = qEnvironmentVariableIntValue("GALLERY_DPR")
+                              ? qEnvironmentVariableIntValue("GALLERY_DPR")
+                              : 2.0;
         QImage img(w->size() * dpr, QImage::Format_ARGB32_Premultiplied);
         img.setDevicePixelRatio(dpr);
         img.fill(Qt::transparent);

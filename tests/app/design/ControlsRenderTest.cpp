@@ -29,9 +29,8 @@ TEST(Controls, GlassTakesExactlyTheShapeItIsGiven) {
         Shape shape;
         QPoint outside;
     };
-    const Case cases[] = {{Shape::capsule(), {1, 1}},
-                          {Shape::rounded(12), {1, 1}},
-                          {Shape::circle(), {5, 20}}};
+    const Case cases[] = {
+        {Shape::capsule(), {1, 1}}, {Shape::rounded(12), {1, 1}}, {Shape::circle(), {5, 20}}};
     for (const Case& c : cases) {
         QImage img(120, 40, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);

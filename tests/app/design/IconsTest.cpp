@@ -53,8 +53,8 @@ xmark.octagon.fill
 )";
 
 QStringList productSymbols() {
-    return QString::fromLatin1(kProductSymbols).split(QRegularExpression(u"\\s+"_qs),
-                                                      Qt::SkipEmptyParts);
+    return QString::fromLatin1(kProductSymbols)
+        .split(QRegularExpression(u"\\s+"_qs), Qt::SkipEmptyParts);
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ TEST_F(LocalImageTest, MissingOrUnreadableFileGivesANullImage) {
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not an image");
     junk.close();
-    for (const QString& path : {dir.filePath(u"nope.png"_qs), junk.fileName(), dir.path(),
-                                QString()}) {
+    for (const QString& path :
+         {dir.filePath(u"nope.png"_qs), junk.fileName(), dir.path(), QString()}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_TRUE(test::run(cache.load(path, 0)).isNull());
     }

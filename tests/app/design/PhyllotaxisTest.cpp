@@ -21,7 +21,7 @@ TEST(Phyllotaxis, DotCountFollowsClampedProgress) {
         int dots;
     };
     const Case cases[] = {
-        {-0.5, 6}, {nan, 6},    {-inf, 6},  {0.0, 6},   {0.01, 6},  {0.03, 6},
+        {-0.5, 6},  {nan, 6},     {-inf, 6},  {0.0, 6},   {0.01, 6},  {0.03, 6},
         {0.5, 116}, {0.999, 232}, {1.0, 233}, {1.7, 233}, {inf, 233},
     };
     for (const Case& c : cases) {
@@ -63,11 +63,9 @@ TEST(Phyllotaxis, SpinnerGrowsTurnsAndFadesOverItsCycle) {
         double opacity;
     };
     const Case cases[] = {
-        {0.0, 0.0, 0.0, 1.0},
-        {0.31, 0.5, 9.3, 1.0},  // halfway through the growth: smoothstep(0.5) = 0.5
-        {0.62, 1.0, 18.6, 1.0},
-        {0.8, 1.0, 24.0, 1.0},
-        {0.9, 1.0, 27.0, 0.3625},
+        {0.0, 0.0, 0.0, 1.0},        {0.31, 0.5, 9.3, 1.0},  // halfway through the growth:
+                                                             // smoothstep(0.5) = 0.5
+        {0.62, 1.0, 18.6, 1.0},      {0.8, 1.0, 24.0, 1.0}, {0.9, 1.0, 27.0, 0.3625},
         {0.999999, 1.0, 30.0, 0.15},
     };
     for (const Case& c : cases) {
