@@ -51,4 +51,16 @@ public:
     static QColor materialTint();
 };
 
+// The product's names for the three surfaces.
+inline void glassBG(QPainter& painter, const QRectF& rect, const Shape& shape) {
+    Glass::paintBG(painter, rect, shape);
+}
+inline void glassBGFill(QPainter& painter, const QRectF& rect) {
+    Glass::paintFill(painter, rect);
+}
+inline void toolChip(QPainter& painter, const QRectF& chip, const QString& symbol,
+                     const QColor& iconColor) {
+    Glass::paintToolChip(painter, chip, symbol, iconColor);
+}
+
 }  // namespace kelmora

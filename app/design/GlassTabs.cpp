@@ -137,6 +137,8 @@ QSize GlassTabs::minimumSizeHint() const {
     return {int(kPadding * 2 + n * 24 + (n - 1) * kSpacing), h};
 }
 
+// The selected segment's glass pill (GlassSegFill): material, accent, a top-lit sheen, a white
+// hairline and a soft accent shadow.
 void GlassTabs::paintPill(QPainter& p, const QRectF& pill) const {
     const Shape capsule = Shape::capsule();
     const QPainterPath path = capsule.path(pill);

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadialGradient>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/design/CoachBanner.h"
 #include "app/design/DT.h"
@@ -356,8 +358,19 @@ QWidget* iconsBoard() {
     return page;
 }
 
-QWidget* licencesBoard() {
+QWidget* licencesBoard(bool end) {
     auto* sheet = new LicensesView;
+    if (end) {
+        // The end of the list: the studio's own libraries, the fonts and the closing note.
+        sheet->ensurePolished();
+        sheet->layout()->activate();
+        if (auto* scroll = sheet->findChild<QScrollArea*>()) {
+            scroll->widget()->adjustSize();
+            QObject::connect(
+                scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll,
+                [scroll](int, int max) { scroll->verticalScrollBar()->setValue(max); });
+        }
+    }
     return sheet;
 }
 
@@ -373,7 +386,8 @@ QList<Board> boards(const QString& scratchDir) {
         {u"phyllotaxis"_qs, phyllotaxisBoard},
         {u"coach"_qs, coachBoard},
         {u"icons"_qs, iconsBoard},
-        {u"licenses"_qs, licencesBoard},
+        {u"licenses"_qs, [] { return licencesBoard(false); }},
+        {u"licenses-end"_qs, [] { return licencesBoard(true); }},
     };
 }
 
