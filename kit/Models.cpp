@@ -142,7 +142,8 @@ GeneratedImage GeneratedImage::fromJson(const json::Object& o) {
     return {o.req<QByteArray>("data"),  o.req<QString>("modelID"),
             o.req<QString>("providerID"), o.req<qint64>("seed"),
             o.opt<double>("costUSD"),   o.req<double>("elapsed"),
-            o.req<QDateTime>("createdAt"), o.req<GenerationRequest>("request")};
+            o.req<QDateTime>("createdAt"), o.req<GenerationRequest>("request"),
+            o.opt<QString>("engineFile")};
 }
 QJsonObject GeneratedImage::toJson() const {
     return json::ObjectWriter()
@@ -153,11 +154,12 @@ QJsonObject GeneratedImage::toJson() const {
         .put("costUSD", costUSD)
         .put("elapsed", elapsed)
         .put("createdAt", createdAt)
-        .put("request", request);
+        .put("request", request)
+        .put("engineFile", engineFile);
 }
 size_t qHash(const GeneratedImage& v, size_t seed) {
     return hashAll(seed, v.data, v.modelID, v.providerID, v.seed, v.costUSD, v.elapsed,
-                   v.createdAt, v.request);
+                   v.createdAt, v.request, v.engineFile);
 }
 
 // ---- ProviderError ---------------------------------------------------------------------------

@@ -128,6 +128,9 @@ struct GeneratedImage {
     double elapsed = 0;
     QDateTime createdAt;
     GenerationRequest request;
+    // The bare file name the local engine gave its image (last part of its reply's url), so
+    // the generation service can pick that image's own manifest entry. Absent for cloud images.
+    std::optional<QString> engineFile;
 
     bool operator==(const GeneratedImage&) const = default;
     static GeneratedImage fromJson(const json::Object& o);

@@ -1,0 +1,111 @@
+#include "GenerationService.h"
+
+#include <QDir>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <exception>
+
+#include <qcoro/qcorofuture.h>
+
+#include "FileNaming.h"
+#include "ProjectName.h"
+
+namespace kelmora {
+
+GenerationService::GenerationService(std::shared_ptr<ProviderRegistry> registry,
+                                     GenerationStore store, NowFunction now, IdFunction makeID)
+    : m_registry(std::move(registry)),
+      m_store(std::move(store)),
+      m_now(now ? std::move(now) : NowFunction([] { return QDateTime::currentDateTimeUtc(); })),
+      m_makeID(makeID ? std::move(makeID) : IdFunction([] {
+          return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+      })) {}
+
+namespace {
+
+// The outcome of work done on a worker thread, carried back whole so that the original
+// exception (StoreError, json::DecodeError, …) reaches the caller unchanged.
+struct StoreOutcome {
+    std::optional<StoredGeneration> entry;
+    std::exception_ptr error;
+};
+
+}  // namespace
+
+QCoro::Task<StoredGeneration> GenerationService::generate(GenerationRequest request) const {
+    // Keep what this run needs alive even if the service is rebuilt meanwhile.
+    const std::shared_ptr<ProviderRegistry> registry = m_registry;
+    const GenerationService self = *this;
+
+    const GeneratedImage image = co_await registry->generate(std::move(request));
+
+    QFuture<StoreOutcome> work = QtConcurrent::run([self, image] {
+        StoreOutcome out;
+        try {
+            out.entry = self.storeResult(image);
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+        return out;
+    });
+    const StoreOutcome outcome = co_await work;
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    co_return *outcome.entry;
+}
+
+StoredGeneration GenerationService::storeResult(const GeneratedImage& image) const {
+    if (image.providerID == QLatin1String("local") && image.engineFile) {
+        // The engine stored the image and its entry itself; find the entry of the very file it
+        // named rather than whatever happens to be newest.
+        try {
+            const QList<StoredGeneration> entries = m_store.readManifest(image.request.project);
+            auto it = std::find_if(entries.cbegin(), entries.cend(), [&](const auto& e) {
+                return e.file == *image.engineFile;
+            });
+            if (it != entries.cend()) return *it;
+        } catch (const std::exception&) {
+            // An unreadable manifest is no failure here: the image is saved below, and the
+            // store leaves the unreadable file as it is.
+        }
+    }
+
+    const QString id = m_makeID();
+    const QDateTime date = m_now();
+    const QString fileName = FileNaming::make(image.modelID, image.seed, date, id);
+    return m_store.save(image, id, fileName);
+}
+
+QList<StoredGeneration> GenerationService::history(const std::optional<QString>& project) const {
+    if (project) return m_store.readManifest(*project);
+
+    QList<StoredGeneration> all;
+    for (const QString& name : m_store.projects()) {
+        try {
+            all.append(m_store.readManifest(name));
+        } catch (const std::exception&) {
+            // One damaged project must not hide every other project's history.
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        return a.createdAt > b.createdAt;
+    });
+    return all;
+}
+
+std::optional<QString> GenerationService::fileURL(const QString& project,
+                                                  const QString& file) const {
+    if (!FileNaming::isBareName(file)) return std::nullopt;
+    return QDir(m_store.projectDir(project)).filePath(file);
+}
+
+StoredGeneration GenerationService::registerImage(const QString& project, const QString& fileName,
+                                                  int width, int height, const QString& label,
+                                                  const QString& modelID,
+                                                  const QDateTime& createdAt) const {
+    if (!FileNaming::isBareName(fileName))
+        throw StoreError(QStringLiteral("Invalid image file name: %1").arg(fileName));
+    return m_store.registerImage(project, fileName, width, height, label, modelID, createdAt);
+}
+
+}  // namespace kelmora

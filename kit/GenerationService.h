@@ -1,0 +1,68 @@
+#pragma once
+// The one road from a GenerationRequest to a stored image, and the facade for reading what is
+// stored (catalogue, projects, history, file locations) and registering images that a tool has
+// already written into a project folder.
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "GenerationStore.h"
+#include "ProviderRegistry.h"
+
+namespace kelmora {
+
+class GenerationService {
+public:
+    using NowFunction = std::function<QDateTime()>;
+    using IdFunction = std::function<QString()>;
+
+    // `now` and `makeID` are called on a worker thread. Defaults: the system time, and a new
+    // random UUID in upper-case canonical form.
+    GenerationService(std::shared_ptr<ProviderRegistry> registry, GenerationStore store,
+                      NowFunction now = {}, IdFunction makeID = {});
+
+    const std::shared_ptr<ProviderRegistry>& registry() const { return m_registry; }
+    const GenerationStore& store() const { return m_store; }
+
+    // Makes one image and returns its manifest entry. Provider and registry errors propagate
+    // unchanged and nothing is written. A local-engine image is the entry the engine itself
+    // wrote for the file it named; when that entry cannot be found (or for a cloud image) the
+    // image is saved here under a name of our own. Reading and writing files happen on a
+    // worker thread; the caller's thread is never blocked.
+    QCoro::Task<StoredGeneration> generate(GenerationRequest request) const;
+
+    ModelCatalog catalog() const { return m_registry->catalog(); }
+    QStringList projects() const { return m_store.projects(); }
+
+    // With a name: that project's manifest in stored order (empty when there is none); read and
+    // decode errors are thrown. Without: every project's entries, newest first (stable), with
+    // unreadable manifests skipped; never throws.
+    QList<StoredGeneration> history(const std::optional<QString>& project) const;
+
+    // Where a file of a project lies. Nothing for a name that is not a bare file name, so no
+    // entry can point outside its project folder.
+    std::optional<QString> fileURL(const QString& project, const QString& file) const;
+
+    // Records an image a tool already wrote into the project folder (GenerationStore::
+    // registerImage). A file name that is not bare throws StoreError.
+    StoredGeneration registerImage(const QString& project, const QString& fileName, int width,
+                                   int height, const QString& label, const QString& modelID,
+                                   const QDateTime& createdAt) const;
+
+    // The part of generate() after the provider: pick the engine's entry or save the image.
+    // Blocking file work; generate() runs it on a worker thread.
+    StoredGeneration storeResult(const GeneratedImage& image) const;
+
+private:
+    std::shared_ptr<ProviderRegistry> m_registry;
+    GenerationStore m_store;
+    NowFunction m_now;
+    IdFunction m_makeID;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,33 @@
+#pragma once
+// One source of images (the local engine or a cloud service) behind one interface. The
+// registry routes each request to the provider that lists its model id.
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "Models.h"
+
+namespace kelmora {
+
+class ImageProvider {
+public:
+    virtual ~ImageProvider() = default;
+
+    // The provider id: the account of its key and the providerID of its models.
+    virtual QString id() const = 0;
+    virtual QString displayName() const = 0;
+    // When true the registry reads the key stored under id() and refuses to call without one.
+    virtual bool requiresAPIKey() const = 0;
+    // The provider's static model list.
+    virtual QList<ModelInfo> models() const = 0;
+
+    // Makes one image. Failures are thrown, as a rule as ProviderError. May run for several
+    // requests at once; implementations keep no per-call state in members.
+    virtual QCoro::Task<GeneratedImage> generate(GenerationRequest request,
+                                                 std::optional<QString> apiKey) = 0;
+};
+
+}  // namespace kelmora

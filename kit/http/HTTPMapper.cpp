@@ -1,0 +1,59 @@
+#include "HTTPMapper.h"
+
+#include <QJsonDocument>
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
+
+#include "kit/Json.h"
+
+namespace kelmora {
+
+std::optional<QString> HTTPMapper::excerpt(const QByteArray& body) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(body);
+    if (decoder.hasError()) return std::nullopt;
+
+    // Cut between grapheme clusters, so an emoji or an accented letter is never split.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int count = 0; count < excerptLength; ++count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0) return text;
+        end = next;
+    }
+    return text.left(end);
+}
+
+ProviderError HTTPMapper::error(int status, const QByteArray& body, const QString& provider) {
+    switch (status) {
+    case 401:
+    case 403:
+        return ProviderError::invalidAPIKey(provider);
+    case 429:
+        return ProviderError::rateLimited();
+    default:
+        return ProviderError::server(status, excerpt(body).value_or(QString()));
+    }
+}
+
+QJsonObject HTTPMapper::json(const QByteArray& body) {
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    if (err.error != QJsonParseError::NoError || (!doc.isObject() && !doc.isArray()))
+        throw json::DecodeError(QStringLiteral("$"),
+                                QStringLiteral("invalid JSON: %1").arg(err.errorString()));
+    if (doc.isObject()) return doc.object();
+    throw ProviderError::server(0, excerpt(body).value_or(QStringLiteral("non-JSON response")));
+}
+
+QByteArray HTTPMapper::decodeBase64(const QString& text) {
+    const QByteArray ascii = text.toUtf8();
+    auto result = QByteArray::fromBase64Encoding(ascii, QByteArray::Base64Encoding |
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+    // Qt forgives missing padding; a well-formed text is always whole groups of four.
+    if (!result || ascii.size() % 4 != 0)
+        throw ProviderError::server(0, QStringLiteral("malformed base64 image data"));
+    return result.decoded;
+}
+
+}  // namespace kelmora

@@ -1,0 +1,41 @@
+#pragma once
+// HTTPClient on QNetworkAccessManager, shared by all image providers.
+
+#include <chrono>
+#include <memory>
+
+#include "HTTPClient.h"
+
+class QNetworkAccessManager;
+
+namespace kelmora {
+
+class NetworkHTTPClient : public HTTPClient {
+public:
+    struct Limits {
+        // Longest wait for further data. The local engine answers a generation only when the
+        // image is finished, so this must outlast the slowest render.
+        std::chrono::milliseconds idle = std::chrono::seconds(900);
+        // Longest time for one whole transfer, however busy the connection stays.
+        std::chrono::milliseconds whole = std::chrono::seconds(1800);
+    };
+
+    // Uses the thread it is made on (the main thread in the app); send() must be called there.
+    explicit NetworkHTTPClient(Limits limits);
+    NetworkHTTPClient();
+    ~NetworkHTTPClient() override;
+
+    // The client the application hands to every provider: 900 s idle, 1800 s whole transfer.
+    static std::shared_ptr<NetworkHTTPClient> makeDefault();
+
+    const Limits& limits() const { return m_limits; }
+
+    QCoro::Task<HTTPResponse> send(QString method, QUrl url, HTTPHeaders headers,
+                                   std::optional<QByteArray> body) override;
+
+private:
+    Limits m_limits;
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,33 @@
+#pragma once
+// What the four cloud providers share: their static model records, the look-up of a requested
+// model, the service address joined with a fixed path, and the image record they hand back.
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+#include "kit/Models.h"
+
+namespace kelmora::cloud {
+
+// A cloud model: no negative prompt, no guidance and no step limits.
+ModelInfo model(const QString& id, const QString& provider, const QString& name, double costUSD,
+                bool supportsSeed = false, QList<ImageSize> sizes = {});
+
+// The model with exactly this id, else ProviderError::unsupported("model:<id>").
+ModelInfo requireModel(const QList<ModelInfo>& models, const QString& id);
+
+// The service's base address with `path` appended to whatever path the base already has.
+QUrl endpoint(const QUrl& base, const QString& path);
+
+// The base64 text of an images-generations reply (data[0].b64_json), else
+// ProviderError::server(status, "no image in response").
+QString generationsImage(const QJsonObject& reply, int status);
+
+// The image as the provider hands it back: the request's seed (0 without one), the model's
+// price, made now.
+GeneratedImage result(QByteArray data, const ModelInfo& model, GenerationRequest request);
+
+}  // namespace kelmora::cloud

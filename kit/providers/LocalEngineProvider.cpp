@@ -1,0 +1,129 @@
+#include "LocalEngineProvider.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+#include "kit/FileNaming.h"
+#include "kit/Json.h"
+#include "kit/http/HTTPMapper.h"
+
+namespace kelmora {
+
+namespace {
+
+ModelInfo localModel(const QString& id, const QString& name, bool negativePrompt) {
+    Capabilities caps;
+    caps.supportsNegativePrompt = negativePrompt;
+    caps.supportsGuidance = true;
+    caps.supportsSeed = true;
+    caps.sizes = {{QStringLiteral("Kare 1:1"), 1024, 1024},
+                  {QStringLiteral("Portre 2:3"), 832, 1216},
+                  {QStringLiteral("Manzara 3:2"), 1216, 832}};
+    return {id, LocalEngineProvider::providerID, name, ModelKind::local, caps, std::nullopt};
+}
+
+}  // namespace
+
+LocalEngineProvider::LocalEngineProvider(std::shared_ptr<HTTPClient> http, QUrl baseURL)
+    : m_http(std::move(http)), m_baseURL(std::move(baseURL)) {}
+
+QList<ModelInfo> LocalEngineProvider::models() const {
+    static const QList<ModelInfo> list = {
+        localModel(QStringLiteral("z-image-turbo"), QStringLiteral("Z-Image Turbo (yerel)"), true),
+        localModel(QStringLiteral("schnell"), QStringLiteral("FLUX.1 schnell (yerel)"), false),
+        localModel(QStringLiteral("dev"), QStringLiteral("FLUX.1 dev (yerel)"), false),
+        localModel(QStringLiteral("flux_2_klein_4b_q6p.ckpt"),
+                   QStringLiteral("FLUX.2 Klein 4B (Draw Things)"), true),
+    };
+    return list;
+}
+
+QJsonObject LocalEngineProvider::requestBody(const GenerationRequest& r) {
+    QJsonObject body{
+        {QStringLiteral("prompt"), r.prompt},
+        {QStringLiteral("model"), r.modelID},
+        {QStringLiteral("project"), r.project},
+        {QStringLiteral("width"), r.width},
+        {QStringLiteral("height"), r.height},
+    };
+    if (r.steps) body.insert(QStringLiteral("steps"), *r.steps);
+    if (r.guidance) body.insert(QStringLiteral("guidance"), *r.guidance);
+    if (r.seed) body.insert(QStringLiteral("seed"), *r.seed);
+    // An empty negative prompt is still an explicit choice, so it is sent.
+    if (r.negativePrompt) body.insert(QStringLiteral("negative_prompt"), *r.negativePrompt);
+    if (r.initImagePath) body.insert(QStringLiteral("image_path"), *r.initImagePath);
+    if (r.strength) body.insert(QStringLiteral("image_strength"), *r.strength);
+    if (r.loras && !r.loras->isEmpty()) {
+        QJsonArray loras;
+        for (const LoRARef& l : *r.loras)
+            loras.append(QJsonObject{{QStringLiteral("file"), l.file},
+                                     {QStringLiteral("weight"), l.weight}});
+        body.insert(QStringLiteral("loras"), loras);
+    }
+    if (r.scheduler && !r.scheduler->isEmpty())
+        body.insert(QStringLiteral("scheduler"), *r.scheduler);
+    if (r.dtSampler) body.insert(QStringLiteral("dt_sampler"), *r.dtSampler);
+    if (r.autoDetail) body.insert(QStringLiteral("auto_detail"), true);
+    return body;
+}
+
+QUrl LocalEngineProvider::endpoint(const QString& path) const {
+    QUrl url = m_baseURL;
+    QString base = url.path();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    url.setPath(base + path);
+    return url;
+}
+
+bool LocalEngineProvider::isEngineAddress(const QUrl& url) const {
+    const int defaultPort = m_baseURL.scheme() == QLatin1String("https") ? 443 : 80;
+    return url.scheme().compare(m_baseURL.scheme(), Qt::CaseInsensitive) == 0 &&
+           url.host().compare(m_baseURL.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(defaultPort) == m_baseURL.port(defaultPort) && url.userInfo().isEmpty();
+}
+
+QCoro::Task<GeneratedImage> LocalEngineProvider::generate(GenerationRequest request,
+                                                          std::optional<QString> apiKey) {
+    Q_UNUSED(apiKey);
+    const QByteArray body = json::compactBytes(requestBody(request));
+    HTTPHeaders headers{{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    const HTTPResponse reply =
+        co_await m_http->send(QStringLiteral("POST"), endpoint(QStringLiteral("/api/generate")),
+                              headers, body);
+    if (!reply.isSuccess()) throw HTTPMapper::error(reply.status, reply.body, providerID);
+
+    const QJsonObject object = HTTPMapper::json(reply.body);
+    const QJsonValue urlValue = object.value(QStringLiteral("url"));
+    const QUrl given(urlValue.toString(), QUrl::StrictMode);
+    if (!urlValue.isString() || urlValue.toString().isEmpty() || !given.isValid())
+        throw ProviderError::server(reply.status, QStringLiteral("engine returned no image url"));
+
+    // A path is the engine's own; an absolute address is fetched only when it is the engine's
+    // too, so a reply can never make the studio fetch from elsewhere.
+    const QUrl imageURL = given.isRelative() ? m_baseURL.resolved(given) : given;
+    if (!isEngineAddress(imageURL))
+        throw ProviderError::server(reply.status,
+                                    QStringLiteral("engine returned an image url of another host"));
+
+    const HTTPResponse image =
+        co_await m_http->send(QStringLiteral("GET"), imageURL, HTTPHeaders{}, std::nullopt);
+    if (!image.isSuccess()) throw HTTPMapper::error(image.status, image.body, providerID);
+
+    GeneratedImage result;
+    result.data = image.body;
+    result.modelID = request.modelID;
+    result.providerID = providerID;
+    const QJsonValue seed = object.value(QStringLiteral("seed"));
+    if (json::isInteger(seed))
+        result.seed = qint64(seed.toInteger());
+    else
+        result.seed = request.seed.value_or(0);
+    result.elapsed = 0;
+    result.createdAt = QDateTime::currentDateTimeUtc();
+    const QString file = imageURL.fileName();
+    if (FileNaming::isBareName(file)) result.engineFile = file;
+    result.request = std::move(request);
+    co_return result;
+}
+
+}  // namespace kelmora

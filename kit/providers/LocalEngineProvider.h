@@ -1,0 +1,47 @@
+#pragma once
+// Generates images on the local engine: one POST to "/api/generate", which answers only once
+// the image is finished and stored (PNG plus manifest entry), then a GET of the image's url.
+
+#include <QJsonObject>
+#include <QUrl>
+#include <memory>
+
+#include "kit/ImageProvider.h"
+#include "kit/http/HTTPClient.h"
+
+namespace kelmora {
+
+class LocalEngineProvider : public ImageProvider {
+public:
+    static inline const QString providerID = QStringLiteral("local");
+
+    // The engine's usual address: plain HTTP on the loopback, port 8765.
+    static QUrl defaultBaseURL() { return QUrl(QStringLiteral("http://127.0.0.1:8765")); }
+
+    LocalEngineProvider(std::shared_ptr<HTTPClient> http, QUrl baseURL);
+
+    QString id() const override { return providerID; }
+    QString displayName() const override { return QStringLiteral("Yerel (mflux)"); }
+    bool requiresAPIKey() const override { return false; }
+    QList<ModelInfo> models() const override;
+    const QUrl& baseURL() const { return m_baseURL; }
+
+    // The key is ignored. Throws ProviderError: rateLimited while the engine is busy (429),
+    // server(499, …) for a cancelled run, server(status, "engine returned no image url") for a
+    // reply without a usable url, and a server error for an absolute url that does not point at
+    // the engine itself.
+    QCoro::Task<GeneratedImage> generate(GenerationRequest request,
+                                         std::optional<QString> apiKey) override;
+
+    // The "/api/generate" body: the five always-sent keys plus every optional one that is set.
+    static QJsonObject requestBody(const GenerationRequest& request);
+
+private:
+    QUrl endpoint(const QString& path) const;
+    bool isEngineAddress(const QUrl& url) const;
+
+    std::shared_ptr<HTTPClient> m_http;
+    QUrl m_baseURL;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,65 @@
+#include "OpenAIProvider.h"
+
+#include "CloudProviderSupport.h"
+#include "kit/Json.h"
+#include "kit/http/HTTPMapper.h"
+
+namespace kelmora {
+
+namespace {
+
+// Every quality of the one service model is a model of its own, so the menu shows its price.
+const QString kModelPrefix = QStringLiteral("gpt-image-1.5-");
+
+ModelInfo qualityModel(const QString& quality, double costUSD) {
+    return cloud::model(kModelPrefix + quality, OpenAIProvider::providerID,
+                        QStringLiteral("GPT Image 1.5 (") + quality + QLatin1Char(')'), costUSD,
+                        false,
+                        {{QStringLiteral("Kare 1:1"), 1024, 1024},
+                         {QStringLiteral("Manzara 3:2"), 1536, 1024},
+                         {QStringLiteral("Portre 2:3"), 1024, 1536}});
+}
+
+}  // namespace
+
+OpenAIProvider::OpenAIProvider(std::shared_ptr<HTTPClient> http, QUrl baseURL)
+    : m_http(std::move(http)), m_baseURL(std::move(baseURL)) {}
+
+QList<ModelInfo> OpenAIProvider::models() const {
+    static const QList<ModelInfo> list = {
+        qualityModel(QStringLiteral("high"), 0.133),
+        qualityModel(QStringLiteral("medium"), 0.034),
+        qualityModel(QStringLiteral("low"), 0.009),
+    };
+    return list;
+}
+
+QJsonObject OpenAIProvider::requestBody(const GenerationRequest& request) {
+    QJsonObject body;
+    body.insert(QStringLiteral("model"), QStringLiteral("gpt-image-1.5"));
+    body.insert(QStringLiteral("prompt"), request.prompt);
+    body.insert(QStringLiteral("size"),
+                QStringLiteral("%1x%2").arg(request.width).arg(request.height));
+    body.insert(QStringLiteral("quality"), request.modelID.mid(kModelPrefix.size()));
+    body.insert(QStringLiteral("n"), 1);
+    body.insert(QStringLiteral("output_format"), QStringLiteral("png"));
+    return body;
+}
+
+QCoro::Task<GeneratedImage> OpenAIProvider::generate(GenerationRequest request,
+                                                     std::optional<QString> apiKey) {
+    if (!apiKey || apiKey->isEmpty()) throw ProviderError::missingAPIKey(providerID);
+    const ModelInfo model = cloud::requireModel(models(), request.modelID);
+
+    const QUrl url = cloud::endpoint(m_baseURL, QStringLiteral("/v1/images/generations"));
+    const HTTPHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *apiKey},
+                              {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    const QByteArray body = json::compactBytes(requestBody(request));
+    const HTTPResponse reply = co_await m_http->send(QStringLiteral("POST"), url, headers, body);
+    if (!reply.isSuccess()) throw HTTPMapper::error(reply.status, reply.body, providerID);
+
+    const QString image = cloud::generationsImage(HTTPMapper::json(reply.body), reply.status);
+    co_return cloud::result(HTTPMapper::decodeBase64(image), model, std::move(request));
+}
+
+}  // namespace kelmora

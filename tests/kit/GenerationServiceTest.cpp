@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimeZone>
+
+#include "Coro.h"
+#include "StubProvider.h"
+#include "kit/FileNaming.h"
+#include "kit/GenerationService.h"
+#include "kit/InMemoryKeyStore.h"
+
+using namespace kelmora;
+using kelmora::test::run;
+using kelmora::test::StubProvider;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QDateTime at(int hour, int minute = 0) {
+    return QDateTime(QDate(2025, 6, 1), QTime(hour, minute), QTimeZone::utc());
+}
+
+StoredGeneration entry(const QString& id, const QString& file, const QString& project,
+                       const QDateTime& createdAt, const QString& provider = "local") {
+    StoredGeneration e;
+    e.id = id;
+    e.file = file;
+    e.project = project;
+    e.prompt = "p " + id;
+    e.width = 64;
+    e.height = 64;
+    e.seed = 1;
+    e.modelID = "schnell";
+    e.providerID = provider;
+    e.createdAt = createdAt;
+    return e;
+}
+
+class ServiceTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    GenerationStore store{tmp.path() + "/root"};
+    std::shared_ptr<StubProvider> cloud =
+        std::make_shared<StubProvider>("bfl", true, QStringList{"flux-2-pro"});
+    std::shared_ptr<StubProvider> local =
+        std::make_shared<StubProvider>("local", false, QStringList{"schnell"});
+    std::shared_ptr<InMemoryKeyStore> keys = std::make_shared<InMemoryKeyStore>();
+    QStringList calls;  // order of now/makeID calls
+    QThread* nowThread = nullptr;
+
+    GenerationService service() {
+        auto registry = std::make_shared<ProviderRegistry>(
+            QList<std::shared_ptr<ImageProvider>>{cloud, local}, keys, local);
+        return GenerationService(
+            registry, store,
+            [this] {
+                calls << "now";
+                nowThread = QThread::currentThread();
+                return at(14, 5);
+            },
+            [this] {
+                calls << "id";
+                return QStringLiteral("ABCDEF12-0000-4000-8000-000000000001");
+            });
+    }
+
+    void SetUp() override {
+        keys->setKeyNow(QString("k"), "bfl");
+        cloud->result.data = "CLOUD-PNG";
+        cloud->result.seed = 42;
+        cloud->result.costUSD = 0.04;
+        local->result.data = "LOCAL-PNG";
+        local->result.seed = 7;
+    }
+
+    static GenerationRequest request(const QString& model, const QString& project = "Orman") {
+        GenerationRequest r;
+        r.modelID = model;
+        r.prompt = "a fox";
+        r.project = project;
+        r.width = 64;
+        r.height = 64;
+        return r;
+    }
+
+    QString ownFileName(const QString& model, qint64 seed) const {
+        return FileNaming::make(model, seed, at(14, 5), "ABCDEF12-0000-4000-8000-000000000001");
+    }
+};
+
+}  // namespace
+
+TEST_F(ServiceTest, CloudImageIsSavedOffTheMainThreadUnderItsOwnName) {
+    const StoredGeneration saved = run(service().generate(request("flux-2-pro")));
+
+    EXPECT_EQ(calls, (QStringList{"id", "now"}));
+    EXPECT_NE(nowThread, QCoreApplication::instance()->thread()) << "file work must not block";
+    EXPECT_EQ(saved.id, "ABCDEF12-0000-4000-8000-000000000001");
+    EXPECT_EQ(saved.file, ownFileName("flux-2-pro", 42));
+    EXPECT_EQ(saved.providerID, "bfl");
+    EXPECT_EQ(saved.costUSD, 0.04);
+    EXPECT_EQ(readAll(store.projectDir("Orman") + "/" + saved.file), "CLOUD-PNG");
+    EXPECT_EQ(store.readManifest("Orman"), QList<StoredGeneration>{saved});
+}
+
+TEST_F(ServiceTest, LocalImageReturnsTheEngineEntryOfTheFileItNamed) {
+    // The engine wrote "new.png" but another run's entry came in on top before we read.
+    const auto others = entry("B", "other.png", "Orman", at(12, 1));
+    const auto engine = entry("A", "new.png", "Orman", at(12, 0));
+    writeAll(store.manifestURL("Orman"), GenerationStore::encodeManifest({others, engine}));
+    const QByteArray before = readAll(store.manifestURL("Orman"));
+    local->result.engineFile = "new.png";
+
+    EXPECT_EQ(run(service().generate(request("schnell"))), engine);
+    EXPECT_TRUE(calls.isEmpty()) << "nothing saved";
+    EXPECT_EQ(readAll(store.manifestURL("Orman")), before);
+}
+
+TEST_F(ServiceTest, LocalImageWithoutItsEntryIsSavedLikeACloudImage) {
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> manifest;
+        std::optional<QString> engineFile;
+        int entriesAfter;
+    };
+    const auto old = entry("OLD", "old.png", "Orman", at(9));
+    const Case cases[] = {
+        {"no manifest", std::nullopt, QString("new.png"), 1},
+        {"empty manifest", QByteArray("[]"), QString("new.png"), 1},
+        {"only an older entry", GenerationStore::encodeManifest({old}), QString("new.png"), 2},
+        {"engine named no file", GenerationStore::encodeManifest({old}), std::nullopt, 2},
+    };
+    for (const auto& c : cases) {
+        QDir(store.root()).removeRecursively();
+        if (c.manifest) writeAll(store.manifestURL("Orman"), *c.manifest);
+        local->result.engineFile = c.engineFile;
+
+        const StoredGeneration saved = run(service().generate(request("schnell")));
+        EXPECT_EQ(saved.id, "ABCDEF12-0000-4000-8000-000000000001") << c.name;
+        EXPECT_EQ(saved.file, ownFileName("schnell", 7)) << c.name;
+        EXPECT_EQ(saved.providerID, "local") << c.name;
+        EXPECT_EQ(readAll(store.projectDir("Orman") + "/" + saved.file), "LOCAL-PNG") << c.name;
+        const auto manifest = store.readManifest("Orman");
+        ASSERT_EQ(manifest.size(), c.entriesAfter) << c.name;
+        EXPECT_EQ(manifest.first(), saved) << c.name;
+    }
+}
+
+TEST_F(ServiceTest, UnreadableManifestIsLeftAloneAndTheSaveFails) {
+    writeAll(store.manifestURL("Orman"), "{ not json");
+    local->result.engineFile = "new.png";
+    EXPECT_THROW(run(service().generate(request("schnell"))), json::DecodeError);
+    EXPECT_EQ(readAll(store.manifestURL("Orman")), "{ not json");
+}
+
+TEST_F(ServiceTest, BlankProjectGoesToGenel) {
+    const StoredGeneration saved = run(service().generate(request("flux-2-pro", "  ?!. ")));
+    EXPECT_EQ(saved.project, "Genel");
+    EXPECT_TRUE(QFile::exists(store.root() + "/Genel/" + saved.file));
+}
+
+TEST_F(ServiceTest, ProviderFailureWritesNothing) {
+    cloud->error = ProviderError::contentRejected("no");
+    EXPECT_THROW(run(service().generate(request("flux-2-pro"))), ProviderError);
+    keys->setKeyNow(std::nullopt, "bfl");
+    cloud->error.reset();
+    EXPECT_THROW(run(service().generate(request("flux-2-pro"))), ProviderError);
+    EXPECT_FALSE(QFileInfo::exists(store.root()));
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(ServiceTest, HistoryOfAllProjectsIsNewestFirstAndSkipsDamagedOnes) {
+    const auto a1 = entry("a1", "a1.png", "A", at(10));
+    const auto a2 = entry("a2", "a2.png", "A", at(8));
+    const auto b1 = entry("b1", "b1.png", "B", at(9));
+    const auto b2 = entry("b2", "b2.png", "B", at(10));  // same time as a1: project order holds
+    writeAll(store.manifestURL("A"), GenerationStore::encodeManifest({a1, a2}));
+    writeAll(store.manifestURL("B"), GenerationStore::encodeManifest({b2, b1}));
+    writeAll(store.manifestURL("C"), "[{]");
+    auto svc = service();
+
+    EXPECT_EQ(svc.history(std::nullopt), (QList<StoredGeneration>{a1, b2, b1, a2}));
+    EXPECT_EQ(svc.history(QString("B")), (QList<StoredGeneration>{b2, b1}));
+    EXPECT_TRUE(svc.history(QString("Empty")).isEmpty());
+    EXPECT_THROW(svc.history(QString("C")), json::DecodeError);
+    EXPECT_EQ(svc.projects(), (QStringList{"A", "B", "C", "Genel"}));
+}
+
+TEST_F(ServiceTest, FileNamesFromOutsideMustStayInTheirFolder) {
+    auto svc = service();
+    EXPECT_EQ(svc.fileURL("Genel", "x.png"), store.root() + "/Genel/x.png");
+    EXPECT_EQ(svc.fileURL("  Orman ", "x.png"), store.root() + "/Orman/x.png");
+    for (const QString& bad : {QStringLiteral("sub/x.png"), QStringLiteral("..\\x.png"),
+                               QStringLiteral(".."), QStringLiteral("../../etc/passwd"),
+                               QStringLiteral("")})
+        EXPECT_EQ(svc.fileURL("Genel", bad), std::nullopt) << bad.toStdString();
+
+    QDir().mkpath(store.projectDir("Orman"));
+    EXPECT_THROW(svc.registerImage("Orman", "../x.png", 1, 1, "cut", "tool", at(9)), StoreError);
+    const StoredGeneration e = svc.registerImage("Orman", "cut.png", 10, 20, "cut", "bg", at(9));
+    EXPECT_EQ(e.providerID, "tool");
+    EXPECT_EQ(store.readManifest("Orman"), QList<StoredGeneration>{e});
+}
+
+TEST_F(ServiceTest, CatalogIsTheRegistryCatalog) {
+    QStringList ids;
+    const ModelCatalog catalog = service().catalog();
+    for (const auto& m : catalog.models()) ids << m.id;
+    EXPECT_EQ(ids, (QStringList{"flux-2-pro", "schnell"}));
+}

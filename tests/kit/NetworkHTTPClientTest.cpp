@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+
+#include "Coro.h"
+#include "LoopbackServer.h"
+#include "kit/Models.h"
+#include "kit/http/NetworkHTTPClient.h"
+
+using namespace kelmora;
+using kelmora::test::LoopbackServer;
+using kelmora::test::ScriptedReply;
+
+TEST(NetworkHTTPClient, DefaultLimitsOutlastASlowGeneration) {
+    const auto client = NetworkHTTPClient::makeDefault();
+    EXPECT_EQ(client->limits().idle, std::chrono::seconds(900));
+    EXPECT_EQ(client->limits().whole, std::chrono::seconds(1800));
+}
+
+TEST(NetworkHTTPClient, SendsTheRequestAsGivenAndReturnsFailedRepliesToo) {
+    LoopbackServer server;
+    server.reply("POST", "/api/generate",
+                 {.status = 503,
+                  .headers = {{"Retry-After", "7"}, {"X-Engine", "stand-in"}},
+                  .body = R"({"detail":"warming up"})"});
+    NetworkHTTPClient client;
+    const QByteArray body = R"({"prompt":"a fox"})";
+    HTTPHeaders headers{{"Content-Type", "application/json"}, {"Authorization", "Key k"}};
+    const HTTPResponse reply =
+        test::run(client.send("POST", server.url("/api/generate"), headers, body));
+
+    EXPECT_EQ(reply.status, 503);
+    EXPECT_EQ(reply.body, R"({"detail":"warming up"})");
+    EXPECT_EQ(reply.header("retry-after"), "7");
+    EXPECT_EQ(reply.header("X-ENGINE"), "stand-in");
+
+    ASSERT_EQ(server.requestCount(), 1);
+    const auto sent = server.requests().at(0);
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.body, body);
+    EXPECT_EQ(sent.header("Content-Type"), "application/json");
+    EXPECT_EQ(sent.header("Authorization"), "Key k");
+}
+
+TEST(NetworkHTTPClient, GetWithoutBodyReturnsBytesWhole) {
+    LoopbackServer server;
+    QByteArray png(70000, '\0');
+    for (int i = 0; i < png.size(); ++i) png[i] = char(i * 31);
+    server.reply("GET", "/img.png", {.body = png, .contentType = "image/png"});
+    NetworkHTTPClient client;
+    const HTTPResponse reply =
+        test::run(client.send("GET", server.url("/img.png"), {}, std::nullopt));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, png);
+    EXPECT_TRUE(server.requests().at(0).body.isEmpty());
+}
+
+TEST(NetworkHTTPClient, NoListenerIsANetworkError) {
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    NetworkHTTPClient client;
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/generate").arg(port));
+    try {
+        test::run(client.send("POST", url, {}, QByteArray("{}")));
+        FAIL() << "no error";
+    } catch (const ProviderError& e) {
+        EXPECT_EQ(e.kind(), ProviderError::Kind::network);
+        EXPECT_FALSE(e.text().isEmpty());
+    }
+}
+
+TEST(NetworkHTTPClient, BothTimeLimitsEndAStalledRequest) {
+    struct Case {
+        const char* name;
+        NetworkHTTPClient::Limits limits;
+    };
+    using std::chrono::milliseconds;
+    const Case cases[] = {
+        {"idle limit", {milliseconds(200), milliseconds(60000)}},
+        {"whole-transfer limit", {milliseconds(60000), milliseconds(200)}},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer server;
+        server.reply("POST", "/api/generate", {.body = "{}", .delay = milliseconds(5000)});
+        NetworkHTTPClient client(c.limits);
+        try {
+            test::run(client.send("POST", server.url("/api/generate"), {}, QByteArray("{}")));
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const ProviderError& e) {
+            EXPECT_EQ(e, ProviderError::network("The request timed out.")) << c.name;
+        }
+    }
+}
