@@ -1,0 +1,46 @@
+#pragma once
+// Helper programs of the stand-in engine (ffmpeg, ffprobe, espeak-ng) run as child processes:
+// always with an argument list, never through a shell, and always with a time limit, so a
+// stuck tool cannot hold a request open for ever. Safe to call from any server thread.
+//
+//   const auto r = Ffmpeg::run({"-i", in, "-af", "loudnorm", out});
+//   if (!r.ok()) return replyDetail(res, 500, r.failure("Levelling"));
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <optional>
+
+namespace standin {
+
+// What one child process did.
+struct ProcessResult {
+    bool started = false;
+    bool timedOut = false;
+    int exitCode = -1;
+    QByteArray output;  // standard output
+    QByteArray errors;  // standard error
+
+    bool ok() const { return started && !timedOut && exitCode == 0; }
+    // "<what> failed: <the tool's last error line>" for a detail reply.
+    QString failure(const QString& what) const;
+};
+
+class Ffmpeg {
+public:
+    // Any program by name or path, with its arguments and optional standard input.
+    static ProcessResult runProgram(const QString& program, const QStringList& args,
+                                    std::chrono::milliseconds limit,
+                                    const QByteArray& input = {});
+
+    // ffmpeg with the arguments given, quiet and overwriting its output, reading nothing from
+    // the terminal.
+    static ProcessResult run(const QStringList& args,
+                             std::chrono::milliseconds limit = std::chrono::minutes(2));
+
+    // The playing time of a media file in seconds, or none when ffprobe cannot read it.
+    static std::optional<double> duration(const QString& path);
+};
+
+}  // namespace standin
