@@ -14,9 +14,9 @@ std::optional<int> DTModel::downloadPercent() const {
 }
 
 DTModel DTModel::fromJson(const json::Object& o) {
-    return {o.req<QString>("ckpt"),      o.req<QString>("label"),   o.req<QString>("family"),
-            o.req<bool>("downloaded"),   o.opt<QString>("status"),  o.opt<QString>("error"),
-            o.opt<int>("size_mb"),       o.opt<int>("total_mb"),    o.opt<int>("pct"),
+    return {o.req<QString>("ckpt"),    o.req<QString>("label"),  o.req<QString>("family"),
+            o.req<bool>("downloaded"), o.opt<QString>("status"), o.opt<QString>("error"),
+            o.opt<int>("size_mb"),     o.opt<int>("total_mb"),   o.opt<int>("pct"),
             o.opt<QString>("file")};
 }
 

@@ -8,7 +8,9 @@ QUrl EngineClient::defaultBase() {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(defaultPort));
 }
 
-QString EngineClient::offlineText() { return QStringLiteral("Engine is offline (port 8765)."); }
+QString EngineClient::offlineText() {
+    return QStringLiteral("Engine is offline (port 8765).");
+}
 
 const QList<ImageSize>& EngineClient::localSizes() {
     static const QList<ImageSize> sizes = {

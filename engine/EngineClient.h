@@ -50,7 +50,8 @@ class EngineClient : public QObject {
     Q_PROPERTY(bool cloudElevenLabs READ cloudElevenLabs NOTIFY cloudElevenLabsChanged)
     Q_PROPERTY(bool cloudHF READ cloudHF NOTIFY cloudHFChanged)
     Q_PROPERTY(kelmora::DownloadStats downloadStats READ downloadStats NOTIFY downloadStatsChanged)
-    Q_PROPERTY(kelmora::OptionalTrainStatus importStatus READ importStatus NOTIFY importStatusChanged)
+    Q_PROPERTY(
+        kelmora::OptionalTrainStatus importStatus READ importStatus NOTIFY importStatusChanged)
 
 public:
     static constexpr quint16 defaultPort = 8765;

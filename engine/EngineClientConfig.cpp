@@ -85,7 +85,7 @@ QCoro::Task<bool> EngineClient::refreshCloudKeys() {
 }
 
 QCoro::Task<bool> EngineClient::setCloudKeys(OptionalText fal, OptionalText elevenlabs,
-                                              OptionalText hf) {
+                                             OptionalText hf) {
     QJsonObject body;
     if (fal) body.insert(QStringLiteral("fal"), *fal);
     if (elevenlabs) body.insert(QStringLiteral("elevenlabs"), *elevenlabs);

@@ -51,8 +51,9 @@ QCoro::Task<std::optional<StarterDownloadStatus>> EngineClient::modelDownloadSta
     QUrl target = url(QStringLiteral("/api/model/download/status"));
     // Every character outside the unreserved set is escaped, so "&", "+" or "#" in an id
     // cannot change the query.
-    target.setQuery(QStringLiteral("model=") + QString::fromLatin1(QUrl::toPercentEncoding(modelId)),
-                    QUrl::StrictMode);
+    target.setQuery(
+        QStringLiteral("model=") + QString::fromLatin1(QUrl::toPercentEncoding(modelId)),
+        QUrl::StrictMode);
     if (!target.isValid()) co_return std::nullopt;
     try {
         // The status code is not judged: an error reply that still says where the download

@@ -58,9 +58,9 @@ QCoro::Task<> EngineClient::pollTrain() {
 
 QCoro::Task<> EngineClient::startTrain(QString base, QString dataset, QString name, int steps,
                                        int rank, bool dryRun) {
-    QJsonObject body{{QStringLiteral("base"), base},   {QStringLiteral("dataset"), dataset},
-                     {QStringLiteral("name"), name},   {QStringLiteral("steps"), steps},
-                     {QStringLiteral("rank"), rank},   {QStringLiteral("dry_run"), dryRun}};
+    QJsonObject body{{QStringLiteral("base"), base}, {QStringLiteral("dataset"), dataset},
+                     {QStringLiteral("name"), name}, {QStringLiteral("steps"), steps},
+                     {QStringLiteral("rank"), rank}, {QStringLiteral("dry_run"), dryRun}};
     co_await post(QStringLiteral("/api/dt/train/start"), body);
     co_await refreshTrainStatus();
 }

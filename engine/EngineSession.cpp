@@ -22,31 +22,35 @@ EngineTransportError transportError(QNetworkReply::NetworkError error, const QSt
     using E = QNetworkReply::NetworkError;
     using K = EngineTransportError::Kind;
     switch (error) {
-    case E::TimeoutError:
-    case E::OperationCanceledError:  // the idle or whole limit aborted the exchange
-        return EngineTransportError::timedOut();
-    case E::ConnectionRefusedError:
-    case E::HostNotFoundError:
-    case E::NetworkSessionFailedError:
-    case E::TemporaryNetworkFailureError:
-    case E::UnknownNetworkError:
-        return {K::cannotConnect, QStringLiteral("Could not connect to the server.")};
-    case E::RemoteHostClosedError:
-        return {K::connectionLost, QStringLiteral("The network connection was lost.")};
-    case E::ProtocolFailure:
-    case E::ProtocolUnknownError:
-    case E::ProtocolInvalidOperationError:
-        return EngineTransportError::badServerResponse();
-    default:
-        return {K::other, text.isEmpty() ? QStringLiteral("The request failed.") : text};
+        case E::TimeoutError:
+        case E::OperationCanceledError:  // the idle or whole limit aborted the exchange
+            return EngineTransportError::timedOut();
+        case E::ConnectionRefusedError:
+        case E::HostNotFoundError:
+        case E::NetworkSessionFailedError:
+        case E::TemporaryNetworkFailureError:
+        case E::UnknownNetworkError:
+            return {K::cannotConnect, QStringLiteral("Could not connect to the server.")};
+        case E::RemoteHostClosedError:
+            return {K::connectionLost, QStringLiteral("The network connection was lost.")};
+        case E::ProtocolFailure:
+        case E::ProtocolUnknownError:
+        case E::ProtocolInvalidOperationError:
+            return EngineTransportError::badServerResponse();
+        default:
+            return {K::other, text.isEmpty() ? QStringLiteral("The request failed.") : text};
     }
 }
 
 }  // namespace
 
-EngineSession::Limits EngineSession::shortLimits() { return {30s, 60s, std::nullopt}; }
+EngineSession::Limits EngineSession::shortLimits() {
+    return {30s, 60s, std::nullopt};
+}
 
-EngineSession::Limits EngineSession::longLimits() { return {2100s, 2100s, 3600s}; }
+EngineSession::Limits EngineSession::longLimits() {
+    return {2100s, 2100s, 3600s};
+}
 
 EngineSession::EngineSession(Limits limits, QObject* parent)
     : QObject(parent), m_nam(new QNetworkAccessManager(this)), m_limits(limits) {

@@ -14,8 +14,8 @@ struct StorageItem {
     qint64 bytes = 0;
     QString path;
     QString category;
-    QString usage;       // empty when the engine gives none
-    bool inUse = true;   // an item is taken as in use unless the engine says otherwise
+    QString usage;      // empty when the engine gives none
+    bool inUse = true;  // an item is taken as in use unless the engine says otherwise
 
     const QString& id() const { return path; }
     bool operator==(const StorageItem&) const = default;

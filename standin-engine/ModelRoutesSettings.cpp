@@ -29,8 +29,7 @@ public:
         std::lock_guard lock(m_mutex);
         const QJsonObject keys = read();
         QJsonObject out;
-        for (const char* name : kKeyNames)
-            out.insert(name, !keys.value(name).toString().isEmpty());
+        for (const char* name : kKeyNames) out.insert(name, !keys.value(name).toString().isEmpty());
         return out;
     }
 
@@ -111,24 +110,23 @@ void registerSettingsRoutes(httplib::Server& server, EngineContext& ctx, ModelLi
     server.Get("/api/config/models-dir", [&lib](const httplib::Request&, httplib::Response& res) {
         replyJson(res, QJsonObject{{"path", lib.modelsDir()}});
     });
-    server.Post("/api/config/models-dir", [&lib](const httplib::Request& req,
-                                                 httplib::Response& res) {
-        const auto body = jsonBody(req, res);
-        if (!body) return;
-        const QString path = body->req<QString>("path");
-        if (!lib.setModelsDir(path))
-            return replyDetail(res, 422,
-                               QStringLiteral("The models folder must be an absolute path that "
-                                              "can be created: %1")
-                                   .arg(path));
-        replyJson(res, QJsonObject{{"path", lib.modelsDir()}});
-    });
+    server.Post(
+        "/api/config/models-dir", [&lib](const httplib::Request& req, httplib::Response& res) {
+            const auto body = jsonBody(req, res);
+            if (!body) return;
+            const QString path = body->req<QString>("path");
+            if (!lib.setModelsDir(path))
+                return replyDetail(res, 422,
+                                   QStringLiteral("The models folder must be an absolute path that "
+                                                  "can be created: %1")
+                                       .arg(path));
+            replyJson(res, QJsonObject{{"path", lib.modelsDir()}});
+        });
 
     server.Get("/api/storage", [&lib](const httplib::Request&, httplib::Response& res) {
         replyJson(res, lib.storage());
     });
-    server.Post("/api/storage/delete", [&lib](const httplib::Request& req,
-                                              httplib::Response& res) {
+    server.Post("/api/storage/delete", [&lib](const httplib::Request& req, httplib::Response& res) {
         const auto body = jsonBody(req, res);
         if (!body) return;
         if (auto error = lib.deleteStorageItem(body->req<QString>("path")))
@@ -139,8 +137,8 @@ void registerSettingsRoutes(httplib::Server& server, EngineContext& ctx, ModelLi
     server.Post("/api/delete", [&ctx](const httplib::Request& req, httplib::Response& res) {
         const auto body = jsonBody(req, res);
         if (!body) return;
-        if (auto error = deleteGeneration(ctx, body->req<QString>("project"),
-                                          body->req<QString>("file")))
+        if (auto error =
+                deleteGeneration(ctx, body->req<QString>("project"), body->req<QString>("file")))
             return replyDetail(res, 404, *error);
         replyJson(res, QJsonObject{{"ok", true}});
     });

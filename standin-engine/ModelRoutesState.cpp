@@ -179,8 +179,7 @@ QJsonValue ModelLibrary::listLoras() const {
 
 std::variant<QJsonObject, QString> ModelLibrary::importLora(const QString& path) {
     const QFileInfo info(path);
-    if (!info.isAbsolute() || !info.isFile())
-        return QStringLiteral("File not found: %1").arg(path);
+    if (!info.isAbsolute() || !info.isFile()) return QStringLiteral("File not found: %1").arg(path);
     if (!isModelFile(path)) return QStringLiteral("Not a LoRA file: %1").arg(info.fileName());
     std::lock_guard lock(m_mutex);
     const QString target = QDir(lorasDir()).filePath(info.fileName());
@@ -229,8 +228,7 @@ QJsonValue ModelLibrary::advanceJob(std::optional<Job>& job) {
 
 std::optional<QString> ModelLibrary::startImport(const QString& path, const QString& name) {
     const QFileInfo info(path);
-    if (!info.isAbsolute() || !info.isFile())
-        return QStringLiteral("File not found: %1").arg(path);
+    if (!info.isAbsolute() || !info.isFile()) return QStringLiteral("File not found: %1").arg(path);
     if (!isModelFile(path))
         return QStringLiteral("Unsupported model format: %1").arg(info.suffix());
     std::lock_guard lock(m_mutex);

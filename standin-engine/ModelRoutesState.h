@@ -9,8 +9,8 @@
 #include <QList>
 #include <QMap>
 #include <QString>
-#include <mutex>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <variant>
 
@@ -106,8 +106,8 @@ private:
 };
 
 // The route groups over one library (ModelRoutes.cpp registers all three).
-void registerLibraryRoutes(httplib::Server& server, ModelLibrary& lib);     // checkpoints, LoRAs, jobs
-void registerDownloadRoutes(httplib::Server& server, ModelLibrary& lib);    // starters, speed tiers
+void registerLibraryRoutes(httplib::Server& server, ModelLibrary& lib);  // checkpoints, LoRAs, jobs
+void registerDownloadRoutes(httplib::Server& server, ModelLibrary& lib);  // starters, speed tiers
 void registerSettingsRoutes(httplib::Server& server, EngineContext& ctx,
                             ModelLibrary& lib);  // keys, models folder, storage, delete
 

@@ -88,8 +88,9 @@ TEST_F(AgainstScript, LocalModelsMapRowsOrFailWhole) {
     EXPECT_TRUE(models[1].capabilities.supportsNegativePrompt);
     EXPECT_FALSE(models[1].capabilities.supportsGuidance);
 
-    for (const QByteArray& bad : {QByteArray(R"({"models":[{"id":"m1","label":"One"},{"id":"m2"}]})"),
-                                 QByteArray("null"), QByteArray(R"({"models":null})")}) {
+    for (const QByteArray& bad :
+         {QByteArray(R"({"models":[{"id":"m1","label":"One"},{"id":"m2"}]})"), QByteArray("null"),
+          QByteArray(R"({"models":null})")}) {
         server.reply("GET", "/api/config", {.body = bad});
         EXPECT_TRUE(test::run(client.localModels()).isEmpty()) << bad.constData();
     }

@@ -31,7 +31,8 @@ struct EngineClientCore : ::testing::Test {
 
     void script(int status, QByteArray body, QByteArray contentType = "application/json") {
         server.reply("GET", "/api/x", {.status = status, .body = body, .contentType = contentType});
-        server.reply("POST", "/api/x", {.status = status, .body = body, .contentType = contentType});
+        server.reply("POST", "/api/x",
+                     {.status = status, .body = body, .contentType = contentType});
     }
     // What check() makes of the scripted reply, as get() sees it: none when it passes.
     std::optional<QString> getOutcome() {

@@ -14,9 +14,15 @@ TEST(DTModelRecord, DownloadPercentStaysWithin0And99) {
         std::optional<int> expected;
     };
     const Case cases[] = {
-        {100, {}, {}, 99},       {-5, {}, {}, 0},        {42, 1, 1000, 42},
-        {{}, 512, 1024, 50},     {{}, 2047, 2048, 99},   {{}, 4096, 2048, 99},
-        {{}, 10, 0, std::nullopt}, {{}, 10, {}, std::nullopt}, {{}, {}, 1024, std::nullopt},
+        {100, {}, {}, 99},
+        {-5, {}, {}, 0},
+        {42, 1, 1000, 42},
+        {{}, 512, 1024, 50},
+        {{}, 2047, 2048, 99},
+        {{}, 4096, 2048, 99},
+        {{}, 10, 0, std::nullopt},
+        {{}, 10, {}, std::nullopt},
+        {{}, {}, 1024, std::nullopt},
     };
     for (const Case& c : cases) {
         DTModel m;
@@ -62,7 +68,8 @@ TEST(StorageRecords, UsageAndInUseHaveLenientDefaults) {
 }
 
 TEST(StorageRecords, CloudKeysReadEachFlagOnItsOwn) {
-    EXPECT_EQ(json::decode<CloudKeys>(QByteArray(R"({"fal":true})")), (CloudKeys{true, false, false}));
+    EXPECT_EQ(json::decode<CloudKeys>(QByteArray(R"({"fal":true})")),
+              (CloudKeys{true, false, false}));
     EXPECT_EQ(json::decode<CloudKeys>(QByteArray(R"({"fal":"yes","elevenlabs":true,"hf":1})")),
               (CloudKeys{false, true, false}));
     EXPECT_THROW(json::decode<CloudKeys>(QByteArray("[true]")), json::DecodeError);
