@@ -60,9 +60,8 @@ StoredGeneration GenerationService::storeResult(const GeneratedImage& image) con
         // named rather than whatever happens to be newest.
         try {
             const QList<StoredGeneration> entries = m_store.readManifest(image.request.project);
-            auto it = std::find_if(entries.cbegin(), entries.cend(), [&](const auto& e) {
-                return e.file == *image.engineFile;
-            });
+            auto it = std::find_if(entries.cbegin(), entries.cend(),
+                                   [&](const auto& e) { return e.file == *image.engineFile; });
             if (it != entries.cend()) return *it;
         } catch (const std::exception&) {
             // An unreadable manifest is no failure here: the image is saved below, and the
@@ -87,9 +86,8 @@ QList<StoredGeneration> GenerationService::history(const std::optional<QString>&
             // One damaged project must not hide every other project's history.
         }
     }
-    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
-        return a.createdAt > b.createdAt;
-    });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.createdAt > b.createdAt; });
     return all;
 }
 

@@ -60,8 +60,8 @@ QCoro::Task<bool> KeychainKeyStore::setKey(std::optional<QString> key, QString p
         auto* job = new QKeychain::DeletePasswordJob(m_service);
         job->setKey(provider);
         const JobOutcome outcome = co_await runJob(job, m_jobTimeout);
-        co_return outcome.finished && (outcome.error == QKeychain::NoError ||
-                                       outcome.error == QKeychain::EntryNotFound);
+        co_return outcome.finished &&
+            (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound);
     }
 
     // Writing replaces the provider's item in place, so a failed write keeps the old key.
@@ -69,7 +69,7 @@ QCoro::Task<bool> KeychainKeyStore::setKey(std::optional<QString> key, QString p
     job->setKey(provider);
     job->setBinaryData(trimmed.toUtf8());
     const JobOutcome outcome = co_await runJob(job, m_jobTimeout);
-    co_return outcome.finished && outcome.error == QKeychain::NoError;
+    co_return outcome.finished&& outcome.error == QKeychain::NoError;
 }
 
 }  // namespace kelmora

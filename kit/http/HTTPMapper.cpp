@@ -26,13 +26,13 @@ std::optional<QString> HTTPMapper::excerpt(const QByteArray& body) {
 
 ProviderError HTTPMapper::error(int status, const QByteArray& body, const QString& provider) {
     switch (status) {
-    case 401:
-    case 403:
-        return ProviderError::invalidAPIKey(provider);
-    case 429:
-        return ProviderError::rateLimited();
-    default:
-        return ProviderError::server(status, excerpt(body).value_or(QString()));
+        case 401:
+        case 403:
+            return ProviderError::invalidAPIKey(provider);
+        case 429:
+            return ProviderError::rateLimited();
+        default:
+            return ProviderError::server(status, excerpt(body).value_or(QString()));
     }
 }
 
@@ -48,8 +48,8 @@ QJsonObject HTTPMapper::json(const QByteArray& body) {
 
 QByteArray HTTPMapper::decodeBase64(const QString& text) {
     const QByteArray ascii = text.toUtf8();
-    auto result = QByteArray::fromBase64Encoding(ascii, QByteArray::Base64Encoding |
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+    auto result = QByteArray::fromBase64Encoding(
+        ascii, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     // Qt forgives missing padding; a well-formed text is always whole groups of four.
     if (!result || ascii.size() % 4 != 0)
         throw ProviderError::server(0, QStringLiteral("malformed base64 image data"));

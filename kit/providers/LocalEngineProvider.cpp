@@ -40,10 +40,8 @@ QList<ModelInfo> LocalEngineProvider::models() const {
 
 QJsonObject LocalEngineProvider::requestBody(const GenerationRequest& r) {
     QJsonObject body{
-        {QStringLiteral("prompt"), r.prompt},
-        {QStringLiteral("model"), r.modelID},
-        {QStringLiteral("project"), r.project},
-        {QStringLiteral("width"), r.width},
+        {QStringLiteral("prompt"), r.prompt},   {QStringLiteral("model"), r.modelID},
+        {QStringLiteral("project"), r.project}, {QStringLiteral("width"), r.width},
         {QStringLiteral("height"), r.height},
     };
     if (r.steps) body.insert(QStringLiteral("steps"), *r.steps);
@@ -87,9 +85,8 @@ QCoro::Task<GeneratedImage> LocalEngineProvider::generate(GenerationRequest requ
     Q_UNUSED(apiKey);
     const QByteArray body = json::compactBytes(requestBody(request));
     HTTPHeaders headers{{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
-    const HTTPResponse reply =
-        co_await m_http->send(QStringLiteral("POST"), endpoint(QStringLiteral("/api/generate")),
-                              headers, body);
+    const HTTPResponse reply = co_await m_http->send(
+        QStringLiteral("POST"), endpoint(QStringLiteral("/api/generate")), headers, body);
     if (!reply.isSuccess()) throw HTTPMapper::error(reply.status, reply.body, providerID);
 
     const QJsonObject object = HTTPMapper::json(reply.body);

@@ -205,9 +205,9 @@ TEST_F(ServiceTest, FileNamesFromOutsideMustStayInTheirFolder) {
     auto svc = service();
     EXPECT_EQ(svc.fileURL("Genel", "x.png"), store.root() + "/Genel/x.png");
     EXPECT_EQ(svc.fileURL("  Orman ", "x.png"), store.root() + "/Orman/x.png");
-    for (const QString& bad : {QStringLiteral("sub/x.png"), QStringLiteral("..\\x.png"),
-                               QStringLiteral(".."), QStringLiteral("../../etc/passwd"),
-                               QStringLiteral("")})
+    for (const QString& bad :
+         {QStringLiteral("sub/x.png"), QStringLiteral("..\\x.png"), QStringLiteral(".."),
+          QStringLiteral("../../etc/passwd"), QStringLiteral("")})
         EXPECT_EQ(svc.fileURL("Genel", bad), std::nullopt) << bad.toStdString();
 
     QDir().mkpath(store.projectDir("Orman"));

@@ -35,8 +35,9 @@ TEST(HTTPMapper, MapsFailedRepliesToProviderErrors) {
 
 TEST(HTTPMapper, ExcerptCountsUserPerceivedCharacters) {
     // 600 family emoji: each one grapheme of many code units, many bytes.
-    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2"
-                                             "\x80\x8D\xF0\x9F\x91\xA7");
+    const QString family = QString::fromUtf8(
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2"
+        "\x80\x8D\xF0\x9F\x91\xA7");
     QString text;
     for (int i = 0; i < 600; ++i) text += family;
     const ProviderError e = HTTPMapper::error(500, text.toUtf8(), "x");
@@ -60,8 +61,8 @@ TEST(HTTPMapper, JsonAcceptsObjectsOnly) {
     }
 
     // Bytes that are not a JSON document escape as the parser's own error.
-    for (const QByteArray& bad : {QByteArray(""), QByteArray("42"), QByteArray("{\"a\":"),
-                                  QByteArray("<html>")})
+    for (const QByteArray& bad :
+         {QByteArray(""), QByteArray("42"), QByteArray("{\"a\":"), QByteArray("<html>")})
         EXPECT_THROW(HTTPMapper::json(bad), json::DecodeError) << bad.constData();
 }
 

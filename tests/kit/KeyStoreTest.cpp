@@ -33,9 +33,9 @@ namespace {
 bool secretServiceRunning() {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return false;
     QProcess ask;
-    ask.start("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                            "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                            "string:org.freedesktop.secrets"});
+    ask.start("dbus-send",
+              {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+               "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"});
     if (!ask.waitForFinished(5000)) return false;
     return ask.readAllStandardOutput().contains("boolean true");
 }

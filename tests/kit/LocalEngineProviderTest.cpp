@@ -52,7 +52,8 @@ TEST_F(LocalProviderTest, SendsOnlyTheKeysThatAreSet) {
     };
     const Case cases[] = {
         {"nothing optional", [](auto&) {}, {}},
-        {"empty negative prompt is still sent", [](auto& r) { r.negativePrompt = ""; },
+        {"empty negative prompt is still sent",
+         [](auto& r) { r.negativePrompt = ""; },
          {{"negative_prompt", ""}}},
         {"empty LoRA list and scheduler are left out",
          [](auto& r) {
@@ -89,8 +90,10 @@ TEST_F(LocalProviderTest, SendsOnlyTheKeysThatAreSet) {
     for (const auto& c : cases) {
         GenerationRequest r = minimal();
         c.change(r);
-        QJsonObject expected{{"prompt", "a red fox"}, {"model", "z-image-turbo"},
-                             {"project", "Orman"},    {"width", 832},
+        QJsonObject expected{{"prompt", "a red fox"},
+                             {"model", "z-image-turbo"},
+                             {"project", "Orman"},
+                             {"width", 832},
                              {"height", 1216}};
         for (auto it = c.extra.begin(); it != c.extra.end(); ++it)
             expected.insert(it.key(), it.value());
@@ -158,10 +161,8 @@ TEST_F(LocalProviderTest, AbsoluteUrlIsFetchedOnlyFromTheEngineItself) {
     EXPECT_EQ(run(provider.generate(minimal(), std::nullopt)).data, kPng);
 
     const char* foreign[] = {
-        R"({"url":"http://example.com/x.png"})",
-        R"({"url":"http://127.0.0.1:9999/x.png"})",
-        R"({"url":"https://127.0.0.1:8765/x.png"})",
-        R"({"url":"//evil.example/x.png"})",
+        R"({"url":"http://example.com/x.png"})",     R"({"url":"http://127.0.0.1:9999/x.png"})",
+        R"({"url":"https://127.0.0.1:8765/x.png"})", R"({"url":"//evil.example/x.png"})",
         R"({"url":"file:///etc/passwd"})",
     };
     for (const char* reply : foreign) {
@@ -187,10 +188,14 @@ TEST_F(LocalProviderTest, FailedRepliesMapToProviderErrors) {
          ProviderError::server(499, R"({"detail":"Generation cancelled."})"),
          1},
         {"refused key", {{401, {}, ""}}, ProviderError::invalidAPIKey("local"), 1},
-        {"empty object", {{200, {}, "{}"}},
-         ProviderError::server(200, "engine returned no image url"), 1},
-        {"url not text", {{202, {}, R"({"url":5})"}},
-         ProviderError::server(202, "engine returned no image url"), 1},
+        {"empty object",
+         {{200, {}, "{}"}},
+         ProviderError::server(200, "engine returned no image url"),
+         1},
+        {"url not text",
+         {{202, {}, R"({"url":5})"}},
+         ProviderError::server(202, "engine returned no image url"),
+         1},
         {"array reply", {{200, {}, "[1]"}}, ProviderError::server(0, "[1]"), 1},
         {"download missing",
          {{200, {}, R"({"url":"/gone.png"})"}, {404, {}, "not found"}},

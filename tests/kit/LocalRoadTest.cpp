@@ -24,9 +24,8 @@ struct LocalRoad {
     explicit LocalRoad(StandinEngine& engine)
         : http(NetworkHTTPClient::makeDefault()),
           local(std::make_shared<LocalEngineProvider>(http, QUrl(engine.baseUrl()))),
-          service(std::make_shared<ProviderRegistry>(
-                      QList<std::shared_ptr<ImageProvider>>{local},
-                      std::make_shared<InMemoryKeyStore>(), local),
+          service(std::make_shared<ProviderRegistry>(QList<std::shared_ptr<ImageProvider>>{local},
+                                                     std::make_shared<InMemoryKeyStore>(), local),
                   GenerationStore(engine.outputRoot())) {}
 
     std::shared_ptr<NetworkHTTPClient> http;
@@ -109,8 +108,8 @@ TEST(LocalRoad, BusyEngineAnswers429AndACancelledRunAnswers499) {
     // Let the first request reach the engine before asking again.
     bool busy = false;
     for (int i = 0; i < 500 && !busy; ++i) {
-        const HTTPResponse status = run(
-            road.http->send("GET", engine.url("/api/status"), {}, std::nullopt));
+        const HTTPResponse status =
+            run(road.http->send("GET", engine.url("/api/status"), {}, std::nullopt));
         busy = QJsonDocument::fromJson(status.body).object().value("busy").toBool();
         if (!busy) QThread::msleep(10);
     }
@@ -118,14 +117,15 @@ TEST(LocalRoad, BusyEngineAnswers429AndACancelledRunAnswers499) {
 
     EXPECT_EQ(failureOf(road.service.generate(request())), ProviderError::rateLimited());
 
-    const HTTPResponse cancel = run(road.http->send(
-        "POST", engine.url("/api/cancel"), {{"Content-Type", "application/json"}},
-        QByteArray("{}")));
+    const HTTPResponse cancel =
+        run(road.http->send("POST", engine.url("/api/cancel"),
+                            {{"Content-Type", "application/json"}}, QByteArray("{}")));
     EXPECT_EQ(cancel.status, 200);
     const ProviderError cancelled = failureOf(std::move(slow));
     EXPECT_EQ(cancelled.kind(), ProviderError::Kind::server);
     EXPECT_EQ(cancelled.status(), 499);
-    EXPECT_TRUE(cancelled.text().contains("Generation cancelled.")) << cancelled.text().toStdString();
+    EXPECT_TRUE(cancelled.text().contains("Generation cancelled."))
+        << cancelled.text().toStdString();
 
     // Neither failure left anything in the project.
     EXPECT_TRUE(GenerationStore(engine.outputRoot()).readManifest(project).isEmpty());
