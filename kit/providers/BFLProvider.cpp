@@ -47,8 +47,8 @@ BFLProvider::BFLProvider(std::shared_ptr<HTTPClient> http, std::chrono::nanoseco
 
 QList<ModelInfo> BFLProvider::models() const {
     static const QList<ModelInfo> list = {
-        cloud::model(QStringLiteral("flux-2-pro"), providerID, QStringLiteral("FLUX.2 [pro]"),
-                     0.03, true, fluxSizes()),
+        cloud::model(QStringLiteral("flux-2-pro"), providerID, QStringLiteral("FLUX.2 [pro]"), 0.03,
+                     true, fluxSizes()),
         cloud::model(QStringLiteral("flux-pro-1.1"), providerID, QStringLiteral("FLUX1.1 [pro]"),
                      0.04, true, fluxSizes()),
     };

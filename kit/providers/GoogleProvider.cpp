@@ -80,9 +80,9 @@ QCoro::Task<GeneratedImage> GoogleProvider::generate(GenerationRequest request,
     if (!apiKey || apiKey->isEmpty()) throw ProviderError::missingAPIKey(providerID);
     const ModelInfo model = cloud::requireModel(models(), request.modelID);
 
-    const QUrl url = cloud::endpoint(
-        m_baseURL, QStringLiteral("/v1beta/models/") + request.modelID +
-                       QStringLiteral(":generateContent"));
+    const QUrl url =
+        cloud::endpoint(m_baseURL, QStringLiteral("/v1beta/models/") + request.modelID +
+                                       QStringLiteral(":generateContent"));
     const HTTPHeaders headers{{QStringLiteral("x-goog-api-key"), *apiKey},
                               {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
     const QByteArray body = json::compactBytes(requestBody(request));

@@ -52,8 +52,9 @@ QCoro::Task<GeneratedImage> OpenAIProvider::generate(GenerationRequest request,
     const ModelInfo model = cloud::requireModel(models(), request.modelID);
 
     const QUrl url = cloud::endpoint(m_baseURL, QStringLiteral("/v1/images/generations"));
-    const HTTPHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *apiKey},
-                              {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    const HTTPHeaders headers{
+        {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *apiKey},
+        {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
     const QByteArray body = json::compactBytes(requestBody(request));
     const HTTPResponse reply = co_await m_http->send(QStringLiteral("POST"), url, headers, body);
     if (!reply.isSuccess()) throw HTTPMapper::error(reply.status, reply.body, providerID);

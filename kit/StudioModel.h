@@ -1,0 +1,225 @@
+#pragma once
+// The workspace state every view reads and writes: the generation settings, the model catalogue
+// (the providers' models plus what the running local engine reports), the projects and the
+// selected project's history, and the run state. It is the only place a generation is started
+// and where its failure is put into words.
+//
+// Main thread only. Every property notifies only on a real change (kit/Observable.h), except
+// `catalog`, which notifies on every write.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "Clock.h"
+#include "GenerationService.h"
+#include "GenerationStore.h"
+#include "KeyStore.h"
+#include "Models.h"
+
+namespace kelmora {
+
+class StudioModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(kelmora::ModelCatalog catalog READ catalog WRITE setCatalog NOTIFY catalogChanged)
+    Q_PROPERTY(QList<kelmora::ModelInfo> engineModels READ engineModels NOTIFY engineModelsChanged)
+    Q_PROPERTY(QString selectedModelID READ selectedModelID WRITE setSelectedModelID NOTIFY
+                   selectedModelIDChanged)
+    Q_PROPERTY(QString prompt READ prompt WRITE setPrompt NOTIFY promptChanged)
+    Q_PROPERTY(QString negativePrompt READ negativePrompt WRITE setNegativePrompt NOTIFY
+                   negativePromptChanged)
+    Q_PROPERTY(int width READ width WRITE setWidth NOTIFY widthChanged)
+    Q_PROPERTY(int height READ height WRITE setHeight NOTIFY heightChanged)
+    Q_PROPERTY(QString seedText READ seedText WRITE setSeedText NOTIFY seedTextChanged)
+    Q_PROPERTY(int steps READ steps WRITE setSteps NOTIFY stepsChanged)
+    Q_PROPERTY(double guidance READ guidance WRITE setGuidance NOTIFY guidanceChanged)
+    Q_PROPERTY(std::optional<QString> initImagePath READ initImagePath WRITE setInitImagePath NOTIFY
+                   initImagePathChanged)
+    Q_PROPERTY(double strength READ strength WRITE setStrength NOTIFY strengthChanged)
+    Q_PROPERTY(QList<kelmora::LoRARef> selectedLoras READ selectedLoras WRITE setSelectedLoras
+                   NOTIFY selectedLorasChanged)
+    Q_PROPERTY(QString scheduler READ scheduler WRITE setScheduler NOTIFY schedulerChanged)
+    Q_PROPERTY(
+        std::optional<int> dtSampler READ dtSampler WRITE setDtSampler NOTIFY dtSamplerChanged)
+    Q_PROPERTY(bool autoDetail READ autoDetail WRITE setAutoDetail NOTIFY autoDetailChanged)
+    Q_PROPERTY(QString selectedProject READ selectedProject WRITE setSelectedProject NOTIFY
+                   selectedProjectChanged)
+    Q_PROPERTY(QStringList projects READ projects WRITE setProjects NOTIFY projectsChanged)
+    Q_PROPERTY(QList<kelmora::StoredGeneration> history READ history WRITE setHistory NOTIFY
+                   historyChanged)
+    Q_PROPERTY(bool isGenerating READ isGenerating WRITE setIsGenerating NOTIFY isGeneratingChanged)
+    Q_PROPERTY(bool isQueued READ isQueued WRITE setIsQueued NOTIFY isQueuedChanged)
+    Q_PROPERTY(
+        std::optional<QString> lastError READ lastError WRITE setLastError NOTIFY lastErrorChanged)
+
+public:
+    // While the local engine is busy with another job a run waits this long between attempts,
+    // at most busyRetryLimit times.
+    static constexpr std::chrono::milliseconds busyRetryDelay{3000};
+    static constexpr int busyRetryLimit = 200;
+
+    // A null clock is the system clock; it paces the busy-engine wait and dates derived images.
+    StudioModel(GenerationService service, std::shared_ptr<KeyStore> keyStore,
+                std::shared_ptr<Clock> clock = nullptr, QObject* parent = nullptr);
+
+    const GenerationService& service() const { return m_service; }
+    const std::shared_ptr<KeyStore>& keyStore() const { return m_keyStore; }
+
+    // ---- observable state --------------------------------------------------------------------
+    ModelCatalog catalog() const { return m_catalog; }
+    void setCatalog(const ModelCatalog& v);  // notifies on every write
+    QList<ModelInfo> engineModels() const { return m_engineModels; }
+    QString selectedModelID() const { return m_selectedModelID; }
+    void setSelectedModelID(const QString& v);
+    QString prompt() const { return m_prompt; }
+    void setPrompt(const QString& v);
+    QString negativePrompt() const { return m_negativePrompt; }
+    void setNegativePrompt(const QString& v);
+    int width() const { return m_width; }
+    void setWidth(int v);
+    int height() const { return m_height; }
+    void setHeight(int v);
+    QString seedText() const { return m_seedText; }
+    void setSeedText(const QString& v);
+    int steps() const { return m_steps; }
+    void setSteps(int v);
+    double guidance() const { return m_guidance; }
+    void setGuidance(double v);
+    std::optional<QString> initImagePath() const { return m_initImagePath; }
+    void setInitImagePath(const std::optional<QString>& v);
+    double strength() const { return m_strength; }
+    void setStrength(double v);
+    QList<LoRARef> selectedLoras() const { return m_selectedLoras; }
+    void setSelectedLoras(const QList<LoRARef>& v);
+    QString scheduler() const { return m_scheduler; }
+    void setScheduler(const QString& v);
+    std::optional<int> dtSampler() const { return m_dtSampler; }
+    void setDtSampler(const std::optional<int>& v);
+    bool autoDetail() const { return m_autoDetail; }
+    void setAutoDetail(bool v);
+    QString selectedProject() const { return m_selectedProject; }
+    void setSelectedProject(const QString& v);
+    QStringList projects() const { return m_projects; }
+    void setProjects(const QStringList& v);
+    QList<StoredGeneration> history() const { return m_history; }
+    void setHistory(const QList<StoredGeneration>& v);
+    bool isGenerating() const { return m_isGenerating; }
+    void setIsGenerating(bool v);
+    bool isQueued() const { return m_isQueued; }
+    void setIsQueued(bool v);
+    std::optional<QString> lastError() const { return m_lastError; }
+    void setLastError(const std::optional<QString>& v);
+
+    // ---- catalogue ---------------------------------------------------------------------------
+    // The cloud models of `catalog` followed by the engine's models, or `catalog` itself while
+    // the engine reports none.
+    ModelCatalog effectiveCatalog() const;
+    std::optional<ModelInfo> selectedModel() const;
+    // "" without a selected model, "Ücretsiz" for a model without a price, else "~$0.040".
+    QString estimatedCostText() const;
+    // The effective catalogue grouped by provider, for the model menus.
+    QList<ModelCatalog::Group> groupedModels() const { return effectiveCatalog().grouped(); }
+
+    // Takes the models the running engine reports and keeps the selection valid: a selection
+    // that is still offered stays, else the first local model, else the first model.
+    void setEngineModels(const QList<ModelInfo>& models);
+
+    // ---- keys --------------------------------------------------------------------------------
+    // True when a key of at least one character is stored for the provider.
+    QCoro::Task<bool> keyStatus(QString provider);
+    // Stores the key, or removes it when absent; a refusal of the keyring shows in lastError.
+    QCoro::Task<> setKey(std::optional<QString> key, QString provider);
+
+    // ---- runs and history --------------------------------------------------------------------
+    // One generation from the current settings. Never throws: the outcome is left in
+    // isGenerating, isQueued, lastError, projects and history. A busy local engine is retried
+    // every busyRetryDelay, at most busyRetryLimit times, with isQueued showing the wait.
+    QCoro::Task<> generate();
+
+    // The request a run would send for `model` with the current settings.
+    GenerationRequest makeRequest(const ModelInfo& model) const;
+
+    // The one user-facing sentence for a generation failure.
+    static QString friendly(const ProviderError& error);
+    // A seed as typed: optional sign and ASCII digits only, within 64 bits; else nothing.
+    static std::optional<qint64> parseSeed(const QString& text);
+
+    // Reloads the project list and the selected project's history (an unreadable manifest is
+    // an empty history). Reports nothing.
+    void refresh();
+
+    // Records an image a tool has already written into the selected project's folder, then
+    // refreshes. Nothing when it could not be recorded.
+    std::optional<StoredGeneration> registerDerived(const QString& fileName, int width, int height,
+                                                    const QString& label);
+
+    // Where an entry's image lies (in the entry's own project); nothing for a file name that
+    // would leave the project folder.
+    std::optional<QString> imageURL(const StoredGeneration& entry) const;
+
+    // The newest entries of one project (manifest order), or of every project as of the last
+    // refresh (newest first); at most `limit`.
+    QList<StoredGeneration> recents(const std::optional<QString>& project, qint64 limit) const;
+
+signals:
+    void catalogChanged();
+    void engineModelsChanged();
+    void selectedModelIDChanged();
+    void promptChanged();
+    void negativePromptChanged();
+    void widthChanged();
+    void heightChanged();
+    void seedTextChanged();
+    void stepsChanged();
+    void guidanceChanged();
+    void initImagePathChanged();
+    void strengthChanged();
+    void selectedLorasChanged();
+    void schedulerChanged();
+    void dtSamplerChanged();
+    void autoDetailChanged();
+    void selectedProjectChanged();
+    void projectsChanged();
+    void historyChanged();
+    void isGeneratingChanged();
+    void isQueuedChanged();
+    void lastErrorChanged();
+
+private:
+    QList<StoredGeneration> readHistory(const QString& project) const;
+
+    GenerationService m_service;
+    std::shared_ptr<KeyStore> m_keyStore;
+    std::shared_ptr<Clock> m_clock;
+
+    ModelCatalog m_catalog;
+    QList<ModelInfo> m_engineModels;
+    QString m_selectedModelID;
+    QString m_prompt;
+    QString m_negativePrompt;
+    int m_width = 1024;
+    int m_height = 1024;
+    QString m_seedText;
+    int m_steps = 0;
+    double m_guidance = 0;
+    std::optional<QString> m_initImagePath;
+    double m_strength = 0.6;
+    QList<LoRARef> m_selectedLoras;
+    QString m_scheduler;
+    std::optional<int> m_dtSampler;
+    bool m_autoDetail = false;
+    QString m_selectedProject;
+    QStringList m_projects;
+    QList<StoredGeneration> m_history;
+    bool m_isGenerating = false;
+    bool m_isQueued = false;
+    std::optional<QString> m_lastError;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,197 @@
+// StudioModel: the generation run, the wording of its failures, the history and derived images.
+
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "StudioModel.h"
+
+namespace kelmora {
+
+namespace {
+
+// The sentence for a failure that is not a ProviderError (a file that could not be written, a
+// reply that could not be read).
+QString describe(std::exception_ptr error) {
+    QString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const StoreError& e) {
+        text = e.message();
+    } catch (const std::exception& e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    text = text.trimmed();
+    if (text.isEmpty()) return QStringLiteral("Generation failed.");
+    if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+    return QStringLiteral("Generation failed: ") + text;
+}
+
+}  // namespace
+
+std::optional<qint64> StudioModel::parseSeed(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!form.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+GenerationRequest StudioModel::makeRequest(const ModelInfo& model) const {
+    GenerationRequest r;
+    r.modelID = model.id;
+    r.prompt = m_prompt;
+    if (!m_negativePrompt.isEmpty()) r.negativePrompt = m_negativePrompt;
+    r.width = m_width;
+    r.height = m_height;
+    if (m_steps >= 1) r.steps = m_steps;
+    if (m_guidance > 0) r.guidance = m_guidance;
+    r.seed = parseSeed(m_seedText);
+    r.project = m_selectedProject;
+    r.initImagePath = m_initImagePath;
+    if (m_initImagePath) r.strength = m_strength;
+    if (!m_selectedLoras.isEmpty()) r.loras = m_selectedLoras;
+    if (!m_scheduler.isEmpty()) r.scheduler = m_scheduler;
+    r.dtSampler = m_dtSampler;
+    r.autoDetail = m_autoDetail;
+    return r;
+}
+
+QString StudioModel::friendly(const ProviderError& error) {
+    switch (error.kind()) {
+        case ProviderError::Kind::missingAPIKey:
+            return QStringLiteral("Missing API key: ") + error.text() +
+                   QStringLiteral(". Add it in Settings.");
+        case ProviderError::Kind::invalidAPIKey:
+            return QStringLiteral("Invalid API key: ") + error.text() + QLatin1Char('.');
+        case ProviderError::Kind::rateLimited:
+            return QStringLiteral("Rate limit reached — try again shortly.");
+        case ProviderError::Kind::contentRejected:
+            return QStringLiteral("Content rejected: ") + error.text() + QLatin1Char('.');
+        case ProviderError::Kind::server:
+            // The engine answers 499 when the user cancelled the run.
+            if (error.status() == 499) return QStringLiteral("Generation cancelled.");
+            return QStringLiteral("Provider error (") + QString::number(error.status()) +
+                   QStringLiteral("): ") + error.text() + QLatin1Char('.');
+        case ProviderError::Kind::network:
+            return QStringLiteral("Network error: ") + error.text() + QLatin1Char('.');
+        case ProviderError::Kind::unsupported:
+            return QStringLiteral("Not supported: ") + error.text() + QLatin1Char('.');
+    }
+    return QStringLiteral("Generation failed.");
+}
+
+QCoro::Task<> StudioModel::generate() {
+    const std::optional<ModelInfo> model = selectedModel();
+    if (!model) {
+        setLastError(m_selectedModelID.isEmpty() ? QStringLiteral("No usable model selected.")
+                                                 : QStringLiteral("No usable model selected (") +
+                                                       m_selectedModelID + QStringLiteral(")."));
+        co_return;
+    }
+    setIsGenerating(true);
+    setLastError(std::nullopt);
+
+    // Built once: every retry sends the same request, whatever the user changes meanwhile.
+    const GenerationRequest request = makeRequest(*model);
+    // The run may outlive this object (the window rebuilds the model when the projects root
+    // changes); it keeps its own service and clock and stops touching the model once it is gone.
+    const GenerationService service = m_service;
+    const std::shared_ptr<Clock> clock = m_clock;
+    QPointer<StudioModel> self(this);
+
+    std::optional<QString> failure;
+    for (int retries = 0;; ++retries) {
+        std::optional<ProviderError> providerError;
+        std::exception_ptr otherError;
+        try {
+            co_await service.generate(request);
+        } catch (const ProviderError& e) {
+            providerError = e;
+        } catch (...) {
+            otherError = std::current_exception();
+        }
+        if (!self) co_return;
+        if (!providerError && !otherError) break;
+
+        // A busy local engine answers like a rate limit; wait for it to finish its job.
+        const bool engineBusy = providerError &&
+                                providerError->kind() == ProviderError::Kind::rateLimited &&
+                                model->kind == ModelKind::local && retries < busyRetryLimit;
+        if (!engineBusy) {
+            failure = providerError ? friendly(*providerError) : describe(otherError);
+            break;
+        }
+        setIsQueued(true);
+        try {
+            co_await clock->sleep(busyRetryDelay);
+        } catch (...) {
+            otherError = std::current_exception();
+        }
+        if (!self) co_return;
+        if (otherError) {
+            failure = describe(otherError);
+            break;
+        }
+    }
+
+    setIsQueued(false);
+    if (failure) {
+        setLastError(failure);
+    } else {
+        refresh();
+    }
+    setIsGenerating(false);
+}
+
+// ---- history ------------------------------------------------------------------------------------
+
+QList<StoredGeneration> StudioModel::readHistory(const QString& project) const {
+    try {
+        return m_service.history(project);
+    } catch (const std::exception&) {
+        // A damaged manifest shows as an empty history; the files stay as they are.
+        return {};
+    }
+}
+
+void StudioModel::refresh() {
+    setProjects(m_service.projects());
+    setHistory(readHistory(m_selectedProject));
+}
+
+std::optional<StoredGeneration> StudioModel::registerDerived(const QString& fileName, int width,
+                                                             int height, const QString& label) {
+    std::optional<StoredGeneration> entry;
+    try {
+        entry = m_service.registerImage(m_selectedProject, fileName, width, height, label,
+                                        QStringLiteral("tool"), m_clock->now());
+    } catch (const std::exception&) {
+        // Reported by returning nothing; the tool that wrote the file tells the user.
+    }
+    refresh();
+    return entry;
+}
+
+std::optional<QString> StudioModel::imageURL(const StoredGeneration& entry) const {
+    return m_service.fileURL(entry.project, entry.file);
+}
+
+QList<StoredGeneration> StudioModel::recents(const std::optional<QString>& project,
+                                             qint64 limit) const {
+    if (limit <= 0) return {};
+    QList<StoredGeneration> entries;
+    if (project) {
+        entries = readHistory(*project);
+    } else {
+        // Only the projects as of the last refresh are searched.
+        for (const QString& name : m_projects) entries.append(readHistory(name));
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.createdAt > b.createdAt; });
+    }
+    if (entries.size() > limit) entries.resize(limit);
+    return entries;
+}
+
+}  // namespace kelmora

@@ -1,0 +1,102 @@
+// The studio model end to end on the local stand-in engine: the engine writes the image and
+// its manifest entry, the run refreshes the history and clears its flags; a busy engine is
+// waited for.
+
+#include <gtest/gtest.h>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <qcoro/qcorotimer.h>
+
+#include "Coro.h"
+#include "ManualClock.h"
+#include "StandinEngine.h"
+#include "kit/InMemoryKeyStore.h"
+#include "kit/StudioModel.h"
+#include "kit/http/NetworkHTTPClient.h"
+#include "kit/providers/Providers.h"
+
+using namespace kelmora;
+using namespace kelmora::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Waits a little for real, so another job on the engine can finish while the run is queued.
+class ShortWaitClock : public ManualClock {
+public:
+    QCoro::Task<> sleep(std::chrono::milliseconds duration) override {
+        co_await ManualClock::sleep(duration);
+        co_await QCoro::sleepFor(50ms);
+    }
+};
+
+struct StudioEngineTest : ::testing::Test {
+    std::unique_ptr<StandinEngine> engine;
+    std::shared_ptr<ShortWaitClock> clock = std::make_shared<ShortWaitClock>();
+
+    std::unique_ptr<StudioModel> studioOn(StandinEngine& e) {
+        auto keys = std::make_shared<InMemoryKeyStore>();
+        Providers::Options options;
+        options.engineBaseURL = QUrl(e.baseUrl());
+        auto registry = Providers::makeRegistry(keys, NetworkHTTPClient::makeDefault(), options);
+        return std::make_unique<StudioModel>(
+            GenerationService(registry, GenerationStore(e.outputRoot())), keys, clock);
+    }
+};
+
+}  // namespace
+
+TEST_F(StudioEngineTest, GeneratesThroughTheLocalEngine) {
+    StandinEngine e;
+    auto studio = studioOn(e);
+    ASSERT_EQ(studio->selectedModelID(), "z-image-turbo");
+    studio->setPrompt("a lighthouse at dusk");
+    studio->setSeedText("42");
+    studio->setWidth(512);
+    studio->setHeight(512);
+    studio->setSelectedProject("Kıyı");
+
+    run(studio->generate());
+
+    EXPECT_FALSE(studio->lastError()) << studio->lastError().value_or("").toStdString();
+    EXPECT_FALSE(studio->isGenerating());
+    EXPECT_FALSE(studio->isQueued());
+    ASSERT_EQ(studio->history().size(), 1);
+    const StoredGeneration entry = studio->history().first();
+    EXPECT_EQ(entry.prompt, "a lighthouse at dusk");
+    EXPECT_EQ(entry.seed, 42);
+    EXPECT_EQ(entry.providerID, "local");
+    EXPECT_EQ(entry.modelID, "z-image-turbo");
+    EXPECT_TRUE(studio->projects().contains(entry.project));
+    const auto path = studio->imageURL(entry);
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(QFileInfo(*path).isFile());
+    EXPECT_TRUE(clock->sleeps().isEmpty());
+}
+
+TEST_F(StudioEngineTest, WaitsForABusyEngine) {
+    StandinEngine e({.workMs = 600});
+    auto studio = studioOn(e);
+    studio->setPrompt("second");
+
+    // Another job holds the engine's one render slot.
+    QNetworkAccessManager nam;
+    QNetworkRequest ask(e.url("/api/generate"));
+    ask.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply* first = nam.post(ask, R"({"prompt":"first","model":"schnell","project":"Genel",
+                                            "width":256,"height":256})");
+    // Give the engine a moment to take the first job.
+    run([]() -> QCoro::Task<> { co_await QCoro::sleepFor(200ms); }());
+
+    run(studio->generate());
+    EXPECT_FALSE(studio->lastError()) << studio->lastError().value_or("").toStdString();
+    EXPECT_FALSE(studio->isQueued());
+    EXPECT_FALSE(studio->isGenerating());
+    EXPECT_FALSE(clock->sleeps().isEmpty());
+    for (auto s : clock->sleeps()) EXPECT_EQ(s, 3000ms);
+    ASSERT_EQ(studio->history().size(), 2);
+    EXPECT_EQ(studio->history().first().prompt, "second");
+    first->deleteLater();
+}
