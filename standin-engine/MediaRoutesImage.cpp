@@ -112,7 +112,7 @@ QString caption(const QImage& image) {
     });
     QStringList colours;
     for (const auto& r : ranked) {
-        if (colours.size() == 2 || (colours.size() == 1 && r.first * 6 < seen)) break;
+        if (colours.size() == 2 || (colours.size() == 1 && r.first * 10 < seen)) break;
         colours << r.second;
     }
     const QString shape = image.width() > image.height()   ? QStringLiteral("landscape")
