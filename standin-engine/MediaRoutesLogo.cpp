@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
+#include <QTransform>
 #include <QUuid>
 #include <cmath>
 #include <random>
@@ -119,18 +120,19 @@ struct LogoAsk {
 };
 
 // Fills and strokes a path in the style's manner.
+// `unit` sets the stroke and glow widths: the mark's width, or a few letter heights for text.
 void paintStyled(QPainter& p, const QPainterPath& path, const QString& style, const QColor& colour,
-                 const QRectF& box) {
+                 const QRectF& box, double unit) {
     if (style == QLatin1String("neon")) {
         for (int i = 6; i >= 1; --i) {
             QColor glow = colour;
             glow.setAlpha(28);
-            p.strokePath(path, QPen(glow, box.width() / 60.0 * i, Qt::SolidLine, Qt::RoundCap,
+            p.strokePath(path, QPen(glow, unit / 60.0 * i, Qt::SolidLine, Qt::RoundCap,
                                     Qt::RoundJoin));
         }
-        p.strokePath(path, QPen(colour.lighter(150), box.width() / 90.0));
+        p.strokePath(path, QPen(colour.lighter(150), unit / 90.0));
     } else if (style == QLatin1String("line")) {
-        p.strokePath(path, QPen(colour, box.width() / 40.0, Qt::SolidLine, Qt::RoundCap,
+        p.strokePath(path, QPen(colour, unit / 40.0, Qt::SolidLine, Qt::RoundCap,
                                 Qt::RoundJoin));
     } else if (style == QLatin1String("crystal")) {
         QLinearGradient g(box.topLeft(), box.bottomRight());
@@ -141,7 +143,7 @@ void paintStyled(QPainter& p, const QPainterPath& path, const QString& style, co
         // Facets: lines from the centre catch the light.
         p.save();
         p.setClipPath(path);
-        QPen facet(QColor(255, 255, 255, 90), box.width() / 200.0);
+        QPen facet(QColor(255, 255, 255, 90), unit / 200.0);
         p.setPen(facet);
         for (int i = 0; i < 6; ++i) {
             const double a = M_PI / 3 * i + 0.3;
@@ -156,7 +158,7 @@ void paintStyled(QPainter& p, const QPainterPath& path, const QString& style, co
         p.fillPath(path, g);
     } else if (style == QLatin1String("badge")) {
         p.fillPath(path, colour.darker(130));
-        p.strokePath(path, QPen(colour.lighter(160), box.width() / 50.0));
+        p.strokePath(path, QPen(colour.lighter(160), unit / 50.0));
     } else {
         p.fillPath(path, colour);
     }
@@ -191,16 +193,20 @@ QImage drawLogo(const LogoAsk& ask, qint64 seed, int index, const QImage& refere
 
     if (ask.kind == QLatin1String("wordmark")) {
         QString word = ask.text.trimmed();
-        font.setPixelSize(std::clamp(int(kSide * 1.5 / std::max<qsizetype>(4, word.size())), 48,
-                                     260));
+        font.setPixelSize(200);
         QPainterPath text;
         text.addText(0, 0, font, word);
+        // The word fills at most 84 % of the width and a quarter of the height.
+        const QRectF raw = text.boundingRect();
+        const double fit = std::min(kSide * 0.84 / std::max(1.0, raw.width()),
+                                    kSide * 0.25 / std::max(1.0, raw.height()));
+        text = QTransform::fromScale(fit, fit).map(text);
         const QRectF bounds = text.boundingRect();
         text.translate(kSide / 2.0 - bounds.center().x(), kSide / 2.0 - bounds.center().y());
-        paintStyled(p, text, ask.style, colour, QRectF(0, kSide * 0.35, kSide, kSide * 0.3));
+        paintStyled(p, text, ask.style, colour, text.boundingRect(), 200 * fit * 2.5);
     } else {
         const QPainterPath shape = markShape(variant, box);
-        paintStyled(p, shape, ask.style, colour, box);
+        paintStyled(p, shape, ask.style, colour, box, box.width());
         if (ask.kind == QLatin1String("lettermark")) {
             font.setPixelSize(int(box.height() * 0.38));
             QPainterPath letters;
