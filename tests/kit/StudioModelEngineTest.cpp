@@ -3,10 +3,13 @@
 // waited for.
 
 #include <gtest/gtest.h>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
 
 #include "Coro.h"
@@ -77,7 +80,7 @@ TEST_F(StudioEngineTest, GeneratesThroughTheLocalEngine) {
 }
 
 TEST_F(StudioEngineTest, WaitsForABusyEngine) {
-    StandinEngine e({.workMs = 600});
+    StandinEngine e({.workMs = 1000});
     auto studio = studioOn(e);
     studio->setPrompt("second");
 
@@ -87,8 +90,18 @@ TEST_F(StudioEngineTest, WaitsForABusyEngine) {
     ask.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     QNetworkReply* first = nam.post(ask, R"({"prompt":"first","model":"schnell","project":"Genel",
                                             "width":256,"height":256})");
-    // Give the engine a moment to take the first job.
-    run([]() -> QCoro::Task<> { co_await QCoro::sleepFor(200ms); }());
+    // Wait until the engine has taken that job.
+    run([&]() -> QCoro::Task<> {
+        for (int i = 0; i < 200; ++i) {
+            QNetworkReply* status = nam.get(QNetworkRequest(e.url("/api/status")));
+            co_await status;
+            const QJsonObject o = QJsonDocument::fromJson(status->readAll()).object();
+            status->deleteLater();
+            if (o.value("busy").toBool()) co_return;
+            co_await QCoro::sleepFor(10ms);
+        }
+    }());
+    ASSERT_FALSE(first->isFinished());
 
     run(studio->generate());
     EXPECT_FALSE(studio->lastError()) << studio->lastError().value_or("").toStdString();
