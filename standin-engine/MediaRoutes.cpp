@@ -63,8 +63,8 @@ QString freshName(const QString& sourceFile, const QString& tag, const QString& 
     QString stem = QFileInfo(sourceFile).completeBaseName();
     // Names grow with every tool run; the start is what identifies the clip.
     if (stem.size() > 60) stem = stem.left(60);
-    const QString stamp = QLocale::c().toString(QDateTime::currentDateTimeUtc(),
-                                                QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp =
+        QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("yyyyMMdd-HHmmss"));
     const QString id = QUuid::createUuid().toString(QUuid::Id128).left(6).toUpper();
     QStringList parts;
     if (!stem.isEmpty()) parts << stem;
@@ -85,7 +85,9 @@ std::optional<QSize> parseAspect(const QString& aspect) {
     return QSize(w, h);
 }
 
-int even(double v) { return std::max(2, int(std::lround(v / 2.0)) * 2); }
+int even(double v) {
+    return std::max(2, int(std::lround(v / 2.0)) * 2);
+}
 
 QSize frameSize(const QSize& aspect, int shortSide) {
     if (aspect.width() >= aspect.height())
@@ -94,11 +96,11 @@ QSize frameSize(const QSize& aspect, int shortSide) {
 }
 
 std::optional<MediaInfo> probe(const QString& path) {
-    const ProcessResult r = Ffmpeg::runProgram(
-        QStringLiteral("ffprobe"),
-        {"-v", "error", "-show_entries", "stream=codec_type,width,height:format=duration", "-of",
-         "json", path},
-        30s);
+    const ProcessResult r =
+        Ffmpeg::runProgram(QStringLiteral("ffprobe"),
+                           {"-v", "error", "-show_entries",
+                            "stream=codec_type,width,height:format=duration", "-of", "json", path},
+                           30s);
     if (!r.ok()) return std::nullopt;
     const QJsonObject root = QJsonDocument::fromJson(r.output).object();
     MediaInfo info;
@@ -118,8 +120,8 @@ std::optional<MediaInfo> probe(const QString& path) {
 }
 
 QStringList videoOutputArgs() {
-    return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p",
-            "-movflags", "+faststart"};
+    return {"-c:v", "libx264",  "-preset", "veryfast",  "-crf",
+            "23",   "-pix_fmt", "yuv420p", "-movflags", "+faststart"};
 }
 
 bool isMotion(const QString& motion) {
@@ -149,14 +151,14 @@ QStringList stillClipArgs(const QString& image, const QString& motion, const QSi
     }
     // Working at twice the output size keeps the slow motion from stepping pixel by pixel.
     const int w2 = size.width() * 2, h2 = size.height() * 2;
-    const QString filter =
-        QStringLiteral("scale=%1:%2:force_original_aspect_ratio=increase,crop=%1:%2,"
-                       "zoompan=z='%3':x='%4':y='%5':d=%6:s=%7x%8:fps=30,format=yuv420p")
-            .arg(w2)
-            .arg(h2)
-            .arg(zoom, x, y, n)
-            .arg(size.width())
-            .arg(size.height());
+    const QString filter = QStringLiteral(
+                               "scale=%1:%2:force_original_aspect_ratio=increase,crop=%1:%2,"
+                               "zoompan=z='%3':x='%4':y='%5':d=%6:s=%7x%8:fps=30,format=yuv420p")
+                               .arg(w2)
+                               .arg(h2)
+                               .arg(zoom, x, y, n)
+                               .arg(size.width())
+                               .arg(size.height());
     QStringList args{"-i", image, "-vf", filter, "-frames:v", n};
     args += videoOutputArgs();
     return args;
@@ -166,8 +168,7 @@ std::optional<QString> renderInto(const QString& dir, const QString& name, QStri
                                   const QString& what) {
     const QString suffix = QFileInfo(name).suffix();
     const QString temp = QDir(dir).filePath(
-        QStringLiteral(".rendering-%1.%2")
-            .arg(QUuid::createUuid().toString(QUuid::Id128), suffix));
+        QStringLiteral(".rendering-%1.%2").arg(QUuid::createUuid().toString(QUuid::Id128), suffix));
     args << temp;
     const ProcessResult r = Ffmpeg::run(args, 10min);
     if (!r.ok()) {

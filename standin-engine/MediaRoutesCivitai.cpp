@@ -49,38 +49,82 @@ QString downloadUrl(qint64 versionId, const QString& file) {
 
 const QList<CatalogueModel>& catalogue() {
     static const QList<CatalogueModel> models = {
-        {4201, "Juggernaut XL", "Checkpoint", false,
-         {{42011, "Ragnarok", "SDXL 1.0",
+        {4201,
+         "Juggernaut XL",
+         "Checkpoint",
+         false,
+         {{42011,
+           "Ragnarok",
+           "SDXL 1.0",
            {{"juggernautXL_ragnarok.safetensors", 6776, "fp16", "pruned", "SafeTensor", true},
             {"juggernautXL_ragnarok_fp32.safetensors", 13552, "fp32", "full", "SafeTensor",
              false}}},
-          {42010, "v9 Lightning", "SDXL Lightning",
+          {42010,
+           "v9 Lightning",
+           "SDXL Lightning",
            {{"juggernautXL_v9Lightning.safetensors", 6776, "fp16", "pruned", "SafeTensor",
              true}}}}},
-        {4202, "DreamShaper 8", "Checkpoint", false,
-         {{42021, "8", "SD 1.5",
+        {4202,
+         "DreamShaper 8",
+         "Checkpoint",
+         false,
+         {{42021,
+           "8",
+           "SD 1.5",
            {{"dreamshaper_8.safetensors", 2034, "fp16", "pruned", "SafeTensor", true},
             {"dreamshaper_8_inpainting.safetensors", 2034, "fp16", "pruned", "SafeTensor",
              false}}}}},
-        {4203, "Flux Realism Base", "Checkpoint", false,
-         {{42031, "v1.0", "Flux.1 D",
+        {4203,
+         "Flux Realism Base",
+         "Checkpoint",
+         false,
+         {{42031,
+           "v1.0",
+           "Flux.1 D",
            {{"fluxRealism_v10.safetensors", 11623, "fp8", "pruned", "SafeTensor", true}}}}},
-        {4204, "Velvet Nights XL", "Checkpoint", true,
-         {{42041, "v2", "SDXL 1.0",
+        {4204,
+         "Velvet Nights XL",
+         "Checkpoint",
+         true,
+         {{42041,
+           "v2",
+           "SDXL 1.0",
            {{"velvetNightsXL_v2.safetensors", 6938, "fp16", "pruned", "SafeTensor", true}}}}},
-        {4301, "Film Grain Style", "LORA", false,
-         {{43011, "v1.2", "SDXL 1.0",
+        {4301,
+         "Film Grain Style",
+         "LORA",
+         false,
+         {{43011,
+           "v1.2",
+           "SDXL 1.0",
            {{"film_grain_style_v12.safetensors", 218, "", "", "SafeTensor", true}}},
-          {43010, "v1.0", "SD 1.5",
+          {43010,
+           "v1.0",
+           "SD 1.5",
            {{"film_grain_style_v10.safetensors", 144, "", "", "SafeTensor", true}}}}},
-        {4302, "Watercolor Dreams", "LORA", false,
-         {{43021, "v1", "Flux.1 D",
+        {4302,
+         "Watercolor Dreams",
+         "LORA",
+         false,
+         {{43021,
+           "v1",
+           "Flux.1 D",
            {{"watercolor_dreams_flux.safetensors", 164, "", "", "SafeTensor", true}}}}},
-        {4303, "Detail Tweaker XL", "LORA", false,
-         {{43031, "v1.0", "SDXL 1.0",
+        {4303,
+         "Detail Tweaker XL",
+         "LORA",
+         false,
+         {{43031,
+           "v1.0",
+           "SDXL 1.0",
            {{"detail_tweaker_xl.safetensors", 223, "", "", "SafeTensor", true}}}}},
-        {4304, "Boudoir Lighting", "LORA", true,
-         {{43041, "v1", "SDXL 1.0",
+        {4304,
+         "Boudoir Lighting",
+         "LORA",
+         true,
+         {{43041,
+           "v1",
+           "SDXL 1.0",
            {{"boudoir_lighting_xl.safetensors", 218, "", "", "SafeTensor", true}}}}},
     };
     return models;
@@ -105,8 +149,8 @@ QJsonObject modelJson(const CatalogueModel& m) {
     for (const CatalogueVersion& v : m.versions) {
         QJsonArray files;
         for (const CatalogueFile& f : v.files) files.append(fileJson(v, f));
-        versions.append(QJsonObject{{"id", v.id}, {"name", v.name}, {"base", v.base},
-                                    {"files", files}});
+        versions.append(
+            QJsonObject{{"id", v.id}, {"name", v.name}, {"base", v.base}, {"files", files}});
     }
     return QJsonObject{{"id", m.id},
                        {"name", m.name},
@@ -120,8 +164,7 @@ QJsonObject modelJson(const CatalogueModel& m) {
 }
 
 bool matches(const CatalogueModel& m, const QString& query) {
-    const QString haystack =
-        (m.name + QLatin1Char(' ') + m.versions.first().base).toLower();
+    const QString haystack = (m.name + QLatin1Char(' ') + m.versions.first().base).toLower();
     for (const QString& word : query.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts))
         if (!haystack.contains(word)) return false;
     return true;
@@ -143,8 +186,8 @@ Found findByUrl(const QString& url) {
 
 bool isModelFileName(const QString& name) {
     const QString lower = name.toLower();
-    return lower.endsWith(QLatin1String(".safetensors")) || lower.endsWith(QLatin1String(".ckpt")) ||
-           lower.endsWith(QLatin1String(".pt"));
+    return lower.endsWith(QLatin1String(".safetensors")) ||
+           lower.endsWith(QLatin1String(".ckpt")) || lower.endsWith(QLatin1String(".pt"));
 }
 
 // The key and the one download, shared by the request threads.
@@ -228,14 +271,16 @@ private:
     };
 
     void finish(Job& job) {
-        const QString dir = QDir(m_modelsDir).filePath(
-            job.kind == QLatin1String("lora") ? QStringLiteral("loras")
-                                              : QStringLiteral("checkpoints"));
+        const QString dir =
+            QDir(m_modelsDir)
+                .filePath(job.kind == QLatin1String("lora") ? QStringLiteral("loras")
+                                                            : QStringLiteral("checkpoints"));
         QDir().mkpath(dir);
         // A stand-in for the weights: small, and says where it would have come from.
         QSaveFile f(QDir(dir).filePath(job.file));
-        const QByteArray bytes = "KELMORA-STANDIN-MODEL\nsource: civitai\nurl: " +
-                                 job.url.toUtf8() + "\nkind: " + job.kind.toUtf8() + "\n";
+        const QByteArray bytes =
+            "KELMORA-STANDIN-MODEL\nsource: civitai\nurl: " + job.url.toUtf8() +
+            "\nkind: " + job.kind.toUtf8() + "\n";
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
             job.status = QStringLiteral("error");
             job.log = QStringLiteral("Cannot save %1 in the models folder.").arg(job.file);
@@ -296,11 +341,12 @@ void registerCivitaiRoutes(httplib::Server& server, EngineContext& ctx) {
         (void)body->opt<QString>("sha256");
 
         const QUrl parsed(url, QUrl::StrictMode);
-        if (!parsed.isValid() || (parsed.scheme() != QLatin1String("https") &&
-                                  parsed.scheme() != QLatin1String("http")))
+        if (!parsed.isValid() ||
+            (parsed.scheme() != QLatin1String("https") && parsed.scheme() != QLatin1String("http")))
             return replyDetail(res, 422, QStringLiteral("Invalid download address."));
         if (!kelmora::FileNaming::isBareName(filename) || !isModelFileName(filename))
-            return replyDetail(res, 422, QStringLiteral("Invalid model file name: %1").arg(filename));
+            return replyDetail(res, 422,
+                               QStringLiteral("Invalid model file name: %1").arg(filename));
         if (kind != QLatin1String("checkpoint") && kind != QLatin1String("lora"))
             return replyDetail(res, 422,
                                QStringLiteral("Kind must be \"checkpoint\" or \"lora\"."));
@@ -322,14 +368,15 @@ void registerCivitaiRoutes(httplib::Server& server, EngineContext& ctx) {
 
     server.Get("/api/civitai/download/status", [](const httplib::Request&, httplib::Response& res) {
         const QJsonValue status = state->status();
-        replyJson(res, status.isNull() ? QByteArray("null")
-                                       : QJsonDocument(status.toObject()).toJson(
-                                             QJsonDocument::Compact));
+        replyJson(res, status.isNull()
+                           ? QByteArray("null")
+                           : QJsonDocument(status.toObject()).toJson(QJsonDocument::Compact));
     });
 
-    server.Post("/api/civitai/download/cancel", [](const httplib::Request&, httplib::Response& res) {
-        replyJson(res, QJsonObject{{"cancelled", state->cancel()}});
-    });
+    server.Post("/api/civitai/download/cancel",
+                [](const httplib::Request&, httplib::Response& res) {
+                    replyJson(res, QJsonObject{{"cancelled", state->cancel()}});
+                });
 }
 
 }  // namespace standin

@@ -64,9 +64,9 @@ QImage cutOut(const QImage& source) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const QRgb c = line[x];
-            const double d = std::sqrt(std::pow(qRed(c) - bg[0], 2) +
-                                       std::pow(qGreen(c) - bg[1], 2) +
-                                       std::pow(qBlue(c) - bg[2], 2));
+            const double d =
+                std::sqrt(std::pow(qRed(c) - bg[0], 2) + std::pow(qGreen(c) - bg[1], 2) +
+                          std::pow(qBlue(c) - bg[2], 2));
             const double t = std::clamp((d - kNear) / (kFar - kNear), 0.0, 1.0);
             const int alpha = int(std::lround(qAlpha(c) * t * t * (3 - 2 * t)));
             line[x] = qRgba(qRed(c), qGreen(c), qBlue(c), alpha);
@@ -106,7 +106,8 @@ QString caption(const QImage& image) {
             ++seen;
         }
     QList<QPair<int, QString>> ranked;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) ranked.append({it.value(), it.key()});
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        ranked.append({it.value(), it.key()});
     std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
@@ -118,16 +119,21 @@ QString caption(const QImage& image) {
     const QString shape = image.width() > image.height()   ? QStringLiteral("landscape")
                           : image.width() < image.height() ? QStringLiteral("portrait")
                                                            : QStringLiteral("square");
-    QString text = QStringLiteral("a %1 picture, %2x%3").arg(shape).arg(image.width()).arg(image.height());
+    QString text =
+        QStringLiteral("a %1 picture, %2x%3").arg(shape).arg(image.width()).arg(image.height());
     if (!colours.isEmpty()) text += QStringLiteral(", in %1 tones").arg(colours.join(" and "));
     if (seen > 0) {
         const double mean = light / seen;
-        text += mean > 0.7 ? QStringLiteral(", bright") : mean < 0.3 ? QStringLiteral(", dark") : QString();
+        text += mean > 0.7   ? QStringLiteral(", bright")
+                : mean < 0.3 ? QStringLiteral(", dark")
+                             : QString();
     }
     return text;
 }
 
-QSize kenBurnsSize(const QSize& aspect) { return media::frameSize(aspect, 720); }
+QSize kenBurnsSize(const QSize& aspect) {
+    return media::frameSize(aspect, 720);
+}
 
 }  // namespace
 
@@ -149,7 +155,8 @@ void registerImageToolRoutes(httplib::Server& server, EngineContext& ctx) {
         const QString name = media::freshName(file, "cutout", "png");
         if (!media::savePng(cut, QDir(*dir).filePath(name)))
             return replyDetail(res, 500, QStringLiteral("Cannot write %1.").arg(name));
-        replyJson(res, QJsonObject{{"file", name}, {"width", cut.width()}, {"height", cut.height()}});
+        replyJson(res,
+                  QJsonObject{{"file", name}, {"width", cut.width()}, {"height", cut.height()}});
     });
 
     server.Post("/api/image/kenburns", [&ctx](const httplib::Request& req, httplib::Response& res) {
@@ -172,25 +179,26 @@ void registerImageToolRoutes(httplib::Server& server, EngineContext& ctx) {
         const auto dir = media::outputDir(ctx, project, res);
         if (!dir) return;
         const QString name = media::freshName(file, "kenburns_" + motion, "mp4");
-        const QStringList args = media::stillClipArgs(*input, motion, kenBurnsSize(*aspect), duration);
+        const QStringList args =
+            media::stillClipArgs(*input, motion, kenBurnsSize(*aspect), duration);
         if (auto error = media::renderInto(*dir, name, args, "Ken Burns"))
             return replyDetail(res, 500, *error);
         replyJson(res, QJsonObject{{"file", name}});
     });
 
-    server.Get("/api/upscale/tool", [upscalerMarker](const httplib::Request&, httplib::Response& res) {
-        replyJson(res, QJsonObject{{"installed", QFileInfo::exists(upscalerMarker)}});
+    server.Get("/api/upscale/tool",
+               [upscalerMarker](const httplib::Request&, httplib::Response& res) {
+                   replyJson(res, QJsonObject{{"installed", QFileInfo::exists(upscalerMarker)}});
+               });
+    server.Post("/api/upscale/tool/install", [upscalerMarker](const httplib::Request&,
+                                                              httplib::Response& res) {
+        QDir().mkpath(QFileInfo(upscalerMarker).path());
+        QFile marker(upscalerMarker);
+        if (!marker.open(QIODevice::WriteOnly))
+            return replyDetail(res, 500, QStringLiteral("Cannot install the upscaler tool."));
+        marker.write("upscaler\n");
+        replyJson(res, QJsonObject{{"installed", true}});
     });
-    server.Post("/api/upscale/tool/install",
-                [upscalerMarker](const httplib::Request&, httplib::Response& res) {
-                    QDir().mkpath(QFileInfo(upscalerMarker).path());
-                    QFile marker(upscalerMarker);
-                    if (!marker.open(QIODevice::WriteOnly))
-                        return replyDetail(res, 500,
-                                           QStringLiteral("Cannot install the upscaler tool."));
-                    marker.write("upscaler\n");
-                    replyJson(res, QJsonObject{{"installed", true}});
-                });
 
     server.Post("/api/upscale", [&ctx](const httplib::Request& req, httplib::Response& res) {
         const auto body = jsonBody(req, res);
@@ -204,9 +212,11 @@ void registerImageToolRoutes(httplib::Server& server, EngineContext& ctx) {
         if (!input) return;
         const auto picture = loadPicture(*input);
         if (!picture) return replyDetail(res, 422, QStringLiteral("Not a picture: %1").arg(file));
-        if (qint64(picture->width()) * scale > kMaxSide || qint64(picture->height()) * scale > kMaxSide)
-            return replyDetail(res, 422,
-                               QStringLiteral("The result would be larger than %1 pixels.").arg(kMaxSide));
+        if (qint64(picture->width()) * scale > kMaxSide ||
+            qint64(picture->height()) * scale > kMaxSide)
+            return replyDetail(
+                res, 422,
+                QStringLiteral("The result would be larger than %1 pixels.").arg(kMaxSide));
         const auto dir = media::outputDir(ctx, project, res);
         if (!dir) return;
 
@@ -228,7 +238,8 @@ void registerImageToolRoutes(httplib::Server& server, EngineContext& ctx) {
         entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         entry.createdAt = kelmora::json::wholeSeconds(QDateTime::currentDateTimeUtc());
         entry.modelID = QStringLiteral("upscale-x%1").arg(scale);
-        entry.file = kelmora::FileNaming::make(entry.modelID, entry.seed, entry.createdAt, entry.id);
+        entry.file =
+            kelmora::FileNaming::make(entry.modelID, entry.seed, entry.createdAt, entry.id);
         entry.project = kelmora::ProjectName::sanitize(project);
         entry.width = big.width();
         entry.height = big.height();
@@ -243,7 +254,8 @@ void registerImageToolRoutes(httplib::Server& server, EngineContext& ctx) {
             QFile::remove(path);
             return replyDetail(res, 500, QString::fromUtf8(e.what()));
         }
-        replyJson(res, QJsonObject{{"file", entry.file}, {"width", big.width()}, {"height", big.height()}});
+        replyJson(res, QJsonObject{
+                           {"file", entry.file}, {"width", big.width()}, {"height", big.height()}});
     });
 
     server.Post("/api/interrogate", [&ctx](const httplib::Request& req, httplib::Response& res) {

@@ -35,8 +35,8 @@ struct Named {
 };
 
 constexpr Named kStyles[] = {
-    {"minimal", "Minimal", ""},     {"crystal", "Crystal", ""}, {"neon", "Neon", ""},
-    {"gradient", "Gradient", ""},   {"line", "Line art", ""},   {"badge", "Vintage badge", ""},
+    {"minimal", "Minimal", ""},   {"crystal", "Crystal", ""}, {"neon", "Neon", ""},
+    {"gradient", "Gradient", ""}, {"line", "Line art", ""},   {"badge", "Vintage badge", ""},
 };
 
 constexpr Named kFonts[] = {
@@ -82,31 +82,31 @@ QPainterPath markShape(int variant, const QRectF& box) {
     const QPointF c = box.center();
     const double r = box.width() / 2;
     switch (variant % 4) {
-    case 0:
-        path.addEllipse(box);
-        break;
-    case 1: {  // hexagon
-        for (int i = 0; i < 6; ++i) {
-            const double a = M_PI / 3 * i - M_PI / 2;
-            const QPointF p(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-            i == 0 ? path.moveTo(p) : path.lineTo(p);
+        case 0:
+            path.addEllipse(box);
+            break;
+        case 1: {  // hexagon
+            for (int i = 0; i < 6; ++i) {
+                const double a = M_PI / 3 * i - M_PI / 2;
+                const QPointF p(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
+                i == 0 ? path.moveTo(p) : path.lineTo(p);
+            }
+            path.closeSubpath();
+            break;
         }
-        path.closeSubpath();
-        break;
-    }
-    case 2: {  // five-pointed star
-        for (int i = 0; i < 10; ++i) {
-            const double a = M_PI / 5 * i - M_PI / 2;
-            const double rr = i % 2 ? r * 0.45 : r;
-            const QPointF p(c.x() + rr * std::cos(a), c.y() + rr * std::sin(a));
-            i == 0 ? path.moveTo(p) : path.lineTo(p);
+        case 2: {  // five-pointed star
+            for (int i = 0; i < 10; ++i) {
+                const double a = M_PI / 5 * i - M_PI / 2;
+                const double rr = i % 2 ? r * 0.45 : r;
+                const QPointF p(c.x() + rr * std::cos(a), c.y() + rr * std::sin(a));
+                i == 0 ? path.moveTo(p) : path.lineTo(p);
+            }
+            path.closeSubpath();
+            break;
         }
-        path.closeSubpath();
-        break;
-    }
-    default:
-        path.addRoundedRect(box, r * 0.35, r * 0.35);
-        break;
+        default:
+            path.addRoundedRect(box, r * 0.35, r * 0.35);
+            break;
     }
     return path;
 }
@@ -127,13 +127,12 @@ void paintStyled(QPainter& p, const QPainterPath& path, const QString& style, co
         for (int i = 6; i >= 1; --i) {
             QColor glow = colour;
             glow.setAlpha(28);
-            p.strokePath(path, QPen(glow, unit / 60.0 * i, Qt::SolidLine, Qt::RoundCap,
-                                    Qt::RoundJoin));
+            p.strokePath(path,
+                         QPen(glow, unit / 60.0 * i, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         }
         p.strokePath(path, QPen(colour.lighter(150), unit / 90.0));
     } else if (style == QLatin1String("line")) {
-        p.strokePath(path, QPen(colour, unit / 40.0, Qt::SolidLine, Qt::RoundCap,
-                                Qt::RoundJoin));
+        p.strokePath(path, QPen(colour, unit / 40.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     } else if (style == QLatin1String("crystal")) {
         QLinearGradient g(box.topLeft(), box.bottomRight());
         g.setColorAt(0, colour.lighter(170));
@@ -147,7 +146,8 @@ void paintStyled(QPainter& p, const QPainterPath& path, const QString& style, co
         p.setPen(facet);
         for (int i = 0; i < 6; ++i) {
             const double a = M_PI / 3 * i + 0.3;
-            p.drawLine(box.center(), box.center() + QPointF(std::cos(a), std::sin(a)) * box.width());
+            p.drawLine(box.center(),
+                       box.center() + QPointF(std::cos(a), std::sin(a)) * box.width());
         }
         p.restore();
     } else if (style == QLatin1String("gradient")) {
@@ -214,8 +214,8 @@ QImage drawLogo(const LogoAsk& ask, qint64 seed, int index, const QImage& refere
             const QRectF bounds = letters.boundingRect();
             letters.translate(box.center().x() - bounds.center().x(),
                               box.center().y() - bounds.center().y());
-            const bool outline = ask.style == QLatin1String("line") ||
-                                 ask.style == QLatin1String("neon");
+            const bool outline =
+                ask.style == QLatin1String("line") || ask.style == QLatin1String("neon");
             p.fillPath(letters, outline ? colour : QColor(255, 255, 255, 235));
         } else {
             // A symbol gets an inner accent that differs from one variant to the next.
@@ -264,7 +264,8 @@ void registerLogoRoutes(httplib::Server& server, EngineContext& ctx) {
         ask.model = body->opt<QString>("model");
 
         if (ask.text.trimmed().isEmpty())
-            return replyDetail(res, 422, QStringLiteral("Enter a name or description for the logo."));
+            return replyDetail(res, 422,
+                               QStringLiteral("Enter a name or description for the logo."));
         if (ask.kind != QLatin1String("symbol") && ask.kind != QLatin1String("wordmark") &&
             ask.kind != QLatin1String("lettermark"))
             return replyDetail(res, 422, QStringLiteral("Unknown logo kind: %1").arg(ask.kind));
@@ -285,13 +286,15 @@ void registerLogoRoutes(httplib::Server& server, EngineContext& ctx) {
         for (int i = 0; i < ask.count; ++i) {
             const qint64 seed = qint64(QRandomGenerator::global()->bounded(1, 2'000'000'000));
             const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-            const QString file = kelmora::FileNaming::make(
-                QStringLiteral("logo-%1-%2").arg(ask.kind, ask.style), seed,
-                QDateTime::currentDateTimeUtc(), id);
+            const QString file =
+                kelmora::FileNaming::make(QStringLiteral("logo-%1-%2").arg(ask.kind, ask.style),
+                                          seed, QDateTime::currentDateTimeUtc(), id);
             if (!media::savePng(drawLogo(ask, seed, i, reference), QDir(*dir).filePath(file)))
                 return replyDetail(res, 500, QStringLiteral("Cannot write %1.").arg(file));
-            results.append(QJsonObject{
-                {"file", file}, {"project", project}, {"url", fileUrl(project, file)}, {"seed", seed}});
+            results.append(QJsonObject{{"file", file},
+                                       {"project", project},
+                                       {"url", fileUrl(project, file)},
+                                       {"seed", seed}});
         }
         replyJson(res, QJsonObject{{"results", results}});
     });

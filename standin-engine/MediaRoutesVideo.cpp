@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -42,8 +42,8 @@ QImage captionPicture(const QString& text, const QSize& frame) {
     p.setFont(font);
     const int margin = frame.width() / 12;
     const QRect area(margin, 0, frame.width() - 2 * margin, frame.height() - frame.height() / 14);
-    const QRect box = p.boundingRect(area, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
-                                     text);
+    const QRect box =
+        p.boundingRect(area, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, text);
     const QRect plate = box.adjusted(-font.pixelSize() / 2, -font.pixelSize() / 4,
                                      font.pixelSize() / 2, font.pixelSize() / 4);
     QPainterPath path;
@@ -136,16 +136,15 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
     server.Get("/api/video/rife", [rifeMarker](const httplib::Request&, httplib::Response& res) {
         replyJson(res, QJsonObject{{"installed", QFileInfo::exists(rifeMarker)}});
     });
-    server.Post("/api/video/rife/install",
-                [rifeMarker](const httplib::Request&, httplib::Response& res) {
-                    QDir().mkpath(QFileInfo(rifeMarker).path());
-                    QFile marker(rifeMarker);
-                    if (!marker.open(QIODevice::WriteOnly))
-                        return replyDetail(res, 500,
-                                           QStringLiteral("Cannot install the smoothing tool."));
-                    marker.write("rife\n");
-                    replyJson(res, QJsonObject{{"installed", true}});
-                });
+    server.Post(
+        "/api/video/rife/install", [rifeMarker](const httplib::Request&, httplib::Response& res) {
+            QDir().mkpath(QFileInfo(rifeMarker).path());
+            QFile marker(rifeMarker);
+            if (!marker.open(QIODevice::WriteOnly))
+                return replyDetail(res, 500, QStringLiteral("Cannot install the smoothing tool."));
+            marker.write("rife\n");
+            replyJson(res, QJsonObject{{"installed", true}});
+        });
 
     server.Post("/api/video/reframe", [&ctx](const httplib::Request& req, httplib::Response& res) {
         const auto body = jsonBody(req, res);
@@ -170,14 +169,19 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         else
             ch = std::min(info->height, even(info->width / target));
         cw -= cw % 2, ch -= ch % 2;
-        const int x = std::clamp(int(std::lround(cx * info->width - cw / 2.0)), 0, info->width - cw);
-        const int y = std::clamp(int(std::lround(cy * info->height - ch / 2.0)), 0, info->height - ch);
+        const int x =
+            std::clamp(int(std::lround(cx * info->width - cw / 2.0)), 0, info->width - cw);
+        const int y =
+            std::clamp(int(std::lround(cy * info->height - ch / 2.0)), 0, info->height - ch);
 
         const auto dir = media::outputDir(ctx, project, res);
         if (!dir) return;
         const QString name = media::freshName(file, "reframe_" + aspectTag(*aspect), "mp4");
-        QStringList args{"-i", *input, "-map", "0:v:0", "-map", "0:a?", "-vf",
-                         QStringLiteral("crop=%1:%2:%3:%4,setsar=1").arg(cw).arg(ch).arg(x).arg(y)};
+        QStringList args{
+            "-i",   *input,
+            "-map", "0:v:0",
+            "-map", "0:a?",
+            "-vf",  QStringLiteral("crop=%1:%2:%3:%4,setsar=1").arg(cw).arg(ch).arg(x).arg(y)};
         args += media::videoOutputArgs();
         args += {"-c:a", "aac"};
         if (auto error = media::renderInto(*dir, name, args, "Reframe"))
@@ -268,25 +272,27 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
 
         // Every clip is fitted into one frame of the chosen aspect (letterboxed, never cut),
         // as sharp as the first clip allows; silent clips get silence so the sound stays in step.
-        const QSize frame = media::frameSize(
-            *aspect, std::min({infos[0].width, infos[0].height, 1080}));
+        const QSize frame =
+            media::frameSize(*aspect, std::min({infos[0].width, infos[0].height, 1080}));
         bool anyAudio = false;
         for (const auto& info : infos) anyAudio = anyAudio || info.hasAudio;
         QStringList args;
         for (const QString& input : inputs) args += {"-i", input};
         QString graph, chain;
         for (qsizetype i = 0; i < inputs.size(); ++i) {
-            graph += QStringLiteral("[%1:v]scale=%2:%3:force_original_aspect_ratio=decrease,"
-                                    "pad=%2:%3:(ow-iw)/2:(oh-ih)/2,setsar=1,fps=30,"
-                                    "format=yuv420p[v%1];")
+            graph += QStringLiteral(
+                         "[%1:v]scale=%2:%3:force_original_aspect_ratio=decrease,"
+                         "pad=%2:%3:(ow-iw)/2:(oh-ih)/2,setsar=1,fps=30,"
+                         "format=yuv420p[v%1];")
                          .arg(i)
                          .arg(frame.width())
                          .arg(frame.height());
             chain += QStringLiteral("[v%1]").arg(i);
             if (anyAudio) {
                 if (infos[i].hasAudio)
-                    graph += QStringLiteral("[%1:a]aresample=44100,aformat=channel_layouts=stereo"
-                                            "[a%1];")
+                    graph += QStringLiteral(
+                                 "[%1:a]aresample=44100,aformat=channel_layouts=stereo"
+                                 "[a%1];")
                                  .arg(i);
                 else
                     graph += QStringLiteral("aevalsrc=0:c=stereo:s=44100:d=%2[a%1];")
@@ -295,7 +301,9 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
                 chain += QStringLiteral("[a%1]").arg(i);
             }
         }
-        graph += chain + QStringLiteral("concat=n=%1:v=1:a=%2[vout]").arg(inputs.size()).arg(anyAudio ? 1 : 0);
+        graph +=
+            chain +
+            QStringLiteral("concat=n=%1:v=1:a=%2[vout]").arg(inputs.size()).arg(anyAudio ? 1 : 0);
         if (anyAudio) graph += QStringLiteral("[aout]");
         args += {"-filter_complex", graph, "-map", "[vout]"};
         if (anyAudio) args += {"-map", "[aout]", "-c:a", "aac"};
@@ -321,8 +329,10 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         const auto dir = media::outputDir(ctx, project, res);
         if (!dir) return;
         const QString name = media::freshName(file, QStringLiteral("%1p").arg(height), "mp4");
-        QStringList args{"-i",  *input, "-map", "0:v:0", "-map", "0:a?", "-vf",
-                         QStringLiteral("scale=-2:%1:flags=lanczos,setsar=1").arg(height)};
+        QStringList args{"-i",   *input,
+                         "-map", "0:v:0",
+                         "-map", "0:a?",
+                         "-vf",  QStringLiteral("scale=-2:%1:flags=lanczos,setsar=1").arg(height)};
         args += media::videoOutputArgs();
         args += {"-c:a", "aac"};
         if (auto error = media::renderInto(*dir, name, args, "Upscale"))
@@ -330,56 +340,48 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         replyJson(res, QJsonObject{{"file", name}});
     });
 
-    server.Post("/api/generate/video/cloud",
-                [&ctx](const httplib::Request& req, httplib::Response& res) {
-                    const auto body = jsonBody(req, res);
-                    if (!body) return;
-                    CloudAsk ask{body->req<QString>("model"),
-                                 body->req<QString>("project"),
-                                 body->req<QString>("prompt"),
-                                 body->req<QString>("aspect"),
-                                 body->req<int>("duration"),
-                                 body->opt<QString>("resolution"),
-                                 body->opt<QString>("image_path"),
-                                 body->opt<QString>("tail_image_path")};
-                    const auto aspect = media::parseAspect(ask.aspect);
-                    if (!aspect) return replyDetail(res, 422, QStringLiteral("Unknown aspect ratio."));
-                    if (ask.duration < 1 || ask.duration > 20)
-                        return replyDetail(res, 422,
-                                           QStringLiteral("Duration must be 1 to 20 seconds."));
-                    const int shortSide = shortSideFor(ask.resolution);
-                    if (shortSide < 0)
-                        return replyDetail(res, 422, QStringLiteral("Unknown resolution."));
-                    if (ask.prompt.trimmed().isEmpty() && !ask.imagePath)
-                        return replyDetail(res, 422, QStringLiteral("Describe the video to make."));
-                    const QSize frame = media::frameSize(*aspect, shortSide);
+    server.Post(
+        "/api/generate/video/cloud", [&ctx](const httplib::Request& req, httplib::Response& res) {
+            const auto body = jsonBody(req, res);
+            if (!body) return;
+            CloudAsk ask{body->req<QString>("model"),      body->req<QString>("project"),
+                         body->req<QString>("prompt"),     body->req<QString>("aspect"),
+                         body->req<int>("duration"),       body->opt<QString>("resolution"),
+                         body->opt<QString>("image_path"), body->opt<QString>("tail_image_path")};
+            const auto aspect = media::parseAspect(ask.aspect);
+            if (!aspect) return replyDetail(res, 422, QStringLiteral("Unknown aspect ratio."));
+            if (ask.duration < 1 || ask.duration > 20)
+                return replyDetail(res, 422, QStringLiteral("Duration must be 1 to 20 seconds."));
+            const int shortSide = shortSideFor(ask.resolution);
+            if (shortSide < 0) return replyDetail(res, 422, QStringLiteral("Unknown resolution."));
+            if (ask.prompt.trimmed().isEmpty() && !ask.imagePath)
+                return replyDetail(res, 422, QStringLiteral("Describe the video to make."));
+            const QSize frame = media::frameSize(*aspect, shortSide);
 
-                    QImage still;
-                    if (ask.imagePath) {
-                        if (!still.load(*ask.imagePath))
-                            return replyDetail(res, 422,
-                                               QStringLiteral("Cannot read the start image."));
-                    } else {
-                        const qint64 seed = qint64(QRandomGenerator::global()->generate());
-                        still = PlaceholderImage::draw(ask.prompt, seed, frame.width(),
-                                                       frame.height());
-                    }
-                    const auto dir = media::outputDir(ctx, ask.project, res);
-                    if (!dir) return;
-                    QTemporaryDir work;
-                    const QString png = work.filePath("still.png");
-                    if (!work.isValid() || !media::savePng(still, png))
-                        return replyDetail(res, 500, QStringLiteral("Cannot draw the video."));
-                    QString modelTag = ask.model;
-                    modelTag.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), "-");
-                    const QString name =
-                        media::freshName(QString(), QStringLiteral("cloud_%1").arg(modelTag.left(40)), "mp4");
-                    const QStringList args =
-                        media::stillClipArgs(png, QStringLiteral("zoom_in"), frame, ask.duration);
-                    if (auto error = media::renderInto(*dir, name, args, "Cloud video"))
-                        return replyDetail(res, 500, *error);
-                    replyJson(res, QJsonObject{{"file", name}});
-                });
+            QImage still;
+            if (ask.imagePath) {
+                if (!still.load(*ask.imagePath))
+                    return replyDetail(res, 422, QStringLiteral("Cannot read the start image."));
+            } else {
+                const qint64 seed = qint64(QRandomGenerator::global()->generate());
+                still = PlaceholderImage::draw(ask.prompt, seed, frame.width(), frame.height());
+            }
+            const auto dir = media::outputDir(ctx, ask.project, res);
+            if (!dir) return;
+            QTemporaryDir work;
+            const QString png = work.filePath("still.png");
+            if (!work.isValid() || !media::savePng(still, png))
+                return replyDetail(res, 500, QStringLiteral("Cannot draw the video."));
+            QString modelTag = ask.model;
+            modelTag.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), "-");
+            const QString name = media::freshName(
+                QString(), QStringLiteral("cloud_%1").arg(modelTag.left(40)), "mp4");
+            const QStringList args =
+                media::stillClipArgs(png, QStringLiteral("zoom_in"), frame, ask.duration);
+            if (auto error = media::renderInto(*dir, name, args, "Cloud video"))
+                return replyDetail(res, 500, *error);
+            replyJson(res, QJsonObject{{"file", name}});
+        });
 }
 
 }  // namespace standin

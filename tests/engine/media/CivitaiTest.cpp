@@ -47,8 +47,7 @@ TEST_F(CivitaiOnLoopback, SearchAddressEncodesSpacesAsPercentTwentyAndKeepsPlus)
     test::run(civitai.civitaiSearch("anime girl+style & more#1", "LORA", false));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests[0].query,
-              "query=anime%20girl+style%20%26%20more%231&type=LORA&nsfw=false");
+    EXPECT_EQ(requests[0].query, "query=anime%20girl+style%20%26%20more%231&type=LORA&nsfw=false");
     server.clearRequests();
     test::run(civitai.civitaiSearch("x", "Checkpoint", true));
     EXPECT_EQ(server.requests().at(0).query, "query=x&type=Checkpoint&nsfw=true");
@@ -151,9 +150,8 @@ TEST_F(CivitaiOnLoopback, DoneKeepsTheKindItStartedWithUnlessTheEngineNamesOne) 
     server.reply("POST", "/api/civitai/download", {.body = R"({"status":"downloading"})"});
     server.reply("GET", "/api/civitai/download/status",
                  {.body = R"({"status":"downloading","done_mb":0,"total_mb":10})"});
-    const auto error = test::run(
-        civitai.startCivitaiDownload("https://x.invalid/1", "a.safetensors", std::nullopt,
-                                     std::nullopt, "lora", false));
+    const auto error = test::run(civitai.startCivitaiDownload(
+        "https://x.invalid/1", "a.safetensors", std::nullopt, std::nullopt, "lora", false));
     EXPECT_FALSE(error);
     const auto body = json::parse(server.requests().at(0).body).toObject();
     EXPECT_EQ(body, (QJsonObject{{"download_url", "https://x.invalid/1"},
@@ -232,9 +230,8 @@ TEST(CivitaiOnStandin, DownloadReportsProgressThenSavesTheModelAndCancelStopsIt)
     test::run(civitai.civitaiSearch("dreamshaper", "Checkpoint", false));
     ASSERT_EQ(civitai.civitaiResults().size(), 1);
     const CivitaiModel model = civitai.civitaiResults().first();
-    ASSERT_FALSE(test::run(civitai.startCivitaiDownload(model.downloadUrl, model.filename,
-                                                        model.sha256, model.base, "checkpoint",
-                                                        false)));
+    ASSERT_FALSE(test::run(civitai.startCivitaiDownload(
+        model.downloadUrl, model.filename, model.sha256, model.base, "checkpoint", false)));
     QStringList seen;
     int polls = 0;
     while (civitai.civitaiDownload()->status == "downloading" && polls++ < 10) {
@@ -247,7 +244,8 @@ TEST(CivitaiOnStandin, DownloadReportsProgressThenSavesTheModelAndCancelStopsIt)
     EXPECT_EQ(civitai.civitaiProducedCkpt(), model.filename);
     EXPECT_EQ(civitai.civitaiResultKind(), QString("checkpoint"));
     EXPECT_EQ(civitai.civitaiResultBase(), model.base);
-    EXPECT_TRUE(QFile::exists(QDir(engine.dataDir()).filePath("models/checkpoints/" + model.filename)));
+    EXPECT_TRUE(
+        QFile::exists(QDir(engine.dataDir()).filePath("models/checkpoints/" + model.filename)));
 
     // An NSFW model needs the permission; a second download waits for the first.
     test::run(civitai.civitaiSearch("boudoir", "LORA", true));
@@ -257,8 +255,8 @@ TEST(CivitaiOnStandin, DownloadReportsProgressThenSavesTheModelAndCancelStopsIt)
                                                        std::nullopt, lora.base, "lora", false)));
     ASSERT_FALSE(test::run(civitai.startCivitaiDownload(lora.downloadUrl, lora.filename,
                                                         std::nullopt, lora.base, "lora", true)));
-    EXPECT_EQ(test::run(civitai.startCivitaiDownload(lora.downloadUrl, lora.filename,
-                                                     std::nullopt, lora.base, "lora", true)),
+    EXPECT_EQ(test::run(civitai.startCivitaiDownload(lora.downloadUrl, lora.filename, std::nullopt,
+                                                     lora.base, "lora", true)),
               QString("A Civitai download is already running."));
     test::run(civitai.cancelCivitaiDownload());
     EXPECT_EQ(civitai.civitaiDownload()->status, "error");

@@ -51,7 +51,8 @@ struct ImageOnLoopback : ::testing::Test {
                         const std::function<QString(EngineImageTools&)>& call,
                         const QList<QPair<Reply, QString>>& cases, const QString& refused) {
         for (const auto& [reply, expected] : cases) {
-            SCOPED_TRACE((path + " " + QString::number(reply.status) + " " + reply.body).toStdString());
+            SCOPED_TRACE(
+                (path + " " + QString::number(reply.status) + " " + reply.body).toStdString());
             server.reply(method, path, {.status = reply.status, .body = reply.body});
             EXPECT_EQ(call(tools), expected);
         }
@@ -61,8 +62,8 @@ struct ImageOnLoopback : ::testing::Test {
     QJsonObject logoBody(OptionalText font, OptionalText reference, OptionalText model) {
         server.clearRequests();
         server.reply("POST", "/api/logo/generate", {.body = R"({"results":[]})"});
-        test::run(tools.logoGenerate("Kelmora", "lettermark", "crystal", "violet", font,
-                                     reference, 0.6, model, 2, true, "Logos"));
+        test::run(tools.logoGenerate("Kelmora", "lettermark", "crystal", "violet", font, reference,
+                                     0.6, model, 2, true, "Logos"));
         return json::parse(server.requests().at(0).body).toObject();
     }
 };
@@ -74,76 +75,92 @@ const QString kRefused = "Could not connect to the server.";
 }  // namespace
 
 TEST_F(ImageOnLoopback, ToolResultsPerOperation) {
-    expectOutcomes("POST", "/api/image/removebg",
-                   [](EngineImageTools& t) { return cutoutOutcome(test::run(t.removeBackgroundAI("P", "a.png"))); },
-                   {{{200, R"({"file":"a_cut.png","width":640,"height":480})"}, "file:a_cut.png 640x480"},
-                    {{500, R"({"detail":"Model not installed"})"}, "error:Model not installed"},
-                    {{500, "<html>boom</html>"}, "error:AI removal failed."},
-                    {{200, R"({"file":"a_cut.png","width":640})"}, "error:" + kMissing},
-                    {{200, R"({"file":"/tmp/a.png","width":1,"height":1})"}, "error:" + kBadFormat}},
-                   "error:" + kRefused);
-    expectOutcomes("POST", "/api/image/kenburns",
-                   [](EngineImageTools& t) {
-                       return outcome(test::run(t.imageKenBurns("P", "a.png", "zoom_in", "16:9", 5)));
-                   },
-                   {{{200, R"({"file":"a_kb.mp4"})"}, "file:a_kb.mp4"},
-                    {{422, R"({"detail":"Unknown motion"})"}, "error:Unknown motion"},
-                    {{502, ""}, "error:Ken Burns failed (502)."},
-                    {{200, "{}"}, "error:" + kMissing}},
-                   "error:" + kRefused);
-    expectOutcomes("POST", "/api/upscale/tool/install",
-                   [](EngineImageTools& t) { return outcome(test::run(t.installUpscaleTool())); },
-                   {{{200, "{}"}, "none"},
-                    {{500, R"({"detail":"Disk full"})"}, "Disk full"},
-                    {{500, ""}, "Engine error (HTTP 500)."}},
-                   "Couldn't download the upscaler tool — check your connection.");
-    expectOutcomes("POST", "/api/upscale",
-                   [](EngineImageTools& t) { return outcome(test::run(t.upscaleImage("P", "a.png", 2))); },
-                   {{{200, "ignored"}, "none"},
-                    {{422, R"({"detail":"Scale must be 2 to 8."})"}, "Could not upscale the image."}},
-                   "Could not upscale the image.");
-    expectOutcomes("POST", "/api/interrogate",
-                   [](EngineImageTools& t) { return outcome(test::run(t.interrogate("P", "a.png"))); },
-                   {{{200, R"({"prompt":"a fox in snow"})"}, "a fox in snow"},
-                    {{200, R"({"prompt":null})"}, "none"},
-                    {{500, R"({"detail":"no"})"}, "none"}},
-                   "none");
-    expectOutcomes("GET", "/api/upscale/tool",
-                   [](EngineImageTools& t) { return QString(test::run(t.upscaleToolInstalled()) ? "yes" : "no"); },
-                   {{{200, R"({"installed":true})"}, "yes"}, {{200, "{}"}, "no"}, {{404, ""}, "no"}},
-                   "no");
-    expectOutcomes("GET", "/api/logo/styles",
-                   [](EngineImageTools& t) { return QString::number(test::run(t.logoStyles()).size()); },
-                   {{{200, R"({"styles":[{"id":"neon","label":"Neon"}]})"}, "1"},
-                    {{200, R"({"styles":[{"id":"neon"}]})"}, "0"},
-                    {{500, ""}, "0"}},
-                   "0");
-    expectOutcomes("GET", "/api/logo/fonts",
-                   [](EngineImageTools& t) { return QString::number(test::run(t.logoFonts()).size()); },
-                   {{{200, R"({"fonts":[{"id":"inter","label":"Inter"},{"id":"mono","label":"Mono"}]})"}, "2"},
-                    {{200, "[]"}, "0"}},
-                   "0");
+    expectOutcomes(
+        "POST", "/api/image/removebg",
+        [](EngineImageTools& t) {
+            return cutoutOutcome(test::run(t.removeBackgroundAI("P", "a.png")));
+        },
+        {{{200, R"({"file":"a_cut.png","width":640,"height":480})"}, "file:a_cut.png 640x480"},
+         {{500, R"({"detail":"Model not installed"})"}, "error:Model not installed"},
+         {{500, "<html>boom</html>"}, "error:AI removal failed."},
+         {{200, R"({"file":"a_cut.png","width":640})"}, "error:" + kMissing},
+         {{200, R"({"file":"/tmp/a.png","width":1,"height":1})"}, "error:" + kBadFormat}},
+        "error:" + kRefused);
+    expectOutcomes(
+        "POST", "/api/image/kenburns",
+        [](EngineImageTools& t) {
+            return outcome(test::run(t.imageKenBurns("P", "a.png", "zoom_in", "16:9", 5)));
+        },
+        {{{200, R"({"file":"a_kb.mp4"})"}, "file:a_kb.mp4"},
+         {{422, R"({"detail":"Unknown motion"})"}, "error:Unknown motion"},
+         {{502, ""}, "error:Ken Burns failed (502)."},
+         {{200, "{}"}, "error:" + kMissing}},
+        "error:" + kRefused);
+    expectOutcomes(
+        "POST", "/api/upscale/tool/install",
+        [](EngineImageTools& t) { return outcome(test::run(t.installUpscaleTool())); },
+        {{{200, "{}"}, "none"},
+         {{500, R"({"detail":"Disk full"})"}, "Disk full"},
+         {{500, ""}, "Engine error (HTTP 500)."}},
+        "Couldn't download the upscaler tool — check your connection.");
+    expectOutcomes(
+        "POST", "/api/upscale",
+        [](EngineImageTools& t) { return outcome(test::run(t.upscaleImage("P", "a.png", 2))); },
+        {{{200, "ignored"}, "none"},
+         {{422, R"({"detail":"Scale must be 2 to 8."})"}, "Could not upscale the image."}},
+        "Could not upscale the image.");
+    expectOutcomes(
+        "POST", "/api/interrogate",
+        [](EngineImageTools& t) { return outcome(test::run(t.interrogate("P", "a.png"))); },
+        {{{200, R"({"prompt":"a fox in snow"})"}, "a fox in snow"},
+         {{200, R"({"prompt":null})"}, "none"},
+         {{500, R"({"detail":"no"})"}, "none"}},
+        "none");
+    expectOutcomes(
+        "GET", "/api/upscale/tool",
+        [](EngineImageTools& t) {
+            return QString(test::run(t.upscaleToolInstalled()) ? "yes" : "no");
+        },
+        {{{200, R"({"installed":true})"}, "yes"}, {{200, "{}"}, "no"}, {{404, ""}, "no"}}, "no");
+    expectOutcomes(
+        "GET", "/api/logo/styles",
+        [](EngineImageTools& t) { return QString::number(test::run(t.logoStyles()).size()); },
+        {{{200, R"({"styles":[{"id":"neon","label":"Neon"}]})"}, "1"},
+         {{200, R"({"styles":[{"id":"neon"}]})"}, "0"},
+         {{500, ""}, "0"}},
+        "0");
+    expectOutcomes(
+        "GET", "/api/logo/fonts",
+        [](EngineImageTools& t) { return QString::number(test::run(t.logoFonts()).size()); },
+        {{{200, R"({"fonts":[{"id":"inter","label":"Inter"},{"id":"mono","label":"Mono"}]})"}, "2"},
+         {{200, "[]"}, "0"}},
+        "0");
     const QString connection = "error:Request failed (connection).";
-    expectOutcomes("POST", "/api/logo/generate",
-                   [](EngineImageTools& t) {
-                       return logoOutcome(test::run(t.logoGenerate("K", "symbol", "neon", "violet",
-                                                                   std::nullopt, std::nullopt, 0,
-                                                                   std::nullopt, 1, false, "L")));
-                   },
-                   {{{200, R"({"results":[{"file":"k.png","project":"L","url":"/api/image/L/k.png"}]})"},
-                     "files:k.png"},
-                    {{400, R"({"detail":"Enter a name"})"}, "error:Enter a name"},
-                    {{503, ""}, "error:Failed (503)."},
-                    {{200, R"({"results":[{"file":"k.png","project":"L"}]})"}, connection},
-                    {{200, R"({"results":[{"file":"../k.png","project":"L","url":"/x"}]})"}, connection}},
-                   connection);
+    expectOutcomes(
+        "POST", "/api/logo/generate",
+        [](EngineImageTools& t) {
+            return logoOutcome(
+                test::run(t.logoGenerate("K", "symbol", "neon", "violet", std::nullopt,
+                                         std::nullopt, 0, std::nullopt, 1, false, "L")));
+        },
+        {{{200, R"({"results":[{"file":"k.png","project":"L","url":"/api/image/L/k.png"}]})"},
+          "files:k.png"},
+         {{400, R"({"detail":"Enter a name"})"}, "error:Enter a name"},
+         {{503, ""}, "error:Failed (503)."},
+         {{200, R"({"results":[{"file":"k.png","project":"L"}]})"}, connection},
+         {{200, R"({"results":[{"file":"../k.png","project":"L","url":"/x"}]})"}, connection}},
+        connection);
 }
 
 TEST_F(ImageOnLoopback, LogoBodiesCarryOptionalKeysOnlyWhenGiven) {
     const QJsonObject minimal = logoBody(std::nullopt, std::nullopt, std::nullopt);
-    EXPECT_EQ(minimal, (QJsonObject{{"text", "Kelmora"}, {"kind", "lettermark"},
-                                    {"style", "crystal"}, {"color", "violet"}, {"count", 2},
-                                    {"transparent", true}, {"project", "Logos"}}));
+    EXPECT_EQ(minimal, (QJsonObject{{"text", "Kelmora"},
+                                    {"kind", "lettermark"},
+                                    {"style", "crystal"},
+                                    {"color", "violet"},
+                                    {"count", 2},
+                                    {"transparent", true},
+                                    {"project", "Logos"}}));
     const QJsonObject withReference = logoBody(std::nullopt, QString("/tmp/ref.png"), std::nullopt);
     EXPECT_EQ(withReference.value("reference").toString(), "/tmp/ref.png");
     EXPECT_DOUBLE_EQ(withReference.value("reference_strength").toDouble(), 0.6);
@@ -163,7 +180,8 @@ TEST(LogoImageUrl, OnlyPathsOnTheEnginesOwnServer) {
         std::optional<QString> expected;
     };
     const Case cases[] = {
-        {"/api/image/My%20Logos/logo_1.png", "http://127.0.0.1:8765/api/image/My%20Logos/logo_1.png"},
+        {"/api/image/My%20Logos/logo_1.png",
+         "http://127.0.0.1:8765/api/image/My%20Logos/logo_1.png"},
         {"http://evil.example/x.png", std::nullopt},
         {"//evil.example/x.png", std::nullopt},
         {"file:///etc/passwd", std::nullopt},
@@ -173,7 +191,8 @@ TEST(LogoImageUrl, OnlyPathsOnTheEnginesOwnServer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.toStdString());
         const auto url = tools.logoImageUrl({"k.png", "L", c.url, std::nullopt});
-        EXPECT_EQ(url ? std::optional(url->toString(QUrl::FullyEncoded)) : std::nullopt, c.expected);
+        EXPECT_EQ(url ? std::optional(url->toString(QUrl::FullyEncoded)) : std::nullopt,
+                  c.expected);
     }
 }
 
@@ -226,7 +245,8 @@ TEST_F(ImageOnStandin, InterrogateAndKenBurnsReadThePicture) {
     EXPECT_TRUE(prompt->contains("white"));
     EXPECT_TRUE(prompt->contains("orange"));
 
-    const FileResult clip = test::run(tools.imageKenBurns("Photos", "fox.png", "pan_left", "9:16", 1));
+    const FileResult clip =
+        test::run(tools.imageKenBurns("Photos", "fox.png", "pan_left", "9:16", 1));
     ASSERT_TRUE(clip.file) << outcome(clip).toStdString();
     const auto probed = test::probeClip(path(*clip.file));
     ASSERT_TRUE(probed);
@@ -241,9 +261,9 @@ TEST_F(ImageOnStandin, LogosAreDrawnWrittenAndServedAtTheirUrl) {
     const auto fonts = test::run(tools.logoFonts());
     ASSERT_FALSE(styles.isEmpty());
     ASSERT_FALSE(fonts.isEmpty());
-    const LogoGeneration made = test::run(tools.logoGenerate(
-        "Kelmora Studio", "wordmark", styles.first().id, "teal", fonts.first().id, std::nullopt,
-        0, std::nullopt, 2, true, "Brand Kit"));
+    const LogoGeneration made = test::run(
+        tools.logoGenerate("Kelmora Studio", "wordmark", styles.first().id, "teal",
+                           fonts.first().id, std::nullopt, 0, std::nullopt, 2, true, "Brand Kit"));
     ASSERT_FALSE(made.error) << made.error->toStdString();
     ASSERT_EQ(made.results.size(), 2);
     const LogoResult& logo = made.results.first();
@@ -264,7 +284,8 @@ TEST_F(ImageOnStandin, LogosAreDrawnWrittenAndServedAtTheirUrl) {
     EXPECT_EQ(QImage::fromData(reply->readAll()).size(), QSize(1024, 1024));
     reply->deleteLater();
 
-    const LogoGeneration refused = test::run(tools.logoGenerate(
-        "  ", "symbol", "neon", "violet", std::nullopt, std::nullopt, 0, std::nullopt, 1, false, "L"));
+    const LogoGeneration refused =
+        test::run(tools.logoGenerate("  ", "symbol", "neon", "violet", std::nullopt, std::nullopt,
+                                     0, std::nullopt, 1, false, "L"));
     EXPECT_EQ(logoOutcome(refused), "error:Enter a name or description for the logo.");
 }

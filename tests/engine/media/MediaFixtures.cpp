@@ -34,18 +34,26 @@ QByteArray runTool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        throw std::runtime_error(program.toStdString() + " failed: " +
-                                 p.readAllStandardError().toStdString());
+        throw std::runtime_error(program.toStdString() +
+                                 " failed: " + p.readAllStandardError().toStdString());
     return p.readAllStandardOutput();
 }
 }  // namespace
 
 void makeClip(const QString& path, QSize size, double seconds, bool withSound) {
-    QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                     QStringLiteral("testsrc=size=%1x%2:rate=30").arg(size.width()).arg(size.height())};
+    QStringList args{
+        "-hide_banner",
+        "-loglevel",
+        "error",
+        "-y",
+        "-f",
+        "lavfi",
+        "-i",
+        QStringLiteral("testsrc=size=%1x%2:rate=30").arg(size.width()).arg(size.height())};
     if (withSound) args += {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"};
-    args += {"-t", QString::number(seconds), "-c:v", "libx264", "-preset", "ultrafast",
-             "-pix_fmt", "yuv420p"};
+    args +=
+        {"-t",     QString::number(seconds), "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+         "yuv420p"};
     if (withSound) args += {"-c:a", "aac", "-shortest"};
     args << path;
     runTool("ffmpeg", args);
@@ -67,9 +75,9 @@ void makePicture(const QString& path, QSize size, QColor background, QColor subj
 std::optional<ProbedClip> probeClip(const QString& path) {
     QByteArray out;
     try {
-        out = runTool("ffprobe", {"-v", "error", "-show_entries",
-                                  "stream=codec_type,width,height:format=duration", "-of", "json",
-                                  path});
+        out = runTool("ffprobe",
+                      {"-v", "error", "-show_entries",
+                       "stream=codec_type,width,height:format=duration", "-of", "json", path});
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -44,7 +44,8 @@ struct VideoOnLoopback : ::testing::Test {
                         const std::function<QString(EngineVideoTools&)>& call,
                         const QList<QPair<Reply, QString>>& cases, const QString& refused) {
         for (const auto& [reply, expected] : cases) {
-            SCOPED_TRACE((path + " " + QString::number(reply.status) + " " + reply.body).toStdString());
+            SCOPED_TRACE(
+                (path + " " + QString::number(reply.status) + " " + reply.body).toStdString());
             server.reply(method, path, {.status = reply.status, .body = reply.body});
             EXPECT_EQ(call(tools), expected);
         }
@@ -59,10 +60,10 @@ const QString kBadFormat = "The data couldn't be read because it isn't in the co
 
 TEST(VideoModels, DownloadedCheckpointsNamedAfterAVideoFamilyInListOrder) {
     const QList<DTModel> rows = {
-        row("sdxl_base_1.0.safetensors", true),  row("WAN_2.1_t2v_14b.ckpt", true),
-        row("ltx_video_0.9.ckpt", false),         row("LTX-Video-2B.ckpt", true),
-        row("flux_schnell.ckpt", true),           row("hunyuan_video_ltx_mix.ckpt", true),
-        row("stable_video_svd_xt.ckpt", true),    row("AnimateDiff_motion.ckpt", true),
+        row("sdxl_base_1.0.safetensors", true), row("WAN_2.1_t2v_14b.ckpt", true),
+        row("ltx_video_0.9.ckpt", false),       row("LTX-Video-2B.ckpt", true),
+        row("flux_schnell.ckpt", true),         row("hunyuan_video_ltx_mix.ckpt", true),
+        row("stable_video_svd_xt.ckpt", true),  row("AnimateDiff_motion.ckpt", true),
     };
     QStringList names;
     for (const DTModel& m : EngineVideoTools::videoModelsOf(rows)) names << m.ckpt;
@@ -120,12 +121,12 @@ TEST_F(VideoOnLoopback, PlainToolsWordFailuresTheirOwnWay) {
     const auto installed = [](EngineVideoTools& t) {
         return QString(test::run(t.rifeInstalled()) ? "yes" : "no");
     };
-    expectOutcomes("POST", "/api/video/combine", combine,
-                   {{{200, "not even json"}, "none"},
-                    {{404, ""}, "Engine error (HTTP 404)."},
-                    {{500, R"({"detail":"Clips differ in frame rate."})"},
-                     "Clips differ in frame rate."}},
-                   "Could not connect to the server.");
+    expectOutcomes(
+        "POST", "/api/video/combine", combine,
+        {{{200, "not even json"}, "none"},
+         {{404, ""}, "Engine error (HTTP 404)."},
+         {{500, R"({"detail":"Clips differ in frame rate."})"}, "Clips differ in frame rate."}},
+        "Could not connect to the server.");
     expectOutcomes("POST", "/api/upscale/video", upscale,
                    {{{200, ""}, "none"},
                     {{500, R"({"detail":"out of memory"})"}, "Could not upscale the clip."}},
@@ -155,16 +156,24 @@ TEST_F(VideoOnLoopback, RequestBodiesCarryOnlyTheKeysGiven) {
     test::run(tools.installRife());
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 4);
-    EXPECT_EQ(json::parse(requests[0].body).toObject(),
-              (QJsonObject{{"model", "kling"}, {"project", "Clips"}, {"prompt", "a fox"},
-                           {"aspect", "9:16"}, {"duration", 5}}));
+    EXPECT_EQ(json::parse(requests[0].body).toObject(), (QJsonObject{{"model", "kling"},
+                                                                     {"project", "Clips"},
+                                                                     {"prompt", "a fox"},
+                                                                     {"aspect", "9:16"},
+                                                                     {"duration", 5}}));
     EXPECT_EQ(json::parse(requests[1].body).toObject(),
-              (QJsonObject{{"model", "kling"}, {"project", "Clips"}, {"prompt", "a fox"},
-                           {"aspect", "16:9"}, {"duration", 10}, {"resolution", "1080p"},
-                           {"image_path", "/p/start.png"}, {"tail_image_path", "/p/end.png"}}));
-    EXPECT_EQ(json::parse(requests[2].body).toObject(),
-              (QJsonObject{{"project", "Clips"}, {"files", QJsonArray{"b.mp4", "a.mp4"}},
-                           {"aspect", "1:1"}}));
+              (QJsonObject{{"model", "kling"},
+                           {"project", "Clips"},
+                           {"prompt", "a fox"},
+                           {"aspect", "16:9"},
+                           {"duration", 10},
+                           {"resolution", "1080p"},
+                           {"image_path", "/p/start.png"},
+                           {"tail_image_path", "/p/end.png"}}));
+    EXPECT_EQ(
+        json::parse(requests[2].body).toObject(),
+        (QJsonObject{
+            {"project", "Clips"}, {"files", QJsonArray{"b.mp4", "a.mp4"}}, {"aspect", "1:1"}}));
     EXPECT_EQ(requests[3].body, "{}");
 }
 
@@ -187,11 +196,14 @@ TEST_F(VideoOnStandin, ReframedClipHasTheRequestedAspect) {
         double cx;
         QSize expected;
     };
-    const Case cases[] = {{"9:16", 0.9, {202, 360}}, {"1:1", 0.1, {360, 360}},
-                          {"4:5", 0.5, {288, 360}}, {"16:9", 0.5, {640, 360}}};
+    const Case cases[] = {{"9:16", 0.9, {202, 360}},
+                          {"1:1", 0.1, {360, 360}},
+                          {"4:5", 0.5, {288, 360}},
+                          {"16:9", 0.5, {640, 360}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aspect.toStdString());
-        const FileResult r = test::run(tools.videoReframe("Clips", "wide.mp4", c.aspect, c.cx, 0.5));
+        const FileResult r =
+            test::run(tools.videoReframe("Clips", "wide.mp4", c.aspect, c.cx, 0.5));
         ASSERT_TRUE(r.file) << outcome(r).toStdString();
         const auto clip = test::probeClip(path(*r.file));
         ASSERT_TRUE(clip);
@@ -228,9 +240,9 @@ TEST_F(VideoOnStandin, CombineUpscaleSubtitleAndCloudVideoMakeRealClips) {
     EXPECT_EQ(test::probeClip(path(*sub.file))->size, QSize(320, 240));
     EXPECT_TRUE(QFile::exists(path(QFileInfo(*sub.file).completeBaseName() + ".srt")));
 
-    const FileResult cloud = test::run(tools.generateVideoCloud(
-        "kling-2.1", "Clips", "a red fox in snow", std::nullopt, std::nullopt, "9:16", 1,
-        QString("480p")));
+    const FileResult cloud =
+        test::run(tools.generateVideoCloud("kling-2.1", "Clips", "a red fox in snow", std::nullopt,
+                                           std::nullopt, "9:16", 1, QString("480p")));
     ASSERT_TRUE(cloud.file) << outcome(cloud).toStdString();
     clip = test::probeClip(path(*cloud.file));
     ASSERT_TRUE(clip);
