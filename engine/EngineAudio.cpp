@@ -162,9 +162,10 @@ QCoro::Task<FileResult> EngineAudio::audioDialogue(QString project, QJsonArray l
 }
 
 QCoro::Task<FileResult> EngineAudio::audioSFX(QString project, QString prompt, double duration) {
-    const QJsonObject body =
-        json::ObjectWriter().put("project", project).put("prompt", prompt).put("duration",
-                                                                               duration);
+    const QJsonObject body = json::ObjectWriter()
+                                 .put("project", project)
+                                 .put("prompt", prompt)
+                                 .put("duration", duration);
     SpeechTexts texts{QStringLiteral("Sound FX failed ("),
                       QStringLiteral("Sound FX generation failed (connection).")};
     co_return co_await speechPost(QStringLiteral("/api/audio/sfx"), body, std::move(texts));
@@ -172,9 +173,10 @@ QCoro::Task<FileResult> EngineAudio::audioSFX(QString project, QString prompt, d
 
 QCoro::Task<FileResult> EngineAudio::generateMusic(QString project, QString prompt,
                                                    qint64 duration) {
-    const QJsonObject body =
-        json::ObjectWriter().put("project", project).put("prompt", prompt).put("duration",
-                                                                               duration);
+    const QJsonObject body = json::ObjectWriter()
+                                 .put("project", project)
+                                 .put("prompt", prompt)
+                                 .put("duration", duration);
     co_return co_await m_client.audioPost(QStringLiteral("/api/audio/music/generate"), body);
 }
 

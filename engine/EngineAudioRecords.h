@@ -21,7 +21,9 @@ struct PiperVoice {
         return {o.req<QString>("id"), o.req<QString>("lang")};
     }
 };
-inline size_t qHash(const PiperVoice& v, size_t seed = 0) { return hashAll(seed, v.id, v.lang); }
+inline size_t qHash(const PiperVoice& v, size_t seed = 0) {
+    return hashAll(seed, v.id, v.lang);
+}
 
 // A voice of the ElevenLabs account whose key the engine holds. Either field may be missing.
 struct ElVoice {
@@ -33,7 +35,9 @@ struct ElVoice {
         return {o.opt<QString>("id"), o.opt<QString>("name")};
     }
 };
-inline size_t qHash(const ElVoice& v, size_t seed = 0) { return hashAll(seed, v.id, v.name); }
+inline size_t qHash(const ElVoice& v, size_t seed = 0) {
+    return hashAll(seed, v.id, v.name);
+}
 
 // Every voice the audio studio can speak with. All three lists are required; an engine without
 // voices of a kind sends an empty list.

@@ -9,7 +9,9 @@ QJsonObject clipBody(const QString& project, const QString& file) {
 }
 
 // What the user reads when a reply does not match what the engine promised.
-QString unreadableReplyText() { return QStringLiteral("The engine's reply could not be read."); }
+QString unreadableReplyText() {
+    return QStringLiteral("The engine's reply could not be read.");
+}
 
 // The filler removal's one reply record, read whatever the status.
 struct DefillerReply {
@@ -30,15 +32,16 @@ QCoro::Task<std::optional<WordList>> EngineAudioTools::audioWords(QString projec
     const QJsonObject body = clipBody(project, file);
     try {
         // Recognising a long clip can take minutes: the long session.
-        const QByteArray reply = co_await m_client.postLong(QStringLiteral("/api/audio/words"), body);
+        const QByteArray reply =
+            co_await m_client.postLong(QStringLiteral("/api/audio/words"), body);
         co_return json::decode<WordList>(reply);
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
 }
 
-QCoro::Task<FileResult> EngineAudioTools::audioWordEdit(QString project, QString file,
-                                                        qint64 index, QString replacement) {
+QCoro::Task<FileResult> EngineAudioTools::audioWordEdit(QString project, QString file, qint64 index,
+                                                        QString replacement) {
     const QJsonObject body = json::ObjectWriter()
                                  .put("project", project)
                                  .put("file", file)

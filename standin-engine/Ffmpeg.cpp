@@ -7,7 +7,8 @@ namespace standin {
 using namespace std::chrono_literals;
 
 QString ProcessResult::failure(const QString& what) const {
-    if (!started) return QStringLiteral("%1 failed: the helper program is not installed.").arg(what);
+    if (!started)
+        return QStringLiteral("%1 failed: the helper program is not installed.").arg(what);
     if (timedOut) return QStringLiteral("%1 failed: the helper program took too long.").arg(what);
     const QList<QByteArray> lines = errors.trimmed().split('\n');
     const QString last = QString::fromUtf8(lines.isEmpty() ? QByteArray() : lines.last()).trimmed();
@@ -31,8 +32,7 @@ ProcessResult Ffmpeg::runProgram(const QString& program, const QStringList& args
         process.kill();
         process.waitForFinished(5000);
     } else {
-        result.exitCode =
-            process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
     result.output = process.readAllStandardOutput();
     result.errors = process.readAllStandardError();
@@ -46,11 +46,10 @@ ProcessResult Ffmpeg::run(const QStringList& args, std::chrono::milliseconds lim
 }
 
 std::optional<double> Ffmpeg::duration(const QString& path) {
-    const ProcessResult r = runProgram(
-        QStringLiteral("ffprobe"),
-        {"-v", "error", "-show_entries", "format=duration", "-of",
-         "default=noprint_wrappers=1:nokey=1", path},
-        30s);
+    const ProcessResult r = runProgram(QStringLiteral("ffprobe"),
+                                       {"-v", "error", "-show_entries", "format=duration", "-of",
+                                        "default=noprint_wrappers=1:nokey=1", path},
+                                       30s);
     if (!r.ok()) return std::nullopt;
     bool ok = false;
     const double seconds = QString::fromUtf8(r.output).trimmed().toDouble(&ok);
