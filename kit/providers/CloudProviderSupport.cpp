@@ -3,6 +3,10 @@
 #include <QDateTime>
 #include <QJsonArray>
 
+#include "kit/Json.h"
+#include "kit/http/HTTPClient.h"
+#include "kit/http/HTTPMapper.h"
+
 namespace kelmora::cloud {
 
 ModelInfo model(const QString& id, const QString& provider, const QString& name, double costUSD,
@@ -48,6 +52,23 @@ GeneratedImage result(QByteArray data, const ModelInfo& model, GenerationRequest
     image.createdAt = QDateTime::currentDateTimeUtc();
     image.request = std::move(request);
     return image;
+}
+
+QCoro::Task<GeneratedImage> generateViaImagesEndpoint(std::shared_ptr<HTTPClient> http,
+                                                      QUrl base, QString providerID,
+                                                      QString apiKey, ModelInfo model,
+                                                      QJsonObject body,
+                                                      GenerationRequest request) {
+    const QUrl url = endpoint(base, QStringLiteral("/v1/images/generations"));
+    const HTTPHeaders headers{
+        {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + apiKey},
+        {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    const QByteArray bytes = json::compactBytes(body);
+    const HTTPResponse reply = co_await http->send(QStringLiteral("POST"), url, headers, bytes);
+    if (!reply.isSuccess()) throw HTTPMapper::error(reply.status, reply.body, providerID);
+
+    const QString image = generationsImage(HTTPMapper::json(reply.body), reply.status);
+    co_return result(HTTPMapper::decodeBase64(image), model, std::move(request));
 }
 
 }  // namespace kelmora::cloud

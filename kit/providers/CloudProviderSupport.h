@@ -8,7 +8,15 @@
 #include <QUrl>
 #include <optional>
 
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
 #include "kit/Models.h"
+
+namespace kelmora {
+class HTTPClient;
+}
 
 namespace kelmora::cloud {
 
@@ -29,5 +37,13 @@ QString generationsImage(const QJsonObject& reply, int status);
 // The image as the provider hands it back: the request's seed (0 without one), the model's
 // price, made now.
 GeneratedImage result(QByteArray data, const ModelInfo& model, GenerationRequest request);
+
+// The images-generations round trip that xAI and OpenAI share: POST `body` with the key as a
+// bearer token to <base>/v1/images/generations, map a failed reply, and read the base64 image.
+QCoro::Task<GeneratedImage> generateViaImagesEndpoint(std::shared_ptr<HTTPClient> http,
+                                                      QUrl base, QString providerID,
+                                                      QString apiKey, ModelInfo model,
+                                                      QJsonObject body,
+                                                      GenerationRequest request);
 
 }  // namespace kelmora::cloud

@@ -1,8 +1,6 @@
 #include "GrokProvider.h"
 
 #include "CloudProviderSupport.h"
-#include "kit/Json.h"
-#include "kit/http/HTTPMapper.h"
 
 namespace kelmora {
 
@@ -33,16 +31,10 @@ QCoro::Task<GeneratedImage> GrokProvider::generate(GenerationRequest request,
     if (!apiKey || apiKey->isEmpty()) throw ProviderError::missingAPIKey(providerID);
     const ModelInfo model = cloud::requireModel(models(), request.modelID);
 
-    const QUrl url = cloud::endpoint(m_baseURL, QStringLiteral("/v1/images/generations"));
-    const HTTPHeaders headers{
-        {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *apiKey},
-        {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
-    const QByteArray body = json::compactBytes(requestBody(request));
-    const HTTPResponse reply = co_await m_http->send(QStringLiteral("POST"), url, headers, body);
-    if (!reply.isSuccess()) throw HTTPMapper::error(reply.status, reply.body, providerID);
-
-    const QString image = cloud::generationsImage(HTTPMapper::json(reply.body), reply.status);
-    co_return cloud::result(HTTPMapper::decodeBase64(image), model, std::move(request));
+    QJsonObject body = requestBody(request);
+    co_return co_await cloud::generateViaImagesEndpoint(m_http, m_baseURL, providerID, *apiKey,
+                                                        model, std::move(body),
+                                                        std::move(request));
 }
 
 }  // namespace kelmora
