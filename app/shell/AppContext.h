@@ -1,0 +1,57 @@
+#pragma once
+// The objects that live as long as the studio runs, handed to the window and to every view
+// that needs them by constructor: the engine client, the update state, the clock and the
+// current studio model.
+//
+// The studio model is replaced whole when the output folder changes. Views that show it listen
+// to modelChanged and read model() again; work that outlives one call (a generation) keeps its
+// own copy of the pointer, so a replaced model stays alive until that work is done.
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "UpdaterState.h"
+#include "engine/EngineClient.h"
+#include "kit/Clock.h"
+#include "kit/StudioModel.h"
+
+namespace kelmora {
+
+class AppContext : public QObject {
+    Q_OBJECT
+
+public:
+    // Takes ownership of the engine client; `model` must not be null.
+    AppContext(std::unique_ptr<EngineClient> engine, std::shared_ptr<StudioModel> model,
+               std::shared_ptr<Clock> clock, QObject* parent = nullptr);
+    ~AppContext() override;
+
+    EngineClient& engine() const { return *m_engine; }
+    UpdaterState& updater() const { return *m_updater; }
+    Clock& clock() const { return *m_clock; }
+    const std::shared_ptr<Clock>& sharedClock() const { return m_clock; }
+
+    // The current studio model; never null.
+    const std::shared_ptr<StudioModel>& model() const { return m_model; }
+    void setModel(std::shared_ptr<StudioModel> model);
+
+    // The output folder chosen in the preferences ("outputRoot"); empty means the default
+    // projects root.
+    static QString outputRoot();
+    // Writes the setting (empty text resets to the default). On a real change the studio
+    // rebuilds its model on the new folder and tells the engine (outputRootChanged).
+    void setOutputRoot(const QString& path);
+
+signals:
+    void modelChanged();
+    void outputRootChanged();
+
+private:
+    EngineClient* m_engine;
+    UpdaterState* m_updater;
+    std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<StudioModel> m_model;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,180 @@
+#include "KelmoraApp.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include <qcoro/qcorosignal.h>
+
+#include "AppContext.h"
+#include "StudioWindow.h"
+#include "TextFieldShortcutGuard.h"
+#include "UpdateChecker.h"
+#include "app/window/ContentView.h"
+#include "kit/AppPaths.h"
+#include "kit/GenerationService.h"
+#include "kit/GenerationStore.h"
+#include "kit/KeychainKeyStore.h"
+#include "kit/http/NetworkHTTPClient.h"
+#include "kit/providers/Providers.h"
+
+namespace kelmora {
+
+namespace {
+
+// The update feed is one small document; a server that dawdles is not worth waiting for.
+std::shared_ptr<HTTPClient> makeUpdateHTTP() {
+    NetworkHTTPClient::Limits limits;
+    limits.idle = std::chrono::seconds(20);
+    limits.whole = std::chrono::seconds(60);
+    return std::make_shared<NetworkHTTPClient>(limits);
+}
+
+}  // namespace
+
+KelmoraApp::KelmoraApp() : KelmoraApp(Options{}) {}
+
+KelmoraApp::KelmoraApp(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)) {
+    if (!m_options.clock) m_options.clock = Clock::system();
+    if (m_options.version.isEmpty()) m_options.version = QCoreApplication::applicationVersion();
+
+    auto engine = std::make_unique<EngineClient>(m_options.engineBase, m_options.clock);
+    m_context =
+        new AppContext(std::move(engine), buildModel(m_options.engineBase), m_options.clock, this);
+    m_updates = new UpdateChecker(m_context->updater(),
+                                  m_options.updateHTTP ? m_options.updateHTTP : makeUpdateHTTP(),
+                                  m_options.version, this);
+    m_window = std::make_unique<StudioWindow>(*m_context, [this] { checkForUpdates(); });
+
+    connect(&m_window->contentView(), &ContentView::firstShown, this, [this] { runFirstShow(); });
+    connect(m_context, &AppContext::outputRootChanged, this, [this] { applyOutputRoot(); });
+    // An engine that comes up after the start-up refresh (or comes back after a restart) must
+    // still learn where the projects are, or it writes where the studio does not look.
+    connect(&m_context->engine(), &EngineClient::onlineChanged, this, [this] {
+        if (m_context->engine().online()) tellEngineOutputRoot();
+    });
+}
+
+KelmoraApp::~KelmoraApp() = default;
+
+std::shared_ptr<StudioModel> KelmoraApp::buildModel(const QUrl& engineBase) {
+    auto keyStore = std::make_shared<KeychainKeyStore>(KeychainKeyStore::defaultService);
+    std::shared_ptr<HTTPClient> http = NetworkHTTPClient::makeDefault();
+    Providers::Options providerOptions;
+    providerOptions.engineBaseURL = engineBase;
+    auto registry = Providers::makeRegistry(keyStore, http, providerOptions);
+    GenerationStore store(AppPaths::projectsRoot());
+    GenerationService service(std::move(registry), std::move(store));
+    // A replaced model may still be emitting or finishing a run when its last holder lets go;
+    // it is deleted from the event loop, never from inside its own call.
+    return std::shared_ptr<StudioModel>(new StudioModel(std::move(service), keyStore),
+                                        [](StudioModel* model) { model->deleteLater(); });
+}
+
+void KelmoraApp::show() {
+    QApplication::setQuitOnLastWindowClosed(true);
+    static bool guardInstalled = false;
+    if (!guardInstalled) {
+        guardInstalled = true;
+        qApp->installEventFilter(new TextFieldShortcutGuard(qApp));
+    }
+    m_window->present();
+}
+
+QCoro::Task<> KelmoraApp::runFirstShow() {
+    QPointer<KelmoraApp> self(this);
+    co_await startUp();
+    if (!self) co_return;
+    // The quiet check at launch; it says nothing unless a newer version is found.
+    co_await m_updates->check();
+}
+
+QCoro::Task<> KelmoraApp::startUp() {
+    QPointer<KelmoraApp> self(this);
+    co_await tellEngineOutputRoot();
+    if (!self) co_return;
+
+    m_context->model()->refresh();
+
+    {
+        std::shared_ptr<StudioModel> model = m_context->model();
+        const QList<ModelInfo> models = co_await m_context->engine().localModels();
+        if (!self) co_return;
+        model->setEngineModels(models);
+    }
+
+    co_await m_context->engine().refreshDTModels();
+    if (!self) co_return;
+    co_await m_context->engine().refreshLoras();
+}
+
+QCoro::Task<> KelmoraApp::applyOutputRoot() {
+    QPointer<KelmoraApp> self(this);
+    co_await tellEngineOutputRoot();
+    if (!self) co_return;
+
+    std::shared_ptr<StudioModel> model = buildModel(m_options.engineBase);
+    model->refresh();
+    m_context->setModel(model);
+
+    const QList<ModelInfo> models = co_await m_context->engine().localModels();
+    if (!self) co_return;
+    model->setEngineModels(models);
+}
+
+QCoro::Task<> KelmoraApp::tellEngineOutputRoot() {
+    m_rootDirty = true;
+    if (m_sendingRoot) {
+        // The round on its way sends once more for this call before it ends.
+        co_await qCoro(this, &KelmoraApp::engineOutputRootSent);
+        co_return;
+    }
+    m_sendingRoot = true;
+    QPointer<KelmoraApp> self(this);
+    while (self && m_rootDirty) {
+        m_rootDirty = false;
+        const QString root = AppPaths::projectsRoot();
+        // The engine's answer changes nothing here: an engine that is down now is told again
+        // when it connects.
+        co_await m_context->engine().setOutputRoot(root);
+    }
+    if (!self) co_return;
+    m_sendingRoot = false;
+    emit engineOutputRootSent();
+}
+
+void KelmoraApp::checkForUpdates() {
+    if (m_checkingUpdates) return;
+    runUserUpdateCheck();
+}
+
+QCoro::Task<> KelmoraApp::runUserUpdateCheck() {
+    QPointer<KelmoraApp> self(this);
+    m_checkingUpdates = true;
+    const UpdateChecker::Result result = co_await m_updates->check();
+    if (!self) co_return;
+    m_checkingUpdates = false;
+
+    auto* box = new QMessageBox(m_window.get());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("Check for Updates"));
+    box->setText(result.message);
+    if (result.notes) box->setInformativeText(*result.notes);
+    if (result.outcome == UpdateChecker::Outcome::updateAvailable) {
+        box->setIcon(QMessageBox::Information);
+        QPushButton* open =
+            box->addButton(QStringLiteral("Open Release Page"), QMessageBox::AcceptRole);
+        box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+        UpdaterState* state = &m_context->updater();
+        connect(open, &QPushButton::clicked, state, [state] { state->install(); });
+    } else {
+        box->setIcon(result.outcome == UpdateChecker::Outcome::failed ? QMessageBox::Warning
+                                                                      : QMessageBox::Information);
+        box->addButton(QMessageBox::Ok);
+    }
+    box->open();
+}
+
+}  // namespace kelmora

@@ -1,0 +1,69 @@
+#include "StudioWindow.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "StudioCommands.h"
+#include "app/design/DT.h"
+#include "app/window/ContentView.h"
+
+namespace kelmora {
+
+StudioWindow::StudioWindow(AppContext& context, std::function<void()> checkForUpdates,
+                           QWidget* parent)
+    : QMainWindow(parent) {
+    setObjectName(QStringLiteral("StudioWindow"));
+    setWindowTitle(QStringLiteral("Kelmora Studio"));
+    setMinimumSize(minimumContentSize);
+    resize(defaultSize);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, DT::bg);
+    setPalette(p);
+
+    m_content = new ContentView(context, this);
+    setCentralWidget(m_content);
+
+    // The commands always ask the content of this window: with one window, it is the focused
+    // one whenever its menu or keys can be used.
+    QPointer<ContentView> content(m_content);
+    m_commands = new StudioCommands(
+        menuBar(),
+        [content]() -> std::optional<AppMenuActions> {
+            if (!content) return std::nullopt;
+            return content->menuActions();
+        },
+        std::move(checkForUpdates), this);
+    connect(m_content, &ContentView::menuActionsChanged, m_commands, &StudioCommands::refresh);
+}
+
+StudioWindow::~StudioWindow() = default;
+
+void StudioWindow::fillScreen() {
+    QScreen* screen = this->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // Never below the minimum, even on a screen smaller than it.
+    setGeometry(QRect(area.topLeft(), area.size().expandedTo(minimumContentSize)));
+}
+
+void StudioWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_placed) return;
+    m_placed = true;
+    raise();
+    activateWindow();
+}
+
+void StudioWindow::present() {
+    fillScreen();
+    // Maximised, the window manager fits the window and its frame to the free area of the
+    // screen; without one, the geometry above already fills it.
+    showMaximized();
+}
+
+}  // namespace kelmora

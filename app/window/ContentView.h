@@ -1,0 +1,91 @@
+#pragma once
+// The root view of the studio's single window. It reads the shared objects from the
+// application context it is given, shows the toast (the window's one channel for results and
+// errors) and publishes the actions the menu bar calls.
+//
+// For now it shows a compact status of the workspace (engine, model, project, folder, newest
+// image); the rail, panels and canvas grow here.
+
+#include <QPointer>
+#include <chrono>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "app/shell/AppContext.h"
+#include "app/shell/AppMenuActions.h"
+
+class QLabel;
+
+namespace kelmora {
+
+class GlassSurface;
+class LocalImage;
+
+class ContentView : public QWidget {
+    Q_OBJECT
+
+public:
+    // How long a toast stays when no newer one replaces it.
+    static constexpr std::chrono::milliseconds toastDuration{4000};
+
+    explicit ContentView(AppContext& context, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    AppContext& context() const { return m_context; }
+    // The current studio model (replaced when the output folder changes).
+    StudioModel& model() const { return *m_context.model(); }
+    EngineClient& engine() const { return m_context.engine(); }
+    UpdaterState& updater() const { return m_context.updater(); }
+
+    // ---- toast ---------------------------------------------------------------------------
+    // Shows one message at the top centre for toastDuration; a newer message replaces it at
+    // once and gets its own full time. Returns at once.
+    void showToast(const QString& text);
+    const std::optional<QString>& toast() const { return m_toast; }
+    QLabel* toastLabel() const { return m_toastLabel; }
+
+    // ---- menu bar ------------------------------------------------------------------------
+    // The record the menu commands call; republished (menuActionsChanged) whenever what the
+    // window can do changes.
+    const AppMenuActions& menuActions() const { return m_menuActions; }
+    void setMenuActions(AppMenuActions actions);
+
+signals:
+    void toastChanged();
+    void menuActionsChanged();
+    // The window's content was shown for the first time; the start-up work hangs off it.
+    void firstShown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCoro::Task<> expireToast(QString text);
+    void setToast(std::optional<QString> text);
+    void placeToast();
+    void bindModel();
+    void updateStatus();
+    void updateMenuActions();
+
+    AppContext& m_context;
+    std::optional<QString> m_toast;
+    AppMenuActions m_menuActions;
+    bool m_shown = false;
+
+    QLabel* m_toastLabel = nullptr;
+    GlassSurface* m_card = nullptr;
+    QLabel* m_engineLine = nullptr;
+    QLabel* m_modelLine = nullptr;
+    QLabel* m_projectLine = nullptr;
+    QLabel* m_folderLine = nullptr;
+    QLabel* m_errorLine = nullptr;
+    LocalImage* m_latest = nullptr;
+    QList<QMetaObject::Connection> m_modelConnections;
+};
+
+}  // namespace kelmora

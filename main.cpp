@@ -1,0 +1,16 @@
+// Kelmora Studio: builds the application and runs it.
+#include <QApplication>
+
+#include "app/design/Theme.h"
+#include "app/shell/KelmoraApp.h"
+#include "kit/AppPaths.h"
+
+int main(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    kelmora::AppPaths::setUpApplicationIdentity();
+    QCoreApplication::setApplicationVersion(QStringLiteral(KELMORA_VERSION));
+    kelmora::Theme::apply(qt);
+    kelmora::KelmoraApp studio;
+    studio.show();
+    return qt.exec();
+}
