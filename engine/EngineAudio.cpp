@@ -17,6 +17,11 @@ struct DownloadStatus {
     static DownloadStatus fromJson(const json::Object& o) { return {o.req<QString>("status")}; }
 };
 
+const QString& requestFailedText() {
+    static const QString text = QStringLiteral("Request failed (connection).");
+    return text;
+}
+
 }  // namespace
 
 QCoro::Task<AudioVoices> EngineAudio::audioVoices() {
@@ -110,7 +115,8 @@ QCoro::Task<FileResult> EngineAudio::speechPost(QString path, QJsonObject body, 
     }
     try {
         const json::Object success(json::parse(reply.body));
-        co_return FileResult::ofFile(success.req<QString>(QStringLiteral("file")));
+        co_return insideProject(FileResult::ofFile(success.req<QString>(QStringLiteral("file"))),
+                                texts.connection);
     } catch (const json::DecodeError&) {
         co_return FileResult::ofError(texts.connection);
     }
@@ -149,7 +155,9 @@ QCoro::Task<FileResult> EngineAudio::chatterboxTTS(QString project, QString text
                                  .put("text", text)
                                  .put("lang", lang)
                                  .put("ref_file", refFile);
-    co_return co_await m_client.audioPost(QStringLiteral("/api/audio/chatterbox/tts"), body);
+    co_return insideProject(
+        co_await m_client.audioPost(QStringLiteral("/api/audio/chatterbox/tts"), body),
+        requestFailedText());
 }
 
 QCoro::Task<FileResult> EngineAudio::audioDialogue(QString project, QJsonArray lines) {
@@ -177,7 +185,9 @@ QCoro::Task<FileResult> EngineAudio::generateMusic(QString project, QString prom
                                  .put("project", project)
                                  .put("prompt", prompt)
                                  .put("duration", duration);
-    co_return co_await m_client.audioPost(QStringLiteral("/api/audio/music/generate"), body);
+    co_return insideProject(
+        co_await m_client.audioPost(QStringLiteral("/api/audio/music/generate"), body),
+        requestFailedText());
 }
 
 }  // namespace kelmora

@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+#include "FileResult.h"
+#include "kit/FileNaming.h"
 #include "kit/Hash.h"
 #include "kit/Json.h"
 
@@ -123,5 +125,13 @@ struct DefillerResult {
 
     bool operator==(const DefillerResult&) const = default;
 };
+
+// The engine names files inside the project folder. A reply naming one that would reach
+// outside it does not match its record and gives the call's text for such a reply instead.
+inline FileResult insideProject(FileResult result, const QString& unreadable) {
+    if (result.file && !FileNaming::isBareName(*result.file))
+        return FileResult::ofError(unreadable);
+    return result;
+}
 
 }  // namespace kelmora

@@ -13,6 +13,11 @@ QString unreadableReplyText() {
     return QStringLiteral("The engine's reply could not be read.");
 }
 
+// Through EngineClient::audioPost, whose unreadable reply is this sentence.
+QString requestFailedText() {
+    return QStringLiteral("Request failed (connection).");
+}
+
 // The filler removal's one reply record, read whatever the status.
 struct DefillerReply {
     std::optional<QString> file;
@@ -66,7 +71,8 @@ QCoro::Task<FileResult> EngineAudioTools::audioWordEdit(QString project, QString
     }
     try {
         const json::Object success(json::parse(reply.body));
-        co_return FileResult::ofFile(success.req<QString>(QStringLiteral("file")));
+        co_return insideProject(FileResult::ofFile(success.req<QString>(QStringLiteral("file"))),
+                                unreadableReplyText());
     } catch (const json::DecodeError&) {
         co_return FileResult::ofError(unreadableReplyText());
     }
@@ -90,6 +96,8 @@ QCoro::Task<DefillerResult> EngineAudioTools::audioDefiller(QString project, QSt
     } catch (const json::DecodeError&) {
         co_return DefillerResult{std::nullopt, 0, notRunning};
     }
+    if (record.file && !FileNaming::isBareName(*record.file))
+        co_return DefillerResult{std::nullopt, 0, notRunning};
     if (!reply.isSuccess())
         co_return DefillerResult{std::nullopt, 0,
                                  record.detail.value_or(QStringLiteral("De-filler failed."))};
@@ -104,7 +112,8 @@ QCoro::Task<DefillerResult> EngineAudioTools::audioDefiller(QString project, QSt
 
 QCoro::Task<FileResult> EngineAudioTools::clipTool(QString path, QString project, QString file) {
     const QJsonObject body = clipBody(project, file);
-    co_return co_await m_client.audioPost(std::move(path), body);
+    co_return insideProject(co_await m_client.audioPost(std::move(path), body),
+                            requestFailedText());
 }
 
 QCoro::Task<FileResult> EngineAudioTools::audioSRT(QString project, QString file) {
@@ -122,7 +131,9 @@ QCoro::Task<FileResult> EngineAudioTools::audioLevel(QString project, QString fi
 QCoro::Task<FileResult> EngineAudioTools::musicBed(QString project, QString file, QString music) {
     const QJsonObject body =
         json::ObjectWriter().put("project", project).put("file", file).put("music", music);
-    co_return co_await m_client.audioPost(QStringLiteral("/api/audio/musicbed"), body);
+    co_return insideProject(
+        co_await m_client.audioPost(QStringLiteral("/api/audio/musicbed"), body),
+        requestFailedText());
 }
 
 QCoro::Task<FileResult> EngineAudioTools::talkingHead(QString project, QString imageFile,
@@ -131,7 +142,9 @@ QCoro::Task<FileResult> EngineAudioTools::talkingHead(QString project, QString i
                                  .put("project", project)
                                  .put("image_file", imageFile)
                                  .put("audio_file", audioFile);
-    co_return co_await m_client.audioPost(QStringLiteral("/api/video/talkinghead"), body);
+    co_return insideProject(
+        co_await m_client.audioPost(QStringLiteral("/api/video/talkinghead"), body),
+        requestFailedText());
 }
 
 }  // namespace kelmora
