@@ -1,0 +1,54 @@
+#pragma once
+// The file work behind the engine installer: unpacking an engine archive with tar into a
+// staging folder, refusing members that would land outside it, and swapping the staged engine
+// in for the installed one by renaming. Blocking; the installer calls it on a worker thread.
+//
+//     EngineArchive::Staging staging(supportDir, "engine-staging");   // removed when it ends
+//     EngineArchive::extract(archive, staging.path());                // throws EngineInstaller::Err
+//     EngineArchive::swapIn(staging.path() + "/engine", supportDir + "/engine");
+
+#include <QString>
+#include <QStringList>
+
+namespace kelmora {
+
+class EngineArchive {
+public:
+    // A fresh hidden folder beside the engine folder ("<parent>/.<prefix>-<uuid>"), removed
+    // with everything in it when the object goes away.
+    class Staging {
+    public:
+        Staging(const QString& parent, const QString& prefix);
+        ~Staging();
+        Staging(const Staging&) = delete;
+        Staging& operator=(const Staging&) = delete;
+        const QString& path() const { return m_path; }
+
+    private:
+        QString m_path;
+    };
+
+    // The system's tar.
+    static QString tarProgram();
+    // Member names as tar lists them. Throws Err when tar cannot run (its own description) or
+    // fails ("Unpacking the engine failed.").
+    static QStringList members(const QString& archive);
+    // A member name that stays inside the folder it is unpacked into: not absolute and without
+    // a ".." component.
+    static bool isSafeMemberName(const QString& name);
+    // Checks every member name, then unpacks the archive into `folder` (which must exist).
+    // Throws Err: tar's launch failure, or "Unpacking the engine failed." for a failed tar or a
+    // member that would land outside `folder`.
+    static void extract(const QString& archive, const QString& folder);
+    // Throws Err("Unpacking the engine failed.") when a symbolic link anywhere under `root`
+    // points outside `root`.
+    static void checkLinks(const QString& root);
+    // Copies the tree at `from` to `to` (which must not exist), hard-linking files where it can,
+    // keeping symbolic links as links. False when anything could not be copied.
+    static bool copyTree(const QString& from, const QString& to);
+    // Puts `staged` in place of `target` by renaming: the old target is moved aside first and
+    // removed once the new one is in place (moved back when that fails). Throws Err.
+    static void swapIn(const QString& staged, const QString& target);
+};
+
+}  // namespace kelmora
