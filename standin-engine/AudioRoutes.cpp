@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
+#include <mutex>
 
 #include "Ffmpeg.h"
 #include "kit/FileNaming.h"
@@ -38,10 +40,18 @@ std::optional<QString> inputFile(EngineContext& ctx, const QString& project, con
 }
 
 QString freshName(const QString& dir, const QString& stem, const QString& ext) {
+    // Two renders finishing in the same second must not both take one name: a name handed out
+    // stays taken, even before its file is written.
+    static std::mutex mutex;
+    static QSet<QString> handedOut;
+    std::lock_guard lock(mutex);
     const QDir folder(dir);
+    auto taken = [&](const QString& name) {
+        return folder.exists(name) || handedOut.contains(folder.filePath(name));
+    };
     QString name = QStringLiteral("%1.%2").arg(stem, ext);
-    for (int n = 2; folder.exists(name); ++n)
-        name = QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(ext);
+    for (int n = 2; taken(name); ++n) name = QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(ext);
+    handedOut.insert(folder.filePath(name));
     return name;
 }
 

@@ -202,3 +202,19 @@ TEST_F(AudioStandin, TheEnginesRefusalsReachTheCallerAsSentences) {
               FileResult::ofError("Invalid file name: ../secret.wav"));
     EXPECT_EQ(test::run(tools.audioWords(kProject, "missing.wav")), std::nullopt);
 }
+
+TEST_F(AudioStandin, RendersAtTheSameMomentNeverShareAFile) {
+    // Calls start at once and run side by side on the engine.
+    std::vector<QCoro::Task<FileResult>> running;
+    for (int i = 0; i < 4; ++i)
+        running.push_back(audio.audioTTS(kProject, QStringLiteral("Take number %1.").arg(i),
+                                         "kokoro", "af_heart", std::nullopt, 1.0));
+    QSet<QString> files;
+    for (int i = 0; i < 4; ++i) {
+        const FileResult r = test::run(std::move(running[i]));
+        ASSERT_TRUE(r.file.has_value()) << r.error.value_or("").toStdString();
+        files.insert(*r.file);
+        EXPECT_EQ(wordsOf(*r.file).at(2), QString::number(i) + ".");
+    }
+    EXPECT_EQ(files.size(), 4);
+}
