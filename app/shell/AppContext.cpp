@@ -25,7 +25,9 @@ void AppContext::setModel(std::shared_ptr<StudioModel> model) {
     emit modelChanged();
 }
 
-QString AppContext::outputRoot() { return QSettings().value(AppPaths::outputRootKey).toString(); }
+QString AppContext::outputRoot() {
+    return QSettings().value(AppPaths::outputRootKey).toString();
+}
 
 void AppContext::setOutputRoot(const QString& path) {
     if (path == outputRoot()) return;

@@ -17,18 +17,29 @@ using Command = StudioCommands::Command;
 // The action a command calls in the window's record; nothing for the shell's own commands.
 const AppMenuActions::Action* target(Command command, const AppMenuActions& a) {
     switch (command) {
-    case Command::generate: return &a.generate;
-    case Command::exportImage: return &a.exportImage;
-    case Command::copyImage: return &a.copyImage;
-    case Command::deleteImage: return &a.deleteImage;
-    case Command::fitView: return &a.fitView;
-    case Command::historyNext: return &a.historyNext;
-    case Command::historyPrev: return &a.historyPrev;
-    case Command::commandPalette: return &a.commandPalette;
-    case Command::toggleLeftPanel: return &a.toggleLeftPanel;
-    case Command::keyboardShortcuts: return &a.shortcutsSheet;
-    case Command::checkForUpdates:
-    case Command::quit: return nullptr;
+        case Command::generate:
+            return &a.generate;
+        case Command::exportImage:
+            return &a.exportImage;
+        case Command::copyImage:
+            return &a.copyImage;
+        case Command::deleteImage:
+            return &a.deleteImage;
+        case Command::fitView:
+            return &a.fitView;
+        case Command::historyNext:
+            return &a.historyNext;
+        case Command::historyPrev:
+            return &a.historyPrev;
+        case Command::commandPalette:
+            return &a.commandPalette;
+        case Command::toggleLeftPanel:
+            return &a.toggleLeftPanel;
+        case Command::keyboardShortcuts:
+            return &a.shortcutsSheet;
+        case Command::checkForUpdates:
+        case Command::quit:
+            return nullptr;
     }
     return nullptr;
 }
@@ -40,12 +51,24 @@ void editFocused(TextEdit op) {
     QWidget* focus = QApplication::focusWidget();
     auto apply = [op](auto* field) {
         switch (op) {
-        case TextEdit::undo: field->undo(); break;
-        case TextEdit::redo: field->redo(); break;
-        case TextEdit::cut: field->cut(); break;
-        case TextEdit::copy: field->copy(); break;
-        case TextEdit::paste: field->paste(); break;
-        case TextEdit::selectAll: field->selectAll(); break;
+            case TextEdit::undo:
+                field->undo();
+                break;
+            case TextEdit::redo:
+                field->redo();
+                break;
+            case TextEdit::cut:
+                field->cut();
+                break;
+            case TextEdit::copy:
+                field->copy();
+                break;
+            case TextEdit::paste:
+                field->paste();
+                break;
+            case TextEdit::selectAll:
+                field->selectAll();
+                break;
         }
     };
     if (auto* line = qobject_cast<QLineEdit*>(focus))
@@ -58,8 +81,8 @@ void editFocused(TextEdit op) {
 
 }  // namespace
 
-StudioCommands::StudioCommands(QMenuBar* bar, Source source,
-                               std::function<void()> checkForUpdates, QObject* parent)
+StudioCommands::StudioCommands(QMenuBar* bar, Source source, std::function<void()> checkForUpdates,
+                               QObject* parent)
     : QObject(parent), m_source(std::move(source)), m_checkForUpdates(std::move(checkForUpdates)) {
     const auto ctrl = [](int key) { return QKeySequence(Qt::CTRL | key); };
 
@@ -117,11 +140,14 @@ StudioCommands::StudioCommands(QMenuBar* bar, Source source,
 
 bool StudioCommands::isEnabled(Command command, const std::optional<AppMenuActions>& actions) {
     switch (command) {
-    case Command::generate: return actions && bool(actions->generate);
-    case Command::exportImage:
-    case Command::copyImage:
-    case Command::deleteImage: return actions && actions->hasImage;
-    default: return true;
+        case Command::generate:
+            return actions && bool(actions->generate);
+        case Command::exportImage:
+        case Command::copyImage:
+        case Command::deleteImage:
+            return actions && actions->hasImage;
+        default:
+            return true;
     }
 }
 

@@ -1,8 +1,8 @@
 #include "StudioWindow.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 

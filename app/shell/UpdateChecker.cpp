@@ -31,12 +31,15 @@ UpdateChecker::UpdateChecker(UpdaterState& state, std::shared_ptr<HTTPClient> ht
       m_http(std::move(http)),
       m_currentVersion(std::move(currentVersion)) {}
 
-QString UpdateChecker::feedSetting() { return QSettings().value(feedKey).toString().trimmed(); }
+QString UpdateChecker::feedSetting() {
+    return QSettings().value(feedKey).toString().trimmed();
+}
 
 QCoro::Task<UpdateChecker::Result> UpdateChecker::check() {
     const QString setting = feedSetting();
     if (setting.isEmpty())
-        co_return Result{Outcome::disabled, {},
+        co_return Result{Outcome::disabled,
+                         {},
                          QStringLiteral("Update checks are off: no update feed is set."),
                          std::nullopt};
     const QUrl feed(setting, QUrl::StrictMode);

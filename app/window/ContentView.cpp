@@ -177,11 +177,11 @@ void ContentView::updateStatus() {
                              .arg(m.effectiveCatalog().models().size())
                              .arg(m.engineModels().size()));
     const qsizetype images = m.history().size();
-    m_projectLine->setText(QStringLiteral("Project: %1 · %2 %3")
-                               .arg(m.selectedProject())
-                               .arg(images)
-                               .arg(images == 1 ? QStringLiteral("image")
-                                                : QStringLiteral("images")));
+    m_projectLine->setText(
+        QStringLiteral("Project: %1 · %2 %3")
+            .arg(m.selectedProject())
+            .arg(images)
+            .arg(images == 1 ? QStringLiteral("image") : QStringLiteral("images")));
     m_folderLine->setText(m.service().store().root());
     m_errorLine->setText(m.isGenerating() ? QStringLiteral("Generating…")
                                           : m.lastError().value_or(QString()));

@@ -7,9 +7,9 @@
 // image); the rail, panels and canvas grow here.
 
 #include <QPointer>
-#include <chrono>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <optional>
 
