@@ -8,6 +8,8 @@
 // observable state, and nothing is remembered between calls: whether an engine or a voice is
 // installed is asked afresh every time.
 //
+// The object only holds the client; keep it alive while a call it started runs.
+//
 //   EngineAudio audio(client);
 //   FileResult r = co_await audio.audioTTS(project, text, "kokoro", "af_heart", std::nullopt, 1.0);
 

@@ -6,6 +6,7 @@
 // Files are bare names inside the project folder (the clip's last path component). No call
 // throws; each hands back the new file's name or one sentence for the user, and nothing is
 // cached: the word index of a word edit refers to the caller's latest audioWords() reply.
+// The object only holds the client; keep it alive while a call it started runs.
 
 #include <QString>
 #include <optional>
