@@ -31,8 +31,7 @@ class Ffmpeg {
 public:
     // Any program by name or path, with its arguments and optional standard input.
     static ProcessResult runProgram(const QString& program, const QStringList& args,
-                                    std::chrono::milliseconds limit,
-                                    const QByteArray& input = {});
+                                    std::chrono::milliseconds limit, const QByteArray& input = {});
 
     // ffmpeg with the arguments given, quiet and overwriting its output, reading nothing from
     // the terminal.
