@@ -170,9 +170,9 @@ void ContentView::updateStatus() {
     const EngineClient& e = engine();
     // The engine counts as answering once its status or its model list came back.
     const bool answering = e.online() || !m.engineModels().isEmpty();
-    m_engineLine->setText(answering ? QStringLiteral("Engine: answering · %1 checkpoints")
-                                          .arg(e.dtModels().size())
-                                    : QStringLiteral("Engine: not answering"));
+    m_engineLine->setText(
+        answering ? QStringLiteral("Engine: answering · %1 checkpoints").arg(e.dtModels().size())
+                  : QStringLiteral("Engine: not answering"));
     const auto selected = m.selectedModel();
     m_modelLine->setText(QStringLiteral("Model: %1 · %2 models (%3 from the engine)")
                              .arg(selected ? selected->displayName : QStringLiteral("none"))
