@@ -4,40 +4,13 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSet>
 #include <mutex>
-
-#include "Ffmpeg.h"
-#include "kit/FileNaming.h"
 
 namespace standin {
 
 namespace audio {
-
-std::optional<QString> outputDir(EngineContext& ctx, const QString& project,
-                                 httplib::Response& res) {
-    auto dir = ctx.projectDir(project);
-    if (!dir) replyDetail(res, 409, QStringLiteral("No output folder is set."));
-    return dir;
-}
-
-std::optional<QString> inputFile(EngineContext& ctx, const QString& project, const QString& file,
-                                 httplib::Response& res) {
-    if (!kelmora::FileNaming::isBareName(file)) {
-        replyDetail(res, 422, QStringLiteral("Invalid file name: %1").arg(file));
-        return std::nullopt;
-    }
-    if (ctx.outputRoot().isEmpty()) {
-        replyDetail(res, 409, QStringLiteral("No output folder is set."));
-        return std::nullopt;
-    }
-    auto path = ctx.existingProjectFile(project, file);
-    if (!path) replyDetail(res, 404, QStringLiteral("File not found: %1").arg(file));
-    return path;
-}
 
 QString freshName(const QString& dir, const QString& stem, const QString& ext) {
     // Two renders finishing in the same second must not both take one name: a name handed out
@@ -62,26 +35,6 @@ QString stampedStem(const QString& prefix) {
 
 QString stemOf(const QString& file) {
     return QFileInfo(file).completeBaseName();
-}
-
-std::optional<QString> ffmpegInto(const QString& dir, const QString& name, QStringList args,
-                                  const QString& what) {
-    const QString temp =
-        QDir(dir).filePath(QStringLiteral(".rendering-%1.%2")
-                               .arg(QRandomGenerator::global()->generate64(), 0, 16)
-                               .arg(QFileInfo(name).suffix()));
-    args.append(temp);
-    const ProcessResult r = Ffmpeg::run(args);
-    if (!r.ok()) {
-        QFile::remove(temp);
-        return r.failure(what);
-    }
-    const QString target = QDir(dir).filePath(name);
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
-        return QStringLiteral("%1 failed: cannot write %2.").arg(what, name);
-    }
-    return std::nullopt;
 }
 
 }  // namespace audio

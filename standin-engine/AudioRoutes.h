@@ -20,6 +20,7 @@
 #include <variant>
 
 #include "EngineContext.h"
+#include "RouteHelpers.h"
 
 namespace httplib {
 class Server;
@@ -109,24 +110,12 @@ bool saveTranscript(const QString& clipPath, const Transcript& transcript);
 // Gives the result of a tool that keeps the timing the transcript of its source.
 void copyTranscript(const QString& fromClip, const QString& toClip);
 
-// ---- files (AudioRoutes.cpp) ----------------------------------------------------------------
+// ---- files (AudioRoutes.cpp; finding inputs and rendering are in RouteHelpers.h) -------------
 
-// The project's folder for a new file; answers 409 and gives none when no output folder is set.
-std::optional<QString> outputDir(EngineContext& ctx, const QString& project,
-                                 httplib::Response& res);
-// The existing file a request names in its project; answers 422 for a name that is not bare and
-// 404 for a missing file, and gives none.
-std::optional<QString> inputFile(EngineContext& ctx, const QString& project, const QString& file,
-                                 httplib::Response& res);
 // "<stem>.<ext>", or "<stem>_2.<ext>", … : a bare name not yet taken in `dir`.
 QString freshName(const QString& dir, const QString& stem, const QString& ext);
 // "<prefix>_<yyyyMMdd-HHmmss>" for new renders.
 QString stampedStem(const QString& prefix);
-// Runs ffmpeg into a hidden temporary file in `dir` whose name ends in `name`'s suffix and
-// renames it to `name` when it succeeded, so a half-written file is never seen. None on
-// success, else a detail text ("<what> failed: …").
-std::optional<QString> ffmpegInto(const QString& dir, const QString& name, QStringList args,
-                                  const QString& what);
 // The base name of a file without its last suffix ("take.1.wav" → "take.1").
 QString stemOf(const QString& file);
 

@@ -81,7 +81,7 @@ QString fadeOut(double seconds) {
 
 void renderReply(const QString& dir, const QString& name, const QStringList& args,
                  const QString& what, httplib::Response& res) {
-    if (const auto failure = audio::ffmpegInto(dir, name, args, what))
+    if (const auto failure = renderInto(dir, name, args, what))
         return replyDetail(res, 500, *failure);
     replyJson(res, QJsonObject{{"file", name}});
 }
@@ -93,12 +93,12 @@ void filterClip(EngineContext& ctx, const httplib::Request& req, httplib::Respon
     if (!body) return;
     const QString project = body->req<QString>("project");
     const QString file = body->req<QString>("file");
-    const auto source = audio::inputFile(ctx, project, file, res);
+    const auto source = inputFile(ctx, project, file, res);
     if (!source) return;
     const QString dir = QFileInfo(*source).path();
     const QString name = audio::freshName(dir, audio::stemOf(file) + tag, QStringLiteral("wav"));
-    if (const auto failure = audio::ffmpegInto(
-            dir, name, {"-i", *source, "-vn", "-af", filters, "-ar", "44100"}, what))
+    if (const auto failure =
+            renderInto(dir, name, {"-i", *source, "-vn", "-af", filters, "-ar", "44100"}, what))
         return replyDetail(res, 500, *failure);
     audio::copyTranscript(*source, QDir(dir).filePath(name));
     replyJson(res, QJsonObject{{"file", name}});
@@ -120,7 +120,7 @@ void registerSoundRoutes(httplib::Server& server, EngineContext& ctx, AudioEngin
                                    .arg(kMaxEffect));
         if (prompt.trimmed().isEmpty())
             return replyDetail(res, 422, QStringLiteral("Describe the sound first."));
-        const auto dir = audio::outputDir(ctx, project, res);
+        const auto dir = outputDir(ctx, project, res);
         if (!dir) return;
         const EffectRecipe recipe = effectFor(prompt, duration);
         const QString name =
@@ -146,7 +146,7 @@ void registerSoundRoutes(httplib::Server& server, EngineContext& ctx, AudioEngin
             return replyDetail(
                 res, 422,
                 QStringLiteral("Duration must be between 1 and %1 seconds.").arg(kMaxMusic));
-        const auto dir = audio::outputDir(ctx, project, res);
+        const auto dir = outputDir(ctx, project, res);
         if (!dir) return;
         const QString name =
             audio::freshName(*dir, audio::stampedStem("music"), QStringLiteral("wav"));
@@ -172,16 +172,16 @@ void registerSoundRoutes(httplib::Server& server, EngineContext& ctx, AudioEngin
         if (!body) return;
         const QString project = body->req<QString>("project");
         const QString file = body->req<QString>("file");
-        const auto speech = audio::inputFile(ctx, project, file, res);
+        const auto speech = inputFile(ctx, project, file, res);
         if (!speech) return;
-        const auto music = audio::inputFile(ctx, project, body->req<QString>("music"), res);
+        const auto music = inputFile(ctx, project, body->req<QString>("music"), res);
         if (!music) return;
         const QString dir = QFileInfo(*speech).path();
         const QString name = audio::freshName(
             dir, audio::stemOf(file) + QStringLiteral("_musicbed"), QStringLiteral("wav"));
         // The music loops under the whole clip at a quarter of its loudness; the clip sets the
         // length, so the words keep their times.
-        if (const auto failure = audio::ffmpegInto(
+        if (const auto failure = renderInto(
                 dir, name,
                 {"-i", *speech, "-stream_loop", "-1", "-i", *music, "-filter_complex",
                  "[1:a]volume=0.25[bed];[0:a][bed]amix=inputs=2:duration=first:normalize=0", "-vn",
@@ -192,52 +192,52 @@ void registerSoundRoutes(httplib::Server& server, EngineContext& ctx, AudioEngin
         replyJson(res, QJsonObject{{"file", name}});
     });
 
-    server.Post("/api/video/talkinghead", [&ctx](const httplib::Request& req,
-                                                 httplib::Response& res) {
-        const auto body = jsonBody(req, res);
-        if (!body) return;
-        const QString project = body->req<QString>("project");
-        const QString audioFile = body->req<QString>("audio_file");
-        const auto image = audio::inputFile(ctx, project, body->req<QString>("image_file"), res);
-        if (!image) return;
-        const auto sound = audio::inputFile(ctx, project, audioFile, res);
-        if (!sound) return;
-        const QString dir = QFileInfo(*sound).path();
-        const QString name = audio::freshName(
-            dir, audio::stemOf(audioFile) + QStringLiteral("_talking"), QStringLiteral("mp4"));
-        QStringList args = {
-            "-loop",
-            "1",
-            "-framerate",
-            "25",
-            "-i",
-            *image,
-            "-i",
-            *sound,
-            "-map",
-            "0:v",
-            "-map",
-            "1:a",
-            "-vf",
-            "scale='min(1280,iw)':-2,scale=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p",
-            "-c:v",
-            "libx264",
-            "-preset",
-            "veryfast",
-            "-tune",
-            "stillimage",
-            "-c:a",
-            "aac",
-            "-b:a",
-            "128k",
-            "-shortest",
-            "-movflags",
-            "+faststart"};
-        // A looped still overshoots "-shortest" by a few frames; the clip's length is exact.
-        if (const auto seconds = Ffmpeg::duration(*sound); seconds && *seconds > 0)
-            args += {"-t", QString::number(*seconds, 'f', 3)};
-        renderReply(dir, name, args, QStringLiteral("Talking video"), res);
-    });
+    server.Post(
+        "/api/video/talkinghead", [&ctx](const httplib::Request& req, httplib::Response& res) {
+            const auto body = jsonBody(req, res);
+            if (!body) return;
+            const QString project = body->req<QString>("project");
+            const QString audioFile = body->req<QString>("audio_file");
+            const auto image = inputFile(ctx, project, body->req<QString>("image_file"), res);
+            if (!image) return;
+            const auto sound = inputFile(ctx, project, audioFile, res);
+            if (!sound) return;
+            const QString dir = QFileInfo(*sound).path();
+            const QString name = audio::freshName(
+                dir, audio::stemOf(audioFile) + QStringLiteral("_talking"), QStringLiteral("mp4"));
+            QStringList args = {
+                "-loop",
+                "1",
+                "-framerate",
+                "25",
+                "-i",
+                *image,
+                "-i",
+                *sound,
+                "-map",
+                "0:v",
+                "-map",
+                "1:a",
+                "-vf",
+                "scale='min(1280,iw)':-2,scale=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p",
+                "-c:v",
+                "libx264",
+                "-preset",
+                "veryfast",
+                "-tune",
+                "stillimage",
+                "-c:a",
+                "aac",
+                "-b:a",
+                "128k",
+                "-shortest",
+                "-movflags",
+                "+faststart"};
+            // A looped still overshoots "-shortest" by a few frames; the clip's length is exact.
+            if (const auto seconds = Ffmpeg::duration(*sound); seconds && *seconds > 0)
+                args += {"-t", QString::number(*seconds, 'f', 3)};
+            renderReply(dir, name, args, QStringLiteral("Talking video"), res);
+        });
 }
 
 }  // namespace standin

@@ -34,7 +34,7 @@ std::optional<QStringList> wordsToSpeak(const QString& text, httplib::Response& 
 
 void speakInto(EngineContext& ctx, const QString& project, const QString& prefix,
                const QList<audio::Segment>& segments, httplib::Response& res) {
-    const auto dir = audio::outputDir(ctx, project, res);
+    const auto dir = outputDir(ctx, project, res);
     if (!dir) return;
     const QString name = audio::freshName(*dir, audio::stampedStem(prefix), QStringLiteral("wav"));
     const auto spoken = audio::speak(segments, QDir(*dir).filePath(name));
@@ -104,7 +104,7 @@ void registerSpeechRoutes(httplib::Server& server, EngineContext& ctx, AudioEngi
             return replyDetail(res, 400, QStringLiteral("No ElevenLabs API key is set."));
         const auto words = wordsToSpeak(body->req<QString>("text"), res);
         if (!words) return;
-        if (!audio::inputFile(ctx, project, refFile, res)) return;
+        if (!inputFile(ctx, project, refFile, res)) return;
         const QString voice = QStringLiteral("en-us+") + cloneVariant(refFile);
         speakInto(ctx, project, QStringLiteral("clone"), {{voice, 1.0, *words}}, res);
     });
@@ -127,7 +127,7 @@ void registerSpeechRoutes(httplib::Server& server, EngineContext& ctx, AudioEngi
         // An empty reference means the engine's own voice.
         QString voice = *language + QStringLiteral("+f3");
         if (!refFile.isEmpty()) {
-            if (!audio::inputFile(ctx, project, refFile, res)) return;
+            if (!inputFile(ctx, project, refFile, res)) return;
             voice = *language + QLatin1Char('+') + cloneVariant(refFile);
         }
         speakInto(ctx, project, QStringLiteral("chatterbox"), {{voice, 1.0, *words}}, res);

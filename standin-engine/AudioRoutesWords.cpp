@@ -84,7 +84,7 @@ std::optional<Clip> clipOf(EngineContext& ctx, const kelmora::json::Object& body
                            httplib::Response& res) {
     const QString project = body.req<QString>("project");
     const QString file = body.req<QString>("file");
-    const auto path = audio::inputFile(ctx, project, file, res);
+    const auto path = inputFile(ctx, project, file, res);
     if (!path) return std::nullopt;
     return Clip{*path, QFileInfo(*path).path(), audio::loadTranscript(*path)};
 }

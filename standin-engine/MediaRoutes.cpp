@@ -19,7 +19,6 @@
 #include <mutex>
 
 #include "Ffmpeg.h"
-#include "kit/FileNaming.h"
 
 namespace standin {
 
@@ -34,29 +33,20 @@ void registerMediaRoutes(httplib::Server& server, EngineContext& ctx) {
 
 namespace media {
 
-std::optional<QString> inputFile(EngineContext& ctx, const QString& project, const QString& file,
-                                 httplib::Response& res) {
-    if (!kelmora::FileNaming::isBareName(file)) {
-        replyDetail(res, 422, QStringLiteral("Invalid file name: %1").arg(file));
-        return std::nullopt;
-    }
-    if (ctx.outputRoot().isEmpty()) {
-        replyDetail(res, 409, QStringLiteral("No output folder has been set."));
-        return std::nullopt;
-    }
-    auto path = ctx.existingProjectFile(project, file);
-    if (!path) replyDetail(res, 404, QStringLiteral("File not found: %1").arg(file));
-    return path;
-}
-
-std::optional<QString> outputDir(EngineContext& ctx, const QString& project,
-                                 httplib::Response& res) {
-    auto dir = ctx.projectDir(project);
-    if (!dir || !QDir(*dir).exists()) {
-        replyDetail(res, 409, QStringLiteral("No output folder has been set."));
-        return std::nullopt;
-    }
-    return dir;
+void registerToolMarker(httplib::Server& server, const std::string& route, const QString& marker,
+                        const QString& toolName) {
+    server.Get(route, [marker](const httplib::Request&, httplib::Response& res) {
+        replyJson(res, QJsonObject{{"installed", QFileInfo::exists(marker)}});
+    });
+    server.Post(route + "/install", [marker, toolName](const httplib::Request&,
+                                                       httplib::Response& res) {
+        QDir().mkpath(QFileInfo(marker).path());
+        QFile file(marker);
+        if (!file.open(QIODevice::WriteOnly))
+            return replyDetail(res, 500, QStringLiteral("Cannot install the %1.").arg(toolName));
+        file.write(QFileInfo(marker).completeBaseName().toUtf8() + "\n");
+        replyJson(res, QJsonObject{{"installed", true}});
+    });
 }
 
 QString freshName(const QString& sourceFile, const QString& tag, const QString& ext) {
@@ -166,21 +156,7 @@ QStringList stillClipArgs(const QString& image, const QString& motion, const QSi
 
 std::optional<QString> renderInto(const QString& dir, const QString& name, QStringList args,
                                   const QString& what) {
-    const QString suffix = QFileInfo(name).suffix();
-    const QString temp = QDir(dir).filePath(
-        QStringLiteral(".rendering-%1.%2").arg(QUuid::createUuid().toString(QUuid::Id128), suffix));
-    args << temp;
-    const ProcessResult r = Ffmpeg::run(args, 10min);
-    if (!r.ok()) {
-        QFile::remove(temp);
-        return r.failure(what);
-    }
-    const QString target = QDir(dir).filePath(name);
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
-        return QStringLiteral("%1 failed: cannot write %2.").arg(what, name);
-    }
-    return std::nullopt;
+    return standin::renderInto(dir, name, std::move(args), what, 10min);
 }
 
 bool savePng(const QImage& image, const QString& path) {

@@ -1,16 +1,18 @@
 #pragma once
 // The media route group (registerMediaRoutes in EngineContext.h): Civitai search and downloads,
 // the video tools and cloud video, the image tools, and logos, one file each. What they share
-// (reading the project file a request names, fresh output names, ffprobe, writing a result
-// without a half-written file ever being visible) is here.
+// (fresh output names, ffprobe, clip arguments, PNG writing) is here; finding the project file
+// a request names and rendering without half-written files is in RouteHelpers.h.
 
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "EngineContext.h"
+#include "RouteHelpers.h"
 
 namespace httplib {
 class Server;
@@ -27,15 +29,11 @@ void registerLogoRoutes(httplib::Server& server, EngineContext& ctx);
 
 namespace media {
 
-// The existing file a request names inside its project. Answers the request (422 for a name
-// with separators or "..", 409 without an output folder, 404 for a missing file) and returns
-// none when there is no such file.
-std::optional<QString> inputFile(EngineContext& ctx, const QString& project, const QString& file,
-                                 httplib::Response& res);
-// The project's folder for a new file; answers 409 and returns none when no output folder is
-// set.
-std::optional<QString> outputDir(EngineContext& ctx, const QString& project,
-                                 httplib::Response& res);
+// An add-on tool the stand-in only marks as installed: GET `route` answers whether the marker
+// file exists, POST `route`/install writes it. `toolName` words the failure ("Cannot install
+// the smoothing tool.").
+void registerToolMarker(httplib::Server& server, const std::string& route, const QString& marker,
+                        const QString& toolName);
 
 // "<stem>_<tag>_<yyyyMMdd-HHmmss>_<6 hex>.<ext>": never an existing name, always bare.
 QString freshName(const QString& sourceFile, const QString& tag, const QString& ext);
@@ -66,8 +64,7 @@ bool isMotion(const QString& motion);
 QStringList stillClipArgs(const QString& image, const QString& motion, const QSize& size,
                           double seconds);
 
-// Runs ffmpeg into a hidden temporary file in `dir` and renames it to `name` only when it
-// succeeded. None on success, else a detail text ("<what> failed: …").
+// Renders a clip with `renderInto` (RouteHelpers.h), allowing for long clips.
 std::optional<QString> renderInto(const QString& dir, const QString& name, QStringList args,
                                   const QString& what);
 

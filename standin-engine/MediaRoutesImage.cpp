@@ -37,6 +37,17 @@ std::optional<QImage> loadPicture(const QString& path) {
     return image;
 }
 
+// The picture a request names in its project. Answers the request like inputFile, and 422 when
+// the file is not a picture it can read.
+std::optional<QImage> inputPicture(EngineContext& ctx, const QString& project, const QString& file,
+                                   httplib::Response& res) {
+    const auto input = inputFile(ctx, project, file, res);
+    if (!input) return std::nullopt;
+    auto picture = loadPicture(*input);
+    if (!picture) replyDetail(res, 422, QStringLiteral("Not a picture: %1").arg(file));
+    return picture;
+}
+
 // The background is taken to be the colour of the picture's rim (the median of the border
 // pixels per channel); pixels near it fade out, the rest is the subject.
 QImage cutOut(const QImage& source) {
@@ -145,11 +156,9 @@ void registerImageToolRoutes(httplib::Server& server, EngineContext& ctx) {
         if (!body) return;
         const QString project = body->req<QString>("project");
         const QString file = body->req<QString>("file");
-        const auto input = media::inputFile(ctx, project, file, res);
-        if (!input) return;
-        const auto picture = loadPicture(*input);
-        if (!picture) return replyDetail(res, 422, QStringLiteral("Not a picture: %1").arg(file));
-        const auto dir = media::outputDir(ctx, project, res);
+        const auto picture = inputPicture(ctx, project, file, res);
+        if (!picture) return;
+        const auto dir = outputDir(ctx, project, res);
         if (!dir) return;
         const QImage cut = cutOut(*picture);
         const QString name = media::freshName(file, "cutout", "png");
@@ -172,11 +181,11 @@ void registerImageToolRoutes(httplib::Server& server, EngineContext& ctx) {
         if (!aspect) return replyDetail(res, 422, QStringLiteral("Unknown aspect ratio."));
         if (!(duration >= 0.5 && duration <= 30))
             return replyDetail(res, 422, QStringLiteral("Duration must be 0.5 to 30 seconds."));
-        const auto input = media::inputFile(ctx, project, file, res);
+        const auto input = inputFile(ctx, project, file, res);
         if (!input) return;
         if (!loadPicture(*input))
             return replyDetail(res, 422, QStringLiteral("Not a picture: %1").arg(file));
-        const auto dir = media::outputDir(ctx, project, res);
+        const auto dir = outputDir(ctx, project, res);
         if (!dir) return;
         const QString name = media::freshName(file, "kenburns_" + motion, "mp4");
         const QStringList args =
@@ -186,19 +195,8 @@ void registerImageToolRoutes(httplib::Server& server, EngineContext& ctx) {
         replyJson(res, QJsonObject{{"file", name}});
     });
 
-    server.Get("/api/upscale/tool",
-               [upscalerMarker](const httplib::Request&, httplib::Response& res) {
-                   replyJson(res, QJsonObject{{"installed", QFileInfo::exists(upscalerMarker)}});
-               });
-    server.Post("/api/upscale/tool/install", [upscalerMarker](const httplib::Request&,
-                                                              httplib::Response& res) {
-        QDir().mkpath(QFileInfo(upscalerMarker).path());
-        QFile marker(upscalerMarker);
-        if (!marker.open(QIODevice::WriteOnly))
-            return replyDetail(res, 500, QStringLiteral("Cannot install the upscaler tool."));
-        marker.write("upscaler\n");
-        replyJson(res, QJsonObject{{"installed", true}});
-    });
+    media::registerToolMarker(server, "/api/upscale/tool", upscalerMarker,
+                              QStringLiteral("upscaler tool"));
 
     server.Post("/api/upscale", [&ctx](const httplib::Request& req, httplib::Response& res) {
         const auto body = jsonBody(req, res);
@@ -208,16 +206,14 @@ void registerImageToolRoutes(httplib::Server& server, EngineContext& ctx) {
         const int scale = body->req<int>("scale");
         if (scale < 2 || scale > 8)
             return replyDetail(res, 422, QStringLiteral("Scale must be 2 to 8."));
-        const auto input = media::inputFile(ctx, project, file, res);
-        if (!input) return;
-        const auto picture = loadPicture(*input);
-        if (!picture) return replyDetail(res, 422, QStringLiteral("Not a picture: %1").arg(file));
+        const auto picture = inputPicture(ctx, project, file, res);
+        if (!picture) return;
         if (qint64(picture->width()) * scale > kMaxSide ||
             qint64(picture->height()) * scale > kMaxSide)
             return replyDetail(
                 res, 422,
                 QStringLiteral("The result would be larger than %1 pixels.").arg(kMaxSide));
-        const auto dir = media::outputDir(ctx, project, res);
+        const auto dir = outputDir(ctx, project, res);
         if (!dir) return;
 
         const QImage big = picture->scaled(picture->size() * scale, Qt::IgnoreAspectRatio,
@@ -263,10 +259,8 @@ void registerImageToolRoutes(httplib::Server& server, EngineContext& ctx) {
         if (!body) return;
         const QString project = body->req<QString>("project");
         const QString file = body->req<QString>("file");
-        const auto input = media::inputFile(ctx, project, file, res);
-        if (!input) return;
-        const auto picture = loadPicture(*input);
-        if (!picture) return replyDetail(res, 422, QStringLiteral("Not a picture: %1").arg(file));
+        const auto picture = inputPicture(ctx, project, file, res);
+        if (!picture) return;
         replyJson(res, QJsonObject{{"prompt", caption(*picture)}});
     });
 }

@@ -278,7 +278,7 @@ void registerLogoRoutes(httplib::Server& server, EngineContext& ctx) {
         QImage reference;
         if (ask.reference && !reference.load(*ask.reference))
             return replyDetail(res, 422, QStringLiteral("Cannot read the reference logo."));
-        const auto dir = media::outputDir(ctx, ask.project, res);
+        const auto dir = outputDir(ctx, ask.project, res);
         if (!dir) return;
 
         const QString project = kelmora::ProjectName::sanitize(ask.project);

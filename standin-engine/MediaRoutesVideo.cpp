@@ -24,6 +24,33 @@ namespace {
 
 using media::even;
 
+// A clip a request names in its project, with what ffprobe reads of it.
+struct InputClip {
+    QString path;
+    media::MediaInfo info;
+};
+// Answers the request like inputFile, and 422 when the file is not a clip ffprobe can read.
+std::optional<InputClip> inputClip(EngineContext& ctx, const QString& project, const QString& file,
+                                   httplib::Response& res) {
+    const auto input = inputFile(ctx, project, file, res);
+    if (!input) return std::nullopt;
+    const auto info = media::probe(*input);
+    if (!info) {
+        replyDetail(res, 422, QStringLiteral("Not a video: %1").arg(file));
+        return std::nullopt;
+    }
+    return InputClip{*input, *info};
+}
+
+// ffmpeg arguments (without the output) that run the clip's picture through `filter` and keep
+// its sound.
+QStringList filteredClipArgs(const QString& input, const QString& filter) {
+    QStringList args{"-i", input, "-map", "0:v:0", "-map", "0:a?", "-vf", filter};
+    args += media::videoOutputArgs();
+    args += {"-c:a", "aac"};
+    return args;
+}
+
 QString aspectTag(const QSize& aspect) {
     return QStringLiteral("%1x%2").arg(aspect.width()).arg(aspect.height());
 }
@@ -133,18 +160,8 @@ int shortSideFor(const std::optional<QString>& resolution) {
 void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
     const QString rifeMarker = QDir(ctx.dataDir()).filePath("tools/rife.installed");
 
-    server.Get("/api/video/rife", [rifeMarker](const httplib::Request&, httplib::Response& res) {
-        replyJson(res, QJsonObject{{"installed", QFileInfo::exists(rifeMarker)}});
-    });
-    server.Post(
-        "/api/video/rife/install", [rifeMarker](const httplib::Request&, httplib::Response& res) {
-            QDir().mkpath(QFileInfo(rifeMarker).path());
-            QFile marker(rifeMarker);
-            if (!marker.open(QIODevice::WriteOnly))
-                return replyDetail(res, 500, QStringLiteral("Cannot install the smoothing tool."));
-            marker.write("rife\n");
-            replyJson(res, QJsonObject{{"installed", true}});
-        });
+    media::registerToolMarker(server, "/api/video/rife", rifeMarker,
+                              QStringLiteral("smoothing tool"));
 
     server.Post("/api/video/reframe", [&ctx](const httplib::Request& req, httplib::Response& res) {
         const auto body = jsonBody(req, res);
@@ -155,35 +172,28 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         const double cx = std::clamp(body->req<double>("cx"), 0.0, 1.0);
         const double cy = std::clamp(body->req<double>("cy"), 0.0, 1.0);
         if (!aspect) return replyDetail(res, 422, QStringLiteral("Unknown aspect ratio."));
-        const auto input = media::inputFile(ctx, project, file, res);
-        if (!input) return;
-        const auto info = media::probe(*input);
-        if (!info) return replyDetail(res, 422, QStringLiteral("Not a video: %1").arg(file));
+        const auto clip = inputClip(ctx, project, file, res);
+        if (!clip) return;
+        const auto& info = clip->info;
 
         // The largest frame of the new aspect that fits, centred on the subject as far as the
         // picture allows.
         const double target = double(aspect->width()) / aspect->height();
-        int cw = info->width, ch = info->height;
-        if (double(info->width) / info->height > target)
-            cw = std::min(info->width, even(info->height * target));
+        int cw = info.width, ch = info.height;
+        if (double(info.width) / info.height > target)
+            cw = std::min(info.width, even(info.height * target));
         else
-            ch = std::min(info->height, even(info->width / target));
+            ch = std::min(info.height, even(info.width / target));
         cw -= cw % 2, ch -= ch % 2;
-        const int x =
-            std::clamp(int(std::lround(cx * info->width - cw / 2.0)), 0, info->width - cw);
+        const int x = std::clamp(int(std::lround(cx * info.width - cw / 2.0)), 0, info.width - cw);
         const int y =
-            std::clamp(int(std::lround(cy * info->height - ch / 2.0)), 0, info->height - ch);
+            std::clamp(int(std::lround(cy * info.height - ch / 2.0)), 0, info.height - ch);
 
-        const auto dir = media::outputDir(ctx, project, res);
+        const auto dir = outputDir(ctx, project, res);
         if (!dir) return;
         const QString name = media::freshName(file, "reframe_" + aspectTag(*aspect), "mp4");
-        QStringList args{
-            "-i",   *input,
-            "-map", "0:v:0",
-            "-map", "0:a?",
-            "-vf",  QStringLiteral("crop=%1:%2:%3:%4,setsar=1").arg(cw).arg(ch).arg(x).arg(y)};
-        args += media::videoOutputArgs();
-        args += {"-c:a", "aac"};
+        const QStringList args = filteredClipArgs(
+            clip->path, QStringLiteral("crop=%1:%2:%3:%4,setsar=1").arg(cw).arg(ch).arg(x).arg(y));
         if (auto error = media::renderInto(*dir, name, args, "Reframe"))
             return replyDetail(res, 500, *error);
         replyJson(res, QJsonObject{{"file", name}});
@@ -194,26 +204,24 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         if (!body) return;
         const QString project = body->req<QString>("project");
         const QString file = body->req<QString>("file");
-        const auto input = media::inputFile(ctx, project, file, res);
-        if (!input) return;
-        const auto info = media::probe(*input);
-        if (!info) return replyDetail(res, 422, QStringLiteral("Not a video: %1").arg(file));
-        const auto dir = media::outputDir(ctx, project, res);
+        const auto clip = inputClip(ctx, project, file, res);
+        if (!clip) return;
+        const auto dir = outputDir(ctx, project, res);
         if (!dir) return;
 
         // A subtitle file beside the clip (as the audio tools write them) is the caption
         // track; otherwise one is made, and kept beside the result.
         const QString sidecar = QDir(*dir).filePath(QFileInfo(file).completeBaseName() + ".srt");
         QList<Cue> cues = readSrt(sidecar);
-        if (cues.isEmpty()) cues = cuesFromName(file, info->duration);
+        if (cues.isEmpty()) cues = cuesFromName(file, clip->info.duration);
         const QString name = media::freshName(file, "subtitled", "mp4");
 
         QTemporaryDir work;
         if (!work.isValid()) return replyDetail(res, 500, QStringLiteral("No room to work."));
-        QStringList args{"-i", *input};
+        QStringList args{"-i", clip->path};
         QString graph;
         QString last = QStringLiteral("0:v");
-        const QSize frame(info->width, info->height);
+        const QSize frame(clip->info.width, clip->info.height);
         for (qsizetype i = 0; i < cues.size(); ++i) {
             const QString png = work.filePath(QStringLiteral("cue%1.png").arg(i));
             if (!media::savePng(captionPicture(cues[i].text, frame), png))
@@ -260,14 +268,12 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         QStringList inputs;
         QList<media::MediaInfo> infos;
         for (const QString& file : files) {
-            const auto input = media::inputFile(ctx, project, file, res);
-            if (!input) return;
-            const auto info = media::probe(*input);
-            if (!info) return replyDetail(res, 422, QStringLiteral("Not a video: %1").arg(file));
-            inputs << *input;
-            infos << *info;
+            const auto clip = inputClip(ctx, project, file, res);
+            if (!clip) return;
+            inputs << clip->path;
+            infos << clip->info;
         }
-        const auto dir = media::outputDir(ctx, project, res);
+        const auto dir = outputDir(ctx, project, res);
         if (!dir) return;
 
         // Every clip is fitted into one frame of the chosen aspect (letterboxed, never cut),
@@ -322,19 +328,13 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         const int height = body->req<int>("height");
         if (height < 144 || height > 4320)
             return replyDetail(res, 422, QStringLiteral("Height must be between 144 and 4320."));
-        const auto input = media::inputFile(ctx, project, file, res);
-        if (!input) return;
-        if (!media::probe(*input))
-            return replyDetail(res, 422, QStringLiteral("Not a video: %1").arg(file));
-        const auto dir = media::outputDir(ctx, project, res);
+        const auto clip = inputClip(ctx, project, file, res);
+        if (!clip) return;
+        const auto dir = outputDir(ctx, project, res);
         if (!dir) return;
         const QString name = media::freshName(file, QStringLiteral("%1p").arg(height), "mp4");
-        QStringList args{"-i",   *input,
-                         "-map", "0:v:0",
-                         "-map", "0:a?",
-                         "-vf",  QStringLiteral("scale=-2:%1:flags=lanczos,setsar=1").arg(height)};
-        args += media::videoOutputArgs();
-        args += {"-c:a", "aac"};
+        const QStringList args = filteredClipArgs(
+            clip->path, QStringLiteral("scale=-2:%1:flags=lanczos,setsar=1").arg(height));
         if (auto error = media::renderInto(*dir, name, args, "Upscale"))
             return replyDetail(res, 500, *error);
         replyJson(res, QJsonObject{{"file", name}});
@@ -366,7 +366,7 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
                 const qint64 seed = qint64(QRandomGenerator::global()->generate());
                 still = PlaceholderImage::draw(ask.prompt, seed, frame.width(), frame.height());
             }
-            const auto dir = media::outputDir(ctx, ask.project, res);
+            const auto dir = outputDir(ctx, ask.project, res);
             if (!dir) return;
             QTemporaryDir work;
             const QString png = work.filePath("still.png");
