@@ -2,15 +2,11 @@
 
 #include <cmath>
 
+#include "EngineToolCall.h"
+
 namespace kelmora {
 
 namespace {
-
-// The reply of the install probes; the engine may also answer null.
-struct InstalledFlag {
-    bool installed = false;
-    static InstalledFlag fromJson(const json::Object& o) { return {o.req<bool>("installed")}; }
-};
 
 struct DownloadStatus {
     QString status;
@@ -50,44 +46,24 @@ QCoro::Task<bool> EngineAudio::piperDownload(QString voiceId) {
     }
 }
 
-QCoro::Task<bool> EngineAudio::installedFlag(QString path) {
-    try {
-        const auto flag = co_await m_client.getOptional<InstalledFlag>(std::move(path));
-        co_return flag && flag->installed;
-    } catch (const std::exception&) {
-        co_return false;
-    }
-}
-
 QCoro::Task<bool> EngineAudio::chatterboxInstalled() {
-    return installedFlag(QStringLiteral("/api/audio/chatterbox"));
+    return EngineToolCall::installed(m_client, QStringLiteral("/api/audio/chatterbox"));
 }
 
 QCoro::Task<bool> EngineAudio::musicInstalled() {
-    return installedFlag(QStringLiteral("/api/audio/music"));
-}
-
-QCoro::Task<OptionalText> EngineAudio::install(QString path, QString connectionSentence) {
-    try {
-        // An empty object goes out as the two characters "{}"; the reply body is not read.
-        const QJsonObject empty;
-        co_await m_client.postLong(std::move(path), empty);
-        co_return std::nullopt;
-    } catch (const EngineError& e) {
-        co_return e.detail();
-    } catch (const EngineTransportError&) {
-        co_return connectionSentence;
-    }
+    return EngineToolCall::installed(m_client, QStringLiteral("/api/audio/music"));
 }
 
 QCoro::Task<OptionalText> EngineAudio::chatterboxInstall() {
-    return install(QStringLiteral("/api/audio/chatterbox/install"),
-                   QStringLiteral("Couldn't set up Chatterbox — check your connection."));
+    return EngineToolCall::install(
+        m_client, QStringLiteral("/api/audio/chatterbox/install"),
+        QStringLiteral("Couldn't set up Chatterbox — check your connection."));
 }
 
 QCoro::Task<OptionalText> EngineAudio::musicInstall() {
-    return install(QStringLiteral("/api/audio/music/install"),
-                   QStringLiteral("Couldn't set up ACE-Step — check your connection."));
+    return EngineToolCall::install(
+        m_client, QStringLiteral("/api/audio/music/install"),
+        QStringLiteral("Couldn't set up ACE-Step — check your connection."));
 }
 
 QCoro::Task<FileResult> EngineAudio::speechPost(QString path, QJsonObject body, SpeechTexts texts) {
@@ -96,30 +72,9 @@ QCoro::Task<FileResult> EngineAudio::speechPost(QString path, QJsonObject body, 
         if (it->isDouble() && !std::isfinite(it->toDouble()))
             co_return FileResult::ofError(texts.connection);
 
-    EngineReply reply;
-    try {
-        reply = co_await m_client.longSession().post(m_client.url(path), std::move(body));
-    } catch (const EngineTransportError&) {
-        co_return FileResult::ofError(texts.connection);
-    }
-    if (!reply.isSuccess()) {
-        try {
-            const json::Object failure(json::parse(reply.body));
-            if (auto detail = failure.opt<QString>(QStringLiteral("detail")))
-                co_return FileResult::ofError(*detail);
-        } catch (const json::DecodeError&) {
-            // not a failure record: fall through to the status sentence
-        }
-        co_return FileResult::ofError(texts.statusPrefix + QString::number(reply.status) +
-                                      QStringLiteral(")."));
-    }
-    try {
-        const json::Object success(json::parse(reply.body));
-        co_return insideProject(FileResult::ofFile(success.req<QString>(QStringLiteral("file"))),
-                                texts.connection);
-    } catch (const json::DecodeError&) {
-        co_return FileResult::ofError(texts.connection);
-    }
+    EngineToolCall::Texts toolTexts{texts.connection, texts.status, texts.connection};
+    co_return co_await EngineToolCall::fileTool(m_client, std::move(path), std::move(body),
+                                                std::move(toolTexts));
 }
 
 QCoro::Task<FileResult> EngineAudio::audioTTS(QString project, QString text, QString engine,
@@ -132,7 +87,7 @@ QCoro::Task<FileResult> EngineAudio::audioTTS(QString project, QString text, QSt
                                  .put("voice", voice)
                                  .put("speed", speed)
                                  .put("voice_id", voiceId);
-    SpeechTexts texts{QStringLiteral("TTS failed ("),
+    SpeechTexts texts{QStringLiteral("TTS failed "),
                       QStringLiteral("Audio generation failed (connection).")};
     co_return co_await speechPost(QStringLiteral("/api/audio/tts"), body, std::move(texts));
 }
@@ -143,7 +98,7 @@ QCoro::Task<FileResult> EngineAudio::audioClone(QString project, QString text, Q
     writer.put("project", project).put("text", text).put("ref_file", refFile).put("engine", engine);
     if (refText && !refText->isEmpty()) writer.put("ref_text", *refText);
     const QJsonObject body = writer;
-    SpeechTexts texts{QStringLiteral("Clone failed ("),
+    SpeechTexts texts{QStringLiteral("Clone failed "),
                       QStringLiteral("Voice cloning failed (connection).")};
     co_return co_await speechPost(QStringLiteral("/api/audio/clone"), body, std::move(texts));
 }
@@ -164,7 +119,7 @@ QCoro::Task<FileResult> EngineAudio::audioDialogue(QString project, QJsonArray l
     QJsonObject body;
     body.insert(QStringLiteral("project"), project);
     body.insert(QStringLiteral("lines"), lines);
-    SpeechTexts texts{QStringLiteral("Dialogue failed ("),
+    SpeechTexts texts{QStringLiteral("Dialogue failed "),
                       QStringLiteral("Dialogue failed (connection).")};
     co_return co_await speechPost(QStringLiteral("/api/audio/dialogue"), body, std::move(texts));
 }
@@ -174,7 +129,7 @@ QCoro::Task<FileResult> EngineAudio::audioSFX(QString project, QString prompt, d
                                  .put("project", project)
                                  .put("prompt", prompt)
                                  .put("duration", duration);
-    SpeechTexts texts{QStringLiteral("Sound FX failed ("),
+    SpeechTexts texts{QStringLiteral("Sound FX failed "),
                       QStringLiteral("Sound FX generation failed (connection).")};
     co_return co_await speechPost(QStringLiteral("/api/audio/sfx"), body, std::move(texts));
 }

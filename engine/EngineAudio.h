@@ -66,15 +66,13 @@ public:
     QCoro::Task<FileResult> generateMusic(QString project, QString prompt, qint64 duration);
 
 private:
-    // The speech calls read their reply themselves: the file, the engine's detail, the
-    // operation's "<prefix><code>)." or its connection sentence.
+    // The speech calls word their failures themselves: the file, the engine's detail, the
+    // operation's "<status>(<code>)." or its connection sentence (EngineToolCall::fileTool).
     struct SpeechTexts {
-        QString statusPrefix;
+        QString status;
         QString connection;
     };
     QCoro::Task<FileResult> speechPost(QString path, QJsonObject body, SpeechTexts texts);
-    QCoro::Task<bool> installedFlag(QString path);
-    QCoro::Task<OptionalText> install(QString path, QString connectionSentence);
 
     EngineClient& m_client;
 };

@@ -1,5 +1,7 @@
 #include "EngineAudioTools.h"
 
+#include "EngineToolCall.h"
+
 namespace kelmora {
 
 namespace {
@@ -52,30 +54,10 @@ QCoro::Task<FileResult> EngineAudioTools::audioWordEdit(QString project, QString
                                  .put("file", file)
                                  .put("index", index)
                                  .put("replacement", replacement);
-    EngineReply reply;
-    try {
-        reply = co_await m_client.longSession().post(
-            m_client.url(QStringLiteral("/api/audio/word_edit")), body);
-    } catch (const EngineTransportError& e) {
-        co_return FileResult::ofError(e.message());
-    }
-    if (!reply.isSuccess()) {
-        try {
-            const json::Object failure(json::parse(reply.body));
-            if (auto detail = failure.opt<QString>(QStringLiteral("detail")))
-                co_return FileResult::ofError(*detail);
-        } catch (const json::DecodeError&) {
-            // not a failure record: the status sentence below
-        }
-        co_return FileResult::ofError(QStringLiteral("Word edit failed (%1).").arg(reply.status));
-    }
-    try {
-        const json::Object success(json::parse(reply.body));
-        co_return insideProject(FileResult::ofFile(success.req<QString>(QStringLiteral("file"))),
-                                unreadableReplyText());
-    } catch (const json::DecodeError&) {
-        co_return FileResult::ofError(unreadableReplyText());
-    }
+    EngineToolCall::Texts texts{.status = QStringLiteral("Word edit failed "),
+                                .unreadable = unreadableReplyText()};
+    co_return co_await EngineToolCall::fileTool(m_client, QStringLiteral("/api/audio/word_edit"),
+                                                body, std::move(texts));
 }
 
 QCoro::Task<DefillerResult> EngineAudioTools::audioDefiller(QString project, QString file) {

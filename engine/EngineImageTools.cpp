@@ -1,8 +1,6 @@
 #include "EngineImageTools.h"
 
-#include <QJsonDocument>
-
-#include "EngineVideoTools.h"
+#include "EngineToolCall.h"
 #include "kit/FileNaming.h"
 
 namespace kelmora {
@@ -26,11 +24,6 @@ struct PromptReply {
     static PromptReply fromJson(const json::Object& o) { return {o.req<QString>("prompt")}; }
 };
 
-struct InstalledReply {
-    bool installed = false;
-    static InstalledReply fromJson(const json::Object& o) { return {o.req<bool>("installed")}; }
-};
-
 struct StylesReply {
     QList<LogoStyle> styles;
     static StylesReply fromJson(const json::Object& o) {
@@ -49,15 +42,6 @@ struct LogoReply {
         return {o.req<QList<LogoResult>>("results")};
     }
 };
-
-std::optional<QString> detailOf(const QByteArray& body) {
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    const QJsonValue detail = doc.object().value(QStringLiteral("detail"));
-    if (!detail.isString()) return std::nullopt;
-    return detail.toString();
-}
 
 }  // namespace
 
@@ -96,12 +80,12 @@ QCoro::Task<CutoutResult> EngineImageTools::removeBackgroundAI(QString project, 
     }
     if (!reply.isSuccess())
         co_return CutoutResult::ofError(
-            detailOf(reply.body).value_or(QStringLiteral("AI removal failed.")));
+            EngineToolCall::detailOf(reply.body).value_or(QStringLiteral("AI removal failed.")));
     try {
         const auto cut = json::decode<CutoutReply>(reply.body);
         co_return CutoutResult{cut.file, cut.width, cut.height, std::nullopt};
     } catch (const json::DecodeError& e) {
-        co_return CutoutResult::ofError(EngineVideoTools::unreadableReplyText(e));
+        co_return CutoutResult::ofError(EngineToolCall::unreadableReplyText(e));
     }
 }
 
@@ -113,31 +97,19 @@ QCoro::Task<FileResult> EngineImageTools::imageKenBurns(QString project, QString
                      {QStringLiteral("motion"), motion},
                      {QStringLiteral("aspect"), aspect},
                      {QStringLiteral("duration"), duration}};
-    co_return co_await EngineVideoTools::fileTool(
-        m_client, QStringLiteral("/api/image/kenburns"), std::move(body), std::nullopt,
-        QStringLiteral("Ken Burns failed "), std::nullopt);
+    EngineToolCall::Texts texts{.status = QStringLiteral("Ken Burns failed ")};
+    co_return co_await EngineToolCall::fileTool(m_client, QStringLiteral("/api/image/kenburns"),
+                                                std::move(body), std::move(texts));
 }
 
 QCoro::Task<bool> EngineImageTools::upscaleToolInstalled() {
-    try {
-        const auto reply =
-            co_await m_client.get<InstalledReply>(QStringLiteral("/api/upscale/tool"));
-        co_return reply.installed;
-    } catch (const std::exception&) {
-        co_return false;
-    }
+    return EngineToolCall::installed(m_client, QStringLiteral("/api/upscale/tool"));
 }
 
 QCoro::Task<OptionalText> EngineImageTools::installUpscaleTool() {
-    QJsonObject body;
-    try {
-        co_await m_client.postLong(QStringLiteral("/api/upscale/tool/install"), std::move(body));
-        co_return std::nullopt;
-    } catch (const EngineError& e) {
-        co_return e.detail();
-    } catch (const EngineTransportError&) {
-        co_return QStringLiteral("Couldn't download the upscaler tool — check your connection.");
-    }
+    return EngineToolCall::install(
+        m_client, QStringLiteral("/api/upscale/tool/install"),
+        QStringLiteral("Couldn't download the upscaler tool — check your connection."));
 }
 
 QCoro::Task<OptionalText> EngineImageTools::upscaleImage(QString project, QString file, int scale) {
@@ -208,7 +180,8 @@ QCoro::Task<LogoGeneration> EngineImageTools::logoGenerate(
     }
     if (!reply.isSuccess())
         co_return LogoGeneration::ofError(
-            detailOf(reply.body).value_or(QStringLiteral("Failed (%1).").arg(reply.status)));
+            EngineToolCall::detailOf(reply.body)
+                .value_or(QStringLiteral("Failed (%1).").arg(reply.status)));
     try {
         co_return LogoGeneration{json::decode<LogoReply>(reply.body).results, std::nullopt};
     } catch (const json::DecodeError&) {

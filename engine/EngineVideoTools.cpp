@@ -1,41 +1,10 @@
 #include "EngineVideoTools.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
-#include "kit/FileNaming.h"
+#include "EngineToolCall.h"
 
 namespace kelmora {
-
-namespace {
-
-// A tool's 2xx reply: the name of the file it wrote into the project folder. A name that
-// would leave the folder is no answer at all.
-struct FileReply {
-    QString file;
-    static FileReply fromJson(const json::Object& o) {
-        FileReply r{o.req<QString>("file")};
-        if (!FileNaming::isBareName(r.file))
-            throw json::DecodeError(o.childPath("file"), QStringLiteral("not a bare file name"));
-        return r;
-    }
-};
-
-struct InstalledReply {
-    bool installed = false;
-    static InstalledReply fromJson(const json::Object& o) { return {o.req<bool>("installed")}; }
-};
-
-std::optional<QString> detailOf(const QByteArray& body) {
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    const QJsonValue detail = doc.object().value(QStringLiteral("detail"));
-    if (!detail.isString()) return std::nullopt;
-    return detail.toString();
-}
-
-}  // namespace
 
 EngineVideoTools::EngineVideoTools(EngineClient& client) : m_client(client) {}
 
@@ -67,33 +36,6 @@ QList<DTModel> EngineVideoTools::videoModels() const {
     return videoModelsOf(m_client.dtModels());
 }
 
-QString EngineVideoTools::unreadableReplyText(const json::DecodeError& error) {
-    if (error.problem() == QLatin1String("missing key"))
-        return QStringLiteral("The data couldn't be read because it is missing.");
-    return QStringLiteral("The data couldn't be read because it isn't in the correct format.");
-}
-
-QCoro::Task<FileResult> EngineVideoTools::fileTool(EngineClient& client, QString path,
-                                                   QJsonObject body, OptionalText transportText,
-                                                   QString statusText,
-                                                   OptionalText undecodableText) {
-    EngineReply reply;
-    try {
-        reply = co_await client.longSession().post(client.url(path), std::move(body));
-    } catch (const EngineTransportError& e) {
-        co_return FileResult::ofError(transportText.value_or(e.message()));
-    }
-    if (!reply.isSuccess()) {
-        if (auto detail = detailOf(reply.body)) co_return FileResult::ofError(*detail);
-        co_return FileResult::ofError(statusText + QStringLiteral("(%1).").arg(reply.status));
-    }
-    try {
-        co_return FileResult::ofFile(json::decode<FileReply>(reply.body).file);
-    } catch (const json::DecodeError& e) {
-        co_return FileResult::ofError(undecodableText.value_or(unreadableReplyText(e)));
-    }
-}
-
 QCoro::Task<FileResult> EngineVideoTools::generateVideoCloud(QString model, QString project,
                                                              QString prompt, OptionalText imagePath,
                                                              OptionalText tailImagePath,
@@ -108,9 +50,9 @@ QCoro::Task<FileResult> EngineVideoTools::generateVideoCloud(QString model, QStr
     if (imagePath) body.insert(QStringLiteral("image_path"), *imagePath);
     if (tailImagePath) body.insert(QStringLiteral("tail_image_path"), *tailImagePath);
     const QString connection = QStringLiteral("Cloud video generation failed (connection).");
-    co_return co_await fileTool(m_client, QStringLiteral("/api/generate/video/cloud"),
-                                std::move(body), connection, QStringLiteral("Cloud video failed "),
-                                connection);
+    EngineToolCall::Texts texts{connection, QStringLiteral("Cloud video failed "), connection};
+    co_return co_await EngineToolCall::fileTool(
+        m_client, QStringLiteral("/api/generate/video/cloud"), std::move(body), std::move(texts));
 }
 
 QCoro::Task<FileResult> EngineVideoTools::videoReframe(QString project, QString file,
@@ -120,14 +62,16 @@ QCoro::Task<FileResult> EngineVideoTools::videoReframe(QString project, QString 
                      {QStringLiteral("aspect"), aspect},
                      {QStringLiteral("cx"), cx},
                      {QStringLiteral("cy"), cy}};
-    co_return co_await fileTool(m_client, QStringLiteral("/api/video/reframe"), std::move(body),
-                                std::nullopt, QStringLiteral("Reframe failed "), std::nullopt);
+    EngineToolCall::Texts texts{.status = QStringLiteral("Reframe failed ")};
+    co_return co_await EngineToolCall::fileTool(m_client, QStringLiteral("/api/video/reframe"),
+                                                std::move(body), std::move(texts));
 }
 
 QCoro::Task<FileResult> EngineVideoTools::videoSubtitle(QString project, QString file) {
     QJsonObject body{{QStringLiteral("project"), project}, {QStringLiteral("file"), file}};
-    co_return co_await fileTool(m_client, QStringLiteral("/api/video/subtitle"), std::move(body),
-                                std::nullopt, QStringLiteral("Subtitle failed "), std::nullopt);
+    EngineToolCall::Texts texts{.status = QStringLiteral("Subtitle failed ")};
+    co_return co_await EngineToolCall::fileTool(m_client, QStringLiteral("/api/video/subtitle"),
+                                                std::move(body), std::move(texts));
 }
 
 QCoro::Task<OptionalText> EngineVideoTools::combineVideos(QString project, QStringList files,
@@ -160,25 +104,13 @@ QCoro::Task<OptionalText> EngineVideoTools::upscaleVideo(QString project, QStrin
 }
 
 QCoro::Task<OptionalText> EngineVideoTools::installRife() {
-    QJsonObject body;
-    try {
-        co_await m_client.postLong(QStringLiteral("/api/video/rife/install"), std::move(body));
-        co_return std::nullopt;
-    } catch (const EngineError& e) {
-        co_return e.detail();
-    } catch (const EngineTransportError&) {
-        co_return QStringLiteral("Couldn't download the smoothing tool — check your connection.");
-    }
+    return EngineToolCall::install(
+        m_client, QStringLiteral("/api/video/rife/install"),
+        QStringLiteral("Couldn't download the smoothing tool — check your connection."));
 }
 
 QCoro::Task<bool> EngineVideoTools::rifeInstalled() {
-    try {
-        const auto reply =
-            co_await m_client.getOptional<InstalledReply>(QStringLiteral("/api/video/rife"));
-        co_return reply && reply->installed;
-    } catch (const std::exception&) {
-        co_return false;
-    }
+    return EngineToolCall::installed(m_client, QStringLiteral("/api/video/rife"));
 }
 
 }  // namespace kelmora

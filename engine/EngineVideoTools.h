@@ -15,7 +15,6 @@
 #include "DTModel.h"
 #include "EngineClient.h"
 #include "FileResult.h"
-#include "kit/Json.h"
 
 namespace kelmora {
 
@@ -31,9 +30,6 @@ public:
     // videoModelsOf(client.dtModels()); views redraw it on EngineClient::dtModelsChanged.
     QList<DTModel> videoModels() const;
 
-    // What a user sees when a reply does not carry what it should.
-    static QString unreadableReplyText(const json::DecodeError& error);
-
     // Optional keys are sent only when given: no "image_path" without a start image.
     QCoro::Task<FileResult> generateVideoCloud(QString model, QString project, QString prompt,
                                                OptionalText imagePath, OptionalText tailImagePath,
@@ -48,14 +44,6 @@ public:
     QCoro::Task<OptionalText> upscaleVideo(QString project, QString file, int height);
     QCoro::Task<OptionalText> installRife();
     QCoro::Task<bool> rifeInstalled();
-
-    // A tool POST on the long session that names the file it wrote (shared with the image
-    // tools), worded per tool: a transport failure gives `transportText`, or the failure's own
-    // sentence when none; a failed status the engine's detail, else `statusText` + "(<code>).";
-    // a 2xx reply without a bare file name `undecodableText`, or unreadableReplyText().
-    static QCoro::Task<FileResult> fileTool(EngineClient& client, QString path, QJsonObject body,
-                                            OptionalText transportText, QString statusText,
-                                            OptionalText undecodableText);
 
 private:
     EngineClient& m_client;
