@@ -12,19 +12,17 @@
 #include "LoopbackServer.h"
 #include "MediaFixtures.h"
 #include "StandinEngine.h"
+#include "ToolsFixtures.h"
 #include "engine/EngineImageTools.h"
 #include "kit/GenerationStore.h"
 
 using namespace kelmora;
+using test::kBadFormat;
+using test::kMissing;
 using test::LoopbackServer;
 using test::outcome;
 
 namespace {
-
-struct Reply {
-    int status;
-    QByteArray body;
-};
 
 QString cutoutOutcome(const CutoutResult& r) {
     if (r.file && !r.error)
@@ -40,25 +38,7 @@ QString logoOutcome(const LogoGeneration& g) {
     return "files:" + files.join(',');
 }
 
-struct ImageOnLoopback : ::testing::Test {
-    LoopbackServer server;
-    EngineClient client{QUrl(server.baseUrl())};
-    EngineImageTools tools{client};
-    EngineClient down{test::closedPortBase()};
-    EngineImageTools offline{down};
-
-    void expectOutcomes(const QString& method, const QString& path,
-                        const std::function<QString(EngineImageTools&)>& call,
-                        const QList<QPair<Reply, QString>>& cases, const QString& refused) {
-        for (const auto& [reply, expected] : cases) {
-            SCOPED_TRACE(
-                (path + " " + QString::number(reply.status) + " " + reply.body).toStdString());
-            server.reply(method, path, {.status = reply.status, .body = reply.body});
-            EXPECT_EQ(call(tools), expected);
-        }
-        EXPECT_EQ(call(offline), refused) << path.toStdString();
-    }
-
+struct ImageOnLoopback : test::ToolsOnLoopback<EngineImageTools> {
     QJsonObject logoBody(OptionalText font, OptionalText reference, OptionalText model) {
         server.clearRequests();
         server.reply("POST", "/api/logo/generate", {.body = R"({"results":[]})"});
@@ -68,8 +48,6 @@ struct ImageOnLoopback : ::testing::Test {
     }
 };
 
-const QString kMissing = "The data couldn't be read because it is missing.";
-const QString kBadFormat = "The data couldn't be read because it isn't in the correct format.";
 const QString kRefused = "Could not connect to the server.";
 
 }  // namespace
@@ -198,17 +176,11 @@ TEST(LogoImageUrl, OnlyPathsOnTheEnginesOwnServer) {
 
 // ---- against the stand-in engine --------------------------------------------------------------
 
-struct ImageOnStandin : ::testing::Test {
-    test::StandinEngine engine;
-    EngineClient client{QUrl(engine.baseUrl())};
-    EngineImageTools tools{client};
-    QString dir = QDir(engine.outputRoot()).filePath("Photos");
-
+struct ImageOnStandin : test::ToolsOnStandin<EngineImageTools> {
+    ImageOnStandin() : ToolsOnStandin("Photos") {}
     void SetUp() override {
-        QDir().mkpath(dir);
         test::makePicture(path("fox.png"), {400, 300}, QColor(250, 250, 250), QColor(220, 90, 20));
     }
-    QString path(const QString& name) const { return QDir(dir).filePath(name); }
 };
 
 TEST_F(ImageOnStandin, CutOutMakesTheBackgroundTransparentAndKeepsTheSubject) {

@@ -10,9 +10,12 @@
 #include "LoopbackServer.h"
 #include "MediaFixtures.h"
 #include "StandinEngine.h"
+#include "ToolsFixtures.h"
 #include "engine/EngineVideoTools.h"
 
 using namespace kelmora;
+using test::kBadFormat;
+using test::kMissing;
 using test::LoopbackServer;
 using test::outcome;
 
@@ -26,35 +29,7 @@ DTModel row(QString ckpt, bool downloaded) {
     return m;
 }
 
-struct Reply {
-    int status;
-    QByteArray body;
-};
-
-struct VideoOnLoopback : ::testing::Test {
-    LoopbackServer server;
-    EngineClient client{QUrl(server.baseUrl())};
-    EngineVideoTools tools{client};
-    EngineClient down{test::closedPortBase()};
-    EngineVideoTools offline{down};
-
-    // Runs the call against every scripted reply, then against no engine at all; the last
-    // expected text is the refused connection's.
-    void expectOutcomes(const QString& method, const QString& path,
-                        const std::function<QString(EngineVideoTools&)>& call,
-                        const QList<QPair<Reply, QString>>& cases, const QString& refused) {
-        for (const auto& [reply, expected] : cases) {
-            SCOPED_TRACE(
-                (path + " " + QString::number(reply.status) + " " + reply.body).toStdString());
-            server.reply(method, path, {.status = reply.status, .body = reply.body});
-            EXPECT_EQ(call(tools), expected);
-        }
-        EXPECT_EQ(call(offline), refused) << path.toStdString();
-    }
-};
-
-const QString kMissing = "The data couldn't be read because it is missing.";
-const QString kBadFormat = "The data couldn't be read because it isn't in the correct format.";
+using VideoOnLoopback = test::ToolsOnLoopback<EngineVideoTools>;
 
 }  // namespace
 
@@ -179,14 +154,8 @@ TEST_F(VideoOnLoopback, RequestBodiesCarryOnlyTheKeysGiven) {
 
 // ---- against the stand-in engine --------------------------------------------------------------
 
-struct VideoOnStandin : ::testing::Test {
-    test::StandinEngine engine;
-    EngineClient client{QUrl(engine.baseUrl())};
-    EngineVideoTools tools{client};
-    QString dir = QDir(engine.outputRoot()).filePath("Clips");
-
-    void SetUp() override { QDir().mkpath(dir); }
-    QString path(const QString& name) const { return QDir(dir).filePath(name); }
+struct VideoOnStandin : test::ToolsOnStandin<EngineVideoTools> {
+    VideoOnStandin() : ToolsOnStandin("Clips") {}
 };
 
 TEST_F(VideoOnStandin, ReframedClipHasTheRequestedAspect) {
