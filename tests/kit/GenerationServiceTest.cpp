@@ -9,27 +9,18 @@
 
 #include "Coro.h"
 #include "StubProvider.h"
+#include "TestFiles.h"
 #include "kit/FileNaming.h"
 #include "kit/GenerationService.h"
 #include "kit/InMemoryKeyStore.h"
 
 using namespace kelmora;
+using kelmora::test::readAll;
 using kelmora::test::run;
 using kelmora::test::StubProvider;
+using kelmora::test::writeAll;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QDateTime at(int hour, int minute = 0) {
     return QDateTime(QDate(2025, 6, 1), QTime(hour, minute), QTimeZone::utc());

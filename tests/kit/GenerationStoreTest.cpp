@@ -7,23 +7,14 @@
 #include <thread>
 
 #include "TestEnv.h"
+#include "TestFiles.h"
 #include "kit/GenerationStore.h"
 
 using namespace kelmora;
+using kelmora::test::readAll;
+using kelmora::test::writeAll;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 GeneratedImage image(const QString& project, const QString& model = "vendor/model-x") {
     GeneratedImage img;
@@ -103,12 +94,14 @@ TEST_F(StoreTest, UnreadableManifestIsLeftByteForByte) {
     const QByteArray broken = "[{\"id\": \"half";
     writeAll(store.manifestURL("P"), broken);
     EXPECT_ANY_THROW(store.save(image("P"), "ID-1", "1.png"));
-    EXPECT_ANY_THROW(store.registerImage("P", "t.png", 1, 1, "Upscale", "tool", QDateTime::currentDateTimeUtc()));
+    EXPECT_ANY_THROW(store.registerImage("P", "t.png", 1, 1, "Upscale", "tool",
+                                         QDateTime::currentDateTimeUtc()));
     EXPECT_EQ(readAll(store.manifestURL("P")), broken);
 }
 
 TEST_F(StoreTest, RegisterNeedsTheFolderAndCreatesNothing) {
-    EXPECT_ANY_THROW(store.registerImage("Nope", "t.png", 1, 1, "x", "m", QDateTime::currentDateTimeUtc()));
+    EXPECT_ANY_THROW(
+        store.registerImage("Nope", "t.png", 1, 1, "x", "m", QDateTime::currentDateTimeUtc()));
     EXPECT_FALSE(QDir(store.projectDir("Nope")).exists());
 
     QDir().mkpath(store.projectDir("P"));
@@ -126,8 +119,7 @@ TEST_F(StoreTest, GoldenManifestHasSortedKeysAndUnescapedSlash) {
     img.request.negativePrompt = "blur";
     img.request.steps = 20;
     store.save(img, "ID-1", "a.png");
-    EXPECT_EQ(readAll(store.manifestURL("P")),
-              readAll(test::dataPath("manifest-golden.json")));
+    EXPECT_EQ(readAll(store.manifestURL("P")), readAll(test::dataPath("manifest-golden.json")));
 }
 
 TEST_F(StoreTest, ConcurrentWritersLoseNothing) {

@@ -5,21 +5,11 @@
 
 #include "Coro.h"
 #include "StudioModelFixture.h"
+#include "TestFiles.h"
 
 using namespace kelmora;
 using namespace kelmora::test;
 using namespace std::chrono_literals;
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-}  // namespace
 
 TEST(StudioModelWording, OneSentencePerFailure) {
     const std::pair<ProviderError, QString> cases[] = {
@@ -233,7 +223,7 @@ TEST_F(StudioModelFixture, FailuresAreWordedAndLeaveTheHistoryAlone) {
 
 TEST_F(StudioModelFixture, AFileErrorIsASentenceToo) {
     // The project "folder" is a file, so the image cannot be saved.
-    writeFile(root.filePath("Blocked"), "not a folder");
+    writeAll(root.filePath("Blocked"), "not a folder");
     auto studio = newStudio();
     studio->setSelectedModelID("c1");
     studio->setSelectedProject("Blocked");
@@ -261,7 +251,7 @@ TEST_F(StudioModelFixture, RefreshReadsProjectsAndTheSelectedHistory) {
     EXPECT_EQ(projects.count, 1);
 
     // A damaged manifest reads as an empty history, without an error.
-    writeFile(root.filePath("Orman/manifest.json"), "{not json");
+    writeAll(root.filePath("Orman/manifest.json"), "{not json");
     studio->refresh();
     EXPECT_TRUE(studio->history().isEmpty());
     EXPECT_FALSE(studio->lastError());
@@ -270,7 +260,7 @@ TEST_F(StudioModelFixture, RefreshReadsProjectsAndTheSelectedHistory) {
 TEST_F(StudioModelFixture, DerivedImagesGoIntoTheSelectedProject) {
     auto studio = newStudio();
     studio->setSelectedProject("   ");  // blank: the default project
-    writeFile(root.filePath("Genel/upscaled.png"), kStudioPng);
+    writeAll(root.filePath("Genel/upscaled.png"), kStudioPng);
     clock->advance(1h);
 
     const auto entry = studio->registerDerived("upscaled.png", 2048, 1536, "Upscale 2x");
@@ -330,7 +320,7 @@ TEST_F(StudioModelFixture, RecentsAcrossTheKnownProjects) {
         EXPECT_EQ(prompts(studio->recents(c.project, c.limit)), c.expected)
             << c.project.value_or("(all)").toStdString() << " " << c.limit;
 
-    writeFile(root.filePath("B/manifest.json"), "[oops");
+    writeAll(root.filePath("B/manifest.json"), "[oops");
     EXPECT_TRUE(studio->recents(QString("B"), 5).isEmpty());
     EXPECT_EQ(prompts(studio->recents(std::nullopt, 10)), (QStringList{"a2", "a1"}));
 }
