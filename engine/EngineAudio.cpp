@@ -13,11 +13,6 @@ struct DownloadStatus {
     static DownloadStatus fromJson(const json::Object& o) { return {o.req<QString>("status")}; }
 };
 
-const QString& requestFailedText() {
-    static const QString text = QStringLiteral("Request failed (connection).");
-    return text;
-}
-
 }  // namespace
 
 QCoro::Task<AudioVoices> EngineAudio::audioVoices() {

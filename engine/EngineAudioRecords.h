@@ -134,4 +134,10 @@ inline FileResult insideProject(FileResult result, const QString& unreadable) {
     return result;
 }
 
+// What EngineClient::audioPost gives for a reply it cannot read; the audio calls made through
+// it give the same for a file name outside the project folder.
+inline QString requestFailedText() {
+    return QStringLiteral("Request failed (connection).");
+}
+
 }  // namespace kelmora

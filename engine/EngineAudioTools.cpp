@@ -15,11 +15,6 @@ QString unreadableReplyText() {
     return QStringLiteral("The engine's reply could not be read.");
 }
 
-// Through EngineClient::audioPost, whose unreadable reply is this sentence.
-QString requestFailedText() {
-    return QStringLiteral("Request failed (connection).");
-}
-
 // The filler removal's one reply record, read whatever the status.
 struct DefillerReply {
     std::optional<QString> file;

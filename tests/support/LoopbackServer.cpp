@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <QHostAddress>
 #include <QMap>
+#include <QTcpServer>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -144,6 +146,14 @@ int LoopbackServer::requestCount() const {
 void LoopbackServer::clearRequests() {
     std::lock_guard lock(d->mutex);
     d->received.clear();
+}
+
+QUrl closedPortBase() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
 }
 
 }  // namespace kelmora::test

@@ -73,4 +73,7 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// A base address where nothing listens: a port that was free a moment ago.
+QUrl closedPortBase();
+
 }  // namespace kelmora::test

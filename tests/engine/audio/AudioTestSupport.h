@@ -2,24 +2,13 @@
 // Small helpers shared by the audio family's tests.
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QUrl>
 #include <QtEndian>
 
+#include "LoopbackServer.h"
 #include "kit/Json.h"
 
 namespace kelmora::test {
-
-// A base address where nothing listens: a port that was free a moment ago.
-inline QUrl closedPortBase() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-}
 
 inline QJsonObject bodyOf(const QByteArray& bytes) {
     return json::parse(bytes).toObject();

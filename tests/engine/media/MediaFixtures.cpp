@@ -6,18 +6,9 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
-#include <QTcpServer>
 #include <stdexcept>
 
 namespace kelmora::test {
-
-QUrl closedPortBase() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-}
 
 QString outcome(const FileResult& r) {
     if (r.file && !r.error) return QStringLiteral("file:") + *r.file;

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers of the media tests: an address where nothing listens, outcomes of tool calls
-// as one comparable text, and real clips and pictures made on the spot.
+// Small helpers of the media tests: outcomes of tool calls as one comparable text, and real
+// clips and pictures made on the spot.
 
 #include <QColor>
 #include <QSize>
@@ -8,12 +8,10 @@
 #include <QUrl>
 #include <optional>
 
+#include "LoopbackServer.h"  // closedPortBase
 #include "engine/FileResult.h"
 
 namespace kelmora::test {
-
-// A base address where nothing listens: a port that was free a moment ago.
-QUrl closedPortBase();
 
 // "file:<name>" or "error:<text>".
 QString outcome(const FileResult& r);
