@@ -64,7 +64,9 @@ QString EngineArchive::tarProgram() {
 }
 
 QStringList EngineArchive::members(const QString& archive) {
-    const QByteArray listing = runTar({QStringLiteral("-tzf"), archive});
+    // --absolute-names: the names as they stand in the archive, not as tar would tidy them.
+    const QByteArray listing =
+        runTar({QStringLiteral("--absolute-names"), QStringLiteral("-tzf"), archive});
     QStringList names;
     for (const QByteArray& line : listing.split('\n'))
         if (!line.isEmpty()) names.append(QString::fromUtf8(line));

@@ -128,6 +128,7 @@ QCoro::Task<> EngineInstaller::download(quint64 run) {
     auto writeFailed = std::make_shared<QString>();
     // The archive goes to disk as it arrives; it is far too large to keep in memory.
     connect(reply, &QNetworkReply::readyRead, reply, [reply, file, writeFailed] {
+        if (!reply->isOpen() || !file->isOpen()) return;
         const QByteArray chunk = reply->readAll();
         if (writeFailed->isEmpty() && file->write(chunk) != chunk.size()) {
             *writeFailed = file->errorString();
@@ -138,8 +139,12 @@ QCoro::Task<> EngineInstaller::download(quint64 run) {
             [this, run](qint64 received, qint64 total) { onProgress(received, total, run); });
 
     co_await reply;
+    // Whatever the reply still announces (a local file reports its data once more) is ours
+    // already.
+    disconnect(reply, nullptr, this, nullptr);
+    disconnect(reply, &QNetworkReply::readyRead, reply, nullptr);
 
-    const QByteArray rest = reply->readAll();
+    const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
     if (writeFailed->isEmpty() && file->write(rest) != rest.size())
         *writeFailed = file->errorString();
     file->close();
@@ -185,47 +190,60 @@ void EngineInstaller::finish(const QString& downloaded, int status) {
     m_finishing = true;
     setPhase(Phase::verifying());
 
-    // The check and the unpack run on a worker thread; each phase change is made here, on the
-    // main thread. A cancel() meanwhile does not stop them: they set their own later phases.
-    [](QPointer<EngineInstaller> self, QString file, QString expected,
-       QString supportDir) -> QCoro::Task<> {
-        auto step = [](std::function<void()> work) -> QFuture<QString> {
-            return QtConcurrent::run([work = std::move(work)]() -> QString {
-                try {
-                    work();
-                    return {};
-                } catch (const Err& e) {
-                    return e.msg();
-                } catch (const std::exception& e) {
-                    return QString::fromLocal8Bit(e.what());
-                }
-            });
-        };
-        const QString verifyError = co_await step([file, expected] { verify(file, expected); });
-        if (!verifyError.isEmpty()) {
-            QFile::remove(file);
-            if (self) {
-                self->m_finishing = false;
-                self->setPhase(Phase::failed(verifyError));
-            }
-            co_return;
+    checkAndUnpack(downloaded);
+}
+
+namespace {
+
+// Runs one blocking step on a worker thread; its failure as the sentence to show, else empty.
+QFuture<QString> onWorker(std::function<void()> work) {
+    return QtConcurrent::run([work = std::move(work)]() -> QString {
+        try {
+            work();
+            return {};
+        } catch (const EngineInstaller::Err& e) {
+            return e.msg();
+        } catch (const std::exception& e) {
+            return QString::fromLocal8Bit(e.what());
         }
-        if (self) self->setPhase(Phase::unpacking());
-        const QString unpackError = co_await step([file, supportDir] { unpack(file, supportDir); });
+    });
+}
+
+}  // namespace
+
+// The check and the unpack run on a worker thread; each phase change is made here, on the main
+// thread. A cancel() meanwhile does not stop them: they set their own later phases.
+QCoro::Task<> EngineInstaller::checkAndUnpack(QString file) {
+    QPointer<EngineInstaller> self(this);
+    const QString expected = m_config.expectedBundleSHA256;
+    const QString supportDir = m_config.supportDir;
+
+    // Futures are made in named locals: GCC 12 mishandles temporaries inside co_await.
+    QFuture<QString> verifying = onWorker([file, expected] { verify(file, expected); });
+    const QString verifyError = co_await verifying;
+    if (!verifyError.isEmpty()) {
         QFile::remove(file);
-        if (!self) co_return;
-        self->m_finishing = false;
-        if (!unpackError.isEmpty()) {
-            self->setPhase(Phase::failed(unpackError));
-            co_return;
+        if (self) {
+            self->m_finishing = false;
+            self->setPhase(Phase::failed(verifyError));
         }
-        if (!isExecutableFile(launcherPath(supportDir))) {
-            self->setPhase(Phase::failed(QStringLiteral("Engine launcher missing after unpack.")));
-            co_return;
-        }
-        self->setPhase(Phase::done());
-    }(QPointer<EngineInstaller>(this), downloaded, m_config.expectedBundleSHA256,
-      m_config.supportDir);
+        co_return;
+    }
+    if (self) self->setPhase(Phase::unpacking());
+    QFuture<QString> unpacking = onWorker([file, supportDir] { unpack(file, supportDir); });
+    const QString unpackError = co_await unpacking;
+    QFile::remove(file);
+    if (!self) co_return;
+    self->m_finishing = false;
+    if (!unpackError.isEmpty()) {
+        self->setPhase(Phase::failed(unpackError));
+        co_return;
+    }
+    if (!isExecutableFile(launcherPath(supportDir))) {
+        self->setPhase(Phase::failed(QStringLiteral("Engine launcher missing after unpack.")));
+        co_return;
+    }
+    self->setPhase(Phase::done());
 }
 
 QString EngineInstaller::launcherPath(const QString& supportDir) {

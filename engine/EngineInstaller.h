@@ -144,6 +144,7 @@ private:
     void setPhase(Phase phase);
     QCoro::Task<> download(quint64 run);
     void finish(const QString& downloaded, int status);
+    QCoro::Task<> checkAndUnpack(QString file);
     void onProgress(qint64 received, qint64 total, quint64 run);
 
     Config m_config;

@@ -115,8 +115,9 @@ QCoro::Task<bool> EngineInstaller::syncEngineCodeIfNeeded(Config config) {
     }
     const QString supportDir = config.supportDir;
     const QString path = temp.path;
-    const bool replaced =
-        co_await QtConcurrent::run([path, supportDir] { return replaceCode(path, supportDir); });
+    QFuture<bool> replacing =
+        QtConcurrent::run([path, supportDir] { return replaceCode(path, supportDir); });
+    const bool replaced = co_await replacing;
     co_return replaced;
 }
 
