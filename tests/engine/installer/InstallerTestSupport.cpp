@@ -122,6 +122,8 @@ qint64 startDetached(const QString& program, const QStringList& arguments) {
     QProcess p;
     p.setProgram(program);
     p.setArguments(arguments);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
     return p.startDetached(&pid) ? pid : 0;
 }
 
