@@ -96,6 +96,7 @@ ContentView::ContentView(AppContext& context, QWidget* parent)
     bindModel();
     updateStatus();
     updateMenuActions();
+    setUpEngine();
 }
 
 ContentView::~ContentView() = default;

@@ -17,11 +17,15 @@
 
 #include "app/shell/AppContext.h"
 #include "app/shell/AppMenuActions.h"
+#include "engine/EngineInstaller.h"
+#include "engine/EngineProcess.h"
 
 class QLabel;
+class QPushButton;
 
 namespace kelmora {
 
+class EngineInstallSheet;
 class GlassSurface;
 class LocalImage;
 
@@ -54,7 +58,25 @@ public:
     const AppMenuActions& menuActions() const { return m_menuActions; }
     void setMenuActions(AppMenuActions actions);
 
+    // ---- the local engine (ContentViewEngine.cpp) ---------------------------------------
+    // Starts the engine and waits for it in the background, or shows the install sheet when
+    // none is installed; returns at once.
+    void startEngine();
+    // The window's one-time start-up decision for the engine, run when it is first shown.
+    QCoro::Task<> autoStartEngineOnce();
+    QString resolvedEnginePath() const { return m_engineProcess->resolvedEnginePath(); }
+    // While true the install sheet is shown.
+    bool showInstaller() const { return m_showInstaller; }
+    void setShowInstaller(bool show);
+    EngineInstaller& engineInstaller() const { return *m_engineInstaller; }
+    EngineProcess& engineProcess() const { return *m_engineProcess; }
+    EngineInstallSheet* installSheet() const;
+    bool didAutoStartEngine() const { return m_engineProcess->didAutoStartEngine(); }
+    QString engineScriptPath() const { return EngineProcess::engineScriptPath(); }
+    const FastTiers& fastTiers() const { return m_engineProcess->fastTiers(); }
+
 signals:
+    void showInstallerChanged();
     void toastChanged();
     void menuActionsChanged();
     // The window's content was shown for the first time; the start-up work hangs off it.
@@ -71,6 +93,8 @@ private:
     void bindModel();
     void updateStatus();
     void updateMenuActions();
+    void setUpEngine();
+    void updateEngineButton();
 
     AppContext& m_context;
     std::optional<QString> m_toast;
@@ -86,6 +110,12 @@ private:
     QLabel* m_errorLine = nullptr;
     LocalImage* m_latest = nullptr;
     QList<QMetaObject::Connection> m_modelConnections;
+
+    EngineInstaller* m_engineInstaller = nullptr;
+    EngineProcess* m_engineProcess = nullptr;
+    QPointer<EngineInstallSheet> m_installSheet;
+    bool m_showInstaller = false;
+    QPushButton* m_startEngineButton = nullptr;
 };
 
 }  // namespace kelmora

@@ -1,0 +1,78 @@
+// The window's side of the local engine: its one installer, the engine process control it
+// delegates to, the install sheet, and the start-up decision run when the window is first shown.
+#include <QLayout>
+#include <QPushButton>
+
+#include "ContentView.h"
+#include "app/design/GlassSurface.h"
+#include "app/design/LiftEffect.h"
+#include "app/design/Theme.h"
+#include "app/install/EngineInstallSheet.h"
+
+namespace kelmora {
+
+void ContentView::setUpEngine() {
+    m_engineInstaller = new EngineInstaller(this);
+    m_engineProcess = new EngineProcess(engine(), m_engineInstaller->config(), this);
+
+    connect(m_engineProcess, &EngineProcess::toast, this, &ContentView::showToast);
+    connect(m_engineProcess, &EngineProcess::installerRequested, this,
+            [this] { setShowInstaller(true); });
+    // The model list goes to whichever studio model is current when it arrives.
+    connect(m_engineProcess, &EngineProcess::engineModelsLoaded, this,
+            [this](const QList<ModelInfo>& models) { model().setEngineModels(models); });
+    connect(this, &ContentView::firstShown, this, [this] { autoStartEngineOnce(); });
+
+    // Until the home screen's engine banner exists, the status card offers the start itself.
+    m_startEngineButton = new QPushButton(QStringLiteral("Start the engine"), m_card);
+    m_startEngineButton->setObjectName(QStringLiteral("startEngine"));
+    m_startEngineButton->setMinimumHeight(32);
+    Theme::setAccentButton(m_startEngineButton);
+    PressableStyle().apply(m_startEngineButton);
+    if (QLayout* card = m_card->layout()) card->addWidget(m_startEngineButton);
+    connect(m_startEngineButton, &QPushButton::clicked, this, &ContentView::startEngine);
+    connect(&engine(), &EngineClient::onlineChanged, this, &ContentView::updateEngineButton);
+    connect(m_engineProcess, &EngineProcess::isStartingChanged, this,
+            &ContentView::updateEngineButton);
+    updateEngineButton();
+}
+
+void ContentView::updateEngineButton() {
+    m_startEngineButton->setVisible(!engine().online());
+    m_startEngineButton->setEnabled(!m_engineProcess->isStarting());
+}
+
+void ContentView::startEngine() {
+    m_engineProcess->startEngine();
+}
+
+QCoro::Task<> ContentView::autoStartEngineOnce() {
+    return m_engineProcess->autoStartEngineOnce();
+}
+
+EngineInstallSheet* ContentView::installSheet() const {
+    return m_installSheet;
+}
+
+void ContentView::setShowInstaller(bool show) {
+    if (m_showInstaller == show) return;
+    m_showInstaller = show;
+    if (show) {
+        // A fresh sheet each time, starting at the first tip; the installer keeps its phase.
+        m_installSheet = new EngineInstallSheet(
+            *m_engineInstaller, [this] { setShowInstaller(false); },
+            [this] {
+                setShowInstaller(false);
+                startEngine();
+            },
+            0, this);
+        m_installSheet->setAttribute(Qt::WA_DeleteOnClose);
+        m_installSheet->open();
+    } else if (m_installSheet) {
+        m_installSheet->close();
+        m_installSheet = nullptr;
+    }
+    emit showInstallerChanged();
+}
+
+}  // namespace kelmora
