@@ -47,8 +47,8 @@ bool isInside(const QString& path, const QString& root) {
 }  // namespace
 
 EngineArchive::Staging::Staging(const QString& parent, const QString& prefix)
-    : m_path(QDir(parent).filePath(
-          QStringLiteral(".%1-%2").arg(prefix, QUuid::createUuid().toString(QUuid::WithoutBraces)))) {
+    : m_path(QDir(parent).filePath(QStringLiteral(".%1-%2").arg(
+          prefix, QUuid::createUuid().toString(QUuid::WithoutBraces)))) {
     QDir().mkpath(m_path);
 }
 
@@ -90,7 +90,8 @@ void EngineArchive::extract(const QString& archive, const QString& folder) {
 
 void EngineArchive::checkLinks(const QString& root) {
     const QString cleanRoot = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
-    QDirIterator it(cleanRoot, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(cleanRoot,
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
@@ -100,7 +101,8 @@ void EngineArchive::checkLinks(const QString& root) {
         const QString target = QDir::isAbsolutePath(text)
                                    ? QDir::cleanPath(text)
                                    : QDir::cleanPath(info.absolutePath() + QLatin1Char('/') + text);
-        if (text.isEmpty() || !isInside(target, cleanRoot)) throw EngineInstaller::Err(kUnpackFailed);
+        if (text.isEmpty() || !isInside(target, cleanRoot))
+            throw EngineInstaller::Err(kUnpackFailed);
     }
 }
 
@@ -134,9 +136,10 @@ bool EngineArchive::copyTree(const QString& from, const QString& to) {
 void EngineArchive::swapIn(const QString& staged, const QString& target) {
     const QFileInfo old(target);
     const bool hadOld = old.exists() || old.isSymLink();
-    const QString aside = QDir(old.absolutePath())
-                              .filePath(QStringLiteral(".engine-old-%1")
-                                            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    const QString aside =
+        QDir(old.absolutePath())
+            .filePath(QStringLiteral(".engine-old-%1")
+                          .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
     if (hadOld && !QDir().rename(target, aside)) throw EngineInstaller::Err(kUnpackFailed);
     if (!QDir().rename(staged, target)) {
         if (hadOld) QDir().rename(aside, target);

@@ -4,8 +4,9 @@
 // in for the installed one by renaming. Blocking; the installer calls it on a worker thread.
 //
 //     EngineArchive::Staging staging(supportDir, "engine-staging");   // removed when it ends
-//     EngineArchive::extract(archive, staging.path());                // throws EngineInstaller::Err
-//     EngineArchive::swapIn(staging.path() + "/engine", supportDir + "/engine");
+//     EngineArchive::extract(archive, staging.path());                // throws
+//     EngineInstaller::Err EngineArchive::swapIn(staging.path() + "/engine", supportDir +
+//     "/engine");
 
 #include <QString>
 #include <QStringList>

@@ -32,8 +32,7 @@ QString httpStatusText(int status) {
 // Errors below 200 are the connection's own; content and server errors still came with a whole
 // answer whose status tells what happened.
 bool isTransportError(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError &&
-           int(error) < int(QNetworkReply::ContentAccessDenied);
+    return error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied);
 }
 
 }  // namespace

@@ -51,8 +51,7 @@ public:
 
         // downloading, verifying or unpacking.
         bool isBusy() const {
-            return kind == Kind::downloading || kind == Kind::verifying ||
-                   kind == Kind::unpacking;
+            return kind == Kind::downloading || kind == Kind::verifying || kind == Kind::unpacking;
         }
         bool operator==(const Phase&) const = default;
     };

@@ -48,7 +48,8 @@ bool replaceCode(const QString& archive, const QString& supportDir) {
         const QString staged = QDir(staging.path()).filePath(QStringLiteral("engine"));
         if (!EngineArchive::copyTree(engineDir, staged)) return false;
         EngineArchive::extract(archive, staged);
-        if (!EngineInstaller::isExecutableFile(QDir(staged).filePath(QStringLiteral("start-engine.sh"))))
+        if (!EngineInstaller::isExecutableFile(
+                QDir(staged).filePath(QStringLiteral("start-engine.sh"))))
             return false;
         QSaveFile version(codeVersionPath(staged));
         if (version.open(QIODevice::WriteOnly)) {
@@ -105,9 +106,10 @@ QCoro::Task<bool> EngineInstaller::syncEngineCodeIfNeeded(Config config) {
         QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
     if (digest != config.expectedCodeSHA256) co_return false;
 
-    TempFile temp{QDir(config.tempDir)
-                      .filePath(QStringLiteral("kelmora-engine-code-%1.tar.gz")
-                                    .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()))};
+    TempFile temp{
+        QDir(config.tempDir)
+            .filePath(QStringLiteral("kelmora-engine-code-%1.tar.gz")
+                          .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()))};
     {
         QFile file(temp.path);
         if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())

@@ -8,8 +8,8 @@
 
 #include <qcoro/qcoroprocess.h>
 
-#include <csignal>
 #include <sys/types.h>
+#include <csignal>
 
 #include "DecimalText.h"
 #include "EngineProcess.h"

@@ -47,7 +47,8 @@ QLabel* centredLabel(QWidget* parent, const QFont& font, const QColor& colour) {
 const QStringList& EngineInstallSheet::tips() {
     static const QStringList list{
         QStringLiteral("Dudored Ovuzed keeps one character consistent across shots and outfits."),
-        QStringLiteral("Video Studio turns a still photo into motion, with voiceover and subtitles."),
+        QStringLiteral(
+            "Video Studio turns a still photo into motion, with voiceover and subtitles."),
         QStringLiteral("Audio Studio does text-to-speech, voice cloning and sound effects."),
         QStringLiteral(
             "The Models tab flags licence and RAM fit for your computer before you download."),
@@ -110,7 +111,8 @@ EngineInstallSheet::EngineInstallSheet(EngineInstaller& installer, std::function
     m_check->setFixedSize(m_check->sizeHint());
     column->addWidget(m_check, 0, Qt::AlignHCenter);
 
-    auto* title = centredLabel(this, Typography::font(TextStyle::title3, QFont::DemiBold), DT::text);
+    auto* title =
+        centredLabel(this, Typography::font(TextStyle::title3, QFont::DemiBold), DT::text);
     title->setText(QStringLiteral("Set up the local engine"));
     column->addWidget(title);
 

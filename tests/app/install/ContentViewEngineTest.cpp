@@ -68,8 +68,8 @@ TEST(ContentViewEngine, FreshMachineInstallsStartsAndConnects) {
     EXPECT_EQ(sheet->tipIndex(), 0);
 
     sheet->defaultButton()->click();  // "Install"
-    ASSERT_TRUE(waitUntil([&] { return view.engineInstaller().phase() == EngineInstaller::Phase::done(); },
-                          60000))
+    ASSERT_TRUE(waitUntil(
+        [&] { return view.engineInstaller().phase() == EngineInstaller::Phase::done(); }, 60000))
         << view.engineInstaller().statusLine().toStdString();
     ASSERT_EQ(sheet->defaultButton()->text(), "Start the engine");
     sheet->defaultButton()->click();
@@ -91,8 +91,8 @@ TEST(ContentViewEngine, FreshMachineInstallsStartsAndConnects) {
     view.setShowInstaller(false);
     EXPECT_EQ(view.engineInstaller().phase(), EngineInstaller::Phase::done());
 
-    const auto pid = EngineProcess::parsePid(
-        readFile(QDir(AppPaths::supportDir()).filePath("engine.pid")));
+    const auto pid =
+        EngineProcess::parsePid(readFile(QDir(AppPaths::supportDir()).filePath("engine.pid")));
     run(view.engineProcess().stopEngineProcess());
     if (pid) {
         EXPECT_TRUE(waitUntil([&] { return !isAlive(*pid); }));

@@ -14,8 +14,8 @@
 
 #include "LoopbackServer.h"
 #include "app/design/PhyllotaxisView.h"
-#include "app/design/Theme.h"
 #include "app/design/SymbolView.h"
+#include "app/design/Theme.h"
 #include "app/install/EngineInstallSheet.h"
 #include "tests/engine/installer/InstallerTestSupport.h"
 
@@ -140,14 +140,20 @@ TEST_F(SheetTest, EachPhaseShowsItsIconBarStatusTipAndButtons) {
     }
 
     // Failed: the message in orange, "Try again" and "Later".
-    EngineInstaller failing(config(QUrl::fromLocalFile(archives.path() + "/engine.tar.gz"),
-                                   QString(64, 'a')));
+    EngineInstaller failing(
+        config(QUrl::fromLocalFile(archives.path() + "/engine.tar.gz"), QString(64, 'a')));
     auto failedSheet = sheetFor(failing);
     failing.start();
     ASSERT_TRUE(waitUntil([&] { return failing.phase().kind == Kind::failed; }));
     EXPECT_EQ(shown(*failedSheet),
-              (Shown{false, true, 1.0, false, 1000,
-                     "Checksum mismatch — the download may be corrupt. Try again.", true, false,
+              (Shown{false,
+                     true,
+                     1.0,
+                     false,
+                     1000,
+                     "Checksum mismatch — the download may be corrupt. Try again.",
+                     true,
+                     false,
                      {"Try again", "Later"}}));
     expectRenders(*failedSheet, "failed");
 }
@@ -162,7 +168,8 @@ TEST_F(SheetTest, DownloadProgressMovesTheBarTheSpiralAndThePercentage) {
     LoopbackServer server;
     server.reply("GET", "/engine.tar.gz",
                  {.body = readFile(path), .contentType = "application/octet-stream"});
-    EngineInstaller installer(config(server.url("/engine.tar.gz"), EngineInstaller::sha256Hex(path)));
+    EngineInstaller installer(
+        config(server.url("/engine.tar.gz"), EngineInstaller::sha256Hex(path)));
     auto sheet = sheetFor(installer);
     // Progress reports come straight from the installer; the sheet follows each one.
     QList<Shown> during;
@@ -191,8 +198,8 @@ TEST_F(SheetTest, ReturnAndEscapePressThePhasesButtons) {
     EXPECT_EQ(closes, 0);
 
     // Failed: Return tries again from the start.
-    EngineInstaller failing(config(QUrl::fromLocalFile(archives.path() + "/engine.tar.gz"),
-                                   QString(64, 'a')));
+    EngineInstaller failing(
+        config(QUrl::fromLocalFile(archives.path() + "/engine.tar.gz"), QString(64, 'a')));
     auto failedSheet = sheetFor(failing);
     int downloads = 0;
     QObject::connect(&failing, &EngineInstaller::phaseChanged, [&] {
@@ -219,8 +226,15 @@ TEST_F(SheetTest, CancelDuringADownloadBringsBackInstallAndLater) {
 
     QTest::keyClick(sheet.get(), Qt::Key_Escape);
     EXPECT_EQ(installer.phase(), Phase::idle());
-    EXPECT_EQ(shown(*sheet), (Shown{false, true, 1.0, false, 1000, "Ready to install the engine.",
-                                    false, false, {"Install", "Later"}}));
+    EXPECT_EQ(shown(*sheet), (Shown{false,
+                                    true,
+                                    1.0,
+                                    false,
+                                    1000,
+                                    "Ready to install the engine.",
+                                    false,
+                                    false,
+                                    {"Install", "Later"}}));
     EXPECT_EQ(closes, 0);
     EXPECT_TRUE(sheet->isVisible());
 }

@@ -23,7 +23,9 @@ struct CodeUpdateTest : ::testing::Test {
     QTemporaryDir temp;
     QTemporaryDir archives;
 
-    QString enginePath(const QString& rel) { return QDir(support.path()).filePath("engine/" + rel); }
+    QString enginePath(const QString& rel) {
+        return QDir(support.path()).filePath("engine/" + rel);
+    }
     void installEngine(const QByteArray& codeVersion) {
         writeScript(enginePath("start-engine.sh"), "#!/bin/sh\necho old\n");
         writeFile(enginePath("app/server.py"), "old code\n");
@@ -66,9 +68,9 @@ TEST_F(CodeUpdateTest, InstalledCodeVersionReadsAWholeNumberOrCountsAsOne) {
     const struct {
         QByteArray text;  // null: no file
         int version;
-    } cases[] = {{"35\n", 35},   {" 34 ", 34},  {"+35", 35},       {"-2", -2},
-                 {"abc", 1},     {"", 1},       {"3 5", 1},        {"35.0", 1},
-                 {"0x23", 1},    {"99999999999", 1}, {"\xff\xfe", 1}, {QByteArray(), 1}};
+    } cases[] = {{"35\n", 35},    {" 34 ", 34},     {"+35", 35}, {"-2", -2},  {"abc", 1},
+                 {"", 1},         {"3 5", 1},       {"35.0", 1}, {"0x23", 1}, {"99999999999", 1},
+                 {"\xff\xfe", 1}, {QByteArray(), 1}};
     for (const auto& c : cases) {
         QFile::remove(enginePath(".code-version"));
         if (!c.text.isNull()) writeFile(enginePath(".code-version"), c.text);
@@ -107,7 +109,8 @@ TEST_F(CodeUpdateTest, NothingIsAskedWhenCurrentOrNotInstalled) {
     EXPECT_FALSE(sync(c));
     // An engine whose launcher is not executable.
     installEngine("34");
-    QFile::setPermissions(enginePath("start-engine.sh"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(enginePath("start-engine.sh"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_FALSE(sync(c));
     // A current engine.
     installEngine("35\n");

@@ -182,9 +182,11 @@ TEST_F(InstallerTest, TransportFailureNamesTheCause) {
         config(QUrl(QStringLiteral("http://127.0.0.1:%1/e.tar.gz").arg(port)), "ab"));
     install(refused);
     EXPECT_EQ(refused.phase().kind, Kind::failed);
-    EXPECT_TRUE(refused.statusLine().startsWith("Download failed: ")) << refused.statusLine().toStdString();
+    EXPECT_TRUE(refused.statusLine().startsWith("Download failed: "))
+        << refused.statusLine().toStdString();
 
-    EngineInstaller missingFile(config(QUrl::fromLocalFile(archives.path() + "/none.tar.gz"), "ab"));
+    EngineInstaller missingFile(
+        config(QUrl::fromLocalFile(archives.path() + "/none.tar.gz"), "ab"));
     install(missingFile);
     EXPECT_TRUE(missingFile.statusLine().startsWith("Download failed: "));
     expectNoLeftovers();
@@ -195,12 +197,13 @@ TEST_F(InstallerTest, ProgressShowsInTheStatusLine) {
     QByteArray noise;
     quint32 x = 12345;
     for (int i = 0; i < 3 * 1024 * 1024; ++i) noise += char((x = x * 1103515245u + 12345u) >> 24);
-    const QString path = archive("big.tar.gz",
-                                 releaseEntries() + QList<TarEntry>{{"engine/blob.bin", noise}});
+    const QString path =
+        archive("big.tar.gz", releaseEntries() + QList<TarEntry>{{"engine/blob.bin", noise}});
     LoopbackServer server;
     server.reply("GET", "/engine.tar.gz",
                  {.body = readFile(path), .contentType = "application/octet-stream"});
-    EngineInstaller installer(config(server.url("/engine.tar.gz"), EngineInstaller::sha256Hex(path)));
+    EngineInstaller installer(
+        config(server.url("/engine.tar.gz"), EngineInstaller::sha256Hex(path)));
     QStringList lines;
     QObject::connect(&installer, &EngineInstaller::phaseChanged, [&] {
         if (installer.phase().kind == Kind::downloading) lines.append(installer.statusLine());
@@ -227,9 +230,9 @@ TEST_F(InstallerTest, UnknownLengthStaysAtZeroUntilTheFileIsComplete) {
             socket->disconnectFromHost();
         });
     });
-    EngineInstaller installer(config(
-        QUrl(QStringLiteral("http://127.0.0.1:%1/e.tar.gz").arg(server.serverPort())),
-        EngineInstaller::sha256Hex(path)));
+    EngineInstaller installer(
+        config(QUrl(QStringLiteral("http://127.0.0.1:%1/e.tar.gz").arg(server.serverPort())),
+               EngineInstaller::sha256Hex(path)));
     QList<Phase> downloading;
     QObject::connect(&installer, &EngineInstaller::phaseChanged, [&] {
         if (installer.phase().kind == Kind::downloading) downloading.append(installer.phase());
@@ -300,7 +303,8 @@ TEST_F(InstallerTest, ArchivesThatReachOutsideTheEngineFolderAreRefused) {
         {"dot-dot", {{"engine/../outside.txt", "x"}}},
         {"link to an absolute path", {{"engine/escape", {}, '2', 0777, "/etc"}}},
         {"link upwards", {{"engine/escape", {}, '2', 0777, "../../.."}}},
-        {"link upwards, deeper", {{"engine/lib/", {}, '5', 0755}, {"engine/lib/up", {}, '2', 0777, "../../x"}}},
+        {"link upwards, deeper",
+         {{"engine/lib/", {}, '5', 0755}, {"engine/lib/up", {}, '2', 0777, "../../x"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -329,8 +333,8 @@ TEST(EngineArchiveNames, SafeMemberNames) {
     const struct {
         QString name;
         bool safe;
-    } cases[] = {{"engine/start-engine.sh", true}, {"engine/", true},       {"./engine/x", true},
-                 {"engine/..x/y", true},           {"/etc/passwd", false},  {"../x", false},
+    } cases[] = {{"engine/start-engine.sh", true}, {"engine/", true},      {"./engine/x", true},
+                 {"engine/..x/y", true},           {"/etc/passwd", false}, {"../x", false},
                  {"engine/../../x", false},        {"engine/..", false}};
     for (const auto& c : cases)
         EXPECT_EQ(EngineArchive::isSafeMemberName(c.name), c.safe) << c.name.toStdString();

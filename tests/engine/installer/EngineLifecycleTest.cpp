@@ -74,7 +74,8 @@ TEST(EngineLifecycle, InstallStartConnectRestartAndStopTheStandinEngine) {
     EngineInstaller installer;
     installer.start();
     ASSERT_TRUE(waitUntil([&] { return !installer.phase().isBusy(); }, 60000));
-    ASSERT_EQ(installer.phase(), EngineInstaller::Phase::done()) << installer.statusLine().toStdString();
+    ASSERT_EQ(installer.phase(), EngineInstaller::Phase::done())
+        << installer.statusLine().toStdString();
     EXPECT_EQ(EngineInstaller::installedCodeVersion(), EngineInstaller::targetCodeVersion);
 
     first.process->startEngine();

@@ -78,7 +78,9 @@ struct ProcessTest : ::testing::Test {
                          [this](bool connected) { readiness.append(connected); });
     }
     QString path(const QString& rel) { return QDir(support).filePath(rel); }
-    std::optional<int> recordedPid() { return EngineProcess::parsePid(readFile(path("engine.pid"))); }
+    std::optional<int> recordedPid() {
+        return EngineProcess::parsePid(readFile(path("engine.pid")));
+    }
     qint64 spawn(const QString& program, const QStringList& arguments = {}) {
         const qint64 pid = startDetached(program, arguments);
         spawned.append(pid);
@@ -239,9 +241,10 @@ TEST(EngineProcessPid, PidTextIsAWhole32BitNumber) {
     const struct {
         QByteArray text;
         std::optional<int> pid;
-    } cases[] = {{" 4242\n", 4242}, {"1", 1},        {"0", 0},           {"+7", 7},
-                 {"-5", -5},        {"abc", {}},     {"", {}},           {"12a", {}},
-                 {"2147483648", {}}, {"2147483647", 2147483647}, {"\xff", {}}};
+    } cases[] = {
+        {" 4242\n", 4242}, {"1", 1}, {"0", 0},    {"+7", 7},          {"-5", -5},
+        {"abc", {}},       {"", {}}, {"12a", {}}, {"2147483648", {}}, {"2147483647", 2147483647},
+        {"\xff", {}}};
     for (const auto& c : cases)
         EXPECT_EQ(EngineProcess::parsePid(c.text), c.pid) << c.text.toStdString();
 }
@@ -300,8 +303,10 @@ TEST_F(ProcessTest, StopSignalsOnlyTheRecordedEngineElseMatchesTheEngineFolder) 
             EXPECT_TRUE(waitUntil([&] { return !isAlive(engine); }));
         }
         // The pattern reaches every process started from the engine folder, and nothing else.
-        if (c.patternRuns) EXPECT_TRUE(waitUntil([&] { return !isAlive(helper); }));
-        else EXPECT_TRUE(isAlive(helper));
+        if (c.patternRuns)
+            EXPECT_TRUE(waitUntil([&] { return !isAlive(helper); }));
+        else
+            EXPECT_TRUE(isAlive(helper));
         EXPECT_TRUE(isAlive(beside));
         EXPECT_TRUE(isAlive(decoy));
         EXPECT_TRUE(isAlive(other));
