@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <condition_variable>
 #include <mutex>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -89,6 +90,10 @@ LoopbackServer::LoopbackServer() : d(std::make_unique<Impl>()) {
     d->port = d->server.bind_to_any_port("127.0.0.1");
     if (d->port <= 0) throw std::runtime_error("loopback server: cannot bind 127.0.0.1");
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    // stop() does nothing until the accept loop runs, so a server destroyed at once would
+    // otherwise wait forever for its thread: return only when it is accepting.
+    for (int i = 0; i < 5000 && !d->server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackServer::~LoopbackServer() {
