@@ -2,6 +2,8 @@
 // checkpoint downloads, and the speed tiers.
 #include "EngineClient.h"
 
+#include <QPointer>
+
 namespace kelmora {
 
 using namespace std::chrono_literals;
@@ -66,8 +68,13 @@ QCoro::Task<std::optional<StarterDownloadStatus>> EngineClient::modelDownloadSta
 }
 
 QCoro::Task<> EngineClient::pollWhileDownloading() {
+    // The watch waits on the clock, which the client does not own: when the client is gone by
+    // the time the wait ends, the watch ends without touching it.
+    const QPointer<EngineClient> self(this);
+    const std::shared_ptr<Clock> clock = m_clock;
     while (anyDownloading(m_dtModels)) {
-        co_await m_clock->sleep(2500ms);
+        co_await clock->sleep(2500ms);
+        if (!self) co_return;
         try {
             co_await get<StatusReply>(QStringLiteral("/api/status"));
             setOnline(true);

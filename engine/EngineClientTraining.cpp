@@ -2,6 +2,8 @@
 // the engine stops reporting it as running, then the list it changed is read again.
 #include "EngineClient.h"
 
+#include <QPointer>
+
 namespace kelmora {
 
 using namespace std::chrono_literals;
@@ -37,8 +39,13 @@ QCoro::Task<> EngineClient::refreshImportStatus() {
 }
 
 QCoro::Task<> EngineClient::pollImport() {
+    // A poll waits on the clock, which the client does not own: when the client is gone by the
+    // time the wait ends, the poll ends without touching it.
+    const QPointer<EngineClient> self(this);
+    const std::shared_ptr<Clock> clock = m_clock;
     do {
-        co_await m_clock->sleep(kJobPollInterval);
+        co_await clock->sleep(kJobPollInterval);
+        if (!self) co_return;
         setImportStatus(co_await fetchJobStatus(QString::fromLatin1(kImportStatusPath)));
     } while (m_importStatus && m_importStatus->isRunning());
     co_await refreshDTModels();
@@ -49,8 +56,12 @@ QCoro::Task<> EngineClient::refreshTrainStatus() {
 }
 
 QCoro::Task<> EngineClient::pollTrain() {
+    // As pollImport(): the client may be gone when the clock wakes the poll.
+    const QPointer<EngineClient> self(this);
+    const std::shared_ptr<Clock> clock = m_clock;
     do {
-        co_await m_clock->sleep(kJobPollInterval);
+        co_await clock->sleep(kJobPollInterval);
+        if (!self) co_return;
         setTrain(co_await fetchJobStatus(QString::fromLatin1(kTrainStatusPath)));
     } while (m_train && m_train->isRunning());
     co_await refreshLoras();

@@ -7,6 +7,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <qcoro/qcorosignal.h>
+
 #include "Coro.h"
 #include "LoopbackServer.h"
 #include "ManualClock.h"
@@ -200,4 +202,53 @@ TEST_F(ScriptedJobs, RequestBodies) {
                                                                               {"steps", 300},
                                                                               {"rank", 16},
                                                                               {"dry_run", true}}));
+}
+
+namespace {
+
+// A clock whose waits end only when the test opens the gate, so a test can act while a poll is
+// asleep.
+class GatedClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::fromSecsSinceEpoch(1'750'000'000); }
+    QCoro::Task<> sleep(std::chrono::milliseconds) override {
+        ++waiting;
+        co_await qCoro(&gate, &QObject::objectNameChanged);
+    }
+    void open() { gate.setObjectName(gate.objectName() + QLatin1Char('x')); }
+
+    QObject gate;
+    int waiting = 0;
+};
+
+}  // namespace
+
+// The window may drop the client while a poll sleeps; the poll must end without using it.
+TEST(JobsLifetime, APollWhoseClientIsGoneEndsQuietlyWhenItWakes) {
+    using Poll = QCoro::Task<> (EngineClient::*)();
+    const struct {
+        const char* name;
+        Poll poll;
+    } cases[] = {{"import", &EngineClient::pollImport},
+                 {"train", &EngineClient::pollTrain},
+                 {"downloads", &EngineClient::pollWhileDownloading}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        server.reply("GET", "/api/dt/models",
+                     {.body = R"([{"ckpt":"a.ckpt","label":"A","family":"flux","downloaded":false,)"
+                              R"("status":"downloading","size_mb":1,"total_mb":10}])"});
+        auto clock = std::make_shared<GatedClock>();
+        auto* client = new EngineClient(QUrl(server.baseUrl()), clock);
+        test::run(client->refreshDTModels());
+        ASSERT_FALSE(client->dtModels().isEmpty());
+        server.clearRequests();
+
+        QCoro::Task<> poll = (client->*c.poll)();
+        ASSERT_EQ(clock->waiting, 1);
+        delete client;
+        clock->open();
+        test::run(std::move(poll));
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
 }
