@@ -1,5 +1,7 @@
 #include "EngineCivitai.h"
 
+#include <QPointer>
+
 #include "kit/Observable.h"
 
 namespace kelmora {
@@ -48,6 +50,9 @@ QUrl EngineCivitai::searchUrl(const QString& query, const QString& type, bool ns
 }
 
 QCoro::Task<> EngineCivitai::civitaiSearch(QString query, QString type, bool nsfw) {
+    // Civitai's state may be dropped while a call is out (the client outlives it); every call
+    // checks it is still there before writing its results.
+    const QPointer<EngineCivitai> self(this);
     setSearching(true);
     const QUrl target = searchUrl(query, type, nsfw);
     QList<CivitaiModel> found;
@@ -62,25 +67,29 @@ QCoro::Task<> EngineCivitai::civitaiSearch(QString query, QString type, bool nsf
             found.clear();
         }
     }
+    if (!self) co_return;
     setResults(std::move(found));
     setSearching(false);
 }
 
 QCoro::Task<> EngineCivitai::setCivitaiToken(QString token) {
+    const QPointer<EngineCivitai> self(this);
     QJsonObject body{{QStringLiteral("token"), token}};
     try {
         co_await m_client.post(QStringLiteral("/api/civitai/token"), body);
     } catch (const std::exception&) {
         // What the engine holds afterwards is read back below either way.
     }
+    if (!self) co_return;
     co_await refreshCivitaiToken();
 }
 
 QCoro::Task<> EngineCivitai::refreshCivitaiToken() {
+    const QPointer<EngineCivitai> self(this);
     try {
         const auto reply =
             co_await m_client.getOptional<TokenReply>(QStringLiteral("/api/civitai/token"));
-        if (reply) setHasToken(reply->set);
+        if (reply && self) setHasToken(reply->set);
     } catch (const std::exception&) {
     }
 }
@@ -98,23 +107,27 @@ QCoro::Task<OptionalText> EngineCivitai::startCivitaiDownload(QString url, QStri
                      {QStringLiteral("nsfw"), nsfw},
                      {QStringLiteral("base"), base.value_or(QString())},
                      {QStringLiteral("sha256"), sha256.value_or(QString())}};
+    const QPointer<EngineCivitai> self(this);
     const OptionalText error =
         co_await m_client.postError(QStringLiteral("/api/civitai/download"), body);
-    co_await refreshCivitaiDownload();
+    if (self) co_await refreshCivitaiDownload();
     co_return error;
 }
 
 QCoro::Task<> EngineCivitai::cancelCivitaiDownload() {
+    const QPointer<EngineCivitai> self(this);
     const QJsonObject body;
     try {
         co_await m_client.post(QStringLiteral("/api/civitai/download/cancel"), body);
     } catch (const std::exception&) {
         // The status read below shows where the download stands.
     }
+    if (!self) co_return;
     co_await refreshCivitaiDownload();
 }
 
 QCoro::Task<> EngineCivitai::refreshCivitaiDownload() {
+    const QPointer<EngineCivitai> self(this);
     std::optional<DownloadStatusReply> reply;
     try {
         reply = co_await m_client.getOptional<DownloadStatusReply>(
@@ -122,7 +135,7 @@ QCoro::Task<> EngineCivitai::refreshCivitaiDownload() {
     } catch (const std::exception&) {
         co_return;
     }
-    if (!reply) co_return;
+    if (!reply || !self) co_return;
 
     std::optional<QString> progress = reply->log;
     if (reply->totalMB)

@@ -15,6 +15,7 @@
 using namespace kelmora;
 using test::LoopbackServer;
 using test::ScriptedReply;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -264,4 +265,15 @@ TEST(CivitaiOnStandin, DownloadReportsProgressThenSavesTheModelAndCancelStopsIt)
     EXPECT_FALSE(QFile::exists(QDir(engine.dataDir()).filePath("models/loras/" + lora.filename)));
     // The key is never echoed in what the engine says.
     EXPECT_FALSE(engine.log().contains("secret-key"));
+}
+
+// The Civitai sheet may be closed while a search is still out; the answer must not reach it.
+TEST_F(CivitaiOnLoopback, ASearchWhoseOwnerIsGoneEndsQuietly) {
+    server.reply("GET", "/api/civitai/search", {.body = kTwoModels, .delay = 50ms});
+    auto* sheet = new EngineCivitai(client);
+    QCoro::Task<> search = sheet->civitaiSearch("dream", "Checkpoint", false);
+    EXPECT_TRUE(sheet->civitaiSearching());
+    delete sheet;
+    test::run(std::move(search));
+    EXPECT_EQ(server.requestCount(), 1);
 }
