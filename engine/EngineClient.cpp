@@ -1,5 +1,6 @@
 #include "EngineClient.h"
 
+#include "EngineToolCall.h"
 #include "kit/Observable.h"
 
 namespace kelmora {
@@ -39,12 +40,7 @@ QUrl EngineClient::url(const QString& path) const {
 
 void EngineClient::check(const EngineReply& reply) {
     if (reply.isSuccess()) return;
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &parseError);
-    if (parseError.error == QJsonParseError::NoError && doc.isObject()) {
-        const QJsonValue detail = doc.object().value(QStringLiteral("detail"));
-        if (detail.isString()) throw EngineError(detail.toString());
-    }
+    if (auto detail = EngineToolCall::detailOf(reply.body)) throw EngineError(*detail);
     throw EngineError::forStatus(reply.status);
 }
 
@@ -93,12 +89,8 @@ QCoro::Task<FileResult> EngineClient::audioPost(QString path, QJsonObject body) 
     } catch (const json::DecodeError&) {
         co_return FileResult::ofError(connectionFailed);
     }
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &parseError);
-    if (parseError.error == QJsonParseError::NoError && doc.isObject()) {
-        const QJsonValue detail = doc.object().value(QStringLiteral("detail"));
-        if (detail.isString()) co_return FileResult::ofError(detail.toString());
-    }
+    if (auto detail = EngineToolCall::detailOf(reply.body))
+        co_return FileResult::ofError(*detail);
     co_return FileResult::ofError(QStringLiteral("Failed (%1).").arg(reply.status));
 }
 
