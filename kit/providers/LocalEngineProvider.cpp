@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 
+#include "CloudProviderSupport.h"
 #include "kit/FileNaming.h"
 #include "kit/Json.h"
 #include "kit/http/HTTPMapper.h"
@@ -66,11 +67,7 @@ QJsonObject LocalEngineProvider::requestBody(const GenerationRequest& r) {
 }
 
 QUrl LocalEngineProvider::endpoint(const QString& path) const {
-    QUrl url = m_baseURL;
-    QString base = url.path();
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    url.setPath(base + path);
-    return url;
+    return cloud::endpoint(m_baseURL, path);
 }
 
 bool LocalEngineProvider::isEngineAddress(const QUrl& url) const {
