@@ -46,13 +46,18 @@ QCoro::Task<UpdateChecker::Result> UpdateChecker::check() {
     if (!isSecure(feed))
         co_return failure(QStringLiteral("The update feed must be an https:// address."));
 
+    // The checker may go away (the studio quitting) while the feed is on its way; the client is
+    // kept alive for the request and nothing of the checker is touched once it is gone.
+    QPointer<UpdateChecker> self(this);
+    const std::shared_ptr<HTTPClient> http = m_http;
     HTTPResponse reply;
     try {
         HTTPHeaders headers{{QStringLiteral("Accept"), QStringLiteral("application/json")}};
-        reply = co_await m_http->send(QStringLiteral("GET"), feed, headers, std::nullopt);
+        reply = co_await http->send(QStringLiteral("GET"), feed, headers, std::nullopt);
     } catch (const std::exception&) {
         co_return failure(QStringLiteral("Couldn't check for updates (connection)."));
     }
+    if (!self) co_return failure(QStringLiteral("Couldn't check for updates (connection)."));
     if (!reply.isSuccess())
         co_return failure(
             QStringLiteral("Couldn't check for updates (HTTP %1).").arg(reply.status));
@@ -77,7 +82,6 @@ QCoro::Task<UpdateChecker::Result> UpdateChecker::check() {
         const QString cleaned = UpdaterState::cleanNotes(*entry.notes);
         if (!cleaned.isEmpty()) notes = cleaned;
     }
-    QPointer<UpdateChecker> self(this);
     m_state.willInstallUpdate(entry.version, entry.notes, [self, page] {
         if (self && self->openUrl) self->openUrl(page);
     });

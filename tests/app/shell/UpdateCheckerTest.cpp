@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFuture>
+#include <QPromise>
 #include <QSettings>
+#include <memory>
+
+#include <qcoro/qcorofuture.h>
 
 #include "Coro.h"
 #include "app/shell/UpdateChecker.h"
@@ -104,6 +109,30 @@ TEST_F(UpdateCheckerTest, BadAnswersFailWithoutReporting) {
         EXPECT_EQ(result.outcome, Outcome::failed) << c.name;
         EXPECT_EQ(result.message, c.message) << c.name;
     }
+    EXPECT_FALSE(state.pendingVersion());
+}
+
+// Answers only once the test opens the gate: the checker can be gone by then.
+class HeldHTTPClient : public HTTPClient {
+public:
+    HeldHTTPClient() { gate.start(); }
+    QCoro::Task<HTTPResponse> send(QString, QUrl, HTTPHeaders, std::optional<QByteArray>) override {
+        QFuture<void> opened = gate.future();
+        co_await opened;
+        co_return HTTPResponse{200, {}, R"({"version": "9.0", "url": "https://example.com/r"})"};
+    }
+    QPromise<void> gate;
+};
+
+TEST_F(UpdateCheckerTest, CheckerGoneWhileTheFeedIsOnItsWayReportsNothing) {
+    setFeed("https://updates.example.com/feed.json");
+    auto held = std::make_shared<HeldHTTPClient>();
+    auto doomed = std::make_unique<UpdateChecker>(state, held, QStringLiteral("0.1.0"));
+    QCoro::Task<UpdateChecker::Result> pending = doomed->check();
+    doomed.reset();
+    held->gate.finish();
+    const auto result = test::run(std::move(pending));
+    EXPECT_EQ(result.outcome, Outcome::failed);
     EXPECT_FALSE(state.pendingVersion());
 }
 
