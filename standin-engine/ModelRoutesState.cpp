@@ -183,8 +183,22 @@ std::variant<QJsonObject, QString> ModelLibrary::importLora(const QString& path)
     if (!isModelFile(path)) return QStringLiteral("Not a LoRA file: %1").arg(info.fileName());
     std::lock_guard lock(m_mutex);
     const QString target = QDir(lorasDir()).filePath(info.fileName());
-    QFile::remove(target);
-    if (!QFile::copy(path, target)) return QStringLiteral("Cannot copy %1.").arg(info.fileName());
+    // A file already in the LoRA folder is imported as it is: removing the target first would
+    // delete the very file being imported. Otherwise the copy is made whole beside the target
+    // before it replaces anything, so a failed copy leaves an earlier import in place.
+    if (info.canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
+        const QString partial = target + QStringLiteral(".importing");
+        QFile::remove(partial);
+        if (!QFile::copy(path, partial)) {
+            QFile::remove(partial);
+            return QStringLiteral("Cannot copy %1.").arg(info.fileName());
+        }
+        QFile::remove(target);
+        if (!QFile::rename(partial, target)) {
+            QFile::remove(partial);
+            return QStringLiteral("Cannot copy %1.").arg(info.fileName());
+        }
+    }
     QJsonObject reply{{"file", info.fileName()}};
     if (auto base = guessBase(info.fileName())) reply.insert("base", *base);
     return reply;
