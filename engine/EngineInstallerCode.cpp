@@ -102,23 +102,25 @@ QCoro::Task<bool> EngineInstaller::syncEngineCodeIfNeeded(Config config) {
     reply->deleteLater();
     if (transportFailed || (!hasStatus && error != QNetworkReply::NoError)) co_return false;
 
-    const QString digest =
-        QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
-    if (digest != config.expectedCodeSHA256) co_return false;
-
-    TempFile temp{
+    // Hashing, writing and unpacking stay off the main thread: the window is starting up.
+    const QString expected = config.expectedCodeSHA256;
+    const QString supportDir = config.supportDir;
+    const QString path =
         QDir(config.tempDir)
             .filePath(QStringLiteral("kelmora-engine-code-%1.tar.gz")
-                          .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()))};
-    {
-        QFile file(temp.path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
-            co_return false;
-    }
-    const QString supportDir = config.supportDir;
-    const QString path = temp.path;
-    QFuture<bool> replacing =
-        QtConcurrent::run([path, supportDir] { return replaceCode(path, supportDir); });
+                          .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
+    QFuture<bool> replacing = QtConcurrent::run([archive, expected, path, supportDir] {
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+        if (digest != expected) return false;
+        const TempFile temp{path};
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
+                return false;
+        }
+        return replaceCode(path, supportDir);
+    });
     const bool replaced = co_await replacing;
     co_return replaced;
 }
