@@ -105,15 +105,15 @@ ContentView::~ContentView() = default;
 
 void ContentView::showToast(const QString& text) {
     setToast(text);
-    expireToast(text);
+    expireToast(++m_toastSerial);
 }
 
-QCoro::Task<> ContentView::expireToast(QString text) {
+QCoro::Task<> ContentView::expireToast(quint64 serial) {
     QPointer<ContentView> self(this);
     auto clock = m_context.sharedClock();
     co_await clock->sleep(toastDuration);
     // Only this message's own timer may clear it; a newer message keeps its full time.
-    if (self && self->m_toast == text) self->setToast(std::nullopt);
+    if (self && self->m_toastSerial == serial) self->setToast(std::nullopt);
 }
 
 void ContentView::setToast(std::optional<QString> text) {

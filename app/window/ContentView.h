@@ -87,7 +87,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QCoro::Task<> expireToast(QString text);
+    QCoro::Task<> expireToast(quint64 serial);
     void setToast(std::optional<QString> text);
     void placeToast();
     void bindModel();
@@ -98,6 +98,9 @@ private:
 
     AppContext& m_context;
     std::optional<QString> m_toast;
+    // Counts the messages shown, so only the latest one's timer clears the toast, even when
+    // the same words are shown twice.
+    quint64 m_toastSerial = 0;
     AppMenuActions m_menuActions;
     bool m_shown = false;
 

@@ -1,0 +1,76 @@
+// The window's toast: each message stays its full time, and only the latest message's timer
+// clears it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QFuture>
+#include <QPromise>
+#include <QTcpServer>
+#include <memory>
+
+#include <qcoro/qcorofuture.h>
+
+#include "app/shell/KelmoraApp.h"
+#include "app/shell/StudioWindow.h"
+#include "app/window/ContentView.h"
+#include "tests/engine/installer/InstallerTestSupport.h"
+
+using namespace kelmora;
+
+namespace {
+
+// Every sleep waits until the test ends it, in the order the sleeps began.
+class GatedClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
+    QCoro::Task<> sleep(std::chrono::milliseconds) override {
+        auto gate = std::make_shared<QPromise<void>>();
+        gate->start();
+        gates.append(gate);
+        QFuture<void> opened = gate->future();
+        co_await opened;
+        ++resumed;
+    }
+    // Ends one sleep and lets its sleeper go on.
+    bool end(qsizetype i) {
+        const int wanted = resumed + 1;
+        gates.at(i)->finish();
+        return test::waitUntil([&] { return resumed == wanted; });
+    }
+    QList<std::shared_ptr<QPromise<void>>> gates;
+    int resumed = 0;
+};
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+}  // namespace
+
+TEST(ContentViewToast, TheSameWordsShownAgainKeepTheirFullTime) {
+    auto clock = std::make_shared<GatedClock>();
+    KelmoraApp::Options options;
+    options.engineBase = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(freePort()));
+    options.clock = clock;
+    options.version = QStringLiteral("0.1.0");
+    KelmoraApp app(options);
+    ContentView& view = app.window().contentView();
+    const qsizetype before = clock->gates.size();
+
+    view.showToast(QStringLiteral("Saved"));
+    view.showToast(QStringLiteral("Saved"));
+    ASSERT_EQ(clock->gates.size(), before + 2);
+
+    ASSERT_TRUE(clock->end(before));  // the first message's time is up
+    ASSERT_TRUE(view.toast());
+    EXPECT_EQ(*view.toast(), "Saved");
+    EXPECT_TRUE(view.toastLabel()->isVisibleTo(&view));
+
+    ASSERT_TRUE(clock->end(before + 1));  // the second one's
+    EXPECT_FALSE(view.toast());
+
+    for (qsizetype i = 0; i < before; ++i) clock->gates.at(i)->finish();
+}
