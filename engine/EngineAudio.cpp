@@ -105,9 +105,8 @@ QCoro::Task<FileResult> EngineAudio::chatterboxTTS(QString project, QString text
                                  .put("text", text)
                                  .put("lang", lang)
                                  .put("ref_file", refFile);
-    co_return insideProject(
-        co_await m_client.audioPost(QStringLiteral("/api/audio/chatterbox/tts"), body),
-        requestFailedText());
+    co_return co_await EngineToolCall::audioFile(m_client,
+                                                 QStringLiteral("/api/audio/chatterbox/tts"), body);
 }
 
 QCoro::Task<FileResult> EngineAudio::audioDialogue(QString project, QJsonArray lines) {
@@ -135,9 +134,8 @@ QCoro::Task<FileResult> EngineAudio::generateMusic(QString project, QString prom
                                  .put("project", project)
                                  .put("prompt", prompt)
                                  .put("duration", duration);
-    co_return insideProject(
-        co_await m_client.audioPost(QStringLiteral("/api/audio/music/generate"), body),
-        requestFailedText());
+    co_return co_await EngineToolCall::audioFile(m_client,
+                                                 QStringLiteral("/api/audio/music/generate"), body);
 }
 
 }  // namespace kelmora

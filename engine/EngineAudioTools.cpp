@@ -89,8 +89,7 @@ QCoro::Task<DefillerResult> EngineAudioTools::audioDefiller(QString project, QSt
 
 QCoro::Task<FileResult> EngineAudioTools::clipTool(QString path, QString project, QString file) {
     const QJsonObject body = clipBody(project, file);
-    co_return insideProject(co_await m_client.audioPost(std::move(path), body),
-                            requestFailedText());
+    co_return co_await EngineToolCall::audioFile(m_client, std::move(path), body);
 }
 
 QCoro::Task<FileResult> EngineAudioTools::audioSRT(QString project, QString file) {
@@ -108,9 +107,8 @@ QCoro::Task<FileResult> EngineAudioTools::audioLevel(QString project, QString fi
 QCoro::Task<FileResult> EngineAudioTools::musicBed(QString project, QString file, QString music) {
     const QJsonObject body =
         json::ObjectWriter().put("project", project).put("file", file).put("music", music);
-    co_return insideProject(
-        co_await m_client.audioPost(QStringLiteral("/api/audio/musicbed"), body),
-        requestFailedText());
+    co_return co_await EngineToolCall::audioFile(m_client, QStringLiteral("/api/audio/musicbed"),
+                                                 body);
 }
 
 QCoro::Task<FileResult> EngineAudioTools::talkingHead(QString project, QString imageFile,
@@ -119,9 +117,8 @@ QCoro::Task<FileResult> EngineAudioTools::talkingHead(QString project, QString i
                                  .put("project", project)
                                  .put("image_file", imageFile)
                                  .put("audio_file", audioFile);
-    co_return insideProject(
-        co_await m_client.audioPost(QStringLiteral("/api/video/talkinghead"), body),
-        requestFailedText());
+    co_return co_await EngineToolCall::audioFile(m_client, QStringLiteral("/api/video/talkinghead"),
+                                                 body);
 }
 
 }  // namespace kelmora

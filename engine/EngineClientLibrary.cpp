@@ -102,26 +102,28 @@ QCoro::Task<OptionalText> EngineClient::importLoRA(QString path) {
     co_return result;
 }
 
-QCoro::Task<OptionalText> EngineClient::downloadDTModel(QString ckpt) {
+namespace {
+// A call that changes one checkpoint: the engine's answer, then the list read again whatever
+// the answer was, so the library shows what the engine now holds.
+QCoro::Task<OptionalText> checkpointChange(EngineClient& client, QString path, QString ckpt) {
     QJsonObject body{{QStringLiteral("ckpt"), ckpt}};
-    const OptionalText error = co_await postError(QStringLiteral("/api/dt/models/download"), body);
-    co_await refreshDTModels();
+    const OptionalText error = co_await client.postError(std::move(path), body);
+    co_await client.refreshDTModels();
     co_return error;
+}
+}  // namespace
+
+QCoro::Task<OptionalText> EngineClient::downloadDTModel(QString ckpt) {
+    return checkpointChange(*this, QStringLiteral("/api/dt/models/download"), std::move(ckpt));
 }
 
 QCoro::Task<OptionalText> EngineClient::cancelDTModelDownload(QString ckpt) {
-    QJsonObject body{{QStringLiteral("ckpt"), ckpt}};
-    const OptionalText error =
-        co_await postError(QStringLiteral("/api/dt/models/download/cancel"), body);
-    co_await refreshDTModels();
-    co_return error;
+    return checkpointChange(*this, QStringLiteral("/api/dt/models/download/cancel"),
+                            std::move(ckpt));
 }
 
 QCoro::Task<OptionalText> EngineClient::deleteDTModel(QString ckpt) {
-    QJsonObject body{{QStringLiteral("ckpt"), ckpt}};
-    const OptionalText error = co_await postError(QStringLiteral("/api/dt/models/delete"), body);
-    co_await refreshDTModels();
-    co_return error;
+    return checkpointChange(*this, QStringLiteral("/api/dt/models/delete"), std::move(ckpt));
 }
 
 QCoro::Task<OptionalText> EngineClient::deleteLoRA(QString file) {

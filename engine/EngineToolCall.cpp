@@ -1,5 +1,7 @@
 #include "EngineToolCall.h"
 
+#include "EngineAudioRecords.h"
+
 #include <QJsonDocument>
 
 #include "kit/FileNaming.h"
@@ -82,6 +84,11 @@ QString EngineToolCall::unreadableReplyText(const json::DecodeError& error) {
     if (error.problem() == QLatin1String("missing key"))
         return QStringLiteral("The data couldn't be read because it is missing.");
     return QStringLiteral("The data couldn't be read because it isn't in the correct format.");
+}
+
+QCoro::Task<FileResult> EngineToolCall::audioFile(EngineClient& client, QString path,
+                                                  QJsonObject body) {
+    co_return insideProject(co_await client.audioPost(std::move(path), body), requestFailedText());
 }
 
 }  // namespace kelmora

@@ -39,6 +39,10 @@ public:
     static QCoro::Task<FileResult> fileTool(EngineClient& client, QString path, QJsonObject body,
                                             Texts texts);
 
+    // An audio POST through EngineClient::audioPost whose file must be a bare name in the
+    // project folder; a name that would leave it gives requestFailedText().
+    static QCoro::Task<FileResult> audioFile(EngineClient& client, QString path, QJsonObject body);
+
     // Whether the engine reports the add-on at `path` as installed ({"installed": bool}; the
     // engine may also answer null). Every failure is false.
     static QCoro::Task<bool> installed(EngineClient& client, QString path);
