@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "EngineContext.h"
+#include "core/EngineContext.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "engine/EngineInstaller.h"
+#include "engine/installer/EngineInstaller.h"
 
 class QLabel;
 class QProgressBar;

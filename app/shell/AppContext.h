@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "UpdaterState.h"
-#include "engine/EngineClient.h"
+#include "engine/core/EngineClient.h"
 #include "kit/Clock.h"
 #include "kit/StudioModel.h"
 

@@ -22,7 +22,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "engine/EngineClient.h"
+#include "engine/core/EngineClient.h"
 #include "kit/Clock.h"
 #include "kit/StudioModel.h"
 #include "kit/http/HTTPClient.h"

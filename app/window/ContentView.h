@@ -17,8 +17,8 @@
 
 #include "app/shell/AppContext.h"
 #include "app/shell/AppMenuActions.h"
-#include "engine/EngineInstaller.h"
-#include "engine/EngineProcess.h"
+#include "engine/installer/EngineInstaller.h"
+#include "engine/installer/EngineProcess.h"
 
 class QLabel;
 class QPushButton;

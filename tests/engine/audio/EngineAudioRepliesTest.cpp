@@ -7,8 +7,8 @@
 #include "AudioTestSupport.h"
 #include "Coro.h"
 #include "LoopbackServer.h"
-#include "engine/EngineAudio.h"
-#include "engine/EngineAudioTools.h"
+#include "engine/audio/EngineAudio.h"
+#include "engine/audio/EngineAudioTools.h"
 
 using namespace kelmora;
 using test::LoopbackServer;

@@ -10,8 +10,8 @@
 #include "AudioTestSupport.h"
 #include "Coro.h"
 #include "StandinEngine.h"
-#include "engine/EngineAudio.h"
-#include "engine/EngineAudioTools.h"
+#include "engine/audio/EngineAudio.h"
+#include "engine/audio/EngineAudioTools.h"
 
 using namespace kelmora;
 

@@ -11,7 +11,7 @@
 #include "ManualClock.h"
 #include "SignalCounter.h"
 #include "StandinEngine.h"
-#include "engine/EngineClient.h"
+#include "engine/core/EngineClient.h"
 #include "kit/GenerationStore.h"
 
 using namespace kelmora;

@@ -7,7 +7,7 @@
 #include "Coro.h"
 #include "LoopbackServer.h"
 #include "SignalCounter.h"
-#include "engine/EngineClient.h"
+#include "engine/core/EngineClient.h"
 
 using namespace kelmora;
 using namespace std::chrono_literals;

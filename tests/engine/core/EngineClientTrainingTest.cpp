@@ -14,7 +14,7 @@
 #include "ManualClock.h"
 #include "SignalCounter.h"
 #include "StandinEngine.h"
-#include "engine/EngineClient.h"
+#include "engine/core/EngineClient.h"
 
 using namespace kelmora;
 using namespace std::chrono_literals;

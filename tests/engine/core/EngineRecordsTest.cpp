@@ -1,10 +1,10 @@
 // The engine's reply records and the pure texts computed from them.
 #include <gtest/gtest.h>
 
-#include "engine/DTModel.h"
-#include "engine/DownloadSpeed.h"
-#include "engine/StorageInfo.h"
-#include "engine/TrainStatus.h"
+#include "engine/core/DTModel.h"
+#include "engine/core/DownloadSpeed.h"
+#include "engine/core/StorageInfo.h"
+#include "engine/core/TrainStatus.h"
 
 using namespace kelmora;
 

@@ -11,7 +11,7 @@
 #include "Coro.h"
 #include "InstallerTestSupport.h"
 #include "LoopbackServer.h"
-#include "engine/EngineInstaller.h"
+#include "engine/installer/EngineInstaller.h"
 
 using namespace kelmora;
 using namespace kelmora::test;

@@ -13,8 +13,8 @@
 
 #include "InstallerTestSupport.h"
 #include "LoopbackServer.h"
-#include "engine/EngineArchive.h"
-#include "engine/EngineInstaller.h"
+#include "engine/installer/EngineArchive.h"
+#include "engine/installer/EngineInstaller.h"
 
 using namespace kelmora;
 using namespace kelmora::test;

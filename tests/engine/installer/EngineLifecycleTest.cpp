@@ -9,7 +9,7 @@
 #include "Coro.h"
 #include "InstallerTestSupport.h"
 #include "ManualClock.h"
-#include "engine/EngineProcess.h"
+#include "engine/installer/EngineProcess.h"
 #include "kit/AppPaths.h"
 
 using namespace kelmora;

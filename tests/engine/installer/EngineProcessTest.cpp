@@ -12,7 +12,7 @@
 #include "InstallerTestSupport.h"
 #include "LoopbackServer.h"
 #include "ManualClock.h"
-#include "engine/EngineProcess.h"
+#include "engine/installer/EngineProcess.h"
 #include "kit/AppPaths.h"
 
 using namespace kelmora;

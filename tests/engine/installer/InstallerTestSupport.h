@@ -46,7 +46,7 @@ qint64 startDetached(const QString& program, const QStringList& arguments = {});
 
 #include <ostream>
 
-#include "engine/EngineInstaller.h"
+#include "engine/installer/EngineInstaller.h"
 
 namespace kelmora {
 // Phases in test failure messages.

@@ -10,7 +10,7 @@
 #include "LoopbackServer.h"
 #include "MediaFixtures.h"
 #include "StandinEngine.h"
-#include "engine/EngineCivitai.h"
+#include "engine/media/EngineCivitai.h"
 
 using namespace kelmora;
 using test::LoopbackServer;

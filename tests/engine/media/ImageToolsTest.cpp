@@ -13,7 +13,7 @@
 #include "MediaFixtures.h"
 #include "StandinEngine.h"
 #include "ToolsFixtures.h"
-#include "engine/EngineImageTools.h"
+#include "engine/media/EngineImageTools.h"
 #include "kit/GenerationStore.h"
 
 using namespace kelmora;

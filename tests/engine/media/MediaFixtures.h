@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "LoopbackServer.h"  // closedPortBase
-#include "engine/FileResult.h"
+#include "engine/core/FileResult.h"
 
 namespace kelmora::test {
 

@@ -15,7 +15,7 @@
 #include "LoopbackServer.h"
 #include "MediaFixtures.h"
 #include "StandinEngine.h"
-#include "engine/EngineClient.h"
+#include "engine/core/EngineClient.h"
 
 namespace kelmora::test {
 

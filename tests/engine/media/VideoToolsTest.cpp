@@ -11,7 +11,7 @@
 #include "MediaFixtures.h"
 #include "StandinEngine.h"
 #include "ToolsFixtures.h"
-#include "engine/EngineVideoTools.h"
+#include "engine/media/EngineVideoTools.h"
 
 using namespace kelmora;
 using test::kBadFormat;

@@ -1,0 +1,111 @@
+#include "engine/core/EngineSession.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include "engine/core/EngineError.h"
+#include "kit/Json.h"
+
+namespace kelmora {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const kWholeLimitHit = "kelmoraWholeLimitHit";
+
+EngineTransportError transportError(QNetworkReply::NetworkError error, const QString& text) {
+    using E = QNetworkReply::NetworkError;
+    using K = EngineTransportError::Kind;
+    switch (error) {
+        case E::TimeoutError:
+        case E::OperationCanceledError:  // the idle or whole limit aborted the exchange
+            return EngineTransportError::timedOut();
+        case E::ConnectionRefusedError:
+        case E::HostNotFoundError:
+        case E::NetworkSessionFailedError:
+        case E::TemporaryNetworkFailureError:
+        case E::UnknownNetworkError:
+            return {K::cannotConnect, QStringLiteral("Could not connect to the server.")};
+        case E::RemoteHostClosedError:
+            return {K::connectionLost, QStringLiteral("The network connection was lost.")};
+        case E::ProtocolFailure:
+        case E::ProtocolUnknownError:
+        case E::ProtocolInvalidOperationError:
+            return EngineTransportError::badServerResponse();
+        default:
+            return {K::other, text.isEmpty() ? QStringLiteral("The request failed.") : text};
+    }
+}
+
+}  // namespace
+
+EngineSession::Limits EngineSession::shortLimits() {
+    return {30s, 60s, std::nullopt};
+}
+
+EngineSession::Limits EngineSession::longLimits() {
+    return {2100s, 2100s, 3600s};
+}
+
+EngineSession::EngineSession(Limits limits, QObject* parent)
+    : QObject(parent), m_nam(new QNetworkAccessManager(this)), m_limits(limits) {
+    // The engine lives on the loopback address; no proxy may sit in between.
+    m_nam->setProxy(QNetworkProxy::NoProxy);
+}
+
+QCoro::Task<EngineReply> EngineSession::get(QUrl url) {
+    QNetworkRequest request(url);
+    return send(std::move(request), QByteArrayLiteral("GET"), {}, m_limits.getIdle);
+}
+
+QCoro::Task<EngineReply> EngineSession::post(QUrl url, QJsonObject body) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    return send(std::move(request), QByteArrayLiteral("POST"), json::compactBytes(body),
+                m_limits.postIdle);
+}
+
+QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray verb,
+                                             QByteArray body, std::chrono::milliseconds idle) {
+    request.setTransferTimeout(int(idle.count()));
+    QNetworkReply* reply = m_nam->sendCustomRequest(request, verb, body);
+    if (m_limits.whole) {
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, reply, [reply] {
+            reply->setProperty(kWholeLimitHit, true);
+            reply->abort();
+        });
+        timer->start(*m_limits.whole);
+    }
+
+    co_await reply;
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool wholeLimitHit = reply->property(kWholeLimitHit).toBool();
+    const QString errorText = reply->errorString();
+    EngineReply out;
+    out.body = reply->readAll();
+    reply->deleteLater();
+
+    if (wholeLimitHit) throw EngineTransportError::timedOut();
+    // Errors below 200 are connection-level: whatever arrived is incomplete. Content, protocol
+    // and server errors still carry a whole HTTP answer, which the caller judges by status.
+    const bool connectionLevel =
+        error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied);
+    if (connectionLevel) throw transportError(error, errorText);
+    if (!status.isValid()) {
+        if (error != QNetworkReply::NoError) throw transportError(error, errorText);
+        throw EngineTransportError::badServerResponse();
+    }
+    out.status = status.toInt();
+    co_return out;
+}
+
+}  // namespace kelmora

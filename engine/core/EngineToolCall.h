@@ -1,0 +1,60 @@
+#pragma once
+// The calls every tool family of the engine makes the same way: a tool that writes a file into
+// the project folder and names it, the "installed?" probe and the install of an add-on tool,
+// and reading the engine's "detail" from a failure reply. None of them throws; each ends in a
+// result or a sentence for the user.
+//
+//   FileResult r = co_await EngineToolCall::fileTool(client, "/api/video/reframe", body,
+//                                                    {.status = "Reframe failed "});
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "engine/core/EngineClient.h"
+#include "engine/core/FileResult.h"
+#include "kit/Json.h"
+
+namespace kelmora {
+
+class EngineToolCall {
+public:
+    // How one tool words its failures.
+    struct Texts {
+        // For a transport failure; none: the failure's own sentence.
+        OptionalText transport;
+        // Starts the sentence for a failed status without a detail: "Reframe failed " gives
+        // "Reframe failed (500).".
+        QString status;
+        // For a 2xx reply without a bare file name; none: unreadableReplyText().
+        OptionalText unreadable;
+    };
+
+    // A tool POST on the long session whose 2xx reply is {"file": <bare name>}: the file, or the
+    // engine's detail, or the sentence `texts` gives for the failure. A name that would leave
+    // the project folder counts as a reply that does not match its record.
+    static QCoro::Task<FileResult> fileTool(EngineClient& client, QString path, QJsonObject body,
+                                            Texts texts);
+
+    // An audio POST through EngineClient::audioPost whose file must be a bare name in the
+    // project folder; a name that would leave it gives requestFailedText().
+    static QCoro::Task<FileResult> audioFile(EngineClient& client, QString path, QJsonObject body);
+
+    // Whether the engine reports the add-on at `path` as installed ({"installed": bool}; the
+    // engine may also answer null). Every failure is false.
+    static QCoro::Task<bool> installed(EngineClient& client, QString path);
+    // Installs an add-on (an empty POST on the long session). None on success, else the
+    // engine's detail, or `connectionSentence` when there was no usable answer.
+    static QCoro::Task<OptionalText> install(EngineClient& client, QString path,
+                                             QString connectionSentence);
+
+    // The string under "detail" of a JSON object reply; none for anything else.
+    static std::optional<QString> detailOf(const QByteArray& body);
+    // What a user sees when a reply does not carry what it should.
+    static QString unreadableReplyText(const json::DecodeError& error);
+};
+
+}  // namespace kelmora

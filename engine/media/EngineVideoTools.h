@@ -1,0 +1,52 @@
+#pragma once
+// Video through the engine: the downloaded local video models, cloud video generation (the
+// engine holds the fal key and calls the service), and the per-clip tools the engine runs on
+// files of a project folder: reframe, burnt-in subtitles, combine, upscale, and the optional
+// frame-interpolation (smoothing) tool. Every tool call waits on the long session until the
+// engine has written its file; none throws, each returns its result or a sentence for the user.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+#include <qcoro/qcorotask.h>
+
+#include "engine/core/DTModel.h"
+#include "engine/core/EngineClient.h"
+#include "engine/core/FileResult.h"
+
+namespace kelmora {
+
+class EngineVideoTools {
+public:
+    explicit EngineVideoTools(EngineClient& client);
+
+    // The checkpoint-name keys that mark a video model ("ltx", "wan", …), in their order.
+    static const std::array<QLatin1String, 9>& VIDEO_MODEL_KEYS();
+    // The downloaded rows whose checkpoint name, lower-cased, holds one of the keys, in the
+    // order of the list.
+    static QList<DTModel> videoModelsOf(const QList<DTModel>& rows);
+    // videoModelsOf(client.dtModels()); views redraw it on EngineClient::dtModelsChanged.
+    QList<DTModel> videoModels() const;
+
+    // Optional keys are sent only when given: no "image_path" without a start image.
+    QCoro::Task<FileResult> generateVideoCloud(QString model, QString project, QString prompt,
+                                               OptionalText imagePath, OptionalText tailImagePath,
+                                               QString aspect, int duration,
+                                               OptionalText resolution);
+    // cx, cy: the subject's centre as fractions of the frame, from the top left.
+    QCoro::Task<FileResult> videoReframe(QString project, QString file, QString aspect, double cx,
+                                         double cy);
+    QCoro::Task<FileResult> videoSubtitle(QString project, QString file);
+    // None on success.
+    QCoro::Task<OptionalText> combineVideos(QString project, QStringList files, QString aspect);
+    QCoro::Task<OptionalText> upscaleVideo(QString project, QString file, int height);
+    QCoro::Task<OptionalText> installRife();
+    QCoro::Task<bool> rifeInstalled();
+
+private:
+    EngineClient& m_client;
+};
+
+}  // namespace kelmora

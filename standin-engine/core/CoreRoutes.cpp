@@ -1,0 +1,106 @@
+#include "core/CoreRoutes.h"
+
+#include <httplib.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QUrl>
+
+#include "core/EngineContext.h"
+#include "kit/FileNaming.h"
+
+namespace standin {
+
+namespace {
+
+struct EngineModel {
+    const char* id;
+    const char* label;
+    bool negative;
+    bool useGuidance;
+};
+
+// The image models the stand-in offers; every one of them draws the same placeholder.
+constexpr EngineModel kModels[] = {
+    {"z-image-turbo", "Z-Image Turbo", true, true},
+    {"schnell", "FLUX.1 schnell", false, true},
+    {"dev", "FLUX.1 dev", false, true},
+    {"flux_2_klein_4b_q6p.ckpt", "FLUX.2 Klein 4B", true, true},
+};
+
+std::string contentTypeFor(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == "png") return "image/png";
+    if (suffix == "jpg" || suffix == "jpeg") return "image/jpeg";
+    if (suffix == "webp") return "image/webp";
+    if (suffix == "mp4") return "video/mp4";
+    if (suffix == "mov") return "video/quicktime";
+    if (suffix == "wav") return "audio/wav";
+    if (suffix == "mp3") return "audio/mpeg";
+    if (suffix == "json") return "application/json";
+    if (suffix == "srt" || suffix == "txt") return "text/plain; charset=utf-8";
+    return "application/octet-stream";
+}
+
+}  // namespace
+
+QString fileUrl(const QString& project, const QString& fileName) {
+    return QStringLiteral("/api/image/%1/%2")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(project)),
+             QString::fromLatin1(QUrl::toPercentEncoding(fileName)));
+}
+
+void registerCoreRoutes(httplib::Server& server, EngineContext& ctx) {
+    server.Get("/api/status", [&ctx](const httplib::Request&, httplib::Response& res) {
+        replyJson(res, QJsonObject{{"status", "ok"}, {"busy", ctx.jobs().busy()}});
+    });
+
+    server.Get("/api/config", [](const httplib::Request&, httplib::Response& res) {
+        QJsonArray models;
+        for (const auto& m : kModels)
+            models.append(QJsonObject{{"id", m.id},
+                                      {"label", m.label},
+                                      {"negative", m.negative},
+                                      {"use_guidance", m.useGuidance}});
+        replyJson(res, QJsonObject{{"models", models}});
+    });
+
+    server.Post("/api/config/output", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        const auto body = jsonBody(req, res);
+        if (!body) return;
+        const QString path = body->req<QString>("path");
+        if (path.trimmed().isEmpty() || !QDir::isAbsolutePath(path))
+            return replyDetail(res, 422,
+                               QStringLiteral("The output folder must be an absolute path."));
+        if (!QDir().mkpath(path))
+            return replyDetail(res, 422,
+                               QStringLiteral("Cannot create the output folder %1.").arg(path));
+        ctx.setOutputRoot(path);
+        replyJson(res, QJsonObject{{"path", ctx.outputRoot()}});
+    });
+
+    server.Post("/api/cancel", [&ctx](const httplib::Request&, httplib::Response& res) {
+        replyJson(res, QJsonObject{{"cancelled", ctx.jobs().cancel()}});
+    });
+
+    // Files of a project, by the address a reply gave out. The router matches the decoded path,
+    // so an encoded "/" in either part cannot reach another folder; names are checked again.
+    server.Get(R"(/api/image/([^/]+)/([^/]+))",
+               [&ctx](const httplib::Request& req, httplib::Response& res) {
+                   const QString project = QString::fromStdString(req.matches[1].str());
+                   const QString file = QString::fromStdString(req.matches[2].str());
+                   if (!kelmora::FileNaming::isBareName(file))
+                       return replyDetail(res, 400, QStringLiteral("Invalid file name."));
+                   const auto path = ctx.existingProjectFile(project, file);
+                   if (!path) return replyDetail(res, 404, QStringLiteral("File not found."));
+                   QFile f(*path);
+                   if (!f.open(QIODevice::ReadOnly))
+                       return replyDetail(res, 500, QStringLiteral("Cannot read %1.").arg(file));
+                   res.set_content(f.readAll().toStdString(), contentTypeFor(file));
+               });
+
+    registerGenerateRoute(server, ctx);
+}
+
+}  // namespace standin

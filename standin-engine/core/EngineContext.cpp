@@ -1,0 +1,103 @@
+#include "core/EngineContext.h"
+
+#include <httplib.h>
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "kit/FileNaming.h"
+#include "kit/Json.h"
+#include "kit/ProjectName.h"
+
+namespace standin {
+
+EngineContext::EngineContext(Options options) : m_options(std::move(options)) {
+    QDir().mkpath(m_options.dataDir);
+}
+
+QString EngineContext::outputRoot() const {
+    std::lock_guard lock(m_mutex);
+    return m_outputRoot;
+}
+
+void EngineContext::setOutputRoot(const QString& root) {
+    std::lock_guard lock(m_mutex);
+    m_outputRoot = QDir::cleanPath(root);
+}
+
+std::optional<QString> EngineContext::projectDir(const QString& project) const {
+    const QString root = outputRoot();
+    if (root.isEmpty()) return std::nullopt;
+    // Sanitising keeps only letters, digits, spaces, "-" and "_", so the folder stays inside.
+    const QString dir = QDir(root).filePath(kelmora::ProjectName::sanitize(project));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+std::optional<QString> EngineContext::projectFile(const QString& project,
+                                                  const QString& fileName) const {
+    if (!kelmora::FileNaming::isBareName(fileName)) return std::nullopt;
+    auto dir = projectDir(project);
+    if (!dir) return std::nullopt;
+    return QDir(*dir).filePath(fileName);
+}
+
+std::optional<QString> EngineContext::existingProjectFile(const QString& project,
+                                                          const QString& fileName) const {
+    if (!kelmora::FileNaming::isBareName(fileName)) return std::nullopt;
+    const QString root = outputRoot();
+    if (root.isEmpty()) return std::nullopt;
+    const QString path =
+        QDir(QDir(root).filePath(kelmora::ProjectName::sanitize(project))).filePath(fileName);
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    return path;
+}
+
+void replyJson(httplib::Response& res, const QJsonObject& object, int status) {
+    replyJson(res, kelmora::json::compactBytes(object), status);
+}
+
+std::optional<kelmora::json::Object> jsonBody(const httplib::Request& req, httplib::Response& res) {
+    try {
+        return kelmora::json::Object(kelmora::json::parse(QByteArray::fromStdString(req.body)));
+    } catch (const kelmora::json::DecodeError& e) {
+        replyDetail(res, 422,
+                    QStringLiteral("Invalid request body: %1").arg(QString::fromUtf8(e.what())));
+        return std::nullopt;
+    }
+}
+
+void installStandardHandlers(httplib::Server& server) {
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+            try {
+                std::rethrow_exception(ep);
+            } catch (const kelmora::json::DecodeError& e) {
+                replyDetail(res, 422,
+                            QStringLiteral("Invalid request: %1").arg(QString::fromUtf8(e.what())));
+            } catch (const std::exception& e) {
+                replyDetail(res, 500, QString::fromUtf8(e.what()));
+            } catch (...) {
+                replyDetail(res, 500, QStringLiteral("Internal error"));
+            }
+        });
+    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        replyDetail(
+            res, res.status,
+            res.status == 404 ? QStringLiteral("Not Found") : QStringLiteral("Request failed"));
+    });
+}
+
+void replyJson(httplib::Response& res, const QByteArray& json, int status) {
+    res.status = status;
+    res.set_content(json.toStdString(), "application/json");
+}
+
+void replyDetail(httplib::Response& res, int status, const QString& detail) {
+    replyJson(res, QJsonDocument(QJsonObject{{"detail", detail}}).toJson(QJsonDocument::Compact),
+              status);
+}
+
+}  // namespace standin

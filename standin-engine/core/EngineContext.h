@@ -1,0 +1,82 @@
+#pragma once
+// State shared by every route group of the stand-in engine. Route groups keep their own state
+// in their own file; only what several groups need lives here.
+
+#include <QDir>
+#include <QString>
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+#include "core/JobSlot.h"
+#include "kit/Json.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace standin {
+
+struct Options {
+    quint16 port = 8765;
+    // How long one image generation takes, so tests can exercise "busy" and cancel.
+    int workMs = 0;
+    // Where the engine keeps its own files (models, keys, settings). Defaults to
+    // $XDG_DATA_HOME/KelmoraStandinEngine.
+    QString dataDir;
+};
+
+class EngineContext {
+public:
+    explicit EngineContext(Options options);
+
+    const Options& options() const { return m_options; }
+    QString dataDir() const { return m_options.dataDir; }
+
+    // The projects root the app told us ("/api/config/output"); empty until told.
+    QString outputRoot() const;
+    void setOutputRoot(const QString& root);
+
+    // Folder of a project under the output root, or nothing when the name would leave it or
+    // no root is set. Created on demand.
+    std::optional<QString> projectDir(const QString& project) const;
+    // A bare file name inside a project folder, or nothing for names with separators or "..".
+    std::optional<QString> projectFile(const QString& project, const QString& fileName) const;
+    // The same place for reading: creates nothing, and nothing when the file does not exist.
+    std::optional<QString> existingProjectFile(const QString& project,
+                                               const QString& fileName) const;
+
+    // The one render slot: a second render while one runs is "busy"; /api/cancel stops it.
+    JobSlot& jobs() { return m_jobs; }
+
+private:
+    Options m_options;
+    JobSlot m_jobs;
+    mutable std::mutex m_mutex;
+    QString m_outputRoot;
+};
+
+// JSON replies. Failures carry {"detail": text}, which the app shows to the user as it stands.
+void replyJson(httplib::Response& res, const QByteArray& json, int status = 200);
+void replyJson(httplib::Response& res, const QJsonObject& object, int status = 200);
+void replyDetail(httplib::Response& res, int status, const QString& detail);
+
+// The request body as a JSON object (strict, kit/Json.h). On a body that is not a JSON object
+// it answers 422 with the reason and returns nothing; the handler then just returns. Decode
+// errors of single fields (o.req<int>("width")) are thrown as json::DecodeError and answered
+// 422 by the server's exception handler (installStandardHandlers).
+std::optional<kelmora::json::Object> jsonBody(const httplib::Request& req, httplib::Response& res);
+
+// JSON "detail" replies for unknown paths and for exceptions escaping a handler
+// (json::DecodeError: 422, anything else: 500).
+void installStandardHandlers(httplib::Server& server);
+
+// Route groups, one file each.
+void registerCoreRoutes(httplib::Server& server, EngineContext& ctx);   // status, generate, files
+void registerModelRoutes(httplib::Server& server, EngineContext& ctx);  // models, LoRAs, training
+void registerMediaRoutes(httplib::Server& server, EngineContext& ctx);  // Civitai, image, video
+void registerAudioRoutes(httplib::Server& server, EngineContext& ctx);  // voices, speech, clips
+
+}  // namespace standin

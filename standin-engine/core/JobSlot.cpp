@@ -1,0 +1,46 @@
+#include "core/JobSlot.h"
+
+namespace standin {
+
+JobSlot::Lease::Lease(JobSlot& slot) : m_slot(slot) {
+    std::lock_guard lock(slot.m_mutex);
+    if (slot.m_busy) return;
+    slot.m_busy = true;
+    slot.m_cancelled = false;
+    m_acquired = true;
+}
+
+JobSlot::Lease::~Lease() {
+    if (!m_acquired) return;
+    std::lock_guard lock(m_slot.m_mutex);
+    m_slot.m_busy = false;
+    m_slot.m_cancelled = false;
+}
+
+bool JobSlot::busy() const {
+    std::lock_guard lock(m_mutex);
+    return m_busy;
+}
+
+bool JobSlot::cancel() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_busy) return false;
+        m_cancelled = true;
+    }
+    m_wake.notify_all();
+    return true;
+}
+
+bool JobSlot::work(std::chrono::milliseconds duration) {
+    std::unique_lock lock(m_mutex);
+    m_wake.wait_for(lock, duration, [this] { return m_cancelled; });
+    return !m_cancelled;
+}
+
+bool JobSlot::cancelled() const {
+    std::lock_guard lock(m_mutex);
+    return m_cancelled;
+}
+
+}  // namespace standin

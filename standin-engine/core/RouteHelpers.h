@@ -1,0 +1,36 @@
+#pragma once
+// What the route groups that work on a project's own files share: finding the file a request
+// names, the folder a result goes to, and writing a result through ffmpeg without a
+// half-written file ever being visible in the project.
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <optional>
+
+#include "core/EngineContext.h"
+
+namespace httplib {
+struct Response;
+}  // namespace httplib
+
+namespace standin {
+
+// The existing file a request names inside its project. Answers the request (422 for a name
+// with separators or "..", 409 without an output folder, 404 for a missing file) and returns
+// none when there is no such file.
+std::optional<QString> inputFile(EngineContext& ctx, const QString& project, const QString& file,
+                                 httplib::Response& res);
+// The project's folder for a new file; answers 409 and returns none when no output folder is
+// set.
+std::optional<QString> outputDir(EngineContext& ctx, const QString& project,
+                                 httplib::Response& res);
+
+// Runs ffmpeg (with the arguments given, the output left out) into a hidden temporary file in
+// `dir` with `name`'s suffix, and renames it to `name` only when it succeeded. None on
+// success, else a detail text ("<what> failed: …").
+std::optional<QString> renderInto(const QString& dir, const QString& name, QStringList args,
+                                  const QString& what,
+                                  std::chrono::milliseconds limit = std::chrono::minutes(2));
+
+}  // namespace standin

@@ -1,0 +1,387 @@
+// Video tools over ffmpeg on the project's own clips: reframe, burnt-in subtitles, combine and
+// upscale; cloud video (no internet here: a short clip drawn from the prompt); and the
+// smoothing tool, whose "install" only marks it installed.
+#include <httplib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "media/MediaRoutes.h"
+#include "core/PlaceholderImage.h"
+#include "kit/FileNaming.h"
+
+namespace standin {
+
+namespace {
+
+using media::even;
+
+// A clip a request names in its project, with what ffprobe reads of it.
+struct InputClip {
+    QString path;
+    media::MediaInfo info;
+};
+// Answers the request like inputFile, and 422 when the file is not a clip ffprobe can read.
+std::optional<InputClip> inputClip(EngineContext& ctx, const QString& project, const QString& file,
+                                   httplib::Response& res) {
+    const auto input = inputFile(ctx, project, file, res);
+    if (!input) return std::nullopt;
+    const auto info = media::probe(*input);
+    if (!info) {
+        replyDetail(res, 422, QStringLiteral("Not a video: %1").arg(file));
+        return std::nullopt;
+    }
+    return InputClip{*input, *info};
+}
+
+// ffmpeg arguments (without the output) that run the clip's picture through `filter` and keep
+// its sound.
+QStringList filteredClipArgs(const QString& input, const QString& filter) {
+    QStringList args{"-i", input, "-map", "0:v:0", "-map", "0:a?", "-vf", filter};
+    args += media::videoOutputArgs();
+    args += {"-c:a", "aac"};
+    return args;
+}
+
+QString aspectTag(const QSize& aspect) {
+    return QStringLiteral("%1x%2").arg(aspect.width()).arg(aspect.height());
+}
+
+// A caption line drawn once as a transparent picture the size of the frame, laid over the
+// clip while it shows. Drawing it ourselves keeps ffmpeg free of font and quoting trouble.
+QImage captionPicture(const QString& text, const QSize& frame) {
+    QImage image(frame, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    std::lock_guard lock(media::textMutex());
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(std::max(12, frame.height() / 16));
+    font.setWeight(QFont::DemiBold);
+    p.setFont(font);
+    const int margin = frame.width() / 12;
+    const QRect area(margin, 0, frame.width() - 2 * margin, frame.height() - frame.height() / 14);
+    const QRect box =
+        p.boundingRect(area, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, text);
+    const QRect plate = box.adjusted(-font.pixelSize() / 2, -font.pixelSize() / 4,
+                                     font.pixelSize() / 2, font.pixelSize() / 4);
+    QPainterPath path;
+    path.addRoundedRect(plate, font.pixelSize() / 3.0, font.pixelSize() / 3.0);
+    p.fillPath(path, QColor(0, 0, 0, 170));
+    p.setPen(Qt::white);
+    p.drawText(area, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, text);
+    return image;
+}
+
+struct Cue {
+    double start = 0;
+    double end = 0;
+    QString text;
+};
+
+// "00:00:01,500" → 1.5
+double srtTime(const QString& t) {
+    const QStringList hms = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).split(':');
+    if (hms.size() != 3) return -1;
+    return hms[0].toDouble() * 3600 + hms[1].toDouble() * 60 + hms[2].toDouble();
+}
+
+QString srtStamp(double seconds) {
+    const qint64 ms = qint64(std::lround(seconds * 1000));
+    return QStringLiteral("%1:%2:%3,%4")
+        .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+QList<Cue> readSrt(const QString& path) {
+    QFile f(path);
+    QList<Cue> cues;
+    if (!f.open(QIODevice::ReadOnly)) return cues;
+    const QString all = QString::fromUtf8(f.readAll()).replace(QLatin1String("\r\n"), "\n");
+    for (const QString& block : all.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+        QStringList lines = block.trimmed().split('\n');
+        if (lines.size() >= 1 && !lines[0].contains(QLatin1String("-->"))) lines.removeFirst();
+        if (lines.size() < 2) continue;
+        const QStringList times = lines[0].split(QStringLiteral("-->"));
+        if (times.size() != 2) continue;
+        Cue cue{srtTime(times[0].trimmed()), srtTime(times[1].trimmed()),
+                lines.mid(1).join(' ').trimmed()};
+        if (cue.start >= 0 && cue.end > cue.start && !cue.text.isEmpty()) cues.append(cue);
+    }
+    return cues;
+}
+
+// Without a subtitle file beside the clip, the captions read the clip's own name, a few words
+// at a time, spread over its length.
+QList<Cue> cuesFromName(const QString& file, double duration) {
+    QString words = QFileInfo(file).completeBaseName();
+    words.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
+    const QStringList all = words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList chunks;
+    for (qsizetype i = 0; i < all.size(); i += 4) chunks << all.mid(i, 4).join(' ');
+    if (chunks.isEmpty()) chunks << QStringLiteral("…");
+    if (chunks.size() > 8) chunks = chunks.mid(0, 8);
+    const double length = duration > 0 ? duration : 3.0;
+    const double step = length / double(chunks.size());
+    QList<Cue> cues;
+    for (qsizetype i = 0; i < chunks.size(); ++i)
+        cues.append({step * double(i), step * double(i + 1), chunks[i]});
+    return cues;
+}
+
+struct CloudAsk {
+    QString model, project, prompt, aspect;
+    int duration = 0;
+    std::optional<QString> resolution, imagePath, tailImagePath;
+};
+
+int shortSideFor(const std::optional<QString>& resolution) {
+    if (!resolution) return 720;
+    QString r = resolution->trimmed().toLower();
+    if (r.endsWith(QLatin1Char('p'))) r.chop(1);
+    bool ok = false;
+    const int side = r.toInt(&ok);
+    // The stand-in draws at most 1080p: larger asks are made at 1080p.
+    return ok && side >= 144 ? std::min(side, 1080) : -1;
+}
+
+}  // namespace
+
+void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
+    const QString rifeMarker = QDir(ctx.dataDir()).filePath("tools/rife.installed");
+
+    media::registerToolMarker(server, "/api/video/rife", rifeMarker,
+                              QStringLiteral("smoothing tool"));
+
+    server.Post("/api/video/reframe", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        const auto body = jsonBody(req, res);
+        if (!body) return;
+        const QString project = body->req<QString>("project");
+        const QString file = body->req<QString>("file");
+        const auto aspect = media::parseAspect(body->req<QString>("aspect"));
+        const double cx = std::clamp(body->req<double>("cx"), 0.0, 1.0);
+        const double cy = std::clamp(body->req<double>("cy"), 0.0, 1.0);
+        if (!aspect) return replyDetail(res, 422, QStringLiteral("Unknown aspect ratio."));
+        const auto clip = inputClip(ctx, project, file, res);
+        if (!clip) return;
+        const auto& info = clip->info;
+
+        // The largest frame of the new aspect that fits, centred on the subject as far as the
+        // picture allows.
+        const double target = double(aspect->width()) / aspect->height();
+        int cw = info.width, ch = info.height;
+        if (double(info.width) / info.height > target)
+            cw = std::min(info.width, even(info.height * target));
+        else
+            ch = std::min(info.height, even(info.width / target));
+        cw -= cw % 2, ch -= ch % 2;
+        const int x = std::clamp(int(std::lround(cx * info.width - cw / 2.0)), 0, info.width - cw);
+        const int y =
+            std::clamp(int(std::lround(cy * info.height - ch / 2.0)), 0, info.height - ch);
+
+        const auto dir = outputDir(ctx, project, res);
+        if (!dir) return;
+        const QString name = media::freshName(file, "reframe_" + aspectTag(*aspect), "mp4");
+        const QStringList args = filteredClipArgs(
+            clip->path, QStringLiteral("crop=%1:%2:%3:%4,setsar=1").arg(cw).arg(ch).arg(x).arg(y));
+        if (auto error = media::renderInto(*dir, name, args, "Reframe"))
+            return replyDetail(res, 500, *error);
+        replyJson(res, QJsonObject{{"file", name}});
+    });
+
+    server.Post("/api/video/subtitle", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        const auto body = jsonBody(req, res);
+        if (!body) return;
+        const QString project = body->req<QString>("project");
+        const QString file = body->req<QString>("file");
+        const auto clip = inputClip(ctx, project, file, res);
+        if (!clip) return;
+        const auto dir = outputDir(ctx, project, res);
+        if (!dir) return;
+
+        // A subtitle file beside the clip (as the audio tools write them) is the caption
+        // track; otherwise one is made, and kept beside the result.
+        const QString sidecar = QDir(*dir).filePath(QFileInfo(file).completeBaseName() + ".srt");
+        QList<Cue> cues = readSrt(sidecar);
+        if (cues.isEmpty()) cues = cuesFromName(file, clip->info.duration);
+        const QString name = media::freshName(file, "subtitled", "mp4");
+
+        QTemporaryDir work;
+        if (!work.isValid()) return replyDetail(res, 500, QStringLiteral("No room to work."));
+        QStringList args{"-i", clip->path};
+        QString graph;
+        QString last = QStringLiteral("0:v");
+        const QSize frame(clip->info.width, clip->info.height);
+        for (qsizetype i = 0; i < cues.size(); ++i) {
+            const QString png = work.filePath(QStringLiteral("cue%1.png").arg(i));
+            if (!media::savePng(captionPicture(cues[i].text, frame), png))
+                return replyDetail(res, 500, QStringLiteral("Cannot draw the captions."));
+            args += {"-i", png};
+            const QString out = QStringLiteral("v%1").arg(i);
+            graph += QStringLiteral("[%1][%2:v]overlay=0:0:enable='between(t,%3,%4)'[%5];")
+                         .arg(last)
+                         .arg(i + 1)
+                         .arg(cues[i].start, 0, 'f', 3)
+                         .arg(cues[i].end, 0, 'f', 3)
+                         .arg(out);
+            last = out;
+        }
+        graph += QStringLiteral("[%1]format=yuv420p[vout]").arg(last);
+        args += {"-filter_complex", graph, "-map", "[vout]", "-map", "0:a?"};
+        args += media::videoOutputArgs();
+        args += {"-c:a", "aac"};
+        if (auto error = media::renderInto(*dir, name, args, "Subtitles"))
+            return replyDetail(res, 500, *error);
+
+        QString srt;
+        for (qsizetype i = 0; i < cues.size(); ++i)
+            srt += QStringLiteral("%1\n%2 --> %3\n%4\n\n")
+                       .arg(i + 1)
+                       .arg(srtStamp(cues[i].start), srtStamp(cues[i].end), cues[i].text);
+        QFile track(QDir(*dir).filePath(QFileInfo(name).completeBaseName() + ".srt"));
+        if (track.open(QIODevice::WriteOnly)) track.write(srt.toUtf8());
+        replyJson(res, QJsonObject{{"file", name}});
+    });
+
+    server.Post("/api/video/combine", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        const auto body = jsonBody(req, res);
+        if (!body) return;
+        const QString project = body->req<QString>("project");
+        const QList<QString> files = body->req<QList<QString>>("files");
+        const auto aspect = media::parseAspect(body->req<QString>("aspect"));
+        if (!aspect) return replyDetail(res, 422, QStringLiteral("Unknown aspect ratio."));
+        if (files.size() < 2)
+            return replyDetail(res, 422, QStringLiteral("Choose at least two clips to combine."));
+        if (files.size() > 50)
+            return replyDetail(res, 422, QStringLiteral("Combine at most 50 clips at a time."));
+
+        QStringList inputs;
+        QList<media::MediaInfo> infos;
+        for (const QString& file : files) {
+            const auto clip = inputClip(ctx, project, file, res);
+            if (!clip) return;
+            inputs << clip->path;
+            infos << clip->info;
+        }
+        const auto dir = outputDir(ctx, project, res);
+        if (!dir) return;
+
+        // Every clip is fitted into one frame of the chosen aspect (letterboxed, never cut),
+        // as sharp as the first clip allows; silent clips get silence so the sound stays in step.
+        const QSize frame =
+            media::frameSize(*aspect, std::min({infos[0].width, infos[0].height, 1080}));
+        bool anyAudio = false;
+        for (const auto& info : infos) anyAudio = anyAudio || info.hasAudio;
+        QStringList args;
+        for (const QString& input : inputs) args += {"-i", input};
+        QString graph, chain;
+        for (qsizetype i = 0; i < inputs.size(); ++i) {
+            graph += QStringLiteral(
+                         "[%1:v]scale=%2:%3:force_original_aspect_ratio=decrease,"
+                         "pad=%2:%3:(ow-iw)/2:(oh-ih)/2,setsar=1,fps=30,"
+                         "format=yuv420p[v%1];")
+                         .arg(i)
+                         .arg(frame.width())
+                         .arg(frame.height());
+            chain += QStringLiteral("[v%1]").arg(i);
+            if (anyAudio) {
+                if (infos[i].hasAudio)
+                    graph += QStringLiteral(
+                                 "[%1:a]aresample=44100,aformat=channel_layouts=stereo"
+                                 "[a%1];")
+                                 .arg(i);
+                else
+                    graph += QStringLiteral("aevalsrc=0:c=stereo:s=44100:d=%2[a%1];")
+                                 .arg(i)
+                                 .arg(std::max(0.04, infos[i].duration), 0, 'f', 3);
+                chain += QStringLiteral("[a%1]").arg(i);
+            }
+        }
+        graph +=
+            chain +
+            QStringLiteral("concat=n=%1:v=1:a=%2[vout]").arg(inputs.size()).arg(anyAudio ? 1 : 0);
+        if (anyAudio) graph += QStringLiteral("[aout]");
+        args += {"-filter_complex", graph, "-map", "[vout]"};
+        if (anyAudio) args += {"-map", "[aout]", "-c:a", "aac"};
+        args += media::videoOutputArgs();
+        const QString name = media::freshName(QString(), "combined", "mp4");
+        if (auto error = media::renderInto(*dir, name, args, "Combine"))
+            return replyDetail(res, 500, *error);
+        replyJson(res, QJsonObject{{"file", name}});
+    });
+
+    server.Post("/api/upscale/video", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        const auto body = jsonBody(req, res);
+        if (!body) return;
+        const QString project = body->req<QString>("project");
+        const QString file = body->req<QString>("file");
+        const int height = body->req<int>("height");
+        if (height < 144 || height > 4320)
+            return replyDetail(res, 422, QStringLiteral("Height must be between 144 and 4320."));
+        const auto clip = inputClip(ctx, project, file, res);
+        if (!clip) return;
+        const auto dir = outputDir(ctx, project, res);
+        if (!dir) return;
+        const QString name = media::freshName(file, QStringLiteral("%1p").arg(height), "mp4");
+        const QStringList args = filteredClipArgs(
+            clip->path, QStringLiteral("scale=-2:%1:flags=lanczos,setsar=1").arg(height));
+        if (auto error = media::renderInto(*dir, name, args, "Upscale"))
+            return replyDetail(res, 500, *error);
+        replyJson(res, QJsonObject{{"file", name}});
+    });
+
+    server.Post(
+        "/api/generate/video/cloud", [&ctx](const httplib::Request& req, httplib::Response& res) {
+            const auto body = jsonBody(req, res);
+            if (!body) return;
+            CloudAsk ask{body->req<QString>("model"),      body->req<QString>("project"),
+                         body->req<QString>("prompt"),     body->req<QString>("aspect"),
+                         body->req<int>("duration"),       body->opt<QString>("resolution"),
+                         body->opt<QString>("image_path"), body->opt<QString>("tail_image_path")};
+            const auto aspect = media::parseAspect(ask.aspect);
+            if (!aspect) return replyDetail(res, 422, QStringLiteral("Unknown aspect ratio."));
+            if (ask.duration < 1 || ask.duration > 20)
+                return replyDetail(res, 422, QStringLiteral("Duration must be 1 to 20 seconds."));
+            const int shortSide = shortSideFor(ask.resolution);
+            if (shortSide < 0) return replyDetail(res, 422, QStringLiteral("Unknown resolution."));
+            if (ask.prompt.trimmed().isEmpty() && !ask.imagePath)
+                return replyDetail(res, 422, QStringLiteral("Describe the video to make."));
+            const QSize frame = media::frameSize(*aspect, shortSide);
+
+            QImage still;
+            if (ask.imagePath) {
+                if (!still.load(*ask.imagePath))
+                    return replyDetail(res, 422, QStringLiteral("Cannot read the start image."));
+            } else {
+                const qint64 seed = qint64(QRandomGenerator::global()->generate());
+                still = PlaceholderImage::draw(ask.prompt, seed, frame.width(), frame.height());
+            }
+            const auto dir = outputDir(ctx, ask.project, res);
+            if (!dir) return;
+            QTemporaryDir work;
+            const QString png = work.filePath("still.png");
+            if (!work.isValid() || !media::savePng(still, png))
+                return replyDetail(res, 500, QStringLiteral("Cannot draw the video."));
+            QString modelTag = ask.model;
+            modelTag.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), "-");
+            const QString name = media::freshName(
+                QString(), QStringLiteral("cloud_%1").arg(modelTag.left(40)), "mp4");
+            const QStringList args =
+                media::stillClipArgs(png, QStringLiteral("zoom_in"), frame, ask.duration);
+            if (auto error = media::renderInto(*dir, name, args, "Cloud video"))
+                return replyDetail(res, 500, *error);
+            replyJson(res, QJsonObject{{"file", name}});
+        });
+}
+
+}  // namespace standin

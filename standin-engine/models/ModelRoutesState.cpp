@@ -1,0 +1,428 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include "core/EngineContext.h"
+#include "models/ModelRoutesState.h"
+#include "kit/FileNaming.h"
+
+namespace standin {
+
+namespace {
+
+bool isModelFile(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == "safetensors" || suffix == "ckpt" || suffix == "pt" || suffix == "bin";
+}
+
+// The base family a LoRA was trained for, guessed from its name as the real engine would from
+// its header.
+std::optional<QString> guessBase(const QString& name) {
+    const QString n = name.toLower();
+    if (n.contains("flux")) return QStringLiteral("FLUX");
+    if (n.contains("sdxl") || n.contains("xl")) return QStringLiteral("SDXL");
+    if (n.contains("sd15") || n.contains("sd1")) return QStringLiteral("SD1.5");
+    return std::nullopt;
+}
+
+int imageCount(const QString& dir) {
+    int count = 0;
+    QDirIterator it(dir, {"*.png", "*.jpg", "*.jpeg", "*.webp"}, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+ModelLibrary::ModelLibrary(EngineContext& ctx)
+    : m_ctx(ctx), m_modelsDir(QDir(ctx.dataDir()).filePath("models")) {
+    m_checkpoints = {
+        {"sdxl_base_1.0.safetensors", "SDXL Base 1.0", "SDXL", 6940, false, {}, {}, {}, false},
+        {"flux_1_schnell_q8p.ckpt", "FLUX.1 schnell", "FLUX", 12000, false, {}, {}, {}, false},
+        {"sd_v1.5_f16.ckpt", "Stable Diffusion 1.5", "SD1.5", 2048, false, {}, {}, {}, false},
+        {"broken_mirror.ckpt", "Broken Mirror", "SD1.5", 1024, false, {}, {}, {}, true},
+    };
+    m_starters = {
+        {"z-image-turbo", "Z-Image Turbo", 6, 0, "idle"},
+        {"flux-schnell", "FLUX.1 schnell", 12, 0, "idle"},
+    };
+    m_fastInstalled = {{"fast", false}, {"turbo", false}};
+    QDir().mkpath(checkpointsDir());
+    QDir().mkpath(lorasDir());
+}
+
+QString ModelLibrary::modelsDir() const {
+    std::lock_guard lock(m_mutex);
+    return m_modelsDir;
+}
+
+bool ModelLibrary::setModelsDir(const QString& path) {
+    if (!QDir::isAbsolutePath(path) || !QDir().mkpath(path)) return false;
+    std::lock_guard lock(m_mutex);
+    m_modelsDir = QDir::cleanPath(path);
+    QDir().mkpath(checkpointsDir());
+    QDir().mkpath(lorasDir());
+    return true;
+}
+
+QString ModelLibrary::checkpointsDir() const {
+    std::lock_guard lock(m_mutex);
+    return QDir(m_modelsDir).filePath("checkpoints");
+}
+
+QString ModelLibrary::lorasDir() const {
+    std::lock_guard lock(m_mutex);
+    return QDir(m_modelsDir).filePath("loras");
+}
+
+void ModelLibrary::writePlaceholder(const QString& path, const QByteArray& tag) const {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write("kelmora-standin " + tag + "\n");
+}
+
+ModelLibrary::Checkpoint* ModelLibrary::findCheckpoint(const QString& ckpt) {
+    for (Checkpoint& c : m_checkpoints)
+        if (c.ckpt == ckpt) return &c;
+    return nullptr;
+}
+
+// ---- checkpoints -----------------------------------------------------------------------------
+
+QJsonValue ModelLibrary::listCheckpoints() {
+    std::lock_guard lock(m_mutex);
+    QJsonArray rows;
+    for (Checkpoint& c : m_checkpoints) {
+        if (c.status == QStringLiteral("downloading")) {
+            // A quarter of the file arrives between two list reads.
+            const int next = c.sizeMB.value_or(0) + c.totalMB / 4;
+            if (c.failsMidway && next >= c.totalMB / 2) {
+                c.status = QStringLiteral("error");
+                c.error = QStringLiteral("Checksum mismatch: the download was corrupted.");
+            } else if (next >= c.totalMB) {
+                c.status = QStringLiteral("done");
+                c.sizeMB = c.totalMB;
+                c.downloaded = true;
+                writePlaceholder(QDir(checkpointsDir()).filePath(c.ckpt), c.ckpt.toUtf8());
+            } else {
+                c.sizeMB = next;
+            }
+        }
+        QJsonObject row{{"ckpt", c.ckpt},
+                        {"label", c.label},
+                        {"family", c.family},
+                        {"downloaded", c.downloaded},
+                        {"total_mb", c.totalMB}};
+        if (c.status) row.insert("status", *c.status);
+        if (c.error) row.insert("error", *c.error);
+        if (c.sizeMB) row.insert("size_mb", *c.sizeMB);
+        if (c.downloaded) row.insert("file", c.ckpt);
+        rows.append(row);
+    }
+    return rows;
+}
+
+std::optional<QString> ModelLibrary::startCheckpointDownload(const QString& ckpt) {
+    std::lock_guard lock(m_mutex);
+    Checkpoint* c = findCheckpoint(ckpt);
+    if (!c) return QStringLiteral("Unknown model: %1").arg(ckpt);
+    if (c->downloaded) return std::nullopt;
+    // Marked before the reply, so the list read that follows already shows it.
+    c->status = QStringLiteral("downloading");
+    c->error.reset();
+    c->sizeMB = 0;
+    return std::nullopt;
+}
+
+std::optional<QString> ModelLibrary::cancelCheckpointDownload(const QString& ckpt) {
+    std::lock_guard lock(m_mutex);
+    Checkpoint* c = findCheckpoint(ckpt);
+    if (!c) return QStringLiteral("Unknown model: %1").arg(ckpt);
+    if (c->status != QStringLiteral("downloading"))
+        return QStringLiteral("No download is running for %1.").arg(ckpt);
+    c->status.reset();
+    c->sizeMB.reset();
+    return std::nullopt;
+}
+
+std::optional<QString> ModelLibrary::deleteCheckpoint(const QString& ckpt) {
+    std::lock_guard lock(m_mutex);
+    Checkpoint* c = findCheckpoint(ckpt);
+    if (!c) return QStringLiteral("Unknown model: %1").arg(ckpt);
+    if (!c->downloaded) return QStringLiteral("%1 is not downloaded.").arg(ckpt);
+    QFile::remove(QDir(checkpointsDir()).filePath(c->ckpt));
+    c->downloaded = false;
+    c->status.reset();
+    c->sizeMB.reset();
+    return std::nullopt;
+}
+
+// ---- LoRAs -----------------------------------------------------------------------------------
+
+QJsonValue ModelLibrary::listLoras() const {
+    std::lock_guard lock(m_mutex);
+    QJsonArray rows;
+    const QFileInfoList files = QDir(lorasDir()).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& f : files) {
+        QJsonObject row{{"file", f.fileName()},
+                        {"size_mb", int(qMax<qint64>(1, f.size() / (1024 * 1024)))}};
+        if (auto base = guessBase(f.fileName())) row.insert("base", *base);
+        rows.append(row);
+    }
+    return rows;
+}
+
+std::variant<QJsonObject, QString> ModelLibrary::importLora(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || !info.isFile()) return QStringLiteral("File not found: %1").arg(path);
+    if (!isModelFile(path)) return QStringLiteral("Not a LoRA file: %1").arg(info.fileName());
+    std::lock_guard lock(m_mutex);
+    const QString target = QDir(lorasDir()).filePath(info.fileName());
+    // A file already in the LoRA folder is imported as it is: removing the target first would
+    // delete the very file being imported. Otherwise the copy is made whole beside the target
+    // before it replaces anything, so a failed copy leaves an earlier import in place.
+    if (info.canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
+        const QString partial = target + QStringLiteral(".importing");
+        QFile::remove(partial);
+        if (!QFile::copy(path, partial)) {
+            QFile::remove(partial);
+            return QStringLiteral("Cannot copy %1.").arg(info.fileName());
+        }
+        QFile::remove(target);
+        if (!QFile::rename(partial, target)) {
+            QFile::remove(partial);
+            return QStringLiteral("Cannot copy %1.").arg(info.fileName());
+        }
+    }
+    QJsonObject reply{{"file", info.fileName()}};
+    if (auto base = guessBase(info.fileName())) reply.insert("base", *base);
+    return reply;
+}
+
+std::optional<QString> ModelLibrary::deleteLora(const QString& file) {
+    if (!kelmora::FileNaming::isBareName(file)) return QStringLiteral("Invalid file name.");
+    std::lock_guard lock(m_mutex);
+    const QString path = QDir(lorasDir()).filePath(file);
+    if (!QFileInfo(path).isFile()) return QStringLiteral("LoRA not found: %1").arg(file);
+    if (!QFile::remove(path)) return QStringLiteral("Cannot delete %1.").arg(file);
+    return std::nullopt;
+}
+
+// ---- long jobs -------------------------------------------------------------------------------
+
+void ModelLibrary::finishJob(Job& job) {
+    if (job.willFail) {
+        job.status = QStringLiteral("error");
+        job.returncode = 1;
+        return;
+    }
+    job.status = QStringLiteral("done");
+    job.returncode = 0;
+    job.log += QStringLiteral("Finished: %1\n").arg(job.produced);
+    if (job.onDone) job.onDone();
+}
+
+QJsonValue ModelLibrary::advanceJob(std::optional<Job>& job) {
+    if (!job) return QJsonValue(QJsonValue::Null);
+    if (job->status == QStringLiteral("running")) {
+        job->log += QStringLiteral("step %1\n").arg(4 - job->readsLeft);
+        if (--job->readsLeft <= 0) finishJob(*job);
+    }
+    QJsonObject out{{"status", job->status}, {"log", job->log}};
+    if (job->returncode) out.insert("returncode", *job->returncode);
+    if (job->status == QStringLiteral("done") && !job->produced.isEmpty())
+        out.insert("produced", job->produced);
+    return out;
+}
+
+std::optional<QString> ModelLibrary::startImport(const QString& path, const QString& name) {
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || !info.isFile()) return QStringLiteral("File not found: %1").arg(path);
+    if (!isModelFile(path))
+        return QStringLiteral("Unsupported model format: %1").arg(info.suffix());
+    std::lock_guard lock(m_mutex);
+    if (m_import && m_import->status == QStringLiteral("running"))
+        return QStringLiteral("An import is already running.");
+    const QString label = name.isEmpty() ? info.completeBaseName() : name;
+    const QString ckpt = label.toLower().replace(QRegularExpression("[^a-z0-9]+"), "_") + ".ckpt";
+    Job job;
+    job.produced = ckpt;
+    job.log = QStringLiteral("Converting %1\n").arg(info.fileName());
+    // An empty file cannot be converted: the job starts and then fails, as a bad file would.
+    if (info.size() == 0) {
+        job.willFail = true;
+        job.log += QStringLiteral("Error: the file holds no weights.\n");
+    }
+    job.onDone = [this, ckpt, label] {
+        writePlaceholder(QDir(checkpointsDir()).filePath(ckpt), ckpt.toUtf8());
+        if (!findCheckpoint(ckpt))
+            m_checkpoints.append({ckpt, label, "Imported", 1, true, {}, {}, 1, false});
+    };
+    m_import = job;
+    return std::nullopt;
+}
+
+QJsonValue ModelLibrary::importStatus() {
+    std::lock_guard lock(m_mutex);
+    return advanceJob(m_import);
+}
+
+std::optional<QString> ModelLibrary::startTraining(const QJsonObject& body) {
+    const QString base = body.value("base").toString();
+    const QString dataset = body.value("dataset").toString();
+    const QString name = body.value("name").toString();
+    const int steps = body.value("steps").toInt();
+    const bool dryRun = body.value("dry_run").toBool();
+    if (name.trimmed().isEmpty() || !kelmora::FileNaming::isBareName(name))
+        return QStringLiteral("Give the LoRA a name without slashes.");
+    if (!QDir::isAbsolutePath(dataset) || !QFileInfo(dataset).isDir())
+        return QStringLiteral("Dataset folder not found: %1").arg(dataset);
+    if (steps < 1) return QStringLiteral("Steps must be at least 1.");
+    std::lock_guard lock(m_mutex);
+    if (m_train && m_train->status == QStringLiteral("running"))
+        return QStringLiteral("A training run is already in progress.");
+    const Checkpoint* c = findCheckpoint(base);
+    if (!c || !c->downloaded) return QStringLiteral("Base model not downloaded: %1").arg(base);
+    Job job;
+    const int images = imageCount(dataset);
+    job.log = QStringLiteral("Training %1 on %2 images\n").arg(name).arg(images);
+    if (images == 0) {
+        job.willFail = true;
+        job.log += QStringLiteral("Error: no images found in the dataset folder.\n");
+    }
+    if (!dryRun) {
+        job.produced = name + ".safetensors";
+        const QString target = QDir(lorasDir()).filePath(job.produced);
+        job.onDone = [this, target, name] { writePlaceholder(target, name.toUtf8()); };
+    }
+    m_train = job;
+    return std::nullopt;
+}
+
+QJsonValue ModelLibrary::trainStatus() {
+    std::lock_guard lock(m_mutex);
+    return advanceJob(m_train);
+}
+
+void ModelLibrary::cancelTraining() {
+    std::lock_guard lock(m_mutex);
+    if (m_train && m_train->status == QStringLiteral("running")) {
+        m_train->status = QStringLiteral("cancelled");
+        m_train->log += QStringLiteral("Cancelled.\n");
+    }
+}
+
+// ---- starter catalogue and speed tiers ---------------------------------------------------------
+
+QJsonObject ModelLibrary::starterCatalog() const {
+    std::lock_guard lock(m_mutex);
+    QJsonArray models;
+    for (const Starter& s : m_starters)
+        models.append(QJsonObject{{"id", s.id},
+                                  {"label", s.label},
+                                  {"gb", s.gb},
+                                  {"downloaded", s.status == QStringLiteral("done")}});
+    return {{"models", models}};
+}
+
+std::optional<QString> ModelLibrary::startStarterDownload(const QString& id) {
+    std::lock_guard lock(m_mutex);
+    for (Starter& s : m_starters)
+        if (s.id == id) {
+            if (s.status != QStringLiteral("done")) s.status = QStringLiteral("downloading");
+            return std::nullopt;
+        }
+    return QStringLiteral("Unknown model: %1").arg(id);
+}
+
+std::optional<QJsonObject> ModelLibrary::starterStatus(const QString& id) {
+    std::lock_guard lock(m_mutex);
+    for (Starter& s : m_starters) {
+        if (s.id != id) continue;
+        if (s.status == QStringLiteral("downloading")) {
+            s.mb += s.gb * 1024 / 3;
+            if (s.mb >= s.gb * 1024) {
+                s.mb = s.gb * 1024;
+                s.status = QStringLiteral("done");
+            }
+        }
+        QJsonObject out{{"status", s.status}};
+        if (s.status != QStringLiteral("idle")) out.insert("mb", s.mb);
+        return out;
+    }
+    return std::nullopt;
+}
+
+QJsonObject ModelLibrary::fastStatus() const {
+    std::lock_guard lock(m_mutex);
+    auto tier = [&](const QString& name, int size, int steps, double cfg) {
+        return QJsonObject{{"installed", m_fastInstalled.value(name)},
+                           {"size_mb", size},
+                           {"file", name + "_accelerator_lora.safetensors"},
+                           {"steps", steps},
+                           {"cfg", cfg},
+                           {"weight", 1.0}};
+    };
+    return {{"fast", tier("fast", 380, 8, 2.0)}, {"turbo", tier("turbo", 390, 4, 1.0)}};
+}
+
+std::optional<QString> ModelLibrary::ensureFast(const QString& tier) {
+    std::lock_guard lock(m_mutex);
+    if (!m_fastInstalled.contains(tier)) return QStringLiteral("Unknown accelerator: %1").arg(tier);
+    writePlaceholder(QDir(lorasDir()).filePath(tier + "_accelerator_lora.safetensors"),
+                     tier.toUtf8());
+    m_fastInstalled[tier] = true;
+    return std::nullopt;
+}
+
+// ---- storage ---------------------------------------------------------------------------------
+
+QJsonObject ModelLibrary::storage() const {
+    std::lock_guard lock(m_mutex);
+    QJsonArray items;
+    qint64 total = 0;
+    QStringList listed;
+    auto add = [&](const QString& dirPath, const QString& category, const QString& usage) {
+        const QFileInfoList files = QDir(dirPath).entryInfoList(QDir::Files, QDir::Name);
+        for (const QFileInfo& f : files) {
+            const bool isCheckpoint = category == QStringLiteral("checkpoint");
+            items.append(QJsonObject{{"label", f.fileName()},
+                                     {"bytes", f.size()},
+                                     {"path", f.absoluteFilePath()},
+                                     {"category", category},
+                                     {"usage", usage},
+                                     {"in_use", isCheckpoint}});
+            total += f.size();
+            listed.append(f.absoluteFilePath());
+        }
+    };
+    add(checkpointsDir(), QStringLiteral("checkpoint"), QStringLiteral("Image generation"));
+    add(lorasDir(), QStringLiteral("lora"), QStringLiteral("LoRA"));
+    m_listedStorage = listed;
+    return {{"total_bytes", total}, {"items", items}};
+}
+
+std::optional<QString> ModelLibrary::deleteStorageItem(const QString& path) {
+    std::lock_guard lock(m_mutex);
+    // Only what the storage list showed may go: a path from anywhere else is refused, so a
+    // request cannot delete files outside the engine's own folders.
+    const QString clean = QFileInfo(path).absoluteFilePath();
+    if (!QDir::isAbsolutePath(path) || !m_listedStorage.contains(clean))
+        return QStringLiteral("Not a storage item: %1").arg(path);
+    if (!QFile::remove(clean)) return QStringLiteral("Cannot delete %1.").arg(path);
+    m_listedStorage.removeAll(clean);
+    for (Checkpoint& c : m_checkpoints)
+        if (QDir(checkpointsDir()).filePath(c.ckpt) == clean) {
+            c.downloaded = false;
+            c.status.reset();
+            c.sizeMB.reset();
+        }
+    return std::nullopt;
+}
+
+}  // namespace standin

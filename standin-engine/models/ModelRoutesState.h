@@ -1,0 +1,114 @@
+#pragma once
+// The stand-in's model library: a small checkpoint catalogue whose downloads advance a step on
+// every list read, LoRA files, the starter catalogue, speed tiers, and the import and training
+// jobs, which run for a few status reads. Shared by the ModelRoutes*.cpp groups; every member
+// locks, since the server answers on several threads.
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <variant>
+
+#include "core/EngineContext.h"
+
+namespace standin {
+
+class ModelLibrary {
+public:
+    explicit ModelLibrary(EngineContext& ctx);
+
+    // ---- folders ------------------------------------------------------------------------
+    QString modelsDir() const;
+    // False when the path is not absolute or cannot be created.
+    bool setModelsDir(const QString& path);
+    QString lorasDir() const;
+    QString checkpointsDir() const;
+
+    // ---- checkpoints --------------------------------------------------------------------
+    // Advances every running download by one step, then lists the rows.
+    QJsonValue listCheckpoints();
+    // Error text when the request cannot be honoured; none when accepted.
+    std::optional<QString> startCheckpointDownload(const QString& ckpt);
+    std::optional<QString> cancelCheckpointDownload(const QString& ckpt);
+    std::optional<QString> deleteCheckpoint(const QString& ckpt);
+
+    // ---- LoRAs --------------------------------------------------------------------------
+    QJsonValue listLoras() const;
+    // The reply {"file", "base"?} or an error text.
+    std::variant<QJsonObject, QString> importLora(const QString& path);
+    std::optional<QString> deleteLora(const QString& file);
+
+    // ---- long jobs ----------------------------------------------------------------------
+    std::optional<QString> startImport(const QString& path, const QString& name);
+    // Advances the job by one step and returns it, or null when none ever ran.
+    QJsonValue importStatus();
+    std::optional<QString> startTraining(const QJsonObject& body);
+    QJsonValue trainStatus();
+    void cancelTraining();
+
+    // ---- starter catalogue and speed tiers -----------------------------------------------
+    QJsonObject starterCatalog() const;
+    std::optional<QString> startStarterDownload(const QString& id);
+    // {"status", "mb", "error"?}; none for an unknown id.
+    std::optional<QJsonObject> starterStatus(const QString& id);
+    QJsonObject fastStatus() const;
+    std::optional<QString> ensureFast(const QString& tier);
+
+    // ---- storage ------------------------------------------------------------------------
+    QJsonObject storage() const;
+    // Deletes only a path the last listing named.
+    std::optional<QString> deleteStorageItem(const QString& path);
+
+private:
+    struct Checkpoint {
+        QString ckpt, label, family;
+        int totalMB = 0;
+        bool downloaded = false;
+        std::optional<QString> status, error;
+        std::optional<int> sizeMB;
+        bool failsMidway = false;  // ends in "error" to show a broken download
+    };
+    struct Job {
+        QString status = QStringLiteral("running");
+        int readsLeft = 3;
+        bool willFail = false;
+        std::optional<int> returncode;
+        QString produced;  // set when done
+        QString log;
+        std::function<void()> onDone;
+    };
+    struct Starter {
+        QString id, label;
+        int gb = 0;
+        int mb = 0;
+        QString status = QStringLiteral("idle");
+    };
+
+    Checkpoint* findCheckpoint(const QString& ckpt);
+    void finishJob(Job& job);
+    QJsonValue advanceJob(std::optional<Job>& job);
+    void writePlaceholder(const QString& path, const QByteArray& tag) const;
+
+    EngineContext& m_ctx;
+    mutable std::recursive_mutex m_mutex;
+    QString m_modelsDir;
+    QList<Checkpoint> m_checkpoints;
+    QList<Starter> m_starters;
+    QMap<QString, bool> m_fastInstalled;
+    std::optional<Job> m_import;
+    std::optional<Job> m_train;
+    mutable QStringList m_listedStorage;
+};
+
+// The route groups over one library (ModelRoutes.cpp registers all three).
+void registerLibraryRoutes(httplib::Server& server, ModelLibrary& lib);  // checkpoints, LoRAs, jobs
+void registerDownloadRoutes(httplib::Server& server, ModelLibrary& lib);  // starters, speed tiers
+void registerSettingsRoutes(httplib::Server& server, EngineContext& ctx,
+                            ModelLibrary& lib);  // keys, models folder, storage, delete
+
+}  // namespace standin
