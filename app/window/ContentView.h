@@ -1,11 +1,11 @@
 #pragma once
-// The root view of the studio's single window. It reads the shared objects from the
-// application context it is given, shows the toast (the window's one channel for results and
-// errors) and publishes the actions the menu bar calls.
-//
-// For now it shows a compact status of the workspace (engine, model, project, folder, newest
-// image); the rail, panels and canvas grow here.
+// The root view of the studio's single window. It composes the window from its parts and holds
+// none of their logic: the left module (rail and panel column), the workspace area (home page,
+// canvas and tools, or a studio) and the full-window layers, with the toast above them all.
+// What the window remembers lives in WindowState, split by owner; the areas plug in through the
+// ViewRegistry (StudioAreas.cpp) and answer the window's operations through WindowActions.
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,28 +15,36 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ViewRegistry.h"
+#include "WindowActions.h"
+#include "WindowContext.h"
+#include "WindowState.h"
 #include "app/shell/AppContext.h"
 #include "app/shell/AppMenuActions.h"
 #include "engine/installer/EngineInstaller.h"
 #include "engine/installer/EngineProcess.h"
 
 class QLabel;
-class QPushButton;
 
 namespace kelmora {
 
 class EngineInstallSheet;
-class GlassSurface;
-class LocalImage;
+class LeftModule;
+class ToastView;
+class WorkspaceArea;
 
 class ContentView : public QWidget {
     Q_OBJECT
 
 public:
     // How long a toast stays when no newer one replaces it.
-    static constexpr std::chrono::milliseconds toastDuration{4000};
+    static constexpr std::chrono::milliseconds toastDuration = ToastState::duration;
 
+    // Builds the window from the studio's registered areas, or from `registry` when one is
+    // given (tests register only what they drive).
     explicit ContentView(AppContext& context, QWidget* parent = nullptr);
+    ContentView(AppContext& context, const std::function<void(ViewRegistry&)>& registerAreas,
+                QWidget* parent = nullptr);
     ~ContentView() override;
 
     AppContext& context() const { return m_context; }
@@ -45,12 +53,29 @@ public:
     EngineClient& engine() const { return m_context.engine(); }
     UpdaterState& updater() const { return m_context.updater(); }
 
+    WindowState& state() { return *m_state; }
+    WindowActions& actions() { return m_actions; }
+    WindowContext& windowContext() { return *m_windowContext; }
+    const ViewRegistry& registry() const { return m_registry; }
+    LeftModule* leftModule() const { return m_leftModule; }
+    WorkspaceArea* workspaceArea() const { return m_workspaceArea; }
+    // The full-window layers made for a level, in registration order.
+    QList<QWidget*> overlays(OverlayLevel level) const;
+
     // ---- toast ---------------------------------------------------------------------------
     // Shows one message at the top centre for toastDuration; a newer message replaces it at
     // once and gets its own full time. Returns at once.
-    void showToast(const QString& text);
-    const std::optional<QString>& toast() const { return m_toast; }
-    QLabel* toastLabel() const { return m_toastLabel; }
+    void showToast(const QString& text) { m_state->toast().showToast(text); }
+    const std::optional<QString>& toast() const { return m_state->toast().toast(); }
+    QLabel* toastLabel() const;
+    ToastView* toastView() const { return m_toastView; }
+
+    // ---- featured image ------------------------------------------------------------------
+    // The image on the canvas: the one named by featuredID, else the newest; none when the
+    // history is empty.
+    std::optional<StoredGeneration> featured() const;
+    // Puts the image on the clipboard and says so; an unreadable image does nothing.
+    void copyToClipboard(const StoredGeneration& item);
 
     // ---- menu bar ------------------------------------------------------------------------
     // The record the menu commands call; republished (menuActionsChanged) whenever what the
@@ -87,38 +112,30 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QCoro::Task<> expireToast(quint64 serial);
-    void setToast(std::optional<QString> text);
-    void placeToast();
+    void build(const std::function<void(ViewRegistry&)>& registerAreas);
     void bindModel();
-    void updateStatus();
     void updateMenuActions();
     void setUpEngine();
-    void updateEngineButton();
+    void layOutLayers();
 
     AppContext& m_context;
-    std::optional<QString> m_toast;
-    // Counts the messages shown, so only the latest one's timer clears the toast, even when
-    // the same words are shown twice.
-    quint64 m_toastSerial = 0;
+    std::unique_ptr<WindowState> m_state;
+    WindowActions m_actions;
+    std::unique_ptr<WindowContext> m_windowContext;
+    ViewRegistry m_registry;
     AppMenuActions m_menuActions;
     bool m_shown = false;
 
-    QLabel* m_toastLabel = nullptr;
-    GlassSurface* m_card = nullptr;
-    QLabel* m_engineLine = nullptr;
-    QLabel* m_modelLine = nullptr;
-    QLabel* m_projectLine = nullptr;
-    QLabel* m_folderLine = nullptr;
-    QLabel* m_errorLine = nullptr;
-    LocalImage* m_latest = nullptr;
+    LeftModule* m_leftModule = nullptr;
+    WorkspaceArea* m_workspaceArea = nullptr;
+    QList<std::pair<OverlayLevel, QWidget*>> m_layers;
+    ToastView* m_toastView = nullptr;
     QList<QMetaObject::Connection> m_modelConnections;
 
     EngineInstaller* m_engineInstaller = nullptr;
     EngineProcess* m_engineProcess = nullptr;
     QPointer<EngineInstallSheet> m_installSheet;
     bool m_showInstaller = false;
-    QPushButton* m_startEngineButton = nullptr;
 };
 
 }  // namespace kelmora

@@ -1,12 +1,6 @@
 // The window's side of the local engine: its one installer, the engine process control it
 // delegates to, the install sheet, and the start-up decision run when the window is first shown.
-#include <QLayout>
-#include <QPushButton>
-
 #include "ContentView.h"
-#include "app/design/GlassSurface.h"
-#include "app/design/LiftEffect.h"
-#include "app/design/Theme.h"
 #include "app/install/EngineInstallSheet.h"
 
 namespace kelmora {
@@ -22,24 +16,6 @@ void ContentView::setUpEngine() {
     connect(m_engineProcess, &EngineProcess::engineModelsLoaded, this,
             [this](const QList<ModelInfo>& models) { model().setEngineModels(models); });
     connect(this, &ContentView::firstShown, this, [this] { autoStartEngineOnce(); });
-
-    // Until the home screen's engine banner exists, the status card offers the start itself.
-    m_startEngineButton = new QPushButton(QStringLiteral("Start the engine"), m_card);
-    m_startEngineButton->setObjectName(QStringLiteral("startEngine"));
-    m_startEngineButton->setMinimumHeight(32);
-    Theme::setAccentButton(m_startEngineButton);
-    PressableStyle().apply(m_startEngineButton);
-    if (QLayout* card = m_card->layout()) card->addWidget(m_startEngineButton);
-    connect(m_startEngineButton, &QPushButton::clicked, this, &ContentView::startEngine);
-    connect(&engine(), &EngineClient::onlineChanged, this, &ContentView::updateEngineButton);
-    connect(m_engineProcess, &EngineProcess::isStartingChanged, this,
-            &ContentView::updateEngineButton);
-    updateEngineButton();
-}
-
-void ContentView::updateEngineButton() {
-    m_startEngineButton->setVisible(!engine().online());
-    m_startEngineButton->setEnabled(!m_engineProcess->isStarting());
 }
 
 void ContentView::startEngine() {

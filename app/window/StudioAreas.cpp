@@ -1,0 +1,11 @@
+// The areas of the studio, each registering its views and services with the window. A new
+// area adds its one line here.
+#include "ViewRegistry.h"
+
+namespace kelmora {
+
+void registerStudioAreas(ViewRegistry& registry) {
+    (void)registry;
+}
+
+}  // namespace kelmora

@@ -1,0 +1,44 @@
+#pragma once
+// The window's operations that several areas call: a table of hooks. Each hook is filled by
+// the area that owns the operation when it is registered (the generation run fills
+// runGenerate, the history fills navigateHistory, ...); a hook nobody filled does nothing, so
+// a view can be built and tested before the area that answers it exists.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "WindowEnums.h"
+#include "kit/GenerationStore.h"
+
+namespace kelmora {
+
+struct WindowActions {
+    // Runs the generation for the current settings (the Generate button, Ctrl+Return).
+    std::function<void()> runGenerate;
+    // Steps through the history by delta (+1 older, -1 newer).
+    std::function<void(int delta)> navigateHistory;
+    // Deletes one image after the user confirmed it.
+    std::function<void(const StoredGeneration&)> deleteGen;
+    // Saves a copy of the image where the user chooses.
+    std::function<void(const StoredGeneration&)> exportImage;
+    // Opens the inpaint editor on the image.
+    std::function<void(const StoredGeneration&)> openInpaint;
+    // The image tools that the dialogs start.
+    std::function<void(const StoredGeneration&, int scale)> fastUpscale;
+    std::function<void(const StoredGeneration&)> creativeUpscale;
+    // Starts the model library's download of a checkpoint (after "Before you download").
+    std::function<void(const QString& checkpointFile)> startModelDownload;
+    // Downloads a speed tier's accelerator (after its confirmation).
+    std::function<void(const QString& tier)> downloadFastTier;
+    // Creates and selects the project named in the "New project" alert.
+    std::function<void(const QString& name)> addProject;
+
+    // Calls a hook when it is filled.
+    template <class Hook, class... Args>
+    static void call(const Hook& hook, Args&&... args) {
+        if (hook) hook(std::forward<Args>(args)...);
+    }
+};
+
+}  // namespace kelmora

@@ -1,0 +1,34 @@
+#pragma once
+// What a view of the window is built with: the application's shared objects, the window's
+// state pieces, the engine process and the window's operation hooks. Views keep references to
+// the pieces they read and never to the whole window.
+
+#include <QString>
+
+#include "WindowActions.h"
+#include "WindowState.h"
+#include "app/shell/AppContext.h"
+
+namespace kelmora {
+
+class EngineProcess;
+
+struct WindowContext {
+    AppContext& app;
+    WindowState& state;
+    EngineProcess& engineProcess;
+    WindowActions& actions;
+
+    StudioModel& model() const { return *app.model(); }
+    EngineClient& engine() const { return app.engine(); }
+    void showToast(const QString& text) const { state.toast().showToast(text); }
+    // Starts the engine, or shows the install sheet when none is installed.
+    void startEngine() const;
+    // The sentence for an action that needs the engine while it is offline.
+    QString offlineText() const;
+    // Leaves the home page for the studio, optionally opening a left panel and starting a
+    // generation when the prompt holds more than spaces and tabs.
+    void enterStudio(std::optional<LeftPanel> panel, bool generate) const;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,49 @@
+#pragma once
+// The right-hand side of the window: the workspace chosen by the window's mode. The photo
+// workspace is the home page or the canvas area with the tools module; the other workspaces
+// are the studios registered for them. Each view is made the first time its workspace shows
+// and kept, so switching back finds it as it was.
+
+#include <QHash>
+#include <QWidget>
+
+#include "ViewRegistry.h"
+
+class QStackedLayout;
+
+namespace kelmora {
+
+struct WindowContext;
+class RightModule;
+
+class WorkspaceArea : public QWidget {
+    Q_OBJECT
+public:
+    WorkspaceArea(WindowContext& context, const ViewRegistry& registry, QWidget* parent);
+
+    // The view shown now (the photo workspace's home page or studio row, or a studio).
+    QWidget* currentView() const;
+    QWidget* homeView() const { return m_home; }
+    QWidget* canvasArea() const { return m_canvasArea; }
+    RightModule* rightModule() const { return m_rightModule; }
+
+signals:
+    void currentViewChanged();
+
+private:
+    QWidget* viewFor(AppMode mode);
+    QWidget* photoStudio();
+    void sync();
+
+    WindowContext& m_context;
+    const ViewRegistry& m_registry;
+    QStackedLayout* m_stack;
+    QHash<int, QWidget*> m_studios;
+    QWidget* m_empty = nullptr;
+    QWidget* m_home = nullptr;
+    QWidget* m_photoStudio = nullptr;
+    QWidget* m_canvasArea = nullptr;
+    RightModule* m_rightModule = nullptr;
+};
+
+}  // namespace kelmora
