@@ -1,0 +1,62 @@
+#pragma once
+// The studio's popover: a glass card with a small arrow pointing at the control that opened it,
+// drawn inside the window above everything else. A click anywhere outside it or Escape closes
+// it; so does its owner, by calling dismiss(). Every menu-like panel of the studio (workspace
+// menu, model picker, project menu, cases) is one of these with its own content.
+//
+//     auto* pop = new Popover(window);
+//     pop->setContent(list);
+//     pop->showFor(button, Popover::Edge::right);
+//     connect(pop, &Popover::dismissed, this, [] { state.setShowModeMenu(false); });
+
+#include <QPointer>
+#include <QWidget>
+
+namespace kelmora {
+
+class Popover : public QWidget {
+    Q_OBJECT
+public:
+    // The side of the anchor the popover opens on; the arrow points back at the anchor.
+    enum class Edge { below, above, right, left };
+
+    static constexpr int arrowSize = 8;
+    static constexpr int cornerRadius = 14;
+
+    // `host` is the widget it floats in (normally the window's root); the popover stays inside
+    // it.
+    explicit Popover(QWidget* host);
+    ~Popover() override;
+
+    // The content, laid out inside the card (ownership passes to the popover).
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
+    // The content's width, or 0 to use its size hint.
+    void setContentWidth(int width) { m_contentWidth = width; }
+
+    // Shows the popover beside `anchor`, clamped to the host, and raises it.
+    void showFor(QWidget* anchor, Edge edge);
+    // Closes it (if shown) and says so through dismissed().
+    void dismiss();
+    Edge edge() const { return m_edge; }
+
+signals:
+    void dismissed();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+
+    QPointer<QWidget> m_anchor;
+    QWidget* m_content = nullptr;
+    Edge m_edge = Edge::below;
+    int m_contentWidth = 0;
+    // Where along its edge the arrow sits, in the popover's coordinates.
+    int m_arrowAt = 0;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,72 @@
+// The popover opens beside its anchor inside the window and closes on an outside click or
+// Escape, but not on a click inside it or on its anchor.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "DesignTestEnv.h"
+#include "app/design/Popover.h"
+
+using namespace kelmora;
+
+namespace {
+
+struct Window {
+    QWidget root;
+    QPushButton* anchor;
+    QLabel* elsewhere;
+    Popover* popover;
+
+    Window() {
+        test::applyStudioLook();
+        root.resize(800, 600);
+        anchor = new QPushButton(u"Open"_qs, &root);
+        anchor->setGeometry(40, 200, 60, 30);
+        elsewhere = new QLabel(u"canvas"_qs, &root);
+        elsewhere->setGeometry(500, 400, 200, 100);
+        popover = new Popover(&root);
+        auto* content = new QLabel(u"Rows"_qs);
+        content->setFixedSize(180, 120);
+        popover->setContent(content);
+        root.show();
+        popover->showFor(anchor, Popover::Edge::right);
+    }
+};
+
+}  // namespace
+
+TEST(Popover, OpensBesideItsAnchorInsideTheHost) {
+    Window w;
+    ASSERT_TRUE(w.popover->isVisible());
+    EXPECT_GE(w.popover->geometry().left(), w.anchor->geometry().right() - 10);
+    EXPECT_TRUE(QRect(QPoint(), w.root.size()).contains(w.popover->geometry()));
+    const int anchorMiddle = w.anchor->geometry().center().y();
+    EXPECT_TRUE(w.popover->geometry().top() < anchorMiddle &&
+                w.popover->geometry().bottom() > anchorMiddle);
+}
+
+TEST(Popover, ClosesOnOutsideClickAndEscapeOnly) {
+    struct Case {
+        const char* name;
+        std::function<void(Window&)> act;
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {"click inside", [](Window& w) { QTest::mouseClick(w.popover->content(), Qt::LeftButton); },
+         false},
+        {"click on anchor", [](Window& w) { QTest::mousePress(w.anchor, Qt::LeftButton); }, false},
+        {"click elsewhere", [](Window& w) { QTest::mouseClick(w.elsewhere, Qt::LeftButton); },
+         true},
+        {"escape", [](Window& w) { QTest::keyClick(w.popover, Qt::Key_Escape); }, true},
+    };
+    for (const Case& c : cases) {
+        Window w;
+        QSignalSpy dismissed(w.popover, &Popover::dismissed);
+        c.act(w);
+        EXPECT_EQ(!w.popover->isVisible(), c.closes) << c.name;
+        EXPECT_EQ(dismissed.size(), c.closes ? 1 : 0) << c.name;
+    }
+}
