@@ -9,8 +9,10 @@
 #include <algorithm>
 
 #include "Featured.h"
+#include "FileImporter.h"
 #include "LeftModule.h"
 #include "ToastView.h"
+#include "WindowDialogs.h"
 #include "WorkspaceArea.h"
 #include "app/design/DT.h"
 
@@ -61,6 +63,8 @@ void ContentView::build(const std::function<void(ViewRegistry&)>& registerAreas)
         m_layers.append({entry.level, layer});
         layer->raise();
     }
+    m_dialogs = new WindowDialogs(*m_windowContext, m_registry, this);
+    m_importer = new FileImporter(*m_windowContext, this);
     m_toastView = new ToastView(m_state->toast(), this);
     m_toastView->raise();
     connect(&m_state->toast(), &ToastState::toastChanged, this, &ContentView::toastChanged);

@@ -29,6 +29,8 @@ class QLabel;
 namespace kelmora {
 
 class EngineInstallSheet;
+class FileImporter;
+class WindowDialogs;
 class LeftModule;
 class ToastView;
 class WorkspaceArea;
@@ -69,6 +71,8 @@ public:
     const std::optional<QString>& toast() const { return m_state->toast().toast(); }
     QLabel* toastLabel() const;
     ToastView* toastView() const { return m_toastView; }
+    WindowDialogs* dialogs() const { return m_dialogs; }
+    FileImporter* importer() const { return m_importer; }
 
     // ---- featured image ------------------------------------------------------------------
     // The image on the canvas: the one named by featuredID, else the newest; none when the
@@ -130,6 +134,8 @@ private:
     WorkspaceArea* m_workspaceArea = nullptr;
     QList<std::pair<OverlayLevel, QWidget*>> m_layers;
     ToastView* m_toastView = nullptr;
+    WindowDialogs* m_dialogs = nullptr;
+    FileImporter* m_importer = nullptr;
     QList<QMetaObject::Connection> m_modelConnections;
 
     EngineInstaller* m_engineInstaller = nullptr;

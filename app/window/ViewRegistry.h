@@ -55,6 +55,8 @@ public:
     }
     // The rail column beside the panel.
     void setRail(ViewFactory make) { m_rail = std::move(make); }
+    // The content of the replace-background sheet (the window frames it).
+    void setReplaceBackgroundSheet(ViewFactory make) { m_replaceBgSheet = std::move(make); }
 
     const QList<SetupStep>& setups() const { return m_setups; }
     const QList<LeftPanelEntry>& leftPanels() const { return m_leftPanels; }
@@ -69,6 +71,7 @@ public:
     const ViewFactory& canvasArea() const { return m_canvasArea; }
     const ViewFactory& toolsPanel() const { return m_toolsPanel; }
     const ViewFactory& rail() const { return m_rail; }
+    const ViewFactory& replaceBackgroundSheet() const { return m_replaceBgSheet; }
     const QList<OverlayEntry>& overlays() const { return m_overlays; }
 
 private:
@@ -80,7 +83,7 @@ private:
     QList<LeftPanelEntry> m_leftPanels;
     QList<WorkspaceEntry> m_workspaces;
     QList<OverlayEntry> m_overlays;
-    ViewFactory m_home, m_canvasArea, m_toolsPanel, m_rail;
+    ViewFactory m_home, m_canvasArea, m_toolsPanel, m_rail, m_replaceBgSheet;
 };
 
 // Registers every area the studio has; the window calls it once.

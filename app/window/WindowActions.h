@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "WindowEnums.h"
+#include "engine/core/DTModel.h"
 #include "kit/GenerationStore.h"
 
 namespace kelmora {
@@ -27,10 +28,14 @@ struct WindowActions {
     // The image tools that the dialogs start.
     std::function<void(const StoredGeneration&, int scale)> fastUpscale;
     std::function<void(const StoredGeneration&)> creativeUpscale;
-    // Starts the model library's download of a checkpoint (after "Before you download").
-    std::function<void(const QString& checkpointFile)> startModelDownload;
+    // Starts the model library's download of a checkpoint, by its ckpt name (after "Before you
+    // download").
+    std::function<void(const QString& ckpt)> startModelDownload;
     // Downloads a speed tier's accelerator (after its confirmation).
     std::function<void(const QString& tier)> downloadFastTier;
+    // The "Before you download" message for a checkpoint (licence and memory paragraphs); the
+    // model library fills it with its catalogue rules.
+    std::function<QString(const DTModel&)> beforeDownloadMessage;
     // Creates and selects the project named in the "New project" alert.
     std::function<void(const QString& name)> addProject;
 

@@ -21,7 +21,6 @@ bool write(const char* key, const T& current, const T& value) {
 
 }  // namespace
 
-
 QString WindowSettings::activeCaseLabel() const {
     const QVariant v = read("activeCaseLabel");
     return v.isValid() ? v.toString() : QStringLiteral("");

@@ -1,7 +1,10 @@
 #include "TestEnv.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 namespace kelmora::test {
@@ -17,8 +20,8 @@ void isolateHome() {
     home() = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/kelmora-test-XXXXXX");
     const QString h = home()->path();
     for (const char* sub : {".local/share", ".config", ".cache", "runtime"}) QDir(h).mkpath(sub);
-    QFile::setPermissions(h + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner);
+    QFile::setPermissions(h + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", h.toUtf8());
     qputenv("XDG_DATA_HOME", (h + "/.local/share").toUtf8());
     qputenv("XDG_CONFIG_HOME", (h + "/.config").toUtf8());
@@ -29,10 +32,21 @@ void isolateHome() {
     qunsetenv("KELMORA_ROOT");
 }
 
-QString homeDir() { return home() ? home()->path() : QString(); }
+QString homeDir() {
+    return home() ? home()->path() : QString();
+}
 
 QString dataPath(const QString& name) {
     return QDir(QStringLiteral(KELMORA_TEST_DATA_DIR)).filePath(name);
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
 }
 
 }  // namespace kelmora::test

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kelmora::test {
 
 // Points HOME and the XDG folders at a fresh temporary folder (removed at exit), so settings,
@@ -15,5 +17,8 @@ QString homeDir();
 
 // tests/data/<name>
 QString dataPath(const QString& name);
+
+// Runs the event loop until `done` holds or `ms` pass; returns `done()`.
+bool waitUntil(const std::function<bool()>& done, int ms = 15000);
 
 }  // namespace kelmora::test

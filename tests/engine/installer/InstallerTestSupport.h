@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "TestEnv.h"
+
 namespace kelmora::test {
 
 struct TarEntry {
@@ -32,8 +34,6 @@ void writeScript(const QString& path, const QByteArray& body);
 // Names in `folder` that start with `prefix`.
 QStringList filesStartingWith(const QString& folder, const QString& prefix);
 
-// Runs the event loop until `done` holds or `ms` pass; returns `done()`.
-bool waitUntil(const std::function<bool()>& done, int ms = 15000);
 
 // A process that exists and has not ended (zombies count as ended).
 bool isAlive(qint64 pid);

@@ -1,0 +1,64 @@
+#include "DialogTexts.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace kelmora::dialogtexts {
+
+int sharpFactor(int width) {
+    return width < 1025 ? 4 : 2;
+}
+
+QString upscaleSharpButton(int width, int height, bool toolReady) {
+    const int n = sharpFactor(width);
+    if (toolReady)
+        return QStringLiteral("Sharp %1x (seconds) → %2×%3")
+            .arg(n)
+            .arg(qint64(width) * n)
+            .arg(qint64(height) * n);
+    return QStringLiteral("Sharp %1x — downloads a free 50 MB tool once").arg(n);
+}
+
+int usualRAMGB(double estimateGB) {
+    if (estimateGB < 6) return 8;
+    if (estimateGB < 11) return 16;
+    if (estimateGB < 20) return 32;
+    return 64;
+}
+
+QString beforeDownloadMessage(bool nonCommercial, bool tooHeavy, std::optional<double> estimateGB,
+                              quint64 physicalMemoryBytes) {
+    QStringList paragraphs;
+    if (nonCommercial)
+        paragraphs << QStringLiteral(
+            "Licence: this model forbids or restricts commercial use — "
+            "use it for personal / non-commercial work only.");
+    if (tooHeavy && estimateGB) {
+        const qint64 machineGB =
+            std::llround(double(physicalMemoryBytes) / double(quint64(1) << 30));
+        paragraphs << QStringLiteral(
+                          "Memory: it usually needs ~%1 GB RAM, but your computer has "
+                          "%2 GB — it may run very slowly or fail to load. A "
+                          "smaller/quantised version (q6p/q8p) is lighter.")
+                          .arg(usualRAMGB(*estimateGB))
+                          .arg(machineGB);
+    }
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
+QString fastTierDownloadButton(std::optional<qint64> sizeMB) {
+    return QStringLiteral("Download for me (~%1 MB, one time)").arg(sizeMB.value_or(700));
+}
+
+QString fastTierMessage(const QString& tier) {
+    if (tier == QStringLiteral("fast"))
+        return QStringLiteral(
+            "Fast mode uses the Hyper-SDXL accelerator (distilled, "
+            "commercial-safe): any SDXL model becomes ~3× quicker at "
+            "near-full quality.");
+    return QStringLiteral(
+        "Turbo uses the SDXL-Lightning accelerator (commercial-safe) — ~6× "
+        "quicker drafts; regenerate favorites at full quality.");
+}
+
+}  // namespace kelmora::dialogtexts

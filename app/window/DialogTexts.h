@@ -1,0 +1,34 @@
+#pragma once
+// The words of the window's confirmation dialogs, composed from what they are shown for.
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace kelmora::dialogtexts {
+
+// "Upscale": the sharp factor is 4 for images narrower than 1025 pixels, else 2.
+int sharpFactor(int width);
+QString upscaleSharpButton(int width, int height, bool toolReady);
+inline constexpr auto upscaleCreativeButton = "Creative 2x (re-render, slow)";
+inline constexpr auto upscaleMessage =
+    "Sharp: AI super-resolution in seconds. Creative: re-renders with the model — adds new "
+    "detail but takes minutes.";
+
+inline constexpr auto deleteMessage =
+    "This image will be permanently deleted; this can't be undone.";
+inline constexpr auto newProjectMessage = "Generated images are saved to this project folder.";
+
+// "Before you download": the licence paragraph when the checkpoint restricts commercial use,
+// the memory paragraph when it is too heavy for this machine and has a size estimate, joined
+// by one empty line.
+QString beforeDownloadMessage(bool nonCommercial, bool tooHeavy, std::optional<double> estimateGB,
+                              quint64 physicalMemoryBytes);
+// The RAM a checkpoint of that estimated size usually needs: 8, 16, 32 or 64 GB.
+int usualRAMGB(double estimateGB);
+
+// The speed-tier accelerator dialog.
+QString fastTierDownloadButton(std::optional<qint64> sizeMB);
+QString fastTierMessage(const QString& tier);
+
+}  // namespace kelmora::dialogtexts

@@ -1,0 +1,86 @@
+#include "ImportFlow.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <filesystem>
+
+#include "WindowContext.h"
+#include "engine/core/EngineError.h"
+
+namespace kelmora::importflow {
+
+bool acceptable(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isAbsolute()) return false;
+    std::error_code error;
+    // A link to a regular file is fine; devices, pipes and folders are not.
+    return std::filesystem::is_regular_file(
+        std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+}
+
+void finish(WindowContext& context, ImportKind kind, const QString& path) {
+    if (!acceptable(path)) {
+        context.showToast(QStringLiteral("Choose a file to import."));
+        return;
+    }
+    switch (kind) {
+        case ImportKind::initImage:
+            context.model().setInitImagePath(path);
+            break;
+        case ImportKind::lora:
+            importLoRA(context, path);
+            break;
+        case ImportKind::model:
+            importModel(context, path);
+            break;
+    }
+}
+
+QCoro::Task<> importLoRA(WindowContext& context, QString path) {
+    // The window outlives its imports' state: the context is owned by the root view, whose
+    // engine client lives as long as the application.
+    EngineClient& engine = context.engine();
+    ToastState& toast = context.state.toast();
+    toast.showToast(QStringLiteral("Importing LoRA…"));
+    const auto base = co_await engine.importLoRA(path);
+    if (base)
+        toast.showToast(QStringLiteral("✓ LoRA added (base: %1). Select a DT model and enable it "
+                                       "from Settings → LoRA.")
+                            .arg(*base));
+    else
+        toast.showToast(QStringLiteral("LoRA import failed."));
+}
+
+QCoro::Task<> importModel(WindowContext& context, QString path) {
+    EngineClient& engine = context.engine();
+    ToastState& toast = context.state.toast();
+    AppContext& app = context.app;
+    toast.showToast(QStringLiteral("Importing model… (conversion may take a while)"));
+    QJsonObject body{{QStringLiteral("path"), path},
+                     {QStringLiteral("name"), QFileInfo(path).completeBaseName()}};
+    try {
+        co_await engine.post(QStringLiteral("/api/dt/models/import"), body);
+    } catch (const EngineError& e) {
+        // The engine refused to start: nothing runs, so there is nothing to follow.
+        toast.showToast(QStringLiteral("Could not start the import… %1").arg(e.detail()));
+        co_return;
+    } catch (const std::exception&) {
+        toast.showToast(engine.online()
+                            ? QStringLiteral("Could not start the import… (connection).")
+                            : EngineClient::offlineText());
+        co_return;
+    }
+    co_await engine.refreshImportStatus();
+    // Only this import's own status counts: an earlier import's "done" must not pass for it.
+    const bool seenRunning = engine.importStatus() && engine.importStatus()->isRunning();
+    if (seenRunning) co_await engine.pollImport();
+    const QList<ModelInfo> models = co_await engine.localModels();
+    // An empty answer is a failed fetch as often as an empty library; keep what the model has.
+    if (!models.isEmpty()) app.model()->setEngineModels(models);
+    const bool done = seenRunning && engine.importStatus() &&
+                      engine.importStatus()->status == QStringLiteral("done");
+    toast.showToast(done ? QStringLiteral("✓ Model added. Pick it from Settings → Model.")
+                         : QStringLiteral("Model import failed (check the log)."));
+}
+
+}  // namespace kelmora::importflow

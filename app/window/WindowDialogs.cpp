@@ -1,0 +1,249 @@
+#include "WindowDialogs.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "DialogTexts.h"
+#include "Featured.h"
+#include "ViewRegistry.h"
+#include "WindowContext.h"
+#include "app/design/DT.h"
+#include "app/design/LicensesView.h"
+#include "engine/installer/EngineProcess.h"
+
+namespace kelmora {
+
+namespace {
+
+// A window-modal message box; its texts are plain text, whatever the engine or a file name put
+// in them.
+QMessageBox* makeBox(QWidget* window, const QString& title, const QString& message) {
+    auto* box = new QMessageBox(window);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setInformativeText(message);
+    return box;
+}
+
+}  // namespace
+
+WindowDialogs::WindowDialogs(WindowContext& context, const ViewRegistry& registry, QWidget* window)
+    : QObject(window), m_context(context), m_registry(registry), m_window(window) {
+    OverlayState& overlays = context.state.overlays();
+    connect(&overlays, &OverlayState::showNewProjectAlertChanged, this,
+            &WindowDialogs::syncNewProject);
+    connect(&overlays, &OverlayState::confirmUpscaleChanged, this, &WindowDialogs::syncUpscale);
+    connect(&overlays, &OverlayState::confirmDeleteChanged, this, &WindowDialogs::syncDelete);
+    connect(&overlays, &OverlayState::confirmNCModelChanged, this,
+            &WindowDialogs::syncBeforeDownload);
+    connect(&overlays, &OverlayState::replaceBgItemChanged, this,
+            &WindowDialogs::syncReplaceBackground);
+    connect(&overlays, &OverlayState::showLicensesChanged, this, &WindowDialogs::syncLicenses);
+    connect(&context.state.generation(), &GenerationState::confirmFastTierChanged, this,
+            &WindowDialogs::syncFastTier);
+}
+
+void WindowDialogs::syncNewProject() {
+    OverlayState& overlays = m_context.state.overlays();
+    if (!overlays.showNewProjectAlert()) {
+        if (m_newProject) m_newProject->close();
+        return;
+    }
+    if (m_newProject) return;
+    auto* alert = new QDialog(m_window);
+    alert->setObjectName(QStringLiteral("newProjectAlert"));
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowTitle(QStringLiteral("New project"));
+    auto* layout = new QVBoxLayout(alert);
+    auto* title = new QLabel(QStringLiteral("New project"), alert);
+    title->setTextFormat(Qt::PlainText);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    auto* message = new QLabel(QString::fromUtf8(dialogtexts::newProjectMessage), alert);
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    auto* field = new QLineEdit(overlays.alertProjectName(), alert);
+    field->setObjectName(QStringLiteral("projectName"));
+    field->setPlaceholderText(QStringLiteral("project name"));
+    layout->addWidget(field);
+    connect(field, &QLineEdit::textChanged, &overlays, &OverlayState::setAlertProjectName);
+    auto* buttons = new QDialogButtonBox(alert);
+    QPushButton* add = buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole);
+    add->setDefault(true);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, alert, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, alert, &QDialog::reject);
+    connect(alert, &QDialog::finished, this, [this](int result) {
+        OverlayState& o = m_context.state.overlays();
+        o.setShowNewProjectAlert(false);
+        if (result == QDialog::Accepted)
+            WindowActions::call(m_context.actions.addProject, o.alertProjectName());
+    });
+    m_newProject = alert;
+    alert->open();
+}
+
+void WindowDialogs::syncUpscale() {
+    const auto& item = m_context.state.overlays().confirmUpscale();
+    if (!item) {
+        if (m_upscale) m_upscale->close();
+        return;
+    }
+    if (m_upscale) m_upscale->close();
+    QSize size(item->width, item->height);
+    if (const auto path = m_context.model().imageURL(*item)) {
+        const QSize pixels = featured::pixelSize(*path);
+        if (pixels.width() > 1 && pixels.height() > 1) size = pixels;
+    }
+    const bool ready = m_context.state.canvas().upscaleToolReady();
+    QMessageBox* box = makeBox(m_window, QStringLiteral("Upscale"),
+                               QString::fromUtf8(dialogtexts::upscaleMessage));
+    box->setObjectName(QStringLiteral("upscaleDialog"));
+    QPushButton* sharp =
+        box->addButton(dialogtexts::upscaleSharpButton(size.width(), size.height(), ready),
+                       QMessageBox::AcceptRole);
+    QPushButton* creative = box->addButton(QString::fromUtf8(dialogtexts::upscaleCreativeButton),
+                                           QMessageBox::AcceptRole);
+    box->addButton(QMessageBox::Cancel);
+    const StoredGeneration image = *item;
+    const int scale = dialogtexts::sharpFactor(size.width());
+    connect(box, &QMessageBox::finished, this, [this, box, sharp, creative, image, scale] {
+        QAbstractButton* clicked = box->clickedButton();
+        m_context.state.overlays().setConfirmUpscale(std::nullopt);
+        if (clicked == sharp) WindowActions::call(m_context.actions.fastUpscale, image, scale);
+        if (clicked == creative) WindowActions::call(m_context.actions.creativeUpscale, image);
+    });
+    m_upscale = box;
+    box->open();
+}
+
+void WindowDialogs::syncDelete() {
+    const auto& item = m_context.state.overlays().confirmDelete();
+    if (!item) {
+        if (m_delete) m_delete->close();
+        return;
+    }
+    if (m_delete) m_delete->close();
+    QMessageBox* box = makeBox(m_window, QStringLiteral("Delete image?"),
+                               QString::fromUtf8(dialogtexts::deleteMessage));
+    box->setObjectName(QStringLiteral("deleteDialog"));
+    box->setIcon(QMessageBox::Warning);
+    QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(cancel);
+    const StoredGeneration image = *item;
+    connect(box, &QMessageBox::finished, this, [this, box, remove, image] {
+        const bool confirmed = box->clickedButton() == remove;
+        m_context.state.overlays().setConfirmDelete(std::nullopt);
+        if (confirmed) WindowActions::call(m_context.actions.deleteGen, image);
+    });
+    m_delete = box;
+    box->open();
+}
+
+void WindowDialogs::syncBeforeDownload() {
+    const auto& model = m_context.state.overlays().confirmNCModel();
+    if (!model) {
+        if (m_beforeDownload) m_beforeDownload->close();
+        return;
+    }
+    if (m_beforeDownload) m_beforeDownload->close();
+    const QString message = m_context.actions.beforeDownloadMessage
+                                ? m_context.actions.beforeDownloadMessage(*model)
+                                : QString();
+    QMessageBox* box = makeBox(m_window, QStringLiteral("Before you download"), message);
+    box->setObjectName(QStringLiteral("beforeDownloadDialog"));
+    QPushButton* download =
+        box->addButton(QStringLiteral("Download anyway"), QMessageBox::AcceptRole);
+    box->addButton(QMessageBox::Cancel);
+    const QString file = model->ckpt;
+    connect(box, &QMessageBox::finished, this, [this, box, download, file] {
+        const bool confirmed = box->clickedButton() == download;
+        m_context.state.overlays().setConfirmNCModel(std::nullopt);
+        if (confirmed) WindowActions::call(m_context.actions.startModelDownload, file);
+    });
+    m_beforeDownload = box;
+    box->open();
+}
+
+void WindowDialogs::syncFastTier() {
+    const auto& tier = m_context.state.generation().confirmFastTier();
+    if (!tier) {
+        if (m_fastTier) m_fastTier->close();
+        return;
+    }
+    if (m_fastTier) m_fastTier->close();
+    const FastTiers& tiers = m_context.engineProcess.fastTiers();
+    std::optional<qint64> size;
+    if (tiers.contains(*tier)) size = tiers.value(*tier).size_mb;
+    QMessageBox* box = makeBox(m_window, QStringLiteral("Fast mode accelerator"),
+                               dialogtexts::fastTierMessage(*tier));
+    box->setObjectName(QStringLiteral("fastTierDialog"));
+    QPushButton* download =
+        box->addButton(dialogtexts::fastTierDownloadButton(size), QMessageBox::AcceptRole);
+    box->addButton(QMessageBox::Cancel);
+    const QString name = *tier;
+    connect(box, &QMessageBox::finished, this, [this, box, download, name] {
+        const bool confirmed = box->clickedButton() == download;
+        m_context.state.generation().setConfirmFastTier(std::nullopt);
+        if (confirmed) WindowActions::call(m_context.actions.downloadFastTier, name);
+    });
+    m_fastTier = box;
+    box->open();
+}
+
+void WindowDialogs::syncReplaceBackground() {
+    const auto& item = m_context.state.overlays().replaceBgItem();
+    if (!item) {
+        if (m_replaceBg) m_replaceBg->close();
+        return;
+    }
+    if (m_replaceBg || !m_registry.replaceBackgroundSheet()) return;
+    auto* sheet = new QDialog(m_window);
+    sheet->setObjectName(QStringLiteral("replaceBackgroundSheet"));
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setFixedWidth(440);
+    sheet->setAutoFillBackground(true);
+    QPalette p = sheet->palette();
+    p.setColor(QPalette::Window, DT::bg);
+    sheet->setPalette(p);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(14);
+    layout->addWidget(m_registry.replaceBackgroundSheet()(m_context, sheet));
+    connect(sheet, &QDialog::finished, this,
+            [this] { m_context.state.overlays().setReplaceBgItem(std::nullopt); });
+    m_replaceBg = sheet;
+    sheet->open();
+}
+
+void WindowDialogs::syncLicenses() {
+    if (!m_context.state.overlays().showLicenses()) {
+        if (m_licenses) m_licenses->close();
+        return;
+    }
+    if (m_licenses) return;
+    auto* sheet = new LicensesView(m_window);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this,
+            [this] { m_context.state.overlays().setShowLicenses(false); });
+    m_licenses = sheet;
+    sheet->open();
+}
+
+}  // namespace kelmora

@@ -1,0 +1,44 @@
+#pragma once
+// A studio window on the stand-in engine with a hand-driven clock, and a recorder of every toast
+// it shows (toasts clear at once on that clock, so tests read what was shown).
+
+#include <QStringList>
+#include <memory>
+
+#include "ManualClock.h"
+#include "StandinEngine.h"
+#include "app/shell/KelmoraApp.h"
+#include "app/shell/StudioWindow.h"
+#include "app/window/ContentView.h"
+
+namespace kelmora::test {
+
+struct ToastRecorder {
+    QStringList shown;
+    explicit ToastRecorder(ToastState& toast) {
+        QObject::connect(&toast, &ToastState::toastChanged, &toast, [this, &toast] {
+            if (toast.toast()) shown.append(*toast.toast());
+        });
+    }
+};
+
+struct WindowFixture {
+    StandinEngine engine;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<KelmoraApp> app;
+    std::unique_ptr<ToastRecorder> toasts;
+
+    WindowFixture() {
+        KelmoraApp::Options options;
+        options.engineBase = QUrl(engine.baseUrl());
+        options.clock = clock;
+        options.version = QStringLiteral("0.1.0");
+        app = std::make_unique<KelmoraApp>(options);
+        toasts = std::make_unique<ToastRecorder>(view().state().toast());
+    }
+    ContentView& view() { return app->window().contentView(); }
+    WindowState& state() { return view().state(); }
+    WindowContext& context() { return view().windowContext(); }
+};
+
+}  // namespace kelmora::test
