@@ -87,6 +87,7 @@ void WindowDialogs::syncNewProject() {
     connect(buttons, &QDialogButtonBox::accepted, alert, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, alert, &QDialog::reject);
     connect(alert, &QDialog::finished, this, [this](int result) {
+        m_newProject = nullptr;
         OverlayState& o = m_context.state.overlays();
         o.setShowNewProjectAlert(false);
         if (result == QDialog::Accepted)
@@ -225,8 +226,10 @@ void WindowDialogs::syncReplaceBackground() {
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);
     layout->addWidget(m_registry.replaceBackgroundSheet()(m_context, sheet));
-    connect(sheet, &QDialog::finished, this,
-            [this] { m_context.state.overlays().setReplaceBgItem(std::nullopt); });
+    connect(sheet, &QDialog::finished, this, [this] {
+        m_replaceBg = nullptr;
+        m_context.state.overlays().setReplaceBgItem(std::nullopt);
+    });
     m_replaceBg = sheet;
     sheet->open();
 }
@@ -240,8 +243,10 @@ void WindowDialogs::syncLicenses() {
     auto* sheet = new LicensesView(m_window);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheet, &QDialog::finished, this,
-            [this] { m_context.state.overlays().setShowLicenses(false); });
+    connect(sheet, &QDialog::finished, this, [this] {
+        m_licenses = nullptr;
+        m_context.state.overlays().setShowLicenses(false);
+    });
     m_licenses = sheet;
     sheet->open();
 }

@@ -1,0 +1,93 @@
+// The window's imports against the stand-in engine: a checkpoint import that ends "done", one
+// that fails, one the engine refuses to start; and what the importer passes on at all.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "WindowFixture.h"
+#include "app/window/ImportFlow.h"
+#include "tests/support/Coro.h"
+
+using namespace kelmora;
+
+namespace {
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+}  // namespace
+
+TEST(ImportFlow, ACheckpointImportReportsOnlyItsOwnOutcome) {
+    QTemporaryDir files;
+    struct Case {
+        const char* name;
+        QString file;
+        QByteArray bytes;
+        QString last;
+        bool modelListed;
+    };
+    const std::vector<Case> cases = {
+        {"done", "My Model.safetensors", "weights", "✓ Model added. Pick it from Settings → Model.",
+         true},
+        {"fails while running", "Empty.safetensors", "", "Model import failed (check the log).",
+         false},
+        {"refused", "notes.txt", "text",
+         "Could not start the import… Unsupported model format: txt", false},
+    };
+    for (const Case& c : cases) {
+        test::WindowFixture w;
+        const QString path = writeFile(files, c.file, c.bytes);
+        test::run(importflow::importModel(w.context(), path));
+        ASSERT_FALSE(w.toasts->shown.isEmpty()) << c.name;
+        EXPECT_EQ(w.toasts->shown.first(), "Importing model… (conversion may take a while)");
+        EXPECT_EQ(w.toasts->shown.last(), c.last) << c.name;
+        bool listed = false;
+        for (const DTModel& m : w.view().engine().dtModels()) listed |= m.ckpt == "my_model.ckpt";
+        EXPECT_EQ(listed, c.modelListed) << c.name;
+        // A refused start is not followed: no import status was ever read.
+        if (QString(c.name) == "refused") EXPECT_FALSE(w.view().engine().importStatus());
+    }
+}
+
+TEST(ImportFlow, AnEarlierImportsDoneDoesNotCountForALaterRefusedOne) {
+    QTemporaryDir files;
+    test::WindowFixture w;
+    test::run(importflow::importModel(w.context(), writeFile(files, "a.ckpt", "weights")));
+    ASSERT_EQ(w.toasts->shown.last(), "✓ Model added. Pick it from Settings → Model.");
+    test::run(importflow::importModel(w.context(), writeFile(files, "b.txt", "weights")));
+    EXPECT_TRUE(w.toasts->shown.last().startsWith("Could not start the import…"));
+}
+
+TEST(ImportFlow, OnlyExistingRegularFilesArePassedOn) {
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, "photo.png", "x");
+    const QString link = dir.filePath("link.png");
+    QFile::link(file, link);
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        QString path;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {file, true},       {link, true},         {dir.path(), false},
+        {fifo, false},      {"photo.png", false}, {dir.filePath("missing.png"), false},
+        {QString(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(importflow::acceptable(c.path), c.ok) << c.path.toStdString();
+
+    test::WindowFixture w;
+    importflow::finish(w.context(), ImportKind::initImage, dir.path());
+    EXPECT_FALSE(w.view().model().initImagePath());
+    importflow::finish(w.context(), ImportKind::initImage, file);
+    EXPECT_EQ(w.view().model().initImagePath(), file);
+}
