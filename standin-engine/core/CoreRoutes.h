@@ -1,8 +1,9 @@
 #pragma once
 #include <QString>
 
-// The core route group (registerCoreRoutes in EngineContext.h) in two files: status,
-// configuration, cancel and file downloads here; image generation in CoreRoutesGenerate.cpp.
+// The core route group (registerCoreRoutes in EngineContext.h) in three files: status,
+// configuration, cancel and file downloads here; image generation in CoreRoutesGenerate.cpp;
+// the project and image lists in CoreRoutesProjects.cpp.
 
 namespace httplib {
 class Server;
@@ -13,6 +14,7 @@ namespace standin {
 class EngineContext;
 
 void registerGenerateRoute(httplib::Server& server, EngineContext& ctx);
+void registerProjectRoutes(httplib::Server& server, EngineContext& ctx);
 
 // Where a file of a project can be downloaded: "/api/image/<project>/<file>", each part
 // percent-encoded. The last path component is the file's own name, which the app reads back

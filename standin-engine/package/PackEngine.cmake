@@ -2,13 +2,14 @@
 # header that builds their addresses and SHA-256 digests into the studio.
 #
 # Run at build time (cmake -P) with:
-#   BINARY LAUNCHER OUT_DIR HEADER CODE_VERSION
+#   BINARY LAUNCHER MCP_SERVER PYTHON OUT_DIR HEADER CODE_VERSION
 #   BUNDLE_URL BUNDLE_SHA256 CODE_URL CODE_SHA256   (overrides; empty: the archives made here)
 #
-# Release archive: the folder "engine" with the launcher, the server and ".code-version".
-# Code archive: the launcher and the server, relative to the engine folder, so that it unpacks
-# over an installed engine. Both are packed with fixed owners, times and order, so the same
-# binary always gives the same digest.
+# Release archive: the folder "engine" with the launcher, the server, the assistant (MCP)
+# server "mcp_server.py" with its interpreter "python/bin/python3.11", and ".code-version".
+# Code archive: the same files but ".code-version", relative to the engine folder, so that it
+# unpacks over an installed engine. Both are packed with fixed owners, times, modes and order,
+# so the same files always give the same digest.
 
 set(stage "${OUT_DIR}/stage")
 file(REMOVE_RECURSE "${stage}")
@@ -19,15 +20,22 @@ file(COPY "${BINARY}" DESTINATION "${stage}/engine"
 file(COPY "${LAUNCHER}" DESTINATION "${stage}/engine"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
     WORLD_EXECUTE)
+file(MAKE_DIRECTORY "${stage}/engine/python/bin")
+file(COPY "${PYTHON}" DESTINATION "${stage}/engine/python/bin"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+    WORLD_EXECUTE)
+file(COPY "${MCP_SERVER}" DESTINATION "${stage}/engine"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(WRITE "${stage}/engine/.code-version" "${CODE_VERSION}")
 get_filename_component(binary_name "${BINARY}" NAME)
 get_filename_component(launcher_name "${LAUNCHER}" NAME)
+get_filename_component(mcp_name "${MCP_SERVER}" NAME)
 
 function(pack archive dir)
     set(tar_file "${archive}.tmp.tar")
     execute_process(
         COMMAND tar --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner --format=gnu
-            -cf "${tar_file}" -C "${dir}" ${ARGN}
+            --mode=go-w -cf "${tar_file}" -C "${dir}" ${ARGN}
         RESULT_VARIABLE tar_result)
     if(NOT tar_result EQUAL 0)
         message(FATAL_ERROR "packing ${archive} failed")
@@ -42,7 +50,7 @@ endfunction()
 set(bundle "${OUT_DIR}/kelmora-engine.tar.gz")
 set(code "${OUT_DIR}/kelmora-engine-code-${CODE_VERSION}.tar.gz")
 pack("${bundle}" "${stage}" engine)
-pack("${code}" "${stage}/engine" "${launcher_name}" "${binary_name}")
+pack("${code}" "${stage}/engine" "${launcher_name}" "${binary_name}" "${mcp_name}" python)
 
 # An address given from outside comes with its own digest (none means the install reports a
 # missing checksum); the default addresses come with the digests of the archives made here.
