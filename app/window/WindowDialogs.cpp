@@ -30,6 +30,11 @@ QMessageBox* makeBox(QWidget* window, const QString& title, const QString& messa
     box->setWindowTitle(title);
     box->setText(title);
     box->setInformativeText(message);
+    // The title reads as a heading, the message as body text under it.
+    box->setStyleSheet(
+        QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; font-size: 14px; }"
+                       "QLabel#qt_msgbox_informativelabel { color: %1; }")
+            .arg(DT::textDim.name(QColor::HexArgb)));
     return box;
 }
 

@@ -376,7 +376,7 @@ QWidget* licencesBoard(bool end) {
 
 }  // namespace
 
-QList<Board> boards(const QString& scratchDir) {
+QList<Board> kitBoards(const QString& scratchDir) {
     return {
         {u"tokens"_qs, tokensBoard},
         {u"glass"_qs, glassBoard},
@@ -389,6 +389,13 @@ QList<Board> boards(const QString& scratchDir) {
         {u"licenses"_qs, [] { return licencesBoard(false); }},
         {u"licenses-end"_qs, [] { return licencesBoard(true); }},
     };
+}
+
+QList<Board> boards(const QString& scratchDir) {
+    QList<Board> all;
+    all += kitBoards(scratchDir);
+    all += windowBoards(scratchDir);
+    return all;
 }
 
 }  // namespace kelmora::gallery

@@ -13,6 +13,12 @@ struct Board {
     std::function<QWidget*()> build;  // a fresh, top-level widget
 };
 
+// Every board, in the order they are written. Each area of the studio adds its own list here.
 QList<Board> boards(const QString& scratchDir);
+
+// The visual kit's controls (Boards.cpp).
+QList<Board> kitBoards(const QString& scratchDir);
+// The whole window at 1560 × 940 in named states (WindowBoards.cpp).
+QList<Board> windowBoards(const QString& scratchDir);
 
 }  // namespace kelmora::gallery

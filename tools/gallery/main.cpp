@@ -1,5 +1,5 @@
 // Renders every control of the visual kit to PNG files, offscreen:
-//     QT_QPA_PLATFORM=offscreen app-gallery [output folder]   (default: ./gallery)
+//     QT_QPA_PLATFORM=offscreen app-gallery [output folder] [name prefix]   (default: ./gallery)
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,6 +33,11 @@ void settle(QWidget* board) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window boards build a whole studio: give it a home of its own, so nothing of the
+    // user's settings, engine or projects is read or written.
+    QTemporaryDir scratch;
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(var, QDir(scratch.path()).filePath(QString::fromLatin1(var)).toLocal8Bit());
     QApplication app(argc, argv);
     app.setOrganizationName(u"Kelmora"_qs);
     app.setApplicationName(u"KelmoraGallery"_qs);
@@ -40,10 +45,12 @@ int main(int argc, char** argv) {
 
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"gallery"_qs;
     QDir().mkpath(out);
-    QTemporaryDir scratch;
     QTextStream log(stdout);
 
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const auto& board : gallery::boards(scratch.path())) {
+        // A second argument renders only the boards whose names start with it.
+        if (!only.isEmpty() && !board.name.startsWith(only)) continue;
         QWidget* w = board.build();
         w->setAttribute(Qt::WA_DontShowOnScreen);
         w->show();

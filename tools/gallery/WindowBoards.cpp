@@ -1,0 +1,87 @@
+// The whole window in its frame states: the empty photo workspace, the toast, each dialog.
+#include "Boards.h"
+#include "WindowShot.h"
+#include "app/window/ContentView.h"
+
+namespace kelmora::gallery {
+
+namespace {
+
+StoredGeneration sampleImage() {
+    StoredGeneration g;
+    g.id = u"sample"_qs;
+    g.file = u"sample.png"_qs;
+    g.project = u"default"_qs;
+    g.prompt = u"a red fox at dawn"_qs;
+    g.width = 1024;
+    g.height = 1024;
+    return g;
+}
+
+DTModel heavyModel() {
+    DTModel m;
+    m.ckpt = u"flux_1_dev_q8p.ckpt"_qs;
+    m.label = u"FLUX.1 [dev]"_qs;
+    return m;
+}
+
+}  // namespace
+
+QList<Board> windowBoards(const QString&) {
+    return {
+        {u"window-photo-empty"_qs,
+         [] {
+             return windowShot([](ContentView& v) { v.state().workspace().setShowHome(false); });
+         }},
+        {u"window-home-offline"_qs, [] { return windowShot({}); }},
+        {u"window-toast"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 v.showToast(u"✓ Model added. Pick it from Settings → Model."_qs);
+             });
+         }},
+        {u"window-dialog-delete"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 v.state().overlays().setConfirmDelete(sampleImage());
+             });
+         }},
+        {u"window-dialog-upscale"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 v.state().canvas().setUpscaleToolReady(true);
+                 v.state().overlays().setConfirmUpscale(sampleImage());
+             });
+         }},
+        {u"window-dialog-before-download"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 v.actions().beforeDownloadMessage = [](const DTModel&) {
+                     return u"Licence: this model forbids or restricts commercial use — use it "
+                            u"for personal / non-commercial work only."_qs;
+                 };
+                 v.state().overlays().setConfirmNCModel(heavyModel());
+             });
+         }},
+        {u"window-dialog-new-project"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 v.state().overlays().setShowNewProjectAlert(true);
+             });
+         }},
+        {u"window-dialog-fast-tier"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 v.state().generation().setConfirmFastTier(u"fast"_qs);
+             });
+         }},
+    };
+}
+
+}  // namespace kelmora::gallery

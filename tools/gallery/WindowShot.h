@@ -1,0 +1,24 @@
+#pragma once
+// A whole studio window for the gallery: built on an unreachable engine with a clock that never
+// wakes (toasts stay up), put into a state by the caller, and photographed together with the
+// dialog it shows, if any, centred over a dimmed window as the window manager would show it.
+//
+//     {u"window-toast"_qs, [] { return gallery::windowShot([](ContentView& v) {
+//         v.showToast(u"Saved"_qs); }); }},
+
+#include <QWidget>
+#include <functional>
+
+namespace kelmora {
+class ContentView;
+}
+
+namespace kelmora::gallery {
+
+inline constexpr QSize windowSize{1560, 940};
+
+// Builds the window, runs `setUp` on its content, lets it settle and returns a widget showing
+// the picture. `size` defaults to the window's default size.
+QWidget* windowShot(const std::function<void(ContentView&)>& setUp, QSize size = windowSize);
+
+}  // namespace kelmora::gallery
