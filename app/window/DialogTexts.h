@@ -24,8 +24,6 @@ inline constexpr auto newProjectMessage = "Generated images are saved to this pr
 // by one empty line.
 QString beforeDownloadMessage(bool nonCommercial, bool tooHeavy, std::optional<double> estimateGB,
                               quint64 physicalMemoryBytes);
-// The RAM a checkpoint of that estimated size usually needs: 8, 16, 32 or 64 GB.
-int usualRAMGB(double estimateGB);
 
 // The speed-tier accelerator dialog.
 QString fastTierDownloadButton(std::optional<qint64> sizeMB);
