@@ -107,7 +107,9 @@ StoredGeneration GenerationService::registerImage(const QString& project, const 
                                                   int width, int height, const QString& label,
                                                   const QString& modelID,
                                                   const QDateTime& createdAt) const {
-    if (!FileNaming::isBareName(fileName))
+    // The name comes from a tool's reply: only a visible file of the folder is an image, never
+    // the manifest itself or a hidden file beside a clip.
+    if (!FileNaming::isOutputName(fileName))
         throw StoreError(QStringLiteral("Invalid image file name: %1").arg(fileName));
     return m_store.registerImage(project, fileName, width, height, label, modelID, createdAt);
 }

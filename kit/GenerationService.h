@@ -50,7 +50,7 @@ public:
     std::optional<QString> fileURL(const QString& project, const QString& file) const;
 
     // Records an image a tool already wrote into the project folder (GenerationStore::
-    // registerImage). A file name that is not bare throws StoreError.
+    // registerImage). A name that is no tool output (FileNaming::isOutputName) throws StoreError.
     StoredGeneration registerImage(const QString& project, const QString& fileName, int width,
                                    int height, const QString& label, const QString& modelID,
                                    const QDateTime& createdAt) const;

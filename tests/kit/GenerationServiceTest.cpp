@@ -218,7 +218,11 @@ TEST_F(ServiceTest, FileNamesFromOutsideMustStayInTheirFolder) {
         EXPECT_EQ(svc.fileURL("Genel", bad), std::nullopt) << bad.toStdString();
 
     QDir().mkpath(store.projectDir("Orman"));
-    EXPECT_THROW(svc.registerImage("Orman", "../x.png", 1, 1, "cut", "tool", at(9)), StoreError);
+    // A tool's result is a visible file of the folder: never the manifest or a hidden file.
+    for (const char* bad : {"../x.png", "manifest.json", ".x.png.words.json"})
+        EXPECT_THROW(svc.registerImage("Orman", bad, 1, 1, "cut", "tool", at(9)), StoreError)
+            << bad;
+    EXPECT_FALSE(QFile::exists(store.manifestURL("Orman")));
     const StoredGeneration e = svc.registerImage("Orman", "cut.png", 10, 20, "cut", "bg", at(9));
     EXPECT_EQ(e.providerID, "tool");
     EXPECT_EQ(store.readManifest("Orman"), QList<StoredGeneration>{e});
