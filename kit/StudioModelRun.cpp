@@ -30,7 +30,9 @@ QString describe(std::exception_ptr error) {
 }  // namespace
 
 std::optional<qint64> StudioModel::parseSeed(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^[+-]?[0-9]+$"));
+    // Anchored at both ends of the whole text: "$" alone would let a final line break through.
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     if (!form.match(text).hasMatch()) return std::nullopt;
     bool ok = false;
     const qint64 value = text.toLongLong(&ok, 10);

@@ -1,6 +1,7 @@
 #include "KelmoraApp.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -160,8 +161,15 @@ QCoro::Task<> KelmoraApp::runUserUpdateCheck() {
     auto* box = new QMessageBox(m_window.get());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(QStringLiteral("Check for Updates"));
+    // The version and the notes come from the feed: shown as the text they are, never as
+    // markup that could style the dialog or point at other addresses.
+    box->setTextFormat(Qt::PlainText);
     box->setText(result.message);
-    if (result.notes) box->setInformativeText(*result.notes);
+    if (result.notes) {
+        box->setInformativeText(*result.notes);
+        if (auto* notes = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            notes->setTextFormat(Qt::PlainText);
+    }
     if (result.outcome == UpdateChecker::Outcome::updateAvailable) {
         box->setIcon(QMessageBox::Information);
         QPushButton* open =
