@@ -19,6 +19,8 @@ namespace {
 constexpr double kMinSubjectShare = 0.003;
 constexpr double kMaxSubjectShare = 0.95;
 constexpr int kGrabCutRounds = 3;
+// The largest size (longer side) the outline is refined at.
+constexpr int kRefineSide = 2048;
 
 // Fills background pockets enclosed by the subject that are too small to be real gaps (a
 // glint GrabCut took for backdrop); large enclosed gaps, like the hole of a ring, stay.
@@ -92,21 +94,26 @@ cv::Mat segmentReduced(const cv::Mat& small) {
 }
 
 // The reduced subject scaled back to the picture's size, its outline refined with a guided
-// filter over the full picture so it follows the real edge instead of the reduced pixels.
+// filter over the picture so it follows the real edge instead of the reduced pixels. Pictures
+// larger than kRefineSide are refined at that size and the result scaled up: a camera's 24
+// megapixels as floating-point colour would take the better part of a gigabyte.
 cv::Mat refineToFullSize(const cv::Mat& reducedMask, const cv::Mat& bgr) {
+    const cv::Mat guideImage = vision::reduced(bgr, kRefineSide);
     cv::Mat soft;
     reducedMask.convertTo(soft, CV_32F, 1.0 / 255.0);
-    if (soft.size() != bgr.size()) cv::resize(soft, soft, bgr.size(), 0, 0, cv::INTER_LINEAR);
-    const double factor = double(bgr.cols) / reducedMask.cols;
+    if (soft.size() != guideImage.size())
+        cv::resize(soft, soft, guideImage.size(), 0, 0, cv::INTER_LINEAR);
+    const double factor = double(guideImage.cols) / reducedMask.cols;
     const int radius = std::max(2, int(std::ceil(1.5 * factor)));
     cv::Mat guide;
-    bgr.convertTo(guide, CV_32F, 1.0 / 255.0);
+    guideImage.convertTo(guide, CV_32F, 1.0 / 255.0);
     cv::Mat refined;
     cv::ximgproc::guidedFilter(guide, soft, refined, radius, 1e-3);
     // Steepen the filtered ramp so the outline is crisp, with a pixel or two of soft edge.
-    refined = (refined - 0.5) * 3.0 + 0.5;
+    refined = (refined - 0.55) * 4.0 + 0.5;
     cv::Mat alpha;
     refined.convertTo(alpha, CV_8U, 255.0);
+    if (alpha.size() != bgr.size()) cv::resize(alpha, alpha, bgr.size(), 0, 0, cv::INTER_LINEAR);
     return alpha;
 }
 

@@ -39,14 +39,6 @@ ToolOutcome writeDerived(const ToolSource& source, const QByteArray& png,
     return {DerivedImage{source.project, *written.file, width, height, label}, done};
 }
 
-// The worker pool's result, awaited. The public "…Later" functions are plain functions that
-// copy their arguments into the work before returning: GCC 12 destroys by-value aggregate
-// parameters of a coroutine twice, so no record is passed to a coroutine by value.
-template <class T>
-QCoro::Task<T> finished(QFuture<T> future) {
-    co_return co_await future;
-}
-
 }  // namespace
 
 size_t qHash(const ToolSource& v, size_t seed) {
@@ -97,8 +89,11 @@ ToolOutcome ImageTools::removeBackground(const ToolSource& source) {
         QStringLiteral("Couldn't save the cutout"));
 }
 
-QCoro::Task<ToolOutcome> ImageTools::removeBackgroundLater(const ToolSource& source) {
-    return finished(QtConcurrent::run([source] { return removeBackground(source); }));
+// The futures are named locals: GCC 12 destroys the captures of a lambda made inside a
+// co_await expression twice.
+QCoro::Task<ToolOutcome> ImageTools::removeBackgroundLater(ToolSource source) {
+    QFuture<ToolOutcome> work = QtConcurrent::run([source] { return removeBackground(source); });
+    co_return co_await work;
 }
 
 QString ImageTools::removingAIText() {
@@ -149,10 +144,12 @@ QList<ToolOutcome> ImageTools::exportSocial(const ToolSource& source,
     return outcomes;
 }
 
-QCoro::Task<QList<ToolOutcome>> ImageTools::exportSocialLater(
-    const ToolSource& source, const QList<SmartCrop::Preset>& presets, const BrandSettings& brand) {
-    return finished(QtConcurrent::run(
-        [source, presets, brand] { return exportSocial(source, presets, brand); }));
+QCoro::Task<QList<ToolOutcome>> ImageTools::exportSocialLater(ToolSource source,
+                                                              QList<SmartCrop::Preset> presets,
+                                                              BrandSettings brand) {
+    QFuture<QList<ToolOutcome>> work = QtConcurrent::run(
+        [source, presets, brand] { return exportSocial(source, presets, brand); });
+    co_return co_await work;
 }
 
 // ---- Replace background --------------------------------------------------------------------
@@ -168,11 +165,11 @@ ToolOutcome ImageTools::compositeBackground(const ToolSource& source, const QStr
         QStringLiteral("Couldn't save the result: "), true);
 }
 
-QCoro::Task<ToolOutcome> ImageTools::compositeBackgroundLater(const ToolSource& source,
-                                                              const QString& scenePath,
-                                                              const QString& prompt) {
-    return finished(QtConcurrent::run(
-        [source, scenePath, prompt] { return compositeBackground(source, scenePath, prompt); }));
+QCoro::Task<ToolOutcome> ImageTools::compositeBackgroundLater(ToolSource source, QString scenePath,
+                                                              QString prompt) {
+    QFuture<ToolOutcome> work = QtConcurrent::run(
+        [source, scenePath, prompt] { return compositeBackground(source, scenePath, prompt); });
+    co_return co_await work;
 }
 
 // ---- Derived files -------------------------------------------------------------------------

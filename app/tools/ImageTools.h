@@ -78,7 +78,7 @@ public:
     // recorded with the source's size as "No background". Blocking; any thread.
     static ToolOutcome removeBackground(const ToolSource& source);
     // The same on the worker pool, awaited by the caller (the main thread stays free).
-    static QCoro::Task<ToolOutcome> removeBackgroundLater(const ToolSource& source);
+    static QCoro::Task<ToolOutcome> removeBackgroundLater(ToolSource source);
 
     // ---- Remove background: AI (best edges) ----
     static QString removingAIText();
@@ -93,18 +93,17 @@ public:
     static QList<ToolOutcome> exportSocial(const ToolSource& source,
                                            const QList<SmartCrop::Preset>& presets,
                                            const BrandSettings& brand);
-    static QCoro::Task<QList<ToolOutcome>> exportSocialLater(
-        const ToolSource& source, const QList<SmartCrop::Preset>& presets,
-        const BrandSettings& brand);
+    static QCoro::Task<QList<ToolOutcome>> exportSocialLater(ToolSource source,
+                                                             QList<SmartCrop::Preset> presets,
+                                                             BrandSettings brand);
 
     // ---- Replace background: the composite after the scene was generated ----
     // The source's subject over the scene, at the source's size, written as "bg_" + 6
     // characters + ".png" beside the source and recorded as "Replaced background: " + prompt.
     static ToolOutcome compositeBackground(const ToolSource& source, const QString& scenePath,
                                            const QString& prompt);
-    static QCoro::Task<ToolOutcome> compositeBackgroundLater(const ToolSource& source,
-                                                             const QString& scenePath,
-                                                             const QString& prompt);
+    static QCoro::Task<ToolOutcome> compositeBackgroundLater(ToolSource source, QString scenePath,
+                                                             QString prompt);
 
     // ---- Derived files ----
     // prefix + the first `suffixLength` characters of a new UUID (upper case) + ".png".

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFuture>
 #include <QImage>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "VisionFixtures.h"
 #include "app/tools/BackgroundRemoval.h"
@@ -52,12 +54,19 @@ TEST(BackgroundRemoval, FindsEverySubjectOnABusyBackdrop) {
     }
 }
 
-TEST(BackgroundRemoval, SameResultEveryTime) {
+TEST(BackgroundRemoval, SameResultEveryTimeAndOnAnyThread) {
     const QList<Disc> discs = {{QPointF(60, 50), 26, QColor(40, 90, 200)}};
     const QImage picture = synthetic::discsOnTexture(120, 100, discs);
     const auto first = BackgroundRemoval::subjectMask(picture);
     ASSERT_TRUE(first);
     EXPECT_EQ(BackgroundRemoval::subjectMask(picture), first);
+
+    // Several at once on the worker pool, as "All sizes" and overlapping removals run.
+    QList<QFuture<std::optional<QImage>>> runs;
+    for (int i = 0; i < 6; ++i)
+        runs.append(
+            QtConcurrent::run([picture] { return BackgroundRemoval::subjectMask(picture); }));
+    for (auto& run : runs) EXPECT_EQ(run.result(), first);
 }
 
 TEST(BackgroundRemoval, NothingWithoutASubject) {
