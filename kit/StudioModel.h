@@ -158,6 +158,10 @@ public:
     // refreshes. Nothing when it could not be recorded.
     std::optional<StoredGeneration> registerDerived(const QString& fileName, int width, int height,
                                                     const QString& label);
+    // The same for an image written into `project`'s folder: the project of the image a tool
+    // worked on, which need not be the selected one any more when the tool finishes.
+    std::optional<StoredGeneration> registerDerived(const QString& project, const QString& fileName,
+                                                    int width, int height, const QString& label);
 
     // Where an entry's image lies (in the entry's own project); nothing for a file name that
     // would leave the project folder.

@@ -165,9 +165,15 @@ void StudioModel::refresh() {
 
 std::optional<StoredGeneration> StudioModel::registerDerived(const QString& fileName, int width,
                                                              int height, const QString& label) {
+    return registerDerived(m_selectedProject, fileName, width, height, label);
+}
+
+std::optional<StoredGeneration> StudioModel::registerDerived(const QString& project,
+                                                             const QString& fileName, int width,
+                                                             int height, const QString& label) {
     std::optional<StoredGeneration> entry;
     try {
-        entry = m_service.registerImage(m_selectedProject, fileName, width, height, label,
+        entry = m_service.registerImage(project, fileName, width, height, label,
                                         QStringLiteral("tool"), m_clock->now());
     } catch (const std::exception&) {
         // Reported by returning nothing; the tool that wrote the file tells the user.

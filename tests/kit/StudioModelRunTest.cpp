@@ -289,6 +289,28 @@ TEST_F(StudioModelFixture, DerivedImagesGoIntoTheSelectedProject) {
     EXPECT_FALSE(studio->imageURL({.file = "../../etc/passwd", .project = "Genel"}));
 }
 
+TEST_F(StudioModelFixture, DerivedImageOfAnotherProjectGoesIntoThatProject) {
+    // A tool that finishes after the user switched projects records its image beside its
+    // source, not in the project now selected.
+    auto studio = newStudio();
+    QDir(root.path()).mkpath("Orman");
+    QDir(root.path()).mkpath("Deniz");
+    writeAll(root.filePath("Orman/nobg_ABC123.png"), kStudioPng);
+    studio->setSelectedProject("Deniz");
+
+    const auto entry =
+        studio->registerDerived("Orman", "nobg_ABC123.png", 640, 480, "No background");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->project, "Orman");
+    EXPECT_EQ(studio->imageURL(*entry), root.filePath("Orman/nobg_ABC123.png"));
+    EXPECT_EQ(studio->service().history(QString("Orman")).first(), *entry);
+    EXPECT_TRUE(studio->service().history(QString("Deniz")).isEmpty());
+    EXPECT_TRUE(studio->history().isEmpty());  // the selected project's history is unchanged
+
+    // A project without a folder is not made up.
+    EXPECT_FALSE(studio->registerDerived("Yok", "nobg_ABC123.png", 1, 1, "x"));
+}
+
 TEST_F(StudioModelFixture, RecentsAcrossTheKnownProjects) {
     const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
     auto studio = newStudio();
