@@ -14,5 +14,7 @@ struct Board {
 };
 
 QList<Board> boards(const QString& scratchDir);
+// The rail, the workspace menu and the left module (RailBoards.cpp).
+QList<Board> railBoards();
 
 }  // namespace kelmora::gallery

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     QTextStream log(stdout);
 
-    for (const auto& board : gallery::boards(scratch.path())) {
+    for (const auto& board : gallery::boards(scratch.path()) + gallery::railBoards()) {
         QWidget* w = board.build();
         w->setAttribute(Qt::WA_DontShowOnScreen);
         w->show();
