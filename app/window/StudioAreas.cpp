@@ -2,11 +2,13 @@
 // area adds its one line here.
 #include "ViewRegistry.h"
 #include "app/library/LibraryArea.h"
+#include "app/rail/RailColumn.h"
 
 namespace kelmora {
 
 void registerStudioAreas(ViewRegistry& registry) {
     registerLibrary(registry);
+    registerRail(registry);
 }
 
 }  // namespace kelmora

@@ -15,6 +15,8 @@ struct Board {
 
 // Every board, in the order they are written. Each area of the studio adds its own list here.
 QList<Board> boards(const QString& scratchDir);
+// The rail, the workspace menu and the left module (RailBoards.cpp).
+QList<Board> railBoards();
 
 // The visual kit's controls (Boards.cpp).
 QList<Board> kitBoards(const QString& scratchDir);
