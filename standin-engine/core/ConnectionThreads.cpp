@@ -36,22 +36,11 @@ void ConnectionThreads::shutdown() {
     for (auto& [id, thread] : threads) thread.join();
 }
 
-std::size_t ConnectionThreads::threadCount() const {
-    std::lock_guard lock(m_mutex);
-    return m_threads.size() - m_ended.size();
-}
-
-std::size_t ConnectionThreads::peakThreadCount() const {
-    std::lock_guard lock(m_mutex);
-    return m_peak;
-}
-
 void ConnectionThreads::startThread() {
     try {
         std::thread thread(&ConnectionThreads::work, this);
         const auto id = thread.get_id();
         m_threads.emplace(id, std::move(thread));
-        m_peak = std::max(m_peak, m_threads.size() - m_ended.size());
     } catch (const std::system_error&) {
         // Out of threads: the task waits for one of the running threads instead.
     }

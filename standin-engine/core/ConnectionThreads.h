@@ -40,23 +40,18 @@ public:
     // Runs the tasks already given, then ends every thread. Enqueue nothing afterwards.
     void shutdown() override;
 
-    // For tests and the notes: threads alive now, and the most that were alive at once.
-    std::size_t threadCount() const;
-    std::size_t peakThreadCount() const;
-
 private:
     void startThread();  // with m_mutex held
     void work();
     void joinEnded();  // with m_mutex held
 
     Limits m_limits;
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;
     std::map<std::thread::id, std::thread> m_threads;
     std::vector<std::thread::id> m_ended;
     std::size_t m_idle = 0;
-    std::size_t m_peak = 0;
     bool m_stopping = false;
 };
 
