@@ -14,6 +14,8 @@ namespace standin {
 class EngineContext;
 
 void registerGenerateRoute(httplib::Server& server, EngineContext& ctx);
+// POST /api/inpaint (CoreRoutesInpaint.cpp).
+void registerInpaintRoute(httplib::Server& server, EngineContext& ctx);
 void registerProjectRoutes(httplib::Server& server, EngineContext& ctx);
 
 // Where a file of a project can be downloaded: "/api/image/<project>/<file>", each part
