@@ -1,6 +1,5 @@
 #include "GenInfoOverlay.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -10,11 +9,11 @@
 
 #include "GenerationRules.h"
 #include "GenerationState.h"
+#include "OverlayFade.h"
 #include "SecondTicker.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
 #include "app/design/PhyllotaxisSpinner.h"
-#include "app/design/Spring.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "app/window/WindowContext.h"
@@ -138,17 +137,7 @@ GenInfoOverlay::GenInfoOverlay(WindowContext& context, QWidget* parent, SecondTi
     clockRow->addStretch(1);
     column->addLayout(clockRow);
 
-    m_fade = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(m_fade);
-    m_motion = new SpringAnimation(0.5, 1.0, this);
-    m_motion->jumpTo({0.0});
-    connect(m_motion, &SpringAnimation::frame, this,
-            [this] { m_fade->setOpacity(std::clamp(m_motion->value(0), 0.0, 1.0)); });
-    connect(m_motion, &SpringAnimation::finished, this, [this] {
-        if (!m_presented) hide();
-    });
-    m_fade->setOpacity(0);
-    hide();
+    m_fade = new OverlayFade(this, 0);
 
     GenerationState& generation = context.state.generation();
     SecondTicker* beat = ticker ? ticker : &SecondTicker::shared(generation);
@@ -196,12 +185,7 @@ void GenInfoOverlay::refresh() {
         if (rowsChanged) rebuildRows();
         static_cast<ClockText*>(m_clock)->setText(m_info->clock);
     }
-    const bool show = m_info.has_value();
-    if (show != m_presented) {
-        m_presented = show;
-        if (show) QWidget::show();
-        m_motion->animateTo({show ? 1.0 : 0.0});
-    }
+    m_fade->present(m_info.has_value());
 }
 
 void GenInfoOverlay::rebuildRows() {
@@ -218,9 +202,7 @@ void GenInfoOverlay::rebuildRows() {
 }
 
 void GenInfoOverlay::settle() {
-    m_motion->jumpTo({m_presented ? 1.0 : 0.0});
-    m_fade->setOpacity(m_presented ? 1.0 : 0.0);
-    setVisible(m_presented);
+    m_fade->settle();
 }
 
 void GenInfoOverlay::paintEvent(QPaintEvent*) {

@@ -11,14 +11,13 @@
 
 #include "GenInfo.h"
 
-class QGraphicsOpacityEffect;
 class QLabel;
 class QVBoxLayout;
 
 namespace kelmora {
 
 class SecondTicker;
-class SpringAnimation;
+class OverlayFade;
 struct WindowContext;
 
 class GenInfoOverlay : public QWidget {
@@ -53,9 +52,7 @@ private:
     QVBoxLayout* m_rows;
     QWidget* m_clock;
     QList<QMetaObject::Connection> m_modelConnections;
-    QGraphicsOpacityEffect* m_fade;
-    SpringAnimation* m_motion;
-    bool m_presented = false;
+    OverlayFade* m_fade;
 };
 
 }  // namespace kelmora

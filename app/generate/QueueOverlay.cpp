@@ -1,7 +1,6 @@
 #include "QueueOverlay.h"
 
 #include <QAbstractButton>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -10,11 +9,10 @@
 #include "GenQueue.h"
 #include "GenerationState.h"
 #include "JobCard.h"
+#include "OverlayFade.h"
 #include "SecondTicker.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
-#include "app/design/LiftEffect.h"
-#include "app/design/Spring.h"
 #include "app/design/Typography.h"
 #include "app/window/WindowContext.h"
 
@@ -31,6 +29,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("Clear"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        connect(this, &QAbstractButton::pressed, this, qOverload<>(&QWidget::update));
+        connect(this, &QAbstractButton::released, this, qOverload<>(&QWidget::update));
     }
     QSize sizeHint() const override {
         const QFontMetrics fm(font());
@@ -41,6 +41,13 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        // Shrinks to 94 % while pressed, like every button of the studio.
+        if (isDown()) {
+            const QPointF c = QRectF(rect()).center();
+            p.translate(c);
+            p.scale(0.94, 0.94);
+            p.translate(-c);
+        }
         Glass::paintBG(p, rect(), Shape::capsule());
         Glass::paintInnerBorder(p, rect(), Shape::capsule(), DT::stroke, 1);
         p.setPen(DT::textDim);
@@ -63,25 +70,11 @@ QueueOverlay::QueueOverlay(WindowContext& context, QWidget* parent, SecondTicker
     m_column->setAlignment(Qt::AlignTop | Qt::AlignRight);
 
     m_clear = new ClearButton(m_content);
-    PressableStyle(0.94).apply(m_clear);
     m_column->addWidget(m_clear, 0, Qt::AlignRight);
     connect(m_clear, &QAbstractButton::clicked, this,
             [this] { GenQueue::forWindow(m_context).clearFinished(); });
 
-    m_fade = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(m_fade);
-    // Queue changes move on the studio's list spring: response 0.5 s, no overshoot.
-    m_motion = new SpringAnimation(0.5, 1.0, this);
-    m_motion->jumpTo({0.0, -slideDistance});
-    connect(m_motion, &SpringAnimation::frame, this, [this] {
-        m_fade->setOpacity(std::clamp(m_motion->value(0), 0.0, 1.0));
-        place();
-    });
-    connect(m_motion, &SpringAnimation::finished, this, [this] {
-        if (!m_presented) hide();
-    });
-    m_fade->setOpacity(0);
-    hide();
+    m_fade = new OverlayFade(this, slideDistance, [this] { place(); });
 
     connect(&context.state.generation(), &GenerationState::genQueueChanged, this,
             &QueueOverlay::sync);
@@ -128,21 +121,15 @@ void QueueOverlay::sync() {
     m_column->activate();
     updateGeometry();
     place();
-    present(!queue.isEmpty());
-}
-
-void QueueOverlay::present(bool show) {
-    if (show == m_presented) return;
-    m_presented = show;
-    if (show) QWidget::show();
-    m_motion->animateTo({show ? 1.0 : 0.0, show ? 0.0 : -slideDistance});
+    m_fade->present(!queue.isEmpty());
 }
 
 void QueueOverlay::settle() {
-    m_motion->jumpTo({m_presented ? 1.0 : 0.0, m_presented ? 0.0 : -slideDistance});
-    m_fade->setOpacity(m_presented ? 1.0 : 0.0);
-    setVisible(m_presented);
-    place();
+    m_fade->settle();
+}
+
+bool QueueOverlay::isPresented() const {
+    return m_fade->presented();
 }
 
 QSize QueueOverlay::sizeHint() const {
@@ -155,7 +142,7 @@ void QueueOverlay::resizeEvent(QResizeEvent*) {
 
 void QueueOverlay::place() {
     const QSize hint = m_content->sizeHint();
-    m_content->setGeometry(0, int(std::round(m_motion->value(1))), width(),
+    m_content->setGeometry(0, int(std::round(m_fade->offset())), width(),
                            std::max(hint.height(), height()));
 }
 

@@ -12,14 +12,13 @@
 #include <QWidget>
 
 class QAbstractButton;
-class QGraphicsOpacityEffect;
 class QVBoxLayout;
 
 namespace kelmora {
 
 class JobCard;
 class SecondTicker;
-class SpringAnimation;
+class OverlayFade;
 struct WindowContext;
 
 class QueueOverlay : public QWidget {
@@ -37,7 +36,7 @@ public:
     QList<JobCard*> cards() const;
     QAbstractButton* clearButton() const { return m_clear; }
     // True while the queue holds a job (the overlay is shown or sliding in).
-    bool isPresented() const { return m_presented; }
+    bool isPresented() const;
     // Ends the slide at once.
     void settle();
 
@@ -48,7 +47,6 @@ protected:
 
 private:
     void sync();
-    void present(bool show);
     void place();
 
     WindowContext& m_context;
@@ -57,9 +55,7 @@ private:
     QVBoxLayout* m_column;
     QAbstractButton* m_clear;
     QHash<QUuid, QPointer<JobCard>> m_cards;
-    QGraphicsOpacityEffect* m_fade;
-    SpringAnimation* m_motion;
-    bool m_presented = false;
+    OverlayFade* m_fade;
 };
 
 }  // namespace kelmora

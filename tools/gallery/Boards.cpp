@@ -377,7 +377,7 @@ QWidget* licencesBoard(bool end) {
 }  // namespace
 
 QList<Board> boards(const QString& scratchDir) {
-    return {
+    QList<Board> all = {
         {u"tokens"_qs, tokensBoard},
         {u"glass"_qs, glassBoard},
         {u"tabs"_qs, tabsBoard},
@@ -389,6 +389,8 @@ QList<Board> boards(const QString& scratchDir) {
         {u"licenses"_qs, [] { return licencesBoard(false); }},
         {u"licenses-end"_qs, [] { return licencesBoard(true); }},
     };
+    all += generationBoards();
+    return all;
 }
 
 }  // namespace kelmora::gallery

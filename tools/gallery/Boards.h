@@ -15,4 +15,7 @@ struct Board {
 
 QList<Board> boards(const QString& scratchDir);
 
+// The generation workflow's job cards and run information (GenerationBoards.cpp).
+QList<Board> generationBoards();
+
 }  // namespace kelmora::gallery
