@@ -404,3 +404,18 @@ TEST(RunCancel, CancelStopsALocalRunAndTheBatch) {
     EXPECT_FALSE(f.generation().generateArmed());
     EXPECT_TRUE(f.model().history().isEmpty());
 }
+
+TEST_F(RunTest, UseAsInitImageTakesTheEntrysFileAndRefusesAPathOutOfTheProject) {
+    connectWithModel();
+    run(f->runner.runGenerateTask());
+    const StoredGeneration entry = f->model().history().first();
+    GenerationRules::useAsInitImage(f->model(), entry);
+    EXPECT_EQ(f->model().initImagePath(), f->model().imageURL(entry));
+    EXPECT_TRUE(QFileInfo::exists(*f->model().initImagePath()));
+
+    StoredGeneration outside = entry;
+    outside.file = "../../secret.png";
+    f->model().setInitImagePath(std::nullopt);
+    GenerationRules::useAsInitImage(f->model(), outside);
+    EXPECT_EQ(f->model().initImagePath(), std::nullopt);
+}

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "LoopbackServer.h"
 #include "RunFixture.h"
@@ -318,4 +319,45 @@ TEST(RegionEditErrors, TheEditedImageShownIsTheOneTheEngineNamed) {
         EXPECT_EQ(job.status, GenJob::Status::done);
         EXPECT_EQ(s.f->state.canvas().featuredID(), c.featured) << c.reply.constData();
     }
+}
+
+TEST(RegionRunCancel, CancelEndsARegionEditAsFailedAndClearsItsState) {
+    RunFixture f({.workMs = 60000});
+    f.connect();
+    f.download("sdxl_base_1.0.safetensors");
+    f.model().setSelectedModelID("flux_2_klein_4b_q6p.ckpt");
+    // An image already in the project (generating one would take the engine's full minute).
+    const QString dir = f.model().service().store().projectDir(f.model().selectedProject());
+    QDir().mkpath(dir);
+    StoredGeneration base;
+    base.id = "BASE";
+    base.file = "base.png";
+    base.project = f.model().selectedProject();
+    base.width = 32;
+    base.height = 32;
+    base.createdAt = QDateTime::fromSecsSinceEpoch(1'750'000'000).toUTC();
+    QImage(32, 32, QImage::Format_ARGB32).save(QDir(dir).filePath(base.file));
+    GenerationStore::prependEntry(dir, base);
+    f.model().refresh();
+    f.model().setPrompt("a red door");
+    f.generation().setInpaintRegion(QRectF(2, 2, 10, 10));
+    QSignalSpy ended(&f.runner, &GenerationRun::runEnded);
+
+    f.runner.runGenerate();
+    ASSERT_TRUE(f.generation().inpainting());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QByteArray status = run(f.client().getBytes("/api/status"));
+            return QJsonDocument::fromJson(status).object().value("busy").toBool();
+        },
+        15000));
+    GenQueue::requestCancel(f.client());
+
+    ASSERT_TRUE(ended.wait(15000));
+    const GenJob job = f.generation().genQueue().first();
+    EXPECT_EQ(job.status, GenJob::Status::failed);
+    EXPECT_EQ(job.error, "Generation cancelled.");
+    EXPECT_FALSE(f.generation().inpainting());
+    EXPECT_FALSE(f.generation().inpaintRegion());
+    EXPECT_EQ(f.model().history().size(), 1);
 }
