@@ -25,4 +25,7 @@ QList<Board> windowBoards(const QString& scratchDir);
 // The model library's panels and pickers (LibraryBoards.cpp).
 QList<Board> libraryBoards(const QString& scratchDir);
 
+// The generation workflow's job cards and run information (GenerationBoards.cpp).
+QList<Board> generationBoards();
+
 }  // namespace kelmora::gallery
