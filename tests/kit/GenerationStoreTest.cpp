@@ -231,6 +231,13 @@ TEST_F(StoreTest, AManifestChangedByAnotherWriterIsCheckedAgain) {
              const QByteArray bytes = garbageLike(f.readAll());
              f.seek(0);
              f.write(bytes);
+             f.close();
+             // Written within the same clock tick as the last save, the file could keep its
+             // modification time; a writer a moment later would not.
+             struct stat now {};
+             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &now), 0);
+             now.st_mtim.tv_sec += 1;
+             setTimes(path, now);
          },
          false},
         {"replaced by a file of the same size and modification time",
