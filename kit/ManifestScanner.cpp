@@ -230,16 +230,13 @@ private:
                 break;
             }
             case width:
-                g.width =
-                    int(integer(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+                g.width = int32();
                 break;
             case height:
-                g.height =
-                    int(integer(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+                g.height = int32();
                 break;
             case steps:
-                g.steps =
-                    int(integer(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+                g.steps = int32();
                 break;
             case seed:
                 g.seed =
@@ -473,6 +470,10 @@ private:
         if (error != std::errc() || v < min || v > max) unhandled();
         if (n.text == "-0") m_form = false;
         return v;
+    }
+
+    int int32() {
+        return int(integer(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     }
 
     // A real-number field. Like the JSON parser, a value that is a whole number within 64 bits
