@@ -146,7 +146,8 @@ QCoro::Task<> GenerationRun::runRegionEdit(std::shared_ptr<StudioModel> model, R
     generation.setInpaintRegion(std::nullopt);
     queueFor(m_context, model).finishJob(job, error);
     if (!error) {
-        model->refresh();
+        co_await model->refresh();
+        if (!self) co_return;
         // The canvas shows the newest image; when the engine named its result and that is not
         // the newest (another image landed meanwhile), show the result itself.
         const std::optional<QString> written = RegionEdit::writtenFile(reply);

@@ -249,7 +249,7 @@ struct ScriptedRegion {
             QImage(8, 8, QImage::Format_ARGB32).save(QDir(dir).filePath(g.file));
             GenerationStore::prependEntry(dir, g);
         }
-        f->model().refresh();
+        run(f->model().refresh());
         f->model().setPrompt("p");
         f->generation().setInpaintRegion(QRectF(0, 0, 4, 4));
         f->state.canvas().setFeaturedID(QStringLiteral("OLD"));
@@ -338,7 +338,7 @@ TEST(RegionRunCancel, CancelEndsARegionEditAsFailedAndClearsItsState) {
     base.createdAt = QDateTime::fromSecsSinceEpoch(1'750'000'000).toUTC();
     QImage(32, 32, QImage::Format_ARGB32).save(QDir(dir).filePath(base.file));
     GenerationStore::prependEntry(dir, base);
-    f.model().refresh();
+    run(f.model().refresh());
     f.model().setPrompt("a red door");
     f.generation().setInpaintRegion(QRectF(2, 2, 10, 10));
     QSignalSpy ended(&f.runner, &GenerationRun::runEnded);
