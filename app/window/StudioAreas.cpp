@@ -1,6 +1,7 @@
 // The areas of the studio, each registering its views and services with the window. A new
 // area adds its one line here.
 #include "ViewRegistry.h"
+#include "WindowLayers.h"
 #include "app/generate/GenerationRun.h"
 #include "app/library/LibraryArea.h"
 #include "app/rail/RailColumn.h"
@@ -8,6 +9,7 @@
 namespace kelmora {
 
 void registerStudioAreas(ViewRegistry& registry) {
+    registerWindowLayers(registry);
     registerLibrary(registry);
     registerRail(registry);
     registerGeneration(registry);
