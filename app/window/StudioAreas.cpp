@@ -3,6 +3,7 @@
 #include "ViewRegistry.h"
 #include "WindowLayers.h"
 #include "app/generate/GenerationRun.h"
+#include "app/home/WindowKitTarget.h"
 #include "app/library/LibraryArea.h"
 #include "app/rail/RailColumn.h"
 
@@ -13,6 +14,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerLibrary(registry);
     registerRail(registry);
     registerGeneration(registry);
+    registerCases(registry);
 }
 
 }  // namespace kelmora

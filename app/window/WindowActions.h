@@ -39,6 +39,9 @@ struct WindowActions {
     // Sets up the workspace for a built-in setup kit by its id: applies it when everything it
     // needs is there, else asks "Set up this mode?" (the onboarding's starter chips).
     std::function<void(const QString& kitID)> startKit;
+    // Asks "Set up this mode?" for a built-in kit that needs downloads first (the cases
+    // gallery answers it).
+    std::function<void(const QString& kitID)> confirmKit;
     // Creates and selects the project named in the "New project" alert.
     std::function<void(const QString& name)> addProject;
 

@@ -189,3 +189,15 @@ TEST(Onboarding, StepsAsideWhileTheSketchEditorIsOpen) {
     w.state().overlays().setShowSketch(false);
     EXPECT_TRUE(tour->isVisible());
 }
+
+TEST(Onboarding, AStarterChipStartsItsKitThroughTheCases) {
+    test::WindowFixture w(true);
+    ASSERT_TRUE(w.view().actions().startKit);
+    QStringList asked;
+    w.view().actions().confirmKit = [&](const QString& kit) { asked.append(kit); };
+    w.view().actions().startKit("no-such-kit");
+    EXPECT_TRUE(asked.isEmpty());
+    // The stand-in engine has none of the kit's models: it must be set up first.
+    w.view().actions().startKit("pp-fast");
+    EXPECT_EQ(asked, QStringList{"pp-fast"});
+}
