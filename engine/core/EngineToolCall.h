@@ -25,12 +25,12 @@ public:
     // How one tool words its failures.
     struct Texts {
         // For a transport failure; none: the failure's own sentence.
-        OptionalText transport;
+        OptionalText transport{};
         // Starts the sentence for a failed status without a detail: "Reframe failed " gives
         // "Reframe failed (500).".
         QString status;
         // For a 2xx reply without a bare file name; none: unreadableReplyText().
-        OptionalText unreadable;
+        OptionalText unreadable{};
     };
 
     // A tool POST on the long session whose 2xx reply is {"file": <bare name>}: the file, or the
