@@ -147,7 +147,6 @@ void SketchRefineButton::paintButton(QPainter& p, const QRectF& box) {
     const Shape capsule = Shape::capsule();
     p.setOpacity(isEnabled() ? 1.0 : 0.4);
     const QPainterPath path = capsule.path(box);
-    if (isEnabled()) Glass::paintShadow(p, path, DT::alpha(DT::accent, 0.45), 8, QPointF(0, 2));
     p.setPen(Qt::NoPen);
     p.setBrush(DT::accent);
     p.drawPath(path);

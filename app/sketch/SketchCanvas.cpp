@@ -125,7 +125,6 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const Shape shape = Shape::rounded(18);
-        Glass::paintShadow(p, shape.path(rect()), DT::black(0.25), 12, QPointF(0, 4));
         Glass::paintBG(p, rect(), shape);
         Glass::paintInnerBorder(p, rect(), shape, DT::stroke, 1);
     }

@@ -77,7 +77,7 @@ void SketchLayer::present(bool show) {
         // A fresh editor each time; one still fading out goes first.
         if (m_editor) m_editor->deleteLater();
         makeEditor();
-        raise();
+        // The window keeps its layers in order (the toast above all); showing keeps the place.
         QWidget::show();
         m_editor->promptField()->setFocus(Qt::OtherFocusReason);
     }

@@ -167,6 +167,15 @@ QList<Board> sketchBoards(const QString& scratchDir) {
                  if (SketchLayer* layer = openEditor(v)) dressEditor(*layer->editor());
              });
          }},
+        {u"sketch-editor-styles"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 SketchLayer* layer = openEditor(v);
+                 if (!layer) return;
+                 dressEditor(*layer->editor());
+                 layer->editor()->stylePicker()->click();
+             });
+         }},
         {u"sketch-editor-refining"_qs,
          [scratchDir] {
              const QString picture = renderPicture(scratchDir);
