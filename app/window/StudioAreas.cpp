@@ -6,6 +6,7 @@
 #include "app/home/WindowKitTarget.h"
 #include "app/library/LibraryArea.h"
 #include "app/rail/RailColumn.h"
+#include "app/sketch/SketchLayer.h"
 
 namespace kelmora {
 
@@ -15,6 +16,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerRail(registry);
     registerGeneration(registry);
     registerCases(registry);
+    registerSketch(registry);
 }
 
 }  // namespace kelmora

@@ -27,6 +27,7 @@ constexpr EngineModel kModels[] = {
     {"schnell", "FLUX.1 schnell", false, true},
     {"dev", "FLUX.1 dev", false, true},
     {"flux_2_klein_4b_q6p.ckpt", "FLUX.2 Klein 4B", true, true},
+    {"flux_1_canny_dev_q5p.ckpt", "FLUX.1 Canny [dev]", false, true},
 };
 
 std::string contentTypeFor(const QString& fileName) {

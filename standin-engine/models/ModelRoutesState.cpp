@@ -47,6 +47,7 @@ ModelLibrary::ModelLibrary(EngineContext& ctx)
         {"flux_1_schnell_q8p.ckpt", "FLUX.1 schnell", "FLUX", 12000, false, {}, {}, {}, false},
         {"sd_v1.5_f16.ckpt", "Stable Diffusion 1.5", "SD1.5", 2048, false, {}, {}, {}, false},
         {"broken_mirror.ckpt", "Broken Mirror", "SD1.5", 1024, false, {}, {}, {}, true},
+        {"flux_1_canny_dev_q5p.ckpt", "FLUX.1 Canny [dev]", "FLUX", 8200, false, {}, {}, {}, false},
     };
     m_starters = {
         {"z-image-turbo", "Z-Image Turbo", 6, 0, "idle"},

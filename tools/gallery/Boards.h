@@ -28,4 +28,7 @@ QList<Board> libraryBoards(const QString& scratchDir);
 // The generation workflow's job cards and run information (GenerationBoards.cpp).
 QList<Board> generationBoards();
 
+// The sketch editor over the whole window (SketchBoards.cpp).
+QList<Board> sketchBoards(const QString& scratchDir);
+
 }  // namespace kelmora::gallery

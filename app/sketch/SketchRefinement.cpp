@@ -1,0 +1,138 @@
+#include "SketchRefinement.h"
+
+#include <QFile>
+#include <QPointer>
+#include <algorithm>
+
+#include "SketchRules.h"
+#include "app/generate/BusyGate.h"
+#include "app/generate/GenQueue.h"
+#include "app/window/WindowContext.h"
+#include "engine/core/EngineClient.h"
+#include "kit/StudioModel.h"
+
+namespace kelmora {
+
+namespace {
+
+// The sketch file is ours from the moment it is handed over: it goes when the refinement does.
+struct RemoveWhenDone {
+    QString path;
+    ~RemoveWhenDone() {
+        if (!path.isEmpty()) QFile::remove(path);
+    }
+};
+
+bool controlModelReady(const EngineClient& engine) {
+    const QList<DTModel>& rows = engine.dtModels();
+    return std::any_of(rows.begin(), rows.end(), [](const DTModel& m) {
+        return m.ckpt == SketchRules::sketchControlModel && m.downloaded;
+    });
+}
+
+}  // namespace
+
+SketchRefinement::Saved SketchRefinement::Saved::of(const StudioModel& model) {
+    return {model.selectedModelID(), model.initImagePath(), model.strength(), model.prompt(),
+            model.width(),           model.height(),        model.steps(),    model.guidance()};
+}
+
+void SketchRefinement::Saved::restore(StudioModel& model) const {
+    model.setSelectedModelID(selectedModelID);
+    model.setInitImagePath(initImagePath);
+    model.setStrength(strength);
+    model.setPrompt(prompt);
+    model.setWidth(width);
+    model.setHeight(height);
+    model.setSteps(steps);
+    model.setGuidance(guidance);
+}
+
+SketchRefinement::SketchRefinement(WindowContext& context, QObject* parent)
+    : QObject(parent), m_context(context) {}
+
+void SketchRefinement::refineSketch(const QString& sketchFile, const QString& prompt,
+                                    double strength, bool fast) {
+    // The task runs on by itself; every check has happened when this returns.
+    refineSketchTask(sketchFile, prompt, strength, fast);
+}
+
+QCoro::Task<> SketchRefinement::refineSketchTask(QString sketchFile, QString prompt,
+                                                 double strength, bool fast) {
+    RemoveWhenDone sketch{sketchFile};
+    WindowContext& ctx = m_context;
+    OverlayState& overlays = ctx.state.overlays();
+
+    if (overlays.sketchBusy()) co_return;
+    const BusyGate gate = BusyGate::forWindow(ctx);
+    if (const std::optional<QString> reason = gate.reason()) {
+        ctx.showToast(*reason);
+        co_return;
+    }
+    EngineClient& engine = ctx.engine();
+    if (!engine.online()) {
+        ctx.showToast(offlineText);
+        ctx.startEngine();
+        co_return;
+    }
+    if (!controlModelReady(engine)) {
+        ctx.showToast(missingModelText);
+        co_return;
+    }
+
+    // Nothing else may change the settings until they are back.
+    std::optional<BusyGate::Lease> lease = gate.tryLease(busyReason);
+    overlays.setSketchBusy(true);
+    QPointer<SketchRefinement> self(this);
+    std::shared_ptr<StudioModel> model = ctx.app.model();
+
+    // Downloaded after the engine's models were last read: read them again, so the studio
+    // model can select the control model.
+    if (!model->effectiveCatalog().model(SketchRules::sketchControlModel)) {
+        const QList<ModelInfo> models = co_await engine.localModels();
+        if (!self) co_return;
+        if (!models.isEmpty()) model->setEngineModels(models);
+    }
+
+    // Whatever way the run ends, the user's settings come back.
+    struct Restore {
+        Saved saved;
+        std::shared_ptr<StudioModel> model;
+        bool done = false;
+        void now() {
+            if (!done) saved.restore(*model);
+            done = true;
+        }
+        ~Restore() { now(); }
+    } restore{Saved::of(*model), model};
+
+    model->setSelectedModelID(SketchRules::sketchControlModel);
+    model->setInitImagePath(sketchFile);
+    model->setPrompt(prompt);
+    model->setWidth(SketchRules::outputSide);
+    model->setHeight(SketchRules::outputSide);
+    model->setSteps(SketchRules::stepsFor(fast));
+    model->setGuidance(SketchRules::guidanceFor(strength));
+
+    // The card names the control model the job runs on.
+    const GenQueue queue(ctx.state.generation(), ctx.app.sharedClock(),
+                         [model] { return model->selectedModelID(); });
+    const QUuid job = queue.enqueueJob(jobPrefix + prompt);
+    co_await model->generate();
+    if (!self) co_return;
+
+    const std::optional<QString> error = model->lastError();
+    queue.finishJob(job, error);
+    if (error) {
+        ctx.showToast(failedPrefix + *error);
+    } else if (!model->history().isEmpty()) {
+        if (const auto path = model->imageURL(model->history().first()))
+            overlays.setSketchResultURL(*path);
+    }
+    restore.now();
+    overlays.setSketchBusy(false);
+    if (lease) lease->release();
+    emit refinementEnded();
+}
+
+}  // namespace kelmora

@@ -1,0 +1,162 @@
+// The sketch editor in the studio window on the stand-in engine: the rail's Draw chip opens it
+// fresh, Exit and "Open in studio" close it, and a drawing refined with the mouse comes back
+// from the engine as an image in the history and in the editor.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "Coro.h"
+#include "TestEnv.h"
+#include "app/canvas/SketchState.h"
+#include "app/rail/RailChip.h"
+#include "app/rail/RailColumn.h"
+#include "app/sketch/SketchButtons.h"
+#include "app/sketch/SketchCanvas.h"
+#include "app/sketch/SketchLayer.h"
+#include "app/sketch/SketchPad.h"
+#include "app/sketch/SketchRefinement.h"
+#include "app/sketch/SketchResultPane.h"
+#include "app/sketch/SketchRules.h"
+#include "app/window/LeftModule.h"
+#include "tests/app/window/WindowFixture.h"
+
+using namespace kelmora;
+using namespace kelmora::test;
+
+namespace {
+
+struct Studio {
+    WindowFixture f;
+
+    Studio() {
+        f.app->window().setAttribute(Qt::WA_DontShowOnScreen);
+        f.app->window().resize(1560, 940);
+        f.app->window().show();
+        QCoreApplication::processEvents();
+    }
+    SketchLayer* layer() {
+        return qobject_cast<SketchLayer*>(f.view().overlays(OverlayLevel::sketch).value(0));
+    }
+    SketchCanvas* editor() { return layer() ? layer()->editor() : nullptr; }
+    RailChip* drawChip() {
+        return qobject_cast<RailColumn*>(f.view().leftModule()->rail())->sketchChip();
+    }
+    void settle() {
+        QCoreApplication::processEvents();
+        if (layer()) layer()->settle();
+        // The editor that faded out goes on the next turn of the loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    static void click(QWidget* w) {
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    void scribble() {
+        SketchPad* pad = editor()->pad();
+        const QRectF sq = pad->square();
+        auto at = [&](double x, double y) {
+            return (sq.topLeft() + QPointF(x * sq.width(), y * sq.height())).toPoint();
+        };
+        QTest::mousePress(pad, Qt::LeftButton, {}, at(0.2, 0.7));
+        QTest::mouseMove(pad, at(0.5, 0.2));
+        QTest::mouseMove(pad, at(0.8, 0.7));
+        QTest::mouseRelease(pad, Qt::LeftButton, {}, at(0.8, 0.7));
+    }
+};
+
+}  // namespace
+
+TEST(SketchLayer, TheDrawChipOpensAFreshEditorAndExitClosesIt) {
+    Studio s;
+    ASSERT_TRUE(s.layer());
+    EXPECT_FALSE(s.layer()->isVisible());
+    EXPECT_FALSE(s.editor());
+    s.f.state().overlays().setSketchResultURL("/earlier/result.png");
+
+    Studio::click(s.drawChip());
+    EXPECT_TRUE(s.f.state().overlays().showSketch());
+    // The chip starts without an earlier result.
+    EXPECT_FALSE(s.f.state().overlays().sketchResultURL());
+    // Fading in: shown at once, fully opaque after 0.22 s.
+    ASSERT_TRUE(s.layer()->isVisible());
+    EXPECT_LT(s.layer()->opacity(), 1.0);
+    s.settle();
+    EXPECT_EQ(s.layer()->opacity(), 1.0);
+    ASSERT_TRUE(s.editor());
+    EXPECT_EQ(s.layer()->geometry(), s.f.view().rect());
+    EXPECT_EQ(s.editor()->geometry(), s.layer()->rect());
+
+    s.scribble();
+    s.editor()->promptField()->setText("kept?");
+    EXPECT_FALSE(s.editor()->sketch().isEmpty());
+
+    Studio::click(s.editor()->exitButton());
+    EXPECT_FALSE(s.f.state().overlays().showSketch());
+    s.settle();
+    EXPECT_FALSE(s.layer()->isVisible());
+    EXPECT_FALSE(s.editor());
+
+    // Reopened: nothing of the earlier drawing is left.
+    s.f.state().overlays().setShowSketch(true);
+    s.settle();
+    ASSERT_TRUE(s.editor());
+    EXPECT_TRUE(s.editor()->sketch().isEmpty());
+    EXPECT_TRUE(s.editor()->prompt().isEmpty());
+}
+
+TEST(SketchLayer, OpenInStudioWithoutImagesOnlyLeavesForTheCanvas) {
+    Studio s;
+    s.f.state().canvas().setFeaturedID(QStringLiteral("kept"));
+    s.f.state().overlays().setShowSketch(true);
+    s.f.state().overlays().setSketchResultURL("/a/result.png");
+    s.settle();
+    ASSERT_TRUE(s.editor());
+    ASSERT_TRUE(s.f.view().model().history().isEmpty());
+    Studio::click(s.editor()->resultPane()->openButton());
+    EXPECT_FALSE(s.f.state().overlays().showSketch());
+    EXPECT_FALSE(s.f.state().workspace().showHome());
+    EXPECT_EQ(s.f.state().canvas().featuredID(), "kept");
+}
+
+TEST(SketchLayer, ADrawingRefinedWithTheMouseComesBackFromTheEngine) {
+    Studio s;
+    ContentView& view = s.f.view();
+    // Showing the window connected it to the engine.
+    run(view.autoStartEngineOnce());
+    ASSERT_TRUE(waitUntil([&] { return view.engine().online(); }, 10000));
+    ASSERT_EQ(run(view.engine().downloadDTModel(SketchRules::sketchControlModel)), std::nullopt);
+    run(view.engine().pollWhileDownloading());
+
+    Studio::click(s.drawChip());
+    s.settle();
+    ASSERT_TRUE(s.editor());
+    s.scribble();
+    QTest::keyClicks(s.editor()->promptField(), "a mountain at sunrise");
+    Studio::click(s.editor()->refineButton());
+
+    EXPECT_TRUE(s.f.state().overlays().sketchBusy());
+    EXPECT_TRUE(s.editor()->resultPane()->busyLayer()->isVisible());
+    EXPECT_FALSE(s.editor()->refineButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !s.f.state().overlays().sketchBusy(); }, 30000));
+
+    ASSERT_EQ(view.model().history().size(), 1) << s.f.toasts->shown.join(" | ").toStdString();
+    const StoredGeneration made = view.model().history().first();
+    EXPECT_EQ(made.modelID, SketchRules::sketchControlModel);
+    EXPECT_EQ(made.prompt, "a mountain at sunrise");
+    EXPECT_EQ(made.width, 768);
+    EXPECT_EQ(s.f.state().overlays().sketchResultURL(), view.model().imageURL(made));
+    SketchResultPane* pane = s.editor()->resultPane();
+    EXPECT_FALSE(pane->busyLayer()->isVisible());
+    EXPECT_EQ(pane->resultURL(), view.model().imageURL(made));
+    EXPECT_EQ(s.f.state().generation().genQueue().first().label, "Sketch: a mountain at sunrise");
+    // The user's model is selected again.
+    EXPECT_NE(view.model().selectedModelID(), SketchRules::sketchControlModel);
+
+    Studio::click(pane->openButton());
+    EXPECT_EQ(s.f.state().canvas().featuredID(), made.id);
+    EXPECT_FALSE(s.f.state().overlays().showSketch());
+    EXPECT_FALSE(s.f.state().workspace().showHome());
+}
