@@ -20,5 +20,7 @@ QList<Board> boards(const QString& scratchDir);
 QList<Board> kitBoards(const QString& scratchDir);
 // The whole window at 1560 × 940 in named states (WindowBoards.cpp).
 QList<Board> windowBoards(const QString& scratchDir);
+// The canvas area in its states, as whole windows (CanvasBoards.cpp).
+QList<Board> canvasBoards(const QString& scratchDir);
 
 }  // namespace kelmora::gallery
