@@ -13,6 +13,7 @@
 //     connect(canvas, &ZoomableCanvas::resized, this, [](QSizeF s) { ... });
 
 #include <QFutureWatcher>
+#include <QHash>
 #include <QImage>
 #include <QPainterPath>
 #include <QPointer>
@@ -69,7 +70,10 @@ public:
     QPointF toBoard(const QPointF& widgetPoint) const;
     QPointF fromBoard(const QPointF& boardPoint) const;
     // The stage's rounded outline, drawn over the board's corners.
-    void setStageCorners(qreal radius) { m_cornerRadius = radius; }
+    void setStageCorners(qreal radius) {
+        m_cornerRadius = radius;
+        m_cornersScale = 0;
+    }
 
     // ---- work off the window's thread ------------------------------------------------------
     // Whether the image is decoded and a view for the magnification on screen is ready.
@@ -116,6 +120,9 @@ private:
     void paintImage(QPainter& painter, const QRectF& imageOnScreen);
     void paintFrameAndLabel(QPainter& painter);
     void paintStageCorners(QPainter& painter);
+    void prepareBoard(qreal dpr);
+    void prepareLabel(qreal dpr);
+    void prepareCorners(qreal dpr);
 
     // Inputs.
     QString m_loadedKey;
@@ -143,10 +150,19 @@ private:
     QRect m_viewJobRegion;
     QPointer<QFutureWatcher<CanvasView>> m_viewWatcher;
 
-    // The dot pattern, one tile of whole device pixels for the scale it was made at.
-    QImage m_tile;
-    qreal m_tileScale = 0;
+    // Prepared for the magnification on screen: the dot pattern over the whole viewport and one
+    // tile more (a tile is whole device pixels), the area's label, the stage's four corners.
+    QImage m_board;
+    qreal m_boardScale = 0;
+    int m_tilePixels = 0;
     qreal m_tilePeriod = 0;
+    QImage m_label;
+    QString m_labelText;
+    qreal m_labelScale = 0;
+    QRectF m_labelBox;
+    QImage m_corners[4];
+    qreal m_cornersScale = 0;
+    QHash<quint64, QImage> m_columns;
 
     // Dragging a handle or the board.
     std::optional<GenAreaHandle> m_dragHandle;
