@@ -101,6 +101,8 @@ void withImages(ContentView& v) {
     addImage(v, u"newest.png"_qs, QSize(1344, 768), 0.72);
     v.model().setWidth(1344);
     v.model().setHeight(768);
+    // As when an image is chosen: the view frames it.
+    v.state().canvas().requestFit();
     pumpFor(50);
 }
 
