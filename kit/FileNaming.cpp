@@ -8,8 +8,8 @@ namespace kelmora {
 
 QString FileNaming::make(const QString& modelID, qint64 seed, const QDateTime& date,
                          const QString& id) {
-    const QString stamp = QLocale::c().toString(date.toTimeZone(QTimeZone::utc()),
-                                                QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp =
+        QLocale::c().toString(date.toTimeZone(QTimeZone::utc()), QStringLiteral("yyyyMMdd-HHmmss"));
     QString model = modelID;
     model.replace(QLatin1Char('/'), QLatin1Char('-'));
     const QList<uint> points = id.toUcs4();
@@ -24,6 +24,11 @@ bool FileNaming::isBareName(const QString& name) {
     if (name.contains(QLatin1String(".."))) return false;
     if (name.contains(QChar(0))) return false;
     return true;
+}
+
+bool FileNaming::isOutputName(const QString& name) {
+    return isBareName(name) && !name.startsWith(QLatin1Char('.')) &&
+           name != QLatin1String("manifest.json");
 }
 
 }  // namespace kelmora

@@ -14,6 +14,13 @@ struct FileNaming {
     // "." or "..", and no ".." anywhere. Names from manifests and engine replies are checked
     // with this before they are joined to a folder.
     static bool isBareName(const QString& name);
+
+    // True for a name an engine tool may give as the file it wrote into a project folder: a
+    // bare name that is neither the project's "manifest.json" nor hidden (starting with ".",
+    // like a clip's ".<clip>.words.json" transcript). A reply naming anything else does not
+    // match its record: the studio would otherwise show, play or delete the project's own
+    // bookkeeping as if it were a result.
+    static bool isOutputName(const QString& name);
 };
 
 }  // namespace kelmora

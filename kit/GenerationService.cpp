@@ -55,14 +55,20 @@ QCoro::Task<StoredGeneration> GenerationService::generate(GenerationRequest requ
 }
 
 StoredGeneration GenerationService::storeResult(const GeneratedImage& image) const {
-    if (image.providerID == QLatin1String("local") && image.engineFile) {
-        // The engine stored the image and its entry itself; find the entry of the very file it
-        // named rather than whatever happens to be newest.
+    if (image.providerID == QLatin1String("local")) {
+        // The engine stored the image and its entry itself. The entry of the very file it named
+        // is the one, rather than whatever happens to be newest; when none matches (an engine
+        // that names its files some other way), the newest entry is, as the engine prepends
+        // its entry before it answers. Saving the downloaded copy as well would list the image
+        // twice.
         try {
             const QList<StoredGeneration> entries = m_store.readManifest(image.request.project);
-            auto it = std::find_if(entries.cbegin(), entries.cend(),
-                                   [&](const auto& e) { return e.file == *image.engineFile; });
-            if (it != entries.cend()) return *it;
+            if (image.engineFile) {
+                auto it = std::find_if(entries.cbegin(), entries.cend(),
+                                       [&](const auto& e) { return e.file == *image.engineFile; });
+                if (it != entries.cend()) return *it;
+            }
+            if (!entries.isEmpty()) return entries.first();
         } catch (const std::exception&) {
             // An unreadable manifest is no failure here: the image is saved below, and the
             // store leaves the unreadable file as it is.
@@ -101,7 +107,9 @@ StoredGeneration GenerationService::registerImage(const QString& project, const 
                                                   int width, int height, const QString& label,
                                                   const QString& modelID,
                                                   const QDateTime& createdAt) const {
-    if (!FileNaming::isBareName(fileName))
+    // The name comes from a tool's reply: only a visible file of the folder is an image, never
+    // the manifest itself or a hidden file beside a clip.
+    if (!FileNaming::isOutputName(fileName))
         throw StoreError(QStringLiteral("Invalid image file name: %1").arg(fileName));
     return m_store.registerImage(project, fileName, width, height, label, modelID, createdAt);
 }

@@ -31,9 +31,10 @@ public:
 
     // Makes one image and returns its manifest entry. Provider and registry errors propagate
     // unchanged and nothing is written. A local-engine image is the entry the engine itself
-    // wrote for the file it named; when that entry cannot be found (or for a cloud image) the
-    // image is saved here under a name of our own. Reading and writing files happen on a
-    // worker thread; the caller's thread is never blocked.
+    // wrote for the file it named, else the manifest's newest entry; only when the manifest is
+    // missing, empty or unreadable (or for a cloud image) is the image saved here under a name
+    // of our own. Reading and writing files happen on a worker thread; the caller's thread is
+    // never blocked.
     QCoro::Task<StoredGeneration> generate(GenerationRequest request) const;
 
     ModelCatalog catalog() const { return m_registry->catalog(); }
@@ -49,7 +50,7 @@ public:
     std::optional<QString> fileURL(const QString& project, const QString& file) const;
 
     // Records an image a tool already wrote into the project folder (GenerationStore::
-    // registerImage). A file name that is not bare throws StoreError.
+    // registerImage). A name that is no tool output (FileNaming::isOutputName) throws StoreError.
     StoredGeneration registerImage(const QString& project, const QString& fileName, int width,
                                    int height, const QString& label, const QString& modelID,
                                    const QDateTime& createdAt) const;

@@ -14,13 +14,20 @@ DecodeError::DecodeError(const QString& path, const QString& problem)
 
 static const char* typeName(const QJsonValue& v) {
     switch (v.type()) {
-        case QJsonValue::Null: return "null";
-        case QJsonValue::Bool: return "bool";
-        case QJsonValue::Double: return "number";
-        case QJsonValue::String: return "string";
-        case QJsonValue::Array: return "array";
-        case QJsonValue::Object: return "object";
-        default: return "nothing";
+        case QJsonValue::Null:
+            return "null";
+        case QJsonValue::Bool:
+            return "bool";
+        case QJsonValue::Double:
+            return "number";
+        case QJsonValue::String:
+            return "string";
+        case QJsonValue::Array:
+            return "array";
+        case QJsonValue::Object:
+            return "object";
+        default:
+            return "nothing";
     }
 }
 
@@ -39,7 +46,17 @@ QDateTime parseDate(const QString& text) {
     if (!d.isValid()) return {};
     // A date without zone is taken as UTC, as the engine writes it.
     if (d.timeSpec() == Qt::LocalTime) d.setTimeZone(QTimeZone::utc());
-    return d.toUTC();
+    d = d.toUTC();
+    // Dates are written back in UTC with a four-digit year; an offset that carries a date past
+    // either end (9999-12-31T23:59:59-12:00) could not be read again once saved.
+    if (!isWritableDate(d)) return {};
+    return d;
+}
+
+bool isWritableDate(const QDateTime& date) {
+    if (!date.isValid()) return false;
+    const int year = date.toUTC().date().year();
+    return year >= 1 && year <= 9999;
 }
 
 QDateTime wholeSeconds(const QDateTime& date) {
@@ -92,9 +109,15 @@ QJsonValue parse(const QByteArray& bytes) {
     QJsonParseError err{};
     const QByteArray wrapped = "[" + bytes + "\n]";
     const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
-        throw DecodeError(QStringLiteral("$"),
-                          QStringLiteral("invalid JSON: %1").arg(err.errorString()));
+    if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
+        // Inside the wrapper, nothing but white space parses as an empty list and "1,2" as two
+        // values; Qt has no error to name for either.
+        QString problem = QStringLiteral("invalid JSON: %1").arg(err.errorString());
+        if (err.error == QJsonParseError::NoError)
+            problem = doc.array().isEmpty() ? QStringLiteral("empty file")
+                                            : QStringLiteral("invalid JSON: more than one value");
+        throw DecodeError(QStringLiteral("$"), problem);
+    }
     return doc.array().at(0);
 }
 

@@ -40,8 +40,11 @@ private:
 // ISO 8601 in UTC with whole seconds and a trailing "Z" (2025-06-01T14:03:27Z).
 QString formatDate(const QDateTime& date);
 // Accepts the form above, fractional seconds and explicit offsets; returns an invalid date
-// when the text is not a date and time.
+// when the text is not a date and time, or when its UTC form falls outside the years 1 to 9999
+// that the form above can write.
 QDateTime parseDate(const QString& text);
+// True for a valid date whose UTC form has a year from 1 to 9999.
+bool isWritableDate(const QDateTime& date);
 // The same moment in UTC with the milliseconds dropped, as dates are stored.
 QDateTime wholeSeconds(const QDateTime& date);
 
@@ -74,7 +77,8 @@ public:
     template <class T>
     T req(const QString& key) const {
         auto it = m_obj.constFind(key);
-        if (it == m_obj.constEnd()) throw DecodeError(childPath(key), QStringLiteral("missing key"));
+        if (it == m_obj.constEnd())
+            throw DecodeError(childPath(key), QStringLiteral("missing key"));
         return Codec<T>::decode(*it, childPath(key));
     }
     template <class T>

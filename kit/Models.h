@@ -19,7 +19,9 @@ namespace kelmora {
 enum class ModelKind { cloud, local };
 QString toText(ModelKind kind);
 std::optional<ModelKind> modelKindFromText(const QString& text);
-inline size_t qHash(ModelKind k, size_t seed = 0) { return ::qHash(int(k), seed); }
+inline size_t qHash(ModelKind k, size_t seed = 0) {
+    return ::qHash(int(k), seed);
+}
 
 struct ImageSize {
     QString label;
@@ -128,8 +130,9 @@ struct GeneratedImage {
     double elapsed = 0;
     QDateTime createdAt;
     GenerationRequest request;
-    // The bare file name the local engine gave its image (last part of its reply's url), so
-    // the generation service can pick that image's own manifest entry. Absent for cloud images.
+    // The file name the local engine gave its image (its reply's url names it: a "file" query
+    // item or the last path component), so the generation service can pick that image's own
+    // manifest entry. Absent for cloud images.
     std::optional<QString> engineFile;
 
     bool operator==(const GeneratedImage&) const = default;

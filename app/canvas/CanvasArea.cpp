@@ -100,9 +100,13 @@ void CanvasArea::setSlot(QPointer<QWidget>& slot, QWidget* view) {
     if (slot) slot->deleteLater();
     slot = view;
     if (view) {
-        view->setParent(this);
+        // A view that hid itself (an overlay with nothing to show) stays hidden; it shows
+        // itself when it has something.
+        const bool hiddenByItself = view->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+                                    view->testAttribute(Qt::WA_WState_Hidden);
+        if (view->parentWidget() != this) view->setParent(this);
         view->installEventFilter(this);
-        view->show();
+        if (!hiddenByItself) view->show();
     }
     stack();
     layOut();

@@ -52,22 +52,17 @@ QList<Comp> licensesPermissive() {
     };
 }
 
-// The libraries this build of the studio links (and the media back ends it loads through them).
+// The libraries the studio's own program links, as its dynamic section names them (a design
+// test holds the two together), and libsecret, which QtKeychain loads at run time to reach the
+// system keyring. Libraries that only the stand-in engine or the tests link are not listed.
 QList<Comp> licensesAppLinked() {
     return {
-        row(u"Qt 6 (widgets, network, multimedia, SVG)"_qs, u"LGPL-3.0"_qs,
-            u"https://www.qt.io"_qs),
+        row(u"Qt 6 (core, GUI, widgets, network)"_qs, u"LGPL-3.0"_qs, u"https://www.qt.io"_qs),
         row(u"QCoro (coroutines for Qt)"_qs, u"MIT"_qs, u"https://github.com/qcoro/qcoro"_qs),
         row(u"QtKeychain (API keys in the system keyring)"_qs, u"BSD-3-Clause"_qs,
             u"https://github.com/frankosterfeld/qtkeychain"_qs),
-        row(u"libsecret"_qs, u"LGPL-2.1-or-later"_qs,
+        row(u"libsecret (loaded by QtKeychain)"_qs, u"LGPL-2.1-or-later"_qs,
             u"https://gitlab.gnome.org/GNOME/libsecret"_qs),
-        row(u"OpenCV (cut-outs and smart crops)"_qs, u"Apache-2.0"_qs, u"https://opencv.org"_qs),
-        row(u"cpp-httplib"_qs, u"MIT"_qs, u"https://github.com/yhirose/cpp-httplib"_qs),
-        row(u"GStreamer (audio and video playback)"_qs, u"LGPL-2.1-or-later"_qs,
-            u"https://gstreamer.freedesktop.org"_qs),
-        row(u"FFmpeg libraries (libavformat, libavcodec, libswscale)"_qs,
-            u"LGPL-2.1-or-later / GPL-2.0-or-later"_qs, u"https://ffmpeg.org"_qs),
     };
 }
 

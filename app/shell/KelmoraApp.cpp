@@ -1,6 +1,7 @@
 #include "KelmoraApp.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -96,10 +97,11 @@ QCoro::Task<> KelmoraApp::startUp() {
     co_await tellEngineOutputRoot();
     if (!self) co_return;
 
-    m_context->model()->refresh();
-
     {
+        // The history is read on a worker; the window keeps answering meanwhile.
         std::shared_ptr<StudioModel> model = m_context->model();
+        co_await model->refresh();
+        if (!self) co_return;
         const QList<ModelInfo> models = co_await m_context->engine().localModels();
         if (!self) co_return;
         model->setEngineModels(models);
@@ -115,8 +117,11 @@ QCoro::Task<> KelmoraApp::applyOutputRoot() {
     co_await tellEngineOutputRoot();
     if (!self) co_return;
 
+    const quint64 round = ++m_modelRound;
     std::shared_ptr<StudioModel> model = buildModel(m_options.engineBase);
-    model->refresh();
+    co_await model->refresh();
+    // A later change of folder has built its own model meanwhile; this one is out of date.
+    if (!self || round != m_modelRound) co_return;
     m_context->setModel(model);
 
     const QList<ModelInfo> models = co_await m_context->engine().localModels();
@@ -160,8 +165,15 @@ QCoro::Task<> KelmoraApp::runUserUpdateCheck() {
     auto* box = new QMessageBox(m_window.get());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(QStringLiteral("Check for Updates"));
+    // The version and the notes come from the feed: shown as the text they are, never as
+    // markup that could style the dialog or point at other addresses.
+    box->setTextFormat(Qt::PlainText);
     box->setText(result.message);
-    if (result.notes) box->setInformativeText(*result.notes);
+    if (result.notes) {
+        box->setInformativeText(*result.notes);
+        if (auto* notes = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            notes->setTextFormat(Qt::PlainText);
+    }
     if (result.outcome == UpdateChecker::Outcome::updateAvailable) {
         box->setIcon(QMessageBox::Information);
         QPushButton* open =

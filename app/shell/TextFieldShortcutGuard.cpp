@@ -48,11 +48,24 @@ bool TextFieldShortcutGuard::isEditingKey(const QKeyEvent& event) {
     return event.key() == Qt::Key_Backspace && mods == Qt::ControlModifier;
 }
 
+bool TextFieldShortcutGuard::isWindowKey(const QKeyEvent& event) {
+    const auto mods = event.modifiers() & ~Qt::KeypadModifier;
+    return event.key() == Qt::Key_K && mods == Qt::ControlModifier;
+}
+
 bool TextFieldShortcutGuard::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        isEditableTextField(QApplication::focusWidget())) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // The command palette opens from anywhere: the field never sees the override, so
+        // neither it nor the platform's key table (Ctrl+K deletes to the end of the line on
+        // some desktops) can claim the key.
+        if (isWindowKey(*key)) {
+            key->ignore();
+            return true;
+        }
         // Accepting the override hands the key to the focused field instead of the shortcut.
-        if (isEditableTextField(QApplication::focusWidget()) && isEditingKey(*key)) {
+        if (isEditingKey(*key)) {
             key->accept();
             return true;
         }

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <cmath>
 
+#include "app/library/ModelRules.h"
+
 namespace kelmora::dialogtexts {
 
 int sharpFactor(int width) {
@@ -19,13 +21,6 @@ QString upscaleSharpButton(int width, int height, bool toolReady) {
     return QStringLiteral("Sharp %1x — downloads a free 50 MB tool once").arg(n);
 }
 
-int usualRAMGB(double estimateGB) {
-    if (estimateGB < 6) return 8;
-    if (estimateGB < 11) return 16;
-    if (estimateGB < 20) return 32;
-    return 64;
-}
-
 QString beforeDownloadMessage(bool nonCommercial, bool tooHeavy, std::optional<double> estimateGB,
                               quint64 physicalMemoryBytes) {
     QStringList paragraphs;
@@ -40,7 +35,7 @@ QString beforeDownloadMessage(bool nonCommercial, bool tooHeavy, std::optional<d
                           "Memory: it usually needs ~%1 GB RAM, but your computer has "
                           "%2 GB — it may run very slowly or fail to load. A "
                           "smaller/quantised version (q6p/q8p) is lighter.")
-                          .arg(usualRAMGB(*estimateGB))
+                          .arg(ModelRules::recRAMTier(*estimateGB))
                           .arg(machineGB);
     }
     return paragraphs.join(QStringLiteral("\n\n"));

@@ -32,8 +32,6 @@ inline constexpr auto editSetupDownloadButton = "Download for me (~15 GB, one ti
 // by one empty line.
 QString beforeDownloadMessage(bool nonCommercial, bool tooHeavy, std::optional<double> estimateGB,
                               quint64 physicalMemoryBytes);
-// The RAM a checkpoint of that estimated size usually needs: 8, 16, 32 or 64 GB.
-int usualRAMGB(double estimateGB);
 
 // The speed-tier accelerator dialog.
 QString fastTierDownloadButton(std::optional<qint64> sizeMB);

@@ -1,11 +1,19 @@
 // The areas of the studio, each registering its views and services with the window. A new
 // area adds its one line here.
 #include "ViewRegistry.h"
+#include "WindowLayers.h"
 #include "app/canvas/CanvasRegistration.h"
+#include "app/generate/GenerationRun.h"
+#include "app/library/LibraryArea.h"
+#include "app/rail/RailColumn.h"
 
 namespace kelmora {
 
 void registerStudioAreas(ViewRegistry& registry) {
+    registerWindowLayers(registry);
+    registerLibrary(registry);
+    registerRail(registry);
+    registerGeneration(registry);
     registerCanvas(registry);
 }
 

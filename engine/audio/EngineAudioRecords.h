@@ -126,16 +126,17 @@ struct DefillerResult {
     bool operator==(const DefillerResult&) const = default;
 };
 
-// The engine names files inside the project folder. A reply naming one that would reach
-// outside it does not match its record and gives the call's text for such a reply instead.
+// The engine names the files it writes inside the project folder. A reply naming one that
+// would reach outside it, the project's manifest or a hidden file does not match its record
+// and gives the call's text for such a reply instead.
 inline FileResult insideProject(FileResult result, const QString& unreadable) {
-    if (result.file && !FileNaming::isBareName(*result.file))
+    if (result.file && !FileNaming::isOutputName(*result.file))
         return FileResult::ofError(unreadable);
     return result;
 }
 
-// What EngineClient::audioPost gives for a reply it cannot read; the audio calls made through
-// it give the same for a file name outside the project folder.
+// What EngineClient::audioPost gives when the engine cannot be reached or its reply carries no
+// file.
 inline QString requestFailedText() {
     return QStringLiteral("Request failed (connection).");
 }

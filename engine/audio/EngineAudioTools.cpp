@@ -73,8 +73,10 @@ QCoro::Task<DefillerResult> EngineAudioTools::audioDefiller(QString project, QSt
     } catch (const json::DecodeError&) {
         co_return DefillerResult{std::nullopt, 0, notRunning};
     }
-    if (record.file && !FileNaming::isBareName(*record.file))
-        co_return DefillerResult{std::nullopt, 0, notRunning};
+    // The engine answered, so a name that is no tool's output is worded as the unreadable
+    // reply it is, not as an engine that is not running.
+    if (record.file && !EngineToolCall::isOutputName(*record.file))
+        co_return DefillerResult{std::nullopt, 0, EngineToolCall::badNameText()};
     if (!reply.isSuccess())
         co_return DefillerResult{std::nullopt, 0,
                                  record.detail.value_or(QStringLiteral("De-filler failed."))};

@@ -139,6 +139,8 @@ public:
     QCoro::Task<OptionalText> setOutputRoot(QString path);
     QCoro::Task<std::optional<StorageInfo>> storage();
     QCoro::Task<bool> storageDelete(QString path);
+    // Asks the engine to delete one generation's file and entry; a name that is no
+    // generation's file (the manifest, a hidden file, a path) is never sent.
     QCoro::Task<> deleteGeneration(QString project, QString file);
     QCoro::Task<> cancelGeneration();
 

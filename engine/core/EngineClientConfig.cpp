@@ -2,6 +2,8 @@
 // disk use.
 #include "engine/core/EngineClient.h"
 
+#include "kit/FileNaming.h"
+
 namespace kelmora {
 
 namespace {
@@ -155,6 +157,9 @@ QCoro::Task<bool> EngineClient::storageDelete(QString path) {
 }
 
 QCoro::Task<> EngineClient::deleteGeneration(QString project, QString file) {
+    // Only a generation's own file is ever asked for: never the project's manifest, a hidden
+    // file beside a clip, or a name outside the folder, whatever a manifest entry says.
+    if (!FileNaming::isOutputName(file)) co_return;
     QJsonObject body{{QStringLiteral("project"), project}, {QStringLiteral("file"), file}};
     try {
         co_await post(QStringLiteral("/api/delete"), body);

@@ -56,6 +56,9 @@ EngineSession::EngineSession(Limits limits, QObject* parent)
     : QObject(parent), m_nam(new QNetworkAccessManager(this)), m_limits(limits) {
     // The engine lives on the loopback address; no proxy may sit in between.
     m_nam->setProxy(QNetworkProxy::NoProxy);
+    // Requests carry cloud keys and prompts: whatever answers on the engine's port never
+    // sends them on to another address.
+    m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 QCoro::Task<EngineReply> EngineSession::get(QUrl url) {

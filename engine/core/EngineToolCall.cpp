@@ -10,14 +10,15 @@ namespace kelmora {
 
 namespace {
 
+const QString kBadName = QStringLiteral("not a file the tool may write");
+
 // A tool's 2xx reply: the name of the file it wrote into the project folder. A name that
-// would leave the folder is no answer at all.
+// would leave the folder, or that names the project's own bookkeeping, is no answer at all.
 struct FileReply {
     QString file;
     static FileReply fromJson(const json::Object& o) {
         FileReply r{o.req<QString>("file")};
-        if (!FileNaming::isBareName(r.file))
-            throw json::DecodeError(o.childPath("file"), QStringLiteral("not a bare file name"));
+        EngineToolCall::requireOutputName(o, r.file);
         return r;
     }
 };
@@ -44,6 +45,7 @@ QCoro::Task<FileResult> EngineToolCall::fileTool(EngineClient& client, QString p
     try {
         co_return FileResult::ofFile(json::decode<FileReply>(reply.body).file);
     } catch (const json::DecodeError& e) {
+        if (isBadName(e)) co_return FileResult::ofError(badNameText());
         co_return FileResult::ofError(texts.unreadable.value_or(unreadableReplyText(e)));
     }
 }
@@ -80,6 +82,22 @@ std::optional<QString> EngineToolCall::detailOf(const QByteArray& body) {
     return detail.toString();
 }
 
+bool EngineToolCall::isOutputName(const QString& name) {
+    return FileNaming::isOutputName(name);
+}
+
+void EngineToolCall::requireOutputName(const json::Object& o, const QString& name) {
+    if (!isOutputName(name)) throw json::DecodeError(o.childPath(QStringLiteral("file")), kBadName);
+}
+
+bool EngineToolCall::isBadName(const json::DecodeError& error) {
+    return error.problem() == kBadName;
+}
+
+QString EngineToolCall::badNameText() {
+    return QStringLiteral("The engine's reply could not be read.");
+}
+
 QString EngineToolCall::unreadableReplyText(const json::DecodeError& error) {
     if (error.problem() == QLatin1String("missing key"))
         return QStringLiteral("The data couldn't be read because it is missing.");
@@ -88,7 +106,7 @@ QString EngineToolCall::unreadableReplyText(const json::DecodeError& error) {
 
 QCoro::Task<FileResult> EngineToolCall::audioFile(EngineClient& client, QString path,
                                                   QJsonObject body) {
-    co_return insideProject(co_await client.audioPost(std::move(path), body), requestFailedText());
+    co_return insideProject(co_await client.audioPost(std::move(path), body), badNameText());
 }
 
 }  // namespace kelmora

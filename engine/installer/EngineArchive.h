@@ -8,8 +8,8 @@
 //     EngineInstaller::Err EngineArchive::swapIn(staging.path() + "/engine", supportDir +
 //     "/engine");
 
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace kelmora {
 
@@ -29,17 +29,35 @@ public:
         QString m_path;
     };
 
+    // One member of an archive as tar lists it.
+    struct Member {
+        QString name;
+        // The first letter of tar's long listing: '-' file, 'd' folder, 'l' symbolic link,
+        // 'h' hard link, 'c'/'b' device, 'p' named pipe, ...
+        char type = '-';
+        // Set-user-ID or set-group-ID bit.
+        bool setsID = false;
+        bool operator==(const Member&) const = default;
+    };
+
+    // More members than this make an archive no engine: it is refused before anything is
+    // written (and before the whole listing is even read).
+    static constexpr qsizetype maxMembers = 100000;
+
     // The system's tar.
     static QString tarProgram();
-    // Member names as tar lists them. Throws Err when tar cannot run (its own description) or
-    // fails ("Unpacking the engine failed.").
-    static QStringList members(const QString& archive);
+    // The members as tar lists them, in archive order. Throws Err when tar cannot run (its own
+    // description), fails, or lists more than maxMembers ("Unpacking the engine failed.").
+    static QList<Member> members(const QString& archive);
     // A member name that stays inside the folder it is unpacked into: not absolute and without
     // a ".." component.
     static bool isSafeMemberName(const QString& name);
-    // Checks every member name, then unpacks the archive into `folder` (which must exist).
-    // Throws Err: tar's launch failure, or "Unpacking the engine failed." for a failed tar or a
-    // member that would land outside `folder`.
+    // A member that may be unpacked: a safe name, a file, folder or link (no device, named
+    // pipe or socket), without a set-user-ID or set-group-ID bit.
+    static bool isSafeMember(const Member& member);
+    // Checks every member, then unpacks the archive into `folder` (which must exist).
+    // Throws Err: tar's launch failure, or "Unpacking the engine failed." for a failed tar, an
+    // archive of more than maxMembers members, or a member that isSafeMember refuses.
     static void extract(const QString& archive, const QString& folder);
     // Throws Err("Unpacking the engine failed.") when a symbolic link anywhere under `root`
     // points outside `root`.

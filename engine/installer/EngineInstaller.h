@@ -88,8 +88,16 @@ public:
     static constexpr qint64 hashChunkBytes = 1024 * 1024;
 
     // The archives and digests built into the studio, the support folder and the system's
-    // temporary folder.
+    // temporary folder. Unless the build was given other addresses, each archive is taken from
+    // "engine-package" beside the running program (QCoreApplication::applicationDirPath())
+    // when it is there, so a build folder that is moved or installed still installs its
+    // engine, and from where the build packed it otherwise.
     static Config builtIn();
+    // The same, looking for the archives beside `programDir` (empty: only the addresses the
+    // build compiled in).
+    static Config builtIn(const QString& programDir);
+    // The folder beside the program that holds the packed engine archives.
+    static inline const QString packageFolderName = QStringLiteral("engine-package");
 
     explicit EngineInstaller(QObject* parent = nullptr);
     explicit EngineInstaller(Config config, QObject* parent = nullptr);

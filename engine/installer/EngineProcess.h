@@ -23,8 +23,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "engine/core/EngineClient.h"
-#include "engine/installer/EngineInstaller.h"
 #include "engine/core/FastTier.h"
+#include "engine/installer/EngineInstaller.h"
 #include "kit/Models.h"
 
 namespace kelmora {

@@ -1,7 +1,6 @@
 #include "engine/media/EngineImageTools.h"
 
 #include "engine/core/EngineToolCall.h"
-#include "kit/FileNaming.h"
 
 namespace kelmora {
 
@@ -13,8 +12,7 @@ struct CutoutReply {
     int height = 0;
     static CutoutReply fromJson(const json::Object& o) {
         CutoutReply r{o.req<QString>("file"), o.req<int>("width"), o.req<int>("height")};
-        if (!FileNaming::isBareName(r.file))
-            throw json::DecodeError(o.childPath("file"), QStringLiteral("not a bare file name"));
+        EngineToolCall::requireOutputName(o, r.file);
         return r;
     }
 };
@@ -60,8 +58,7 @@ size_t qHash(const LogoResult& v, size_t seed) {
 LogoResult LogoResult::fromJson(const json::Object& o) {
     LogoResult r{o.req<QString>("file"), o.req<QString>("project"), o.req<QString>("url"),
                  o.opt<qint64>("seed")};
-    if (!FileNaming::isBareName(r.file))
-        throw json::DecodeError(o.childPath("file"), QStringLiteral("not a bare file name"));
+    EngineToolCall::requireOutputName(o, r.file);
     return r;
 }
 
@@ -85,6 +82,8 @@ QCoro::Task<CutoutResult> EngineImageTools::removeBackgroundAI(QString project, 
         const auto cut = json::decode<CutoutReply>(reply.body);
         co_return CutoutResult{cut.file, cut.width, cut.height, std::nullopt};
     } catch (const json::DecodeError& e) {
+        if (EngineToolCall::isBadName(e))
+            co_return CutoutResult::ofError(EngineToolCall::badNameText());
         co_return CutoutResult::ofError(EngineToolCall::unreadableReplyText(e));
     }
 }
@@ -184,7 +183,11 @@ QCoro::Task<LogoGeneration> EngineImageTools::logoGenerate(
                 .value_or(QStringLiteral("Failed (%1).").arg(reply.status)));
     try {
         co_return LogoGeneration{json::decode<LogoReply>(reply.body).results, std::nullopt};
-    } catch (const json::DecodeError&) {
+    } catch (const json::DecodeError& e) {
+        // A logo named as no tool's output is an answer the studio cannot use, not a lost
+        // connection.
+        if (EngineToolCall::isBadName(e))
+            co_return LogoGeneration::ofError(EngineToolCall::badNameText());
         co_return LogoGeneration::ofError(connection);
     }
 }

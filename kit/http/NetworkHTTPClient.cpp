@@ -26,6 +26,19 @@ bool isTransportError(QNetworkReply::NetworkError e) {
 
 }  // namespace
 
+bool NetworkHTTPClient::mayCarrySecrets(const HTTPHeaders& headers,
+                                        const std::optional<QByteArray>& body) {
+    // Header names that never hold a key; any other (Authorization, x-key, x-goog-api-key, …)
+    // is taken for one.
+    static const QStringList plain = {
+        QStringLiteral("accept"), QStringLiteral("accept-language"), QStringLiteral("content-type"),
+        QStringLiteral("content-length"), QStringLiteral("user-agent")};
+    if (body) return true;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        if (!plain.contains(it.key().toLower())) return true;
+    return false;
+}
+
 NetworkHTTPClient::NetworkHTTPClient(Limits limits)
     : m_limits(limits), m_nam(std::make_unique<QNetworkAccessManager>()) {}
 
@@ -44,6 +57,13 @@ QCoro::Task<HTTPResponse> NetworkHTTPClient::send(QString method, QUrl url, HTTP
     request.setTransferTimeout(int(m_limits.idle.count()));
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+    // A key goes only where it was sent: a redirect to another scheme, host or port is not
+    // followed (Qt would repeat every header, and a 307 or 308 the body too). Plain downloads
+    // still follow redirects to a content server, but never from HTTPS to HTTP.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         mayCarrySecrets(headers, body)
+                             ? QNetworkRequest::SameOriginRedirectPolicy
+                             : QNetworkRequest::NoLessSafeRedirectPolicy);
 
     const QByteArray verb = method.toLatin1();
     QNetworkReply* raw = body ? m_nam->sendCustomRequest(request, verb, *body)
@@ -67,6 +87,10 @@ QCoro::Task<HTTPResponse> NetworkHTTPClient::send(QString method, QUrl url, HTTP
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (error == QNetworkReply::OperationCanceledError || wholeExpired)
         throw ProviderError::network(QStringLiteral("The request timed out."));
+    if (error == QNetworkReply::InsecureRedirectError)
+        throw ProviderError::network(
+            QStringLiteral("The service redirected the request to another address; the "
+                           "redirect was not followed."));
     if (isTransportError(error) || (error != QNetworkReply::NoError && !statusAttr.isValid()))
         throw ProviderError::network(raw->errorString());
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "HTTPClient.h"
 
@@ -30,8 +31,15 @@ public:
 
     const Limits& limits() const { return m_limits; }
 
+    // Redirects: a request that may carry a secret (mayCarrySecrets) follows one only to the
+    // same scheme, host and port; a redirect elsewhere ends it with ProviderError::network. Any
+    // other request follows redirects that do not go from HTTPS to HTTP.
     QCoro::Task<HTTPResponse> send(QString method, QUrl url, HTTPHeaders headers,
                                    std::optional<QByteArray> body) override;
+
+    // True when the request has a body or a header other than Accept, Accept-Language,
+    // Content-Type, Content-Length and User-Agent: keys and tokens travel in such headers.
+    static bool mayCarrySecrets(const HTTPHeaders& headers, const std::optional<QByteArray>& body);
 
 private:
     Limits m_limits;

@@ -36,9 +36,20 @@ QString generationsImage(const QJsonObject& reply, int status) {
     const QJsonArray list = data.toArray();
     if (data.isArray() && !list.isEmpty() && list.first().isObject()) {
         const QJsonValue b64 = list.first().toObject().value(QStringLiteral("b64_json"));
-        if (b64.isString()) return b64.toString();
+        if (b64.isString()) return withoutDataURLPrefix(b64.toString());
     }
     throw ProviderError::server(status, QStringLiteral("no image in response"));
+}
+
+QString withoutDataURLPrefix(const QString& value) {
+    if (!value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) return value;
+    const qsizetype comma = value.indexOf(QLatin1Char(','));
+    if (comma < 0) return value;
+    // Only a base64 data URL carries the bytes as base64; anything else is left for the
+    // decoder to refuse.
+    const QStringView header = QStringView(value).first(comma);
+    if (!header.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)) return value;
+    return value.mid(comma + 1);
 }
 
 GeneratedImage result(QByteArray data, const ModelInfo& model, GenerationRequest request) {
@@ -54,15 +65,13 @@ GeneratedImage result(QByteArray data, const ModelInfo& model, GenerationRequest
     return image;
 }
 
-QCoro::Task<GeneratedImage> generateViaImagesEndpoint(std::shared_ptr<HTTPClient> http,
-                                                      QUrl base, QString providerID,
-                                                      QString apiKey, ModelInfo model,
-                                                      QJsonObject body,
+QCoro::Task<GeneratedImage> generateViaImagesEndpoint(std::shared_ptr<HTTPClient> http, QUrl base,
+                                                      QString providerID, QString apiKey,
+                                                      ModelInfo model, QJsonObject body,
                                                       GenerationRequest request) {
     const QUrl url = endpoint(base, QStringLiteral("/v1/images/generations"));
-    const HTTPHeaders headers{
-        {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + apiKey},
-        {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    const HTTPHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + apiKey},
+                              {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
     const QByteArray bytes = json::compactBytes(body);
     const HTTPResponse reply = co_await http->send(QStringLiteral("POST"), url, headers, bytes);
     if (!reply.isSuccess()) throw HTTPMapper::error(reply.status, reply.body, providerID);

@@ -31,8 +31,13 @@ ModelInfo requireModel(const QList<ModelInfo>& models, const QString& id);
 QUrl endpoint(const QUrl& base, const QString& path);
 
 // The base64 text of an images-generations reply (data[0].b64_json), else
-// ProviderError::server(status, "no image in response").
+// ProviderError::server(status, "no image in response"). The value may be bare base64 or a
+// data URL ("data:image/png;base64,…", as xAI documents it); the prefix is dropped.
 QString generationsImage(const QJsonObject& reply, int status);
+
+// `value` without a leading "data:<type>;base64," (matched without regard to case); any other
+// text unchanged.
+QString withoutDataURLPrefix(const QString& value);
 
 // The image as the provider hands it back: the request's seed (0 without one), the model's
 // price, made now.
@@ -40,10 +45,9 @@ GeneratedImage result(QByteArray data, const ModelInfo& model, GenerationRequest
 
 // The images-generations round trip that xAI and OpenAI share: POST `body` with the key as a
 // bearer token to <base>/v1/images/generations, map a failed reply, and read the base64 image.
-QCoro::Task<GeneratedImage> generateViaImagesEndpoint(std::shared_ptr<HTTPClient> http,
-                                                      QUrl base, QString providerID,
-                                                      QString apiKey, ModelInfo model,
-                                                      QJsonObject body,
+QCoro::Task<GeneratedImage> generateViaImagesEndpoint(std::shared_ptr<HTTPClient> http, QUrl base,
+                                                      QString providerID, QString apiKey,
+                                                      ModelInfo model, QJsonObject body,
                                                       GenerationRequest request);
 
 }  // namespace kelmora::cloud

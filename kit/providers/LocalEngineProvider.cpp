@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QUrlQuery>
 
 #include "CloudProviderSupport.h"
 #include "kit/FileNaming.h"
@@ -70,11 +71,30 @@ QUrl LocalEngineProvider::endpoint(const QString& path) const {
     return cloud::endpoint(m_baseURL, path);
 }
 
+bool LocalEngineProvider::isLoopbackName(const QString& host) {
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
+}
+
 bool LocalEngineProvider::isEngineAddress(const QUrl& url) const {
     const int defaultPort = m_baseURL.scheme() == QLatin1String("https") ? 443 : 80;
-    return url.scheme().compare(m_baseURL.scheme(), Qt::CaseInsensitive) == 0 &&
-           url.host().compare(m_baseURL.host(), Qt::CaseInsensitive) == 0 &&
+    // The engine's own machine goes by three names; which one the engine writes into a url
+    // says nothing about who answers, as long as scheme and port are the engine's.
+    const bool sameHost = url.host().compare(m_baseURL.host(), Qt::CaseInsensitive) == 0 ||
+                          (isLoopbackName(url.host()) && isLoopbackName(m_baseURL.host()));
+    return url.scheme().compare(m_baseURL.scheme(), Qt::CaseInsensitive) == 0 && sameHost &&
            url.port(defaultPort) == m_baseURL.port(defaultPort) && url.userInfo().isEmpty();
+}
+
+std::optional<QString> LocalEngineProvider::fileNamedBy(const QUrl& url) {
+    // An engine that serves files from one path names the file in the query (/img?file=x.png);
+    // otherwise the url's last component is the file, as the engine writes it.
+    const QUrlQuery query(url);
+    QString file = query.hasQueryItem(QStringLiteral("file"))
+                       ? query.queryItemValue(QStringLiteral("file"), QUrl::FullyDecoded)
+                       : url.fileName(QUrl::FullyDecoded);
+    if (!FileNaming::isOutputName(file)) return std::nullopt;
+    return file;
 }
 
 QCoro::Task<GeneratedImage> LocalEngineProvider::generate(GenerationRequest request,
@@ -88,16 +108,21 @@ QCoro::Task<GeneratedImage> LocalEngineProvider::generate(GenerationRequest requ
 
     const QJsonObject object = HTTPMapper::json(reply.body);
     const QJsonValue urlValue = object.value(QStringLiteral("url"));
-    const QUrl given(urlValue.toString(), QUrl::StrictMode);
+    // Read tolerantly: an engine may write a project name with its spaces as they are
+    // ("/api/image/My Project/x.png"); they are sent encoded.
+    const QUrl given(urlValue.toString(), QUrl::TolerantMode);
     if (!urlValue.isString() || urlValue.toString().isEmpty() || !given.isValid())
         throw ProviderError::server(reply.status, QStringLiteral("engine returned no image url"));
 
     // A path is the engine's own; an absolute address is fetched only when it is the engine's
     // too, so a reply can never make the studio fetch from elsewhere.
-    const QUrl imageURL = given.isRelative() ? m_baseURL.resolved(given) : given;
+    QUrl imageURL = given.isRelative() ? m_baseURL.resolved(given) : given;
     if (!isEngineAddress(imageURL))
         throw ProviderError::server(reply.status,
                                     QStringLiteral("engine returned an image url of another host"));
+    // Fetched from the address the engine was reached at: "localhost" may resolve to an
+    // address the engine does not listen on.
+    imageURL.setHost(m_baseURL.host());
 
     const HTTPResponse image =
         co_await m_http->send(QStringLiteral("GET"), imageURL, HTTPHeaders{}, std::nullopt);
@@ -114,8 +139,7 @@ QCoro::Task<GeneratedImage> LocalEngineProvider::generate(GenerationRequest requ
         result.seed = request.seed.value_or(0);
     result.elapsed = 0;
     result.createdAt = QDateTime::currentDateTimeUtc();
-    const QString file = imageURL.fileName();
-    if (FileNaming::isBareName(file)) result.engineFile = file;
+    result.engineFile = fileNamedBy(imageURL);
     result.request = std::move(request);
     co_return result;
 }

@@ -29,12 +29,19 @@ public:
     // The key is ignored. Throws ProviderError: rateLimited while the engine is busy (429),
     // server(499, …) for a cancelled run, server(status, "engine returned no image url") for a
     // reply without a usable url, and a server error for an absolute url that does not point at
-    // the engine itself.
+    // the engine itself (its scheme and port on its host, any loopback name counting as the
+    // loopback). The image's `engineFile` is the file the url names (fileNamedBy).
     QCoro::Task<GeneratedImage> generate(GenerationRequest request,
                                          std::optional<QString> apiKey) override;
 
     // The "/api/generate" body: the five always-sent keys plus every optional one that is set.
     static QJsonObject requestBody(const GenerationRequest& request);
+
+    // The file of the project folder an image url names: the query's "file" when it has one,
+    // else the last path component; none when that is no output file name.
+    static std::optional<QString> fileNamedBy(const QUrl& url);
+    // "localhost", "127.0.0.1" or "::1".
+    static bool isLoopbackName(const QString& host);
 
 private:
     QUrl endpoint(const QString& path) const;

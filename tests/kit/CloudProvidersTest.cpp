@@ -171,6 +171,25 @@ TEST_F(CloudTest, XaiSendsTheChosenModelAndReadsB64Json) {
     EXPECT_EQ(image.costUSD, 0.05);
 }
 
+TEST_F(CloudTest, XaiImageMayComeAsADataUrl) {
+    GrokProvider provider(http, QUrl("https://xai.example"));
+    const QByteArray forms[] = {b64(), "data:image/png;base64," + b64(),
+                                "data:image/jpeg;base64," + b64(),
+                                "DATA:image/png;BASE64," + b64()};
+    for (const QByteArray& value : forms) {
+        http->enqueue(200, generationsReply(value));
+        EXPECT_EQ(run(provider.generate(request("grok-imagine-image"), QString("k"))).data, kPng)
+            << value.left(24).constData();
+    }
+    // A data URL that does not say base64 is not base64.
+    for (const QByteArray& value : {"data:image/png," + b64(), "data:image/png;base64" + b64()}) {
+        http->enqueue(200, generationsReply(value));
+        EXPECT_EQ(failure(provider, request("grok-imagine-image"), QString("k")),
+                  ProviderError::server(0, "malformed base64 image data"))
+            << value.left(24).constData();
+    }
+}
+
 TEST_F(CloudTest, OpenAISendsSizeAndQualityFromTheModel) {
     OpenAIProvider provider(http, QUrl("https://openai.example"));
     http->enqueue(200, generationsReply(b64()));

@@ -122,6 +122,24 @@ TEST_F(ServiceTest, LocalImageReturnsTheEngineEntryOfTheFileItNamed) {
     EXPECT_EQ(readAll(store.manifestURL("Orman")), before);
 }
 
+TEST_F(ServiceTest, LocalImageWithoutAMatchingEntryIsTheNewestEntry) {
+    // An engine that names its file in a way no entry matches (or not at all) still wrote its
+    // entry first; saving the downloaded copy too would list the image twice.
+    const auto newest = entry("N", "20250101-fox.png", "Orman", at(12));
+    const auto older = entry("O", "old.png", "Orman", at(9));
+    writeAll(store.manifestURL("Orman"), GenerationStore::encodeManifest({newest, older}));
+    const QByteArray before = readAll(store.manifestURL("Orman"));
+    for (const std::optional<QString>& named :
+         {std::optional<QString>("img"), std::optional<QString>(std::nullopt)}) {
+        local->result.engineFile = named;
+        EXPECT_EQ(run(service().generate(request("schnell"))), newest)
+            << named.value_or("none").toStdString();
+    }
+    EXPECT_TRUE(calls.isEmpty()) << "nothing saved";
+    EXPECT_EQ(readAll(store.manifestURL("Orman")), before);
+    EXPECT_EQ(QDir(store.projectDir("Orman")).entryList(QDir::Files), QStringList{"manifest.json"});
+}
+
 TEST_F(ServiceTest, LocalImageWithoutItsEntryIsSavedLikeACloudImage) {
     struct Case {
         const char* name;
@@ -129,12 +147,10 @@ TEST_F(ServiceTest, LocalImageWithoutItsEntryIsSavedLikeACloudImage) {
         std::optional<QString> engineFile;
         int entriesAfter;
     };
-    const auto old = entry("OLD", "old.png", "Orman", at(9));
     const Case cases[] = {
         {"no manifest", std::nullopt, QString("new.png"), 1},
         {"empty manifest", QByteArray("[]"), QString("new.png"), 1},
-        {"only an older entry", GenerationStore::encodeManifest({old}), QString("new.png"), 2},
-        {"engine named no file", GenerationStore::encodeManifest({old}), std::nullopt, 2},
+        {"empty manifest, engine named no file", QByteArray("[]"), std::nullopt, 1},
     };
     for (const auto& c : cases) {
         QDir(store.root()).removeRecursively();
@@ -202,7 +218,11 @@ TEST_F(ServiceTest, FileNamesFromOutsideMustStayInTheirFolder) {
         EXPECT_EQ(svc.fileURL("Genel", bad), std::nullopt) << bad.toStdString();
 
     QDir().mkpath(store.projectDir("Orman"));
-    EXPECT_THROW(svc.registerImage("Orman", "../x.png", 1, 1, "cut", "tool", at(9)), StoreError);
+    // A tool's result is a visible file of the folder: never the manifest or a hidden file.
+    for (const char* bad : {"../x.png", "manifest.json", ".x.png.words.json"})
+        EXPECT_THROW(svc.registerImage("Orman", bad, 1, 1, "cut", "tool", at(9)), StoreError)
+            << bad;
+    EXPECT_FALSE(QFile::exists(store.manifestURL("Orman")));
     const StoredGeneration e = svc.registerImage("Orman", "cut.png", 10, 20, "cut", "bg", at(9));
     EXPECT_EQ(e.providerID, "tool");
     EXPECT_EQ(store.readManifest("Orman"), QList<StoredGeneration>{e});

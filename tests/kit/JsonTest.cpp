@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 #include "kit/Json.h"
 #include "kit/Models.h"
 
@@ -30,8 +32,50 @@ TEST(Json, ErrorsNameThePath) {
 TEST(Json, DatesAreUtcWholeSecondsWithZ) {
     const QDateTime d = json::parseDate("2025-06-01T17:03:27+03:00");
     EXPECT_EQ(json::formatDate(d), "2025-06-01T14:03:27Z");
-    EXPECT_EQ(json::formatDate(json::parseDate("2025-06-01T14:03:27.250Z")), "2025-06-01T14:03:27Z");
+    EXPECT_EQ(json::formatDate(json::parseDate("2025-06-01T14:03:27.250Z")),
+              "2025-06-01T14:03:27Z");
     EXPECT_FALSE(json::parseDate("yesterday").isValid());
+}
+
+TEST(Json, OnlyDatesThatCanBeWrittenBackAreRead) {
+    // Each accepted date is written in the one stored form and reads back as the same moment.
+    const std::pair<const char*, const char*> accepted[] = {
+        {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z"},
+        {"9999-12-31T23:59:59Z", "9999-12-31T23:59:59Z"},
+        {"9999-12-31T11:59:59-12:00", "9999-12-31T23:59:59Z"},
+        {"0001-01-01T14:00:00+14:00", "0001-01-01T00:00:00Z"},
+        {"2025-06-01T14:03:27.999+03:00", "2025-06-01T11:03:27Z"},
+    };
+    for (const auto& [text, written] : accepted) {
+        const QDateTime d = json::decode<QDateTime>(QJsonValue(QString(text)));
+        EXPECT_EQ(json::formatDate(d), written) << text;
+        EXPECT_EQ(json::decode<QDateTime>(json::encode(d)), json::wholeSeconds(d)) << text;
+    }
+    // Their UTC form would need a year of five digits, or the year 0.
+    for (const char* text : {"9999-12-31T23:59:59-12:00", "9999-12-31T12:00:00-12:00",
+                             "0001-01-01T00:59:59+01:00", "0000-06-01T00:00:00Z"}) {
+        EXPECT_FALSE(json::parseDate(text).isValid()) << text;
+        EXPECT_THROW(json::decode<QDateTime>(QJsonValue(QString(text))), json::DecodeError) << text;
+    }
+    EXPECT_FALSE(json::isWritableDate(QDateTime()));
+    EXPECT_FALSE(
+        json::isWritableDate(QDateTime(QDate(10000, 1, 1), QTime(0, 0), QTimeZone::utc())));
+    EXPECT_TRUE(
+        json::isWritableDate(QDateTime(QDate(9999, 12, 31), QTime(23, 59), QTimeZone::utc())));
+}
+
+TEST(Json, EmptyInputIsAnEmptyFileNotAnErrorWithoutName) {
+    for (const QByteArray& bytes : {QByteArray(), QByteArray(" \n\t "), QByteArray("1, 2")}) {
+        try {
+            json::parse(bytes);
+            ADD_FAILURE() << "parsed: " << bytes.constData();
+        } catch (const json::DecodeError& e) {
+            EXPECT_FALSE(QString(e.what()).contains("no error")) << e.what();
+            EXPECT_EQ(e.problem(),
+                      bytes == "1, 2" ? "invalid JSON: more than one value" : "empty file")
+                << e.what();
+        }
+    }
 }
 
 TEST(Json, ParseRejectsGarbageAndTrailingValues) {

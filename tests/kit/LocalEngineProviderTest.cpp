@@ -174,6 +174,70 @@ TEST_F(LocalProviderTest, AbsoluteUrlIsFetchedOnlyFromTheEngineItself) {
     EXPECT_EQ(http->sent().size(), 2 + 5) << "no foreign address was fetched";
 }
 
+TEST_F(LocalProviderTest, UrlsAreReadTolerantlyAndNameTheirFile) {
+    struct Case {
+        const char* url;
+        const char* fetched;
+        std::optional<QString> file;
+    };
+    const Case cases[] = {
+        {"/api/image/My Project/x.png", "http://127.0.0.1:8765/api/image/My%20Project/x.png",
+         QString("x.png")},
+        {"/api/image/My%20Project/my x.png",
+         "http://127.0.0.1:8765/api/image/My%20Project/my%20x.png", QString("my x.png")},
+        {"/img?file=20250101-fox.png", "http://127.0.0.1:8765/img?file=20250101-fox.png",
+         QString("20250101-fox.png")},
+        {"/img?project=P&file=a%20b.png", "http://127.0.0.1:8765/img?project=P&file=a%20b.png",
+         QString("a b.png")},
+        // Names that are no image of the project are not taken for one.
+        {"/img?file=manifest.json", "http://127.0.0.1:8765/img?file=manifest.json", std::nullopt},
+        {"/img?file=../x.png", "http://127.0.0.1:8765/img?file=../x.png", std::nullopt},
+        {"/api/image/P/.hidden.png", "http://127.0.0.1:8765/api/image/P/.hidden.png", std::nullopt},
+        {"/api/image/P/", "http://127.0.0.1:8765/api/image/P/", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        http = std::make_shared<FakeHTTPClient>();
+        provider = LocalEngineProvider(http, QUrl("http://127.0.0.1:8765"));
+        http->enqueue(200, QJsonDocument(QJsonObject{{"url", c.url}}).toJson());
+        http->enqueue(200, kPng);
+        const GeneratedImage image = run(provider.generate(minimal(), std::nullopt));
+        ASSERT_EQ(http->sent().size(), 2) << c.url;
+        EXPECT_EQ(http->sent().at(1).url.toString(QUrl::FullyEncoded), c.fetched) << c.url;
+        EXPECT_EQ(image.engineFile, c.file) << c.url;
+        EXPECT_EQ(image.data, kPng) << c.url;
+    }
+}
+
+TEST_F(LocalProviderTest, EveryLoopbackNameIsTheEngineOnItsOwnPort) {
+    const char* bases[] = {"http://127.0.0.1:8765", "http://localhost:8765", "http://[::1]:8765"};
+    const char* urls[] = {"http://127.0.0.1:8765/a.png", "http://localhost:8765/a.png",
+                          "http://LOCALHOST:8765/a.png", "http://[::1]:8765/a.png"};
+    for (const char* base : bases) {
+        for (const char* url : urls) {
+            http = std::make_shared<FakeHTTPClient>();
+            provider = LocalEngineProvider(http, QUrl(base));
+            http->enqueue(200, QJsonDocument(QJsonObject{{"url", url}}).toJson());
+            http->enqueue(200, kPng);
+            EXPECT_EQ(run(provider.generate(minimal(), std::nullopt)).data, kPng)
+                << base << " " << url;
+            // Fetched where the engine was reached, whichever name the engine wrote.
+            ASSERT_EQ(http->sent().size(), 2);
+            EXPECT_EQ(http->sent().at(1).url.host(), QUrl(base).host()) << base << " " << url;
+            EXPECT_EQ(http->sent().at(1).url.port(), 8765);
+        }
+        // The port, the scheme and the machine still have to be the engine's.
+        for (const char* other : {"http://localhost:9999/a.png", "https://localhost:8765/a.png",
+                                  "http://127.0.0.2:8765/a.png", "http://example.com:8765/a.png",
+                                  "http://user@localhost:8765/a.png"}) {
+            http = std::make_shared<FakeHTTPClient>();
+            provider = LocalEngineProvider(http, QUrl(base));
+            http->enqueue(200, QJsonDocument(QJsonObject{{"url", other}}).toJson());
+            EXPECT_EQ(failure(minimal()).kind(), ProviderError::Kind::server) << base << other;
+            EXPECT_EQ(http->sent().size(), 1) << base << " " << other;
+        }
+    }
+}
+
 TEST_F(LocalProviderTest, FailedRepliesMapToProviderErrors) {
     struct Case {
         const char* name;

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimeZone>
 
 #include "Coro.h"
+#include "LoopbackServer.h"
 #include "StandinEngine.h"
 #include "kit/GenerationService.h"
 #include "kit/InMemoryKeyStore.h"
@@ -15,7 +20,9 @@
 #include "kit/providers/LocalEngineProvider.h"
 
 using namespace kelmora;
+using kelmora::test::LoopbackServer;
 using kelmora::test::run;
+using kelmora::test::ScriptedReply;
 using kelmora::test::StandinEngine;
 
 namespace {
@@ -129,4 +136,70 @@ TEST(LocalRoad, BusyEngineAnswers429AndACancelledRunAnswers499) {
 
     // Neither failure left anything in the project.
     EXPECT_TRUE(GenerationStore(engine.outputRoot()).readManifest(project).isEmpty());
+}
+
+TEST(LocalRoad, EveryWayAnEngineNamesItsImageEndsOnItsOwnEntry) {
+    // A scripted engine that, like the real one, writes "fresh.png" and prepends its entry
+    // before answering, then names the file in the url its own way.
+    QTemporaryDir root;
+    const GenerationStore store(root.path());
+    const QString project = "My Project";
+    struct Case {
+        const char* name;
+        QString url;  // "%1" is the engine's address
+    };
+    const Case cases[] = {
+        {"unencoded space", "/api/image/My Project/fresh.png"},
+        {"localhost for 127.0.0.1", "http://localhost:%1/api/image/My%20Project/fresh.png"},
+        {"file in the query", "/img?file=fresh.png"},
+        {"a name no entry has", "/api/image/My%20Project/renamed-by-engine.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root.path()).removeRecursively();
+        QDir().mkpath(store.projectDir(project));
+        LoopbackServer engine;
+        const QString url = c.url.contains("%1") ? c.url.arg(engine.port()) : c.url;
+        StoredGeneration fresh;
+        fresh.id = "FRESH";
+        fresh.file = "fresh.png";
+        fresh.project = project;
+        fresh.prompt = "a lighthouse at dusk";
+        fresh.width = 96;
+        fresh.height = 64;
+        fresh.seed = 31337;
+        fresh.modelID = "z-image-turbo";
+        fresh.providerID = "local";
+        fresh.createdAt = QDateTime::fromSecsSinceEpoch(1'750'000'000, QTimeZone::utc());
+        StoredGeneration older = fresh;
+        older.id = "OLDER";
+        older.file = "older.png";
+        const QString dir = store.projectDir(project);
+        GenerationStore::prependEntry(dir, older);
+        engine.handle("POST", "/api/generate", [dir, fresh, url](const auto&) {
+            GenerationStore::prependEntry(dir, fresh);
+            QFile png(QDir(dir).filePath(fresh.file));
+            if (png.open(QIODevice::WriteOnly)) png.write("PNG");
+            return ScriptedReply{.body = QJsonDocument(QJsonObject{{"url", url}, {"seed", 31337}})
+                                             .toJson(QJsonDocument::Compact)};
+        });
+        const ScriptedReply image{.body = "PNG", .contentType = "image/png"};
+        engine.reply("GET", "/api/image/My Project/fresh.png", image);
+        engine.reply("GET", "/api/image/My Project/renamed-by-engine.png", image);
+        engine.reply("GET", "/img", image);
+
+        auto http = NetworkHTTPClient::makeDefault();
+        auto local = std::make_shared<LocalEngineProvider>(http, QUrl(engine.baseUrl()));
+        GenerationService service(
+            std::make_shared<ProviderRegistry>(QList<std::shared_ptr<ImageProvider>>{local},
+                                               std::make_shared<InMemoryKeyStore>(), local),
+            store);
+        GenerationRequest r = request();
+        r.project = project;
+        EXPECT_EQ(run(service.generate(r)), fresh);
+        EXPECT_EQ(store.readManifest(project), (QList<StoredGeneration>{fresh, older}));
+        EXPECT_EQ(QDir(dir).entryList({"*.png"}), QStringList{"fresh.png"}) << "no second copy";
+        ASSERT_EQ(engine.requestCount(), 2);
+        EXPECT_EQ(engine.requests().at(1).method, "GET");
+    }
 }

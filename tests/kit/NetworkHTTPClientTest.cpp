@@ -95,3 +95,73 @@ TEST(NetworkHTTPClient, BothTimeLimitsEndAStalledRequest) {
         }
     }
 }
+
+TEST(NetworkHTTPClient, KeysNeverFollowARedirectToAnotherOrigin) {
+    LoopbackServer service;
+    LoopbackServer elsewhere;
+    elsewhere.reply("GET", "/stolen", {.body = "{}"});
+    elsewhere.reply("POST", "/stolen", {.body = "{}"});
+    const QByteArray away = elsewhere.url("/stolen").toEncoded();
+    // The same machine on another port is another origin; so is another name for it.
+    const QByteArray awayByName =
+        QByteArray("http://localhost:") + QByteArray::number(elsewhere.port()) + "/stolen";
+    for (const int status : {301, 302, 303, 307, 308}) {
+        for (const QByteArray& location : {away, awayByName}) {
+            for (const char* method : {"GET", "POST"}) {
+                SCOPED_TRACE(std::to_string(status) + " " + method + " " + location.toStdString());
+                service.reply(method, "/v1/jobs",
+                              {.status = status, .headers = {{"Location", location}}});
+                NetworkHTTPClient client;
+                const std::optional<QByteArray> body =
+                    QByteArray(method) == "POST" ? std::optional<QByteArray>("{}") : std::nullopt;
+                try {
+                    test::run(
+                        client.send(method, service.url("/v1/jobs"), {{"x-key", "secret"}}, body));
+                    ADD_FAILURE() << "the redirect was followed";
+                } catch (const ProviderError& e) {
+                    EXPECT_EQ(e.kind(), ProviderError::Kind::network);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+    for (const auto& r : elsewhere.requests()) EXPECT_FALSE(r.hasHeader("x-key"));
+}
+
+TEST(NetworkHTTPClient, RedirectsWithinTheOriginAndPlainDownloadsAreFollowed) {
+    LoopbackServer service;
+    LoopbackServer content;
+    content.reply("GET", "/sample.png", {.body = "PNG", .contentType = "image/png"});
+    service.reply("GET", "/v1/result", {.body = R"({"ready":true})"});
+    service.reply(
+        "GET", "/v1/get_result",
+        {.status = 307, .headers = {{"Location", service.url("/v1/result").toEncoded()}}});
+    service.reply(
+        "GET", "/delivery",
+        {.status = 302, .headers = {{"Location", content.url("/sample.png").toEncoded()}}});
+    NetworkHTTPClient client;
+
+    const HTTPResponse polled = test::run(
+        client.send("GET", service.url("/v1/get_result"), {{"x-key", "secret"}}, std::nullopt));
+    EXPECT_EQ(polled.status, 200);
+    EXPECT_EQ(polled.body, R"({"ready":true})");
+    EXPECT_EQ(service.requests().last().header("x-key"), "secret");
+
+    // A download that carries nothing secret may be handed to a content server.
+    const HTTPResponse image =
+        test::run(client.send("GET", service.url("/delivery"), {}, std::nullopt));
+    EXPECT_EQ(image.status, 200);
+    EXPECT_EQ(image.body, "PNG");
+    ASSERT_EQ(content.requestCount(), 1);
+    EXPECT_FALSE(content.requests().at(0).hasHeader("x-key"));
+}
+
+TEST(NetworkHTTPClient, WhatCountsAsARequestThatMayCarryASecret) {
+    const std::optional<QByteArray> none;
+    EXPECT_FALSE(NetworkHTTPClient::mayCarrySecrets({}, none));
+    EXPECT_FALSE(NetworkHTTPClient::mayCarrySecrets(
+        {{"Accept", "application/json"}, {"content-type", "application/json"}}, none));
+    EXPECT_TRUE(NetworkHTTPClient::mayCarrySecrets({}, QByteArray()));
+    for (const char* name : {"Authorization", "x-key", "x-goog-api-key", "Cookie", "X-Anything"})
+        EXPECT_TRUE(NetworkHTTPClient::mayCarrySecrets({{name, "v"}}, none)) << name;
+}

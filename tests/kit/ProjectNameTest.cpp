@@ -50,3 +50,11 @@ TEST(FileNaming, BareNames) {
     for (const char* bad : {"", ".", "..", "../x.png", "a/b.png", "a\\b.png", "x..png"})
         EXPECT_FALSE(FileNaming::isBareName(bad)) << bad;
 }
+
+TEST(FileNaming, OutputNamesAreBareVisibleAndNotTheManifest) {
+    for (const char* good : {"a.png", "speech_01.wav", "manifest.json.png", "my manifest.json"})
+        EXPECT_TRUE(FileNaming::isOutputName(good)) << good;
+    for (const char* bad :
+         {"manifest.json", ".clip.words.json", ".hidden", ".", "..", "", "../a.png", "sub/a.png"})
+        EXPECT_FALSE(FileNaming::isOutputName(bad)) << bad;
+}

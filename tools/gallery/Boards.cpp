@@ -396,6 +396,9 @@ QList<Board> boards(const QString& scratchDir) {
     all += kitBoards(scratchDir);
     all += windowBoards(scratchDir);
     all += canvasBoards(scratchDir);
+    all += libraryBoards(scratchDir);
+    all += railBoards();
+    all += generationBoards();
     return all;
 }
 

@@ -15,6 +15,8 @@ struct Board {
 
 // Every board, in the order they are written. Each area of the studio adds its own list here.
 QList<Board> boards(const QString& scratchDir);
+// The rail, the workspace menu and the left module (RailBoards.cpp).
+QList<Board> railBoards();
 
 // The visual kit's controls (Boards.cpp).
 QList<Board> kitBoards(const QString& scratchDir);
@@ -22,5 +24,10 @@ QList<Board> kitBoards(const QString& scratchDir);
 QList<Board> windowBoards(const QString& scratchDir);
 // The canvas area in its states, as whole windows (CanvasBoards.cpp).
 QList<Board> canvasBoards(const QString& scratchDir);
+// The model library's panels and pickers (LibraryBoards.cpp).
+QList<Board> libraryBoards(const QString& scratchDir);
+
+// The generation workflow's job cards and run information (GenerationBoards.cpp).
+QList<Board> generationBoards();
 
 }  // namespace kelmora::gallery

@@ -9,12 +9,15 @@
 #include <QRadialGradient>
 #include <cmath>
 
+#include <qcoro/qcorotask.h>
+
 #include "Boards.h"
 #include "WindowShot.h"
 #include "app/canvas/CanvasArea.h"
 #include "app/canvas/CanvasStage.h"
 #include "app/canvas/CanvasTopBar.h"
 #include "app/canvas/ZoomableCanvas.h"
+#include "app/generate/GenQueue.h"
 #include "app/window/ContentView.h"
 #include "app/window/WorkspaceArea.h"
 
@@ -85,7 +88,8 @@ void addImage(ContentView& v, const QString& name, QSize size, qreal hue) {
     const QString dir = model.service().store().projectDir(model.selectedProject());
     QDir().mkpath(dir);
     landscape(size, hue).save(QDir(dir).filePath(name));
-    model.registerDerived(name, size.width(), size.height(), u"Lake at golden hour"_qs);
+    QCoro::waitFor(
+        model.registerDerived(name, size.width(), size.height(), u"Lake at golden hour"_qs));
 }
 
 CanvasArea* area(ContentView& v) {
@@ -164,6 +168,7 @@ QList<Board> canvasBoards(const QString&) {
                  v.model().setEngineModels({localModel()});
                  v.model().setSelectedModelID(localModel().id);
                  v.model().setIsGenerating(true);
+                 GenQueue::forWindow(v.windowContext()).enqueueJob(u"Juggernaut XL"_qs);
                  settleCanvas(v);
              });
          }},

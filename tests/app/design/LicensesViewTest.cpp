@@ -1,10 +1,14 @@
-// The licences sheet: its sections and rows in order, Return closes it, and "Source" opens only
-// well-formed web addresses.
+// The licences sheet: its sections and rows in order, Return closes it, "Source" opens only
+// well-formed web addresses, and the linked rows match what the studio's program links.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 
 #include "DesignTestEnv.h"
 #include "app/design/LicensesView.h"
@@ -102,4 +106,65 @@ TEST(LicensesView, SourceOpensOnlyWellFormedWebAddresses) {
     sources.first()->click();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), QUrl(sheet.gpl.first().url));
+}
+
+// The "Linked by this app" rows name exactly the libraries the studio's program links: every
+// library in its dynamic section has its row, and every row but libsecret (which QtKeychain
+// loads at run time) stands for a linked library. A library added to the program fails here
+// until its row is added.
+TEST(LicensesView, LinkedRowsNameWhatTheStudioLinks) {
+    const QString program = QStringLiteral(KELMORA_BINARY_DIR "/kelmora-studio");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("-W"), program});
+    ASSERT_TRUE(readelf.waitForFinished(30000));
+    ASSERT_EQ(readelf.exitCode(), 0);
+    static const QRegularExpression neededLine(QStringLiteral(R"(\(NEEDED\).*\[(.+)\])"));
+    QStringList needed;
+    for (const QString& line : QString::fromUtf8(readelf.readAllStandardOutput()).split('\n'))
+        if (const auto m = neededLine.match(line); m.hasMatch()) needed << m.captured(1);
+    ASSERT_FALSE(needed.isEmpty());
+
+    // Library file name prefix → the row that names it. The C and C++ run-time libraries come
+    // with the system and have no row.
+    const std::pair<QString, QString> rowOf[] = {
+        {"libQt6", "Qt 6"},
+        {"libQCoro6", "QCoro"},
+        {"libqt6keychain", "QtKeychain"},
+        {"libopencv_", "OpenCV"},
+        {"libgst", "GStreamer"},
+        {"libavformat", "FFmpeg libraries"},
+        {"libavcodec", "FFmpeg libraries"},
+        {"libavutil", "FFmpeg libraries"},
+        {"libswscale", "FFmpeg libraries"},
+        {"libswresample", "FFmpeg libraries"},
+        {"libcpp-httplib", "cpp-httplib"},
+    };
+    const QStringList runtime = {"libc.so",  "libm.so",       "libstdc++.so", "libgcc_s.so",
+                                 "ld-linux", "libpthread.so", "libdl.so"};
+    const LicensesView sheet;
+    const auto rowNamed = [&](const QString& start) {
+        return std::any_of(sheet.appLinked.cbegin(), sheet.appLinked.cend(),
+                           [&](const auto& c) { return c.name.startsWith(start); });
+    };
+    QSet<QString> rowsUsed;
+    for (const QString& lib : needed) {
+        if (std::any_of(runtime.cbegin(), runtime.cend(),
+                        [&](const QString& r) { return lib.startsWith(r); }))
+            continue;
+        const auto it = std::find_if(std::begin(rowOf), std::end(rowOf),
+                                     [&](const auto& p) { return lib.startsWith(p.first); });
+        ASSERT_NE(it, std::end(rowOf)) << "no licence row for the linked " << lib.toStdString();
+        EXPECT_TRUE(rowNamed(it->second)) << lib.toStdString() << " needs its row";
+        rowsUsed.insert(it->second);
+    }
+    for (const auto& c : sheet.appLinked) {
+        if (c.name.startsWith(u"libsecret"_qs)) {
+            EXPECT_TRUE(rowsUsed.contains(u"QtKeychain"_qs)) << "libsecret comes with QtKeychain";
+            continue;
+        }
+        const bool linked = std::any_of(rowsUsed.cbegin(), rowsUsed.cend(),
+                                        [&](const QString& r) { return c.name.startsWith(r); });
+        EXPECT_TRUE(linked) << c.name.toStdString() << " is not linked by the studio";
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -181,6 +182,70 @@ TEST_F(MenuBarTest, CommandsReadTheRecordAtTheMomentOfChoosing) {
     published.reset();
     action(Command::historyNext)->trigger();
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// A line field as desktops whose key table binds Ctrl+K to "delete to the end of the line"
+// make it: it claims the key before any shortcut sees it. The offscreen platform binds nothing
+// to Ctrl+K, so a plain field would let the key through even without the guard's help.
+class LineEditWithCtrlK : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride && isCtrlK(e)) {
+            e->accept();
+            return true;
+        }
+        if (e->type() == QEvent::KeyPress && isCtrlK(e)) {
+            setText(text().left(cursorPosition()));
+            return true;
+        }
+        return QLineEdit::event(e);
+    }
+
+private:
+    static bool isCtrlK(QEvent* e) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        return key->key() == Qt::Key_K && key->modifiers() == Qt::ControlModifier;
+    }
+};
+
+TEST_F(MenuBarTest, CtrlKOpensThePaletteEvenFromATextField) {
+    auto* guard = new TextFieldShortcutGuard(&window);
+    qApp->installEventFilter(guard);
+    auto* central = new QWidget(&window);
+    auto* layout = new QVBoxLayout(central);
+    auto* plain = new QLineEdit(central);
+    auto* bound = new LineEditWithCtrlK(central);
+    layout->addWidget(plain);
+    layout->addWidget(bound);
+    window.setCentralWidget(central);
+    QStringList calls;
+    publish(everything(calls, true));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    for (QLineEdit* field : {plain, static_cast<QLineEdit*>(bound)}) {
+        calls.clear();
+        field->setText(QStringLiteral("hello world"));
+        field->setFocus();
+        field->setCursorPosition(5);
+        QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier);
+        EXPECT_EQ(calls, QStringList{"commandPalette"}) << (field == plain ? "plain" : "bound");
+        EXPECT_EQ(field->text(), QStringLiteral("hello world"));
+
+        // The field keeps the keys it edits with.
+        calls.clear();
+        field->end(false);
+        QTest::keyClick(field, Qt::Key_Backspace, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), QStringLiteral("hello "));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(field->selectedText(), QStringLiteral("hello "));
+        EXPECT_TRUE(calls.isEmpty());
+    }
+    qApp->removeEventFilter(guard);
 }
 
 TEST_F(MenuBarTest, FocusedTextFieldKeepsItsEditingKeys) {

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "Coro.h"
 #include "TestEnv.h"
 #include "app/canvas/BusyCard.h"
 #include "app/canvas/CanvasArea.h"
@@ -27,6 +28,8 @@
 #include "app/canvas/TopIcon.h"
 #include "app/canvas/ZoomControl.h"
 #include "app/canvas/ZoomableCanvas.h"
+#include "app/generate/GenQueue.h"
+#include "app/generate/QueueOverlay.h"
 #include "app/window/WindowDialogs.h"
 #include "app/window/WorkspaceArea.h"
 #include "engine/installer/EngineProcess.h"
@@ -66,7 +69,7 @@ struct AreaFixture : test::WindowFixture {
         QImage img(size, QImage::Format_RGB32);
         img.fill(Qt::darkCyan);
         img.save(QDir(dir).filePath(name));
-        return *model().registerDerived(name, size.width(), size.height(), "test");
+        return *test::run(model().registerDerived(name, size.width(), size.height(), "test"));
     }
 
     // Selects a model of that kind (the engine reports it).
@@ -472,7 +475,7 @@ TEST(CanvasArea, ChoosingTheSelectedProjectAgainRefreshesAndFeaturesTheNewest) {
     QAbstractButton* row =
         bar->projectMenu()->findChild<QAbstractButton*>(w.model().selectedProject());
     w.click(row);
-    EXPECT_EQ(w.model().history().size(), 3);
+    EXPECT_TRUE(test::waitUntil([&] { return w.model().history().size() == 3; }));
     EXPECT_FALSE(w.state().canvas().featuredID());
 
     // New project… opens the alert with an empty name.
@@ -601,4 +604,19 @@ TEST(CanvasArea, EditSetUpDownloadsThroughTheHookOrCancels) {
         EXPECT_FALSE(w.state().overlays().confirmEditDownload());
     }
     EXPECT_EQ(downloads, QStringList{image.id});
+}
+
+TEST(CanvasArea, TheJobCardsSitTopRightBelowTheTopBar) {
+    AreaFixture w;
+    auto* queue = w.area->findChild<QueueOverlay*>();
+    ASSERT_NE(queue, nullptr);
+    EXPECT_FALSE(queue->isVisible());
+    GenQueue::forWindow(w.context()).enqueueJob("Portrait");
+    queue->settle();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(queue->isVisible());
+    EXPECT_EQ(queue->geometry().top(), 56);
+    EXPECT_EQ(queue->geometry().right() + 1, w.area->width() - 14);
+    // Above the stage and the top bar.
+    EXPECT_EQ(w.area->childAt(queue->geometry().center()) != w.area->stage()->canvas(), true);
 }

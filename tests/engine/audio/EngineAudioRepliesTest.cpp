@@ -77,9 +77,12 @@ TEST_F(AudioReplies, SpeechCallsReadTheirOwnRepliesWithTheirOwnSentences) {
         {200, R"({"file":7})", "connection"},
         {200, "<html>ok</html>", "connection"},
         {200, "null", "connection"},
-        // Files live in the project folder: a name reaching outside it is no usable answer.
-        {200, R"({"file":"../../.bashrc"})", "connection"},
-        {200, R"({"file":""})", "connection"},
+        // Results are visible files of the project folder: a name reaching outside it, the
+        // project's manifest or a hidden file is an answer the studio cannot use.
+        {200, R"({"file":"../../.bashrc"})", "The engine's reply could not be read."},
+        {200, R"({"file":""})", "The engine's reply could not be read."},
+        {200, R"({"file":"manifest.json"})", "The engine's reply could not be read."},
+        {200, R"({"file":".a.wav.words.json"})", "The engine's reply could not be read."},
     };
     for (const SpeechCall& call : speechCalls()) {
         for (const Case& c : cases) {
@@ -143,7 +146,12 @@ TEST_F(AudioReplies, ToolsThroughTheSharedHelperUseItsGeneralTexts) {
     const std::tuple<int, QByteArray, FileResult> cases[] = {
         {200, R"({"file":"out.wav"})", FileResult::ofFile("out.wav")},
         {200, R"({"ok":true})", FileResult::ofError("Request failed (connection).")},
-        {200, R"({"file":"sub/out.wav"})", FileResult::ofError("Request failed (connection).")},
+        {200, R"({"file":"sub/out.wav"})",
+         FileResult::ofError("The engine's reply could not be read.")},
+        {200, R"({"file":"manifest.json"})",
+         FileResult::ofError("The engine's reply could not be read.")},
+        {200, R"({"file":".out.wav.words.json"})",
+         FileResult::ofError("The engine's reply could not be read.")},
         {500, R"({"detail":"ffmpeg missing"})", FileResult::ofError("ffmpeg missing")},
         {404, "", FileResult::ofError("Failed (404).")},
         {422, R"({"detail":[1,2]})", FileResult::ofError("Failed (422).")},
@@ -353,7 +361,12 @@ TEST_F(AudioReplies, FillerRemovalDecisionTable) {
         {500, R"({"detail":"Whisper crashed","removed":4})", {std::nullopt, 0, "Whisper crashed"}},
         {200, R"({"removed":2.5})", {std::nullopt, 0, notRunning}},
         {200, R"([1,2])", {std::nullopt, 0, notRunning}},
-        {200, R"({"file":"../c.wav","removed":2})", {std::nullopt, 0, notRunning}},
+        {200,
+         R"({"file":"../c.wav","removed":2})",
+         {std::nullopt, 0, "The engine's reply could not be read."}},
+        {200,
+         R"({"file":"manifest.json","removed":2})",
+         {std::nullopt, 0, "The engine's reply could not be read."}},
     };
     for (const auto& [status, body, expected] : cases) {
         SCOPED_TRACE(status);
@@ -392,6 +405,8 @@ TEST_F(AudioReplies, WordEditReadsItsOwnReply) {
         {400, R"({"detail":"Index out of range"})", FileResult::ofError("Index out of range")},
         {200, R"({"name":"a.wav"})", FileResult::ofError("The engine's reply could not be read.")},
         {200, R"({"file":"/tmp/a.wav"})",
+         FileResult::ofError("The engine's reply could not be read.")},
+        {200, R"({"file":".a.wav.words.json"})",
          FileResult::ofError("The engine's reply could not be read.")},
     };
     for (const auto& [status, body, expected] : cases) {

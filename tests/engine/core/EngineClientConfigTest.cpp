@@ -208,3 +208,12 @@ TEST_F(AgainstStandin, DeletingAGenerationRemovesFileAndManifestEntry) {
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].file, "b.png");
 }
+
+TEST_F(AgainstScript, DeletingNeverAsksForTheManifestOrAHiddenFile) {
+    server.reply("POST", "/api/delete", {.body = R"({"ok":true})"});
+    for (const QString file : {"manifest.json", ".a.wav.words.json", "../Tatil/a.png", ""})
+        test::run(client.deleteGeneration("Tatil", file));
+    EXPECT_EQ(server.requestCount(), 0);
+    test::run(client.deleteGeneration("Tatil", "a.png"));
+    EXPECT_EQ(server.requestCount(), 1);
+}

@@ -100,6 +100,26 @@ TEST_F(EngineClientCore, PostSendsJsonToThePathUnderTheBase) {
     EXPECT_EQ(json::parse(requests[0].body).toObject(), body);
 }
 
+TEST_F(EngineClientCore, CloudKeysNeverFollowARedirectAwayFromTheEngine) {
+    LoopbackServer elsewhere;
+    elsewhere.reply("POST", "/api/config/keys", {.body = R"({"ok":true})"});
+    elsewhere.reply("GET", "/api/status", {.body = "{}"});
+    for (const int status : {307, 308}) {
+        SCOPED_TRACE(status);
+        const QByteArray keys = elsewhere.url("/api/config/keys").toEncoded();
+        server.reply("POST", "/api/config/keys",
+                     {.status = status, .headers = {{"Location", keys}}});
+        server.reply("GET", "/api/status",
+                     {.status = status,
+                      .headers = {{"Location", elsewhere.url("/api/status").toEncoded()}}});
+        EXPECT_FALSE(
+            test::run(client.setCloudKeys(QString("fal-secret"), std::nullopt, std::nullopt)));
+        EXPECT_FALSE(test::run(client.ping()));
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+    EXPECT_GE(server.requestCount(), 4);
+}
+
 TEST(EngineClientUrl, PathsAreAppendedToTheBase) {
     EXPECT_EQ(EngineClient().url("/api/status").toString(), "http://127.0.0.1:8765/api/status");
     EXPECT_EQ(EngineClient(QUrl("http://127.0.0.1:9000/")).url("/api/status").toString(),

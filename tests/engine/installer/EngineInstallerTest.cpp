@@ -329,6 +329,89 @@ TEST_F(InstallerTest, ArchivesThatReachOutsideTheEngineFolderAreRefused) {
     EXPECT_EQ(readFile(enginePath("lib/server")), "new server\n");
 }
 
+TEST_F(InstallerTest, DevicesPipesAndSetIdBitsAreRefused) {
+    const struct {
+        const char* what;
+        QList<TarEntry> extra;
+    } cases[] = {
+        {"character device", {{"engine/tty", {}, '3', 0666}}},
+        {"block device", {{"engine/disk", {}, '4', 0660}}},
+        {"named pipe", {{"engine/fifo", {}, '6', 0644}}},
+        {"set-user-ID program", {{"engine/helper", "#!/bin/sh\n", '0', 04755}}},
+        {"set-group-ID program", {{"engine/helper", "#!/bin/sh\n", '0', 02755}}},
+        {"set-group-ID folder", {{"engine/shared/", {}, '5', 02775}}},
+        {"set-user-ID without execute", {{"engine/odd", "x", '0', 04644}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        installOldEngine();
+        const QString path = archive("special.tar.gz", releaseEntries() + c.extra);
+        EngineInstaller installer(fileConfig(path));
+        install(installer);
+        EXPECT_EQ(installer.phase(), Phase::failed("Unpacking the engine failed."));
+        EXPECT_TRUE(oldEngineIntact());
+        expectNoLeftovers();
+    }
+
+    // The sticky bit and ordinary modes are fine.
+    const QString plain = archive(
+        "plain.tar.gz", releaseEntries() + QList<TarEntry>{{"engine/tmp/", {}, '5', 01777},
+                                                           {"engine/tool", "x", '0', 0700}});
+    EngineInstaller installer(fileConfig(plain));
+    install(installer);
+    EXPECT_EQ(installer.phase(), Phase::done());
+}
+
+TEST_F(InstallerTest, ArchivesOfMoreThanAHundredThousandMembersAreRefused) {
+    QList<TarEntry> many = releaseEntries();
+    while (many.size() < EngineArchive::maxMembers)
+        many.append({"engine/f/" + QByteArray::number(many.size()), {}, '0', 0644});
+    const QString atLimit = archive("at-limit.tar.gz", many);
+    many.append({"engine/one-too-many", {}, '0', 0644});
+    const QString overLimit = archive("over-limit.tar.gz", many);
+
+    EXPECT_EQ(EngineArchive::members(atLimit).size(), EngineArchive::maxMembers);
+    EXPECT_THROW(EngineArchive::members(overLimit), EngineInstaller::Err);
+
+    installOldEngine();
+    EngineInstaller installer(fileConfig(overLimit));
+    install(installer);
+    EXPECT_EQ(installer.phase(), Phase::failed("Unpacking the engine failed."));
+    EXPECT_TRUE(oldEngineIntact());
+    expectNoLeftovers();
+}
+
+TEST_F(InstallerTest, MembersAreListedWithTheirExactNamesAndKinds) {
+    const QByteArray odd[] = {"engine/with space",
+                              "engine/arrow -> not a link",
+                              "engine/line\nbreak",
+                              "engine/quote\"and\\slash",
+                              "engine/T\xc3\xbcrk\xc3\xa7"
+                              "e \xc4\x9e",
+                              "engine/tab\there"};
+    QList<TarEntry> entries = {{"engine/", {}, '5', 0755}};
+    for (const QByteArray& name : odd) entries.append({name, "x", '0', 0644});
+    entries.append({"engine/link", {}, '2', 0777, "with space"});
+    entries.append({"engine/hard", {}, '1', 0644, "engine/with space"});
+    entries.append({"engine/fifo", {}, '6', 0644});
+    entries.append({"engine/suid", "x", '0', 04755});
+    const QString path = archive("odd.tar.gz", entries);
+
+    QList<EngineArchive::Member> expected = {{"engine/", 'd', false}};
+    for (const QByteArray& name : odd) expected.append({QString::fromUtf8(name), '-', false});
+    expected.append({{"engine/link", 'l', false},
+                     {"engine/hard", 'h', false},
+                     {"engine/fifo", 'p', false},
+                     {"engine/suid", '-', true}});
+    const auto members = EngineArchive::members(path);
+    ASSERT_EQ(members.size(), expected.size());
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        EXPECT_EQ(members[i].name, expected[i].name) << i;
+        EXPECT_EQ(members[i].type, expected[i].type) << members[i].name.toStdString();
+        EXPECT_EQ(members[i].setsID, expected[i].setsID) << members[i].name.toStdString();
+    }
+}
+
 TEST(EngineArchiveNames, SafeMemberNames) {
     const struct {
         QString name;

@@ -17,7 +17,7 @@
 #include "kit/GenerationStore.h"
 
 using namespace kelmora;
-using test::kBadFormat;
+using test::kBadName;
 using test::kMissing;
 using test::LoopbackServer;
 using test::outcome;
@@ -62,7 +62,8 @@ TEST_F(ImageOnLoopback, ToolResultsPerOperation) {
          {{500, R"({"detail":"Model not installed"})"}, "error:Model not installed"},
          {{500, "<html>boom</html>"}, "error:AI removal failed."},
          {{200, R"({"file":"a_cut.png","width":640})"}, "error:" + kMissing},
-         {{200, R"({"file":"/tmp/a.png","width":1,"height":1})"}, "error:" + kBadFormat}},
+         {{200, R"({"file":"/tmp/a.png","width":1,"height":1})"}, kBadName},
+         {{200, R"({"file":".a.png","width":1,"height":1})"}, kBadName}},
         "error:" + kRefused);
     expectOutcomes(
         "POST", "/api/image/kenburns",
@@ -126,7 +127,8 @@ TEST_F(ImageOnLoopback, ToolResultsPerOperation) {
          {{400, R"({"detail":"Enter a name"})"}, "error:Enter a name"},
          {{503, ""}, "error:Failed (503)."},
          {{200, R"({"results":[{"file":"k.png","project":"L"}]})"}, connection},
-         {{200, R"({"results":[{"file":"../k.png","project":"L","url":"/x"}]})"}, connection}},
+         {{200, R"({"results":[{"file":"../k.png","project":"L","url":"/x"}]})"}, kBadName},
+         {{200, R"({"results":[{"file":"manifest.json","project":"L","url":"/x"}]})"}, kBadName}},
         connection);
 }
 

@@ -23,6 +23,8 @@ namespace kelmora::test {
 inline const QString kMissing = "The data couldn't be read because it is missing.";
 inline const QString kBadFormat =
     "The data couldn't be read because it isn't in the correct format.";
+// What every tool reads when the engine names a file that is not a tool's output.
+inline const QString kBadName = "error:The engine's reply could not be read.";
 
 // One scripted answer of a table of cases.
 struct Reply {

@@ -15,6 +15,7 @@
 
 using namespace kelmora;
 using test::kBadFormat;
+using test::kBadName;
 using test::kMissing;
 using test::LoopbackServer;
 using test::outcome;
@@ -68,7 +69,10 @@ TEST_F(VideoOnLoopback, FileToolsNameTheirFileOrOneErrorText) {
                     {{500, "<html>oops</html>"}, "error:Reframe failed (500)."},
                     {{404, ""}, "error:Reframe failed (404)."},
                     {{200, "{}"}, "error:" + kMissing},
-                    {{200, R"({"file":"../../.ssh/x.mp4"})"}, "error:" + kBadFormat}},
+                    {{200, R"({"file":7})"}, "error:" + kBadFormat},
+                    {{200, R"({"file":"../../.ssh/x.mp4"})"}, kBadName},
+                    {{200, R"({"file":"manifest.json"})"}, kBadName},
+                    {{200, R"({"file":".a.mp4.words.json"})"}, kBadName}},
                    refused);
     expectOutcomes("POST", "/api/video/subtitle", subtitle,
                    {{{200, R"({"file":"a_sub.mp4"})"}, "file:a_sub.mp4"},
@@ -81,7 +85,7 @@ TEST_F(VideoOnLoopback, FileToolsNameTheirFileOrOneErrorText) {
                     {{402, R"({"detail":"Add your fal key."})"}, "error:Add your fal key."},
                     {{500, ""}, "error:Cloud video failed (500)."},
                     {{200, R"({"url":"cloud.mp4"})"}, cloudConnection},
-                    {{200, R"({"file":"sub/cloud.mp4"})"}, cloudConnection}},
+                    {{200, R"({"file":"sub/cloud.mp4"})"}, kBadName}},
                    cloudConnection);
 }
 
