@@ -43,6 +43,7 @@ void ContentView::build(const std::function<void(ViewRegistry&)>& registerAreas)
     setUpEngine();
     m_windowContext = std::make_unique<WindowContext>(
         WindowContext{m_context, *m_state, *m_engineProcess, m_actions, &m_registry});
+    m_actions.copyToClipboard = [this](const StoredGeneration& item) { copyToClipboard(item); };
     if (registerAreas) registerAreas(m_registry);
     for (const auto& setup : m_registry.setups()) setup(*m_windowContext, this);
 

@@ -19,6 +19,14 @@ inline constexpr auto deleteMessage =
     "This image will be permanently deleted; this can't be undone.";
 inline constexpr auto newProjectMessage = "Generated images are saved to this project folder.";
 
+// "Set up instruction editing?"
+inline constexpr auto editSetupTitle = "Set up instruction editing?";
+inline constexpr auto editSetupMessage =
+    "Editing needs an edit model. Qwen-Image-Edit (Apache-2.0, commercial-safe) lets you type an "
+    "instruction like \"make the eyes blue\" or \"remove the background\". Downloads once, then "
+    "runs on your computer.";
+inline constexpr auto editSetupDownloadButton = "Download for me (~15 GB, one time)";
+
 // "Before you download": the licence paragraph when the checkpoint restricts commercial use,
 // the memory paragraph when it is too heavy for this machine and has a size estimate, joined
 // by one empty line.

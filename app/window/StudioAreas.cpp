@@ -2,6 +2,7 @@
 // area adds its one line here.
 #include "ViewRegistry.h"
 #include "WindowLayers.h"
+#include "app/canvas/CanvasRegistration.h"
 #include "app/generate/GenerationRun.h"
 #include "app/home/WindowKitTarget.h"
 #include "app/library/LibraryArea.h"
@@ -17,6 +18,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerGeneration(registry);
     registerCases(registry);
     registerSketch(registry);
+    registerCanvas(registry);
 }
 
 }  // namespace kelmora

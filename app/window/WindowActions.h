@@ -12,6 +12,8 @@
 #include "engine/core/DTModel.h"
 #include "kit/GenerationStore.h"
 
+class QMenu;
+
 namespace kelmora {
 
 struct WindowActions {
@@ -44,6 +46,16 @@ struct WindowActions {
     std::function<void(const QString& kitID)> confirmKit;
     // Creates and selects the project named in the "New project" alert.
     std::function<void(const QString& name)> addProject;
+    // Copies an image's stored settings into the studio model and features it.
+    std::function<void(const StoredGeneration&)> loadSettings;
+    // Sets up an instruction edit of the image (picks an edit model or offers its download).
+    std::function<void(const StoredGeneration&)> editImage;
+    // Puts the image on the clipboard and says so.
+    std::function<void(const StoredGeneration&)> copyToClipboard;
+    // Fills a menu with the image's actions (the canvas's "Image actions" menu).
+    std::function<void(QMenu& menu, const StoredGeneration&)> imageMenu;
+    // Downloads the edit model, then sets up the edit of the image (after its confirmation).
+    std::function<void(const StoredGeneration&)> downloadEditModel;
 
     // Calls a hook when it is filled.
     template <class Hook, class... Args>

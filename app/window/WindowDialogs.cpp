@@ -52,6 +52,8 @@ WindowDialogs::WindowDialogs(WindowContext& context, const ViewRegistry& registr
     connect(&overlays, &OverlayState::replaceBgItemChanged, this,
             &WindowDialogs::syncReplaceBackground);
     connect(&overlays, &OverlayState::showLicensesChanged, this, &WindowDialogs::syncLicenses);
+    connect(&overlays, &OverlayState::confirmEditDownloadChanged, this,
+            &WindowDialogs::syncEditSetup);
     connect(&context.state.generation(), &GenerationState::confirmFastTierChanged, this,
             &WindowDialogs::syncFastTier);
 }
@@ -208,6 +210,30 @@ void WindowDialogs::syncFastTier() {
         if (confirmed) WindowActions::call(m_context.actions.downloadFastTier, name);
     });
     m_fastTier = box;
+    box->open();
+}
+
+void WindowDialogs::syncEditSetup() {
+    const auto& item = m_context.state.overlays().confirmEditDownload();
+    if (!item) {
+        if (m_editSetup) m_editSetup->close();
+        return;
+    }
+    if (m_editSetup) m_editSetup->close();
+    QMessageBox* box = makeBox(m_window, QString::fromUtf8(dialogtexts::editSetupTitle),
+                               QString::fromUtf8(dialogtexts::editSetupMessage));
+    box->setObjectName(QStringLiteral("editSetupDialog"));
+    QPushButton* download = box->addButton(QString::fromUtf8(dialogtexts::editSetupDownloadButton),
+                                           QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(cancel);
+    const StoredGeneration image = *item;
+    connect(box, &QMessageBox::finished, this, [this, box, download, image] {
+        const bool confirmed = box->clickedButton() == download;
+        m_context.state.overlays().setConfirmEditDownload(std::nullopt);
+        if (confirmed) WindowActions::call(m_context.actions.downloadEditModel, image);
+    });
+    m_editSetup = box;
     box->open();
 }
 

@@ -26,6 +26,7 @@ public:
     QMessageBox* deleteDialog() const { return m_delete; }
     QMessageBox* beforeDownloadDialog() const { return m_beforeDownload; }
     QMessageBox* fastTierDialog() const { return m_fastTier; }
+    QMessageBox* editSetupDialog() const { return m_editSetup; }
     QDialog* replaceBackgroundSheet() const { return m_replaceBg; }
     QDialog* licensesSheet() const { return m_licenses; }
 
@@ -35,6 +36,7 @@ private:
     void syncDelete();
     void syncBeforeDownload();
     void syncFastTier();
+    void syncEditSetup();
     void syncReplaceBackground();
     void syncLicenses();
 
@@ -46,6 +48,7 @@ private:
     QPointer<QMessageBox> m_delete;
     QPointer<QMessageBox> m_beforeDownload;
     QPointer<QMessageBox> m_fastTier;
+    QPointer<QMessageBox> m_editSetup;
     QPointer<QDialog> m_replaceBg;
     QPointer<QDialog> m_licenses;
 };

@@ -395,6 +395,7 @@ QList<Board> boards(const QString& scratchDir) {
     QList<Board> all;
     all += kitBoards(scratchDir);
     all += windowBoards(scratchDir);
+    all += canvasBoards(scratchDir);
     all += libraryBoards(scratchDir);
     all += railBoards();
     all += generationBoards();

@@ -22,6 +22,8 @@ QList<Board> railBoards();
 QList<Board> kitBoards(const QString& scratchDir);
 // The whole window at 1560 × 940 in named states (WindowBoards.cpp).
 QList<Board> windowBoards(const QString& scratchDir);
+// The canvas area in its states, as whole windows (CanvasBoards.cpp).
+QList<Board> canvasBoards(const QString& scratchDir);
 // The model library's panels and pickers (LibraryBoards.cpp).
 QList<Board> libraryBoards(const QString& scratchDir);
 

@@ -1,0 +1,260 @@
+#include "CanvasArea.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include "CanvasDrop.h"
+#include "CanvasRules.h"
+#include "CanvasStage.h"
+#include "CanvasTopBar.h"
+#include "CompareSlider.h"
+#include "DropShadow.h"
+#include "QuickActionsBar.h"
+#include "TopIcon.h"
+#include "ZoomControl.h"
+#include "app/design/DT.h"
+#include "app/window/Featured.h"
+#include "app/window/WindowContext.h"
+
+namespace kelmora {
+
+namespace {
+
+// Where the layers sit.
+constexpr int kStageSide = 10, kStageTopBottom = 12;
+constexpr int kTopBarSide = 12, kTopBarTop = 10;
+constexpr int kEdge = 14, kBelowTopBar = 56;
+constexpr int kColumnSpacing = 8;
+// The comparison's close button: the symbol with 12 of padding on every side.
+constexpr int kCloseSide = 44;
+
+}  // namespace
+
+CanvasArea::CanvasArea(WindowContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    setObjectName(QStringLiteral("canvasArea"));
+    setAcceptDrops(true);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, DT::bg);
+    setPalette(p);
+
+    m_stage = new CanvasStage(context, this);
+
+    m_compareLayer = new QWidget(this);
+    m_compareLayer->setObjectName(QStringLiteral("compareLayer"));
+    m_compareLayer->setAutoFillBackground(true);
+    m_compareLayer->setPalette(p);
+    m_compare = new CompareSlider(m_compareLayer);
+    m_compareClose = new TopIcon(QStringLiteral("xmark.circle.fill"), 17,
+                                 QStringLiteral("Close comparison"), m_compareLayer);
+    m_compareClose->setColors(DT::white(0.8), Qt::white);
+    m_compareClose->setFixedSize(kCloseSide, kCloseSide);
+    connect(m_compareClose, &QAbstractButton::clicked, this,
+            [this] { m_context.state.canvas().setCompareMode(false); });
+    m_compareLayer->hide();
+
+    m_topBar = new CanvasTopBar(context, this);
+    new DropShadow(m_topBar, Shape::rounded(16), DT::black(0.4), 16, QPointF(0, 6));
+    m_quickActions = new QuickActionsBar(context, this);
+    m_zoom = new ZoomControl(context.state.canvas(), this);
+    for (QWidget* w : {static_cast<QWidget*>(m_topBar), static_cast<QWidget*>(m_quickActions),
+                       static_cast<QWidget*>(m_zoom)})
+        w->installEventFilter(this);
+
+    CanvasState& canvas = context.state.canvas();
+    for (auto signal : {&CanvasState::featuredIDChanged, &CanvasState::fitTokenChanged,
+                        &CanvasState::centerTokenChanged, &CanvasState::compareModeChanged})
+        connect(&canvas, signal, this, &CanvasArea::refresh);
+    connect(&context.state.generation(), &GenerationState::inpaintingChanged, this,
+            &CanvasArea::refresh);
+    connect(&context.state.workspace(), &WorkspaceState::showRightPanelChanged, this,
+            &CanvasArea::refresh);
+    connect(&context.engine(), &EngineClient::onlineChanged, this, &CanvasArea::refresh);
+    connect(&context.app, &AppContext::modelChanged, this, [this] {
+        bindModel();
+        refresh();
+    });
+    bindModel();
+    stack();
+    refresh();
+}
+
+void CanvasArea::bindModel() {
+    for (const auto& c : m_modelConnections) disconnect(c);
+    m_modelConnections.clear();
+    StudioModel* model = &m_context.model();
+    for (auto signal : {&StudioModel::historyChanged, &StudioModel::widthChanged,
+                        &StudioModel::heightChanged, &StudioModel::isGeneratingChanged,
+                        &StudioModel::isQueuedChanged, &StudioModel::selectedModelIDChanged,
+                        &StudioModel::catalogChanged, &StudioModel::engineModelsChanged,
+                        &StudioModel::selectedProjectChanged, &StudioModel::projectsChanged})
+        m_modelConnections.append(connect(model, signal, this, &CanvasArea::refresh));
+}
+
+// ---- slots --------------------------------------------------------------------------------------
+
+void CanvasArea::setSlot(QPointer<QWidget>& slot, QWidget* view) {
+    if (slot == view) return;
+    if (slot) slot->deleteLater();
+    slot = view;
+    if (view) {
+        // A view that hid itself (an overlay with nothing to show) stays hidden; it shows
+        // itself when it has something.
+        const bool hiddenByItself = view->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+                                    view->testAttribute(Qt::WA_WState_Hidden);
+        if (view->parentWidget() != this) view->setParent(this);
+        view->installEventFilter(this);
+        if (!hiddenByItself) view->show();
+    }
+    stack();
+    layOut();
+}
+
+void CanvasArea::setJobCards(QWidget* view) {
+    setSlot(m_jobCards, view);
+}
+
+void CanvasArea::setInfoOverlay(QWidget* view) {
+    if (view) view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSlot(m_info, view);
+}
+
+void CanvasArea::setPromptBar(QWidget* view) {
+    setSlot(m_promptBar, view);
+}
+
+void CanvasArea::setAspectControl(QWidget* view) {
+    setSlot(m_aspect, view);
+}
+
+// ---- state --------------------------------------------------------------------------------------
+
+void CanvasArea::refresh() {
+    m_stage->refresh();
+    m_topBar->refresh();
+    m_quickActions->refresh();
+    refreshCompare();
+    layOut();
+}
+
+void CanvasArea::refreshCompare() {
+    const StudioModel& model = m_context.model();
+    const CanvasState& canvas = m_context.state.canvas();
+    const auto history = model.history();
+    const auto after = featured::pick(history, canvas.featuredID());
+    const auto before = CanvasRules::compareBefore(history, canvas.featuredID());
+    std::optional<QString> afterPath, beforePath;
+    if (after) afterPath = model.imageURL(*after);
+    if (before) beforePath = model.imageURL(*before);
+    const bool comparing = canvas.compareMode() && afterPath && beforePath;
+    if (!comparing) {
+        m_compareLayer->hide();
+        return;
+    }
+    // Each comparison starts with the divider in the middle.
+    if (m_compareLayer->isHidden() || m_compare->beforePath() != *beforePath ||
+        m_compare->afterPath() != *afterPath)
+        m_compare->setImages(*beforePath, *afterPath);
+    m_compareLayer->show();
+}
+
+// ---- layout -------------------------------------------------------------------------------------
+
+void CanvasArea::stack() {
+    // Lowest first: the stage, the comparison, the top bar (its shadow comes along), the job
+    // cards, the information, the bottom column, the zoom and aspect controls.
+    m_compareLayer->raise();
+    m_topBar->raise();
+    for (QWidget* w : {m_jobCards.data(), m_info.data(), static_cast<QWidget*>(m_quickActions),
+                       m_promptBar.data(), static_cast<QWidget*>(m_zoom), m_aspect.data()})
+        if (w) w->raise();
+}
+
+void CanvasArea::layOut() {
+    const int w = width(), h = height();
+    m_stage->setGeometry(
+        rect().adjusted(kStageSide, kStageTopBottom, -kStageSide, -kStageTopBottom));
+    m_compareLayer->setGeometry(rect());
+    m_compare->setGeometry(m_compareLayer->rect());
+    m_compareClose->move(w - kCloseSide - 2, kBelowTopBar - 4);
+    m_compareClose->raise();
+
+    m_topBar->setGeometry(kTopBarSide, kTopBarTop, w - 2 * kTopBarSide,
+                          m_topBar->sizeHint().height());
+    if (m_jobCards) {
+        const QSize s = m_jobCards->sizeHint();
+        m_jobCards->setGeometry(w - kEdge - s.width(), kBelowTopBar, s.width(), s.height());
+    }
+    if (m_info) {
+        const QSize s = m_info->sizeHint();
+        m_info->setGeometry(kEdge, kBelowTopBar, s.width(), s.height());
+    }
+    int columnBottom = h - kEdge;
+    if (m_promptBar) {
+        const int pw = w - 2 * kEdge;
+        const int ph = m_promptBar->hasHeightForWidth() ? m_promptBar->heightForWidth(pw)
+                                                        : m_promptBar->sizeHint().height();
+        m_promptBar->setGeometry(kEdge, h - kEdge - ph, pw, ph);
+        columnBottom = h - kEdge - ph - kColumnSpacing;
+    }
+    const QSize qa = m_quickActions->sizeHint();
+    m_quickActions->setGeometry((w - qa.width()) / 2, columnBottom - qa.height(), qa.width(),
+                                qa.height());
+    const int inset = CanvasRules::controlsBottomInset(m_context.model().selectedModel());
+    const QSize z = m_zoom->sizeHint();
+    m_zoom->setGeometry(w - kEdge - z.width(), h - inset - z.height(), z.width(), z.height());
+    if (m_aspect) {
+        const QSize s = m_aspect->sizeHint();
+        m_aspect->setGeometry(kEdge, h - inset - s.height(), s.width(), s.height());
+    }
+}
+
+void CanvasArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+bool CanvasArea::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) layOut();
+    return QWidget::event(event);
+}
+
+bool CanvasArea::eventFilter(QObject* watched, QEvent* event) {
+    // A layer that changed its size or came and went is placed again.
+    switch (event->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::Show:
+        case QEvent::Hide:
+            layOut();
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- drops off the stage ------------------------------------------------------------------------
+
+void CanvasArea::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void CanvasArea::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls() && !event->mimeData()->urls().isEmpty() &&
+        CanvasDrop::areaTakesDrops(m_context.model().selectedModel()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CanvasArea::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !CanvasDrop::areaTakesDrops(m_context.model().selectedModel()))
+        return event->ignore();
+    event->acceptProposedAction();
+    if (urls.first().isLocalFile()) CanvasDrop::dropOnArea(m_context, urls.first().toLocalFile());
+}
+
+}  // namespace kelmora

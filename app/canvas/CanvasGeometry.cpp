@@ -1,0 +1,97 @@
+#include "CanvasGeometry.h"
+
+#include <QtMath>
+#include <algorithm>
+
+namespace kelmora::CanvasGeometry {
+
+QSizeF boardSize(const std::optional<QSizeF>& image, const QSizeF& genSize) {
+    qreal w = std::max(minBoardSide, 2 * genSize.width());
+    qreal h = std::max(minBoardSide, 2 * genSize.height());
+    if (image) {
+        w = std::max(w, 2 * image->width());
+        h = std::max(h, 2 * image->height());
+    }
+    return {w, h};
+}
+
+QRectF centred(const QSizeF& board, const QSizeF& size) {
+    return {(board.width() - size.width()) / 2, (board.height() - size.height()) / 2, size.width(),
+            size.height()};
+}
+
+std::optional<QRectF> regionReport(const QRectF& genRect, const std::optional<QRectF>& imageRect) {
+    if (!imageRect || imageRect->isEmpty()) return std::nullopt;
+    const QRectF r = genRect.intersected(*imageRect);
+    if (r.isEmpty() || r.width() < regionMinSide || r.height() < regionMinSide) return std::nullopt;
+    const qreal share = (r.width() * r.height()) / (imageRect->width() * imageRect->height());
+    if (share >= regionNearlyAll) return std::nullopt;
+    return QRectF(r.x() - imageRect->x(), r.y() - imageRect->y(), r.width(), r.height());
+}
+
+qreal handleTolerance(qreal zoom) {
+    return std::max(14 / zoom, 8.0);
+}
+
+qreal handleSide(qreal zoom) {
+    return std::max(8 / zoom, 5.0);
+}
+
+qreal handleStroke(qreal zoom) {
+    return std::max(1 / zoom, 0.5);
+}
+
+qreal cursorBand(qreal zoom) {
+    return std::max(10 / zoom, 6.0);
+}
+
+QRectF fitTarget(const QRectF& genRect, const std::optional<QRectF>& imageRect) {
+    QRectF r = genRect;
+    if (imageRect && !imageRect->isEmpty()) r = r.united(*imageRect);
+    return r.adjusted(-fitMargin, -fitMargin, fitMargin, fitMargin);
+}
+
+qreal fitZoom(const QRectF& target, const QSizeF& viewport, const QMarginsF& insets) {
+    const qreal w = std::max<qreal>(1, viewport.width() - insets.left() - insets.right());
+    const qreal h = std::max<qreal>(1, viewport.height() - insets.top() - insets.bottom());
+    if (target.width() <= 0 || target.height() <= 0) return 1;
+    return std::min(w / target.width(), h / target.height());
+}
+
+qreal zoomFloor(const QRectF& target, const QSizeF& viewport, const QMarginsF& insets) {
+    return std::min(minZoom, fitZoom(target, viewport, insets));
+}
+
+QPointF originCentring(const QRectF& target, qreal zoom, const QSizeF& viewport,
+                       const QMarginsF& insets) {
+    const qreal w = viewport.width() - insets.left() - insets.right();
+    const qreal h = viewport.height() - insets.top() - insets.bottom();
+    const QPointF screenCentre(insets.left() + w / 2, insets.top() + h / 2);
+    return target.center() - screenCentre / zoom;
+}
+
+namespace {
+
+qreal clampAxis(qreal origin, qreal zoom, qreal board, qreal view, qreal lead, qreal trail) {
+    const qreal lo = -lead / zoom;
+    const qreal hi = board - (view - trail) / zoom;
+    if (hi >= lo) return std::clamp(origin, lo, hi);
+    return (lo + hi) / 2;
+}
+
+}  // namespace
+
+QPointF clampOrigin(const QPointF& origin, qreal zoom, const QSizeF& board, const QSizeF& viewport,
+                    const QMarginsF& insets) {
+    return {
+        clampAxis(origin.x(), zoom, board.width(), viewport.width(), insets.left(), insets.right()),
+        clampAxis(origin.y(), zoom, board.height(), viewport.height(), insets.top(),
+                  insets.bottom())};
+}
+
+QPointF originZoomedAt(const QPointF& origin, qreal from, qreal to, const QPointF& anchor) {
+    const QPointF boardPoint = origin + anchor / from;
+    return boardPoint - anchor / to;
+}
+
+}  // namespace kelmora::CanvasGeometry

@@ -1,0 +1,96 @@
+#include "CanvasImage.h"
+
+#include <QPainter>
+#include <QtMath>
+#include <algorithm>
+
+#include "app/design/ImageCache.h"
+
+namespace kelmora {
+
+namespace {
+
+// The smallest level kept: below this a thumbnail-sized view is cheap to scale anyway.
+constexpr int kSmallestLevel = 256;
+
+bool sameScale(qreal a, qreal b) {
+    return qAbs(a - b) <= 1e-9 * std::max<qreal>(1, qAbs(a));
+}
+
+}  // namespace
+
+CanvasImage::CanvasImage(const QImage& image) {
+    if (image.isNull()) return;
+    // Opaque from the start: the image ground is under every transparent pixel, so the views
+    // copy to the screen without blending.
+    QImage base(image.size(), QImage::Format_RGB32);
+    if (image.hasAlphaChannel()) {
+        base.fill(ground());
+        QPainter p(&base);
+        p.drawImage(0, 0, image);
+    } else {
+        base = image.convertToFormat(QImage::Format_RGB32);
+    }
+    m_levels.append(base);
+    while (std::max(m_levels.last().width(), m_levels.last().height()) > kSmallestLevel) {
+        const QImage& prev = m_levels.last();
+        const QSize half(std::max(1, prev.width() / 2), std::max(1, prev.height() / 2));
+        m_levels.append(prev.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+}
+
+CanvasImage CanvasImage::load(const QString& path) {
+    return CanvasImage(ImageCache::decode(path, 0));
+}
+
+int CanvasImage::levelFor(qreal scale) const {
+    if (isNull()) return 0;
+    const qreal full = m_levels.first().width();
+    for (int i = levelCount() - 1; i > 0; --i) {
+        if (m_levels.at(i).width() / full >= scale - 1e-9) return i;
+    }
+    return 0;
+}
+
+bool CanvasView::covers(qreal atScale, const QRect& wanted) const {
+    return !isNull() && sameScale(scale, atScale) && region.contains(wanted);
+}
+
+CanvasView CanvasView::render(const CanvasImage& image, qreal scale, const QRect& region) {
+    CanvasView view;
+    view.scale = scale;
+    view.region = region.intersected(QRect(QPoint(0, 0), image.size()));
+    if (image.isNull() || view.region.isEmpty() || scale <= 0) return view;
+    const QSize target(std::max(1, qRound(view.region.width() * scale)),
+                       std::max(1, qRound(view.region.height() * scale)));
+    const int l = image.levelFor(scale);
+    const QImage& level = image.level(l);
+    const qreal rx = qreal(level.width()) / image.size().width();
+    const qreal ry = qreal(level.height()) / image.size().height();
+    const QRect source = QRectF(view.region.x() * rx, view.region.y() * ry,
+                                view.region.width() * rx, view.region.height() * ry)
+                             .toAlignedRect()
+                             .intersected(level.rect());
+    if (source == level.rect() && level.size() == target) {
+        view.pixels = level;
+        return view;
+    }
+    const QImage part = source == level.rect() ? level : level.copy(source);
+    view.pixels = part.size() == target
+                      ? part
+                      : part.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return view;
+}
+
+QRect CanvasView::regionFor(const CanvasImage& image, qreal scale, const QRect& visible,
+                            const QSize& viewportPixels) {
+    const QRect whole(QPoint(0, 0), image.size());
+    const double scaledPixels =
+        double(whole.width()) * whole.height() * double(scale) * double(scale);
+    if (scaledPixels <= double(maxWholePixels)) return whole;
+    const int mx = qCeil(viewportPixels.width() / 2.0 / scale);
+    const int my = qCeil(viewportPixels.height() / 2.0 / scale);
+    return visible.adjusted(-mx, -my, mx, my).intersected(whole);
+}
+
+}  // namespace kelmora

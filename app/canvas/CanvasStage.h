@@ -1,0 +1,46 @@
+#pragma once
+// The stage of the canvas area: the zoomable canvas with the featured image and the generation
+// area, and over it at most one card, 150 above the bottom edge — the busy card while an image
+// is being made, else the empty state while nothing is featured. Image files dropped on it
+// become the init image where they lie.
+
+#include <QWidget>
+
+namespace kelmora {
+
+struct WindowContext;
+class BusyCard;
+class EmptyStateView;
+class ZoomableCanvas;
+
+class CanvasStage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int cornerRadius = 22;
+    static constexpr int cardLift = 150;
+
+    CanvasStage(WindowContext& context, QWidget* parent = nullptr);
+
+    // Hands the canvas the current image, size and counters and shows the right card.
+    void refresh();
+    ZoomableCanvas* canvas() const { return m_canvas; }
+    BusyCard* busyCard() const { return m_busy; }
+    EmptyStateView* emptyState() const { return m_empty; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dragMoveEvent(QDragMoveEvent*) override;
+    void dropEvent(QDropEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeCard();
+
+    WindowContext& m_context;
+    ZoomableCanvas* m_canvas;
+    BusyCard* m_busy;
+    EmptyStateView* m_empty;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,72 @@
+#pragma once
+// The bar along the top of the canvas: the project menu, the number of images, the actions on
+// the featured image (show in the file manager, export, the image menu), the selected model's
+// cost and, while the tools panel is hidden, the button that shows it.
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "app/design/Popover.h"
+#include "kit/GenerationStore.h"
+
+class QLabel;
+class QToolButton;
+
+namespace kelmora {
+
+struct WindowContext;
+class TopIcon;
+
+// The project menu's label: the stack symbol, the project's name and a small chevron.
+class ProjectMenuButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ProjectMenuButton(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    bool m_hovered = false;
+};
+
+class CanvasTopBar : public QWidget {
+    Q_OBJECT
+public:
+    CanvasTopBar(WindowContext& context, QWidget* parent = nullptr);
+
+    void refresh();
+
+    ProjectMenuButton* projectButton() const { return m_project; }
+    QLabel* countLabel() const { return m_count; }
+    TopIcon* revealButton() const { return m_reveal; }
+    TopIcon* exportButton() const { return m_export; }
+    QToolButton* imageMenuButton() const { return m_imageMenu; }
+    QLabel* costLabel() const { return m_cost; }
+    TopIcon* showToolsButton() const { return m_showTools; }
+    // The project menu while it is open.
+    Popover* projectMenu() const { return m_menu; }
+    void openProjectMenu();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    WindowContext& m_context;
+    ProjectMenuButton* m_project;
+    QLabel* m_count;
+    TopIcon* m_reveal;
+    TopIcon* m_export;
+    QToolButton* m_imageMenu;
+    QLabel* m_cost;
+    TopIcon* m_showTools;
+    QPointer<Popover> m_menu;
+    std::optional<StoredGeneration> m_featured;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,54 @@
+#pragma once
+// Before and after, one over the other: the "before" image shows left of a vertical divider,
+// the "after" image right of it. Dragging anywhere moves the divider to the pointer; a click
+// jumps it there. Both images are fitted the same way, so equal-sized images line up.
+//
+//     auto* compare = new CompareSlider(this);
+//     compare->setImages(olderPath, featuredPath);   // divider back at the middle
+
+#include <QWidget>
+
+namespace kelmora {
+
+class LocalImage;
+
+class CompareSlider : public QWidget {
+    Q_OBJECT
+public:
+    explicit CompareSlider(QWidget* parent = nullptr);
+
+    // Shows another pair and puts the divider back at the middle.
+    void setImages(const QString& beforePath, const QString& afterPath);
+    QString beforePath() const;
+    QString afterPath() const;
+
+    // Where the divider stands, as a share of the width (0 to 1).
+    qreal fraction() const { return m_fraction; }
+    void setFraction(qreal fraction);
+    // Both images are decoded (or could not be read).
+    bool isLoaded() const;
+
+    // The small label under each side.
+    static void paintTag(QPainter& painter, const QString& text, const QPointF& at,
+                         Qt::Alignment side);
+
+signals:
+    void fractionChanged();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+
+private:
+    void layOut();
+    void follow(qreal x);
+
+    LocalImage* m_after;
+    QWidget* m_beforeClip;
+    LocalImage* m_before;
+    QWidget* m_marks;
+    qreal m_fraction = 0.5;
+};
+
+}  // namespace kelmora

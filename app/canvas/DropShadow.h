@@ -1,0 +1,39 @@
+#pragma once
+// A soft shadow under a floating bar, drawn by a sibling just below it that takes no clicks, so
+// the shadow reaches past the bar without the bar's clickable area growing. It follows the
+// bar's geometry and visibility, and blurs only when the bar's size changes.
+//
+//     new DropShadow(topBar, Shape::rounded(16), DT::black(0.4), 16, {0, 6});
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+
+#include "app/design/Shape.h"
+
+namespace kelmora {
+
+class DropShadow : public QWidget {
+    Q_OBJECT
+public:
+    DropShadow(QWidget* target, Shape shape, QColor color, qreal radius, QPointF offset);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow();
+
+    QPointer<QWidget> m_target;
+    Shape m_shape;
+    QColor m_color;
+    qreal m_radius;
+    QPointF m_offset;
+    int m_margin;
+    QImage m_cache;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,103 @@
+#include "QuickActions.h"
+
+#include <QPointer>
+#include <QSettings>
+
+#include "app/window/WindowContext.h"
+#include "engine/media/EngineImageTools.h"
+
+namespace kelmora::QuickActions {
+
+const QList<QuickActionItem>& all() {
+    static const QList<QuickActionItem> items = {
+        {QuickAction::variation, QStringLiteral("dice"), QStringLiteral("Variation")},
+        {QuickAction::upscale, QStringLiteral("arrow.up.left.and.arrow.down.right"),
+         QStringLiteral("Upscale")},
+        {QuickAction::edit, QStringLiteral("wand.and.stars"), QStringLiteral("Edit")},
+        {QuickAction::inpaint, QStringLiteral("paintbrush.pointed"), QStringLiteral("Inpaint")},
+        {QuickAction::initImage, QStringLiteral("photo.badge.plus"), QStringLiteral("Init Image")},
+        {QuickAction::toVideo, QStringLiteral("film.stack"), QStringLiteral("To Video")},
+        {QuickAction::compare, QStringLiteral("rectangle.righthalf.inset.filled"),
+         QStringLiteral("Compare")},
+        {QuickAction::copy, QStringLiteral("doc.on.doc"), QStringLiteral("Copy")},
+        {QuickAction::exportImage, QStringLiteral("square.and.arrow.down"),
+         QStringLiteral("Export")},
+        {QuickAction::remove, QStringLiteral("trash"), QStringLiteral("Delete")},
+    };
+    return items;
+}
+
+QList<QuickActionItem> shown(bool engineOnline, bool hasOlderImage) {
+    QList<QuickActionItem> out;
+    for (const QuickActionItem& item : all()) {
+        if (!engineOnline &&
+            (item.action == QuickAction::upscale || item.action == QuickAction::inpaint))
+            continue;
+        if (!hasOlderImage && item.action == QuickAction::compare) continue;
+        out.append(item);
+    }
+    return out;
+}
+
+QCoro::Task<> checkUpscale(WindowContext& context, StoredGeneration image) {
+    // The window may close while the engine answers.
+    QPointer<WindowState> state(&context.state);
+    EngineImageTools tools(context.engine());
+    const bool ready = co_await tools.upscaleToolInstalled();
+    if (!state) co_return;
+    state->canvas().setUpscaleToolReady(ready);
+    state->overlays().setConfirmUpscale(image);
+}
+
+void openInpaint(WindowContext& context, const StoredGeneration& image) {
+    OverlayState& overlays = context.state.overlays();
+    overlays.setInpaintBase(image);
+    overlays.setInpaintResultURL(std::nullopt);
+    overlays.setShowInpaint(true);
+}
+
+void run(QuickAction action, const StoredGeneration& image, WindowContext& context) {
+    WindowActions& hooks = context.actions;
+    switch (action) {
+        case QuickAction::variation:
+            WindowActions::call(hooks.loadSettings, image);
+            // The same settings with a new random seed.
+            context.model().setSeedText(QString());
+            WindowActions::call(hooks.runGenerate);
+            return;
+        case QuickAction::upscale:
+            checkUpscale(context, image);
+            return;
+        case QuickAction::edit:
+            WindowActions::call(hooks.editImage, image);
+            return;
+        case QuickAction::inpaint:
+            WindowActions::call(hooks.openInpaint, image);
+            return;
+        case QuickAction::initImage:
+            if (const auto path = context.model().imageURL(image))
+                context.model().setInitImagePath(*path);
+            return;
+        case QuickAction::toVideo:
+            if (const auto path = context.model().imageURL(image)) {
+                QSettings().setValue(QString::fromLatin1(pendingVideoStartKey), *path);
+                context.state.workspace().setAppMode(AppMode::video);
+                context.state.workspace().setShowHome(false);
+            }
+            return;
+        case QuickAction::compare:
+            context.state.canvas().setCompareMode(!context.state.canvas().compareMode());
+            return;
+        case QuickAction::copy:
+            WindowActions::call(hooks.copyToClipboard, image);
+            return;
+        case QuickAction::exportImage:
+            WindowActions::call(hooks.exportImage, image);
+            return;
+        case QuickAction::remove:
+            context.state.overlays().setConfirmDelete(image);
+            return;
+    }
+}
+
+}  // namespace kelmora::QuickActions

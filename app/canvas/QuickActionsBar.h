@@ -1,0 +1,56 @@
+#pragma once
+// The floating row of large icon buttons above the prompt bar: one-click actions on the
+// featured image (variation, upscale, edit, inpaint, init image, to video, compare, copy,
+// export, delete). Empty and hidden unless an image is featured and nothing is being made;
+// each button acts on the image featured when the row was last built.
+
+#include <QAbstractButton>
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+#include "QuickActions.h"
+
+namespace kelmora {
+
+struct WindowContext;
+
+// One action: its symbol over its title, 58 × 40.
+class QuickActionButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    QuickActionButton(const QuickActionItem& item, QWidget* parent = nullptr);
+    QuickAction action() const { return m_item.action; }
+    QSize sizeHint() const override { return {58, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    QuickActionItem m_item;
+    bool m_hovered = false;
+};
+
+class QuickActionsBar : public QWidget {
+    Q_OBJECT
+public:
+    QuickActionsBar(WindowContext& context, QWidget* parent = nullptr);
+
+    // Rebuilds the row from the window state; hides it when it has nothing to offer.
+    void refresh();
+    QList<QuickActionButton*> buttons() const { return m_buttons; }
+    QuickActionButton* button(QuickAction action) const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    WindowContext& m_context;
+    std::optional<StoredGeneration> m_image;
+    QList<QuickAction> m_shown;
+    QList<QuickActionButton*> m_buttons;
+};
+
+}  // namespace kelmora

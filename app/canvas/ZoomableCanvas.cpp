@@ -1,0 +1,386 @@
+#include "ZoomableCanvas.h"
+
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QShortcut>
+#include <QWheelEvent>
+#include <QtConcurrent>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+#include "CanvasGeometry.h"
+
+namespace kelmora {
+
+namespace geo = CanvasGeometry;
+
+namespace {
+
+// Four wheel notches double or halve the magnification; a shortcut press is two notches.
+constexpr qreal kNotchesPerDoubling = 4;
+constexpr qreal kReportThreshold = 0.005;
+
+// The pixel size of an image file as it will be shown (turned upright), without decoding it.
+std::optional<QSize> headerSize(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) return std::nullopt;
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
+    return size;
+}
+
+}  // namespace
+
+ZoomableCanvas::ZoomableCanvas(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("zoomableCanvas"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    const auto zoomKeys = [this](QList<QKeySequence> keys, qreal notches) {
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this,
+                    [this, notches] { zoomBy(std::pow(2.0, notches / kNotchesPerDoubling)); });
+        }
+    };
+    zoomKeys({QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)}, 2);
+    zoomKeys({QKeySequence(Qt::CTRL | Qt::Key_Minus)}, -2);
+}
+
+ZoomableCanvas::~ZoomableCanvas() = default;
+
+// ---- inputs -----------------------------------------------------------------------------------
+
+void ZoomableCanvas::apply(const Inputs& inputs) {
+    const QString key = inputs.imagePath.value_or(QString());
+    if (key != m_loadedKey) {
+        m_loadedKey = key;
+        startLoad(key);
+        update();
+        reportRegion();
+    }
+    if (inputs.genSize != m_genSize) {
+        m_genSize = inputs.genSize;
+        update();
+        reportRegion();
+    }
+    if (!m_didFit || inputs.fitToken != m_lastFitToken || inputs.centerToken != m_lastCenterToken) {
+        m_didFit = true;
+        m_lastFitToken = inputs.fitToken;
+        m_lastCenterToken = inputs.centerToken;
+        // After the owner's update is done, so the fit sees every new value.
+        m_fitPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_fitPending) fitToGenArea();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void ZoomableCanvas::startLoad(const QString& path) {
+    const QSizeF boardBefore = boardSize();
+    m_image = CanvasImage();
+    m_view = CanvasView();
+    m_imageSize = path.isEmpty() ? std::nullopt : headerSize(path);
+    ++m_loadJob;
+    m_loadWatcher = nullptr;
+    // A larger or smaller board keeps the point at the centre of the view where it was.
+    m_origin += QPointF((boardSize().width() - boardBefore.width()) / 2,
+                        (boardSize().height() - boardBefore.height()) / 2);
+    setView(m_zoom, m_origin);
+    if (!m_imageSize) return;
+    auto* watcher = new QFutureWatcher<CanvasImage>(this);
+    m_loadWatcher = watcher;
+    const quint64 job = m_loadJob;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
+        if (watcher == m_loadWatcher) finishLoad(job);
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return CanvasImage::load(path); }));
+}
+
+void ZoomableCanvas::finishLoad(quint64 job) {
+    if (job != m_loadJob || !m_loadWatcher) return;
+    CanvasImage image = m_loadWatcher->result();
+    m_loadWatcher = nullptr;
+    m_image = image;
+    m_view = CanvasView();
+    if (m_image.isNull()) {
+        // An unreadable file shows as no image.
+        m_imageSize.reset();
+        reportRegion();
+    } else if (m_image.size() != m_imageSize) {
+        m_imageSize = m_image.size();
+        reportRegion();
+    }
+    requestView();
+    update();
+}
+
+// ---- view -------------------------------------------------------------------------------------
+
+QSizeF ZoomableCanvas::boardSize() const {
+    std::optional<QSizeF> image;
+    if (m_imageSize) image = QSizeF(*m_imageSize);
+    return geo::boardSize(image, m_genSize);
+}
+
+QRectF ZoomableCanvas::genRect() const {
+    return geo::centred(boardSize(), m_genSize);
+}
+
+std::optional<QRectF> ZoomableCanvas::imageRect() const {
+    if (!m_imageSize) return std::nullopt;
+    return geo::centred(boardSize(), QSizeF(*m_imageSize));
+}
+
+QPointF ZoomableCanvas::toBoard(const QPointF& widgetPoint) const {
+    return m_origin + widgetPoint / m_zoom;
+}
+
+QPointF ZoomableCanvas::fromBoard(const QPointF& boardPoint) const {
+    return (boardPoint - m_origin) * m_zoom;
+}
+
+qreal ZoomableCanvas::zoomFloor() const {
+    return geo::zoomFloor(geo::fitTarget(genRect(), imageRect()), size(), geo::contentInsets);
+}
+
+qreal ZoomableCanvas::deviceScale() const {
+    return m_zoom * devicePixelRatioF();
+}
+
+void ZoomableCanvas::setView(qreal zoom, const QPointF& origin) {
+    zoom = std::clamp(zoom, zoomFloor(), geo::maxZoom);
+    const QPointF o = geo::clampOrigin(origin, zoom, boardSize(), size(), geo::contentInsets);
+    if (zoom == m_zoom && o == m_origin) return;
+    m_zoom = zoom;
+    m_origin = o;
+    requestView();
+    update();
+    reportZoom();
+}
+
+void ZoomableCanvas::zoomTo(qreal zoom, std::optional<QPointF> anchor) {
+    const QPointF at = anchor.value_or(QPointF(width() / 2.0, height() / 2.0));
+    zoom = std::clamp(zoom, zoomFloor(), geo::maxZoom);
+    setView(zoom, geo::originZoomedAt(m_origin, m_zoom, zoom, at));
+}
+
+void ZoomableCanvas::zoomBy(qreal factor, std::optional<QPointF> anchor) {
+    zoomTo(m_zoom * factor, anchor);
+}
+
+void ZoomableCanvas::panBy(const QPointF& screenDelta) {
+    setView(m_zoom, m_origin - screenDelta / m_zoom);
+}
+
+void ZoomableCanvas::fitToGenArea() {
+    if (!isVisible() || size().isEmpty()) {
+        // Fits as soon as the canvas is on screen with its size.
+        m_fitPending = true;
+        return;
+    }
+    m_fitPending = false;
+    const QRectF target = geo::fitTarget(genRect(), imageRect());
+    const qreal zoom =
+        std::clamp(geo::fitZoom(target, size(), geo::contentInsets), zoomFloor(), geo::maxZoom);
+    setView(zoom, geo::originCentring(target, zoom, size(), geo::contentInsets));
+    reportZoom();
+}
+
+void ZoomableCanvas::reportZoom() {
+    if (qAbs(m_zoom - m_lastZoom) <= kReportThreshold) return;
+    m_lastZoom = m_zoom;
+    emit zoomed(m_zoom);
+}
+
+void ZoomableCanvas::reportRegion() {
+    emit regionChanged(geo::regionReport(genRect(), imageRect()));
+}
+
+// ---- prepared views ---------------------------------------------------------------------------
+
+QRect ZoomableCanvas::visibleImagePixels() const {
+    const auto image = imageRect();
+    if (!image) return {};
+    const QRectF shown = QRectF(m_origin, QSizeF(size()) / m_zoom).intersected(*image);
+    if (shown.isEmpty()) return {};
+    return shown.translated(-image->topLeft())
+        .toAlignedRect()
+        .intersected(QRect(QPoint(0, 0), *m_imageSize));
+}
+
+void ZoomableCanvas::requestView() {
+    if (m_image.isNull() || m_viewWatcher) return;
+    const qreal scale = deviceScale();
+    const QRect visible = visibleImagePixels();
+    if (visible.isEmpty() || m_view.covers(scale, visible)) return;
+    const QRect region =
+        CanvasView::regionFor(m_image, scale, visible, size() * devicePixelRatioF());
+    auto* watcher = new QFutureWatcher<CanvasView>(this);
+    m_viewWatcher = watcher;
+    const quint64 job = ++m_viewJob;
+    m_viewJobScale = scale;
+    m_viewJobRegion = region;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
+        if (watcher == m_viewWatcher) finishView(job);
+        watcher->deleteLater();
+    });
+    const CanvasImage image = m_image;
+    watcher->setFuture(QtConcurrent::run(
+        [image, scale, region] { return CanvasView::render(image, scale, region); }));
+}
+
+void ZoomableCanvas::finishView(quint64 job) {
+    if (job != m_viewJob || !m_viewWatcher) return;
+    CanvasView view = m_viewWatcher->result();
+    m_viewWatcher = nullptr;
+    // A view made for an image since replaced, or for a magnification since left, is dropped.
+    if (view.scale == deviceScale() && !m_image.isNull()) {
+        m_view = std::move(view);
+        update();
+    }
+    requestView();
+}
+
+bool ZoomableCanvas::isSettled() const {
+    if (m_loadWatcher || m_viewWatcher) return false;
+    if (m_image.isNull()) return true;
+    const QRect visible = visibleImagePixels();
+    return visible.isEmpty() || m_view.covers(deviceScale(), visible);
+}
+
+void ZoomableCanvas::settle() {
+    for (int round = 0; round < 4 && !isSettled(); ++round) {
+        if (m_loadWatcher) {
+            m_loadWatcher->waitForFinished();
+            finishLoad(m_loadJob);
+        }
+        requestView();
+        if (m_viewWatcher) {
+            m_viewWatcher->waitForFinished();
+            finishView(m_viewJob);
+        }
+    }
+}
+
+// ---- events -----------------------------------------------------------------------------------
+
+void ZoomableCanvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_fitPending) {
+        fitToGenArea();
+        return;
+    }
+    setView(m_zoom, m_origin);
+    requestView();
+}
+
+void ZoomableCanvas::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_fitPending) fitToGenArea();
+}
+
+void ZoomableCanvas::mousePressEvent(QMouseEvent* event) {
+    const QPointF p = event->position();
+    if (event->button() == Qt::LeftButton) {
+        // The handles work in y-up coordinates; the area is centred, so its rectangle is the
+        // same in both.
+        const QPointF b = toBoard(p);
+        const QPointF up(b.x(), boardSize().height() - b.y());
+        m_dragHandle = GenerationAreaResize::handle(up, genRect(), geo::handleTolerance(m_zoom));
+        if (m_dragHandle) {
+            m_dragStartSize = m_genSize;
+            m_dragStartPoint = up;
+            event->accept();
+            return;
+        }
+    }
+    if (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) {
+        m_panFrom = p;
+        setCursor(Qt::ClosedHandCursor);
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void ZoomableCanvas::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF p = event->position();
+    if (m_dragHandle) {
+        const QPointF b = toBoard(p);
+        const QPointF up(b.x(), boardSize().height() - b.y());
+        const QSizeF next =
+            GenerationAreaResize::resized(m_dragStartSize, *m_dragHandle, up - m_dragStartPoint);
+        if (next == m_genSize) return;
+        m_genSize = next;
+        update();
+        reportRegion();
+        emit resized(next);
+        return;
+    }
+    if (m_panFrom) {
+        panBy(p - *m_panFrom);
+        m_panFrom = p;
+        return;
+    }
+    updateCursor(p);
+}
+
+void ZoomableCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_dragHandle || m_panFrom) {
+        // A drag reports each step as it goes; its end adds nothing.
+        m_dragHandle.reset();
+        m_panFrom.reset();
+        updateCursor(event->position());
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void ZoomableCanvas::wheelEvent(QWheelEvent* event) {
+    const QPoint angle = event->angleDelta();
+    if (angle.y() != 0) {
+        zoomBy(std::pow(2.0, angle.y() / 120.0 / kNotchesPerDoubling), event->position());
+    } else if (angle.x() != 0) {
+        const QPoint pixels = event->pixelDelta();
+        panBy(QPointF(pixels.isNull() ? angle.x() / 120.0 * 48 : pixels.x(), 0));
+    }
+    event->accept();
+}
+
+bool ZoomableCanvas::event(QEvent* event) {
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            zoomBy(1 + gesture->value(), gesture->position());
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void ZoomableCanvas::updateCursor(const QPointF& widgetPoint) {
+    const QPointF b = toBoard(widgetPoint);
+    const QRectF g = genRect();
+    const qreal d = geo::cursorBand(m_zoom);
+    const bool withinHeight = b.y() >= g.top() && b.y() <= g.bottom();
+    const bool withinWidth = b.x() >= g.left() && b.x() <= g.right();
+    if (withinHeight && (qAbs(b.x() - g.left()) <= d || qAbs(b.x() - g.right()) <= d))
+        setCursor(Qt::SizeHorCursor);
+    else if (withinWidth && (qAbs(b.y() - g.top()) <= d || qAbs(b.y() - g.bottom()) <= d))
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
+}
+
+}  // namespace kelmora

@@ -1,0 +1,176 @@
+#pragma once
+// The canvas at the centre of the photo workspace: the featured image on a large dotted board
+// that zooms (0.1 to 8, the wheel, a pinch, Ctrl+= and Ctrl+-) and pans (dragging the board),
+// with the generation area centred on the same board. Dragging the area's edges and corners
+// resizes it in steps of 64 pixels; an area that covers only part of the image selects that
+// region for a region edit.
+//
+// The owner hands it its inputs with apply() on every change and listens to three signals.
+// Every frame is copied from views prepared off the window's thread (CanvasImage): panning and
+// zooming never scale the full image while painting.
+//
+//     canvas->apply({.imagePath = path, .genSize = {1024, 1024}, .fitToken = 3});
+//     connect(canvas, &ZoomableCanvas::resized, this, [](QSizeF s) { ... });
+
+#include <QFutureWatcher>
+#include <QHash>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointer>
+#include <QWidget>
+#include <limits>
+#include <optional>
+
+#include "CanvasImage.h"
+#include "kit/GenerationAreaResize.h"
+
+namespace kelmora {
+
+class ZoomableCanvas : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        // The featured image's file; none when nothing is featured.
+        std::optional<QString> imagePath;
+        // The generation area, in pixels.
+        QSizeF genSize{1024, 1024};
+        // Bumping either one fits the generation area into view.
+        int fitToken = 0;
+        int centerToken = 0;
+    };
+
+    explicit ZoomableCanvas(QWidget* parent = nullptr);
+    ~ZoomableCanvas() override;
+
+    // Takes the owner's values, in this order: a new image path loads that image (a path seen
+    // before is not read again), a new size redraws the area, and the first call or a changed
+    // token fits the area into view once the current event is done.
+    void apply(const Inputs& inputs);
+
+    // ---- view ------------------------------------------------------------------------------
+    qreal zoom() const { return m_zoom; }
+    QPointF origin() const { return m_origin; }
+    // Magnifies to `zoom` (within the bounds) keeping the board point under `anchor` (a point
+    // of this widget; its centre when none) in place.
+    void zoomTo(qreal zoom, std::optional<QPointF> anchor = std::nullopt);
+    void zoomBy(qreal factor, std::optional<QPointF> anchor = std::nullopt);
+    // Frames the generation area (and the image) between the bars.
+    void fitToGenArea();
+    // Moves the view by a distance on screen.
+    void panBy(const QPointF& screenDelta);
+    qreal zoomFloor() const;
+
+    // ---- board -----------------------------------------------------------------------------
+    QSizeF genSize() const { return m_genSize; }
+    // The image's pixel size, known from its file before its pixels are decoded.
+    std::optional<QSize> imageSize() const { return m_imageSize; }
+    QSizeF boardSize() const;
+    QRectF genRect() const;
+    std::optional<QRectF> imageRect() const;
+    QPointF toBoard(const QPointF& widgetPoint) const;
+    QPointF fromBoard(const QPointF& boardPoint) const;
+    // The stage's rounded outline, drawn over the board's corners.
+    void setStageCorners(qreal radius) {
+        m_cornerRadius = radius;
+        m_cornersScale = 0;
+    }
+
+    // ---- work off the window's thread ------------------------------------------------------
+    // Whether the image is decoded and a view for the magnification on screen is ready.
+    bool isSettled() const;
+    // Waits for the image's decode and the view for the magnification on screen (tests, the
+    // gallery and the benchmark; the studio never waits).
+    void settle();
+    // Paints one frame (what paintEvent paints) into any painter of this widget's size.
+    void paintFrame(QPainter& painter);
+    // The view now used for the image, for the benchmark's comparison.
+    const CanvasView& preparedView() const { return m_view; }
+
+signals:
+    // The user resized the area by dragging, to this snapped size.
+    void resized(QSizeF size);
+    // The part of the image the area selects, in image pixels, or none.
+    void regionChanged(std::optional<QRectF> region);
+    // The magnification moved by more than 0.005 since the last report.
+    void zoomed(qreal zoom);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
+    bool event(QEvent*) override;
+
+private:
+    void startLoad(const QString& path);
+    void finishLoad(quint64 job);
+    void setView(qreal zoom, const QPointF& origin);
+    void reportZoom();
+    void reportRegion();
+    void requestView();
+    void finishView(quint64 job);
+    QRect visibleImagePixels() const;
+    qreal deviceScale() const;
+    void updateCursor(const QPointF& widgetPoint);
+    void paintBoard(QPainter& painter, const QRectF& boardOnScreen,
+                    const std::optional<QRectF>& imageOnScreen);
+    void paintImage(QPainter& painter, const QRectF& imageOnScreen);
+    void paintFrameAndLabel(QPainter& painter);
+    void paintStageCorners(QPainter& painter);
+    void prepareBoard(qreal dpr);
+    void prepareLabel(qreal dpr);
+    void prepareCorners(qreal dpr);
+
+    // Inputs.
+    QString m_loadedKey;
+    QSizeF m_genSize{1024, 1024};
+    int m_lastFitToken = std::numeric_limits<int>::min();
+    int m_lastCenterToken = std::numeric_limits<int>::min();
+    bool m_didFit = false;
+    bool m_fitPending = false;
+
+    // The image: its size from the file header at once, its pixels when decoded.
+    std::optional<QSize> m_imageSize;
+    CanvasImage m_image;
+    quint64 m_loadJob = 0;
+    QPointer<QFutureWatcher<CanvasImage>> m_loadWatcher;
+
+    // The view onto the board.
+    qreal m_zoom = 1;
+    QPointF m_origin;
+    qreal m_lastZoom = -1;
+
+    // The image at the magnification on screen, and the one being prepared.
+    CanvasView m_view;
+    quint64 m_viewJob = 0;
+    qreal m_viewJobScale = 0;
+    QRect m_viewJobRegion;
+    QPointer<QFutureWatcher<CanvasView>> m_viewWatcher;
+
+    // Prepared for the magnification on screen: the dot pattern over the whole viewport and one
+    // tile more (a tile is whole device pixels), the area's label, the stage's four corners.
+    QImage m_board;
+    qreal m_boardScale = 0;
+    int m_tilePixels = 0;
+    qreal m_tilePeriod = 0;
+    QImage m_label;
+    QString m_labelText;
+    qreal m_labelScale = 0;
+    QRectF m_labelBox;
+    QImage m_corners[4];
+    qreal m_cornersScale = 0;
+    QHash<quint64, QImage> m_columns;
+
+    // Dragging a handle or the board.
+    std::optional<GenAreaHandle> m_dragHandle;
+    QSizeF m_dragStartSize;
+    QPointF m_dragStartPoint;
+    std::optional<QPointF> m_panFrom;
+
+    qreal m_cornerRadius = 0;
+};
+
+}  // namespace kelmora

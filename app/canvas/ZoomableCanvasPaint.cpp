@@ -1,0 +1,357 @@
+// Painting the canvas. A frame copies prepared pixels and scales nothing: the dot pattern from
+// a layer made for the magnification on screen, the image from the view prepared off the
+// window's thread, the area's label and the stage's corners from small images made when they
+// change. The area's frame is a few solid bands. Only while the image's view for a new
+// magnification is being prepared is the visible part of a level scaled on the fly.
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+#include <algorithm>
+
+#include "CanvasGeometry.h"
+#include "ZoomableCanvas.h"
+#include "app/design/DT.h"
+#include "app/design/Glass.h"
+#include "app/design/Shape.h"
+#include "app/design/Typography.h"
+
+namespace kelmora {
+
+namespace geo = CanvasGeometry;
+
+namespace {
+
+// One cell of the dot pattern, in board units, and its dot.
+constexpr qreal kCell = 26;
+constexpr qreal kDotRadius = 1.35;
+// A tile holds whole cells and at least this many device pixels a side, so rounding its size
+// to whole pixels moves the dots by a fraction of a pixel per tile at most.
+constexpr qreal kTileMinPixels = 256;
+// Past this many device pixels a side the label is drawn directly instead of prepared.
+constexpr int kLabelMaxPixels = 8192;
+// The corner patches reach past the radius: the continuous corner starts its curve early.
+constexpr qreal kCornerReach = 1.6;
+
+QColor grey(qreal level, qreal alpha = 1) {
+    return QColor::fromRgbF(float(level), float(level), float(level), float(alpha));
+}
+
+qreal dprOf(const QPainter& painter) {
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
+// A rectangle in device pixels (its edges already lie on whole pixels).
+QRect toDevice(const QRectF& r, qreal dpr) {
+    return QRect(qRound(r.left() * dpr), qRound(r.top() * dpr), qRound(r.width() * dpr),
+                 qRound(r.height() * dpr));
+}
+
+QRectF fromDevice(const QRect& r, qreal dpr) {
+    return QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr);
+}
+
+// A rectangle with its edges on whole device pixels.
+QRectF snapped(const QRectF& r, qreal dpr) {
+    const qreal l = std::round(r.left() * dpr) / dpr, t = std::round(r.top() * dpr) / dpr;
+    const qreal rt = std::round(r.right() * dpr) / dpr, b = std::round(r.bottom() * dpr) / dpr;
+    return {l, t, rt - l, b - t};
+}
+
+// The parts of `outer` outside `hole`: the bands above and below it and the two beside it.
+QList<QRect> around(const QRect& outer, const QRect& hole) {
+    const QRect h = hole.intersected(outer);
+    if (h.isEmpty()) return {outer};
+    QList<QRect> out;
+    if (h.top() > outer.top())
+        out.append(QRect(outer.left(), outer.top(), outer.width(), h.top() - outer.top()));
+    if (h.bottom() < outer.bottom())
+        out.append(QRect(outer.left(), h.bottom() + 1, outer.width(), outer.bottom() - h.bottom()));
+    if (h.left() > outer.left())
+        out.append(QRect(outer.left(), h.top(), h.left() - outer.left(), h.height()));
+    if (h.right() < outer.right())
+        out.append(QRect(h.right() + 1, h.top(), outer.right() - h.right(), h.height()));
+    return out;
+}
+
+// A thin vertical band in a translucent colour, copied from a prepared column. Filling it
+// would hand its hundreds of rows to the raster engine's thread pool, which costs far more than
+// the few pixels per row it blends.
+void fillColumn(QPainter& painter, QHash<quint64, QImage>& columns, const QRectF& band,
+                const QColor& colour, qreal dpr) {
+    const QRect device = toDevice(band, dpr);
+    if (device.isEmpty()) return;
+    const quint64 key = (quint64(colour.rgba()) << 16) | quint64(device.width());
+    QImage& column = columns[key];
+    if (column.height() < device.height()) {
+        column = QImage(device.width(), std::max(device.height(), 2048),
+                        QImage::Format_ARGB32_Premultiplied);
+        column.fill(colour);
+    }
+    painter.drawImage(fromDevice(device, dpr), column,
+                      QRectF(0, 0, device.width(), device.height()));
+}
+
+int positiveModulo(int a, int n) {
+    const int m = a % n;
+    return m < 0 ? m + n : m;
+}
+
+}  // namespace
+
+void ZoomableCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintFrame(painter);
+}
+
+void ZoomableCanvas::paintFrame(QPainter& painter) {
+    const qreal dpr = dprOf(painter);
+    const QRectF board = snapped(QRectF(fromBoard({0, 0}), boardSize() * m_zoom), dpr);
+    std::optional<QRectF> image;
+    if (const auto r = imageRect())
+        image = snapped(QRectF(fromBoard(r->topLeft()), r->size() * m_zoom), dpr);
+    paintBoard(painter, board, image);
+    if (image) paintImage(painter, *image);
+    paintFrameAndLabel(painter);
+    if (m_cornerRadius > 0) paintStageCorners(painter);
+}
+
+// ---- board --------------------------------------------------------------------------------------
+
+void ZoomableCanvas::prepareBoard(qreal dpr) {
+    const qreal scale = m_zoom * dpr;
+    const QSize viewport(qCeil(width() * dpr), qCeil(height() * dpr));
+    if (m_boardScale == scale && m_board.width() >= viewport.width() + m_tilePixels &&
+        m_board.height() >= viewport.height() + m_tilePixels)
+        return;
+    const qreal cellPixels = kCell * scale;
+    const int cells = std::max(1, qCeil(kTileMinPixels / cellPixels));
+    const int side = std::max(1, qRound(cells * cellPixels));
+    QImage tile(side, side, QImage::Format_RGB32);
+    tile.fill(grey(0.082));
+    {
+        QPainter p(&tile);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(grey(0.26));
+        const qreal unit = side / (cells * kCell);
+        for (int i = 0; i < cells; ++i)
+            for (int j = 0; j < cells; ++j)
+                p.drawEllipse(QPointF((i + 0.5) * kCell * unit, (j + 0.5) * kCell * unit),
+                              kDotRadius * unit, kDotRadius * unit);
+    }
+    m_board = QImage(viewport.width() + side, viewport.height() + side, QImage::Format_RGB32);
+    {
+        QPainter p(&m_board);
+        p.fillRect(m_board.rect(), QBrush(tile));
+    }
+    m_boardScale = scale;
+    m_tilePixels = side;
+    m_tilePeriod = cells * kCell;
+}
+
+void ZoomableCanvas::paintBoard(QPainter& painter, const QRectF& boardOnScreen,
+                                const std::optional<QRectF>& imageOnScreen) {
+    const qreal dpr = dprOf(painter);
+    const QRect view = toDevice(rect(), dpr);
+    const QRect board = toDevice(boardOnScreen, dpr);
+    // Around the board: the scroll view's own grey.
+    for (const QRect& r : around(view, board)) painter.fillRect(fromDevice(r, dpr), grey(0.07));
+
+    prepareBoard(dpr);
+    // The pattern is anchored at a tile corner of the board, on a whole device pixel; the
+    // layer starts one tile or less before the view.
+    const QPointF anchorBoard(std::floor(m_origin.x() / m_tilePeriod) * m_tilePeriod,
+                              std::floor(m_origin.y() / m_tilePeriod) * m_tilePeriod);
+    const QPointF anchor = fromBoard(anchorBoard) * dpr;
+    const QPoint layerAt(positiveModulo(qRound(anchor.x()), m_tilePixels) - m_tilePixels,
+                         positiveModulo(qRound(anchor.y()), m_tilePixels) - m_tilePixels);
+    const QRect shown = board.intersected(view);
+    const QList<QRect> parts =
+        imageOnScreen ? around(shown, toDevice(*imageOnScreen, dpr)) : QList<QRect>{shown};
+    for (const QRect& r : parts) {
+        if (r.isEmpty()) continue;
+        painter.drawImage(fromDevice(r, dpr), m_board, r.translated(-layerAt));
+    }
+}
+
+// ---- image --------------------------------------------------------------------------------------
+
+void ZoomableCanvas::paintImage(QPainter& painter, const QRectF& imageOnScreen) {
+    const QRectF shown = imageOnScreen.intersected(rect());
+    if (shown.isEmpty()) return;
+    if (m_image.isNull()) {
+        // Still decoding: the image's ground stands in for it.
+        painter.fillRect(shown, CanvasImage::ground());
+        return;
+    }
+    const qreal dpr = dprOf(painter);
+    const qreal scale = m_zoom * dpr;
+    const QRect visible = visibleImagePixels();
+    if (m_view.covers(scale, visible)) {
+        // The view's pixels are device pixels: placed on a whole pixel, they are copied.
+        const QPointF at = imageOnScreen.topLeft() + QPointF(m_view.region.topLeft()) * m_zoom;
+        const QPointF atDevice(std::round(at.x() * dpr), std::round(at.y() * dpr));
+        const QRectF target(atDevice / dpr, QSizeF(m_view.pixels.size()) / dpr);
+        painter.drawImage(target, m_view.pixels, QRectF(m_view.pixels.rect()));
+        return;
+    }
+    // Until the view for this magnification is ready: the visible part of the nearest level,
+    // scaled while painting.
+    const QImage& level = m_image.level(m_image.levelFor(scale));
+    const qreal rx = qreal(level.width()) / m_image.size().width();
+    const qreal ry = qreal(level.height()) / m_image.size().height();
+    const QRectF source(visible.x() * rx, visible.y() * ry, visible.width() * rx,
+                        visible.height() * ry);
+    const QRectF target(imageOnScreen.topLeft() + QPointF(visible.topLeft()) * m_zoom,
+                        QSizeF(visible.size()) * m_zoom);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, level, source);
+    painter.restore();
+}
+
+// ---- generation area ----------------------------------------------------------------------------
+
+void ZoomableCanvas::prepareLabel(qreal dpr) {
+    const QString text = QStringLiteral("Generation Area  ·  %1×%2")
+                             .arg(qint64(m_genSize.width()))
+                             .arg(qint64(m_genSize.height()));
+    const qreal scale = m_zoom * dpr;
+    if (text == m_labelText && scale == m_labelScale) return;
+    m_labelText = text;
+    m_labelScale = scale;
+    const QFont font = Typography::system(11, QFont::DemiBold);
+    const QSizeF t = QFontMetricsF(font).size(Qt::TextSingleLine, text);
+    // In board units from the area's top-left corner: the label sits on the area's top edge.
+    const QRectF box(0, -t.height() - 10, t.width() + 18, t.height() + 10);
+    m_labelBox = box.adjusted(-1, -1, 1, 1);
+    const QSize pixels(qCeil(m_labelBox.width() * scale), qCeil(m_labelBox.height() * scale));
+    if (pixels.width() > kLabelMaxPixels || pixels.height() > kLabelMaxPixels) {
+        m_label = QImage();
+        return;
+    }
+    m_label = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_label.fill(Qt::transparent);
+    QPainter p(&m_label);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(scale, scale);
+    p.translate(-m_labelBox.topLeft());
+    p.setPen(QPen(DT::white(0.14), 1));
+    p.setBrush(grey(0.1, 0.62));
+    p.drawRoundedRect(box, 8, 8);
+    p.setFont(font);
+    p.setPen(grey(0.96, 0.96));
+    p.drawText(QRectF(box.left() + 9, box.top() + 5, t.width() + 1, t.height()),
+               Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+void ZoomableCanvas::paintFrameAndLabel(QPainter& painter) {
+    const qreal dpr = dprOf(painter);
+    const QRectF g = snapped(QRectF(fromBoard(genRect().topLeft()), m_genSize * m_zoom), dpr);
+    // The frame keeps its width on screen at every magnification: a dark band just outside
+    // the area and a light line on its edge.
+    const QColor dark = DT::black(0.3), light = DT::white(0.55);
+    painter.fillRect(QRectF(g.left() - 2, g.top() - 2, g.width() + 4, 2), dark);
+    painter.fillRect(QRectF(g.left() - 2, g.bottom(), g.width() + 4, 2), dark);
+    const QRectF view = rect();
+    fillColumn(painter, m_columns, QRectF(g.left() - 2, g.top(), 2, g.height()).intersected(view),
+               dark, dpr);
+    fillColumn(painter, m_columns, QRectF(g.right(), g.top(), 2, g.height()).intersected(view),
+               dark, dpr);
+    painter.fillRect(QRectF(g.left(), g.top(), g.width(), 1), light);
+    painter.fillRect(QRectF(g.left(), g.bottom() - 1, g.width(), 1), light);
+    fillColumn(painter, m_columns,
+               QRectF(g.left(), g.top() + 1, 1, g.height() - 2).intersected(view), light, dpr);
+    fillColumn(painter, m_columns,
+               QRectF(g.right() - 1, g.top() + 1, 1, g.height() - 2).intersected(view), light, dpr);
+
+    // Corner handles: a constant size on screen within bounds.
+    const qreal side = geo::handleSide(m_zoom) * m_zoom;
+    const qreal stroke = geo::handleStroke(m_zoom) * m_zoom;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(DT::black(0.45), stroke));
+    painter.setBrush(DT::white(0.92));
+    for (const QPointF& c : {g.topLeft(), g.topRight(), g.bottomLeft(), g.bottomRight()}) {
+        const QRectF h(c.x() - side / 2, c.y() - side / 2, side, side);
+        if (h.intersects(rect())) painter.drawRoundedRect(h, side / 4, side / 4);
+    }
+    painter.restore();
+
+    // The label has its size in board units, so it scales with the magnification.
+    prepareLabel(dpr);
+    const QPointF at = g.topLeft() + m_labelBox.topLeft() * m_zoom;
+    if (!m_label.isNull()) {
+        const QPointF atDevice(std::round(at.x() * dpr), std::round(at.y() * dpr));
+        painter.drawImage(QRectF(atDevice / dpr, QSizeF(m_label.size()) / dpr), m_label,
+                          QRectF(m_label.rect()));
+        return;
+    }
+    // A label too large to prepare (deep zoom on a large screen) is drawn directly.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(at);
+    painter.scale(m_zoom, m_zoom);
+    painter.translate(-m_labelBox.topLeft());
+    const QRectF box = m_labelBox.adjusted(1, 1, -1, -1);
+    painter.setPen(QPen(DT::white(0.14), 1));
+    painter.setBrush(grey(0.1, 0.62));
+    painter.drawRoundedRect(box, 8, 8);
+    painter.setFont(Typography::system(11, QFont::DemiBold));
+    painter.setPen(grey(0.96, 0.96));
+    painter.drawText(box.adjusted(9, 5, 0, 0), Qt::AlignLeft | Qt::AlignTop, m_labelText);
+    painter.restore();
+}
+
+// ---- stage corners ------------------------------------------------------------------------------
+
+void ZoomableCanvas::prepareCorners(qreal dpr) {
+    if (m_cornersScale == dpr && !m_corners[0].isNull()) return;
+    m_cornersScale = dpr;
+    const qreal reach = std::ceil(m_cornerRadius * kCornerReach);
+    const int pixels = qCeil(reach * dpr);
+    QImage topLeft(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    topLeft.fill(Qt::transparent);
+    {
+        QPainter p(&topLeft);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(dpr, dpr);
+        // The top-left corner of a stage large enough that its other corners lie far away.
+        const QRectF stage(0, 0, reach * 4, reach * 4);
+        const Shape shape = Shape::rounded(m_cornerRadius);
+        QPainterPath patch;
+        patch.addRect(QRectF(0, 0, reach, reach));
+        p.fillPath(patch.subtracted(shape.path(stage)), DT::bg);
+        Glass::paintInnerBorder(p, stage, shape, DT::white(0.1), 1);
+    }
+    m_corners[0] = topLeft;
+    m_corners[1] = topLeft.mirrored(true, false);
+    m_corners[2] = topLeft.mirrored(false, true);
+    m_corners[3] = topLeft.mirrored(true, true);
+}
+
+void ZoomableCanvas::paintStageCorners(QPainter& painter) {
+    const qreal dpr = dprOf(painter);
+    prepareCorners(dpr);
+    const QRect view = toDevice(rect(), dpr);
+    const int p = m_corners[0].width();
+    const QPoint at[4] = {{0, 0},
+                          {view.width() - p, 0},
+                          {0, view.height() - p},
+                          {view.width() - p, view.height() - p}};
+    for (int i = 0; i < 4; ++i)
+        painter.drawImage(fromDevice(QRect(at[i], m_corners[i].size()), dpr), m_corners[i],
+                          QRectF(m_corners[i].rect()));
+    // The outline's straight edges between the corners.
+    const QColor line = DT::white(0.1);
+    const int w = qRound(dpr);
+    painter.fillRect(fromDevice(QRect(p, 0, view.width() - 2 * p, w), dpr), line);
+    painter.fillRect(fromDevice(QRect(p, view.height() - w, view.width() - 2 * p, w), dpr), line);
+    fillColumn(painter, m_columns, fromDevice(QRect(0, p, w, view.height() - 2 * p), dpr), line,
+               dpr);
+    fillColumn(painter, m_columns,
+               fromDevice(QRect(view.width() - w, p, w, view.height() - 2 * p), dpr), line, dpr);
+}
+
+}  // namespace kelmora

@@ -1,0 +1,237 @@
+// What the canvas area decides without widgets: the image compared with the featured one, the
+// drop rules and the copy's place and name, the prepared image levels and views, and the view
+// geometry for very large images.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "app/canvas/CanvasDrop.h"
+#include "app/canvas/CanvasGeometry.h"
+#include "app/canvas/CanvasImage.h"
+#include "app/canvas/CanvasRules.h"
+#include "kit/GenerationStore.h"
+
+using namespace kelmora;
+
+namespace {
+
+StoredGeneration entry(const QString& id) {
+    StoredGeneration g;
+    g.id = id;
+    g.file = id + ".png";
+    g.project = "p";
+    return g;
+}
+
+}  // namespace
+
+TEST(CanvasRules, TheComparisonIsWithTheNextOlderImage) {
+    const QList<StoredGeneration> history = {entry("c"), entry("b"), entry("a")};
+    struct Case {
+        QList<StoredGeneration> history;
+        std::optional<QString> featured;
+        std::optional<QString> before;
+    };
+    const std::vector<Case> cases = {
+        {{}, std::nullopt, std::nullopt},
+        {history, std::nullopt, "b"},  // nothing chosen: the newest is featured
+        {history, QString("c"), "b"},
+        {history, QString("b"), "a"},
+        {history, QString("a"), std::nullopt},  // the oldest
+        {history, QString("gone"), "b"},        // an unknown id features the newest
+        {{entry("only")}, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto before = CanvasRules::compareBefore(c.history, c.featured);
+        EXPECT_EQ(before ? std::optional(before->id) : std::nullopt, c.before)
+            << c.featured.value_or("none").toStdString();
+    }
+}
+
+TEST(CanvasRules, ZoomReadOutRoundsHalvesAwayFromZero) {
+    struct Case {
+        double zoom;
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{{0.125, "%13"},
+                                           {1.0, "%100"},
+                                           {2.5, "%250"},
+                                           {0.1, "%10"},
+                                           {0.005, "%1"},
+                                           {0.0049, "%0"},
+                                           {8.0, "%800"}})
+        EXPECT_EQ(CanvasRules::zoomText(c.zoom), c.text) << c.zoom;
+}
+
+TEST(CanvasRules, PrivateProjectsStayOutOfTheMenuOnlyWhileLocked) {
+    const QStringList all = {"Genel", "Secret", "Trips"};
+    EXPECT_EQ(CanvasRules::visibleProjects(all, {"Secret"}, true), (QStringList{"Genel", "Trips"}));
+    EXPECT_EQ(CanvasRules::visibleProjects(all, {"Secret"}, false), all);
+}
+
+// ---- drops --------------------------------------------------------------------------------------
+
+TEST(CanvasDrop, EachTargetTakesItsOwnExtensionsInAnyCase) {
+    using T = CanvasDrop::Target;
+    struct Case {
+        const char* file;
+        bool stage, area;
+    };
+    const std::vector<Case> cases = {
+        {"a.png", true, true},   {"a.PNG", true, true},   {"a.jpg", true, true},
+        {"a.Jpeg", true, true},  {"a.webp", true, true},  {"a.HEIC", true, false},
+        {"a.heic", true, false}, {"a.tiff", true, false}, {"a.tif", false, false},
+        {"a.gif", false, false}, {"png", false, false},   {"a.png.txt", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CanvasDrop::accepts(T::stage, c.file), c.stage) << c.file;
+        EXPECT_EQ(CanvasDrop::accepts(T::area, c.file), c.area) << c.file;
+    }
+}
+
+TEST(CanvasDrop, TheCopyLandsInTheProjectsOwnFolderUnderItsOwnName) {
+    QTemporaryDir root;
+    GenerationStore store(root.path());
+    // Raw names that would leave the root end up in a sanitised folder under it.
+    for (const QString& project :
+         {QString("Trip"), QString("../../etc"), QString("a/b"), QString(".."), QString("")}) {
+        const auto folder = CanvasDrop::projectFolder(store, project);
+        ASSERT_TRUE(folder) << project.toStdString();
+        EXPECT_TRUE(folder->startsWith(QDir::cleanPath(root.path()) + "/"))
+            << folder->toStdString();
+        EXPECT_EQ(QFileInfo(*folder).absolutePath(), QDir::cleanPath(root.path()));
+    }
+
+    QTemporaryDir outside;
+    const QString source = outside.filePath("Holiday.JPEG");
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("pixels");
+    f.close();
+    const QString folder = *CanvasDrop::projectFolder(store, "Trip");
+    const QString copy = CanvasDrop::copyInto(folder, source);
+    EXPECT_EQ(QFileInfo(copy).absolutePath(), folder);
+    EXPECT_TRUE(QRegularExpression("^drop_[0-9a-f]{6}\\.jpeg$")
+                    .match(QFileInfo(copy).fileName())
+                    .hasMatch())
+        << copy.toStdString();
+    QFile copied(copy);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "pixels");
+    // Two drops of the same file are two copies.
+    EXPECT_NE(CanvasDrop::copyInto(folder, source), copy);
+    // No folder, or one that cannot be made: the file is used where it lies.
+    EXPECT_EQ(CanvasDrop::copyInto(std::nullopt, source), source);
+    QFile blocker(root.filePath("Blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(CanvasDrop::copyInto(*CanvasDrop::projectFolder(store, "Blocked"), source), source);
+}
+
+// ---- prepared image -----------------------------------------------------------------------------
+
+TEST(CanvasImage, KeepsHalvedLevelsAndLaysTransparencyOnTheGround) {
+    QImage img(1000, 600, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    img.setPixelColor(10, 10, Qt::red);
+    const CanvasImage canvas(img);
+    ASSERT_FALSE(canvas.isNull());
+    QList<QSize> sizes;
+    for (int i = 0; i < canvas.levelCount(); ++i) sizes.append(canvas.level(i).size());
+    EXPECT_EQ(sizes, (QList<QSize>{{1000, 600}, {500, 300}, {250, 150}}));
+    EXPECT_FALSE(canvas.level(0).hasAlphaChannel());
+    EXPECT_EQ(canvas.level(0).pixel(500, 300), CanvasImage::ground().rgb());
+    EXPECT_EQ(canvas.level(0).pixelColor(10, 10), QColor(Qt::red));
+    // The level used for a scale is the smallest still at least that large.
+    EXPECT_EQ(canvas.levelFor(1), 0);
+    EXPECT_EQ(canvas.levelFor(0.6), 0);
+    EXPECT_EQ(canvas.levelFor(0.5), 1);
+    EXPECT_EQ(canvas.levelFor(0.3), 1);
+    EXPECT_EQ(canvas.levelFor(0.25), 2);
+    EXPECT_EQ(canvas.levelFor(0.01), 2);
+    EXPECT_TRUE(CanvasImage::load("/no/such/file.png").isNull());
+}
+
+TEST(CanvasImage, AViewIsTheRegionAtExactlyItsScale) {
+    QImage img(1024, 1024, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 512; ++x) img.setPixel(x, y, qRgb(255, 0, 0));
+    const CanvasImage canvas(img);
+
+    // A level's own scale shares its pixels.
+    const CanvasView half = CanvasView::render(canvas, 0.5, QRect(0, 0, 1024, 1024));
+    EXPECT_EQ(half.pixels.size(), QSize(512, 512));
+    EXPECT_EQ(half.pixels.cacheKey(), canvas.level(1).cacheKey());
+    // Between levels, from the larger one.
+    const CanvasView third = CanvasView::render(canvas, 0.3, QRect(0, 0, 1024, 1024));
+    EXPECT_EQ(third.pixels.size(), QSize(307, 307));
+    EXPECT_EQ(third.pixels.pixelColor(40, 150), QColor(Qt::red));
+    EXPECT_EQ(third.pixels.pixelColor(270, 150), QColor(Qt::blue));
+    // A magnified region: only that part, scaled up.
+    const CanvasView deep = CanvasView::render(canvas, 4, QRect(500, 100, 24, 10));
+    EXPECT_EQ(deep.pixels.size(), QSize(96, 40));
+    EXPECT_EQ(deep.pixels.pixelColor(10, 20), QColor(Qt::red));
+    EXPECT_EQ(deep.pixels.pixelColor(90, 20), QColor(Qt::blue));
+    EXPECT_TRUE(deep.covers(4, QRect(505, 102, 10, 5)));
+    EXPECT_FALSE(deep.covers(4, QRect(490, 102, 10, 5)));
+    EXPECT_FALSE(deep.covers(3.99, QRect(505, 102, 10, 5)));
+
+    // Small scaled copies cover the whole image; large ones the visible part and a margin.
+    EXPECT_EQ(CanvasView::regionFor(canvas, 1, QRect(100, 100, 50, 50), QSize(800, 600)),
+              QRect(0, 0, 1024, 1024));
+    EXPECT_EQ(CanvasView::regionFor(canvas, 8, QRect(400, 400, 100, 75), QSize(800, 600)),
+              QRect(350, 362, 200, 151));
+}
+
+// ---- view geometry ------------------------------------------------------------------------------
+
+TEST(CanvasGeometry, AnUpscaleOfEightThousandPixelsFitsWhole) {
+    const QSizeF viewport(1200, 900);
+    for (int side : {1024, 4096, 8192, 16384}) {
+        const QSizeF image(side, side);
+        const QSizeF board = CanvasGeometry::boardSize(image, {1024, 1024});
+        const QRectF imageRect = CanvasGeometry::centred(board, image);
+        // The board holds the whole image with room around it.
+        EXPECT_TRUE(QRectF(QPointF(0, 0), board).contains(imageRect)) << side;
+        const QRectF target =
+            CanvasGeometry::fitTarget(CanvasGeometry::centred(board, {1024, 1024}), imageRect);
+        const qreal floor =
+            CanvasGeometry::zoomFloor(target, viewport, CanvasGeometry::contentInsets);
+        const qreal zoom = std::max(
+            floor, CanvasGeometry::fitZoom(target, viewport, CanvasGeometry::contentInsets));
+        const QPointF origin = CanvasGeometry::clampOrigin(
+            CanvasGeometry::originCentring(target, zoom, viewport, CanvasGeometry::contentInsets),
+            zoom, board, viewport, CanvasGeometry::contentInsets);
+        const QRectF shown((imageRect.topLeft() - origin) * zoom, imageRect.size() * zoom);
+        EXPECT_GE(shown.top(), CanvasGeometry::contentInsets.top() - 1e-6) << side;
+        EXPECT_LE(shown.bottom(), viewport.height() - CanvasGeometry::contentInsets.bottom() + 1e-6)
+            << side;
+        EXPECT_GE(shown.left(), -1e-6) << side;
+        EXPECT_LE(shown.right(), viewport.width() + 1e-6) << side;
+    }
+    // The usual lower bound holds for ordinary images.
+    EXPECT_EQ(CanvasGeometry::zoomFloor(QRectF(0, 0, 1200, 1200), viewport,
+                                        CanvasGeometry::contentInsets),
+              CanvasGeometry::minZoom);
+}
+
+TEST(CanvasGeometry, ABoardSmallerThanTheViewSitsInTheMiddleBetweenTheBars) {
+    const QMarginsF insets = CanvasGeometry::contentInsets;
+    const QPointF o =
+        CanvasGeometry::clampOrigin({1234, -999}, 0.1, {5000, 5000}, {1200, 900}, insets);
+    // 500 × 500 on screen.
+    EXPECT_NEAR(-o.x() * 0.1, (1200 - 500) / 2.0, 1e-9);
+    EXPECT_NEAR(-o.y() * 0.1, insets.top() + (900 - insets.top() - insets.bottom() - 500) / 2.0,
+                1e-9);
+    // A larger board slides under the bars and no further.
+    const QPointF far =
+        CanvasGeometry::clampOrigin({-5000, 99999}, 1, {5000, 5000}, {1200, 900}, insets);
+    EXPECT_EQ(far, QPointF(0, 5000 - (900 - insets.bottom())));
+    EXPECT_EQ(CanvasGeometry::clampOrigin({-5000, -5000}, 1, {5000, 5000}, {1200, 900}, insets),
+              QPointF(0, -insets.top()));
+}

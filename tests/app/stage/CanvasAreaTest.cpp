@@ -1,0 +1,622 @@
+// The canvas area in a whole window on the stand-in engine: drops, the quick actions, the top
+// bar, the zoom read-out, the cards on the stage and the comparison, driven by real events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+
+#include "Coro.h"
+#include "TestEnv.h"
+#include "app/canvas/BusyCard.h"
+#include "app/canvas/CanvasArea.h"
+#include "app/canvas/CanvasStage.h"
+#include "app/canvas/CanvasTopBar.h"
+#include "app/canvas/CompareSlider.h"
+#include "app/canvas/EmptyStateView.h"
+#include "app/canvas/QuickActionsBar.h"
+#include "app/canvas/TopIcon.h"
+#include "app/canvas/ZoomControl.h"
+#include "app/canvas/ZoomableCanvas.h"
+#include "app/generate/GenQueue.h"
+#include "app/generate/QueueOverlay.h"
+#include "app/window/WindowDialogs.h"
+#include "app/window/WorkspaceArea.h"
+#include "engine/installer/EngineProcess.h"
+#include "tests/app/window/WindowFixture.h"
+
+using namespace kelmora;
+
+namespace {
+
+ModelInfo model(const QString& id, ModelKind kind, bool negative = false) {
+    ModelInfo m;
+    m.id = id;
+    m.providerID = kind == ModelKind::local ? "local" : "cloud";
+    m.displayName = id;
+    m.kind = kind;
+    m.capabilities.supportsNegativePrompt = negative;
+    return m;
+}
+
+// The studio window shown on its canvas area.
+struct AreaFixture : test::WindowFixture {
+    CanvasArea* area = nullptr;
+
+    AreaFixture() {
+        app->window().resize(1560, 940);
+        app->window().show();
+        state().workspace().setShowHome(false);
+        area = qobject_cast<CanvasArea*>(view().workspaceArea()->canvasArea());
+        QCoreApplication::processEvents();
+    }
+    StudioModel& model() { return view().model(); }
+
+    // Writes an image into the selected project and records it; newest first afterwards.
+    StoredGeneration addImage(const QString& name, QSize size = {640, 480}) {
+        const QString dir = model().service().store().projectDir(model().selectedProject());
+        QDir().mkpath(dir);
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        img.save(QDir(dir).filePath(name));
+        return *test::run(model().registerDerived(name, size.width(), size.height(), "test"));
+    }
+
+    // Selects a model of that kind (the engine reports it).
+    void select(const ModelInfo& m) {
+        if (m.kind == ModelKind::local) model().setEngineModels({m});
+        model().setSelectedModelID(m.id);
+    }
+
+    QStringList quickActionTitles() {
+        QStringList out;
+        if (area->quickActions()->isHidden()) return out;
+        for (QuickActionButton* b : area->quickActions()->buttons()) out.append(b->text());
+        return out;
+    }
+
+    void click(QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+};
+
+// A file drop on a widget, delivered the way the window system delivers one: enter, then drop.
+// True when the drag was accepted on entering.
+bool dropFile(QWidget* target, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = target->rect().center();
+    QWidget* window = target->window();
+    const QPoint inWindow = target->mapTo(window, at);
+    QWidget* receiver = window->childAt(inWindow);
+    if (!receiver) receiver = window;
+    QDragEnterEvent local(receiver->mapFrom(window, inWindow), Qt::CopyAction, &data,
+                          Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(receiver, &local);
+    if (!local.isAccepted()) return false;
+    QDropEvent drop(receiver->mapFrom(window, inWindow), Qt::CopyAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(receiver, &drop);
+    return true;
+}
+
+QString touch(const QString& path) {
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    // Any bytes do: the drop looks only at the name and copies the file as it is.
+    f.write("image bytes");
+    return path;
+}
+
+}  // namespace
+
+// ---- drops --------------------------------------------------------------------------------------
+
+TEST(CanvasArea, TheStageTakesImagesWhereTheyLieWhateverTheCaseOfTheirExtension) {
+    AreaFixture w;
+    QTemporaryDir outside;
+    const QString heic = touch(outside.filePath("Photo.HEIC"));
+    w.select(model("cloud-model", ModelKind::cloud));
+    EXPECT_TRUE(dropFile(w.area->stage(), heic));
+    EXPECT_EQ(w.model().initImagePath(), heic);
+    EXPECT_EQ(w.toasts->shown.last(),
+              QString::fromUtf8("✓ Init image set: Photo.HEIC — write a prompt and generate."));
+    // Nothing was copied anywhere.
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), QStringList{"Photo.HEIC"});
+
+    // A file of another kind is taken in but ignored.
+    const QString text = touch(outside.filePath("notes.txt"));
+    EXPECT_TRUE(dropFile(w.area->stage(), text));
+    EXPECT_EQ(w.model().initImagePath(), heic);
+}
+
+TEST(CanvasArea, OffTheStageADropIsCopiedIntoTheProjectForLocalModelsOnly) {
+    struct Case {
+        const char* what;
+        const char* file;
+        bool local;
+        bool accepted;
+        bool copied;
+    };
+    const std::vector<Case> cases = {
+        {"a cloud model refuses it", "Photo.JPEG", false, false, false},
+        {"HEIC is not taken off the stage", "Photo.HEIC", true, true, false},
+        {"a JPEG in capitals is copied", "Photo.JPEG", true, true, true},
+        {"a WebP is copied", "shot.webp", true, true, true},
+    };
+    for (const Case& c : cases) {
+        AreaFixture w;
+        QTemporaryDir outside;
+        const QString source = touch(outside.filePath(QString::fromUtf8(c.file)));
+        w.select(c.local ? model("local.ckpt", ModelKind::local)
+                         : model("cloud-model", ModelKind::cloud));
+        w.model().setInitImagePath(std::nullopt);
+        const int toasts = w.toasts->shown.size();
+        // The top bar lies over the stage but is not part of it.
+        EXPECT_EQ(dropFile(w.area->topBar(), source), c.accepted) << c.what;
+        const QString folder = w.model().service().store().projectDir(w.model().selectedProject());
+        if (c.copied) {
+            ASSERT_TRUE(test::waitUntil([&] { return w.model().initImagePath().has_value(); }))
+                << c.what;
+            const QString copy = *w.model().initImagePath();
+            EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(folder).absoluteFilePath());
+            const QString ext = QFileInfo(source).suffix().toLower();
+            EXPECT_TRUE(QRegularExpression("^drop_[0-9a-f]{6}\\." + ext + "$")
+                            .match(QFileInfo(copy).fileName())
+                            .hasMatch())
+                << QFileInfo(copy).fileName().toStdString();
+            EXPECT_TRUE(QFile::exists(copy));
+            EXPECT_EQ(w.toasts->shown.last(),
+                      "Init image set (img2img): " + QFileInfo(source).fileName());
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(w.model().initImagePath()) << c.what;
+            EXPECT_EQ(w.toasts->shown.size(), toasts) << c.what;
+        }
+    }
+}
+
+TEST(CanvasArea, ADropThatCannotBeCopiedIsUsedWhereItLies) {
+    AreaFixture w;
+    QTemporaryDir outside;
+    const QString source = touch(outside.filePath("Photo.png"));
+    w.select(model("local.ckpt", ModelKind::local));
+    // A file where the project's folder should be: neither the folder nor the copy can be made.
+    w.model().setSelectedProject("Blocked");
+    const QString folder = w.model().service().store().projectDir("Blocked");
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    touch(folder);
+    ASSERT_TRUE(dropFile(w.area->topBar(), source));
+    ASSERT_TRUE(test::waitUntil([&] { return w.model().initImagePath().has_value(); }));
+    EXPECT_EQ(w.model().initImagePath(), source);
+    EXPECT_EQ(w.toasts->shown.last(), "Init image set (img2img): Photo.png");
+}
+
+TEST(CanvasArea, TheCopyGoesIntoTheProjectsOwnFolderNeverOneNamedByTheRawName) {
+    AreaFixture w;
+    QTemporaryDir outside;
+    const QString source = touch(outside.filePath("Photo.png"));
+    w.select(model("local.ckpt", ModelKind::local));
+    w.model().setSelectedProject("../../escape");
+    ASSERT_TRUE(dropFile(w.area->topBar(), source));
+    ASSERT_TRUE(test::waitUntil([&] { return w.model().initImagePath().has_value(); }));
+    const QString root = QDir::cleanPath(w.model().service().store().root());
+    EXPECT_TRUE(w.model().initImagePath()->startsWith(root + "/"))
+        << w.model().initImagePath()->toStdString();
+    EXPECT_EQ(QFileInfo(*w.model().initImagePath()).absolutePath(),
+              QDir::cleanPath(w.model().service().store().projectDir("../../escape")));
+}
+
+// ---- quick actions ------------------------------------------------------------------------------
+
+TEST(CanvasArea, QuickActionsFollowTheEngineAndTheHistory) {
+    AreaFixture w;
+    EXPECT_TRUE(w.quickActionTitles().isEmpty());
+    const StoredGeneration older = w.addImage("older.png");
+    w.addImage("newest.png");
+    w.view().engine().setOnline(false);
+    EXPECT_EQ(w.quickActionTitles(), (QStringList{"Variation", "Edit", "Init Image", "To Video",
+                                                  "Compare", "Copy", "Export", "Delete"}));
+    w.view().engine().setOnline(true);
+    EXPECT_EQ(w.quickActionTitles(),
+              (QStringList{"Variation", "Upscale", "Edit", "Inpaint", "Init Image", "To Video",
+                           "Compare", "Copy", "Export", "Delete"}));
+    // The oldest image has nothing to compare with.
+    w.state().canvas().setFeaturedID(older.id);
+    EXPECT_FALSE(w.quickActionTitles().contains("Compare"));
+    // Nothing to act on while an image is being made.
+    w.model().setIsGenerating(true);
+    EXPECT_TRUE(w.quickActionTitles().isEmpty());
+    w.model().setIsGenerating(false);
+    w.state().generation().setInpainting(true);
+    EXPECT_TRUE(w.quickActionTitles().isEmpty());
+}
+
+TEST(CanvasArea, VariationLoadsTheSettingsThenGeneratesWithANewSeed) {
+    AreaFixture w;
+    const StoredGeneration image = w.addImage("a.png");
+    QStringList calls;
+    std::optional<QString> seedAtRun;
+    w.view().actions().loadSettings = [&](const StoredGeneration& g) {
+        calls.append("load " + g.id);
+        w.model().setSeedText("4242");
+    };
+    w.view().actions().runGenerate = [&] {
+        calls.append("run");
+        seedAtRun = w.model().seedText();
+    };
+    w.click(w.area->quickActions()->button(QuickAction::variation));
+    EXPECT_EQ(calls, (QStringList{"load " + image.id, "run"}));
+    EXPECT_EQ(seedAtRun, QString());
+}
+
+TEST(CanvasArea, ToVideoTwiceLeavesOnlyTheSecondImageForTheVideoStudio) {
+    AreaFixture w;
+    const StoredGeneration first = w.addImage("first.png");
+    const StoredGeneration second = w.addImage("second.png");
+    w.state().canvas().setFeaturedID(first.id);
+    w.click(w.area->quickActions()->button(QuickAction::toVideo));
+    EXPECT_EQ(w.state().workspace().appMode(), AppMode::video);
+    EXPECT_FALSE(w.state().workspace().showHome());
+    // Back in the photo studio before the video studio took it.
+    w.state().workspace().setAppMode(AppMode::photo);
+    w.state().canvas().setFeaturedID(second.id);
+    QCoreApplication::processEvents();
+    w.click(w.area->quickActions()->button(QuickAction::toVideo));
+    EXPECT_EQ(QSettings().value("vid_pending_start").toString(), *w.model().imageURL(second));
+}
+
+TEST(CanvasArea, TheSmallActionsChangeWhatTheyName) {
+    AreaFixture w;
+    const StoredGeneration older = w.addImage("older.png");
+    const StoredGeneration image = w.addImage("image.png");
+    std::optional<QString> copied, exported, edited;
+    w.view().actions().copyToClipboard = [&](const StoredGeneration& g) { copied = g.id; };
+    w.view().actions().exportImage = [&](const StoredGeneration& g) { exported = g.id; };
+    w.view().actions().editImage = [&](const StoredGeneration& g) { edited = g.id; };
+    w.view().engine().setOnline(true);
+    QuickActionsBar* bar = w.area->quickActions();
+
+    w.click(bar->button(QuickAction::initImage));
+    EXPECT_EQ(w.model().initImagePath(), w.model().imageURL(image));
+    w.click(bar->button(QuickAction::copy));
+    w.click(bar->button(QuickAction::exportImage));
+    w.click(bar->button(QuickAction::edit));
+    EXPECT_EQ(copied, image.id);
+    EXPECT_EQ(exported, image.id);
+    EXPECT_EQ(edited, image.id);
+
+    w.click(bar->button(QuickAction::compare));
+    EXPECT_TRUE(w.state().canvas().compareMode());
+    w.click(bar->button(QuickAction::compare));
+    EXPECT_FALSE(w.state().canvas().compareMode());
+
+    w.state().overlays().setInpaintResultURL(QString("old-result.png"));
+    w.click(bar->button(QuickAction::inpaint));
+    EXPECT_EQ(w.state().overlays().inpaintBase(), image);
+    EXPECT_FALSE(w.state().overlays().inpaintResultURL());
+    EXPECT_TRUE(w.state().overlays().showInpaint());
+    w.state().overlays().setShowInpaint(false);
+
+    w.click(bar->button(QuickAction::remove));
+    EXPECT_EQ(w.state().overlays().confirmDelete(), image);
+    ASSERT_NE(w.view().dialogs()->deleteDialog(), nullptr);
+    w.view().dialogs()->deleteDialog()->reject();
+    (void)older;
+}
+
+TEST(CanvasArea, UpscaleAsksTheEngineFirstThenOpensTheDialog) {
+    AreaFixture w;
+    const StoredGeneration image = w.addImage("a.png");
+    w.view().engine().setOnline(true);
+    w.state().canvas().setUpscaleToolReady(true);
+    w.click(w.area->quickActions()->button(QuickAction::upscale));
+    // The dialog waits for the engine's answer.
+    EXPECT_FALSE(w.state().overlays().confirmUpscale());
+    ASSERT_TRUE(test::waitUntil([&] { return w.state().overlays().confirmUpscale().has_value(); }));
+    EXPECT_EQ(w.state().overlays().confirmUpscale(), image);
+    // The stand-in has no upscaler installed.
+    EXPECT_FALSE(w.state().canvas().upscaleToolReady());
+    w.view().dialogs()->upscaleDialog()->reject();
+
+    // An engine that went away counts as a tool that is not installed.
+    w.state().canvas().setUpscaleToolReady(true);
+    w.engine.stop();
+    w.click(w.area->quickActions()->button(QuickAction::upscale));
+    ASSERT_TRUE(test::waitUntil([&] { return w.state().overlays().confirmUpscale().has_value(); }));
+    EXPECT_FALSE(w.state().canvas().upscaleToolReady());
+}
+
+// ---- the stage's cards --------------------------------------------------------------------------
+
+TEST(CanvasArea, TheEmptyStateNamesTheNextStep) {
+    struct Case {
+        bool online, script;
+        const char* first;
+        const char* button;
+    };
+    const std::vector<Case> cases = {
+        {false, false, "Set up the local engine (one-time)", "Set up engine"},
+        {false, true, "Start the local engine", "Start engine"},
+        {true, false, "Type a prompt below", "Try a sample prompt"},
+    };
+    for (const Case& c : cases) {
+        AreaFixture w;
+        QTemporaryDir scripts;
+        if (c.script)
+            QSettings().setValue(EngineProcess::engineScriptPathKey,
+                                 touch(scripts.filePath("start-engine.sh")));
+        else
+            QSettings().remove(EngineProcess::engineScriptPathKey);
+        w.view().engine().setOnline(!c.online);
+        w.view().engine().setOnline(c.online);
+        EmptyStateView* empty = w.area->stage()->emptyState();
+        ASSERT_TRUE(empty->isVisible());
+        EXPECT_EQ(empty->stepTexts().first(), QString::fromUtf8(c.first));
+        EXPECT_EQ(empty->stepTexts().last(), QString::fromUtf8("Press Generate  (Ctrl+↩)"));
+        EXPECT_EQ(empty->button()->text(), QString::fromUtf8(c.button));
+        if (!c.online && !c.script) {
+            w.click(empty->button());
+            EXPECT_TRUE(w.view().showInstaller());
+        }
+    }
+}
+
+TEST(CanvasArea, TheSamplePromptFillsOnlyABlankPrompt) {
+    const QString sample = "a serene mountain lake at golden hour, photorealistic, highly detailed";
+    struct Case {
+        QString prompt, after;
+    };
+    const std::vector<Case> cases = {
+        {"", sample},
+        {" \t ", sample},
+        {"\n", "\n"},
+        {"a red fox", "a red fox"},
+    };
+    AreaFixture w;
+    w.view().engine().setOnline(true);
+    EmptyStateView* empty = w.area->stage()->emptyState();
+    for (const Case& c : cases) {
+        w.model().setPrompt(c.prompt);
+        w.click(empty->button());
+        EXPECT_EQ(w.model().prompt(), c.after) << c.prompt.toStdString();
+    }
+}
+
+TEST(CanvasArea, TheBusyCardSaysWhatIsHappeningAndOffersCancelForLocalRuns) {
+    struct Case {
+        bool local, queued;
+        const char* text;
+        bool cancel;
+    };
+    const std::vector<Case> cases = {
+        {true, false, "Generating…", true},
+        {true, true, "Engine is busy — your generation is queued…", false},
+        {false, false, "Generating…", false},
+    };
+    for (const Case& c : cases) {
+        AreaFixture w;
+        w.addImage("a.png");
+        w.select(c.local ? model("local.ckpt", ModelKind::local)
+                         : model("cloud-model", ModelKind::cloud));
+        w.model().setIsQueued(c.queued);
+        w.model().setIsGenerating(true);
+        BusyCard* card = w.area->stage()->busyCard();
+        ASSERT_TRUE(card->isVisible());
+        EXPECT_FALSE(w.area->stage()->emptyState()->isVisible());
+        EXPECT_EQ(card->label()->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(card->cancelButton()->isVisible(), c.cancel);
+        // 150 above the stage's bottom, in the middle.
+        EXPECT_EQ(card->geometry().bottom() + 1, w.area->stage()->height() - 150);
+        EXPECT_NEAR(card->geometry().center().x(), w.area->stage()->width() / 2, 1);
+    }
+}
+
+// ---- top bar, zoom control, comparison
+// ------------------------------------------------------------
+
+TEST(CanvasArea, TheTopBarCountsTheImagesAndOffersImageActionsOnlyForOne) {
+    AreaFixture w;
+    CanvasTopBar* bar = w.area->topBar();
+    EXPECT_EQ(bar->countLabel()->text(), "0");
+    EXPECT_FALSE(bar->revealButton()->isVisible());
+    EXPECT_FALSE(bar->exportButton()->isVisible());
+    EXPECT_FALSE(bar->imageMenuButton()->isVisible());
+    EXPECT_EQ(bar->costLabel()->text(), w.model().estimatedCostText());
+
+    w.addImage("a.png");
+    const StoredGeneration b = w.addImage("b.png");
+    EXPECT_EQ(bar->countLabel()->text(), "2");
+    EXPECT_TRUE(bar->revealButton()->isVisible());
+    std::optional<QString> exported;
+    w.view().actions().exportImage = [&](const StoredGeneration& g) { exported = g.id; };
+    w.click(bar->exportButton());
+    EXPECT_EQ(exported, b.id);
+
+    // Show Tools panel only while the panel is hidden.
+    w.state().workspace().setShowRightPanel(true);
+    EXPECT_FALSE(bar->showToolsButton()->isVisible());
+    w.state().workspace().setShowRightPanel(false);
+    w.click(bar->showToolsButton());
+    EXPECT_TRUE(w.state().workspace().showRightPanel());
+    EXPECT_FALSE(bar->showToolsButton()->isVisible());
+}
+
+TEST(CanvasArea, ChoosingTheSelectedProjectAgainRefreshesAndFeaturesTheNewest) {
+    AreaFixture w;
+    const StoredGeneration older = w.addImage("a.png");
+    w.addImage("b.png");
+    w.state().canvas().setFeaturedID(older.id);
+    CanvasTopBar* bar = w.area->topBar();
+    // An image written behind the model's back shows after the refresh.
+    const QString dir = w.model().service().store().projectDir(w.model().selectedProject());
+    GenerationStore::prependEntry(dir, [&] {
+        StoredGeneration g = older;
+        g.id = "outside";
+        g.file = "a.png";
+        return g;
+    }());
+    w.click(bar->projectButton());
+    ASSERT_NE(bar->projectMenu(), nullptr);
+    QAbstractButton* row =
+        bar->projectMenu()->findChild<QAbstractButton*>(w.model().selectedProject());
+    w.click(row);
+    EXPECT_TRUE(test::waitUntil([&] { return w.model().history().size() == 3; }));
+    EXPECT_FALSE(w.state().canvas().featuredID());
+
+    // New project… opens the alert with an empty name.
+    w.state().overlays().setAlertProjectName("left over");
+    w.click(bar->projectButton());
+    w.click(bar->projectMenu()->findChild<QAbstractButton*>(QString::fromUtf8("New project…")));
+    EXPECT_TRUE(w.state().overlays().showNewProjectAlert());
+    EXPECT_EQ(w.state().overlays().alertProjectName(), "");
+}
+
+TEST(CanvasArea, TheProjectMenuLeavesPrivateProjectsOutWhileLocked) {
+    AreaFixture w;
+    w.model().setProjects({"Genel", "Secret", "Trips"});
+    w.state().privacy().setPrivateProjects({"Secret"});
+    w.state().settings().setPassHash("hash");
+    w.click(w.area->topBar()->projectButton());
+    Popover* menu = w.area->topBar()->projectMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->findChild<QAbstractButton*>("Secret"), nullptr);
+    EXPECT_NE(menu->findChild<QAbstractButton*>("Trips"), nullptr);
+    menu->dismiss();
+    w.state().privacy().setUnlocked(true);
+    w.click(w.area->topBar()->projectButton());
+    EXPECT_NE(w.area->topBar()->projectMenu()->findChild<QAbstractButton*>("Secret"), nullptr);
+}
+
+TEST(CanvasArea, TheZoomControlReadsThePercentSignFirstAndFits) {
+    AreaFixture w;
+    ZoomControl* zoom = w.area->zoomControl();
+    struct Case {
+        double zoom;
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {0.125, "%13"}, {1.0, "%100"}, {2.5, "%250"}, {0.1, "%10"}, {0.004, "%0"}}) {
+        w.state().canvas().setCanvasZoom(c.zoom);
+        EXPECT_EQ(zoom->readout()->text(), c.text);
+    }
+    // The canvas's own reports reach the read-out.
+    w.area->stage()->canvas()->zoomTo(2);
+    EXPECT_EQ(zoom->readout()->text(), "%200");
+    const int token = w.state().canvas().fitToken();
+    w.click(zoom->fitButton());
+    EXPECT_EQ(w.state().canvas().fitToken(), token + 1);
+    QCoreApplication::processEvents();
+    EXPECT_NE(w.area->stage()->canvas()->zoom(), 2);
+}
+
+TEST(CanvasArea, TheBottomControlsSitHigherOverTheTallerPromptBar) {
+    AreaFixture w;
+    const auto bottomGap = [&] {
+        return w.area->height() - (w.area->zoomControl()->geometry().bottom() + 1);
+    };
+    w.select(model("cloud-model", ModelKind::cloud, false));
+    EXPECT_EQ(bottomGap(), 104);
+    w.select(model("sdxl.ckpt", ModelKind::local, true));
+    EXPECT_EQ(bottomGap(), 132);
+    w.model().setSelectedModelID("no such model");
+    if (!w.model().selectedModel()) {
+        EXPECT_EQ(bottomGap(), 104);
+    }
+}
+
+TEST(CanvasArea, TheComparisonShowsOnlyWithAnOlderImageAndCloses) {
+    AreaFixture w;
+    const StoredGeneration older = w.addImage("older.png");
+    const StoredGeneration newest = w.addImage("newest.png");
+    w.state().canvas().setCompareMode(true);
+    EXPECT_TRUE(w.area->compareLayer()->isVisible());
+    EXPECT_EQ(w.area->compareSlider()->beforePath(), *w.model().imageURL(older));
+    EXPECT_EQ(w.area->compareSlider()->afterPath(), *w.model().imageURL(newest));
+    // The oldest image featured: the stage shows although compare mode is on.
+    w.state().canvas().setFeaturedID(older.id);
+    EXPECT_TRUE(w.state().canvas().compareMode());
+    EXPECT_FALSE(w.area->compareLayer()->isVisible());
+    w.state().canvas().setFeaturedID(newest.id);
+    EXPECT_TRUE(w.area->compareLayer()->isVisible());
+    w.click(w.area->compareCloseButton());
+    EXPECT_FALSE(w.state().canvas().compareMode());
+    EXPECT_FALSE(w.area->compareLayer()->isVisible());
+}
+
+TEST(CanvasArea, ARegionIsKeptOnlyForALocalModelAndAFeaturedImage) {
+    AreaFixture w;
+    w.addImage("big.png", {2048, 2048});
+    w.select(model("local.ckpt", ModelKind::local));
+    w.model().setWidth(1024);
+    w.model().setHeight(1024);
+    EXPECT_EQ(w.state().generation().inpaintRegion(), QRectF(512, 512, 1024, 1024));
+    w.select(model("cloud-model", ModelKind::cloud));
+    w.model().setWidth(960);
+    EXPECT_FALSE(w.state().generation().inpaintRegion());
+}
+
+TEST(CanvasArea, DraggingTheAreaOnTheCanvasSetsTheGenerationSize) {
+    AreaFixture w;
+    w.model().setWidth(1024);
+    w.model().setHeight(1024);
+    ZoomableCanvas* canvas = w.area->stage()->canvas();
+    canvas->zoomTo(1);
+    const QRectF g = canvas->genRect();
+    const QPoint edge = canvas->fromBoard(QPointF(g.right(), g.center().y())).toPoint();
+    canvas->zoomTo(1, QPointF(edge));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, edge);
+    QTest::mouseMove(canvas, edge + QPoint(-70, 0));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, edge + QPoint(-70, 0));
+    EXPECT_EQ(w.model().width(), 896);
+    EXPECT_EQ(w.model().height(), 1024);
+}
+
+TEST(CanvasArea, EditSetUpDownloadsThroughTheHookOrCancels) {
+    AreaFixture w;
+    const StoredGeneration image = w.addImage("a.png");
+    QStringList downloads;
+    w.view().actions().downloadEditModel = [&](const StoredGeneration& g) {
+        downloads.append(g.id);
+    };
+    for (const char* choice : {"Cancel", "Download for me (~15 GB, one time)"}) {
+        w.state().overlays().setConfirmEditDownload(image);
+        QMessageBox* box = w.view().dialogs()->editSetupDialog();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "Set up instruction editing?");
+        EXPECT_TRUE(box->informativeText().endsWith("Downloads once, then runs on your computer."));
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == QString::fromUtf8(choice)) QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_FALSE(w.state().overlays().confirmEditDownload());
+    }
+    EXPECT_EQ(downloads, QStringList{image.id});
+}
+
+TEST(CanvasArea, TheJobCardsSitTopRightBelowTheTopBar) {
+    AreaFixture w;
+    auto* queue = w.area->findChild<QueueOverlay*>();
+    ASSERT_NE(queue, nullptr);
+    EXPECT_FALSE(queue->isVisible());
+    GenQueue::forWindow(w.context()).enqueueJob("Portrait");
+    queue->settle();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(queue->isVisible());
+    EXPECT_EQ(queue->geometry().top(), 56);
+    EXPECT_EQ(queue->geometry().right() + 1, w.area->width() - 14);
+    // Above the stage and the top bar.
+    EXPECT_EQ(w.area->childAt(queue->geometry().center()) != w.area->stage()->canvas(), true);
+}

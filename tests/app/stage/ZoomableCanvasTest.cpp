@@ -1,0 +1,320 @@
+// The zoomable canvas driven by real mouse and wheel events: the region it reports, resizing
+// the generation area by its handles, when it fits, how it reports its magnification, and that
+// what it paints is the image at the magnification on screen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "TestEnv.h"
+#include "app/canvas/CanvasGeometry.h"
+#include "app/canvas/ZoomableCanvas.h"
+
+using namespace kelmora;
+
+namespace {
+
+// A shown canvas of a fixed size and a folder for its images.
+struct CanvasFixture {
+    QTemporaryDir dir;
+    ZoomableCanvas canvas;
+    QList<std::optional<QRectF>> regions;
+    QList<QSizeF> resizes;
+    QList<qreal> zooms;
+
+    CanvasFixture() {
+        canvas.resize(1200, 800);
+        canvas.show();
+        QObject::connect(&canvas, &ZoomableCanvas::regionChanged,
+                         [this](std::optional<QRectF> r) { regions.append(r); });
+        QObject::connect(&canvas, &ZoomableCanvas::resized,
+                         [this](QSizeF s) { resizes.append(s); });
+        QObject::connect(&canvas, &ZoomableCanvas::zoomed, [this](qreal z) { zooms.append(z); });
+    }
+
+    // A PNG of that size: red on the left half, blue on the right.
+    QString image(int w, int h, const QString& name = "image.png") {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w / 2; ++x) img.setPixel(x, y, qRgb(255, 0, 0));
+        const QString path = dir.filePath(name);
+        img.save(path);
+        return path;
+    }
+
+    // Applies the inputs and lets the deferred fit run.
+    void apply(const ZoomableCanvas::Inputs& in) {
+        canvas.apply(in);
+        QCoreApplication::processEvents();
+    }
+
+    // The screen point over the middle of the area's right edge, `outside` pixels beyond it.
+    QPoint rightEdge(qreal outside = 0) const {
+        const QRectF g = canvas.genRect();
+        return (canvas.fromBoard(QPointF(g.right(), g.center().y())) + QPointF(outside, 0))
+            .toPoint();
+    }
+
+    static ZoomableCanvas::Inputs area(QSizeF size, std::optional<QString> image = std::nullopt) {
+        ZoomableCanvas::Inputs in;
+        in.imagePath = image;
+        in.genSize = size;
+        return in;
+    }
+
+    QImage render() {
+        QImage out(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        canvas.render(&out);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(ZoomableCanvas, ReportsTheRegionTheAreaSelects) {
+    struct Case {
+        const char* what;
+        std::optional<QSize> image;
+        QSizeF area;
+        std::optional<QRectF> expected;
+    };
+    const std::vector<Case> cases = {
+        {"no image", std::nullopt, {768, 1024}, std::nullopt},
+        {"the whole image", QSize(1024, 1024), {1024, 1024}, std::nullopt},
+        {"an area larger than the image", QSize(800, 600), {1024, 1024}, std::nullopt},
+        {"92 % of the image", QSize(1000, 1000), {1000, 920}, std::nullopt},
+        {"91 % of the image", QSize(1000, 1000), {1000, 910}, QRectF(0, 45, 1000, 910)},
+        {"a quarter of an image twice the size",
+         QSize(2048, 2048),
+         {1024, 1024},
+         QRectF(512, 512, 1024, 1024)},
+        {"an overlap 31 wide", QSize(31, 2048), {1024, 1024}, std::nullopt},
+        {"an overlap 32 wide", QSize(32, 2048), {1024, 1024}, QRectF(0, 512, 32, 1024)},
+    };
+    for (const Case& c : cases) {
+        CanvasFixture f;
+        ZoomableCanvas::Inputs in;
+        if (c.image) in.imagePath = f.image(c.image->width(), c.image->height());
+        in.genSize = c.area;
+        f.apply(in);
+        ASSERT_FALSE(f.regions.isEmpty()) << c.what;
+        EXPECT_EQ(f.regions.last(), c.expected) << c.what;
+        // The decoded image does not change the report.
+        f.canvas.settle();
+        EXPECT_EQ(f.regions.last(), c.expected) << c.what;
+    }
+}
+
+TEST(ZoomableCanvas, AnUnreadableImageShowsAsNoImage) {
+    CanvasFixture f;
+    const QString path = f.dir.filePath("broken.png");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    f.apply(CanvasFixture::area({512, 512}, path));
+    f.canvas.settle();
+    EXPECT_FALSE(f.canvas.imageSize());
+    ASSERT_FALSE(f.regions.isEmpty());
+    EXPECT_EQ(f.regions.last(), std::nullopt);
+}
+
+TEST(ZoomableCanvas, DraggingAnEdgeResizesInSnappedStepsAndNotBefore) {
+    CanvasFixture f;
+    f.apply(CanvasFixture::area({1024, 1024}));
+    f.canvas.zoomTo(1, f.rightEdge());
+    const QPoint start = f.rightEdge();
+    QTest::mousePress(&f.canvas, Qt::LeftButton, {}, start);
+    // 10 pixels widen the area by 20 on both sides together: short of the next step of 64.
+    QTest::mouseMove(&f.canvas, start + QPoint(10, 0));
+    EXPECT_TRUE(f.resizes.isEmpty());
+    EXPECT_EQ(f.canvas.genSize(), QSizeF(1024, 1024));
+    // 20 pixels are 40 wider: 1064 snaps to 1088.
+    QTest::mouseMove(&f.canvas, start + QPoint(20, 0));
+    ASSERT_EQ(f.resizes.size(), 1);
+    EXPECT_EQ(f.resizes.last(), QSizeF(1088, 1024));
+    // Another step inside the same snapped size reports nothing more.
+    QTest::mouseMove(&f.canvas, start + QPoint(24, 0));
+    EXPECT_EQ(f.resizes.size(), 1);
+    QTest::mouseRelease(&f.canvas, Qt::LeftButton, {}, start + QPoint(24, 0));
+    EXPECT_EQ(f.resizes.size(), 1);
+    EXPECT_EQ(f.canvas.genSize(), QSizeF(1088, 1024));
+    // Dragging the top edge down shrinks the height.
+    const QRectF g = f.canvas.genRect();
+    const QPoint top = f.canvas.fromBoard(QPointF(g.center().x(), g.top())).toPoint();
+    QTest::mousePress(&f.canvas, Qt::LeftButton, {}, top);
+    QTest::mouseMove(&f.canvas, top + QPoint(0, 100));
+    QTest::mouseRelease(&f.canvas, Qt::LeftButton, {}, top + QPoint(0, 100));
+    ASSERT_EQ(f.resizes.size(), 2);
+    EXPECT_EQ(f.resizes.last(), QSizeF(1088, 832));
+}
+
+TEST(ZoomableCanvas, HandlesAreEasierToGrabWhenZoomedOut) {
+    // The grab distance is 14 board units but never under 8: 14 pixels on screen up to a
+    // magnification of 1.75, 8 × the magnification beyond.
+    struct Case {
+        qreal zoom;
+        int outside;
+        bool grabs;
+    };
+    const std::vector<Case> cases = {
+        {0.25, 13, true}, {0.25, 16, false}, {1, 13, true}, {1, 16, false},
+        {4, 30, true},    {4, 34, false},    {8, 60, true}, {8, 68, false},
+    };
+    for (const Case& c : cases) {
+        CanvasFixture f;
+        f.apply(CanvasFixture::area({1024, 1024}));
+        f.canvas.zoomTo(c.zoom, f.rightEdge());
+        const QPoint press = f.rightEdge(c.outside);
+        // Far enough to widen the area by a step at any magnification.
+        const QPoint end = press + QPoint(int(40 * std::max<qreal>(1, c.zoom)), 0);
+        QTest::mousePress(&f.canvas, Qt::LeftButton, {}, press);
+        QTest::mouseMove(&f.canvas, end);
+        QTest::mouseRelease(&f.canvas, Qt::LeftButton, {}, end);
+        EXPECT_EQ(!f.resizes.isEmpty(), c.grabs) << "zoom " << c.zoom << ", " << c.outside;
+    }
+}
+
+TEST(ZoomableCanvas, FitsOnTheFirstUpdateAndWhenEitherCounterMoves) {
+    CanvasFixture f;
+    const QString first = f.image(2048, 1024, "first.png");
+    const QString second = f.image(600, 400, "second.png");
+    ZoomableCanvas::Inputs in = CanvasFixture::area({1024, 1024}, first);
+    const qreal fit = CanvasGeometry::fitZoom(
+        CanvasGeometry::fitTarget(
+            f.canvas.genRect(),
+            CanvasGeometry::centred(CanvasGeometry::boardSize(QSizeF(2048, 1024), {1024, 1024}),
+                                    {2048, 1024})),
+        f.canvas.size(), CanvasGeometry::contentInsets);
+    f.apply(in);
+    EXPECT_NEAR(f.canvas.zoom(), fit, 1e-9);
+    ASSERT_EQ(f.zooms.size(), 1);
+    // The fit frames the image and area between the bars.
+    const QRectF shown(f.canvas.fromBoard(f.canvas.imageRect()->topLeft()),
+                       f.canvas.imageRect()->size() * f.canvas.zoom());
+    EXPECT_GE(shown.top(), CanvasGeometry::contentInsets.top());
+    EXPECT_LE(shown.bottom(), f.canvas.height() - CanvasGeometry::contentInsets.bottom());
+    EXPECT_NEAR(shown.center().x(), f.canvas.width() / 2.0, 1);
+
+    f.canvas.zoomTo(3);
+    // A new image alone keeps the view.
+    in.imagePath = second;
+    f.apply(in);
+    EXPECT_EQ(f.canvas.zoom(), 3);
+    // So does an update with the same counters.
+    f.apply(in);
+    EXPECT_EQ(f.canvas.zoom(), 3);
+    const qreal secondFit =
+        CanvasGeometry::fitZoom(CanvasGeometry::fitTarget(f.canvas.genRect(), f.canvas.imageRect()),
+                                f.canvas.size(), CanvasGeometry::contentInsets);
+    in.fitToken = 1;
+    f.apply(in);
+    EXPECT_NEAR(f.canvas.zoom(), secondFit, 1e-9);
+    f.canvas.zoomTo(3);
+    in.centerToken = 7;
+    f.apply(in);
+    EXPECT_NEAR(f.canvas.zoom(), secondFit, 1e-9);
+}
+
+TEST(ZoomableCanvas, ReportsTheMagnificationOnlyWhenItMovesMoreThanAHalfPercent) {
+    CanvasFixture f;
+    f.apply(CanvasFixture::area({1024, 1024}));
+    f.zooms.clear();
+    f.canvas.zoomTo(1);
+    ASSERT_EQ(f.zooms, QList<qreal>{1});
+    f.canvas.zoomTo(1.004);
+    f.canvas.zoomTo(0.996);
+    EXPECT_EQ(f.zooms.size(), 1);
+    f.canvas.zoomTo(1.0051);
+    ASSERT_EQ(f.zooms.size(), 2);
+    EXPECT_DOUBLE_EQ(f.zooms.last(), 1.0051);
+    // Panning leaves the magnification alone and reports nothing.
+    f.canvas.panBy({40, 25});
+    EXPECT_EQ(f.zooms.size(), 2);
+    // The bounds.
+    f.canvas.zoomTo(100);
+    EXPECT_EQ(f.zooms.last(), CanvasGeometry::maxZoom);
+    f.canvas.zoomTo(0.01);
+    EXPECT_EQ(f.zooms.last(), CanvasGeometry::minZoom);
+}
+
+TEST(ZoomableCanvas, TheWheelZoomsAboutThePointer) {
+    CanvasFixture f;
+    f.apply(CanvasFixture::area({1024, 1024}));
+    f.canvas.zoomTo(1);
+    const QPointF at(300, 200);
+    const QPointF before = f.canvas.toBoard(at);
+    QWheelEvent up(at, f.canvas.mapToGlobal(at), QPoint(), QPoint(0, 120 * 4), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&f.canvas, &up);
+    EXPECT_NEAR(f.canvas.zoom(), 2, 1e-9);
+    const QPointF after = f.canvas.toBoard(at);
+    EXPECT_NEAR(after.x(), before.x(), 1e-6);
+    EXPECT_NEAR(after.y(), before.y(), 1e-6);
+    EXPECT_EQ(f.zooms.last(), 2);
+}
+
+TEST(ZoomableCanvas, DraggingTheBoardPans) {
+    CanvasFixture f;
+    f.apply(CanvasFixture::area({1024, 1024}));
+    f.canvas.zoomTo(1);
+    const QPointF origin = f.canvas.origin();
+    // Well inside the area, away from its edges.
+    const QPoint start = f.canvas.fromBoard(f.canvas.genRect().center()).toPoint();
+    QTest::mousePress(&f.canvas, Qt::LeftButton, {}, start);
+    QTest::mouseMove(&f.canvas, start + QPoint(-50, 30));
+    QTest::mouseRelease(&f.canvas, Qt::LeftButton, {}, start + QPoint(-50, 30));
+    EXPECT_EQ(f.canvas.origin(), origin + QPointF(50, -30));
+    EXPECT_TRUE(f.resizes.isEmpty());
+}
+
+TEST(ZoomableCanvas, PaintsTheImageAtEveryMagnification) {
+    for (qreal zoom : {0.25, 0.6, 1.0, 4.0}) {
+        CanvasFixture f;
+        f.apply(CanvasFixture::area({512, 512}, f.image(1600, 1000)));
+        f.canvas.zoomTo(zoom);
+        f.canvas.settle();
+        ASSERT_TRUE(f.canvas.isSettled());
+        const QImage shot = f.render();
+        const QRectF image(f.canvas.fromBoard(f.canvas.imageRect()->topLeft()),
+                           f.canvas.imageRect()->size() * zoom);
+        // A quarter in from the left is red, a quarter in from the right blue; outside the
+        // image is the dark board.
+        const auto probe = [&](QPointF p) { return QColor(shot.pixel(p.toPoint())); };
+        const QRectF shown = image.intersected(QRectF(f.canvas.rect()).adjusted(30, 30, -30, -30));
+        const QPointF left(shown.left() + 10, shown.top() + 10);
+        const QPointF right(shown.right() - 10, shown.bottom() - 10);
+        if (left.x() < image.center().x() - 5) {
+            EXPECT_EQ(probe(left), QColor(Qt::red)) << zoom;
+        }
+        if (right.x() > image.center().x() + 5) {
+            EXPECT_EQ(probe(right), QColor(Qt::blue)) << zoom;
+        }
+        if (image.left() > 40) {
+            const QColor board = probe(QPointF(image.left() - 20, image.center().y() + 40));
+            EXPECT_LT(board.lightness(), 80) << zoom;
+        }
+    }
+}
+
+TEST(ZoomableCanvas, TheZoomKeysZoomAboutTheMiddle) {
+    CanvasFixture f;
+    f.apply(CanvasFixture::area({1024, 1024}));
+    f.canvas.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.canvas));
+    f.canvas.zoomTo(1);
+    const QPointF middle(f.canvas.width() / 2.0, f.canvas.height() / 2.0);
+    const QPointF before = f.canvas.toBoard(middle);
+    QTest::keyClick(&f.canvas, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_NEAR(f.canvas.zoom(), std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(f.canvas.toBoard(middle).x(), before.x(), 1e-6);
+    QTest::keyClick(&f.canvas, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&f.canvas, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_NEAR(f.canvas.zoom(), 1 / std::sqrt(2.0), 1e-9);
+}
