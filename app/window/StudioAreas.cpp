@@ -2,6 +2,7 @@
 // area adds its one line here.
 #include "ViewRegistry.h"
 #include "app/library/LibraryArea.h"
+#include "app/library/ModelToolsArea.h"
 #include "app/rail/RailColumn.h"
 
 namespace kelmora {
@@ -9,6 +10,7 @@ namespace kelmora {
 void registerStudioAreas(ViewRegistry& registry) {
     registerLibrary(registry);
     registerRail(registry);
+    registerModelTools(registry);
 }
 
 }  // namespace kelmora
