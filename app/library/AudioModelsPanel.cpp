@@ -145,6 +145,8 @@ AudioModelsPanel::AudioModelsPanel(WindowContext& context, ModelToolsServices& s
     stack->addWidget(m_footer);
     stack->addStretch(1);
     scroll->setWidget(body);
+    // setWidget fills the body; the column's background shows through instead.
+    body->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
 
     ModelToolsState& state = context.state.modelTools();

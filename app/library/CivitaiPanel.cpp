@@ -215,6 +215,8 @@ QWidget* CivitaiPanel::buildList() {
     layout->addStretch(1);
 
     scroll->setWidget(body);
+    // setWidget fills the body; the panel's glass shows through instead.
+    body->setAutoFillBackground(false);
     return scroll;
 }
 

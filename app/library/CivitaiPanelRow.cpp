@@ -190,6 +190,9 @@ CivitaiPanelRow::CivitaiPanelRow(const CivitaiModel& model, CivitaiPanelThumbs& 
     m_warning->setObjectName(QStringLiteral("warning"));
     m_warning->hide();
     texts->addWidget(m_warning);
+    // The lines sit together in the middle of the row's height.
+    texts->insertStretch(0, 1);
+    texts->addStretch(1);
     layout->addLayout(texts, 1);
 
     if (CivitaiPanelRules::showsVersionMenu(model)) {

@@ -49,9 +49,13 @@ QPushButton* smallButton(const QString& text, QWidget* parent, bool accent) {
     button->setFont(Typography::font(TextStyle::caption, QFont::Medium));
     button->setCursor(Qt::PointingHandCursor);
     // The small control size: tighter than the studio's regular buttons.
+    // A disabled accent button keeps its tint, faded, so it never reads as ready.
     button->setStyleSheet(
         QStringLiteral("QPushButton { padding: 3px 10px; min-height: 14px; "
-                       "border-radius: 6px; }"));
+                       "border-radius: 6px; } "
+                       "QPushButton[accent=\"true\"]:disabled { background: "
+                       "%1; color: %2; border: 1px solid %3; }")
+            .arg(rgba(DT::alpha(DT::accent, 0.3)), rgba(DT::white(0.45)), rgba(DT::stroke)));
     if (accent) Theme::setAccentButton(button);
     return button;
 }

@@ -102,7 +102,10 @@ TrainingPanel::TrainingPanel(WindowContext& context, ModelToolsServices& service
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(buildForm());
+    QWidget* form = buildForm();
+    scroll->setWidget(form);
+    // setWidget fills the form; the glass the host lays under the panel shows through instead.
+    form->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
 
     ModelToolsState& state = context.state.modelTools();

@@ -397,6 +397,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += windowBoards(scratchDir);
     all += libraryBoards(scratchDir);
     all += railBoards();
+    all += modelToolsBoards(scratchDir);
     return all;
 }
 

@@ -25,4 +25,8 @@ QList<Board> windowBoards(const QString& scratchDir);
 // The model library's panels and pickers (LibraryBoards.cpp).
 QList<Board> libraryBoards(const QString& scratchDir);
 
+// The Civitai browser, the LoRA training panel and the audio models panel in the whole window
+// (ModelToolsBoards.cpp).
+QList<Board> modelToolsBoards(const QString& scratchDir);
+
 }  // namespace kelmora::gallery
