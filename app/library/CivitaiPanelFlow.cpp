@@ -56,7 +56,8 @@ QCoro::Task<> CivitaiPanelFlow::search() {
 
 QCoro::Task<> CivitaiPanelFlow::saveToken() {
     const QPointer<CivitaiPanelFlow> self(this);
-    // Taken out of the field before the call, so the key is not kept while the engine answers.
+    // Sent exactly as typed; the field is emptied once the engine has it, so the key is held
+    // only while it is on its way.
     const QString token = m_state.civitaiTokenInput();
     co_await m_civitai.setCivitaiToken(token);
     if (self) m_state.setCivitaiTokenInput(QString());
