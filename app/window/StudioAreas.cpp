@@ -6,6 +6,7 @@
 #include "app/generate/GenerationRun.h"
 #include "app/home/WindowKitTarget.h"
 #include "app/library/LibraryArea.h"
+#include "app/library/ModelToolsArea.h"
 #include "app/rail/RailColumn.h"
 #include "app/sketch/SketchLayer.h"
 
@@ -19,6 +20,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerCases(registry);
     registerSketch(registry);
     registerCanvas(registry);
+    registerModelTools(registry);
 }
 
 }  // namespace kelmora

@@ -1,6 +1,7 @@
-// Civitai without the internet: the search answers from a small built-in catalogue, and a
-// download writes a placeholder model file into the engine's models folder over a few status
-// reads. No download address is ever fetched.
+// Civitai without the internet: the search answers from a small built-in catalogue with a
+// picture of each model served by the engine itself, and a download of one of the catalogue's
+// files writes a placeholder model file into the engine's models folder over a few status
+// reads. No address is ever fetched, and nothing outside the catalogue is downloaded.
 #include <httplib.h>
 
 #include <QDir>
@@ -10,8 +11,9 @@
 #include <QUrl>
 #include <mutex>
 
-#include "media/MediaRoutes.h"
+#include "core/PlaceholderImage.h"
 #include "kit/FileNaming.h"
+#include "media/MediaRoutes.h"
 
 namespace standin {
 
@@ -142,6 +144,17 @@ QJsonObject fileJson(const CatalogueVersion& v, const CatalogueFile& f) {
     return o;
 }
 
+// Where the engine serves a model's picture: a path on its own address.
+QString thumbPath(qint64 modelId) {
+    return QStringLiteral("/api/civitai/thumb/%1.png").arg(modelId);
+}
+
+const CatalogueModel* findById(qint64 id) {
+    for (const CatalogueModel& m : catalogue())
+        if (m.id == id) return &m;
+    return nullptr;
+}
+
 QJsonObject modelJson(const CatalogueModel& m) {
     const CatalogueVersion& latest = m.versions.first();
     const CatalogueFile& file = latest.files.first();
@@ -159,6 +172,7 @@ QJsonObject modelJson(const CatalogueModel& m) {
                        {"size_mb", file.sizeMB},
                        {"download_url", downloadUrl(latest.id, file.name)},
                        {"filename", file.name},
+                       {"thumb", thumbPath(m.id)},
                        {"nsfw", m.nsfw},
                        {"versions", versions}};
 }
@@ -256,7 +270,7 @@ public:
     bool cancel() {
         std::lock_guard lock(m_mutex);
         if (!m_job || m_job->status != QLatin1String("downloading")) return false;
-        m_job->status = QStringLiteral("error");
+        m_job->status = QStringLiteral("cancelled");
         m_job->log = QStringLiteral("Download cancelled.");
         return true;
     }
@@ -319,6 +333,17 @@ void registerCivitaiRoutes(httplib::Server& server, EngineContext& ctx) {
         replyJson(res, QJsonDocument(out).toJson(QJsonDocument::Compact));
     });
 
+    // The models' pictures: drawn from the name, square, the same every time.
+    server.Get(R"(/api/civitai/thumb/(\d+)\.png)", [](const httplib::Request& req,
+                                                      httplib::Response& res) {
+        const CatalogueModel* m = findById(QString::fromStdString(req.matches[1]).toLongLong());
+        if (!m) return replyDetail(res, 404, QStringLiteral("No such picture."));
+        // The placeholder's caption band sits in its lowest fifth: cut it off.
+        const QImage full = PlaceholderImage::draw(m->name, m->id, 160, 206);
+        const QByteArray png = PlaceholderImage::encodePng(full.copy(0, 0, 160, 160));
+        res.set_content(png.constData(), size_t(png.size()), "image/png");
+    });
+
     server.Get("/api/civitai/token", [](const httplib::Request&, httplib::Response& res) {
         replyJson(res, QJsonObject{{"set", state->hasToken()}});
     });
@@ -351,16 +376,17 @@ void registerCivitaiRoutes(httplib::Server& server, EngineContext& ctx) {
             return replyDetail(res, 422,
                                QStringLiteral("Kind must be \"checkpoint\" or \"lora\"."));
 
-        int totalMB = 512;
+        // Only the catalogue's own files: the stand-in fetches nothing, so an address it does
+        // not know has nothing behind it.
         const Found found = findByUrl(url);
-        if (found.model) {
-            if (found.model->nsfw && !nsfw)
-                return replyDetail(res, 403,
-                                   QStringLiteral("This model is marked NSFW. Allow NSFW models "
-                                                  "in the settings to download it."));
-            totalMB = found.file->sizeMB;
-            if (base.isEmpty()) base = found.version->base;
-        }
+        if (!found.model)
+            return replyDetail(res, 404, QStringLiteral("Not in the stand-in's catalogue."));
+        if (found.model->nsfw && !nsfw)
+            return replyDetail(res, 403,
+                               QStringLiteral("This model is marked NSFW. Allow NSFW models "
+                                              "in the settings to download it."));
+        const int totalMB = found.file->sizeMB;
+        if (base.isEmpty()) base = found.version->base;
         if (auto error = state->start(url, filename, kind, base, totalMB))
             return replyDetail(res, 409, *error);
         replyJson(res, QJsonObject{{"status", "downloading"}, {"file", filename}});

@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 
 #include "core/EngineContext.h"
-#include "models/ModelRoutesState.h"
 #include "kit/FileNaming.h"
+#include "models/ModelRoutesState.h"
 
 namespace standin {
 
@@ -279,8 +279,10 @@ std::optional<QString> ModelLibrary::startTraining(const QJsonObject& body) {
     const QString name = body.value("name").toString();
     const int steps = body.value("steps").toInt();
     const bool dryRun = body.value("dry_run").toBool();
-    if (name.trimmed().isEmpty() || !kelmora::FileNaming::isBareName(name))
-        return QStringLiteral("Give the LoRA a name without slashes.");
+    // The name becomes the LoRA's file name: letters, digits, "_" and "-" only.
+    static const QRegularExpression allowedName(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    if (!allowedName.match(name).hasMatch())
+        return QStringLiteral("Name the LoRA with 1–64 letters, digits, _ or -.");
     if (!QDir::isAbsolutePath(dataset) || !QFileInfo(dataset).isDir())
         return QStringLiteral("Dataset folder not found: %1").arg(dataset);
     if (steps < 1) return QStringLiteral("Steps must be at least 1.");

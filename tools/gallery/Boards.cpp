@@ -400,6 +400,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += railBoards();
     all += generationBoards();
     all += sketchBoards(scratchDir);
+    all += modelToolsBoards(scratchDir);
     return all;
 }
 

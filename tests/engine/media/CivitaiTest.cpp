@@ -260,7 +260,7 @@ TEST(CivitaiOnStandin, DownloadReportsProgressThenSavesTheModelAndCancelStopsIt)
                                                      lora.base, "lora", true)),
               QString("A Civitai download is already running."));
     test::run(civitai.cancelCivitaiDownload());
-    EXPECT_EQ(civitai.civitaiDownload()->status, "error");
+    EXPECT_EQ(civitai.civitaiDownload()->status, "cancelled");
     EXPECT_EQ(civitai.civitaiDownload()->log, QString("Download cancelled."));
     EXPECT_FALSE(QFile::exists(QDir(engine.dataDir()).filePath("models/loras/" + lora.filename)));
     // The key is never echoed in what the engine says.

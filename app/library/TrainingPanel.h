@@ -1,0 +1,112 @@
+#pragma once
+// The LoRA training panel: train a LoRA on the local engine from a folder of images, on top of
+// a downloaded checkpoint, or first try a dry run that only checks the configuration. The form
+// (base model, dataset folder, steps, rank, name) stays filled while the window lives; the
+// status block at the bottom follows the engine's one training status: the running line with
+// Cancel, the outcome, and the tail of the engine's log.
+//
+// The host lays the panel on the filled glass surface.
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kelmora {
+
+class ModelToolsServices;
+class SymbolView;
+class TrainingPanelFlow;
+struct WindowContext;
+
+// A small stepper: the value as plain digits, then "−" and "+" that move it by a step within
+// its range.
+class TrainingPanelStepper : public QWidget {
+    Q_OBJECT
+public:
+    TrainingPanelStepper(int minimum, int maximum, int step, QWidget* parent);
+    int value() const { return m_value; }
+    void setValue(int value);
+    QPushButton* minusButton() const { return m_minus; }
+    QPushButton* plusButton() const { return m_plus; }
+
+signals:
+    void valueEdited(int value);
+
+private:
+    void sync();
+
+    int m_min, m_max, m_step;
+    int m_value;
+    QLabel* m_label;
+    QPushButton* m_minus;
+    QPushButton* m_plus;
+};
+
+class TrainingPanel : public QWidget {
+    Q_OBJECT
+public:
+    TrainingPanel(WindowContext& context, ModelToolsServices& services, QWidget* parent = nullptr);
+
+    QComboBox* basePicker() const { return m_base; }
+    QLabel* noModelHint() const { return m_noModel; }
+    QLabel* datasetLabel() const { return m_dataset; }
+    QPushButton* chooseButton() const { return m_choose; }
+    TrainingPanelStepper* stepsStepper() const { return m_steps; }
+    TrainingPanelStepper* rankStepper() const { return m_rank; }
+    QLineEdit* nameField() const { return m_name; }
+    QLabel* messageLabel() const { return m_message; }
+    QPushButton* dryRunButton() const { return m_dryRun; }
+    QPushButton* startButton() const { return m_start; }
+    // The status block; hidden while the engine reports no training status.
+    QWidget* statusBlock() const { return m_status; }
+    QWidget* statusLine() const { return m_line; }
+    QLabel* statusText() const { return m_lineText; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QLabel* logLabel() const { return m_log; }
+    // The folder picker while it is open.
+    QFileDialog* datasetDialog() const { return m_dialog; }
+
+    // The folder picker (directories only); a confirmed folder becomes the dataset.
+    void chooseDataset();
+
+protected:
+    void showEvent(QShowEvent*) override;
+
+private:
+    QWidget* buildForm();
+    QWidget* buildStatus();
+    void syncModels();
+    void syncForm();
+    void syncButtons();
+    void syncStatus();
+
+    WindowContext& m_context;
+    TrainingPanelFlow& m_flow;
+    QComboBox* m_base = nullptr;
+    QLabel* m_noModel = nullptr;
+    QLabel* m_dataset = nullptr;
+    QPushButton* m_choose = nullptr;
+    TrainingPanelStepper* m_steps = nullptr;
+    TrainingPanelStepper* m_rank = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLabel* m_message = nullptr;
+    QPushButton* m_dryRun = nullptr;
+    QPushButton* m_start = nullptr;
+    QWidget* m_status = nullptr;
+    QWidget* m_line = nullptr;
+    SymbolView* m_lineIcon = nullptr;
+    QWidget* m_spinner = nullptr;
+    QLabel* m_lineText = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QWidget* m_logBox = nullptr;
+    QLabel* m_log = nullptr;
+    QPointer<QFileDialog> m_dialog;
+};
+
+}  // namespace kelmora

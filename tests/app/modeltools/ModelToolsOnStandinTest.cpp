@@ -1,0 +1,115 @@
+// The three panels against the stand-in engine in the whole studio window: a Civitai search
+// and download that ends with the model selected (and a LoRA downloaded), a dry run and a real run
+// of training, and a Piper voice installed.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "Coro.h"
+#include "TestEnv.h"
+#include "WindowFixture.h"
+#include "app/library/AudioModelsPanelFlow.h"
+#include "app/library/CivitaiPanelFlow.h"
+#include "app/library/ModelToolsArea.h"
+#include "app/library/ModelToolsState.h"
+#include "app/library/TrainingPanelFlow.h"
+#include "engine/media/EngineCivitai.h"
+
+using namespace kelmora;
+using namespace kelmora::test;
+
+namespace {
+
+ModelToolsServices& servicesOf(WindowFixture& w) {
+    return *w.view().findChild<ModelToolsServices*>();
+}
+
+// Downloads one of the stand-in's checkpoints and waits until the engine lists it on disk.
+void downloadCheckpoint(WindowFixture& w, const QString& ckpt) {
+    ASSERT_FALSE(run(w.app->context().engine().downloadDTModel(ckpt)));
+    run(w.app->context().engine().pollWhileDownloading());
+}
+
+}  // namespace
+
+TEST(ModelToolsOnStandin, ACivitaiCheckpointIsSelectedAndALoRAIsDownloaded) {
+    WindowFixture w;
+    ModelToolsServices& services = servicesOf(w);
+    ModelToolsState& tools = w.state().modelTools();
+    CivitaiPanelFlow& flow = services.civitaiFlow();
+
+    tools.setCivitaiQuery("dreamshaper");
+    run(flow.search());
+    ASSERT_EQ(services.civitai().civitaiResults().size(), 1);
+    const CivitaiModel dream = services.civitai().civitaiResults().first();
+    run(flow.downloadAndUseTask(dream, CivitaiPanelRules::defaultChoice(dream)));
+    EXPECT_EQ(tools.civitaiNotice(),
+              QString("Model downloaded, imported and selected: dreamshaper_8.safetensors. Ready "
+                      "to generate."));
+    EXPECT_EQ(w.app->context().model()->selectedModelID(), "dreamshaper_8.safetensors");
+
+    // A LoRA for SDXL. The stand-in's model list names none of its checkpoints, so there is no
+    // active checkpoint to add it to: it is downloaded and named, and the list is left alone.
+    downloadCheckpoint(w, "sdxl_base_1.0.safetensors");
+    tools.setCivitaiQuery("detail tweaker");
+    tools.setCivitaiType(ModelToolsState::loraType);
+    run(flow.search());
+    ASSERT_EQ(services.civitai().civitaiResults().size(), 1);
+    const CivitaiModel tweaker = services.civitai().civitaiResults().first();
+    EXPECT_TRUE(
+        CivitaiPanelRules::hasCompatibleModel(tweaker.base, w.app->context().engine().dtModels()));
+    run(flow.downloadAndUseTask(tweaker, CivitaiPanelRules::defaultChoice(tweaker)));
+    EXPECT_EQ(tools.civitaiNotice(),
+              QString("LoRA downloaded: detail_tweaker_xl.safetensors (SDXL 1.0). Select a "
+                      "compatible model, then enable it from Settings → LoRA."));
+    EXPECT_TRUE(w.app->context().model()->selectedLoras().isEmpty());
+    bool listed = false;
+    for (const LoRAFile& lora : w.app->context().engine().loras())
+        listed |= lora.file == "detail_tweaker_xl.safetensors";
+    EXPECT_TRUE(listed);
+}
+
+TEST(ModelToolsOnStandin, ADryRunAndARealRunReportTheirOwnOutcome) {
+    WindowFixture w;
+    TrainingPanelFlow& training = servicesOf(w).training();
+    ModelToolsState& tools = w.state().modelTools();
+    downloadCheckpoint(w, "sd_v1.5_f16.ckpt");
+    QTemporaryDir dataset;
+    for (const char* name : {"a.png", "b.png"}) {
+        QFile f(dataset.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    training.panelShown();
+    EXPECT_EQ(tools.trainBase(), "sd_v1.5_f16.ckpt");
+    tools.setTrainDataset(dataset.path());
+    tools.setTrainName("neon_style");
+
+    run(training.startTrainingTask(true));
+    EXPECT_EQ(training.statusLine().text, "Dry-run OK (configuration is valid)");
+    EXPECT_TRUE(
+        TrainingPanelFlow::logTail(w.app->context().engine().train())->contains("Training"));
+
+    run(training.startTrainingTask(false));
+    EXPECT_EQ(training.statusLine().text, "Done — neon_style.safetensors added to the library");
+    bool listed = false;
+    for (const LoRAFile& lora : w.app->context().engine().loras())
+        listed |= lora.file == "neon_style.safetensors";
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(tools.trainMsg());
+}
+
+TEST(ModelToolsOnStandin, APiperVoiceInstalls) {
+    WindowFixture w;
+    AudioModelsPanelFlow& audio = servicesOf(w).audio();
+    run(audio.load());
+    const PiperCatalog& catalog = w.state().modelTools().piperCatalog();
+    ASSERT_FALSE(catalog.isEmpty());
+    const QString id = catalog.first().id;
+    EXPECT_FALSE(catalog.first().downloaded);
+    run(audio.downloadPiperTask(id));
+    EXPECT_EQ(w.toasts->shown.last(), "✓ Voice installed — pick it in Audio");
+    EXPECT_TRUE(w.state().modelTools().piperCatalog().first().downloaded);
+}
