@@ -6,6 +6,7 @@
 //     canvas      featured image, fit/centre counters      overlays   editors, dialogs, importer
 //     toast       the one message channel                  generation run, queue, prompt lists
 //     tools       image tools' busy flags and tab          privacy    private projects, unlock
+//     library     model search, chip, NSFW marks, accelerator download
 //
 // Areas that arrive later (home, library, preferences) add their own state objects here.
 
@@ -19,6 +20,7 @@
 #include "WindowSettings.h"
 #include "WorkspaceState.h"
 #include "app/generate/GenerationState.h"
+#include "app/library/LibraryState.h"
 #include "app/prefs/PrivacyState.h"
 #include "app/tools/ToolsState.h"
 
@@ -40,6 +42,7 @@ public:
     GenerationState& generation() { return m_generation; }
     ToolsState& tools() { return m_tools; }
     PrivacyState& privacy() { return m_privacy; }
+    LibraryState& library() { return m_library; }
 
     // A private-projects password is set and this window has not been unlocked.
     bool privateLocked();
@@ -57,6 +60,7 @@ private:
     GenerationState m_generation;
     ToolsState m_tools;
     PrivacyState m_privacy;
+    LibraryState m_library;
 };
 
 }  // namespace kelmora

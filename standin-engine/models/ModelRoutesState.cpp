@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 
 #include "core/EngineContext.h"
-#include "models/ModelRoutesState.h"
 #include "kit/FileNaming.h"
+#include "models/ModelRoutesState.h"
 
 namespace standin {
 
@@ -47,6 +47,37 @@ ModelLibrary::ModelLibrary(EngineContext& ctx)
         {"flux_1_schnell_q8p.ckpt", "FLUX.1 schnell", "FLUX", 12000, false, {}, {}, {}, false},
         {"sd_v1.5_f16.ckpt", "Stable Diffusion 1.5", "SD1.5", 2048, false, {}, {}, {}, false},
         {"broken_mirror.ckpt", "Broken Mirror", "SD1.5", 1024, false, {}, {}, {}, true},
+        // What the edit-model set-up, the video models panel and the licence warning need.
+        {"qwen_image_edit_2511_q6p.ckpt",
+         "Qwen-Image-Edit 2511",
+         "Qwen",
+         15360,
+         false,
+         {},
+         {},
+         {},
+         false,
+         3},
+        {"wan_v2.1_1.3b_480p_q8p.ckpt",
+         "Wan 2.1 T2V 1.3B 480p",
+         "Official",
+         1450,
+         false,
+         {},
+         {},
+         {},
+         false},
+        {"ltx_2_19b_distilled_q6p.ckpt",
+         "LTX-2 19B Distilled",
+         "Official",
+         16200,
+         false,
+         {},
+         {},
+         {},
+         false,
+         2},
+        {"flux_1_dev_q8p.ckpt", "FLUX.1 [dev]", "FLUX", 12000, false, {}, {}, {}, false},
     };
     m_starters = {
         {"z-image-turbo", "Z-Image Turbo", 6, 0, "idle"},
@@ -122,6 +153,12 @@ QJsonValue ModelLibrary::listCheckpoints() {
         if (c.error) row.insert("error", *c.error);
         if (c.sizeMB) row.insert("size_mb", *c.sizeMB);
         if (c.downloaded) row.insert("file", c.ckpt);
+        if (c.status == QStringLiteral("downloading") && c.parts > 1) {
+            const int done = c.sizeMB.value_or(0);
+            const int part = qMin(c.parts, done * c.parts / c.totalMB + 1);
+            row.insert("file", QStringLiteral("%1/%2").arg(part).arg(c.parts));
+            row.insert("pct", done * 100 / c.totalMB);
+        }
         rows.append(row);
     }
     return rows;
