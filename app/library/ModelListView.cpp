@@ -37,9 +37,13 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        Glass::paintFill(p, QRectF(rect()));
-        // The glass is light: a veil of the backdrop keeps text passing under it from showing.
-        p.fillRect(rect(), DT::alpha(DT::bg, 0.55));
+        // The panel's own surface made opaque: the window, the left module's 4 % white and the
+        // glass material (its sheen has faded out this far down), so rows pass unseen below.
+        p.fillRect(rect(), DT::bg);
+        p.fillRect(rect(), DT::white(0.04));
+        QPainterPath all;
+        all.addRect(QRectF(rect()));
+        Glass::paintMaterial(p, all);
         p.setFont(headerFont());
         p.setPen(DT::textDim);
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_title);

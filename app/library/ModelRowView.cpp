@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QToolTip>
+#include <QtMath>
 
 #include "LibraryControls.h"
 #include "LibraryState.h"
@@ -27,7 +28,7 @@ constexpr int kPadV = 8;
 constexpr int kSwatch = 30;
 constexpr int kGap = 10;
 constexpr int kTextX = kPadH + kSwatch + kGap;
-constexpr int kSpinner = 14;
+constexpr int kSpinner = 18;
 
 QFont badgeFont() {
     return Typography::system(8, QFont::Bold);
@@ -96,6 +97,7 @@ void ModelRowView::setModel(const DTModel& model) {
 
     const RowStatusLine status = ModelRowRules::statusLine(model, fit);
     m_statusText = status.text;
+    m_statusHelp = status.help;
     m_status->setText(status.text);
     m_status->setToolTip(status.help);
     setColor(m_status, status.color);
@@ -173,14 +175,21 @@ void ModelRowView::layOut() {
     int badgesW = 0;
     for (const RowBadge& badge : m_badges) badgesW += badgeSize(badge).width() + 4;
     const int textW = qMax(0, textRight - kTextX);
-    const int nameW =
-        qMax(qMin(40, textW), qMin(nameFm.horizontalAdvance(m_fullName), textW - badgesW));
+    // Whole pixels that hold the name's exact (fractional) width, so a name that fits is
+    // never shortened.
+    auto fullWidth = [&](const QString& text) {
+        return qCeil(QFontMetricsF(m_name->font()).horizontalAdvance(text)) + 1;
+    };
+    const int nameW = qMax(qMin(40, textW), qMin(fullWidth(m_fullName), textW - badgesW));
     m_name->setText(nameFm.elidedText(m_fullName, Qt::ElideRight, nameW));
     m_name->setGeometry(kTextX, top, nameW, nameH);
-    m_badgesAt = QPoint(kTextX + nameFm.horizontalAdvance(m_name->text()) + 4, top + nameH / 2);
+    m_badgesAt = QPoint(kTextX + fullWidth(m_name->text()) + 3, top + nameH / 2);
 
     const int statusTop = top + nameH + 1;
     m_status->setText(statusFm.elidedText(m_statusText, Qt::ElideRight, textW));
+    // A shortened line shows in full under the pointer.
+    if (m_statusHelp.isEmpty())
+        m_status->setToolTip(m_status->text() == m_statusText ? QString() : m_statusText);
     m_status->setGeometry(kTextX, statusTop, textW, statusH);
 
     // The download's own lines run under the whole row, past the action area.

@@ -74,6 +74,7 @@ private:
     DTModel m_model;
     QString m_fullName;
     QString m_statusText;
+    QString m_statusHelp;
     QList<RowBadge> m_badges;
     QColor m_swatch;
     QPoint m_badgesAt;

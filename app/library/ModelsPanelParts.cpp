@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QtMath>
 
 #include "LibraryControls.h"
 #include "LibraryState.h"
@@ -149,6 +150,8 @@ CategoryChipStrip::CategoryChipStrip(LibraryState& library, QWidget* parent)
     }
     row->addStretch(1);
     m_scroll->setWidget(body);
+    // The scroll area fills what it holds; the chips sit on the panel's own glass.
+    body->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
     setFixedHeight(body->sizeHint().height());
     connect(&m_library, &LibraryState::modelCategoryChanged, this, &CategoryChipStrip::sync);
@@ -215,14 +218,19 @@ ModelImportBlock::ModelImportBlock(EngineClient& engine, OverlayState& overlays,
     m_import->setCursor(Qt::PointingHandCursor);
     m_import->setFont(Typography::font(TextStyle::caption));
     m_import->setIcon(Icons::icon(QStringLiteral("square.and.arrow.down.on.square"), 11, DT::blue));
+    const int iconSide = qCeil(Icons::glyphPixels(11));
+    m_import->setIconSize({iconSide, iconSide});
     m_import->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; padding: 2px 0px; text-align: left; }")
             .arg(DT::blue.name()));
     PressableStyle(0.94).apply(m_import);
     idleRow->addWidget(m_import);
-    idleRow->addWidget(librarycontrols::label(QStringLiteral("base model · .safetensors/.ckpt"),
-                                              Typography::system(10), DT::textDim, m_idle));
-    idleRow->addStretch(1);
+    // Beside the button when it fits, else on two short lines: never wider than the column.
+    auto* hint = librarycontrols::label(QStringLiteral("base model · .safetensors/.ckpt"),
+                                        Typography::system(10), DT::textDim, m_idle);
+    hint->setObjectName(QStringLiteral("importHint"));
+    hint->setWordWrap(true);
+    idleRow->addWidget(hint, 1);
     column->addWidget(m_idle);
 
     m_running = new QWidget(this);

@@ -47,37 +47,23 @@ ModelLibrary::ModelLibrary(EngineContext& ctx)
         {"flux_1_schnell_q8p.ckpt", "FLUX.1 schnell", "FLUX", 12000, false, {}, {}, {}, false},
         {"sd_v1.5_f16.ckpt", "Stable Diffusion 1.5", "SD1.5", 2048, false, {}, {}, {}, false},
         {"broken_mirror.ckpt", "Broken Mirror", "SD1.5", 1024, false, {}, {}, {}, true},
-        // What the edit-model set-up, the video models panel and the licence warning need.
-        {"qwen_image_edit_2511_q6p.ckpt",
-         "Qwen-Image-Edit 2511",
-         "Qwen",
-         15360,
-         false,
-         {},
-         {},
-         {},
-         false,
-         3},
-        {"wan_v2.1_1.3b_480p_q8p.ckpt",
-         "Wan 2.1 T2V 1.3B 480p",
-         "Official",
-         1450,
-         false,
-         {},
-         {},
-         {},
-         false},
-        {"ltx_2_19b_distilled_q6p.ckpt",
-         "LTX-2 19B Distilled",
-         "Official",
-         16200,
-         false,
-         {},
-         {},
-         {},
-         false,
-         2},
-        {"flux_1_dev_q8p.ckpt", "FLUX.1 [dev]", "FLUX", 12000, false, {}, {}, {}, false},
+    };
+    // What the edit-model set-up, the video models panel and the licence warning need; the big
+    // ones arrive in several files.
+    auto offered = [](QString ckpt, QString label, QString family, int totalMB, int parts) {
+        Checkpoint c;
+        c.ckpt = std::move(ckpt);
+        c.label = std::move(label);
+        c.family = std::move(family);
+        c.totalMB = totalMB;
+        c.parts = parts;
+        return c;
+    };
+    m_checkpoints += {
+        offered("qwen_image_edit_2511_q6p.ckpt", "Qwen-Image-Edit 2511", "Qwen", 15360, 3),
+        offered("wan_v2.1_1.3b_480p_q8p.ckpt", "Wan 2.1 T2V 1.3B 480p", "Official", 1450, 1),
+        offered("ltx_2_19b_distilled_q6p.ckpt", "LTX-2 19B Distilled", "Official", 16200, 2),
+        offered("flux_1_dev_q8p.ckpt", "FLUX.1 [dev]", "FLUX", 12000, 1),
     };
     m_starters = {
         {"z-image-turbo", "Z-Image Turbo", 6, 0, "idle"},

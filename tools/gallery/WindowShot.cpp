@@ -49,9 +49,12 @@ void pump(int ms) {
 
 }  // namespace
 
-QWidget* windowShot(const std::function<void(ContentView&)>& setUp, QSize size) {
+QWidget* windowShot(const std::function<void(ContentView&)>& setUp, QSize size,
+                    const QUrl& engineBase) {
     KelmoraApp::Options options;
-    options.engineBase = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+    options.engineBase = engineBase.isValid()
+                             ? engineBase
+                             : QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
     options.clock = std::make_shared<FrozenClock>();
     options.version = QStringLiteral("0.1.0");
     auto* app = new KelmoraApp(options);

@@ -6,6 +6,7 @@
 //     {u"window-toast"_qs, [] { return gallery::windowShot([](ContentView& v) {
 //         v.showToast(u"Saved"_qs); }); }},
 
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 
@@ -18,7 +19,9 @@ namespace kelmora::gallery {
 inline constexpr QSize windowSize{1560, 940};
 
 // Builds the window, runs `setUp` on its content, lets it settle and returns a widget showing
-// the picture. `size` defaults to the window's default size.
-QWidget* windowShot(const std::function<void(ContentView&)>& setUp, QSize size = windowSize);
+// the picture. `size` defaults to the window's default size; `engineBase`, when given, is where
+// the window finds its engine (a board's scripted one).
+QWidget* windowShot(const std::function<void(ContentView&)>& setUp, QSize size = windowSize,
+                    const QUrl& engineBase = {});
 
 }  // namespace kelmora::gallery
