@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of the model library panel above its list: the search field, the strip of category
+// The parts of the model library panel above its list: the search field, the strip of category
 // chips and the import block. Each reads and writes the window state it is given.
 
 #include <QAbstractButton>
