@@ -31,12 +31,16 @@ struct PrivateLock {
     static PrivateLock read(const QSettings& settings, bool unlocked) {
         PrivateLock lock;
         lock.closed = !unlocked && !settings.value(passHashKey).toString().isEmpty();
-        const QVariant marks = settings.value(nsfwModelsKey);
-        if (marks.canConvert<QStringList>()) {
-            const QStringList names = marks.toStringList();
-            lock.nsfwModels = QSet<QString>(names.begin(), names.end());
-        }
+        lock.nsfwModels = readMarks(settings);
         return lock;
+    }
+
+    // The names stored under "nsfwModels"; missing or unreadable marks nothing.
+    static QSet<QString> readMarks(const QSettings& settings) {
+        const QVariant marks = settings.value(nsfwModelsKey);
+        if (!marks.canConvert<QStringList>()) return {};
+        const QStringList names = marks.toStringList();
+        return QSet<QString>(names.begin(), names.end());
     }
 
     bool operator==(const PrivateLock&) const = default;

@@ -35,6 +35,12 @@ struct WindowActions {
     std::function<void(const QString& ckpt)> startModelDownload;
     // Downloads a speed tier's accelerator (after its confirmation).
     std::function<void(const QString& tier)> downloadFastTier;
+    // Switches the speed tier ("off", "fast", "turbo"), asking to download it when needed.
+    std::function<void(const QString& tier)> selectFastMode;
+    // Sets up the edit model for the image (after "Set up instruction editing?").
+    std::function<void(const StoredGeneration&)> downloadEditModel;
+    // Marks or unmarks a checkpoint or LoRA name as NSFW.
+    std::function<void(const QString& id)> toggleNSFW;
     // The "Before you download" message for a checkpoint (licence and memory paragraphs); the
     // model library fills it with its catalogue rules.
     std::function<QString(const DTModel&)> beforeDownloadMessage;

@@ -6,6 +6,7 @@
 //     canvas      featured image, fit/centre counters      overlays   editors, dialogs, importer
 //     toast       the one message channel                  generation run, queue, prompt lists
 //     tools       image tools' busy flags and tab          privacy    private projects, unlock
+//     library     model search, chip, NSFW marks, accelerator download
 //
 // Areas that arrive later (home, library, preferences) add their own state objects here.
 
@@ -20,6 +21,7 @@
 #include "WorkspaceState.h"
 #include "app/generate/GenerationState.h"
 #include "app/library/ModelToolsState.h"
+#include "app/library/LibraryState.h"
 #include "app/prefs/PrivacyState.h"
 #include "app/tools/ToolsState.h"
 
@@ -42,6 +44,7 @@ public:
     ToolsState& tools() { return m_tools; }
     PrivacyState& privacy() { return m_privacy; }
     ModelToolsState& modelTools() { return m_modelTools; }
+    LibraryState& library() { return m_library; }
 
     // A private-projects password is set and this window has not been unlocked.
     bool privateLocked();
@@ -60,6 +63,7 @@ private:
     ToolsState m_tools;
     PrivacyState m_privacy;
     ModelToolsState m_modelTools;
+    LibraryState m_library;
 };
 
 }  // namespace kelmora

@@ -49,6 +49,23 @@ ModelLibrary::ModelLibrary(EngineContext& ctx)
         {"broken_mirror.ckpt", "Broken Mirror", "SD1.5", 1024, false, {}, {}, {}, true},
         {"flux_1_canny_dev_q5p.ckpt", "FLUX.1 Canny [dev]", "FLUX", 8200, false, {}, {}, {}, false},
     };
+    // What the edit-model set-up, the video models panel and the licence warning need; the big
+    // ones arrive in several files.
+    auto offered = [](QString ckpt, QString label, QString family, int totalMB, int parts) {
+        Checkpoint c;
+        c.ckpt = std::move(ckpt);
+        c.label = std::move(label);
+        c.family = std::move(family);
+        c.totalMB = totalMB;
+        c.parts = parts;
+        return c;
+    };
+    m_checkpoints += {
+        offered("qwen_image_edit_2511_q6p.ckpt", "Qwen-Image-Edit 2511", "Qwen", 15360, 3),
+        offered("wan_v2.1_1.3b_480p_q8p.ckpt", "Wan 2.1 T2V 1.3B 480p", "Official", 1450, 1),
+        offered("ltx_2_19b_distilled_q6p.ckpt", "LTX-2 19B Distilled", "Official", 16200, 2),
+        offered("flux_1_dev_q8p.ckpt", "FLUX.1 [dev]", "FLUX", 12000, 1),
+    };
     m_starters = {
         {"z-image-turbo", "Z-Image Turbo", 6, 0, "idle"},
         {"flux-schnell", "FLUX.1 schnell", 12, 0, "idle"},
@@ -123,6 +140,12 @@ QJsonValue ModelLibrary::listCheckpoints() {
         if (c.error) row.insert("error", *c.error);
         if (c.sizeMB) row.insert("size_mb", *c.sizeMB);
         if (c.downloaded) row.insert("file", c.ckpt);
+        if (c.status == QStringLiteral("downloading") && c.parts > 1) {
+            const int done = c.sizeMB.value_or(0);
+            const int part = qMin(c.parts, done * c.parts / c.totalMB + 1);
+            row.insert("file", QStringLiteral("%1/%2").arg(part).arg(c.parts));
+            row.insert("pct", done * 100 / c.totalMB);
+        }
         rows.append(row);
     }
     return rows;

@@ -72,6 +72,7 @@ private:
         std::optional<QString> status, error;
         std::optional<int> sizeMB;
         bool failsMidway = false;  // ends in "error" to show a broken download
+        int parts = 1;             // a download in several files reports its part and percentage
     };
     struct Job {
         QString status = QStringLiteral("running");

@@ -1,0 +1,123 @@
+#include "ModelLibraryActions.h"
+
+#include <QPointer>
+#include <QSettings>
+#include <QStringList>
+#include <algorithm>
+
+#include "ModelRowRules.h"
+#include "PrivateLock.h"
+#include "app/window/WindowContext.h"
+#include "engine/core/EngineClient.h"
+#include "kit/StudioModel.h"
+
+namespace kelmora {
+
+namespace {
+
+const DTModel* findRow(const QList<DTModel>& rows, const QString& ckpt) {
+    for (const DTModel& row : rows)
+        if (row.ckpt == ckpt) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+ModelLibraryActions::ModelLibraryActions(WindowContext& context, QObject* parent)
+    : QObject(parent), m_context(context) {}
+
+void ModelLibraryActions::requestDownload(const DTModel& model) {
+    if (ModelRowRules::needsWarning(model, m_fit)) {
+        m_context.state.overlays().setConfirmNCModel(model);
+        return;
+    }
+    startModelDownload(model.ckpt);
+}
+
+void ModelLibraryActions::startModelDownload(const QString& ckpt) {
+    downloadTask(ckpt);
+}
+
+QCoro::Task<> ModelLibraryActions::reloadEngineModels(WindowContext& context) {
+    EngineClient& engine = context.engine();
+    AppContext& app = context.app;
+    const QList<ModelInfo> models = co_await engine.localModels();
+    if (!models.isEmpty()) app.model()->setEngineModels(models);
+}
+
+QCoro::Task<> ModelLibraryActions::downloadTask(QString ckpt) {
+    const QPointer<ModelLibraryActions> self(this);
+    EngineClient& engine = m_context.engine();
+    // The request reads the checkpoint list again whatever its answer, so the row turns to
+    // "downloading" as soon as the engine has taken the job.
+    const OptionalText error = co_await engine.downloadDTModel(ckpt);
+    if (!self) co_return;
+    if (error) {
+        m_context.showToast(QStringLiteral("Download couldn't start: ") + *error);
+        co_return;
+    }
+    // Ends once no checkpoint at all is downloading, or when the engine stops answering; with
+    // several downloads running, each task waits for the last of them.
+    co_await engine.pollWhileDownloading();
+    if (!self) co_return;
+    co_await reloadEngineModels(m_context);
+    if (!self) co_return;
+    const DTModel* row = findRow(engine.dtModels(), ckpt);
+    if (row && row->downloaded) m_context.model().setSelectedModelID(ckpt);
+}
+
+void ModelLibraryActions::cancelDownload(const QString& ckpt) {
+    cancelTask(ckpt);
+}
+
+QCoro::Task<> ModelLibraryActions::cancelTask(QString ckpt) {
+    const QPointer<ModelLibraryActions> self(this);
+    const OptionalText error = co_await m_context.engine().cancelDTModelDownload(ckpt);
+    if (!self) co_return;
+    if (error) m_context.showToast(QStringLiteral("Cancel failed: ") + *error);
+}
+
+void ModelLibraryActions::deleteModel(const QString& ckpt) {
+    deleteTask(ckpt);
+}
+
+QCoro::Task<> ModelLibraryActions::deleteTask(QString ckpt) {
+    const QPointer<ModelLibraryActions> self(this);
+    const OptionalText error = co_await m_context.engine().deleteDTModel(ckpt);
+    if (!self) co_return;
+    if (error) m_context.showToast(QStringLiteral("Delete failed: ") + *error);
+    co_await reloadEngineModels(m_context);
+}
+
+void ModelLibraryActions::toggleNSFW(const QString& id) {
+    QSettings settings;
+    QSet<QString> marks = PrivateLock::readMarks(settings);
+    if (!marks.remove(id)) marks.insert(id);
+    QStringList stored(marks.begin(), marks.end());
+    // Sorted so the stored list does not change order from one write to the next.
+    std::sort(stored.begin(), stored.end());
+    settings.setValue(PrivateLock::nsfwModelsKey, stored);
+    m_context.state.library().setNsfwModels(marks);
+}
+
+void ModelLibraryActions::refresh() {
+    refreshTask();
+}
+
+QCoro::Task<> ModelLibraryActions::refreshTask() {
+    co_await m_context.engine().refreshDTModels();
+}
+
+bool ModelLibraryActions::shouldLoad(bool online, bool listEmpty, bool lastFetchFailed) {
+    return online && (listEmpty || lastFetchFailed);
+}
+
+QCoro::Task<bool> ModelLibraryActions::loadIfNeeded() {
+    EngineClient& engine = m_context.engine();
+    if (!shouldLoad(engine.online(), engine.dtModels().isEmpty(), engine.lastError().has_value()))
+        co_return false;
+    co_await engine.refreshDTModels();
+    co_return true;
+}
+
+}  // namespace kelmora
