@@ -60,8 +60,6 @@ struct WindowActions {
     std::function<void(const StoredGeneration&)> copyToClipboard;
     // Fills a menu with the image's actions (the canvas's "Image actions" menu).
     std::function<void(QMenu& menu, const StoredGeneration&)> imageMenu;
-    // Downloads the edit model, then sets up the edit of the image (after its confirmation).
-    std::function<void(const StoredGeneration&)> downloadEditModel;
 
     // Calls a hook when it is filled.
     template <class Hook, class... Args>
