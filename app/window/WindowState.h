@@ -19,6 +19,7 @@
 #include "WindowSettings.h"
 #include "WorkspaceState.h"
 #include "app/generate/GenerationState.h"
+#include "app/home/HomeState.h"
 #include "app/prefs/PrivacyState.h"
 #include "app/tools/ToolsState.h"
 
@@ -40,6 +41,7 @@ public:
     GenerationState& generation() { return m_generation; }
     ToolsState& tools() { return m_tools; }
     PrivacyState& privacy() { return m_privacy; }
+    HomeState& home() { return m_home; }
 
     // A private-projects password is set and this window has not been unlocked.
     bool privateLocked();
@@ -57,6 +59,7 @@ private:
     GenerationState m_generation;
     ToolsState m_tools;
     PrivacyState m_privacy;
+    HomeState m_home;
 };
 
 }  // namespace kelmora

@@ -396,6 +396,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += kitBoards(scratchDir);
     all += windowBoards(scratchDir);
     all += libraryBoards(scratchDir);
+    all += homeBoards(scratchDir);
     return all;
 }
 

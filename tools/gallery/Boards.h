@@ -22,5 +22,7 @@ QList<Board> kitBoards(const QString& scratchDir);
 QList<Board> windowBoards(const QString& scratchDir);
 // The model library's panels and pickers (LibraryBoards.cpp).
 QList<Board> libraryBoards(const QString& scratchDir);
+// The home page in its states, at the default and the smallest window size (HomeBoards.cpp).
+QList<Board> homeBoards(const QString& scratchDir);
 
 }  // namespace kelmora::gallery
