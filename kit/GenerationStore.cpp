@@ -112,44 +112,6 @@ QString GenerationStore::manifestURL(const QString& project) const {
     return QDir(projectDir(project)).filePath(QStringLiteral("manifest.json"));
 }
 
-QByteArray GenerationStore::encodeManifest(const QList<StoredGeneration>& entries) {
-    return json::prettyBytes(json::encode(entries));
-}
-
-QList<StoredGeneration> GenerationStore::decodeManifest(const QByteArray& bytes) {
-    return json::decode<QList<StoredGeneration>>(bytes);
-}
-
-static QList<StoredGeneration> readManifestFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw StoreError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw StoreError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return GenerationStore::decodeManifest(bytes);
-}
-
-QList<StoredGeneration> GenerationStore::readManifest(const QString& project) const {
-    return readManifestFile(manifestURL(project));
-}
-
-void GenerationStore::prependEntry(const QString& projectDir, const StoredGeneration& entry) {
-    ProjectLock lock(projectDir);
-    const QString path = QDir(projectDir).filePath(QStringLiteral("manifest.json"));
-    // An existing manifest that cannot be read throws here, before anything is written.
-    QList<StoredGeneration> entries = readManifestFile(path);
-    entries.prepend(entry);
-
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw StoreError(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
-    out.write(encodeManifest(entries));
-    if (!out.commit())
-        throw StoreError(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
-}
-
 StoredGeneration GenerationStore::save(const GeneratedImage& image, const QString& id,
                                        const QString& fileName) const {
     if (!FileNaming::isBareName(fileName))

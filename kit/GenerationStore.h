@@ -38,6 +38,19 @@ struct StoredGeneration {
 };
 size_t qHash(const StoredGeneration& v, size_t seed = 0);
 
+// Which file a manifest is and when it last changed. Writers replace the whole file (QSaveFile)
+// rather than edit it, so two reads that see the same stamp saw the same bytes.
+struct ManifestStamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;  // nanoseconds since the epoch
+    qint64 changedNs = 0;   // last status change, nanoseconds since the epoch
+
+    bool operator==(const ManifestStamp&) const = default;
+};
+
 // A file-system failure of the store, with the path and what went wrong.
 class StoreError : public std::runtime_error {
 public:
@@ -70,8 +83,14 @@ public:
     QString manifestURL(const QString& project) const;
 
     // Newest first; empty when the manifest does not exist. Throws StoreError or
-    // json::DecodeError when it exists but cannot be read or decoded.
-    QList<StoredGeneration> readManifest(const QString& project) const;
+    // json::DecodeError when it exists but cannot be read or decoded. With a limit, at most that
+    // many entries are decoded; the entries after them are only checked to be JSON.
+    QList<StoredGeneration> readManifest(const QString& project, qint64 limit = -1) const;
+
+    // The project's manifest as it is now (`exists` false when there is none); nothing when it
+    // cannot be looked at. Never throws. Taken before a read, an equal stamp later means the
+    // file has not changed since.
+    std::optional<ManifestStamp> manifestStamp(const QString& project) const;
 
     // Writes the image bytes and prepends its entry. Throws StoreError / json::DecodeError; an
     // unreadable manifest is left byte for byte as it was.
@@ -88,10 +107,18 @@ public:
 
     // Encodes a manifest the way it is stored: pretty, sorted keys, unescaped "/".
     static QByteArray encodeManifest(const QList<StoredGeneration>& entries);
-    static QList<StoredGeneration> decodeManifest(const QByteArray& bytes);
+    // Decodes manifest bytes (at most `limit` entries, as readManifest). Throws
+    // json::DecodeError with the path of the first fault.
+    static QList<StoredGeneration> decodeManifest(const QByteArray& bytes, qint64 limit = -1);
 
     // Locks the project folder, reads its manifest, prepends the entry and writes the file
-    // atomically. Used by save/registerImage and by the engine stand-in.
+    // atomically (one sync, then the rename). Used by save/registerImage and by the engine
+    // stand-in. The result is always encodeManifest of the new entry followed by the decoded
+    // old ones; when the old bytes are in exactly that stored form, the new entry is put in
+    // front of them rather than every entry being encoded again. Whether they are is checked
+    // by decoding them, and that check is trusted only while the file is the very one this
+    // process last wrote or checked (same device, inode, size, modification and change
+    // times). A manifest that does not decode is never overwritten.
     static void prependEntry(const QString& projectDir, const StoredGeneration& entry);
 
 private:

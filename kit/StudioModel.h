@@ -5,7 +5,8 @@
 // and where its failure is put into words.
 //
 // Main thread only. Every property notifies only on a real change (kit/Observable.h), except
-// `catalog`, which notifies on every write.
+// `catalog`, which notifies on every write. Manifests are read and decoded on worker threads
+// only; their results are published here.
 
 #include <QList>
 #include <QObject>
@@ -20,6 +21,7 @@
 #include "Clock.h"
 #include "GenerationService.h"
 #include "GenerationStore.h"
+#include "HistoryReader.h"
 #include "KeyStore.h"
 #include "Models.h"
 
@@ -150,22 +152,31 @@ public:
     // A seed as typed: optional sign and ASCII digits only, within 64 bits; else nothing.
     static std::optional<qint64> parseSeed(const QString& text);
 
-    // Reloads the project list and the selected project's history (an unreadable manifest is
-    // an empty history). Reports nothing.
-    void refresh();
+    // Reloads the project list and the selected project's history on a worker thread and
+    // publishes them here when done (an unreadable manifest is an empty history). A manifest
+    // unchanged since the last read is not decoded again. Refreshes may overlap: a result
+    // older than one already published is dropped. Reports nothing.
+    QCoro::Task<> refresh();
 
-    // Records an image a tool has already written into the selected project's folder, then
-    // refreshes. Nothing when it could not be recorded.
-    std::optional<StoredGeneration> registerDerived(const QString& fileName, int width, int height,
-                                                    const QString& label);
+    // Records an image a tool has already written into the selected project's folder (on a
+    // worker thread), then refreshes. Nothing when it could not be recorded.
+    QCoro::Task<std::optional<StoredGeneration>> registerDerived(QString fileName, int width,
+                                                                 int height, QString label);
+    // The same for an image written into `project`'s folder: the project of the image a tool
+    // worked on, which need not be the selected one any more when the tool finishes.
+    QCoro::Task<std::optional<StoredGeneration>> registerDerived(QString project, QString fileName,
+                                                                 int width, int height,
+                                                                 QString label);
 
     // Where an entry's image lies (in the entry's own project); nothing for a file name that
     // would leave the project folder.
     std::optional<QString> imageURL(const StoredGeneration& entry) const;
 
     // The newest entries of one project (manifest order), or of every project as of the last
-    // refresh (newest first); at most `limit`.
-    QList<StoredGeneration> recents(const std::optional<QString>& project, qint64 limit) const;
+    // refresh (newest first); at most `limit`. Read on a worker thread; of one project only
+    // the first `limit` entries are decoded. Unreadable manifests count as empty.
+    QCoro::Task<QList<StoredGeneration>> recents(std::optional<QString> project,
+                                                 qint64 limit) const;
 
 signals:
     void catalogChanged();
@@ -192,8 +203,6 @@ signals:
     void lastErrorChanged();
 
 private:
-    QList<StoredGeneration> readHistory(const QString& project) const;
-
     GenerationService m_service;
     std::shared_ptr<KeyStore> m_keyStore;
     std::shared_ptr<Clock> m_clock;
@@ -220,6 +229,12 @@ private:
     bool m_isGenerating = false;
     bool m_isQueued = false;
     std::optional<QString> m_lastError;
+
+    // Shared with the reads still running on workers.
+    std::shared_ptr<HistoryReader> m_historyReader = std::make_shared<HistoryReader>();
+    // Refreshes are numbered as they start; the history shows the newest one that has ended.
+    quint64 m_refreshes = 0;
+    quint64 m_publishedRefresh = 0;
 };
 
 }  // namespace kelmora

@@ -1,7 +1,6 @@
-// StudioModel: the generation run, the wording of its failures, the history and derived images.
+// StudioModel: the generation run and the wording of its failures.
 
 #include <QRegularExpression>
-#include <algorithm>
 
 #include "StudioModel.h"
 
@@ -142,58 +141,10 @@ QCoro::Task<> StudioModel::generate() {
     if (failure) {
         setLastError(failure);
     } else {
-        refresh();
+        co_await refresh();
+        if (!self) co_return;
     }
     setIsGenerating(false);
-}
-
-// ---- history ------------------------------------------------------------------------------------
-
-QList<StoredGeneration> StudioModel::readHistory(const QString& project) const {
-    try {
-        return m_service.history(project);
-    } catch (const std::exception&) {
-        // A damaged manifest shows as an empty history; the files stay as they are.
-        return {};
-    }
-}
-
-void StudioModel::refresh() {
-    setProjects(m_service.projects());
-    setHistory(readHistory(m_selectedProject));
-}
-
-std::optional<StoredGeneration> StudioModel::registerDerived(const QString& fileName, int width,
-                                                             int height, const QString& label) {
-    std::optional<StoredGeneration> entry;
-    try {
-        entry = m_service.registerImage(m_selectedProject, fileName, width, height, label,
-                                        QStringLiteral("tool"), m_clock->now());
-    } catch (const std::exception&) {
-        // Reported by returning nothing; the tool that wrote the file tells the user.
-    }
-    refresh();
-    return entry;
-}
-
-std::optional<QString> StudioModel::imageURL(const StoredGeneration& entry) const {
-    return m_service.fileURL(entry.project, entry.file);
-}
-
-QList<StoredGeneration> StudioModel::recents(const std::optional<QString>& project,
-                                             qint64 limit) const {
-    if (limit <= 0) return {};
-    QList<StoredGeneration> entries;
-    if (project) {
-        entries = readHistory(*project);
-    } else {
-        // Only the projects as of the last refresh are searched.
-        for (const QString& name : m_projects) entries.append(readHistory(name));
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const auto& a, const auto& b) { return a.createdAt > b.createdAt; });
-    }
-    if (entries.size() > limit) entries.resize(limit);
-    return entries;
 }
 
 }  // namespace kelmora

@@ -1,7 +1,10 @@
 // kelmora-standin-engine: answers the local engine's HTTP API on 127.0.0.1.
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
@@ -11,9 +14,14 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/ConnectionThreads.h"
 #include "core/EngineContext.h"
+#include "core/RequestGuard.h"
 
 namespace {
+
+constexpr std::size_t kKeepAliveRequests = 100000;
+constexpr time_t kKeepAliveSeconds = 2;
 
 // SIGTERM and SIGINT are taken by one thread with sigwait, outside signal-handler context. A
 // generation held open is cancelled first: the server waits for its requests to finish
@@ -34,6 +42,25 @@ void stopOnSignals(httplib::Server& server, standin::EngineContext& ctx) {
         ctx.jobs().cancel();
         server.stop();
     }).detach();
+}
+
+// cpp-httplib listens with room for only 5 connections not yet accepted; a burst of new
+// connections (the studio opens several at once) then has its connection attempts dropped,
+// and each one retried a second later. The listening socket is ours, so it gets the system's
+// usual queue instead.
+void widenListenQueue(quint16 port) {
+    for (int fd = 3; fd < 1024; ++fd) {
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening)
+            continue;
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            address.sin_family != AF_INET || ntohs(address.sin_port) != port)
+            continue;
+        ::listen(fd, SOMAXCONN);
+    }
 }
 
 }  // namespace
@@ -70,10 +97,19 @@ int main(int argc, char** argv) {
     if (parser.isSet("output")) ctx.setOutputRoot(parser.value("output"));
 
     httplib::Server server;
-    // A thread per connection in practice: a generation holds its request open until the
-    // image is written, while status, cancel and other calls must still be answered.
-    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // A thread per connection: a generation holds its request open until the image is
+    // written, and a kept-alive connection holds its thread while it waits for the next call,
+    // yet status, cancel and other calls must still be answered at once.
+    server.new_task_queue = [] { return new standin::ConnectionThreads(); };
+    // An answer goes out as soon as it is written. Without it the body, written after the
+    // headers, waits for the client's delayed acknowledgement: some 40 ms on every call.
+    server.set_tcp_nodelay(true);
+    // A client keeps its connection for as many calls as it makes; one left idle is closed
+    // after a short while, which also bounds how long stopping waits for idle connections.
+    server.set_keep_alive_max_count(kKeepAliveRequests);
+    server.set_keep_alive_timeout(kKeepAliveSeconds);
     standin::installStandardHandlers(server);
+    standin::installRequestGuard(server, options.port);
     standin::registerCoreRoutes(server, ctx);
     standin::registerModelRoutes(server, ctx);
     standin::registerMediaRoutes(server, ctx);
@@ -86,6 +122,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", unsigned(options.port));
         return 1;
     }
+    widenListenQueue(options.port);
     std::printf("kelmora-standin-engine listening on 127.0.0.1:%u\n", unsigned(options.port));
     std::fflush(stdout);
     return server.listen_after_bind() ? 0 : 1;

@@ -44,6 +44,10 @@ class GenerationState : public QObject {
                    NOTIFY confirmFastTierChanged)
     Q_PROPERTY(
         bool generateArmed READ generateArmed WRITE setGenerateArmed NOTIFY generateArmedChanged)
+    Q_PROPERTY(std::optional<QString> fastDownloading READ fastDownloading WRITE setFastDownloading
+                   NOTIFY fastDownloadingChanged)
+    Q_PROPERTY(std::optional<QString> activeTool READ activeTool WRITE setActiveTool NOTIFY
+                   activeToolChanged)
 
 public:
     explicit GenerationState(QObject* parent = nullptr) : QObject(parent) {}
@@ -114,10 +118,22 @@ public:
     void setConfirmFastTier(const std::optional<QString>& v) {
         setIfChanged(this, m_confirmFastTier, v, &GenerationState::confirmFastTierChanged);
     }
-    // A run has been armed and is about to start.
+    // A batch run is under way: set before its first image starts, cleared after its last
+    // step.
     bool generateArmed() const { return m_generateArmed; }
     void setGenerateArmed(bool v) {
         setIfChanged(this, m_generateArmed, v, &GenerationState::generateArmedChanged);
+    }
+    // The speed tier whose accelerator is being downloaded; written by that download.
+    const std::optional<QString>& fastDownloading() const { return m_fastDownloading; }
+    void setFastDownloading(const std::optional<QString>& v) {
+        setIfChanged(this, m_fastDownloading, v, &GenerationState::fastDownloadingChanged);
+    }
+    // Why a tool that changes the generation settings holds the busy gate ("Variations are
+    // being made."); none while no tool holds it. Written only through BusyGate::Lease.
+    const std::optional<QString>& activeTool() const { return m_activeTool; }
+    void setActiveTool(const std::optional<QString>& v) {
+        setIfChanged(this, m_activeTool, v, &GenerationState::activeToolChanged);
     }
 
 signals:
@@ -136,6 +152,8 @@ signals:
     void favoritePromptsChanged();
     void confirmFastTierChanged();
     void generateArmedChanged();
+    void fastDownloadingChanged();
+    void activeToolChanged();
 
 private:
     int m_batch = 1;
@@ -153,6 +171,8 @@ private:
     QStringList m_favoritePrompts{};
     std::optional<QString> m_confirmFastTier{};
     bool m_generateArmed = false;
+    std::optional<QString> m_fastDownloading{};
+    std::optional<QString> m_activeTool{};
 };
 
 }  // namespace kelmora

@@ -121,13 +121,15 @@ QStringList HomeRecents::visibleProjects() const {
 }
 
 QCoro::Task<> HomeRecents::reload() {
-    StudioModel& model = m_context.model();
-    model.refresh();
-    RecentsQuery query{model.service().store(), model.projects(),
-                       m_context.state.home().homeProject(), hiddenProjects(),
-                       HomeState::recentsLoaded};
     const quint64 load = ++m_loads;
     const QPointer<HomeRecents> self(this);
+    // The model may be replaced (a new output folder) while the refresh reads: keep this one.
+    const std::shared_ptr<StudioModel> model = m_context.app.model();
+    co_await model->refresh();
+    if (!self || load != m_loads) co_return;
+    RecentsQuery query{model->service().store(), model->projects(),
+                       m_context.state.home().homeProject(), hiddenProjects(),
+                       HomeState::recentsLoaded};
     const QList<StoredGeneration> items = co_await RecentsLoader::load(std::move(query));
     // A view gone, or a newer load started meanwhile: this answer is stale.
     if (!self || load != m_loads) co_return;
@@ -141,10 +143,13 @@ QCoro::Task<> HomeRecents::choose(std::optional<QString> project) {
     co_await reload();
 }
 
-void HomeRecents::open(const StoredGeneration& item) {
-    StudioModel& model = m_context.model();
-    if (model.selectedProject() != item.project) model.setSelectedProject(item.project);
-    model.refresh();
+QCoro::Task<> HomeRecents::open(StoredGeneration item) {
+    const QPointer<HomeRecents> self(this);
+    const std::shared_ptr<StudioModel> model = m_context.app.model();
+    if (model->selectedProject() != item.project) model->setSelectedProject(item.project);
+    // The history of the image's project is read before the canvas is asked to show the image.
+    co_await model->refresh();
+    if (!self) co_return;
     m_context.state.canvas().setFeaturedID(item.id);
     leaveHome(m_context);
 }

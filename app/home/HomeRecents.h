@@ -35,7 +35,7 @@ public:
     // The project menu's choice: filter by the project (none: every project) and reload.
     QCoro::Task<> choose(std::optional<QString> project);
     // A tile's click: the image's project becomes the studio's, and the canvas shows it.
-    void open(const StoredGeneration& item);
+    QCoro::Task<> open(StoredGeneration item);
 
     ProjectFilterButton* filterButton() const { return m_filter; }
     RecentsGrid* grid() const { return m_grid; }

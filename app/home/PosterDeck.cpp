@@ -13,59 +13,16 @@ namespace kelmora {
 
 namespace {
 
-// Follows the pointer over the cards: which card it is over, and the click that enlarges one.
+// Where the cards are drawn: above the page's content, so nothing cuts their shadows off. It
+// takes no input: the pointer is followed by the deck itself, over the cards' own frames, so
+// the room the shadows need never covers what lies beside the deck.
 class DeckSurface : public QWidget {
 public:
-    DeckSurface(PosterDeck& deck, HomeState& state, QWidget* host)
-        : QWidget(host), m_deck(deck), m_state(state) {
+    explicit DeckSurface(QWidget* host) : QWidget(host) {
         setObjectName(QStringLiteral("posterDeckSurface"));
-        setMouseTracking(true);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }
-
-protected:
-    void mouseMoveEvent(QMouseEvent* event) override {
-        point(m_deck.cardAt(event->position().toPoint()));
-    }
-    void leaveEvent(QEvent*) override { point(nullptr); }
-    void mousePressEvent(QMouseEvent* event) override {
-        m_pressed = event->button() == Qt::LeftButton ? m_deck.cardAt(event->position().toPoint())
-                                                      : nullptr;
-        if (!m_pressed) event->ignore();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        DeckCard* card = m_deck.cardAt(event->position().toPoint());
-        if (event->button() == Qt::LeftButton && card && card == m_pressed)
-            m_state.setEnlargedPoster(card->name());
-        m_pressed = nullptr;
-    }
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::ToolTip) {
-            const auto* help = static_cast<QHelpEvent*>(event);
-            if (m_deck.cardAt(help->pos()))
-                QToolTip::showText(help->globalPos(), QStringLiteral("Click to enlarge"), this);
-            else
-                QToolTip::hideText();
-            return true;
-        }
-        return QWidget::event(event);
-    }
-
-private:
-    // The pointer is now over `card` (or none): the old card's leave, then the new one's enter.
-    void point(DeckCard* card) {
-        const QString name = card ? card->name() : QString();
-        if (name == m_current) return;
-        if (!m_current.isEmpty()) m_state.posterLeft(m_current);
-        m_current = name;
-        if (card) m_state.posterEntered(name);
-        setCursor(card ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    }
-
-    PosterDeck& m_deck;
-    HomeState& m_state;
-    QString m_current;
-    DeckCard* m_pressed = nullptr;
 };
 
 }  // namespace
@@ -73,9 +30,11 @@ private:
 PosterDeck::PosterDeck(HomeState& state, QWidget* overflowHost, QWidget* parent)
     : QWidget(parent), m_state(state), m_host(overflowHost) {
     setObjectName(QStringLiteral("heroPosterDeck"));
-    m_surface = new DeckSurface(*this, state, overflowHost);
+    setMouseTracking(true);
+    m_surface = new DeckSurface(overflowHost);
     for (int i = 0; i < posters::names().size(); ++i) {
         auto* card = new DeckCard(posters::names().at(i), m_surface);
+        // Card i's frame lies at the same place in the deck as the card in the surface.
         card->move(i * (PosterCard::size.width() + spacing), 0);
         m_cards.append(card);
     }
@@ -105,13 +64,55 @@ void PosterDeck::setCardCount(int count) {
 }
 
 QRect PosterDeck::frameOf(const DeckCard* card) const {
-    return card->frame().translated(card->pos());
+    return QRect(card->pos(), PosterCard::size);
 }
 
 DeckCard* PosterDeck::cardAt(const QPoint& point) const {
     for (DeckCard* card : m_cards)
         if (card->isVisibleTo(m_surface) && frameOf(card).contains(point)) return card;
     return nullptr;
+}
+
+void PosterDeck::point(DeckCard* card) {
+    const QString name = card ? card->name() : QString();
+    if (name == m_pointed) return;
+    // The old card's leave, then the new one's enter.
+    if (!m_pointed.isEmpty()) m_state.posterLeft(m_pointed);
+    m_pointed = name;
+    if (card) m_state.posterEntered(name);
+    setCursor(card ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void PosterDeck::mouseMoveEvent(QMouseEvent* event) {
+    point(cardAt(event->position().toPoint()));
+}
+
+void PosterDeck::leaveEvent(QEvent*) {
+    point(nullptr);
+}
+
+void PosterDeck::mousePressEvent(QMouseEvent* event) {
+    m_pressed = event->button() == Qt::LeftButton ? cardAt(event->position().toPoint()) : nullptr;
+    if (!m_pressed) event->ignore();
+}
+
+void PosterDeck::mouseReleaseEvent(QMouseEvent* event) {
+    DeckCard* card = cardAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && card && card == m_pressed)
+        m_state.setEnlargedPoster(card->name());
+    m_pressed = nullptr;
+}
+
+bool PosterDeck::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (cardAt(help->pos()))
+            QToolTip::showText(help->globalPos(), QStringLiteral("Click to enlarge"), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void PosterDeck::settle() {

@@ -32,18 +32,23 @@ public:
     void setCardCount(int count);
     int cardCount() const { return m_count; }
 
-    // Where the cards are drawn and the pointer is followed.
+    // Where the cards are drawn.
     QWidget* surface() const { return m_surface; }
     const QList<DeckCard*>& cards() const { return m_cards; }
-    // The card's frame in the surface's coordinates.
+    // The card's frame in the deck's coordinates.
     QRect frameOf(const DeckCard* card) const;
-    // The shown card whose frame holds `point` (surface coordinates), if any.
+    // The shown card whose frame holds `point` (deck coordinates), if any.
     DeckCard* cardAt(const QPoint& point) const;
     // Ends every hover animation at its target.
     void settle();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
     void moveEvent(QMoveEvent*) override;
@@ -53,6 +58,8 @@ private:
     void followAncestors();
     void place();
     void syncHover();
+    // The pointer is now over `card` (or none).
+    void point(DeckCard* card);
 
     HomeState& m_state;
     QPointer<QWidget> m_host;
@@ -60,6 +67,8 @@ private:
     QList<DeckCard*> m_cards;
     QList<QPointer<QWidget>> m_followed;
     int m_count = 3;
+    QString m_pointed;
+    DeckCard* m_pressed = nullptr;
 };
 
 }  // namespace kelmora

@@ -9,9 +9,10 @@ namespace kelmora {
 
 namespace {
 
-QList<StoredGeneration> readProject(const GenerationStore& store, const QString& project) {
+QList<StoredGeneration> readProject(const GenerationStore& store, const QString& project,
+                                    qint64 limit = -1) {
     try {
-        return store.readManifest(project);
+        return store.readManifest(project, limit);
     } catch (const std::exception&) {
         // A damaged manifest shows nothing here; its project's own history says more.
         return {};
@@ -24,8 +25,9 @@ QList<StoredGeneration> RecentsLoader::read(const RecentsQuery& query) {
     if (query.limit <= 0) return {};
     QList<StoredGeneration> entries;
     if (query.project) {
+        // A manifest lists its entries newest first: of one project the first ones are enough.
         if (!query.hidden.contains(*query.project))
-            entries = readProject(query.store, *query.project);
+            entries = readProject(query.store, *query.project, query.limit);
     } else {
         for (const QString& name : query.projects)
             if (!query.hidden.contains(name)) entries.append(readProject(query.store, name));

@@ -97,10 +97,11 @@ QCoro::Task<> KelmoraApp::startUp() {
     co_await tellEngineOutputRoot();
     if (!self) co_return;
 
-    m_context->model()->refresh();
-
     {
+        // The history is read on a worker; the window keeps answering meanwhile.
         std::shared_ptr<StudioModel> model = m_context->model();
+        co_await model->refresh();
+        if (!self) co_return;
         const QList<ModelInfo> models = co_await m_context->engine().localModels();
         if (!self) co_return;
         model->setEngineModels(models);
@@ -116,8 +117,11 @@ QCoro::Task<> KelmoraApp::applyOutputRoot() {
     co_await tellEngineOutputRoot();
     if (!self) co_return;
 
+    const quint64 round = ++m_modelRound;
     std::shared_ptr<StudioModel> model = buildModel(m_options.engineBase);
-    model->refresh();
+    co_await model->refresh();
+    // A later change of folder has built its own model meanwhile; this one is out of date.
+    if (!self || round != m_modelRound) co_return;
     m_context->setModel(model);
 
     const QList<ModelInfo> models = co_await m_context->engine().localModels();

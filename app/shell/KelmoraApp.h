@@ -73,6 +73,7 @@ public:
 
     // After the output folder changed: tell the engine, build a new model on the folder as
     // now resolved, refresh it and give it the engine's models. Checkpoints and LoRAs stay.
+    // When the folder changes again before the refresh ends, only the newest model is kept.
     QCoro::Task<> applyOutputRoot();
 
     // Tells the engine the projects root as resolved now. Calls never overlap: one that comes
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<StudioWindow> m_window;
     bool m_sendingRoot = false;
     bool m_rootDirty = false;
+    quint64 m_modelRound = 0;
     bool m_checkingUpdates = false;
 };
 

@@ -1,28 +1,88 @@
 #include "LeftPanelHost.h"
 
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QStackedLayout>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "WindowContext.h"
+#include "app/design/DT.h"
+#include "app/design/GlassSurface.h"
 
 namespace kelmora {
 
+// The old panel's picture, drawn over the new panel at a falling opacity.
+class LeftPanelFade : public QWidget {
+public:
+    explicit LeftPanelFade(LeftPanelHost* host, QWidget* parent) : QWidget(parent), m_host(host) {
+        setObjectName(QStringLiteral("leftPanelCrossFade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setOpacity(m_host->m_fadeOpacity);
+        p.drawPixmap(0, 0, m_host->m_fadePicture);
+    }
+
+private:
+    LeftPanelHost* m_host;
+};
+
 LeftPanelHost::LeftPanelHost(WindowContext& context, const ViewRegistry& registry, QWidget* parent)
-    : QWidget(parent), m_context(context), m_registry(registry) {
+    : QWidget(parent),
+      m_context(context),
+      m_registry(registry),
+      m_width(new QVariantAnimation(this)),
+      m_crossFade(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("leftPanelHost"));
-    setFixedWidth(panelWidth);
-    m_stack = new QStackedLayout(this);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    setFixedWidth(0);
+    hide();
+
+    m_area = new QWidget(this);
+    m_area->setObjectName(QStringLiteral("leftPanelArea"));
+    m_stack = new QStackedLayout(m_area);
     m_stack->setContentsMargins(0, 0, 0, 0);
-    m_empty = new QWidget(this);
+    // The column never grows for a panel: a wider panel is clipped at its edges.
+    m_stack->setSizeConstraint(QLayout::SetNoConstraint);
+    m_empty = new QWidget(m_area);
     m_stack->addWidget(m_empty);
+    m_fade = new LeftPanelFade(this, m_area);
+
+    for (auto* a : {m_width, m_crossFade}) {
+        a->setDuration(animationMs);
+        a->setEasingCurve(QEasingCurve::InOutQuad);
+    }
+    connect(m_width, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        setFixedWidth(v.toInt());
+        if (m_opacity) m_opacity->setOpacity(qreal(v.toInt()) / columnWidth);
+    });
+    connect(m_width, &QVariantAnimation::finished, this, [this] {
+        if (m_opacity) m_area->setGraphicsEffect(nullptr);
+        if (!m_open) hide();
+    });
+    connect(m_crossFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_fadeOpacity = v.toReal();
+        m_fade->update();
+    });
+    connect(m_crossFade, &QVariantAnimation::finished, this, [this] {
+        m_fade->hide();
+        m_fadePicture = QPixmap();
+    });
+
     WorkspaceState& workspace = m_context.state.workspace();
-    connect(&workspace, &WorkspaceState::leftPanelChanged, this, &LeftPanelHost::sync);
-    connect(&workspace, &WorkspaceState::appModeChanged, this, &LeftPanelHost::sync);
+    for (auto signal : {&WorkspaceState::leftPanelChanged, &WorkspaceState::appModeChanged,
+                        &WorkspaceState::showLeftPanelChanged, &WorkspaceState::showHomeChanged})
+        connect(&workspace, signal, this, &LeftPanelHost::sync);
     sync();
 }
 
 QWidget* LeftPanelHost::currentPanel() const {
-    QWidget* current = m_stack->currentWidget();
-    return current == m_empty ? nullptr : current;
+    return m_panelOfSlot.value(m_stack->currentWidget());
 }
 
 bool LeftPanelHost::hasPanel() const {
@@ -30,22 +90,119 @@ bool LeftPanelHost::hasPanel() const {
     return m_registry.hasLeftPanel(workspace.leftPanel(), workspace.appMode());
 }
 
+bool LeftPanelHost::isAnimating() const {
+    return m_width->state() == QAbstractAnimation::Running ||
+           m_crossFade->state() == QAbstractAnimation::Running;
+}
+
+bool LeftPanelHost::animate() const {
+    // Nothing to watch while the window is not on screen: changes land at once.
+    return window()->isVisible();
+}
+
+QWidget* LeftPanelHost::slotFor(const ViewRegistry::ViewFactory* make, LeftPanelView view) {
+    const bool glass = LeftPanelTable::onGlass(view);
+    QWidget*& slot = m_slots[{make, glass}];
+    if (slot) return slot;
+    QWidget* panel = nullptr;
+    if (glass) {
+        auto* surface = new GlassSurface(Shape::rect(), m_area);
+        auto* column = new QVBoxLayout(surface);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->setSizeConstraint(QLayout::SetNoConstraint);
+        panel = (*make)(m_context, surface);
+        column->addWidget(panel);
+        slot = surface;
+    } else {
+        panel = (*make)(m_context, m_area);
+        slot = panel;
+    }
+    slot->setObjectName(slot->objectName().isEmpty() ? LeftPanelTable::viewName(view)
+                                                     : slot->objectName());
+    m_panelOfSlot.insert(slot, panel);
+    m_stack->addWidget(slot);
+    return slot;
+}
+
 void LeftPanelHost::sync() {
     const WorkspaceState& workspace = m_context.state.workspace();
-    const ViewRegistry::ViewFactory* make =
-        m_registry.leftPanel(workspace.leftPanel(), workspace.appMode());
-    QWidget* next = m_empty;
-    if (make) {
-        QWidget*& panel = m_panels[make];
-        if (!panel) {
-            panel = (*make)(m_context, this);
-            m_stack->addWidget(panel);
-        }
-        next = panel;
+    const LeftPanel choice = workspace.leftPanel();
+    const AppMode mode = workspace.appMode();
+    if (const ViewRegistry::ViewFactory* make = m_registry.leftPanel(choice, mode))
+        showPanel(slotFor(make, LeftPanelTable::view(choice, mode)));
+    else
+        showPanel(m_empty);
+    setOpen(LeftPanelTable::columnShown(workspace) && hasPanel());
+}
+
+void LeftPanelHost::showPanel(QWidget* slot) {
+    QWidget* old = m_stack->currentWidget();
+    if (old == slot) return;
+    // The old panel fades out over the new one; only a column on screen shows the fade.
+    if (m_open && isVisible() && animate() && old != m_empty && width() > 0) {
+        m_fadePicture = m_area->grab();
+        m_fade->setGeometry(m_area->rect());
+        m_fade->show();
+        m_fade->raise();
+        m_crossFade->stop();
+        m_crossFade->setStartValue(1.0);
+        m_crossFade->setEndValue(0.0);
+        m_crossFade->start();
     }
-    if (m_stack->currentWidget() == next) return;
-    m_stack->setCurrentWidget(next);
+    m_stack->setCurrentWidget(slot);
+    m_fade->raise();
     emit currentPanelChanged();
+}
+
+void LeftPanelHost::setOpen(bool open) {
+    if (open == m_open) return;
+    m_open = open;
+    m_width->stop();
+    if (!animate()) {
+        if (m_opacity) m_area->setGraphicsEffect(nullptr);
+        setFixedWidth(open ? columnWidth : 0);
+        setVisible(open);
+        emit openChanged();
+        return;
+    }
+    if (open) show();
+    if (!m_opacity) {
+        m_opacity = new QGraphicsOpacityEffect(m_area);
+        m_opacity->setOpacity(qreal(width()) / columnWidth);
+        m_area->setGraphicsEffect(m_opacity);
+    }
+    m_width->setStartValue(width());
+    m_width->setEndValue(open ? columnWidth : 0);
+    m_width->start();
+    emit openChanged();
+}
+
+void LeftPanelHost::settle() {
+    if (m_crossFade->state() == QAbstractAnimation::Running) {
+        m_crossFade->setCurrentTime(m_crossFade->duration());
+        m_crossFade->stop();
+        m_fade->hide();
+        m_fadePicture = QPixmap();
+    }
+    if (m_width->state() == QAbstractAnimation::Running) {
+        m_width->stop();
+        if (m_opacity) m_area->setGraphicsEffect(nullptr);
+        setFixedWidth(m_open ? columnWidth : 0);
+        setVisible(m_open);
+    }
+}
+
+void LeftPanelHost::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The panel keeps its full width while the column grows or shrinks around it.
+    m_area->setGeometry(dividerWidth, 0, panelWidth, height());
+    m_fade->setGeometry(m_area->rect());
+}
+
+void LeftPanelHost::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(QRect(0, 0, dividerWidth, height()), DT::stroke);
 }
 
 }  // namespace kelmora

@@ -1,14 +1,26 @@
 #pragma once
-// The panel column beside the rail: shows the registered panel for the window's left-panel
-// choice in the current workspace. Each panel is made the first time it is chosen and kept, so
-// its scroll position and drafts survive switching away and back.
+// The panel column beside the rail: a hairline divider, then the registered panel for the
+// window's left-panel choice in the current workspace, exactly 312 pixels wide (a wider panel
+// is clipped, never widening the module). The column opens and closes by growing and shrinking
+// with a fade, and a newly chosen panel cross-fades over the old one; both ease in and out in
+// 0.22 s. The panel is identified by its view: switching the workspace while the choice is
+// Settings or Models swaps it too.
+//
+// Each panel is made the first time it is chosen and kept, so its scroll position and drafts
+// survive switching away and back. The host lays panels the table puts on glass
+// (LeftPanelTable::onGlass) on the filled glass surface.
 
 #include <QHash>
+#include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
+#include "LeftPanelTable.h"
 #include "ViewRegistry.h"
 
 class QStackedLayout;
+class QVariantAnimation;
+class QGraphicsOpacityEffect;
 
 namespace kelmora {
 
@@ -17,27 +29,62 @@ struct WindowContext;
 class LeftPanelHost : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int panelWidth = 312;
+    static constexpr int panelWidth = LeftPanelTable::panelWidth;
+    static constexpr int dividerWidth = 1;
+    static constexpr int columnWidth = dividerWidth + panelWidth;
+    // Opening, closing and the cross-fade.
+    static constexpr int animationMs = 220;
 
     LeftPanelHost(WindowContext& context, const ViewRegistry& registry, QWidget* parent);
 
-    // The panel shown now, or none when the choice has no registered panel.
+    // The panel shown now (as its factory made it), or none when the choice has no registered
+    // panel.
     QWidget* currentPanel() const;
-    // Whether the column has something to show for the current state.
+    // Whether the choice in the current workspace has a registered panel.
     bool hasPanel() const;
+    // Whether the column is there (or on its way in); false once it starts closing.
+    bool isOpen() const { return m_open; }
+    // The panel's frame inside the column (312 wide).
+    QWidget* panelArea() const { return m_area; }
+    // The old panel's picture while it fades out over the new one.
+    QWidget* crossFade() const { return m_fade; }
+    bool isAnimating() const;
+    // Ends the running animations at their end (tests, offscreen rendering).
+    void settle();
 
 signals:
     void currentPanelChanged();
+    void openChanged();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void sync();
+    // The panel's widget in the stack (wrapped in glass when the table says so).
+    QWidget* slotFor(const ViewRegistry::ViewFactory* make, LeftPanelView view);
+    void showPanel(QWidget* slot);
+    void setOpen(bool open);
+    bool animate() const;
 
     WindowContext& m_context;
     const ViewRegistry& m_registry;
+    QWidget* m_area;
     QStackedLayout* m_stack;
-    // One panel per registered factory (a panel registered for every workspace is one view).
-    QHash<const void*, QWidget*> m_panels;
     QWidget* m_empty;
+    QWidget* m_fade;
+    QPixmap m_fadePicture;
+    qreal m_fadeOpacity = 0;
+    bool m_open = false;
+    // One slot per registered factory and framing.
+    QHash<QPair<const void*, bool>, QWidget*> m_slots;
+    QHash<QWidget*, QWidget*> m_panelOfSlot;
+    QVariantAnimation* m_width;
+    QVariantAnimation* m_crossFade;
+    QPointer<QGraphicsOpacityEffect> m_opacity;
+
+    friend class LeftPanelFade;
 };
 
 }  // namespace kelmora

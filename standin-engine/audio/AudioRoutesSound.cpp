@@ -10,6 +10,7 @@
 
 #include "audio/AudioRoutes.h"
 #include "core/Ffmpeg.h"
+#include "core/RequestGuard.h"
 
 namespace standin {
 
@@ -113,6 +114,7 @@ void registerSoundRoutes(httplib::Server& server, EngineContext& ctx, AudioEngin
         const QString project = body->req<QString>("project");
         const QString prompt = body->req<QString>("prompt");
         const double duration = body->req<double>("duration");
+        if (!promptFits(prompt, res)) return;
         if (!std::isfinite(duration) || duration < kMinEffect || duration > kMaxEffect)
             return replyDetail(res, 422,
                                QStringLiteral("Duration must be between %1 and %2 seconds.")
@@ -139,6 +141,7 @@ void registerSoundRoutes(httplib::Server& server, EngineContext& ctx, AudioEngin
         const QString project = body->req<QString>("project");
         const QString prompt = body->req<QString>("prompt");
         const int duration = body->req<int>("duration");  // whole seconds only
+        if (!promptFits(prompt, res)) return;
         if (!engines.musicInstalled())
             return replyDetail(res, 409,
                                QStringLiteral("ACE-Step is not installed. Set it up first."));

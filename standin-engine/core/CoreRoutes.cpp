@@ -101,6 +101,7 @@ void registerCoreRoutes(httplib::Server& server, EngineContext& ctx) {
                });
 
     registerGenerateRoute(server, ctx);
+    registerInpaintRoute(server, ctx);
     registerProjectRoutes(server, ctx);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <QString>
 
-// The core route group (registerCoreRoutes in EngineContext.h) in three files: status,
+// The core route group (registerCoreRoutes in EngineContext.h) in four files: status,
 // configuration, cancel and file downloads here; image generation in CoreRoutesGenerate.cpp;
-// the project and image lists in CoreRoutesProjects.cpp.
+// region edits in CoreRoutesInpaint.cpp; the project and image lists in CoreRoutesProjects.cpp.
 
 namespace httplib {
 class Server;
@@ -14,6 +14,7 @@ namespace standin {
 class EngineContext;
 
 void registerGenerateRoute(httplib::Server& server, EngineContext& ctx);
+void registerInpaintRoute(httplib::Server& server, EngineContext& ctx);
 void registerProjectRoutes(httplib::Server& server, EngineContext& ctx);
 
 // Where a file of a project can be downloaded: "/api/image/<project>/<file>", each part

@@ -14,6 +14,7 @@
 #include "core/CoreRoutes.h"
 #include "core/EngineContext.h"
 #include "core/PlaceholderImage.h"
+#include "core/RequestGuard.h"
 #include "kit/FileNaming.h"
 #include "kit/GenerationStore.h"
 #include "kit/ProjectName.h"
@@ -85,6 +86,10 @@ void registerGenerateRoute(httplib::Server& server, EngineContext& ctx) {
         const auto body = jsonBody(req, res);
         if (!body) return;
         const GenerateAsk ask = GenerateAsk::fromJson(*body);
+        // Prompts go into the project's history, which every later generation reads again.
+        if (!promptFits(ask.prompt, res) || !promptFits(ask.negativePrompt.value_or(QString()), res,
+                                                        QStringLiteral("negative prompt")))
+            return;
         if (ask.width < kMinSide || ask.width > kMaxSide || ask.height < kMinSide ||
             ask.height > kMaxSide)
             return replyDetail(res, 422,

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/RequestGuard.h"
 #include "kit/FileNaming.h"
 #include "kit/Json.h"
 #include "kit/ProjectName.h"
@@ -82,8 +83,13 @@ void installStandardHandlers(httplib::Server& server) {
                 replyDetail(res, 500, QStringLiteral("Internal error"));
             }
         });
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
+    server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        // A refusal that closes the connection writes its own answer.
+        if (!res.body.empty() || res.content_provider_) return;
+        // A refused request whose body was over the limit: the refusal says more.
+        if (const auto refusal = refusalOf(req))
+            return replyDetail(res, refusal->first, refusal->second);
+        if (res.status == 413) return replyDetail(res, 413, bodyTooLargeDetail());
         replyDetail(
             res, res.status,
             res.status == 404 ? QStringLiteral("Not Found") : QStringLiteral("Request failed"));

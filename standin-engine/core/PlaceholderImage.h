@@ -14,6 +14,9 @@ public:
     static QImage draw(const QString& prompt, qint64 seed, int width, int height);
     // PNG bytes of draw(); empty when encoding failed.
     static QByteArray png(const QString& prompt, qint64 seed, int width, int height);
+    // A PNG of `image` at zlib's fastest level: the default level spends most of a generation
+    // compressing a picture nobody keeps for its size.
+    static QByteArray encodePng(const QImage& image);
 };
 
 }  // namespace standin

@@ -14,9 +14,10 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "media/MediaRoutes.h"
 #include "core/PlaceholderImage.h"
+#include "core/RequestGuard.h"
 #include "kit/FileNaming.h"
+#include "media/MediaRoutes.h"
 
 namespace standin {
 
@@ -348,6 +349,7 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
                          body->req<QString>("prompt"),     body->req<QString>("aspect"),
                          body->req<int>("duration"),       body->opt<QString>("resolution"),
                          body->opt<QString>("image_path"), body->opt<QString>("tail_image_path")};
+            if (!promptFits(ask.prompt, res)) return;
             const auto aspect = media::parseAspect(ask.aspect);
             if (!aspect) return replyDetail(res, 422, QStringLiteral("Unknown aspect ratio."));
             if (ask.duration < 1 || ask.duration > 20)

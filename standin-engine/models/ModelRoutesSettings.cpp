@@ -9,82 +9,68 @@
 #include <mutex>
 
 #include "core/EngineContext.h"
-#include "models/ModelRoutesState.h"
+#include "kit/FileNaming.h"
 #include "kit/GenerationStore.h"
+#include "kit/ProjectName.h"
+#include "models/CloudKeyFile.h"
+#include "models/ModelRoutesState.h"
 
 namespace standin {
 
 namespace {
 
-const char* const kKeyNames[] = {"fal", "elevenlabs", "hf"};
-
-// The cloud keys live in one file that only the user can read. They are never echoed in a
-// reply, an error or the engine's output.
-class CloudKeyFile {
-public:
-    explicit CloudKeyFile(const QString& dataDir)
-        : m_path(QDir(dataDir).filePath("cloud-keys.json")) {}
-
-    QJsonObject flags() const {
-        std::lock_guard lock(m_mutex);
-        const QJsonObject keys = read();
-        QJsonObject out;
-        for (const char* name : kKeyNames) out.insert(name, !keys.value(name).toString().isEmpty());
-        return out;
-    }
-
-    // False when the file cannot be written.
-    bool update(const QJsonObject& given) {
-        std::lock_guard lock(m_mutex);
-        QJsonObject keys = read();
-        for (const char* name : kKeyNames) {
-            if (!given.contains(name)) continue;
-            const QString value = given.value(name).toString();
-            if (value.isEmpty())
-                keys.remove(name);
-            else
-                keys.insert(name, value);
-        }
-        QDir().mkpath(QFileInfo(m_path).path());
-        QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly)) return false;
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(QJsonDocument(keys).toJson(QJsonDocument::Compact));
-        return file.commit();
-    }
-
-private:
-    QJsonObject read() const {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        return QJsonDocument::fromJson(file.readAll()).object();
-    }
-
-    QString m_path;
-    mutable std::mutex m_mutex;
+// Why a delete was refused: the status and the detail.
+struct DeleteRefusal {
+    int status;
+    QString detail;
 };
 
-// Drops the file's manifest entry and the file itself, under the project lock the app shares.
-std::optional<QString> deleteGeneration(EngineContext& ctx, const QString& project,
-                                        const QString& file) {
-    const auto path = ctx.existingProjectFile(project, file);
-    if (!path) return QStringLiteral("File not found.");
-    const QString dir = QFileInfo(*path).path();
+// Deletes a generation the project's history lists: its manifest entry first, then its file,
+// both under the project lock the app shares. Only a file that an entry names can go, so the
+// manifest itself, a clip's hidden transcript or any other file of the folder never can.
+std::optional<DeleteRefusal> deleteGeneration(EngineContext& ctx, const QString& project,
+                                              const QString& file) {
+    if (!kelmora::FileNaming::isBareName(file))
+        return DeleteRefusal{422, QStringLiteral("Invalid file name: %1").arg(file)};
+    if (file.startsWith(QLatin1Char('.')) ||
+        file.compare(QLatin1String("manifest.json"), Qt::CaseInsensitive) == 0)
+        return DeleteRefusal{
+            422, QStringLiteral("%1 is not a generation and cannot be deleted.").arg(file)};
+    if (ctx.outputRoot().isEmpty())
+        return DeleteRefusal{409, QStringLiteral("No output folder has been set.")};
+    const QString dir = QDir(ctx.outputRoot()).filePath(kelmora::ProjectName::sanitize(project));
+    const QString manifestPath = QDir(dir).filePath(QStringLiteral("manifest.json"));
+    const DeleteRefusal notListed{404,
+                                  QStringLiteral("%1 is not in the project's history.").arg(file)};
+    if (!QFileInfo(dir).isDir()) return notListed;
+
     kelmora::ProjectLock lock(dir);
-    const QString manifestPath = QDir(dir).filePath("manifest.json");
     QFile manifest(manifestPath);
-    if (manifest.exists()) {
-        if (!manifest.open(QIODevice::ReadOnly)) return QStringLiteral("Cannot read the manifest.");
-        QList<kelmora::StoredGeneration> entries =
-            kelmora::GenerationStore::decodeManifest(manifest.readAll());
-        manifest.close();
-        entries.removeIf([&](const kelmora::StoredGeneration& e) { return e.file == file; });
-        QSaveFile out(manifestPath);
-        if (!out.open(QIODevice::WriteOnly)) return QStringLiteral("Cannot write the manifest.");
-        out.write(kelmora::GenerationStore::encodeManifest(entries));
-        if (!out.commit()) return QStringLiteral("Cannot write the manifest.");
+    if (!manifest.exists()) return notListed;
+    if (!manifest.open(QIODevice::ReadOnly))
+        return DeleteRefusal{500, QStringLiteral("Cannot read the project's history.")};
+    const QByteArray bytes = manifest.readAll();
+    manifest.close();
+    QList<kelmora::StoredGeneration> entries;
+    try {
+        entries = kelmora::GenerationStore::decodeManifest(bytes);
+    } catch (const kelmora::json::DecodeError&) {
+        // A history that cannot be read is left exactly as it is.
+        return DeleteRefusal{409, QStringLiteral("The project's history cannot be read, so "
+                                                 "nothing was deleted.")};
     }
-    if (!QFile::remove(*path)) return QStringLiteral("Cannot delete %1.").arg(file);
+    const auto removed =
+        entries.removeIf([&](const kelmora::StoredGeneration& e) { return e.file == file; });
+    if (removed == 0) return notListed;
+
+    QSaveFile out(manifestPath);
+    const QByteArray encoded = kelmora::GenerationStore::encodeManifest(entries);
+    if (!out.open(QIODevice::WriteOnly) || out.write(encoded) != encoded.size() || !out.commit())
+        return DeleteRefusal{500, QStringLiteral("Cannot write the project's history.")};
+    // The entry is gone; a file already missing needs nothing more.
+    const QString path = QDir(dir).filePath(file);
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        return DeleteRefusal{500, QStringLiteral("Cannot delete %1.").arg(file)};
     return std::nullopt;
 }
 
@@ -99,7 +85,7 @@ void registerSettingsRoutes(httplib::Server& server, EngineContext& ctx, ModelLi
     server.Post("/api/config/keys", [](const httplib::Request& req, httplib::Response& res) {
         const auto body = jsonBody(req, res);
         if (!body) return;
-        for (const char* name : kKeyNames)
+        for (const char* name : CloudKeyFile::kKeyNames)
             if (body->has(name) && !body->raw().value(name).isString())
                 return replyDetail(res, 422, QStringLiteral("Keys must be text."));
         if (!keys->update(body->raw()))
@@ -137,9 +123,9 @@ void registerSettingsRoutes(httplib::Server& server, EngineContext& ctx, ModelLi
     server.Post("/api/delete", [&ctx](const httplib::Request& req, httplib::Response& res) {
         const auto body = jsonBody(req, res);
         if (!body) return;
-        if (auto error =
+        if (auto refusal =
                 deleteGeneration(ctx, body->req<QString>("project"), body->req<QString>("file")))
-            return replyDetail(res, 404, *error);
+            return replyDetail(res, refusal->status, refusal->detail);
         replyJson(res, QJsonObject{{"ok", true}});
     });
 }

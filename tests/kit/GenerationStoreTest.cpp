@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <functional>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "TestEnv.h"
 #include "TestFiles.h"
@@ -32,6 +36,30 @@ GeneratedImage image(const QString& project, const QString& model = "vendor/mode
     img.request.project = project;
     img.request.guidance = 3.5;
     return img;
+}
+
+StoredGeneration entry(const QString& id, const QString& prompt = "a cat") {
+    StoredGeneration g;
+    g.id = id;
+    g.file = id + ".png";
+    g.project = "P";
+    g.prompt = prompt;
+    g.width = 512;
+    g.height = 512;
+    g.seed = 9;
+    g.modelID = "vendor/model-x";
+    g.providerID = "bfl";
+    g.elapsed = 1.25;
+    g.createdAt = QDateTime(QDate(2025, 7, 1), QTime(9, 0), QTimeZone::utc());
+    return g;
+}
+
+StoredGeneration withEveryField(StoredGeneration g) {
+    g.negativePrompt = "blur";
+    g.steps = 30;
+    g.guidance = 4.5;
+    g.costUSD = 0.055;
+    return g;
 }
 
 class StoreTest : public ::testing::Test {
@@ -133,4 +161,124 @@ TEST_F(StoreTest, ConcurrentWritersLoseNothing) {
         });
     for (auto& th : threads) th.join();
     EXPECT_EQ(store.readManifest("P").size(), 40);
+}
+
+TEST_F(StoreTest, AnAddedEntryGivesTheBytesOfAFullEncode) {
+    const StoredGeneration turkish =
+        entry("TR", QString::fromUtf8("Kış tatili, İstanbul’da “gece” — 🎈\n\"alıntı\" \\ a/b\t"));
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> before;
+    };
+    const Case cases[] = {
+        {"no manifest yet", std::nullopt},
+        {"an empty list as stored", GenerationStore::encodeManifest({})},
+        {"an empty list by hand", "[]"},
+        {"one entry", GenerationStore::encodeManifest({entry("A")})},
+        {"every optional field",
+         GenerationStore::encodeManifest({withEveryField(entry("A")), withEveryField(entry("B"))})},
+        {"non-ASCII prompts", GenerationStore::encodeManifest({turkish, entry("A")})},
+        {"written by the previous code", readAll(test::dataPath("manifest-golden.json"))},
+        {"compact, by another writer",
+         json::compactBytes(json::encode(QList<StoredGeneration>{withEveryField(entry("A"))}))},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString project = QStringLiteral("P%1").arg(++n);
+        const QString dir = store.projectDir(project);
+        QDir().mkpath(dir);
+        QList<StoredGeneration> expected;
+        if (c.before) {
+            writeAll(store.manifestURL(project), *c.before);
+            expected = GenerationStore::decodeManifest(*c.before);
+        }
+        // The first addition checks the old bytes, the next ones trust them.
+        const StoredGeneration added[] = {withEveryField(turkish), entry("N1"),
+                                          withEveryField(entry("N2", "ikinci"))};
+        for (const StoredGeneration& e : added) {
+            GenerationStore::prependEntry(dir, e);
+            expected.prepend(e);
+            EXPECT_EQ(readAll(store.manifestURL(project)),
+                      GenerationStore::encodeManifest(expected));
+        }
+        const StoredGeneration saved = store.save(image(project), "S1", "s1.png");
+        expected.prepend(saved);
+        EXPECT_EQ(readAll(store.manifestURL(project)), GenerationStore::encodeManifest(expected));
+        EXPECT_EQ(store.readManifest(project), expected);
+    }
+}
+
+TEST_F(StoreTest, AManifestChangedByAnotherWriterIsCheckedAgain) {
+    // Same length as the trusted file and shaped like a list, but not a manifest.
+    auto garbageLike = [](const QByteArray& trusted) {
+        return "[\n" + QByteArray(trusted.size() - 5, 'x') + "\n]\n";
+    };
+    auto setTimes = [](const QString& path, const struct stat& from) {
+        const struct timespec times[2] = {from.st_atim, from.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> change;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"rewritten in place at the same size",
+         [&](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             const QByteArray bytes = garbageLike(f.readAll());
+             f.seek(0);
+             f.write(bytes);
+             f.close();
+             // Written within the same clock tick as the last save, the file could keep its
+             // modification time; a writer a moment later would not.
+             struct stat now {};
+             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &now), 0);
+             now.st_mtim.tv_sec += 1;
+             setTimes(path, now);
+         },
+         false},
+        {"replaced by a file of the same size and modification time",
+         [&](const QString& path) {
+             struct stat before {};
+             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+             const QString other = path + ".other";
+             writeAll(other, garbageLike(readAll(path)));
+             setTimes(other, before);
+             ASSERT_EQ(::rename(QFile::encodeName(other).constData(),
+                                QFile::encodeName(path).constData()),
+                       0);
+         },
+         false},
+        {"rewritten by another writer in its own form",
+         [&](const QString& path) {
+             writeAll(path, json::compactBytes(
+                                json::encode(QList<StoredGeneration>{entry("O1"), entry("O2")})));
+         },
+         true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString project = QStringLiteral("W%1").arg(++n);
+        const QString dir = store.projectDir(project);
+        const QString path = store.manifestURL(project);
+        QDir().mkpath(dir);
+        GenerationStore::prependEntry(dir, entry("A"));
+        GenerationStore::prependEntry(dir, entry("B"));  // this process now trusts the file
+        c.change(path);
+        const QByteArray changed = readAll(path);
+        if (c.decodes) {
+            GenerationStore::prependEntry(dir, entry("C"));
+            QList<StoredGeneration> expected = GenerationStore::decodeManifest(changed);
+            expected.prepend(entry("C"));
+            EXPECT_EQ(readAll(path), GenerationStore::encodeManifest(expected));
+        } else {
+            EXPECT_THROW(GenerationStore::prependEntry(dir, entry("C")), json::DecodeError);
+            EXPECT_THROW(store.save(image(project), "S", "s.png"), json::DecodeError);
+            EXPECT_EQ(readAll(path), changed);
+        }
+    }
 }

@@ -220,7 +220,7 @@ TEST_F(StudioModelFixture, FailuresAreWordedAndLeaveTheHistoryAlone) {
         EXPECT_EQ(studio->lastError(), c.sentence) << c.name;
         EXPECT_FALSE(studio->isGenerating());
         EXPECT_EQ(studio->history(), before) << c.name;
-        studio->refresh();
+        run(studio->refresh());
         EXPECT_EQ(studio->history().size(), 2) << c.name;
         QDir(root.path()).removeRecursively();
         QDir().mkpath(root.path());
@@ -249,8 +249,8 @@ TEST_F(StudioModelFixture, RefreshReadsProjectsAndTheSelectedHistory) {
     SignalCount history(studio.get(), &StudioModel::historyChanged);
     SignalCount projects(studio.get(), &StudioModel::projectsChanged);
     studio->setSelectedProject("Orman");
-    studio->refresh();
-    studio->refresh();
+    run(studio->refresh());
+    run(studio->refresh());
     EXPECT_EQ(studio->projects(), (QStringList{"Genel", "Orman"}));
     EXPECT_EQ(studio->history().size(), 1);
     EXPECT_EQ(history.count, 1);
@@ -258,7 +258,7 @@ TEST_F(StudioModelFixture, RefreshReadsProjectsAndTheSelectedHistory) {
 
     // A damaged manifest reads as an empty history, without an error.
     writeAll(root.filePath("Orman/manifest.json"), "{not json");
-    studio->refresh();
+    run(studio->refresh());
     EXPECT_TRUE(studio->history().isEmpty());
     EXPECT_FALSE(studio->lastError());
 }
@@ -269,7 +269,7 @@ TEST_F(StudioModelFixture, DerivedImagesGoIntoTheSelectedProject) {
     writeAll(root.filePath("Genel/upscaled.png"), kStudioPng);
     clock->advance(1h);
 
-    const auto entry = studio->registerDerived("upscaled.png", 2048, 1536, "Upscale 2x");
+    const auto entry = run(studio->registerDerived("upscaled.png", 2048, 1536, "Upscale 2x"));
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->project, "Genel");
     EXPECT_EQ(entry->prompt, "Upscale 2x");
@@ -283,10 +283,32 @@ TEST_F(StudioModelFixture, DerivedImagesGoIntoTheSelectedProject) {
     EXPECT_EQ(studio->imageURL(*entry), root.filePath("Genel/upscaled.png"));
 
     // A name that would leave the folder is refused quietly.
-    EXPECT_FALSE(studio->registerDerived("../escape.png", 1, 1, "x"));
+    EXPECT_FALSE(run(studio->registerDerived("../escape.png", 1, 1, "x")));
     EXPECT_FALSE(studio->lastError());
     EXPECT_EQ(studio->history().size(), 1);
     EXPECT_FALSE(studio->imageURL({.file = "../../etc/passwd", .project = "Genel"}));
+}
+
+TEST_F(StudioModelFixture, DerivedImageOfAnotherProjectGoesIntoThatProject) {
+    // A tool that finishes after the user switched projects records its image beside its
+    // source, not in the project now selected.
+    auto studio = newStudio();
+    QDir(root.path()).mkpath("Orman");
+    QDir(root.path()).mkpath("Deniz");
+    writeAll(root.filePath("Orman/nobg_ABC123.png"), kStudioPng);
+    studio->setSelectedProject("Deniz");
+
+    const auto entry =
+        run(studio->registerDerived("Orman", "nobg_ABC123.png", 640, 480, "No background"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->project, "Orman");
+    EXPECT_EQ(studio->imageURL(*entry), root.filePath("Orman/nobg_ABC123.png"));
+    EXPECT_EQ(studio->service().history(QString("Orman")).first(), *entry);
+    EXPECT_TRUE(studio->service().history(QString("Deniz")).isEmpty());
+    EXPECT_TRUE(studio->history().isEmpty());  // the selected project's history is unchanged
+
+    // A project without a folder is not made up.
+    EXPECT_FALSE(run(studio->registerDerived("Yok", "nobg_ABC123.png", 1, 1, "x")));
 }
 
 TEST_F(StudioModelFixture, RecentsAcrossTheKnownProjects) {
@@ -298,7 +320,7 @@ TEST_F(StudioModelFixture, RecentsAcrossTheKnownProjects) {
     svc.registerImage("B", "b1.png", 8, 8, "b1", "tool", t0.addSecs(10));
     svc.registerImage("A", "a2.png", 8, 8, "a2", "tool", t0.addSecs(20));
     svc.registerImage("B", "b2.png", 8, 8, "b2", "tool", t0.addSecs(20));
-    studio->refresh();
+    run(studio->refresh());
     // Made after the refresh: not searched until the next one.
     QDir(root.path()).mkpath("C");
     svc.registerImage("C", "c1.png", 8, 8, "c1", "tool", t0.addSecs(99));
@@ -323,12 +345,12 @@ TEST_F(StudioModelFixture, RecentsAcrossTheKnownProjects) {
         {QString("Nowhere"), 5, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(prompts(studio->recents(c.project, c.limit)), c.expected)
+        EXPECT_EQ(prompts(run(studio->recents(c.project, c.limit))), c.expected)
             << c.project.value_or("(all)").toStdString() << " " << c.limit;
 
     writeAll(root.filePath("B/manifest.json"), "[oops");
-    EXPECT_TRUE(studio->recents(QString("B"), 5).isEmpty());
-    EXPECT_EQ(prompts(studio->recents(std::nullopt, 10)), (QStringList{"a2", "a1"}));
+    EXPECT_TRUE(run(studio->recents(QString("B"), 5)).isEmpty());
+    EXPECT_EQ(prompts(run(studio->recents(std::nullopt, 10))), (QStringList{"a2", "a1"}));
 }
 
 TEST_F(StudioModelFixture, ARunThatOutlivesTheModelStopsQuietly) {

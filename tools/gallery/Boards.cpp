@@ -396,6 +396,8 @@ QList<Board> boards(const QString& scratchDir) {
     all += kitBoards(scratchDir);
     all += windowBoards(scratchDir);
     all += libraryBoards(scratchDir);
+    all += railBoards();
+    all += generationBoards();
     all += homeBoards(scratchDir);
     return all;
 }

@@ -15,6 +15,8 @@ struct Board {
 
 // Every board, in the order they are written. Each area of the studio adds its own list here.
 QList<Board> boards(const QString& scratchDir);
+// The rail, the workspace menu and the left module (RailBoards.cpp).
+QList<Board> railBoards();
 
 // The visual kit's controls (Boards.cpp).
 QList<Board> kitBoards(const QString& scratchDir);
@@ -24,5 +26,8 @@ QList<Board> windowBoards(const QString& scratchDir);
 QList<Board> libraryBoards(const QString& scratchDir);
 // The home page in its states, at the default and the smallest window size (HomeBoards.cpp).
 QList<Board> homeBoards(const QString& scratchDir);
+
+// The generation workflow's job cards and run information (GenerationBoards.cpp).
+QList<Board> generationBoards();
 
 }  // namespace kelmora::gallery

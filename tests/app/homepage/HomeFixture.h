@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QSettings>
 #include <memory>
 
 #include "LoopbackServer.h"
@@ -26,6 +27,8 @@ struct HomeFixture {
     std::unique_ptr<KelmoraApp> app;
 
     explicit HomeFixture(const QUrl& engineBase) {
+        // The first-run tour would lie over the page.
+        QSettings().setValue(QStringLiteral("didOnboardV1"), true);
         KelmoraApp::Options options;
         options.engineBase = engineBase;
         options.clock = clock;

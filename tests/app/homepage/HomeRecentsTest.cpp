@@ -57,7 +57,7 @@ TEST(RecentsLoader, ReadsNewestFirstAcrossProjectsOrOneProjectInItsOwnOrder) {
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("{ not a manifest");
     broken.close();
-    f.model().refresh();
+    run(f.model().refresh());
 
     RecentsQuery every{store, f.model().projects(), std::nullopt, {}, 24};
     EXPECT_EQ(ids(RecentsLoader::read(every)), ids(all.mid(0, 24)));
@@ -101,6 +101,7 @@ TEST(HomeRecents, ATileFromAnotherProjectSwitchesTheStudioAndShowsTheImage) {
     ASSERT_EQ(tile->item().project, "Album");
     QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
     EXPECT_EQ(f.model().selectedProject(), "Album");
+    ASSERT_TRUE(waitUntil([&] { return !f.state().workspace().showHome(); }));
     EXPECT_EQ(f.state().canvas().featuredID(), all.first().id);
     ASSERT_FALSE(f.model().history().isEmpty());
     EXPECT_EQ(f.model().history().first().id, all.first().id);

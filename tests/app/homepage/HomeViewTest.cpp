@@ -20,6 +20,9 @@
 #include "app/home/HomeNavigation.h"
 #include "app/home/PosterDeck.h"
 #include "app/home/StarterModelBanner.h"
+#include "app/rail/RailChip.h"
+#include "app/rail/RailColumn.h"
+#include "app/window/LeftModule.h"
 #include "app/window/WorkspaceArea.h"
 #include "engine/installer/EngineProcess.h"
 
@@ -160,8 +163,11 @@ TEST(HomeView, HoverFollowsThePointerAcrossCardsAndAClickEnlargesAPoster) {
     f.show();
     PosterDeck* deck = f.page()->hero()->deck();
     ASSERT_GE(deck->cardCount(), 2);
-    QWidget* surface = deck->surface();
-    ASSERT_TRUE(shown(surface));
+    ASSERT_TRUE(shown(deck->surface()));
+    // The cards are drawn over the deck's own place.
+    EXPECT_EQ(deck->surface()->mapTo(f.page(), QPoint(DeckCard::margin, DeckCard::margin)),
+              deck->mapTo(f.page(), QPoint(0, 0)));
+    QWidget* surface = deck;
     const QList<DeckCard*> cards = deck->cards();
     QTest::mouseMove(surface, deck->frameOf(cards[0]).center());
     EXPECT_EQ(f.home().hoveredPoster(), "poster1");
@@ -220,8 +226,12 @@ TEST(HomeView, TheColumnIsCentredAt1040AndShrinksWithANarrowCard) {
 
 TEST(HomeView, TheHomeButtonEmptiesThePromptAndShowsTheHomePage) {
     HomeFixture f(closedPortBase());
+    f.show();
+    // The rail's Home chip, pressed while the home page is already up.
+    auto* rail = qobject_cast<RailColumn*>(f.view().leftModule()->rail());
+    ASSERT_TRUE(rail && rail->homeChip());
     f.model().setPrompt(QStringLiteral("a fox"));
-    goHome(f.context());
+    QTest::mouseClick(rail->homeChip(), Qt::LeftButton, {}, rail->homeChip()->rect().center());
     EXPECT_EQ(f.model().prompt(), "");
     EXPECT_TRUE(f.state().workspace().showHome());
 

@@ -1,0 +1,170 @@
+#include "GenerationRun.h"
+
+#include <QPointer>
+#include <QSettings>
+#include <algorithm>
+
+#include "BusyGate.h"
+#include "GenQueue.h"
+#include "GenerationRules.h"
+#include "app/window/ViewRegistry.h"
+#include "app/window/WindowContext.h"
+#include "engine/core/EngineClient.h"
+#include "kit/StudioModel.h"
+
+namespace kelmora {
+
+namespace {
+
+// The run's queue records every job under the model the run started on.
+GenQueue queueFor(const WindowContext& context, const std::shared_ptr<StudioModel>& model) {
+    return GenQueue(context.state.generation(), context.app.sharedClock(),
+                    [model] { return model->selectedModelID(); });
+}
+
+}  // namespace
+
+GenerationRun::GenerationRun(WindowContext& context, QObject* parent)
+    : QObject(parent), m_context(context) {}
+
+void GenerationRun::runGenerate() {
+    // The task runs on by itself; its start (every check) has happened when this returns.
+    runGenerateTask();
+}
+
+QCoro::Task<> GenerationRun::runGenerateTask() {
+    WindowContext& ctx = m_context;
+    GenerationState& generation = ctx.state.generation();
+    const std::shared_ptr<StudioModel> model = ctx.app.model();
+
+    if (BusyGate::forWindow(ctx).busy()) co_return;
+    const std::optional<ModelInfo> selected = model->selectedModel();
+    if (selected && selected->kind == ModelKind::local && !ctx.engine().online()) {
+        ctx.showToast(ctx.offlineText());
+        ctx.startEngine();
+        co_return;
+    }
+
+    // The region and the image it lies on are the ones on screen at the press, before the
+    // canvas moves to the newest image.
+    const std::optional<StoredGeneration> featuredAtPress = GenerationRules::featured(ctx);
+    const std::optional<QRectF> region = generation.inpaintRegion();
+    const bool regionEdit = GenerationRules::isInpaintMode(ctx);
+
+    GenerationRules::saveRecentPrompt(ctx);
+    ctx.state.canvas().setFeaturedID(std::nullopt);
+
+    if (regionEdit && region && featuredAtPress) {
+        const std::optional<QString> engineModel = GenerationRules::inpaintModel(ctx);
+        if (!engineModel) {
+            ctx.showToast(noRegionModelText);
+            co_return;
+        }
+        generation.setInpainting(true);
+        const QUuid job = queueFor(ctx, model).enqueueJob(regionLabelPrefix + model->prompt());
+        RegionEdit ask =
+            RegionEdit::fromModel(*model, *engineModel, featuredAtPress->file, *region);
+        co_await runRegionEdit(model, std::move(ask), job);
+        co_return;
+    }
+
+    const int count = std::max(1, generation.batch());
+    const std::optional<FastTier> tier = GenerationRules::activeFastTier(ctx);
+    if (ctx.state.settings().fastMode() != QLatin1String("off") && !tier &&
+        generation.fastDownloading())
+        ctx.showToast(acceleratorDownloadingText);
+    generation.setGenerateArmed(true);
+    RunOverrides overrides =
+        RunOverrides::apply(*model, ctx.state.settings().photorealBoost(), tier);
+    co_await runBatch(model, std::move(overrides), count);
+}
+
+QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOverrides overrides,
+                                      int count) {
+    QPointer<GenerationRun> self(this);
+    // Whatever way the run ends, the user's settings come back.
+    struct Restore {
+        const RunOverrides& overrides;
+        StudioModel& model;
+        bool done = false;
+        void now() {
+            if (!done) overrides.restore(model);
+            done = true;
+        }
+        ~Restore() { now(); }
+    } restore{overrides, *model};
+
+    bool failed = false;
+    for (int pass = 0; pass < count; ++pass) {
+        // The label carries the boosted prompt: that is what this image is made from.
+        const QUuid job = queueFor(m_context, model).enqueueJob(model->prompt());
+        co_await model->generate();
+        if (!self) co_return;
+        const std::optional<QString> error = model->lastError();
+        queueFor(m_context, model).finishJob(job, error);
+        if (error) {
+            failed = true;
+            break;
+        }
+    }
+
+    restore.now();
+    if (!failed) writeCasePreview(*model);
+    m_context.state.generation().setGenerateArmed(false);
+    emit runEnded();
+}
+
+void GenerationRun::writeCasePreview(const StudioModel& model) {
+    const QString caseID = m_context.state.settings().activeCaseID();
+    if (caseID.isEmpty() || model.history().isEmpty()) return;
+    // A private project's images never surface on the home page.
+    if (m_context.state.privacy().privateProjects().contains(model.selectedProject())) return;
+    if (const auto path = model.imageURL(model.history().first()))
+        QSettings().setValue(casePreviewKeyPrefix + caseID, *path);
+}
+
+QCoro::Task<> GenerationRun::runRegionEdit(std::shared_ptr<StudioModel> model, RegionEdit ask,
+                                           QUuid job) {
+    QPointer<GenerationRun> self(this);
+    EngineClient* engine = &m_context.engine();
+    std::optional<QString> error;
+    QByteArray reply;
+    try {
+        // The engine answers only when the edit is done: the long session's limits.
+        reply = co_await engine->postLong(RegionEdit::path, ask.body());
+    } catch (const EngineError& e) {
+        error = e.detail();
+    } catch (const EngineTransportError& e) {
+        error = e.message();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self) co_return;
+
+    GenerationState& generation = m_context.state.generation();
+    generation.setInpainting(false);
+    generation.setInpaintRegion(std::nullopt);
+    queueFor(m_context, model).finishJob(job, error);
+    if (!error) {
+        co_await model->refresh();
+        if (!self) co_return;
+        // The canvas shows the newest image; when the engine named its result and that is not
+        // the newest (another image landed meanwhile), show the result itself.
+        const std::optional<QString> written = RegionEdit::writtenFile(reply);
+        const auto result = RegionEdit::result(model->history(), written);
+        if (written && result && result->file == *written && model->history().first() != *result)
+            m_context.state.canvas().setFeaturedID(result->id);
+    }
+    emit runEnded();
+}
+
+void registerGeneration(ViewRegistry& registry) {
+    registry.addSetup([](WindowContext& context, QObject* owner) {
+        QPointer<GenerationRun> run = new GenerationRun(context, owner);
+        context.actions.runGenerate = [run] {
+            if (run) run->runGenerate();
+        };
+    });
+}
+
+}  // namespace kelmora

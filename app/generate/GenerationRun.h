@@ -1,0 +1,74 @@
+#pragma once
+// The window's Generate action. It turns the current settings into images on one of two roads:
+//
+//   - a region edit, when a region of the featured image is selected and a local model is
+//     selected: one request to the engine's inpaint call, with one job card;
+//   - a batch: `batch` images one after another through the studio model, each with its own
+//     job card, with the speed tier and the photoreal boost applied for the run and taken back
+//     afterwards (RunOverrides), stopping after the first image that fails.
+//
+// It owns no data: it works on the studio model, the engine client and the window's state
+// (GenerationState, the featured image, the settings), and views only call it and observe that
+// state. One per window, made by the generation area's set-up step, which hands runGenerate to
+// the window's actions.
+//
+//     run->runGenerate();                       // returns at once
+//     co_await run->runGenerateTask();          // the same, ending when the run ends (tests)
+//
+// Main thread only. The run keeps its own pointer to the studio model it started on, and stops
+// touching the window once the window is gone.
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+#include "RegionEdit.h"
+#include "RunOverrides.h"
+
+namespace kelmora {
+
+class StudioModel;
+struct WindowContext;
+
+class GenerationRun : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString noRegionModelText =
+        QStringLiteral("Download a base image model (Models tab) to edit regions.");
+    static inline const QString acceleratorDownloadingText =
+        QStringLiteral("Accelerator is still downloading — this run uses standard settings.");
+    static inline const QString regionLabelPrefix = QStringLiteral("Region: ");
+    // The home screen shows a case's newest image under this key followed by the case id.
+    static inline const QString casePreviewKeyPrefix = QStringLiteral("casePreview.");
+
+    explicit GenerationRun(WindowContext& context, QObject* parent = nullptr);
+
+    // Generate: does nothing while the busy gate is closed (a batch, a generation, a region
+    // edit or a settings-changing tool is under way); with a local model and the engine offline
+    // it says so and starts the engine; otherwise records the prompt, shows the newest image
+    // and takes one of the two roads. Returns at once.
+    void runGenerate();
+    // The same; the task ends when the run has ended.
+    QCoro::Task<> runGenerateTask();
+
+signals:
+    // A batch or a region edit has ended (after its last change to the window's state).
+    void runEnded();
+
+private:
+    QCoro::Task<> runBatch(std::shared_ptr<StudioModel> model, RunOverrides overrides, int count);
+    QCoro::Task<> runRegionEdit(std::shared_ptr<StudioModel> model, RegionEdit ask, QUuid job);
+    void writeCasePreview(const StudioModel& model);
+
+    WindowContext& m_context;
+};
+
+// The generation area: the run, hooked to the window's runGenerate.
+class ViewRegistry;
+void registerGeneration(ViewRegistry& registry);
+
+}  // namespace kelmora

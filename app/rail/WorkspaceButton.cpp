@@ -1,0 +1,116 @@
+#include "WorkspaceButton.h"
+
+#include <QPainter>
+#include <QtMath>
+
+#include "AppLogo.h"
+#include "ModeMenu.h"
+#include "RailRules.h"
+#include "app/design/DT.h"
+#include "app/design/Icons.h"
+#include "app/design/LiftEffect.h"
+#include "app/design/Popover.h"
+#include "app/design/Typography.h"
+#include "app/window/WorkspaceState.h"
+
+namespace kelmora {
+
+namespace {
+
+QFont captionFont() {
+    return Typography::system(10, QFont::DemiBold);
+}
+
+// The chevron is drawn a little larger than the caption's 6-point mark so the icon font's thinner
+// glyph reads as a chevron and not as a dot.
+constexpr qreal kChevron = 8;
+
+}  // namespace
+
+WorkspaceButton::WorkspaceButton(WorkspaceState& workspace, QWidget* parent)
+    : QAbstractButton(parent), m_workspace(workspace) {
+    setObjectName(QStringLiteral("workspaceButton"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setToolTip(RailRules::workspaceTooltip());
+    PressableStyle(0.94).apply(this);
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { m_workspace.setShowModeMenu(!m_workspace.showModeMenu()); });
+    connect(&workspace, &WorkspaceState::appModeChanged, this, &WorkspaceButton::syncTexts);
+    connect(&workspace, &WorkspaceState::showModeMenuChanged, this, &WorkspaceButton::syncPopover);
+    syncTexts();
+    syncPopover();
+}
+
+WorkspaceButton::~WorkspaceButton() {
+    // The popover lives in the window; it goes with its button (later: the window may be
+    // deleting its children from a list that holds the popover too).
+    if (m_popover) {
+        m_popover->hide();
+        m_popover->deleteLater();
+    }
+}
+
+void WorkspaceButton::syncTexts() {
+    setAccessibleName(RailRules::workspaceAccessibleName(m_workspace.appMode()));
+    updateGeometry();
+    update();
+}
+
+void WorkspaceButton::syncPopover() {
+    if (!m_workspace.showModeMenu()) {
+        if (m_popover) m_popover->dismiss();
+        return;
+    }
+    if (!m_popover) {
+        // The popover floats in the window, above the module that clips the rail.
+        m_popover = new Popover(window());
+        m_popover->setObjectName(QStringLiteral("modeMenuPopover"));
+        m_menu = new ModeMenu(m_workspace);
+        m_popover->setContent(m_menu);
+        m_popover->setContentWidth(ModeMenu::menuWidth);
+        connect(m_popover, &Popover::dismissed, this,
+                [this] { m_workspace.setShowModeMenu(false); });
+    }
+    m_popover->showFor(this, Popover::Edge::right);
+}
+
+QSize WorkspaceButton::sizeHint() const {
+    const QFontMetricsF fm(captionFont());
+    const QString caption = RailRules::workspaceCaption(m_workspace.appMode());
+    const qreal row = fm.horizontalAdvance(caption) + 2 + Icons::glyphPixels(kChevron);
+    return {qCeil(qMax(logoSide, row)) + 4, qCeil(logoSide + 2 + fm.height())};
+}
+
+void WorkspaceButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    const QFont font = captionFont();
+    const QFontMetricsF fm(font);
+    const qreal top = box.top() + (box.height() - (logoSide + 2 + fm.height())) / 2;
+    const QRectF logo(box.center().x() - logoSide / 2, top, logoSide, logoSide);
+    AppLogo::paint(p, logo, logoRadius);
+
+    const QString caption = RailRules::workspaceCaption(m_workspace.appMode());
+    const qreal chevron = Icons::glyphPixels(kChevron);
+    const qreal textWidth = fm.horizontalAdvance(caption);
+    const qreal rowWidth = textWidth + 2 + chevron;
+    const qreal rowTop = logo.bottom() + 2;
+    const qreal left = box.center().x() - rowWidth / 2;
+    p.setFont(font);
+    p.setPen(DT::accent);
+    p.drawText(QRectF(left, rowTop, textWidth + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               caption);
+    Icons::paint(
+        p, QRectF(left + textWidth + 2, rowTop + (fm.height() - chevron) / 2, chevron, chevron),
+        QStringLiteral("chevron.down"), DT::accent, kChevron);
+
+    if (hasFocus()) {
+        p.setPen(QPen(DT::alpha(DT::accent, 0.8), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 10, 10);
+    }
+}
+
+}  // namespace kelmora

@@ -1,0 +1,46 @@
+#pragma once
+// The quick reader of manifest.json. It decodes the entries straight from the file's bytes,
+// without building a JSON document first, and can tell whether the bytes are exactly what
+// GenerationStore::encodeManifest writes for those entries (the stored form), which is what lets
+// a save put a new entry in front of the existing bytes instead of writing every entry again.
+//
+// It reads the JSON that our writers and ordinary JSON writers produce. Anything it does not
+// handle (an escaped key, a value of the wrong type, a whole number written as 1e2, a raw
+// control character, a byte order mark, bytes that are not JSON at all, ...) makes it answer
+// nothing, and the caller decodes the bytes with the general JSON reader, which either reads
+// them or throws the error with its path. Whatever entries it returns, the general reader
+// returns the same ones for the same bytes.
+
+#include <QByteArrayView>
+#include <QList>
+#include <optional>
+
+#include "GenerationStore.h"
+
+namespace kelmora {
+
+class ManifestScanner {
+public:
+    struct Options {
+        // Decode at most this many entries (all when negative); the entries after them are only
+        // checked to be JSON, not decoded.
+        qint64 limit = -1;
+        // False: check the bytes without keeping any entry (validation before a save).
+        bool keepEntries = true;
+        // Find out whether the bytes are in the stored form. Only without a limit.
+        bool checkStoredForm = false;
+    };
+    struct Result {
+        QList<StoredGeneration> entries;
+        // Entries in the file, those past the limit included.
+        qint64 count = 0;
+        // With checkStoredForm: encodeManifest(entries) gives exactly these bytes.
+        bool storedForm = false;
+    };
+
+    // Nothing when the bytes are not decoded here (see above); never throws.
+    static std::optional<Result> scan(QByteArrayView bytes, const Options& options);
+    static std::optional<Result> scan(QByteArrayView bytes) { return scan(bytes, Options()); }
+};
+
+}  // namespace kelmora

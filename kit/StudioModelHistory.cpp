@@ -1,0 +1,98 @@
+// StudioModel: the projects and history it shows, recent entries and derived images. Every
+// manifest is read on a worker thread; results are published on the model's thread.
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+
+#include <qcoro/qcorofuture.h>
+
+#include "StudioModel.h"
+
+namespace kelmora {
+
+QCoro::Task<> StudioModel::refresh() {
+    QPointer<StudioModel> self(this);
+    const quint64 serial = ++m_refreshes;
+    const GenerationService service = m_service;
+    const QString project = m_selectedProject;
+    const std::shared_ptr<HistoryReader> reader = m_historyReader;
+    // The future is a named local: GCC 12 destroys a lambda's captures twice when the lambda
+    // is a temporary inside a co_await expression.
+    QFuture<HistoryReader::Result> reading =
+        QtConcurrent::run([service, project, reader] { return reader->read(service, project); });
+    const HistoryReader::Result result = co_await reading;
+    // A refresh that started earlier may end later (a slow disk, a bigger project selected
+    // before); what a newer one published stays.
+    if (!self || serial <= m_publishedRefresh) co_return;
+    m_publishedRefresh = serial;
+    setProjects(result.projects);
+    QList<StoredGeneration> previous = m_history;
+    setHistory(result.history);
+    // Freeing ten thousand replaced entries takes milliseconds: done on a worker.
+    if (!previous.isEmpty())
+        QThreadPool::globalInstance()->start([previous = std::move(previous)] {});
+}
+
+QCoro::Task<std::optional<StoredGeneration>> StudioModel::registerDerived(QString fileName,
+                                                                          int width, int height,
+                                                                          QString label) {
+    return registerDerived(m_selectedProject, std::move(fileName), width, height, std::move(label));
+}
+
+QCoro::Task<std::optional<StoredGeneration>> StudioModel::registerDerived(QString project,
+                                                                          QString fileName,
+                                                                          int width, int height,
+                                                                          QString label) {
+    QPointer<StudioModel> self(this);
+    const GenerationService service = m_service;
+    const QDateTime createdAt = m_clock->now();
+    QFuture<std::optional<StoredGeneration>> registering =
+        QtConcurrent::run([service, project, fileName, width, height, label,
+                           createdAt]() -> std::optional<StoredGeneration> {
+            try {
+                return service.registerImage(project, fileName, width, height, label,
+                                             QStringLiteral("tool"), createdAt);
+            } catch (const std::exception&) {
+                // Reported by returning nothing; the tool that wrote the file tells the user.
+                return std::nullopt;
+            }
+        });
+    const std::optional<StoredGeneration> entry = co_await registering;
+    if (self) co_await refresh();
+    co_return entry;
+}
+
+std::optional<QString> StudioModel::imageURL(const StoredGeneration& entry) const {
+    return m_service.fileURL(entry.project, entry.file);
+}
+
+QCoro::Task<QList<StoredGeneration>> StudioModel::recents(std::optional<QString> project,
+                                                          qint64 limit) const {
+    if (limit <= 0) co_return {};
+    const GenerationStore store = m_service.store();
+    // Only the projects as of the last refresh are searched.
+    const QStringList projects = project ? QStringList{*project} : m_projects;
+    const bool one = project.has_value();
+    QFuture<QList<StoredGeneration>> reading = QtConcurrent::run([store, projects, one, limit] {
+        auto read = [&](const QString& name, qint64 n) -> QList<StoredGeneration> {
+            try {
+                return store.readManifest(name, n);
+            } catch (const std::exception&) {
+                return {};
+            }
+        };
+        // A manifest lists its entries newest first, so of one project the first `limit` are
+        // enough. Across projects the dates decide, and any entry may be among the newest.
+        if (one) return read(projects.first(), limit);
+        QList<StoredGeneration> entries;
+        for (const QString& name : projects) entries.append(read(name, -1));
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.createdAt > b.createdAt; });
+        if (entries.size() > limit) entries.resize(limit);
+        return entries;
+    });
+    co_return co_await reading;
+}
+
+}  // namespace kelmora

@@ -1,0 +1,193 @@
+// On-device cut-out: subjects found on small pictures whose answer is known (discs on a busy
+// backdrop), nothing for pictures without a subject or files that are not pictures, the
+// cut-out's size and transparency, and the compositing geometry.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFuture>
+#include <QImage>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "VisionFixtures.h"
+#include "app/tools/BackgroundRemoval.h"
+
+using namespace kelmora;
+using namespace kelmora::test;
+
+namespace {
+
+struct SubjectCase {
+    const char* name;
+    int w, h;
+    QList<Disc> discs;
+};
+
+const QList<SubjectCase>& subjectCases() {
+    static const QList<SubjectCase> cases = {
+        {"one blue disc", 160, 120, {{QPointF(80, 60), 32, QColor(40, 90, 200)}}},
+        {"one red disc off centre", 150, 150, {{QPointF(52, 48), 28, QColor(200, 60, 50)}}},
+        {"dark disc on the lower edge", 160, 120, {{QPointF(80, 108), 34, QColor(30, 30, 40)}}},
+        {"two discs",
+         200,
+         140,
+         {{QPointF(55, 70), 30, QColor(40, 90, 200)}, {QPointF(150, 60), 22, QColor(60, 170, 80)}}},
+        {"two discs of one colour",
+         180,
+         120,
+         {{QPointF(45, 45), 24, QColor(200, 60, 50)}, {QPointF(130, 80), 26, QColor(200, 60, 50)}}},
+    };
+    return cases;
+}
+
+}  // namespace
+
+TEST(BackgroundRemoval, FindsEverySubjectOnABusyBackdrop) {
+    for (const SubjectCase& c : subjectCases()) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = synthetic::discsOnTexture(c.w, c.h, c.discs);
+        const auto mask = BackgroundRemoval::subjectMask(picture);
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(mask->size(), picture.size());
+        EXPECT_EQ(mask->format(), QImage::Format_Grayscale8);
+        EXPECT_GE(iou(*mask, synthetic::discTruth(c.w, c.h, c.discs)), 0.9);
+        for (const Disc& d : c.discs) EXPECT_GE(discKept(*mask, d), 0.9);
+    }
+}
+
+TEST(BackgroundRemoval, SameResultEveryTimeAndOnAnyThread) {
+    const QList<Disc> discs = {{QPointF(60, 50), 26, QColor(40, 90, 200)}};
+    const QImage picture = synthetic::discsOnTexture(120, 100, discs);
+    const auto first = BackgroundRemoval::subjectMask(picture);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(BackgroundRemoval::subjectMask(picture), first);
+
+    // Several at once on the worker pool, as "All sizes" and overlapping removals run.
+    QList<QFuture<std::optional<QImage>>> runs;
+    for (int i = 0; i < 6; ++i)
+        runs.append(
+            QtConcurrent::run([picture] { return BackgroundRemoval::subjectMask(picture); }));
+    for (auto& run : runs) EXPECT_EQ(run.result(), first);
+}
+
+TEST(BackgroundRemoval, NothingWithoutASubject) {
+    FixtureFolder folder;
+    const QImage flat = flatImage(120, 90);
+    const QImage texture = synthetic::texturedBackground(120, 90);
+    const QImage subject =
+        synthetic::discsOnTexture(120, 90, {{QPointF(60, 45), 25, QColor(40, 90, 200)}});
+    const QString flatPath = folder.save("flat.png", flat);
+    const QString subjectPath = folder.save("subject.png", subject);
+
+    EXPECT_FALSE(BackgroundRemoval::subjectMask(flat));
+    EXPECT_FALSE(BackgroundRemoval::subjectMask(texture));  // backdrop only
+    EXPECT_FALSE(BackgroundRemoval::cutout(flat));
+    EXPECT_FALSE(BackgroundRemoval::cutout(QImage()));
+    EXPECT_FALSE(BackgroundRemoval::compose(flat, subject));
+
+    // Files: a flat picture, a missing file, bytes that are not a picture.
+    const QStringList unusable = {flatPath, folder.filePath("missing.png"),
+                                  folder.write("notes.png", "not a picture at all")};
+    for (const QString& path : unusable) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(BackgroundRemoval::cutout(path));
+        EXPECT_FALSE(BackgroundRemoval::cutoutPNG(path));
+        EXPECT_FALSE(BackgroundRemoval::foregroundMaskPNG(path));
+        EXPECT_FALSE(BackgroundRemoval::compose(path, subjectPath));
+    }
+    // A background that cannot be read gives nothing either.
+    EXPECT_FALSE(BackgroundRemoval::compose(subjectPath, folder.filePath("missing.png")));
+}
+
+TEST(BackgroundRemoval, CutoutKeepsTheSubjectAndClearsTheRest) {
+    FixtureFolder folder;
+    const Disc disc{QPointF(70, 50), 30, QColor(200, 60, 50)};
+    const QImage picture = synthetic::discsOnTexture(140, 100, {disc});
+    const QString path = folder.save("portrait.png", picture);
+
+    const auto png = BackgroundRemoval::cutoutPNG(path);
+    ASSERT_TRUE(png);
+    const QImage cut = QImage::fromData(*png);
+    ASSERT_FALSE(cut.isNull());
+    EXPECT_EQ(cut.size(), picture.size());  // the full frame, not cropped to the subject
+    EXPECT_TRUE(cut.hasAlphaChannel());
+
+    // Inside: opaque, the picture's own colour. Outside: fully transparent.
+    const QRgb centre = cut.pixel(70, 50);
+    EXPECT_EQ(qAlpha(centre), 255);
+    EXPECT_EQ(centre & 0xffffff, picture.pixel(70, 50) & 0xffffff);
+    for (const QPoint p : {QPoint(0, 0), QPoint(139, 0), QPoint(0, 99), QPoint(139, 99),
+                           QPoint(120, 50), QPoint(70, 90)})
+        EXPECT_EQ(qAlpha(cut.pixel(p)), 0) << p.x() << "," << p.y();
+    EXPECT_GE(iou(cut, synthetic::discTruth(140, 100, {disc})), 0.9);
+}
+
+TEST(BackgroundRemoval, MaskPngIsGreyscaleAtThePicturesSize) {
+    FixtureFolder folder;
+    const Disc disc{QPointF(50, 40), 22, QColor(40, 90, 200)};
+    const QString path = folder.save("product.png", synthetic::discsOnTexture(110, 80, {disc}));
+    const auto png = BackgroundRemoval::foregroundMaskPNG(path);
+    ASSERT_TRUE(png);
+    const QImage mask = QImage::fromData(*png);
+    EXPECT_EQ(mask.size(), QSize(110, 80));
+    EXPECT_TRUE(mask.isGrayscale());
+    EXPECT_EQ(qGray(mask.pixel(50, 40)), 255);
+    EXPECT_EQ(qGray(mask.pixel(2, 2)), 0);
+}
+
+TEST(BackgroundRemoval, CoverRectScalesOnceAndCutsEqualStrips) {
+    struct Case {
+        QSizeF frame, background;
+        double scale;
+    };
+    const QList<Case> cases = {
+        {{1024, 1024}, {1920, 1080}, 1024.0 / 1080.0},  // wide: strips off left and right
+        {{1024, 1024}, {512, 512}, 2.0},                // small: enlarged
+        {{832, 1216}, {1024, 1024}, 1216.0 / 1024.0},   // portrait frame: strips off the sides
+        {{1216, 832}, {1024, 1024}, 1216.0 / 1024.0},   // landscape frame: top and bottom
+    };
+    for (const Case& c : cases) {
+        const QRectF r = BackgroundRemoval::coverRect(c.frame, c.background);
+        SCOPED_TRACE(QStringLiteral("%1x%2 over %3x%4")
+                         .arg(c.frame.width())
+                         .arg(c.frame.height())
+                         .arg(c.background.width())
+                         .arg(c.background.height())
+                         .toStdString());
+        EXPECT_NEAR(r.width() / c.background.width(), c.scale, 1e-9);
+        EXPECT_NEAR(r.height() / c.background.height(), c.scale, 1e-9);
+        // Covers the frame, with what overflows split evenly on both sides.
+        EXPECT_LE(r.left(), 1e-9);
+        EXPECT_LE(r.top(), 1e-9);
+        EXPECT_NEAR(-r.left(), r.right() - c.frame.width(), 1e-9);
+        EXPECT_NEAR(-r.top(), r.bottom() - c.frame.height(), 1e-9);
+    }
+    const QRectF wide = BackgroundRemoval::coverRect({1024, 1024}, {1920, 1080});
+    EXPECT_NEAR(-wide.left(), (1920 * 1024.0 / 1080.0 - 1024) / 2, 1e-9);
+}
+
+TEST(BackgroundRemoval, ComposePutsTheSubjectOverTheCoveredScene) {
+    FixtureFolder folder;
+    const Disc disc{QPointF(64, 64), 26, QColor(40, 90, 200)};
+    const QImage subject = synthetic::discsOnTexture(128, 128, {disc});
+    // A wide scene whose red rises from left to right: which columns survive shows the scale
+    // and the centring.
+    QImage scene(240, 135, QImage::Format_RGB32);
+    for (int y = 0; y < scene.height(); ++y)
+        for (int x = 0; x < scene.width(); ++x)
+            scene.setPixel(x, y, qRgb(int(x * 255.0 / 239.0), 200, 40));
+    const auto png = BackgroundRemoval::compose(folder.save("subject.png", subject),
+                                                folder.save("scene.png", scene));
+    ASSERT_TRUE(png);
+    const QImage out = QImage::fromData(*png);
+    ASSERT_EQ(out.size(), QSize(128, 128));
+
+    // Scale 128/135; 52.5 scene columns are cut off on each side.
+    const double s = 128.0 / 135.0;
+    for (int x : {2, 20, 107, 125}) {
+        const double sceneX = (x + 0.5) / s + 52.5 - 0.5;
+        EXPECT_NEAR(qRed(out.pixel(x, 5)), sceneX * 255.0 / 239.0, 3.0) << x;
+        EXPECT_EQ(qAlpha(out.pixel(x, 5)), 255);
+    }
+    // The subject on top, in its own colour.
+    EXPECT_EQ(out.pixel(64, 64) & 0xffffff, subject.pixel(64, 64) & 0xffffff);
+}
