@@ -41,8 +41,11 @@ void EnlargedPosterOverlay::sync() {
     const auto& name = m_state.enlargedPoster();
     const double now = m_active->value(0);
     if (name) {
-        if (*name != m_shown) load(*name);
-        m_shown = *name;
+        if (*name != m_shown) {
+            // Named first: a poster already decoded arrives before load() returns.
+            m_shown = *name;
+            load(*name);
+        }
         m_active = m_open;
         m_active->jumpTo({now});
         m_active->animateTo({1.0});

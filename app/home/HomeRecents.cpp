@@ -104,6 +104,8 @@ HomeRecents::HomeRecents(WindowContext& context, QWidget* parent)
     connect(&privacy, &PrivacyState::privateProjectsChanged, this, [this] { reload(); });
     connect(&context.state.settings(), &WindowSettings::passHashChanged, this,
             [this] { reload(); });
+    // Another output folder is another set of projects: the loaded tiles point at the old one.
+    connect(&context.app, &AppContext::modelChanged, this, [this] { reload(); });
     m_filter->setProject(home.homeProject());
     syncItems();
 }

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QVariantAnimation>
 #include <functional>
 
 #include "EngineBanner.h"
@@ -92,6 +93,23 @@ protected:
     }
 };
 
+// The page coming in: the window's background laid over it, fading away.
+class PageVeil : public QWidget {
+public:
+    explicit PageVeil(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        hide();
+    }
+    qreal opacity = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), DT::alpha(DT::bg, opacity));
+    }
+};
+
 // The scrolled content: the column centred, at most maxColumnWidth wide.
 class ColumnHost : public QWidget {
 public:
@@ -167,6 +185,20 @@ HomeView::HomeView(WindowContext& context, HomeStarter& starter, QWidget* parent
     m_overlay = new EnlargedPosterOverlay(home, card);
     m_frame = new CardEdge(card);
     card->resized = [this] { placeOverlays(); };
+
+    // Each appearance fades in (0.24 s, easing in and out), as every way onto the page does.
+    m_veil = new PageVeil(this);
+    m_fadeIn = new QVariantAnimation(this);
+    m_fadeIn->setDuration(240);
+    m_fadeIn->setEasingCurve(QEasingCurve::InOutQuad);
+    m_fadeIn->setStartValue(1.0);
+    m_fadeIn->setEndValue(0.0);
+    connect(m_fadeIn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        auto* veil = static_cast<PageVeil*>(m_veil);
+        veil->opacity = value.toReal();
+        veil->update();
+    });
+    connect(m_fadeIn, &QVariantAnimation::finished, m_veil, &QWidget::hide);
 
     EngineClient& engine = context.engine();
     connect(&engine, &EngineClient::onlineChanged, this, [this, &engine] {
@@ -270,6 +302,8 @@ void HomeView::placeOverlays() {
 }
 
 void HomeView::settle() {
+    m_fadeIn->stop();
+    m_veil->hide();
     m_pillSlide->jumpTo(
         {m_context.model().isGenerating() || m_context.state.generation().inpainting() ? 1.0
                                                                                        : 0.0});
@@ -279,6 +313,11 @@ void HomeView::settle() {
     placeOverlays();
 }
 
+void HomeView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_veil->setGeometry(rect());
+}
+
 void HomeView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A window coming back from the task bar is not the page appearing.
@@ -286,6 +325,10 @@ void HomeView::showEvent(QShowEvent* event) {
 }
 
 void HomeView::appear() {
+    m_veil->setGeometry(rect());
+    m_veil->raise();
+    m_veil->show();
+    m_fadeIn->start();
     m_starter.checkStarterModel();
     m_recents->reload();
 }

@@ -6,8 +6,8 @@
 // blueprints and the recent creations. Over the card, not scrolling: the generating pill in the
 // top-right corner and the enlarged poster.
 //
-// Each appearance checks whether a starter model is needed and reloads the recent creations;
-// so does the engine coming online while the page is shown.
+// Each appearance fades the page in, checks whether a starter model is needed and reloads the
+// recent creations; the engine coming online while the page is shown checks again.
 //
 // Sections are placed by name (setSection), so areas that arrive later slot into their place
 // in the column; a hidden section takes no room and adds no spacing.
@@ -16,6 +16,7 @@
 #include <QWidget>
 
 class QScrollArea;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace kelmora {
@@ -62,6 +63,7 @@ public:
 
 protected:
     void showEvent(QShowEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void appear();
@@ -88,6 +90,8 @@ private:
     SpringAnimation* m_pillSlide;
     EnlargedPosterOverlay* m_overlay;
     QWidget* m_frame;
+    QWidget* m_veil;
+    QVariantAnimation* m_fadeIn;
     QList<QMetaObject::Connection> m_modelConnections;
 };
 

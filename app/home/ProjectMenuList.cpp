@@ -8,6 +8,7 @@
 #include "app/design/Icons.h"
 #include "app/design/Shape.h"
 #include "app/design/Typography.h"
+#include "app/window/HoverHighlight.h"
 
 namespace kelmora {
 
@@ -45,6 +46,7 @@ ProjectMenuRow::ProjectMenuRow(const std::optional<QString>& project, const QStr
     setCursor(Qt::PointingHandCursor);
     setFont(Typography::system(13));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    HoverHighlight::apply(this, m_selected);
 }
 
 QSize ProjectMenuRow::sizeHint() const {
@@ -58,10 +60,8 @@ void ProjectMenuRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
     const Shape shape = Shape::rounded(8);
-    if (m_selected)
-        p.fillPath(shape.path(r), DT::accent);
-    else if (m_hover)
-        p.fillPath(shape.path(r), DT::white(0.06));
+    // The hover fill of an unselected row is the row style's (HoverHighlight).
+    if (m_selected) p.fillPath(shape.path(r), DT::accent);
     const QColor ink = m_selected ? QColor(Qt::white) : DT::text;
     const QRectF inner = r.marginsRemoved(QMarginsF(padding));
     Icons::paint(p, QRectF(inner.left(), inner.top(), iconFrame, inner.height()), m_icon,
@@ -81,18 +81,6 @@ void ProjectMenuRow::paintEvent(QPaintEvent*) {
     p.setPen(ink);
     p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
                fontMetrics().elidedText(text(), Qt::ElideMiddle, int(titleRect.width())));
-}
-
-void ProjectMenuRow::enterEvent(QEnterEvent* event) {
-    m_hover = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ProjectMenuRow::leaveEvent(QEvent* event) {
-    m_hover = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 ProjectMenuList::ProjectMenuList(const QStringList& projects,

@@ -10,7 +10,8 @@
 
 namespace kelmora {
 
-// One row: an icon, the title (cut in the middle when long) and a checkmark when selected.
+// One row: an icon, the title (cut in the middle when long) and a checkmark when selected; the
+// window's list-row style (HoverHighlight) lights it under the pointer.
 class ProjectMenuRow : public QAbstractButton {
     Q_OBJECT
 public:
@@ -25,14 +26,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
 
 private:
     std::optional<QString> m_project;
     QString m_icon;
     bool m_selected;
-    bool m_hover = false;
 };
 
 class ProjectMenuList : public QWidget {
