@@ -8,6 +8,7 @@
 #include "WorkspaceButton.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
+#include "app/home/HomeNavigation.h"
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
 
@@ -107,9 +108,7 @@ RailChip* RailColumn::chipFor(const RailEntry& entry) {
     WindowContext& context = m_context;
     switch (entry.kind) {
         case RailEntry::Kind::home:
-            connect(chip, &QAbstractButton::clicked, this, [&context] {
-                RailRules::clickHome(context.state.workspace(), context.model());
-            });
+            connect(chip, &QAbstractButton::clicked, this, [&context] { goHome(context); });
             break;
         case RailEntry::Kind::sketch:
             connect(chip, &QAbstractButton::clicked, this,

@@ -86,12 +86,6 @@ void clickPanelChip(WorkspaceState& workspace, LeftPanel panel) {
     }
 }
 
-void clickHome(WorkspaceState& workspace, StudioModel& model) {
-    model.setPrompt(QString());
-    workspace.setAppMode(AppMode::photo);
-    workspace.setShowHome(true);
-}
-
 void clickSketch(OverlayState& overlays) {
     overlays.setSketchResultURL(std::nullopt);
     overlays.setShowSketch(true);

@@ -70,8 +70,7 @@ bool panelChipActive(const WorkspaceState& workspace, LeftPanel panel);
 // A panel chip's click: leaves the home page; the chosen panel's chip opens or closes the
 // panel, any other chip switches to its panel and opens it.
 void clickPanelChip(WorkspaceState& workspace, LeftPanel panel);
-// The home chip: clears the prompt and shows the photo workspace's home page.
-void clickHome(WorkspaceState& workspace, StudioModel& model);
+// The home chip's click is the home page's own step, goHome (app/home/HomeNavigation.h).
 // The sketch chip: opens the sketch editor without a previous result.
 void clickSketch(OverlayState& overlays);
 

@@ -4,6 +4,7 @@
 #include "WindowLayers.h"
 #include "app/canvas/CanvasRegistration.h"
 #include "app/generate/GenerationRun.h"
+#include "app/home/HomeArea.h"
 #include "app/home/WindowKitTarget.h"
 #include "app/library/LibraryArea.h"
 #include "app/library/ModelToolsArea.h"
@@ -14,6 +15,7 @@ namespace kelmora {
 
 void registerStudioAreas(ViewRegistry& registry) {
     registerWindowLayers(registry);
+    registerHome(registry);
     registerLibrary(registry);
     registerRail(registry);
     registerGeneration(registry);

@@ -22,6 +22,7 @@
 #include "app/generate/GenerationState.h"
 #include "app/library/ModelToolsState.h"
 #include "app/library/LibraryState.h"
+#include "app/home/HomeState.h"
 #include "app/prefs/PrivacyState.h"
 #include "app/tools/ToolsState.h"
 
@@ -45,6 +46,7 @@ public:
     PrivacyState& privacy() { return m_privacy; }
     ModelToolsState& modelTools() { return m_modelTools; }
     LibraryState& library() { return m_library; }
+    HomeState& home() { return m_home; }
 
     // A private-projects password is set and this window has not been unlocked.
     bool privateLocked();
@@ -64,6 +66,7 @@ private:
     PrivacyState m_privacy;
     ModelToolsState m_modelTools;
     LibraryState m_library;
+    HomeState m_home;
 };
 
 }  // namespace kelmora

@@ -401,6 +401,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += generationBoards();
     all += sketchBoards(scratchDir);
     all += modelToolsBoards(scratchDir);
+    all += homeBoards(scratchDir);
     return all;
 }
 

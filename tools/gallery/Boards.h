@@ -26,6 +26,8 @@ QList<Board> windowBoards(const QString& scratchDir);
 QList<Board> canvasBoards(const QString& scratchDir);
 // The model library's panels and pickers (LibraryBoards.cpp).
 QList<Board> libraryBoards(const QString& scratchDir);
+// The home page in its states, at the default and the smallest window size (HomeBoards.cpp).
+QList<Board> homeBoards(const QString& scratchDir);
 
 // The generation workflow's job cards and run information (GenerationBoards.cpp).
 QList<Board> generationBoards();

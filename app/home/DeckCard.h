@@ -1,0 +1,46 @@
+#pragma once
+// One interactive poster card of the deck. While hovered it grows to 105 % around its centre,
+// rises 8 px and glows in the accent colour, on a spring (response 0.3 s, damping 0.8). The deck
+// decides which card the pointer is over; the card only draws itself.
+
+#include <QImage>
+#include <QWidget>
+
+namespace kelmora {
+
+class SpringAnimation;
+
+class DeckCard : public QWidget {
+    Q_OBJECT
+public:
+    // Room around the frame for the lift, the growth, the shadow and the glow.
+    static constexpr int margin = 34;
+
+    DeckCard(const QString& name, QWidget* parent = nullptr);
+
+    const QString& name() const { return m_name; }
+    // The card's frame in its own coordinates (without the margin).
+    QRect frame() const;
+
+    void setHovered(bool hovered);
+    bool isHovered() const { return m_hovered; }
+    // How far the hover has come (0 to 1).
+    double hoverAmount() const;
+    // Ends the hover animation at its target.
+    void settle();
+    // The poster is decoded.
+    bool hasImage() const { return !m_image.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void load();
+
+    QString m_name;
+    QImage m_image;
+    bool m_hovered = false;
+    SpringAnimation* m_hover;
+};
+
+}  // namespace kelmora
