@@ -104,7 +104,8 @@ QCoro::Task<> KelmoraApp::startUp() {
         if (!self) co_return;
         const QList<ModelInfo> models = co_await m_context->engine().localModels();
         if (!self) co_return;
-        model->setEngineModels(models);
+        // A failed fetch answers an empty list; it never clears the engine's models.
+        if (!models.isEmpty()) model->setEngineModels(models);
     }
 
     co_await m_context->engine().refreshDTModels();
@@ -126,7 +127,7 @@ QCoro::Task<> KelmoraApp::applyOutputRoot() {
 
     const QList<ModelInfo> models = co_await m_context->engine().localModels();
     if (!self) co_return;
-    model->setEngineModels(models);
+    if (!models.isEmpty()) model->setEngineModels(models);
 }
 
 QCoro::Task<> KelmoraApp::tellEngineOutputRoot() {

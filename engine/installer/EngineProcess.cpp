@@ -140,7 +140,8 @@ QCoro::Task<> EngineProcess::loadAfterConnect(bool withLibrary) {
     if (!self) co_return;
     const QList<ModelInfo> models = co_await client->localModels();
     if (!self) co_return;
-    emit engineModelsLoaded(models);
+    // An empty answer is as often a failed fetch as an empty engine: keep what is shown.
+    if (!models.isEmpty()) emit engineModelsLoaded(models);
     if (withLibrary) {
         co_await client->refreshDTModels();
         if (!self) co_return;

@@ -99,7 +99,8 @@ TEST(WindowState, ListsReadAtStartAcceptOnlyListsOfTexts) {
     };
     const std::vector<Case> cases = {
         {"list", QStringList{"a", "b"}, {"a", "b"}},
-        {"one text", QString("a"), {}},
+        {"one text (how a one-element list comes back)", QString("a"), {"a"}},
+        {"one-element list", QStringList{"a"}, {"a"}},
         {"number", 42, {}},
         {"mixed list", QVariantList{QString("a"), 3}, {}},
         {"missing", QVariant(), {}},
