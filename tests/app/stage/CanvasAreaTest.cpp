@@ -59,6 +59,9 @@ struct AreaFixture : test::WindowFixture {
         state().workspace().setShowHome(false);
         area = qobject_cast<CanvasArea*>(view().workspaceArea()->canvasArea());
         QCoreApplication::processEvents();
+        // Showing the window starts reads of the projects on a worker; a last refresh of our
+        // own is the newest, so none of theirs lands after the test has set its projects.
+        test::run(model().refresh());
     }
     StudioModel& model() { return view().model(); }
 
@@ -488,7 +491,10 @@ TEST(CanvasArea, ChoosingTheSelectedProjectAgainRefreshesAndFeaturesTheNewest) {
 
 TEST(CanvasArea, TheProjectMenuLeavesPrivateProjectsOutWhileLocked) {
     AreaFixture w;
-    w.model().setProjects({"Genel", "Secret", "Trips"});
+    // Real project folders: the window reads the projects again whenever it likes.
+    for (const char* name : {"Secret", "Trips"})
+        QDir().mkpath(w.model().service().store().projectDir(QString::fromUtf8(name)));
+    test::run(w.model().refresh());
     w.state().privacy().setPrivateProjects({"Secret"});
     w.state().settings().setPassHash("hash");
     w.click(w.area->topBar()->projectButton());
