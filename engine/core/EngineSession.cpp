@@ -62,8 +62,20 @@ EngineSession::EngineSession(Limits limits, QObject* parent)
 }
 
 QCoro::Task<EngineReply> EngineSession::get(QUrl url) {
-    QNetworkRequest request(url);
-    return send(std::move(request), QByteArrayLiteral("GET"), {}, m_limits.getIdle);
+    // A kept-alive connection that the engine closes just as a request goes out ends without an
+    // answer. A read changes nothing, so it is asked once more, on a fresh connection.
+    bool retry = false;
+    try {
+        co_return co_await send(QNetworkRequest(url), QByteArrayLiteral("GET"), {},
+                                m_limits.getIdle);
+    } catch (const EngineTransportError& e) {
+        if (e.kind() != EngineTransportError::Kind::connectionLost) throw;
+        retry = true;
+    }
+    if (retry)
+        co_return co_await send(QNetworkRequest(url), QByteArrayLiteral("GET"), {},
+                                m_limits.getIdle);
+    co_return EngineReply{};
 }
 
 QCoro::Task<EngineReply> EngineSession::post(QUrl url, QJsonObject body) {
