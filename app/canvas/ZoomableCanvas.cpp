@@ -280,7 +280,14 @@ void ZoomableCanvas::resizeEvent(QResizeEvent* event) {
         fitToGenArea();
         return;
     }
-    setView(m_zoom, m_origin);
+    // What was in the middle stays in the middle: a panel opening beside the canvas must not
+    // push the generation area off its far side.
+    QPointF origin = m_origin;
+    if (event->oldSize().isValid())
+        origin += QPointF(event->size().width() - event->oldSize().width(),
+                          event->size().height() - event->oldSize().height()) /
+                  2.0;
+    setView(m_zoom, origin);
     requestView();
 }
 
