@@ -169,6 +169,7 @@ void ZoomableCanvas::setView(qreal zoom, const QPointF& origin) {
 }
 
 void ZoomableCanvas::zoomTo(qreal zoom, std::optional<QPointF> anchor) {
+    m_fitted = false;
     const QPointF at = anchor.value_or(QPointF(width() / 2.0, height() / 2.0));
     zoom = std::clamp(zoom, zoomFloor(), geo::maxZoom);
     setView(zoom, geo::originZoomedAt(m_origin, m_zoom, zoom, at));
@@ -179,6 +180,7 @@ void ZoomableCanvas::zoomBy(qreal factor, std::optional<QPointF> anchor) {
 }
 
 void ZoomableCanvas::panBy(const QPointF& screenDelta) {
+    m_fitted = false;
     setView(m_zoom, m_origin - screenDelta / m_zoom);
 }
 
@@ -193,6 +195,7 @@ void ZoomableCanvas::fitToGenArea() {
     const qreal zoom =
         std::clamp(geo::fitZoom(target, size(), geo::contentInsets), zoomFloor(), geo::maxZoom);
     setView(zoom, geo::originCentring(target, zoom, size(), geo::contentInsets));
+    m_fitted = true;
     reportZoom();
 }
 
@@ -280,13 +283,18 @@ void ZoomableCanvas::resizeEvent(QResizeEvent* event) {
         fitToGenArea();
         return;
     }
-    // What was in the middle stays in the middle: a panel opening beside the canvas must not
-    // push the generation area off its far side.
+    // A view the user has not moved since it was fitted stays fitted; otherwise what was in the
+    // middle stays in the middle. Either way a panel opening beside the canvas never pushes the
+    // generation area off its far side.
+    if (m_fitted) {
+        fitToGenArea();
+        return;
+    }
     QPointF origin = m_origin;
-    if (event->oldSize().isValid())
-        origin += QPointF(event->size().width() - event->oldSize().width(),
+    if (event->oldSize().isValid() && !event->oldSize().isEmpty())
+        origin -= QPointF(event->size().width() - event->oldSize().width(),
                           event->size().height() - event->oldSize().height()) /
-                  2.0;
+                  (2.0 * m_zoom);
     setView(m_zoom, origin);
     requestView();
 }

@@ -131,6 +131,8 @@ private:
     int m_lastCenterToken = std::numeric_limits<int>::min();
     bool m_didFit = false;
     bool m_fitPending = false;
+    // The view is as the last fit left it (no zoom or pan since).
+    bool m_fitted = false;
 
     // The image: its size from the file header at once, its pixels when decoded.
     std::optional<QSize> m_imageSize;
