@@ -1,6 +1,7 @@
 // The areas of the studio, each registering its views and services with the window. A new
 // area adds its one line here.
 #include "ViewRegistry.h"
+#include "app/generate/GenerationControls.h"
 #include "app/generate/GenerationRun.h"
 #include "app/library/LibraryArea.h"
 #include "app/rail/RailColumn.h"
@@ -11,6 +12,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerLibrary(registry);
     registerRail(registry);
     registerGeneration(registry);
+    registerGenerationControls(registry);
 }
 
 }  // namespace kelmora

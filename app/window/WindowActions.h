@@ -38,6 +38,13 @@ struct WindowActions {
     std::function<QString(const DTModel&)> beforeDownloadMessage;
     // Creates and selects the project named in the "New project" alert.
     std::function<void(const QString& name)> addProject;
+    // Switches the speed tier ("off", "fast", "turbo"), asking to download a missing one.
+    std::function<void(const QString& tier)> selectFastMode;
+    // The generation settings to and from the clipboard as JSON.
+    std::function<void()> copySettings;
+    std::function<void()> pasteSettings;
+    // Marks a checkpoint or LoRA name NSFW, or removes the mark ("nsfwModels").
+    std::function<void(const QString& name)> toggleNSFW;
 
     // Calls a hook when it is filled.
     template <class Hook, class... Args>

@@ -27,5 +27,7 @@ QList<Board> libraryBoards(const QString& scratchDir);
 
 // The generation workflow's job cards and run information (GenerationBoards.cpp).
 QList<Board> generationBoards();
+// The prompt bar, the aspect capsule and the settings panel (PromptBoards.cpp).
+QList<Board> promptBoards();
 
 }  // namespace kelmora::gallery
