@@ -119,6 +119,7 @@ void LoraList::rebuildRows() {
         });
         m_rows.append(r);
         m_rowsLayout->addWidget(r);
+        r->show();
     }
     m_empty->setVisible(shown.isEmpty());
     m_rowsBox->setVisible(!shown.isEmpty());

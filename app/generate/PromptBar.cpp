@@ -330,6 +330,8 @@ void PromptBar::rebuildAspectMenu() {
 }
 
 void PromptBar::rebuildMoreMenu() {
+    // Clearing a menu keeps its submenus (they own their entries); the old ones go first.
+    qDeleteAll(m_moreMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
     m_moreMenu->clear();
     StudioModel& model = m_context.model();
     GenerationState& generation = m_context.state.generation();

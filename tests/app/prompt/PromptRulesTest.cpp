@@ -29,7 +29,8 @@ TEST(PromptRules, TokenEstimateSplitsAtSpacesCommasAndLineFeedsOnly) {
         // A space carrying a combining mark is another character, no separator.
         {u"a \u0301b"_qs, 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(PromptRules::tokenEstimate(c.prompt), c.tokens) << c.prompt.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(PromptRules::tokenEstimate(c.prompt), c.tokens) << c.prompt.toStdString();
     EXPECT_EQ(PromptRules::tokenText(u"a red fox"_qs), u"~3 token"_qs);
 }
 
@@ -79,7 +80,8 @@ TEST(PromptRules, AppendPromptFragment) {
         {u"a fox, Cinematic Lighting, Dramatic "_qs, u"a fox, Cinematic Lighting, Dramatic "_qs},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PromptRules::appendPromptFragment(c.prompt, style), c.result) << c.prompt.toStdString();
+        EXPECT_EQ(PromptRules::appendPromptFragment(c.prompt, style), c.result)
+            << c.prompt.toStdString();
     // Choosing the same style twice gives the same prompt as once.
     const QString once = PromptRules::appendPromptFragment(u"a fox"_qs, style);
     EXPECT_EQ(PromptRules::appendPromptFragment(once, style), once);

@@ -55,7 +55,8 @@ TEST(SizeRules, DimsFor) {
         {0, 0, u"n"_qs, {1024, 1024}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(dimsFor(c.a, c.b, c.tier), c.size) << c.a << ":" << c.b << " " << c.tier.toStdString();
+        EXPECT_EQ(dimsFor(c.a, c.b, c.tier), c.size)
+            << c.a << ":" << c.b << " " << c.tier.toStdString();
 }
 
 TEST(SizeRules, MenuRatioMatchesWithinThreeHundredths) {
@@ -63,13 +64,11 @@ TEST(SizeRules, MenuRatioMatchesWithinThreeHundredths) {
         int w, h;
         QString text;
     } cases[] = {
-        {1000, 1000, u"1:1"_qs},
-        {832, 1216, u"2:3"_qs},       // 0.684 against 0.667
-        {1000, 1200, u"1000×1200"_qs},  // 0.833 against 0.8: 0.033 off
-        {1024, 576, u"16:9"_qs},
-        {1024, 1000, u"1:1"_qs},  // 1.024
-        {1024, 990, u"1024×990"_qs},  // about 1.034
-        {512, 0, u"512×0"_qs},  // a height of 0 counts as 1
+        {1000, 1000, u"1:1"_qs},       {832, 1216, u"2:3"_qs},   // 0.684 against 0.667
+        {1000, 1200, u"1000×1200"_qs},                           // 0.833 against 0.8: 0.033 off
+        {1024, 576, u"16:9"_qs},       {1024, 1000, u"1:1"_qs},  // 1.024
+        {1024, 990, u"1024×990"_qs},                             // about 1.034
+        {512, 0, u"512×0"_qs},                                   // a height of 0 counts as 1
     };
     for (const auto& c : cases) EXPECT_EQ(ratioText(c.w, c.h), c.text) << c.w << "x" << c.h;
     EXPECT_EQ(matchingRatio(1024, 672), std::optional<int>(5));  // 3:2 card
