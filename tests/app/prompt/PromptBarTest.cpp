@@ -98,6 +98,18 @@ TEST(PromptBar, FieldsFollowTheModelAndGrowWithTheirText) {
     EXPECT_EQ(f.bar->negativeField()->shownLines(), 2);
 }
 
+TEST(PromptBar, FollowsANewStudioModelAfterTheOutputFolderChanges) {
+    BarFixture f;
+    const std::shared_ptr<StudioModel> old = f.app.model();
+    f.app.setModel(modelOn(f.base, f.clock));
+    f.model().setPrompt(u"on the new model"_qs);
+    EXPECT_EQ(f.bar->promptField()->text(), u"on the new model"_qs);
+    QTest::keyClicks(f.bar->promptField(), u"!"_qs);
+    EXPECT_EQ(f.model().prompt(), u"on the new model!"_qs);
+    EXPECT_EQ(old->prompt(), QString());
+    EXPECT_TRUE(f.control()->generateButton()->isEnabled());
+}
+
 TEST(PromptBar, TheSelectedModelShapesTheBar) {
     BarFixture f;
     PromptField* negative = f.bar->negativeField();
