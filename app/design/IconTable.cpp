@@ -28,6 +28,7 @@ const QHash<QString, char16_t>& iconTable() {
         {u"arrow.up.forward.square"_qs, 0xe895},                   // launch
         {u"arrow.up.left.and.arrow.down.right"_qs, 0xf1ce},        // open_in_full
         {u"arrow.uturn.backward"_qs, 0xe166},                      // undo
+        {u"aspectratio"_qs, 0xe85b},                               // aspect_ratio
         {u"backward.end.fill"_qs, 0xe045},                         // skip_previous
         // bolt: the icon font has no outline bolt; callers tell on and off apart by colour
         {u"bolt"_qs, 0xea0b},
@@ -56,6 +57,7 @@ const QHash<QString, char16_t>& iconTable() {
         {u"circle.lefthalf.filled"_qs, 0xeb37},   // contrast
         {u"clock"_qs, 0xe8b5},                    // schedule
         {u"cloud.fill"_qs, 0xe2bd},               // cloud
+        {u"cpu"_qs, 0xe322},                      // memory
         // keyboard_command_key: the Ctrl key stands in for it on this system, the glyph stays
         {u"command"_qs, 0xeae7},
         {u"crop"_qs, 0xe3be},              // crop

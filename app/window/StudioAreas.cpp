@@ -3,6 +3,7 @@
 #include "ViewRegistry.h"
 #include "WindowLayers.h"
 #include "app/canvas/CanvasRegistration.h"
+#include "app/generate/GenerationControls.h"
 #include "app/generate/GenerationRun.h"
 #include "app/home/HomeArea.h"
 #include "app/home/WindowKitTarget.h"
@@ -23,6 +24,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerSketch(registry);
     registerCanvas(registry);
     registerModelTools(registry);
+    registerGenerationControls(registry);
 }
 
 }  // namespace kelmora

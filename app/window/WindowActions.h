@@ -60,6 +60,9 @@ struct WindowActions {
     std::function<void(const StoredGeneration&)> copyToClipboard;
     // Fills a menu with the image's actions (the canvas's "Image actions" menu).
     std::function<void(QMenu& menu, const StoredGeneration&)> imageMenu;
+    // The generation settings to and from the clipboard as JSON.
+    std::function<void()> copySettings;
+    std::function<void()> pasteSettings;
 
     // Calls a hook when it is filled.
     template <class Hook, class... Args>

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QUuid>
@@ -72,6 +73,16 @@ QString imageFileName(const QString& model, qint64 seed, const QDateTime& date, 
     return kelmora::FileNaming::make(safeModel, seed, date, id);
 }
 
+// What the last generation asked for, as it came, in the engine's data folder: tests read it to
+// see what the studio sent (the manifest entry keeps only some of it, and no LoRAs).
+void recordRequest(const EngineContext& ctx, const kelmora::json::Object& body) {
+    QSaveFile file(QDir(ctx.dataDir()).filePath(QStringLiteral("last-generate.json")));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(body.raw()).toJson(QJsonDocument::Compact));
+        file.commit();
+    }
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -86,6 +97,7 @@ void registerGenerateRoute(httplib::Server& server, EngineContext& ctx) {
         const auto body = jsonBody(req, res);
         if (!body) return;
         const GenerateAsk ask = GenerateAsk::fromJson(*body);
+        recordRequest(ctx, *body);
         // Prompts go into the project's history, which every later generation reads again.
         if (!promptFits(ask.prompt, res) || !promptFits(ask.negativePrompt.value_or(QString()), res,
                                                         QStringLiteral("negative prompt")))

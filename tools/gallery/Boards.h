@@ -31,6 +31,8 @@ QList<Board> homeBoards(const QString& scratchDir);
 
 // The generation workflow's job cards and run information (GenerationBoards.cpp).
 QList<Board> generationBoards();
+// The prompt bar, the aspect capsule and the settings panel (PromptBoards.cpp).
+QList<Board> promptBoards();
 
 // The sketch editor over the whole window (SketchBoards.cpp).
 QList<Board> sketchBoards(const QString& scratchDir);

@@ -1,0 +1,91 @@
+#pragma once
+// The Generate control at the right end of the prompt bar: the Generate button, a thin
+// separator, the photoreal boost toggle, the speed-tier menu, the two arrows that set how many
+// images one press makes, and that number, all on one accent capsule (faded while Generate is
+// off). It reads the window's state and the studio model and keeps nothing of its own.
+//
+//     auto* generate = new GenerateControl(context, this);
+//     connect(promptField, &PromptField::generateRequested, generate, &GenerateControl::press);
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include "GenerateReadiness.h"
+
+class QLabel;
+class QMenu;
+class QVariantAnimation;
+
+namespace kelmora {
+
+struct WindowContext;
+class CloudKeyCheck;
+class IconButton;
+class ToolChip;
+
+// The main button: a symbol and a semibold title, the whole padded label clickable.
+class GenerateButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit GenerateButton(QWidget* parent = nullptr);
+    void setLabel(const GenerateReadiness::GenerateLabel& label);
+    const GenerateReadiness::GenerateLabel& label() const { return m_label; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    GenerateReadiness::GenerateLabel m_label;
+    QVariantAnimation* m_pulse;
+};
+
+class GenerateControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit GenerateControl(WindowContext& context, QWidget* parent = nullptr);
+
+    // Generate, as the button, Ctrl+Return and the prompt fields ask for it: runs the window's
+    // generation unless Generate is off right now.
+    void press();
+    GenerateReadiness::Readiness readiness() const;
+    bool keyStored() const;
+    CloudKeyCheck* keyCheck() const { return m_keys; }
+
+    GenerateButton* generateButton() const { return m_button; }
+    ToolChip* photorealChip() const { return m_photoreal; }
+    ToolChip* fastChip() const { return m_fast; }
+    IconButton* moreButton() const { return m_up; }
+    IconButton* fewerButton() const { return m_down; }
+    QLabel* countLabel() const { return m_count; }
+    // The speed-tier menu, filled for the current model (it is rebuilt each time it opens).
+    QMenu* fastMenu() const { return m_fastMenu; }
+    void rebuildFastMenu();
+
+    // The capsule's shadow is painted by the panel behind it (it spills past this widget).
+    bool castsShadow() const { return !readiness().disabled; }
+    // The photoreal or speed-tier chip is on (lit on the capsule).
+    bool isLit(const ToolChip* chip) const;
+
+signals:
+    // Readiness or anything shown changed.
+    void changed();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void refresh();
+
+    WindowContext& m_context;
+    CloudKeyCheck* m_keys;
+    GenerateButton* m_button;
+    ToolChip* m_photoreal;
+    ToolChip* m_fast;
+    QMenu* m_fastMenu;
+    IconButton* m_up;
+    IconButton* m_down;
+    QLabel* m_count;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,199 @@
+#include "ModelSection.h"
+
+#include <QBoxLayout>
+#include <QCursor>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include "GenerationState.h"
+#include "ModelWatch.h"
+#include "SettingsRules.h"
+#include "app/design/DT.h"
+#include "app/design/Glass.h"
+#include "app/design/Icons.h"
+#include "app/design/LocalImage.h"
+#include "app/design/Popover.h"
+#include "app/design/Theme.h"
+#include "app/design/Typography.h"
+#include "app/library/ModelPickerPopover.h"
+#include "app/library/ModelRules.h"
+#include "app/library/ModelThumb.h"
+#include "app/window/WindowContext.h"
+
+namespace kelmora {
+
+namespace {
+constexpr int thumbSide = 30, pad = 8, spacing = 9;
+}  // namespace
+
+// ---- the button ---------------------------------------------------------------------------------
+
+ModelButton::ModelButton(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("modelButton"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_image = new LocalImage(this);
+    m_image->setAspectMode(Qt::KeepAspectRatioByExpanding);
+    m_image->setCornerRadius(ModelThumb::cornerRadius);
+    m_image->setGeometry(pad, pad, thumbSide, thumbSide);
+    m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_image->hide();
+}
+
+void ModelButton::setModel(const QString& modelID, const QString& title, const QString& subtitle,
+                           const ModelThumb& thumb) {
+    setText(title);
+    setAccessibleName(title);
+    setProperty("modelID", modelID);
+    m_subtitle = subtitle;
+    m_tileColor = thumb.color;
+    m_tileIcon = thumb.icon;
+    m_hasImage = thumb.imagePath.has_value();
+    if (m_hasImage && m_image->path() != *thumb.imagePath) m_image->setPath(*thumb.imagePath);
+    m_image->setVisible(m_hasImage);
+    update();
+}
+
+QSize ModelButton::sizeHint() const {
+    return {200, thumbSide + 2 * pad};
+}
+
+void ModelButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.fillPath(continuousRoundedRect(r, 9), underMouse() || isDown() ? DT::cardHi : DT::card);
+    Glass::paintInnerBorder(p, r, Shape::rounded(9), hasFocus() ? DT::accent : DT::stroke, 1);
+    const QRectF thumb(pad, pad, thumbSide, thumbSide);
+    if (!m_hasImage) {
+        ModelThumb tile;
+        tile.color = m_tileColor;
+        tile.icon = m_tileIcon;
+        ModelThumb::paintTile(p, thumb, tile);
+    }
+    const qreal chevron = Icons::glyphPixels(10);
+    const QRectF chevronBox(width() - pad - chevron, (height() - chevron) / 2, chevron, chevron);
+    Icons::paint(p, chevronBox, QStringLiteral("chevron.up.chevron.down"), DT::textDim, 10);
+
+    const qreal x = thumb.right() + spacing;
+    const qreal room = chevronBox.left() - 6 - x;
+    const QFont titleFont = Typography::font(TextStyle::callout, QFont::Bold);
+    const QFont subFont = Typography::font(TextStyle::caption2);
+    const QFontMetricsF tm(titleFont), sm(subFont);
+    const qreal block = tm.height() + 1 + sm.height();
+    qreal y = (height() - block) / 2;
+    p.setFont(titleFont);
+    p.setPen(DT::text);
+    p.drawText(QRectF(x, y, room, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               tm.elidedText(text(), Qt::ElideRight, room));
+    y += tm.height() + 1;
+    p.setFont(subFont);
+    p.setPen(DT::textDim);
+    p.drawText(QRectF(x, y, room, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               sm.elidedText(m_subtitle, Qt::ElideRight, room));
+}
+
+// ---- the section --------------------------------------------------------------------------------
+
+ModelSection::ModelSection(WindowContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    setObjectName(QStringLiteral("modelSection"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    m_button = new ModelButton(this);
+    column->addWidget(m_button);
+    m_description = new QLabel(this);
+    m_description->setObjectName(QStringLiteral("modelDescription"));
+    m_description->setTextFormat(Qt::PlainText);
+    m_description->setWordWrap(true);
+    m_description->setFont(Typography::font(TextStyle::caption2));
+    Theme::setTextColor(m_description, DT::textDim);
+    column->addWidget(m_description);
+
+    auto* library =
+        new QPushButton(Icons::icon(QStringLiteral("square.stack.3d.down.right"), 10, DT::blue),
+                        QStringLiteral("All models / download"), this);
+    library->setObjectName(QStringLiteral("allModels"));
+    library->setProperty("flat", true);
+    library->setFont(Typography::font(TextStyle::caption2));
+    library->setCursor(Qt::PointingHandCursor);
+    library->setStyleSheet(QStringLiteral("QPushButton#allModels { color: %1; padding: 0; }")
+                               .arg(DT::blue.name(QColor::HexArgb)));
+    m_library = library;
+    column->addWidget(library, 0, Qt::AlignLeft);
+
+    GenerationState& generation = context.state.generation();
+    connect(m_button, &QAbstractButton::clicked, this, [this, &generation] {
+        if (m_dismissedByButton) {
+            // The press on this button already closed the picker as a click outside it.
+            m_dismissedByButton = false;
+            return;
+        }
+        generation.setShowModelPicker(!generation.showModelPicker());
+    });
+    // A press that closed the picker is answered by its release only; a drag off the button
+    // (no click) must not swallow the next click.
+    connect(m_button, &QAbstractButton::released, this,
+            [this] { QTimer::singleShot(0, this, [this] { m_dismissedByButton = false; }); });
+    connect(m_library, &QAbstractButton::clicked, this,
+            [this] { m_context.state.workspace().setLeftPanel(LeftPanel::models); });
+    connect(&generation, &GenerationState::showModelPickerChanged, this,
+            &ModelSection::syncPopover);
+    ModelWatch::connect(context.app, this,
+                        {&StudioModel::selectedModelIDChanged, &StudioModel::catalogChanged,
+                         &StudioModel::engineModelsChanged, &StudioModel::historyChanged},
+                        [this] { refresh(); });
+    refresh();
+}
+
+ModelSection::~ModelSection() {
+    // The popover lives in the window, which may outlive this section.
+    if (m_popover) {
+        m_popover->hide();
+        m_popover->deleteLater();
+    }
+}
+
+void ModelSection::refresh() {
+    const StudioModel& model = m_context.model();
+    const std::optional<ModelInfo> selected = model.selectedModel();
+    const QString id = model.selectedModelID();
+    const SettingsRules::ModelFacts facts = SettingsRules::facts(selected, id);
+    m_button->setModel(id, SettingsRules::modelButtonTitle(selected),
+                       SettingsRules::modelSubtitle(facts.isLocal, model.estimatedCostText()),
+                       ModelThumb::of(model, id));
+    m_description->setText(ModelRules::modelDescription(id));
+}
+
+void ModelSection::syncPopover() {
+    GenerationState& generation = m_context.state.generation();
+    if (!generation.showModelPicker()) {
+        if (m_popover) m_popover->dismiss();
+        return;
+    }
+    if (!m_popover) {
+        m_popover = new Popover(window());
+        m_popover->setObjectName(QStringLiteral("modelPickerPopover"));
+        connect(m_popover, &Popover::dismissed, this, [this, &generation] {
+            m_dismissedByButton =
+                m_button->isVisible() &&
+                m_button->rect().contains(m_button->mapFromGlobal(QCursor::pos()));
+            generation.setShowModelPicker(false);
+        });
+    }
+    // Made afresh each time, so it lists the catalogue and the lock as they are now.
+    auto* picker = new ModelPickerPopover(m_context.model(), m_context.state.privacy().unlocked());
+    connect(picker, &ModelPickerPopover::picked, this,
+            [&generation] { generation.setShowModelPicker(false); });
+    m_popover->setContent(picker);
+    m_popover->setContentWidth(ModelPickerPopover::fixedSize.width());
+    m_popover->showFor(m_button, Popover::Edge::right);
+}
+
+}  // namespace kelmora

@@ -1,0 +1,440 @@
+#include "PromptBar.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+
+#include "CapsuleButton.h"
+#include "GenerateControl.h"
+#include "GenerationRules.h"
+#include "GenerationState.h"
+#include "ModelWatch.h"
+#include "PromptField.h"
+#include "PromptRules.h"
+#include "SizeRules.h"
+#include "StatusColors.h"
+#include "StatusSlot.h"
+#include "app/design/DT.h"
+#include "app/design/Glass.h"
+#include "app/design/Icons.h"
+#include "app/design/SymbolView.h"
+#include "app/design/Theme.h"
+#include "app/design/ToolChip.h"
+#include "app/design/Typography.h"
+#include "app/library/ModelMenu.h"
+#include "app/window/WindowContext.h"
+
+namespace kelmora {
+
+namespace {
+
+// The glass panel itself: white 5 % over the glass, a white 14 % hairline inside the edge, and
+// the Generate capsule's accent glow under it.
+class PromptPanel : public QWidget {
+public:
+    explicit PromptPanel(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("promptPanel"));
+    }
+    GenerateControl* generate = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        const Shape shape = Shape::rounded(PromptBar::panelRadius);
+        p.setClipPath(shape.path(r));
+        Glass::paintBG(p, r, shape);
+        p.fillPath(shape.path(r), DT::white(0.05));
+        if (generate && generate->isVisible() && generate->castsShadow()) {
+            const QRectF g = QRectF(generate->geometry());
+            Glass::paintShadow(p, Shape::capsule().path(g), DT::alpha(DT::accent, 0.45), 10,
+                               QPointF(0, 3));
+        }
+        p.setClipping(false);
+        Glass::paintInnerBorder(p, r, shape, DT::white(0.14), 1);
+    }
+};
+
+// One pixel of DT.stroke across the panel.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DT::stroke); }
+};
+
+// A menu entry's title as typed: "&" is no shortcut mark, line ends become spaces, and a very
+// long prompt is shortened in the middle of nothing but the menu (the choice sets it whole).
+QString menuTitle(const QString& text, const QFont& font) {
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    shown = QFontMetrics(font).elidedText(shown, Qt::ElideRight, 420);
+    return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// A section heading inside a menu: a quiet caption after a divider (the style draws a plain
+// section as a bare divider, without its title).
+void addHeading(QMenu* menu, const QString& title) {
+    if (!menu->isEmpty()) menu->addSeparator();
+    QAction* heading = menu->addAction(title);
+    heading->setEnabled(false);
+    heading->setFont(Typography::font(TextStyle::caption, QFont::DemiBold));
+}
+
+}  // namespace
+
+PromptBar::PromptBar(WindowContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    setObjectName(QStringLiteral("promptBar"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(outerMargin, 0, outerMargin, outerMargin);
+    outer->setSpacing(8);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("lastError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setFont(Typography::font(TextStyle::caption));
+    m_error->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Theme::setTextColor(m_error, DT::accent);
+    m_error->hide();
+    outer->addWidget(m_error);
+
+    auto* panel = new PromptPanel(this);
+    m_panel = panel;
+    outer->addWidget(panel);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(7);
+
+    m_negative = new PromptField(2, TextStyle::callout, panel);
+    m_negative->setObjectName(QStringLiteral("negativePrompt"));
+    column->addWidget(m_negative);
+    m_divider = new Divider(panel);
+    column->addWidget(m_divider);
+    m_prompt = new PromptField(4, TextStyle::body, panel);
+    m_prompt->setObjectName(QStringLiteral("prompt"));
+    column->addWidget(m_prompt);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    column->addLayout(row);
+    buildRow(row);
+    panel->generate = m_generate;
+
+    // The fields write the studio model as the user types.
+    connect(m_prompt, &PromptField::edited, this,
+            [this](const QString& text) { m_context.model().setPrompt(text); });
+    connect(m_negative, &PromptField::edited, this,
+            [this](const QString& text) { m_context.model().setNegativePrompt(text); });
+    connect(m_prompt, &PromptField::generateRequested, m_generate, &GenerateControl::press);
+    connect(m_negative, &PromptField::generateRequested, m_generate, &GenerateControl::press);
+
+    auto refresh = [this] { this->refresh(); };
+    ModelWatch::connect(
+        context.app, this,
+        {&StudioModel::promptChanged, &StudioModel::negativePromptChanged,
+         &StudioModel::selectedModelIDChanged, &StudioModel::catalogChanged,
+         &StudioModel::engineModelsChanged, &StudioModel::widthChanged, &StudioModel::heightChanged,
+         &StudioModel::initImagePathChanged, &StudioModel::lastErrorChanged},
+        refresh);
+    connect(m_generate, &GenerateControl::changed, this, refresh);
+    refresh();
+}
+
+void PromptBar::buildRow(QHBoxLayout* row) {
+    QWidget* panel = m_panel;
+    m_fit = new ToolChip(QStringLiteral("viewfinder"), panel);
+    m_fit->setObjectName(QStringLiteral("fitChip"));
+    m_fit->setToolTip(QStringLiteral("Fit to Generation Area"));
+    m_fit->setAccessibleName(QStringLiteral("Fit to Generation Area"));
+    connect(m_fit, &QAbstractButton::clicked, this, [this] {
+        CanvasState& canvas = m_context.state.canvas();
+        canvas.setFitToken(canvas.fitToken() + 1);
+    });
+    row->addWidget(m_fit);
+
+    m_modelButton = new CapsuleButton(QStringLiteral("cpu"), 5, panel);
+    m_modelButton->setObjectName(QStringLiteral("modelMenuButton"));
+    m_modelButton->setColors(DT::accent, DT::alpha(DT::accent, 0.13), DT::alpha(DT::accent, 0.35));
+    m_modelButton->setMaximumWidth(190);
+    m_modelButton->setToolTip(
+        QStringLiteral("The model this prompt will render with — click to switch"));
+    m_modelMenu = new ModelMenu([this]() -> StudioModel& { return m_context.model(); },
+                                [this] { return m_context.state.privacy().unlocked(); }, this);
+    connect(m_modelButton, &QAbstractButton::clicked, this,
+            [this] { popUp(m_modelMenu, m_modelButton); });
+    row->addWidget(m_modelButton);
+
+    m_aspectButton = new CapsuleButton(QStringLiteral("aspectratio"), 4, panel);
+    m_aspectButton->setObjectName(QStringLiteral("aspectMenuButton"));
+    m_aspectButton->setColors(DT::textDim, DT::white(0.06), DT::stroke);
+    m_aspectButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_aspectButton->setToolTip(QStringLiteral("Aspect ratio"));
+    m_aspectMenu = new QMenu(this);
+    m_aspectMenu->setObjectName(QStringLiteral("aspectMenu"));
+    connect(m_aspectMenu, &QMenu::aboutToShow, this, &PromptBar::rebuildAspectMenu);
+    connect(m_aspectButton, &QAbstractButton::clicked, this, [this] {
+        rebuildAspectMenu();
+        popUp(m_aspectMenu, m_aspectButton);
+    });
+    row->addWidget(m_aspectButton);
+
+    m_initImage = new ToolChip(QStringLiteral("paperclip"), panel);
+    m_initImage->setObjectName(QStringLiteral("initImageChip"));
+    connect(m_initImage, &QAbstractButton::clicked, this,
+            [this] { m_context.state.overlays().setImportKind(ImportKind::initImage); });
+    row->addWidget(m_initImage);
+
+    m_clear = new ToolChip(QStringLiteral("eraser"), panel);
+    m_clear->setObjectName(QStringLiteral("clearChip"));
+    m_clear->setToolTip(QStringLiteral("Clear"));
+    m_clear->setAccessibleName(QStringLiteral("Clear"));
+    connect(m_clear, &QAbstractButton::clicked, this, [this] {
+        StudioModel& model = m_context.model();
+        model.setPrompt(QString());
+        model.setNegativePrompt(QString());
+    });
+    row->addWidget(m_clear);
+
+    m_enhance = new ToolChip(QStringLiteral("wand.and.stars"), panel);
+    m_enhance->setObjectName(QStringLiteral("enhanceChip"));
+    m_enhance->setToolTip(QStringLiteral("Enhance prompt"));
+    m_enhance->setAccessibleName(QStringLiteral("Enhance prompt"));
+    connect(m_enhance, &QAbstractButton::clicked, this,
+            [this] { PromptRules::enhancePrompt(m_context); });
+    row->addWidget(m_enhance);
+
+    m_more = new ToolChip(QStringLiteral("ellipsis"), panel);
+    m_more->setObjectName(QStringLiteral("moreChip"));
+    m_more->setToolTip(QStringLiteral("More: prompt history, styles, copy/paste settings, export"));
+    m_more->setAccessibleName(QStringLiteral("More"));
+    m_moreMenu = new QMenu(this);
+    m_moreMenu->setObjectName(QStringLiteral("moreMenu"));
+    connect(m_moreMenu, &QMenu::aboutToShow, this, &PromptBar::rebuildMoreMenu);
+    connect(m_more, &QAbstractButton::clicked, this, [this] {
+        rebuildMoreMenu();
+        popUp(m_moreMenu, m_more);
+    });
+    row->addWidget(m_more);
+
+    row->addSpacing(4);
+    m_status = new StatusSlot(panel);
+    row->addWidget(m_status);
+    row->addStretch(1);
+
+    m_generate = new GenerateControl(m_context, panel);
+    row->addWidget(m_generate);
+}
+
+void PromptBar::popUp(QMenu* menu, QWidget* anchor) {
+    // The bar sits at the bottom of the window: its menus open upwards from their button.
+    const QSize size = menu->sizeHint();
+    menu->popup(anchor->mapToGlobal(QPoint(0, -size.height() - 6)));
+}
+
+void PromptBar::refresh() {
+    const StudioModel& model = m_context.model();
+    const std::optional<ModelInfo> selected = model.selectedModel();
+
+    const auto error = model.lastError();
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+
+    refreshFields();
+
+    m_modelButton->setTitle(selected ? selected->displayName : QStringLiteral("Pick a model"));
+    m_aspectButton->setTitle(SizeRules::ratioText(model.width(), model.height()));
+
+    const bool local = selected && selected->kind == ModelKind::local;
+    m_initImage->setVisible(local);
+    m_initImage->setIconColor(model.initImagePath() ? DT::accent : DT::textDim);
+    const QString initTip = GenerationRules::isControlModel(m_context)
+                                ? QStringLiteral("Add a structural image")
+                                : QStringLiteral("Add an init image (img2img)");
+    m_initImage->setToolTip(initTip);
+    m_initImage->setAccessibleName(initTip);
+
+    const bool blank = PromptRules::isBlankAfterSpaces(model.prompt());
+    m_enhance->setEnabled(!blank);
+    m_enhance->setIconColor(blank ? DT::textDim : DT::accent);
+
+    const PromptRules::StatusSlot slot = PromptRules::statusSlot(
+        m_generate->readiness().reason, GenerationRules::isInpaintMode(m_context), model.prompt());
+    switch (slot.kind) {
+        case PromptRules::StatusSlot::Kind::reason:
+            m_status->setStatus(QStringLiteral("exclamationmark.triangle.fill"), slot.text,
+                                StatusColors::orange);
+            break;
+        case PromptRules::StatusSlot::Kind::region:
+            m_status->setStatus(QStringLiteral("lasso"), slot.text, DT::accent);
+            break;
+        case PromptRules::StatusSlot::Kind::tokens:
+            m_status->setStatus(QString(), slot.text, DT::textDim);
+            break;
+    }
+    m_panel->update();
+}
+
+void PromptBar::refreshFields() {
+    const StudioModel& model = m_context.model();
+    const bool edit = GenerationRules::isEditModel(m_context);
+    m_negative->setVisible(!edit);
+    m_divider->setVisible(!edit);
+    m_negative->setText(model.negativePrompt());
+    if (PromptRules::takesNegatives(model.selectedModel())) {
+        m_negative->setEnabled(true);
+        m_negative->setPlaceholderText(QStringLiteral("Add a negative prompt…"));
+        m_negative->setTextColor(DT::textDim);
+        m_negative->setPlaceholderColor(DT::textDim);
+        m_negative->setToolTip(QString());
+    } else {
+        // The stored negative prompt stays; this model just does not use it.
+        m_negative->setEnabled(false);
+        m_negative->setPlaceholderText(QStringLiteral("This model ignores negative prompts"));
+        m_negative->setTextColor(DT::alpha(DT::textDim, 0.45));
+        m_negative->setPlaceholderColor(DT::alpha(DT::textDim, 0.45));
+        m_negative->setToolTip(QStringLiteral(
+            "FLUX schnell/turbo are distilled models that don't use a negative prompt. Pick an "
+            "SDXL or FLUX dev model to steer with negatives."));
+    }
+    m_prompt->setText(model.prompt());
+    m_prompt->setPlaceholderText(edit
+                                     ? QStringLiteral("Edit instruction (e.g. make the eyes blue)…")
+                                     : QStringLiteral("Write a prompt…"));
+}
+
+void PromptBar::rebuildAspectMenu() {
+    m_aspectMenu->clear();
+    const StudioModel& model = m_context.model();
+    const auto match = SizeRules::matchingRatio(model.width(), model.height());
+    for (int i = 0; i < int(SizeRules::imgRatios.size()); ++i) {
+        const SizeRules::AspectRatio& ratio = SizeRules::imgRatios[size_t(i)];
+        const QString symbol =
+            match == i ? QStringLiteral("checkmark") : QStringLiteral("aspectratio");
+        QAction* item = m_aspectMenu->addAction(Icons::icon(symbol, 12, DT::text), ratio.label);
+        item->setCheckable(false);
+        item->setData(i);
+        const int a = ratio.a, b = ratio.b;
+        connect(item, &QAction::triggered, this,
+                [this, a, b] { SizeRules::applyAspect(m_context, a, b); });
+    }
+}
+
+void PromptBar::rebuildMoreMenu() {
+    // Clearing a menu keeps its submenus (they own their entries); the old ones go first.
+    qDeleteAll(m_moreMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
+    m_moreMenu->clear();
+    StudioModel& model = m_context.model();
+    GenerationState& generation = m_context.state.generation();
+    const QFont font = m_moreMenu->font();
+    const auto setPrompt = [this](const QString& text) { m_context.model().setPrompt(text); };
+
+    if (!m_context.state.privateLocked()) {
+        // "&&" is a plain "&" in a menu title (a single one marks a shortcut letter).
+        QMenu* history = m_moreMenu->addMenu(QStringLiteral("Prompt history && favorites"));
+        history->setObjectName(QStringLiteral("historyMenu"));
+        if (!PromptRules::isBlankAfterSpaces(model.prompt())) {
+            const bool starred =
+                PromptRules::isFavorite(generation.favoritePrompts(), model.prompt());
+            history->addAction(
+                starred ? QStringLiteral("★ Remove from favorites")
+                        : QStringLiteral("☆ Add to favorites"),
+                this,
+                [this] { PromptRules::toggleFavorite(m_context, m_context.model().prompt()); });
+        }
+        const QStringList favorites = generation.favoritePrompts();
+        if (!favorites.isEmpty()) {
+            addHeading(history, QStringLiteral("Favorites"));
+            for (const QString& entry : favorites) {
+                QAction* a = history->addAction(menuTitle(QStringLiteral("★ ") + entry, font), this,
+                                                [setPrompt, entry] { setPrompt(entry); });
+                a->setToolTip(entry);
+            }
+        }
+        const QStringList recent = generation.recentPrompts();
+        if (!recent.isEmpty()) {
+            addHeading(history, QStringLiteral("Recent"));
+            for (const QString& entry : recent) {
+                QAction* a = history->addAction(menuTitle(entry, font), this,
+                                                [setPrompt, entry] { setPrompt(entry); });
+                a->setToolTip(entry);
+            }
+            QAction* clear = history->addAction(QStringLiteral("Clear history"), this,
+                                                [this] { PromptRules::clearHistory(m_context); });
+            clear->setObjectName(QStringLiteral("clearHistory"));
+            clear->setIcon(Icons::icon(QStringLiteral("trash"), 12, StatusColors::red));
+        }
+    }
+
+    if (!GenerationRules::isEditModel(m_context)) {
+        QMenu* presets = m_moreMenu->addMenu(QStringLiteral("Style && quality presets"));
+        presets->setObjectName(QStringLiteral("presetsMenu"));
+        addHeading(presets, QStringLiteral("Style"));
+        for (const PromptRules::StylePreset& preset : PromptRules::stylePresets) {
+            const QString fragment = preset.fragment;
+            presets->addAction(preset.label, this, [this, fragment] {
+                PromptRules::appendPromptFragment(m_context, fragment);
+            });
+        }
+        if (PromptRules::takesNegatives(model.selectedModel())) {
+            addHeading(presets, QStringLiteral("Quality negative"));
+            presets->addAction(QStringLiteral("Standard quality negative"), this, [this] {
+                m_context.model().setNegativePrompt(PromptRules::standardQualityNegative);
+            });
+            presets->addAction(QStringLiteral("Clear negative"), this,
+                               [this] { m_context.model().setNegativePrompt(QString()); });
+        }
+    }
+
+    m_moreMenu->addSeparator();
+    m_moreMenu->addAction(Icons::icon(QStringLiteral("doc.on.clipboard"), 12, DT::text),
+                          QStringLiteral("Copy settings"), this,
+                          [this] { WindowActions::call(m_context.actions.copySettings); });
+    m_moreMenu->addAction(Icons::icon(QStringLiteral("arrow.down.doc"), 12, DT::text),
+                          QStringLiteral("Paste settings"), this,
+                          [this] { WindowActions::call(m_context.actions.pasteSettings); });
+    if (const auto featured = GenerationRules::featured(m_context)) {
+        m_moreMenu->addSeparator();
+        const StoredGeneration image = *featured;
+        m_moreMenu->addAction(Icons::icon(QStringLiteral("square.and.arrow.down"), 12, DT::text),
+                              QStringLiteral("Export image"), this, [this, image] {
+                                  WindowActions::call(m_context.actions.exportImage, image);
+                              });
+    }
+}
+
+QSize PromptBar::sizeHint() const {
+    return layout() ? layout()->sizeHint() : QWidget::sizeHint();
+}
+
+bool PromptBar::event(QEvent* e) {
+    const bool handled = QWidget::event(e);
+    if (e->type() == QEvent::LayoutRequest) {
+        const int h = sizeHint().height();
+        if (h != m_lastHeight) {
+            m_lastHeight = h;
+            emit heightChanged();
+        }
+    }
+    return handled;
+}
+
+void PromptBar::paintEvent(QPaintEvent*) {
+    // The panel's shadow falls outside the panel, so the bar draws it.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF panel = QRectF(m_panel->geometry());
+    Glass::paintShadow(p, Shape::rounded(panelRadius).path(panel), DT::black(0.45), 22,
+                       QPointF(0, 10));
+}
+
+}  // namespace kelmora

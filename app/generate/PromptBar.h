@@ -1,0 +1,99 @@
+#pragma once
+// The prompt bar at the bottom of the photo workspace's stage: the last generation error above
+// a rounded glass panel holding the negative prompt (hidden for an editing model), the prompt,
+// and one row of controls — fit, the model menu, the aspect menu, the init image, Clear,
+// Enhance, the More menu (prompt history and favourites, style and quality presets, copy and
+// paste of settings, export), a status slot (why Generate is off, a selected region, or a
+// rough token count) and the Generate control.
+//
+// It owns no state: it reads and writes the studio model and the window's state, and its
+// operations are PromptRules, SizeRules and the window's action hooks. The canvas area lays it
+// across the bottom of the stage (14 pixels in from the left, right and bottom are part of the
+// bar itself) at its sizeHint height, placing it again on heightChanged.
+//
+//     auto* bar = new PromptBar(context, stage);
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+
+namespace kelmora {
+
+struct WindowContext;
+class CapsuleButton;
+class GenerateControl;
+class ModelMenu;
+class PromptField;
+class StatusSlot;
+class ToolChip;
+
+class PromptBar : public QWidget {
+    Q_OBJECT
+public:
+    // Margins of the bar around its panel: left, right and bottom.
+    static constexpr int outerMargin = 14;
+    static constexpr int panelRadius = 20;
+
+    PromptBar(WindowContext& context, QWidget* parent);
+
+    PromptField* promptField() const { return m_prompt; }
+    PromptField* negativeField() const { return m_negative; }
+    GenerateControl* generateControl() const { return m_generate; }
+    QLabel* errorLabel() const { return m_error; }
+    QWidget* panel() const { return m_panel; }
+    ToolChip* fitChip() const { return m_fit; }
+    CapsuleButton* modelButton() const { return m_modelButton; }
+    CapsuleButton* aspectButton() const { return m_aspectButton; }
+    ToolChip* initImageChip() const { return m_initImage; }
+    ToolChip* clearChip() const { return m_clear; }
+    ToolChip* enhanceChip() const { return m_enhance; }
+    ToolChip* moreChip() const { return m_more; }
+    StatusSlot* statusSlot() const { return m_status; }
+
+    // The menus, filled for the current state (each is rebuilt whenever it opens).
+    QMenu* aspectMenu() const { return m_aspectMenu; }
+    QMenu* moreMenu() const { return m_moreMenu; }
+    void rebuildAspectMenu();
+    void rebuildMoreMenu();
+
+    QSize sizeHint() const override;
+
+signals:
+    // The bar wants another height (a field grew or shrank, the error came or went). A parent
+    // with a layout follows by itself; one that places the bar by hand gives it sizeHint().
+    void heightChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void buildRow(QHBoxLayout* row);
+    void refresh();
+    void refreshFields();
+    void popUp(QMenu* menu, QWidget* anchor);
+
+    WindowContext& m_context;
+    QLabel* m_error;
+    QWidget* m_panel;
+    PromptField* m_negative;
+    QWidget* m_divider;
+    PromptField* m_prompt;
+    ToolChip* m_fit;
+    CapsuleButton* m_modelButton;
+    ModelMenu* m_modelMenu;
+    CapsuleButton* m_aspectButton;
+    QMenu* m_aspectMenu;
+    ToolChip* m_initImage;
+    ToolChip* m_clear;
+    ToolChip* m_enhance;
+    ToolChip* m_more;
+    QMenu* m_moreMenu;
+    StatusSlot* m_status;
+    GenerateControl* m_generate;
+    int m_lastHeight = 0;
+};
+
+}  // namespace kelmora
