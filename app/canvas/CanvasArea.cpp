@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <algorithm>
 
 #include "CanvasDrop.h"
 #include "CanvasRules.h"
@@ -192,22 +193,24 @@ void CanvasArea::layOut() {
         m_info->setGeometry(kEdge, kBelowTopBar, s.width(), s.height());
     }
     int columnBottom = h - kEdge;
+    // The controls at the bottom corners sit above the prompt bar whatever its height.
+    int controlsBottom = h - CanvasRules::controlsBottomInset(m_context.model().selectedModel());
     if (m_promptBar) {
         const int pw = w - 2 * kEdge;
         const int ph = m_promptBar->hasHeightForWidth() ? m_promptBar->heightForWidth(pw)
                                                         : m_promptBar->sizeHint().height();
         m_promptBar->setGeometry(kEdge, h - kEdge - ph, pw, ph);
         columnBottom = h - kEdge - ph - kColumnSpacing;
+        controlsBottom = std::min(controlsBottom, h - kEdge - ph - 8);
     }
     const QSize qa = m_quickActions->sizeHint();
     m_quickActions->setGeometry((w - qa.width()) / 2, columnBottom - qa.height(), qa.width(),
                                 qa.height());
-    const int inset = CanvasRules::controlsBottomInset(m_context.model().selectedModel());
     const QSize z = m_zoom->sizeHint();
-    m_zoom->setGeometry(w - kEdge - z.width(), h - inset - z.height(), z.width(), z.height());
+    m_zoom->setGeometry(w - kEdge - z.width(), controlsBottom - z.height(), z.width(), z.height());
     if (m_aspect) {
         const QSize s = m_aspect->sizeHint();
-        m_aspect->setGeometry(kEdge, h - inset - s.height(), s.width(), s.height());
+        m_aspect->setGeometry(kEdge, controlsBottom - s.height(), s.width(), s.height());
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "CanvasArea.h"
 #include "QuickActions.h"
+#include "app/generate/AspectControl.h"
 #include "app/generate/GenInfoOverlay.h"
+#include "app/generate/PromptBar.h"
 #include "app/generate/QueueOverlay.h"
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
@@ -15,6 +17,11 @@ void registerCanvas(ViewRegistry& registry) {
         // The generation run's job cards and run information float over the stage.
         area->setJobCards(new QueueOverlay(context, area));
         area->setInfoOverlay(new GenInfoOverlay(context, area));
+        // The prompt bar along the bottom and the aspect capsule above its left end.
+        auto* bar = new PromptBar(context, area);
+        area->setPromptBar(bar);
+        area->setAspectControl(new AspectControl(context, area));
+        QObject::connect(bar, &PromptBar::heightChanged, area, &CanvasArea::refresh);
         return area;
     });
     registry.addSetup([](WindowContext& context, QObject*) {
