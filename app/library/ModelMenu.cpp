@@ -18,6 +18,9 @@ ModelMenu::ModelMenu(std::function<StudioModel&()> model, std::function<bool()> 
 }
 
 void ModelMenu::rebuild() {
+    // clear() drops the actions but not the submenus they opened; let those go too.
+    for (QMenu* old : findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        old->deleteLater();
     clear();
     QSettings settings;
     ModelPickerModel picker(settings);

@@ -96,6 +96,10 @@ TEST(ModelMenu, APickSelectsAndNotesUseAndManagingStarsOnly) {
     EXPECT_EQ(QSettings().value("recentModels").toString(), "z_image_turbo_1.0_q6p.ckpt");
 
     menu.rebuild();
+    menu.rebuild();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Opening the menu again and again keeps one submenu.
+    EXPECT_EQ(menu.findChildren<QMenu*>("manageFavorites").size(), 1);
     auto* manage = menu.findChild<QMenu*>("manageFavorites");
     ASSERT_NE(manage, nullptr);
     QAction* star = actionFor(*manage, "flux-2-pro");
