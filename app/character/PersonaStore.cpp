@@ -10,6 +10,7 @@
 #include "kit/InfluencerLogic.h"
 #include "kit/Json.h"
 #include "kit/Observable.h"
+#include "kit/SetAside.h"
 
 namespace kelmora {
 
@@ -65,24 +66,14 @@ void PersonaStore::load() {
 }
 
 void PersonaStore::keepUnreadableFileAside() {
-    const QFileInfo info(m_filePath);
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target;
-    for (int n = 1; target.isEmpty() || QFileInfo::exists(target); ++n) {
-        const QString suffix = n == 1 ? QString() : QStringLiteral("-%1").arg(n);
-        target = info.dir().filePath(
-            QStringLiteral("%1.unreadable-%2%3.json").arg(info.completeBaseName(), stamp, suffix));
-    }
-    // A rename keeps the old bytes exactly as they were. Something that is not a plain file
-    // (a folder in its place) is not ours to move.
-    if (info.isFile() && QFile::rename(m_filePath, target)) {
-        m_setAsidePath = target;
+    const std::optional<QString> aside = setUnreadableFileAside(m_filePath);
+    if (aside) {
+        m_setAsidePath = *aside;
         setIfChanged(this, m_notice,
                      QStringLiteral("Your personas file couldn't be read, so the studio started "
                                     "with the built-in personas. The old file was kept unchanged "
                                     "as \u201C%1\u201D in the same folder.")
-                         .arg(QFileInfo(target).fileName()),
+                         .arg(QFileInfo(*aside).fileName()),
                      &PersonaStore::noticeChanged);
     } else {
         m_writesBlocked = true;

@@ -11,6 +11,7 @@
 
 #include "kit/AppPaths.h"
 #include "kit/Observable.h"
+#include "kit/SetAside.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora {
@@ -102,24 +103,14 @@ std::optional<QString> CustomCaseStore::reload() {
 }
 
 void CustomCaseStore::keepUnreadableFileAside() {
-    const QFileInfo info(m_filePath);
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target;
-    for (int n = 1; target.isEmpty() || QFileInfo::exists(target); ++n) {
-        const QString suffix = n == 1 ? QString() : QStringLiteral("-%1").arg(n);
-        target = info.dir().filePath(
-            QStringLiteral("%1.unreadable-%2%3.json").arg(info.completeBaseName(), stamp, suffix));
-    }
-    // A rename keeps the old bytes exactly as they were. Something that is not a plain file
-    // (a folder in its place) is not ours to move.
-    if (info.isFile() && QFile::rename(m_filePath, target)) {
-        m_setAsidePath = target;
+    const std::optional<QString> aside = setUnreadableFileAside(m_filePath);
+    if (aside) {
+        m_setAsidePath = *aside;
         m_writesBlocked = false;
         setNotice(QStringLiteral("Your saved cases file couldn't be read. It was kept unchanged "
                                  "as \u201C%1\u201D in the same folder, and new cases go to a "
                                  "fresh file.")
-                      .arg(QFileInfo(target).fileName()));
+                      .arg(QFileInfo(*aside).fileName()));
     } else {
         m_writesBlocked = true;
         setNotice(QStringLiteral("Your saved cases couldn't be read. The file was left untouched; "

@@ -1,4 +1,5 @@
 #include "models/CloudKeyFile.h"
+#include "kit/SetAside.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -96,20 +97,11 @@ void CloudKeyFile::keepPrivate() const {
 }
 
 bool CloudKeyFile::setAside() const {
-    const QFileInfo info(m_path);
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target;
-    for (int n = 1; target.isEmpty() || QFileInfo::exists(target); ++n) {
-        const QString suffix = n == 1 ? QString() : QStringLiteral("-%1").arg(n);
-        target = info.dir().filePath(
-            QStringLiteral("%1.unreadable-%2%3.json").arg(info.completeBaseName(), stamp, suffix));
-    }
-    // A rename keeps the bytes exactly as they were, and the file's owner-only permissions.
-    if (info.isFile() && QFile::rename(m_path, target)) {
+    const std::optional<QString> aside = kelmora::setUnreadableFileAside(m_path);
+    if (aside) {
         report(QStringLiteral("cloud-keys.json could not be read; it was kept unchanged as %1 "
                               "and the cloud keys must be entered again.")
-                   .arg(QFileInfo(target).fileName()));
+                   .arg(QFileInfo(*aside).fileName()));
         return true;
     }
     report(

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QFuture>
+#include <QLabel>
 #include <QPromise>
 #include <QTcpServer>
 #include <memory>
 
 #include <qcoro/qcorofuture.h>
 
+#include "GatedClock.h"
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
 #include "app/window/ContentView.h"
@@ -19,28 +20,6 @@
 using namespace kelmora;
 
 namespace {
-
-// Every sleep waits until the test ends it, in the order the sleeps began.
-class GatedClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
-    QCoro::Task<> sleep(std::chrono::milliseconds) override {
-        auto gate = std::make_shared<QPromise<void>>();
-        gate->start();
-        gates.append(gate);
-        QFuture<void> opened = gate->future();
-        co_await opened;
-        ++resumed;
-    }
-    // Ends one sleep and lets its sleeper go on.
-    bool end(qsizetype i) {
-        const int wanted = resumed + 1;
-        gates.at(i)->finish();
-        return test::waitUntil([&] { return resumed == wanted; });
-    }
-    QList<std::shared_ptr<QPromise<void>>> gates;
-    int resumed = 0;
-};
 
 quint16 freePort() {
     QTcpServer probe;
@@ -51,7 +30,7 @@ quint16 freePort() {
 }  // namespace
 
 TEST(ContentViewToast, TheSameWordsShownAgainKeepTheirFullTime) {
-    auto clock = std::make_shared<GatedClock>();
+    auto clock = std::make_shared<test::GatedClock>();
     KelmoraApp::Options options;
     options.engineBase = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(freePort()));
     options.clock = clock;

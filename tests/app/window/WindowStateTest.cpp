@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "GatedClock.h"
 #include "TestEnv.h"
 #include "WindowFixture.h"
 #include "app/window/Featured.h"
@@ -184,33 +185,10 @@ TEST(EnterStudio, LeavesHomeAndRunsOnlyForAPromptBeyondSpacesAndTabs) {
     }
 }
 
-namespace {
-
-// Every sleep waits until the test ends it.
-class GatedClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
-    QCoro::Task<> sleep(std::chrono::milliseconds) override {
-        auto gate = std::make_shared<QPromise<void>>();
-        gate->start();
-        gates.append(gate);
-        QFuture<void> opened = gate->future();
-        co_await opened;
-        ++resumed;
-    }
-    bool end(qsizetype i) {
-        const int wanted = resumed + 1;
-        gates.at(i)->finish();
-        return test::waitUntil([&] { return resumed == wanted; });
-    }
-    QList<std::shared_ptr<QPromise<void>>> gates;
-    int resumed = 0;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(ToastState, ANewerMessageReplacesTheOlderAndKeepsItsFullTime) {
-    auto clock = std::make_shared<GatedClock>();
+    auto clock = std::make_shared<test::GatedClock>();
     ToastState toast(clock);
     toast.showToast(QStringLiteral("Saved"));
     toast.showToast(QStringLiteral("Exported"));
