@@ -185,8 +185,6 @@ TEST(EnterStudio, LeavesHomeAndRunsOnlyForAPromptBeyondSpacesAndTabs) {
     }
 }
 
-namespace {}  // namespace
-
 TEST(ToastState, ANewerMessageReplacesTheOlderAndKeepsItsFullTime) {
     auto clock = std::make_shared<test::GatedClock>();
     ToastState toast(clock);
