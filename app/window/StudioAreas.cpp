@@ -4,6 +4,7 @@
 #include "app/generate/GenerationRun.h"
 #include "app/library/LibraryArea.h"
 #include "app/rail/RailColumn.h"
+#include "app/tools/ToolsArea.h"
 
 namespace kelmora {
 
@@ -11,6 +12,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerLibrary(registry);
     registerRail(registry);
     registerGeneration(registry);
+    registerTools(registry);
 }
 
 }  // namespace kelmora

@@ -12,6 +12,8 @@
 #include "engine/core/DTModel.h"
 #include "kit/GenerationStore.h"
 
+class QMenu;
+
 namespace kelmora {
 
 struct WindowActions {
@@ -38,6 +40,21 @@ struct WindowActions {
     std::function<QString(const DTModel&)> beforeDownloadMessage;
     // Creates and selects the project named in the "New project" alert.
     std::function<void(const QString& name)> addProject;
+    // Copies an image's stored settings into the studio model and features it.
+    std::function<void(const StoredGeneration&)> loadSettings;
+    // Fills a menu with the image's actions (the canvas's "Image actions" menu).
+    std::function<void(QMenu& menu, const StoredGeneration&)> imageMenu;
+    // The generation settings to and from the clipboard as JSON.
+    std::function<void()> copySettings;
+    std::function<void()> pasteSettings;
+    // The image tools the image menu starts; an item whose tool is not filled is disabled.
+    std::function<void(const StoredGeneration&)> removeBackground;
+    std::function<void(const StoredGeneration&)> removeBackgroundAI;
+    std::function<void(const StoredGeneration&, int count)> generateVariations;
+    // Exports the image in one social format (an index into SmartCrop::presets()).
+    std::function<void(const StoredGeneration&, int preset)> exportSocial;
+    // motion: "zoom_in", "zoom_out", "pan_right" or "pan_left".
+    std::function<void(const StoredGeneration&, const QString& motion)> kenBurns;
 
     // Calls a hook when it is filled.
     template <class Hook, class... Args>
