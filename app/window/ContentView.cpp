@@ -42,7 +42,7 @@ void ContentView::build(const std::function<void(ViewRegistry&)>& registerAreas)
     m_state = std::make_unique<WindowState>(m_context.sharedClock());
     setUpEngine();
     m_windowContext = std::make_unique<WindowContext>(
-        WindowContext{m_context, *m_state, *m_engineProcess, m_actions});
+        WindowContext{m_context, *m_state, *m_engineProcess, m_actions, &m_registry});
     if (registerAreas) registerAreas(m_registry);
     for (const auto& setup : m_registry.setups()) setup(*m_windowContext, this);
 
@@ -125,7 +125,13 @@ void ContentView::updateMenuActions() {
     a.deleteImage = [this] {
         if (auto item = featured()) m_state->overlays().setConfirmDelete(*item);
     };
-    a.commandPalette = [this] { m_state->workspace().setShowPalette(true); };
+    // Ctrl+K and the menu item are one binding here: it starts from an empty query and
+    // toggles the palette.
+    a.commandPalette = [this] {
+        WorkspaceState& w = m_state->workspace();
+        w.setPaletteQuery(QString());
+        w.setShowPalette(!w.showPalette());
+    };
     a.shortcutsSheet = [this] { m_state->workspace().setShowShortcuts(true); };
     a.fitView = [this] { m_state->canvas().requestFit(); };
     a.historyNext = [this] { WindowActions::call(m_actions.navigateHistory, 1); };

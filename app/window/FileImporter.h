@@ -3,8 +3,8 @@
 // an input image, a LoRA or a checkpoint. Closing it in any way clears importKind; a chosen file
 // goes to the import flow.
 
-#include <QObject>
 #include <QFileDialog>
+#include <QObject>
 #include <QPointer>
 
 class QWidget;

@@ -1,7 +1,9 @@
 // The areas of the studio, each registering its views and services with the window. A new
 // area adds its one line here.
 #include "ViewRegistry.h"
+#include "WindowLayers.h"
 #include "app/generate/GenerationRun.h"
+#include "app/home/WindowKitTarget.h"
 #include "app/library/LibraryArea.h"
 #include "app/rail/RailColumn.h"
 #include "app/tools/ToolsArea.h"
@@ -9,9 +11,11 @@
 namespace kelmora {
 
 void registerStudioAreas(ViewRegistry& registry) {
+    registerWindowLayers(registry);
     registerLibrary(registry);
     registerRail(registry);
     registerGeneration(registry);
+    registerCases(registry);
     registerTools(registry);
 }
 

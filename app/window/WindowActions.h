@@ -38,6 +38,12 @@ struct WindowActions {
     // The "Before you download" message for a checkpoint (licence and memory paragraphs); the
     // model library fills it with its catalogue rules.
     std::function<QString(const DTModel&)> beforeDownloadMessage;
+    // Sets up the workspace for a built-in setup kit by its id: applies it when everything it
+    // needs is there, else asks "Set up this mode?" (the onboarding's starter chips).
+    std::function<void(const QString& kitID)> startKit;
+    // Asks "Set up this mode?" for a built-in kit that needs downloads first (the cases
+    // gallery answers it).
+    std::function<void(const QString& kitID)> confirmKit;
     // Creates and selects the project named in the "New project" alert.
     std::function<void(const QString& name)> addProject;
     // Copies an image's stored settings into the studio model and features it.

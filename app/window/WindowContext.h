@@ -12,12 +12,16 @@
 namespace kelmora {
 
 class EngineProcess;
+class ViewRegistry;
 
 struct WindowContext {
     AppContext& app;
     WindowState& state;
     EngineProcess& engineProcess;
     WindowActions& actions;
+    // What the window has registered (panels, studios, editors), so commands offer only what
+    // exists; none in tests that build a context by hand.
+    const ViewRegistry* registry = nullptr;
 
     StudioModel& model() const { return *app.model(); }
     EngineClient& engine() const { return app.engine(); }

@@ -25,13 +25,13 @@ public:
     // How one tool words its failures.
     struct Texts {
         // For a transport failure; none: the failure's own sentence.
-        OptionalText transport;
+        OptionalText transport{};
         // Starts the sentence for a failed status without a detail: "Reframe failed " gives
         // "Reframe failed (500).".
         QString status;
         // For a 2xx reply that does not carry a file name; none: unreadableReplyText(). A reply
         // naming a file that is no tool's output always gives badNameText().
-        OptionalText unreadable;
+        OptionalText unreadable{};
     };
 
     // A tool POST on the long session whose 2xx reply is {"file": <name>}: the file, or the

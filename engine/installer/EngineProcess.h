@@ -77,6 +77,9 @@ public:
     bool didAutoStartEngine() const { return m_didAutoStartEngine; }
     // The engine's speed tiers as of the last connection (empty when that request failed).
     const FastTiers& fastTiers() const { return m_fastTiers; }
+    // The speed tiers as the engine last reported them (the speed-tier choice and the setup
+    // kits refresh them too).
+    void setFastTiers(FastTiers tiers);
     // True from a launch until its wait for the engine ends.
     bool isStarting() const { return m_isStarting; }
 
@@ -106,7 +109,6 @@ private:
     QCoro::Task<> waitForReadiness();
     // What every connection does: tell the engine the projects root, then load its models.
     QCoro::Task<> loadAfterConnect(bool withLibrary);
-    void setFastTiers(FastTiers tiers);
     void setIsStarting(bool starting);
 
     EngineClient& m_client;

@@ -6,10 +6,6 @@
 
 using namespace kelmora;
 
-namespace {
-QJsonObject obj(const char* text) { return json::parse(text).toObject(); }
-}  // namespace
-
 TEST(ModelKind, OnlyExactTextsDecode) {
     const char* base = R"({"id":"m","providerID":"p","displayName":"M","kind":"%1",
         "capabilities":{"supportsNegativePrompt":true,"supportsGuidance":true,"supportsSeed":true,"sizes":[]}})";

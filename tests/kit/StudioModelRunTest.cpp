@@ -286,7 +286,10 @@ TEST_F(StudioModelFixture, DerivedImagesGoIntoTheSelectedProject) {
     EXPECT_FALSE(run(studio->registerDerived("../escape.png", 1, 1, "x")));
     EXPECT_FALSE(studio->lastError());
     EXPECT_EQ(studio->history().size(), 1);
-    EXPECT_FALSE(studio->imageURL({.file = "../../etc/passwd", .project = "Genel"}));
+    StoredGeneration outside;
+    outside.file = "../../etc/passwd";
+    outside.project = "Genel";
+    EXPECT_FALSE(studio->imageURL(outside));
 }
 
 TEST_F(StudioModelFixture, DerivedImageOfAnotherProjectGoesIntoThatProject) {

@@ -74,6 +74,32 @@ QList<Board> windowBoards(const QString&) {
                  v.state().overlays().setShowNewProjectAlert(true);
              });
          }},
+        {u"window-palette"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 v.state().workspace().setShowPalette(true);
+             });
+         }},
+        {u"window-palette-filtered"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 v.state().workspace().setPaletteQuery(u"switch"_qs);
+                 v.state().workspace().setShowPalette(true);
+             });
+         }},
+        {u"window-shortcuts"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 v.state().workspace().setShowShortcuts(true);
+             });
+         }},
+        {u"window-onboarding"_qs,
+         [] {
+             return windowShot([](ContentView& v) { v.state().settings().setDidOnboard(false); });
+         }},
         {u"window-dialog-fast-tier"_qs,
          [] {
              return windowShot([](ContentView& v) {

@@ -61,6 +61,8 @@ QWidget* windowShot(const std::function<void(ContentView&)>& setUp, QSize size) 
     window.show();
     pump(100);
     ContentView& content = window.contentView();
+    // The first-run tour has its own board; everywhere else it has been left.
+    content.state().settings().setDidOnboard(true);
     if (setUp) setUp(content);
     pump(300);
     if (content.toastView()) content.toastView()->settle();

@@ -53,7 +53,9 @@ TEST(ImportFlow, ACheckpointImportReportsOnlyItsOwnOutcome) {
         for (const DTModel& m : w.view().engine().dtModels()) listed |= m.ckpt == "my_model.ckpt";
         EXPECT_EQ(listed, c.modelListed) << c.name;
         // A refused start is not followed: no import status was ever read.
-        if (QString(c.name) == "refused") EXPECT_FALSE(w.view().engine().importStatus());
+        if (QString(c.name) == "refused") {
+            EXPECT_FALSE(w.view().engine().importStatus());
+        }
     }
 }
 

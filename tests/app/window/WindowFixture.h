@@ -2,6 +2,7 @@
 // A studio window on the stand-in engine with a hand-driven clock, and a recorder of every toast
 // it shows (toasts clear at once on that clock, so tests read what was shown).
 
+#include <QSettings>
 #include <QStringList>
 #include <memory>
 
@@ -28,7 +29,9 @@ struct WindowFixture {
     std::unique_ptr<KelmoraApp> app;
     std::unique_ptr<ToastRecorder> toasts;
 
-    WindowFixture() {
+    // `tour`: show the first-run tour (it covers the window until it is left).
+    explicit WindowFixture(bool tour = false) {
+        QSettings().setValue(QStringLiteral("didOnboardV1"), !tour);
         KelmoraApp::Options options;
         options.engineBase = QUrl(engine.baseUrl());
         options.clock = clock;

@@ -81,7 +81,7 @@ TEST_F(CodeUpdateTest, InstalledCodeVersionReadsAWholeNumberOrCountsAsOne) {
 
 TEST_F(CodeUpdateTest, OlderOrUnreadableVersionsAreUpdatedOverTheInstalledEngine) {
     const QString archive = codeArchive(newCode());
-    for (const QByteArray version : {QByteArray("34"), QByteArray("abc"), QByteArray()}) {
+    for (const QByteArray& version : {QByteArray("34"), QByteArray("abc"), QByteArray()}) {
         SCOPED_TRACE(version.isNull() ? "no file" : version.toStdString());
         QDir(support.path()).removeRecursively();
         QDir().mkpath(support.path());

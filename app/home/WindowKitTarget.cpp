@@ -1,0 +1,87 @@
+#include "WindowKitTarget.h"
+
+#include "KitApplier.h"
+#include "StudioCases.h"
+#include "app/window/ViewRegistry.h"
+#include "app/window/WindowContext.h"
+#include "engine/installer/EngineProcess.h"
+
+namespace kelmora {
+
+WindowKitTarget::WindowKitTarget(WindowContext& context, QObject* parent)
+    : QObject(parent), m_context(context) {}
+
+StudioModel& WindowKitTarget::studioModel() {
+    return m_context.model();
+}
+
+void WindowKitTarget::setFastTiers(const FastTiers& tiers) {
+    m_context.engineProcess.setFastTiers(tiers);
+}
+
+void WindowKitTarget::setFastDownloading(const std::optional<QString>& tier) {
+    m_context.state.generation().setFastDownloading(tier);
+}
+
+void WindowKitTarget::setFastMode(const QString& tier) {
+    m_context.state.settings().setFastMode(tier);
+}
+
+void WindowKitTarget::setPhotorealBoost(bool on) {
+    m_context.state.settings().setPhotorealBoost(on);
+}
+
+void WindowKitTarget::setActiveCase(const QString& label, const QString& kitID) {
+    m_context.state.settings().setActiveCaseLabel(label);
+    m_context.state.settings().setActiveCaseID(kitID);
+}
+
+void WindowKitTarget::setVideoModel(const QString& ckpt) {
+    m_context.state.settings().setVidModel(ckpt);
+}
+
+void WindowKitTarget::openKitWorkspace(KitWorkspace workspace) {
+    WorkspaceState& w = m_context.state.workspace();
+    switch (workspace) {
+        case KitWorkspace::video:
+            w.setAppMode(AppMode::video);
+            break;
+        case KitWorkspace::audio:
+            w.setAppMode(AppMode::audio);
+            break;
+        case KitWorkspace::persona:
+            w.setAppMode(AppMode::photo);
+            w.setLeftPanel(LeftPanel::influencer);
+            w.setShowLeftPanel(true);
+            break;
+    }
+    w.setShowHome(false);
+}
+
+void WindowKitTarget::showToast(const QString& text) {
+    m_context.showToast(text);
+}
+
+void registerCases(ViewRegistry& registry) {
+    registry.addSetup([](WindowContext& context, QObject* owner) {
+        auto* target = new WindowKitTarget(context, owner);
+        auto* applier = new KitApplier(context.engine(), *target, owner);
+        applier->setObjectName(QStringLiteral("kitApplier"));
+        context.actions.startKit = [&context, applier](const QString& kitID) {
+            for (const StudioCase& c : studioCases()) {
+                for (const SetupKit& kit : c.modes) {
+                    if (kit.id != kitID) continue;
+                    const bool ready = kitReady(kit, context.engine().dtModels(),
+                                                context.engineProcess.fastTiers());
+                    if (!ready && context.actions.confirmKit)
+                        context.actions.confirmKit(kitID);
+                    else
+                        applier->applyKit(kit, c.title);
+                    return;
+                }
+            }
+        };
+    });
+}
+
+}  // namespace kelmora

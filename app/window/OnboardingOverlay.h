@@ -1,0 +1,46 @@
+#pragma once
+// The first-run welcome card over the whole window: a five-row tour, three starter chips that
+// set up a workspace in one click, and two ways out. Shown while the tour has not been left
+// ("didOnboardV1" false) and the sketch editor is not open; the backdrop takes no clicks.
+
+#include <QString>
+
+#include "OverlayCard.h"
+
+namespace kelmora {
+
+struct WindowContext;
+
+class OnboardingOverlay : public DimmedLayer {
+    Q_OBJECT
+public:
+    static constexpr int cardWidth = 460;
+
+    struct TourRow {
+        QString icon, title, text;
+    };
+    struct StarterChip {
+        QString icon, title, kitID;
+    };
+    static const QList<TourRow>& tourRows();
+    static const QList<StarterChip>& starterChips();
+
+    OnboardingOverlay(WindowContext& context, QWidget* parent);
+
+    // The controls' actions, as the card's buttons run them.
+    void chooseStarter(const QString& kitID);
+    void exploreFirst();
+    void setUpEngine();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void sync();
+    void place();
+
+    WindowContext& m_context;
+    OverlayCard* m_card;
+};
+
+}  // namespace kelmora

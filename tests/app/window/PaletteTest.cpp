@@ -1,0 +1,203 @@
+// The command palette, the shortcuts sheet, the window's own keys and the first-run tour.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "WindowFixture.h"
+#include "app/window/CommandPalette.h"
+#include "app/window/OnboardingOverlay.h"
+#include "app/window/PaletteActions.h"
+#include "app/window/ShortcutsSheet.h"
+
+using namespace kelmora;
+
+namespace {
+
+QStringList titles(const QList<PaletteAction>& actions) {
+    QStringList out;
+    for (const auto& a : actions) out.append(a.title);
+    return out;
+}
+
+// The palette's rules over a context that counts every panel and studio as there.
+struct AllThere {
+    test::WindowFixture w;
+    WindowContext context{w.context().app, w.state(), w.context().engineProcess, w.view().actions(),
+                          nullptr};
+};
+
+void showAndActivate(QWidget& window) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+}  // namespace
+
+TEST(CommandPalette, TheQueryFiltersByOnePieceOfTheTitle) {
+    AllThere a;
+    ASSERT_FALSE(a.context.engine().online());
+    struct Case {
+        const char* query;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"SWITCH", {"Switch to Photo", "Switch to Video", "Switch to Audio", "Switch to Logo"}},
+        {"to v", {"Switch to Video"}},
+        {"settings", {"Open Settings panel"}},
+        {" \tstart ", {"Start the engine"}},
+        {"engine", {"Start the engine"}},
+    };
+    EXPECT_EQ(palette::paletteActions(a.context).size(), 18);
+    a.w.state().workspace().setPaletteQuery("   ");
+    EXPECT_EQ(palette::paletteActions(a.context).size(), 18);
+    for (const Case& c : cases) {
+        a.w.state().workspace().setPaletteQuery(c.query);
+        EXPECT_EQ(titles(palette::paletteActions(a.context)), c.expected) << c.query;
+    }
+}
+
+TEST(CommandPalette, ReturnRunsTheFirstRowAndAnEmptyListStaysOpen) {
+    AllThere a;
+    WorkspaceState& ws = a.w.state().workspace();
+    ws.setShowHome(true);
+    ws.setShowPalette(true);
+    ws.setPaletteQuery("open");
+    EXPECT_TRUE(palette::runFirst(a.context));
+    EXPECT_EQ(ws.leftPanel(), LeftPanel::config);  // "Open Settings panel" comes first
+    EXPECT_FALSE(ws.showHome());
+    EXPECT_FALSE(ws.showPalette());
+    EXPECT_EQ(ws.paletteQuery(), "open");  // closing keeps the query
+
+    ws.setShowPalette(true);
+    ws.setPaletteQuery("no such command");
+    EXPECT_FALSE(palette::runFirst(a.context));
+    EXPECT_TRUE(ws.showPalette());
+}
+
+TEST(CommandPalette, OnlyWhatTheWindowHasIsOffered) {
+    test::WindowFixture w;
+    const QStringList offered = titles(palette::allActions(w.context()));
+    // A panel row is offered exactly when the window has that panel.
+    const std::pair<const char*, LeftPanel> panels[] = {
+        {"Open Settings panel", LeftPanel::config},
+        {"Open Models", LeftPanel::models},
+        {"Browse Civitai", LeftPanel::civitai},
+        {"Open Projects", LeftPanel::projects},
+        {"Training", LeftPanel::training},
+        {"API Keys", LeftPanel::keys},
+        {"Storage", LeftPanel::storage},
+        {"Preferences", LeftPanel::prefs},
+    };
+    for (const auto& [row, panel] : panels)
+        EXPECT_EQ(offered.contains(row), w.view().registry().hasLeftPanel(panel, AppMode::photo))
+            << row;
+    EXPECT_EQ(offered.contains("Switch to Video"),
+              w.view().registry().workspace(AppMode::video) != nullptr);
+    EXPECT_TRUE(offered.contains("Go Home"));
+    EXPECT_TRUE(offered.contains("Switch to Photo"));
+    EXPECT_TRUE(offered.contains("Keyboard shortcuts"));
+}
+
+TEST(CommandPalette, TypingFiltersTheRowsAndReturnRunsTheFirst) {
+    test::WindowFixture w;
+    ContentView& view = w.view();
+    w.app->window().resize(1200, 800);
+    showAndActivate(w.app->window());
+    view.state().workspace().setShowPalette(true);
+    auto* palette = view.findChild<CommandPalette*>();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(palette->isVisible());
+    QTest::keyClicks(palette->queryField(), "keyboard");
+    EXPECT_EQ(palette->rowTitles(), QStringList{"Keyboard shortcuts"});
+    QTest::keyClick(palette->queryField(), Qt::Key_Return);
+    EXPECT_FALSE(view.state().workspace().showPalette());
+    EXPECT_TRUE(view.state().workspace().showShortcuts());
+}
+
+TEST(WindowKeys, EscapeClosesPaletteAndSheetAndCtrlKStartsEmpty) {
+    test::WindowFixture w;
+    StudioWindow& window = w.app->window();
+    window.resize(1200, 800);
+    showAndActivate(window);
+    WorkspaceState& ws = w.state().workspace();
+
+    ws.setPaletteQuery("old");
+    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(ws.showPalette());
+    EXPECT_EQ(ws.paletteQuery(), "");
+    ws.setShowShortcuts(true);
+    QTest::keyClick(&window, Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_TRUE(ws.showShortcuts());  // Ctrl+/ never closes the sheet
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(ws.showPalette());
+    EXPECT_FALSE(ws.showShortcuts());
+
+    // The image keys do nothing without an image.
+    QTest::keyClick(&window, Qt::Key_Backspace, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(w.state().overlays().confirmDelete());
+    EXPECT_TRUE(w.toasts->shown.isEmpty());
+
+    QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(ws.leftPanel(), LeftPanel::prefs);
+    EXPECT_TRUE(ws.showLeftPanel());
+}
+
+TEST(ShortcutsSheet, ListsTheWindowsKeysInOrder) {
+    const auto& list = ShortcutsSheet::shortcutList();
+    ASSERT_EQ(list.size(), 9);
+    EXPECT_EQ(list.first().first, "Ctrl+K");
+    EXPECT_EQ(list.last(), std::make_pair(QString("Esc"), QString("Close overlays")));
+}
+
+TEST(Onboarding, EachControlLeavesTheTourForGood) {
+    const char* controls[] = {"exploreFirst", "setUpEngine", "starterChip"};
+    for (const char* name : controls) {
+        test::WindowFixture w(true);
+        QStringList kits;
+        w.view().actions().startKit = [&](const QString& kit) { kits.append(kit); };
+        w.app->window().resize(1300, 900);
+        w.app->window().show();
+        auto* tour = w.view().findChild<OnboardingOverlay*>();
+        ASSERT_NE(tour, nullptr);
+        ASSERT_TRUE(tour->isVisible());
+        auto* button = tour->findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(tour->isVisible()) << name;
+        EXPECT_TRUE(QSettings().value("didOnboardV1").toBool()) << name;
+        if (QString(name) == "starterChip") {
+            EXPECT_EQ(kits, QStringList{"pp-fast"});
+        }
+        if (QString(name) == "setUpEngine") {
+            EXPECT_TRUE(w.view().showInstaller());
+            w.view().setShowInstaller(false);
+        }
+    }
+}
+
+TEST(Onboarding, StepsAsideWhileTheSketchEditorIsOpen) {
+    test::WindowFixture w(true);
+    w.app->window().show();
+    auto* tour = w.view().findChild<OnboardingOverlay*>();
+    ASSERT_TRUE(tour->isVisible());
+    w.state().overlays().setShowSketch(true);
+    EXPECT_FALSE(tour->isVisible());
+    w.state().overlays().setShowSketch(false);
+    EXPECT_TRUE(tour->isVisible());
+}
+
+TEST(Onboarding, AStarterChipStartsItsKitThroughTheCases) {
+    test::WindowFixture w(true);
+    ASSERT_TRUE(w.view().actions().startKit);
+    QStringList asked;
+    w.view().actions().confirmKit = [&](const QString& kit) { asked.append(kit); };
+    w.view().actions().startKit("no-such-kit");
+    EXPECT_TRUE(asked.isEmpty());
+    // The stand-in engine has none of the kit's models: it must be set up first.
+    w.view().actions().startKit("pp-fast");
+    EXPECT_EQ(asked, QStringList{"pp-fast"});
+}
