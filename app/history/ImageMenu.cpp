@@ -41,6 +41,10 @@ const QList<std::pair<QString, QString>>& motions() {
 
 void fill(QMenu& menu, WindowContext& context, HistoryActions& actions,
           const StoredGeneration& item, Options options) {
+    // A tool this window lacks reads as unavailable, not only its icon.
+    const QString dimmed = QStringLiteral("QMenu::item:disabled { color: %1; }")
+                               .arg(DT::alpha(DT::text, 0.35).name(QColor::HexArgb));
+    if (!menu.styleSheet().contains(dimmed)) menu.setStyleSheet(menu.styleSheet() + dimmed);
     WindowContext* ctx = &context;
     HistoryActions* history = &actions;
     const WindowActions& hooks = context.actions;
@@ -64,6 +68,7 @@ void fill(QMenu& menu, WindowContext& context, HistoryActions& actions,
     toolItem(*removeBg, QStringLiteral("sparkles"), QStringLiteral("AI (best edges)"),
              hooks.removeBackgroundAI,
              [ctx, item] { WindowActions::call(ctx->actions.removeBackgroundAI, item); });
+    removeBg->menuAction()->setEnabled(hooks.removeBackground || hooks.removeBackgroundAI);
 
     QAction* replaceBg = menu.addAction(iconOf(QStringLiteral("photo.on.rectangle.angled")),
                                         QStringLiteral("Replace background…"));
@@ -94,6 +99,7 @@ void fill(QMenu& menu, WindowContext& context, HistoryActions& actions,
     QMenu* social =
         menu.addMenu(iconOf(QStringLiteral("crop")), QStringLiteral("Export for social…"));
     social->setObjectName(QStringLiteral("socialMenu"));
+    social->menuAction()->setEnabled(bool(hooks.exportSocial));
     const int presetCount = int(SmartCrop::presets().size());
     toolItem(*social, QString(), QStringLiteral("All sizes"), hooks.exportSocial,
              [ctx, item, presetCount] {
@@ -108,6 +114,7 @@ void fill(QMenu& menu, WindowContext& context, HistoryActions& actions,
     QMenu* motion = menu.addMenu(iconOf(QStringLiteral("video.badge.plus")),
                                  QStringLiteral("Make video (motion)…"));
     motion->setObjectName(QStringLiteral("motionMenu"));
+    motion->menuAction()->setEnabled(bool(hooks.kenBurns));
     for (const auto& [title, name] : motions())
         toolItem(*motion, QString(), title, hooks.kenBurns, [ctx, item, name = name] {
             WindowActions::call(ctx->actions.kenBurns, item, name);

@@ -34,12 +34,11 @@ InterrogatorCard::InterrogatorCard(WindowContext& context, Interrogation& interr
     m_button->setObjectName(QStringLiteral("interrogate"));
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_button->setMinimumHeight(30);
     // The prominent accent button; a muted accent while it cannot be pressed.
     const QColor accent = DT::accent;
     m_button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; border: 1px solid rgba(255, 255, 255, 40);"
-                       " border-radius: 8px; padding: 0; }"
+                       " border-radius: 8px; padding: 0; min-height: 28px; max-height: 28px; }"
                        "QPushButton:hover { background: %2; }"
                        "QPushButton:pressed { background: %3; }"
                        "QPushButton:disabled { background: %4; border-color: %5; }")
@@ -55,7 +54,7 @@ InterrogatorCard::InterrogatorCard(WindowContext& context, Interrogation& interr
     face->addWidget(m_spinner, 0, Qt::AlignVCenter);
     m_label = new QLabel(m_button);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_label->setFont(Typography::font(TextStyle::body, QFont::DemiBold));
+    m_label->setFont(Typography::font(TextStyle::callout, QFont::DemiBold));
     Theme::setTextColor(m_label, Qt::white);
     face->addWidget(m_label, 0, Qt::AlignVCenter);
     face->addStretch(1);

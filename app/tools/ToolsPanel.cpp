@@ -97,6 +97,8 @@ ToolsPanel::ToolsPanel(WindowContext& context, ToolsServices services, QWidget* 
     column->addWidget(m_info);
     column->addStretch(1);
     m_scroll->setWidget(body);
+    // The glass of the module shows through (setWidget turns the fill on).
+    body->setAutoFillBackground(false);
     stack->addWidget(m_scroll, 1);
 
     connect(&context.state.tools(), &ToolsState::toolsTabChanged, this, &ToolsPanel::syncTab);

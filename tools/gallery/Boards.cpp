@@ -398,6 +398,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += libraryBoards(scratchDir);
     all += railBoards();
     all += generationBoards();
+    all += historyBoards(scratchDir);
     return all;
 }
 

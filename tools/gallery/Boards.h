@@ -27,5 +27,7 @@ QList<Board> libraryBoards(const QString& scratchDir);
 
 // The generation workflow's job cards and run information (GenerationBoards.cpp).
 QList<Board> generationBoards();
+// The version history, the image information and the image menu (HistoryBoards.cpp).
+QList<Board> historyBoards(const QString& scratchDir);
 
 }  // namespace kelmora::gallery

@@ -37,7 +37,8 @@ TEST(ImageMenu, ToolsWithoutTheirAreaAreListedButOff) {
     for (const char* on :
          {"Load settings", "Use as init image", "Use same seed", "Show in file manager", "Delete"})
         EXPECT_TRUE(item(menu, on)->isEnabled()) << on;
-    for (const char* off : {"Replace background…", "Generate 4 variations", "Export"})
+    for (const char* off : {"Replace background…", "Generate 4 variations", "Export",
+                            "Remove background", "Export for social…", "Make video (motion)…"})
         EXPECT_FALSE(item(menu, off)->isEnabled()) << off;
     QMenu* removeBg = item(menu, "Remove background")->menu();
     ASSERT_NE(removeBg, nullptr);
