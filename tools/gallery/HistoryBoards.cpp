@@ -1,5 +1,6 @@
 // The version history, the image information and the image menu, photographed in the whole
 // window with a project of placeholder pictures made for the board (a few days of images).
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QScrollArea>
+#include <cmath>
 
 #include "Boards.h"
 #include "WindowShot.h"
