@@ -167,6 +167,7 @@ void ThumbnailGrid::setContent(const QList<HistoryRules::DayBucket>& buckets, bo
     m_buckets = buckets;
     m_hasContent = true;
     m_readyReported = false;
+    m_decodeOrder.clear();
 
     const Layout layout = layoutFor(width());
     m_headings.clear();
@@ -342,6 +343,7 @@ void ThumbnailGrid::pump() {
 
 void ThumbnailGrid::startLoad(const Cell& cell, int side) {
     m_loading.insert(cell.entry.id);
+    m_decodeOrder.append(cell.entry.id);
     ImageCache* cache = m_cache ? m_cache : &ImageCache::shared();
     auto task = [](QPointer<ThumbnailGrid> self, ImageCache* cache, QString id, QString path,
                    int side) -> QCoro::Task<> {

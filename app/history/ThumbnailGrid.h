@@ -64,6 +64,10 @@ public:
     bool hasImage(const QString& id) const;
     // Every tile that can be seen now has its picture, or is known to have none.
     bool visibleReady() const;
+    // The tiles whose pictures are being decoded now, and the order decodes were started in
+    // since the content was last set.
+    QStringList decoding() const { return QStringList(m_loading.cbegin(), m_loading.cend()); }
+    const QStringList& decodeOrder() const { return m_decodeOrder; }
 
     // Ends the motion at once (tests, offscreen pictures).
     void settle();
@@ -147,6 +151,7 @@ private:
     int m_hovered = -1;
 
     QSet<QString> m_loading;
+    QStringList m_decodeOrder;
     bool m_pumpQueued = false;
     bool m_readyReported = false;
 };

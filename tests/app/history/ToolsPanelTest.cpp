@@ -145,7 +145,6 @@ TEST(ToolsPanel, TheWindowsHooksAreTheHistorysOperations) {
     EXPECT_TRUE(hooks.imageMenu);
 
     // The menu bar's history commands step through the images.
-    auto keys = std::make_shared<InMemoryKeyStore>();
     StudioModel& model = w.view().model();
     StoredGeneration a, b;
     a.id = "a";

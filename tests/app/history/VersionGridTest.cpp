@@ -7,10 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "HistoryFixture.h"
 #include "LoopbackServer.h"
+#include "app/design/ImageCache.h"
 #include "app/design/SymbolButton.h"
 #include "app/history/GridPlaceholder.h"
 #include "app/history/HistorySearchField.h"
@@ -196,6 +199,45 @@ TEST(VersionGrid, TilesDecodeTheirPicturesOffTheWindowsThread) {
     ASSERT_TRUE(waitUntil([&] { return g.tiles()->visibleReady(); }));
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(g.tiles()->hasImage(list[i].id)) << i;
     EXPECT_FALSE(g.tiles()->hasImage(list[3].id));
+}
+
+TEST(VersionGrid, DecodesTheTilesNearestToWhatIsSeenFirst) {
+    HistoryFixture f(closedPortBase());
+    f.seed(images(f, 40));
+    // A short panel scrolled to the end before anything is decoded: only the last rows show.
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* grid = new VersionGrid(f.context, nullptr);
+    grid->setTimeZone(QTimeZone::utc());
+    ThumbnailGrid* tiles = grid->thumbnails();
+    ImageCache cache;
+    tiles->setCache(&cache);
+    scroll.setWidget(grid);
+    scroll.resize(264, 200);
+    scroll.show();
+    scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return tiles->visibleReady(); }));
+
+    const QStringList ids = tiles->ids();
+    const QRect seen = tiles->visibleRegion().boundingRect();
+    ASSERT_FALSE(seen.isEmpty());
+    ASSERT_GT(seen.top(), tiles->cellRect(ids.first()).bottom());
+    // The first decodes started were for tiles in sight, never for the first rows.
+    const QStringList order = tiles->decodeOrder();
+    ASSERT_GE(order.size(), ThumbnailGrid::decodesAtOnce);
+    for (int i = 0; i < ThumbnailGrid::decodesAtOnce; ++i)
+        EXPECT_TRUE(tiles->cellRect(order[i]).intersects(seen)) << order[i].toStdString();
+    const qsizetype firstTile = order.indexOf(ids.first());
+    EXPECT_TRUE(firstTile < 0 || firstTile >= ThumbnailGrid::decodesAtOnce) << firstTile;
+    EXPECT_LE(tiles->decoding().size(), ThumbnailGrid::decodesAtOnce);
+
+    // In the end every tile has its picture, each decoded once.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(ids.begin(), ids.end(),
+                           [&](const QString& id) { return tiles->hasImage(id); });
+    }));
+    EXPECT_EQ(cache.decodeCount(), 40);
 }
 
 TEST(VersionGrid, RightClickOpensTheImageMenu) {
