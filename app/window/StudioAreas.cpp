@@ -11,6 +11,7 @@
 #include "app/library/ModelToolsArea.h"
 #include "app/rail/RailColumn.h"
 #include "app/sketch/SketchLayer.h"
+#include "app/tools/ToolsArea.h"
 
 namespace kelmora {
 
@@ -25,6 +26,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerCanvas(registry);
     registerModelTools(registry);
     registerGenerationControls(registry);
+    registerTools(registry);
 }
 
 }  // namespace kelmora

@@ -63,6 +63,14 @@ struct WindowActions {
     // The generation settings to and from the clipboard as JSON.
     std::function<void()> copySettings;
     std::function<void()> pasteSettings;
+    // The image tools the image menu starts; an item whose tool is not filled is disabled.
+    std::function<void(const StoredGeneration&)> removeBackground;
+    std::function<void(const StoredGeneration&)> removeBackgroundAI;
+    std::function<void(const StoredGeneration&, int count)> generateVariations;
+    // Exports the image in one social format (an index into SmartCrop::presets()).
+    std::function<void(const StoredGeneration&, int preset)> exportSocial;
+    // motion: "zoom_in", "zoom_out", "pan_right" or "pan_left".
+    std::function<void(const StoredGeneration&, const QString& motion)> kenBurns;
 
     // Calls a hook when it is filled.
     template <class Hook, class... Args>

@@ -403,6 +403,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += modelToolsBoards(scratchDir);
     all += homeBoards(scratchDir);
     all += promptBoards();
+    all += historyBoards(scratchDir);
     return all;
 }
 

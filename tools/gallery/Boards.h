@@ -39,5 +39,7 @@ QList<Board> sketchBoards(const QString& scratchDir);
 // The Civitai browser, the LoRA training panel and the audio models panel in the whole window
 // (ModelToolsBoards.cpp).
 QList<Board> modelToolsBoards(const QString& scratchDir);
+// The version history, the image information and the image menu (HistoryBoards.cpp).
+QList<Board> historyBoards(const QString& scratchDir);
 
 }  // namespace kelmora::gallery

@@ -1,0 +1,86 @@
+#include "HistoryActions.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <algorithm>
+
+#include "FileReveal.h"
+#include "SettingsTransfer.h"
+#include "app/window/Featured.h"
+#include "app/window/WindowContext.h"
+#include "kit/FileNaming.h"
+
+namespace kelmora {
+
+HistoryActions::HistoryActions(WindowContext& context, QObject* parent)
+    : QObject(parent), m_context(context) {
+    setObjectName(QStringLiteral("historyActions"));
+}
+
+void HistoryActions::navigateHistory(int delta) {
+    const QList<StoredGeneration> history = m_context.model().history();
+    if (history.isEmpty()) return;
+    CanvasState& canvas = m_context.state.canvas();
+    qsizetype current = 0;
+    if (const auto shown = featured::pick(history, canvas.featuredID())) {
+        const auto it = std::find_if(history.begin(), history.end(),
+                                     [&](const StoredGeneration& e) { return e.id == shown->id; });
+        if (it != history.end()) current = it - history.begin();
+    }
+    const qsizetype next = std::clamp<qsizetype>(current + delta, 0, history.size() - 1);
+    canvas.setFeaturedID(history.at(next).id);
+}
+
+void HistoryActions::deleteGen(const StoredGeneration& item) {
+    deleteTask(item);
+}
+
+QCoro::Task<> HistoryActions::deleteTask(StoredGeneration item) {
+    if (!m_context.engine().online()) {
+        // Nothing is deleted and the engine is not started.
+        m_context.showToast(m_context.offlineText());
+        co_return;
+    }
+    QPointer<HistoryActions> self(this);
+    // Only a generation's own file in its project folder is ever named to the engine; the
+    // client refuses anything else too, and the engine a second time.
+    if (FileNaming::isBareName(item.file))
+        co_await m_context.engine().deleteGeneration(item.project, item.file);
+    if (!self) co_return;
+    CanvasState& canvas = m_context.state.canvas();
+    if (canvas.featuredID() == item.id) canvas.setFeaturedID(std::nullopt);
+    // The model of this moment: the output folder may have changed while the engine worked.
+    const std::shared_ptr<StudioModel> model = m_context.app.model();
+    co_await model->refresh();
+}
+
+void HistoryActions::loadSettings(const StoredGeneration& item) {
+    SettingsTransfer::load(m_context.model(), m_context.state.canvas(), item);
+}
+
+void HistoryActions::copySettings() {
+    const QString text = SettingsTransfer::copyText(m_context.model());
+    if (text.isEmpty()) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+    m_context.showToast(QStringLiteral("Settings copied"));
+}
+
+void HistoryActions::pasteSettings() {
+    const QString text = QGuiApplication::clipboard()->text();
+    const auto result = text.isEmpty() ? SettingsTransfer::PasteResult::invalid
+                                       : SettingsTransfer::paste(m_context.model(), text);
+    m_context.showToast(SettingsTransfer::pasteToast(result));
+}
+
+void HistoryActions::useSameSeed(const StoredGeneration& item) {
+    m_context.model().setSeedText(QString::number(item.seed));
+}
+
+void HistoryActions::showInFileManager(const StoredGeneration& item) {
+    if (const auto path = m_context.model().imageURL(item)) FileReveal::reveal(*path);
+}
+
+}  // namespace kelmora

@@ -1,0 +1,129 @@
+#include "ToolsPanel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "InterrogatorCard.h"
+#include "app/design/DT.h"
+#include "app/design/GlassTabs.h"
+#include "app/design/PanelSection.h"
+#include "app/design/SymbolButton.h"
+#include "app/design/Theme.h"
+#include "app/design/Typography.h"
+#include "app/history/ImageInfoSection.h"
+#include "app/history/VersionGrid.h"
+#include "app/window/WindowContext.h"
+
+namespace kelmora {
+
+namespace {
+
+// A hairline across the panel.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DT::stroke); }
+};
+
+}  // namespace
+
+ToolsPanel::ToolsPanel(WindowContext& context, ToolsServices services, QWidget* parent)
+    : QWidget(parent), m_context(context), m_services(services) {
+    setObjectName(QStringLiteral("toolsPanel"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(14, 12, 14, 8);
+    header->setSpacing(6);
+    auto* title = new QLabel(QStringLiteral("Tools"), this);
+    title->setFont(Typography::font(TextStyle::headline));
+    Theme::setTextColor(title, DT::text);
+    header->addWidget(title);
+    header->addStretch(1);
+    m_hide = new SymbolButton(QStringLiteral("sidebar.right"), 13, DT::textDim, this);
+    m_hide->setObjectName(QStringLiteral("hidePanel"));
+    m_hide->setToolTip(QStringLiteral("Hide panel"));
+    m_hide->setAccessibleName(QStringLiteral("Hide panel"));
+    connect(m_hide, &QAbstractButton::clicked, this,
+            [this] { m_context.state.workspace().setShowRightPanel(false); });
+    header->addWidget(m_hide);
+    stack->addLayout(header);
+
+    auto* tabsRow = new QHBoxLayout;
+    tabsRow->setContentsMargins(12, 0, 12, 8);
+    m_tabs = new GlassTabs(
+        GlassTabs::itemsOf<int>({{0, QStringLiteral("Tools")}, {1, QStringLiteral("Info")}}),
+        QVariant::fromValue(0), this);
+    m_tabs->setObjectName(QStringLiteral("toolsTabs"));
+    tabsRow->addWidget(m_tabs);
+    stack->addLayout(tabsRow);
+    connect(m_tabs, &GlassTabs::selectionChanged, this,
+            [this] { m_context.state.tools().setToolsTab(m_tabs->selection().toInt()); });
+
+    stack->addWidget(new Divider(this));
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("toolsScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* body = new QWidget(m_scroll);
+    body->setObjectName(QStringLiteral("toolsBody"));
+    body->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+
+    for (const ToolCard& tool : toolCards()) {
+        auto* card = new PanelSection(tool.title, body);
+        card->setInfo(tool.info);
+        QWidget* content = tool.make(m_context, m_services, card);
+        card->addContent(content);
+        column->addWidget(card);
+        m_cards.insert(int(tool.slot), card);
+        m_contents.insert(int(tool.slot), content);
+    }
+    m_info = new ImageInfoSection(m_context, body);
+    column->addWidget(m_info);
+    column->addStretch(1);
+    m_scroll->setWidget(body);
+    // The glass of the module shows through (setWidget turns the fill on).
+    body->setAutoFillBackground(false);
+    stack->addWidget(m_scroll, 1);
+
+    connect(&context.state.tools(), &ToolsState::toolsTabChanged, this, &ToolsPanel::syncTab);
+    syncTab();
+}
+
+InterrogatorCard* ToolsPanel::interrogator() const {
+    return qobject_cast<InterrogatorCard*>(m_contents.value(int(ToolCardSlot::interrogator)));
+}
+
+VersionGrid* ToolsPanel::versionGrid() const {
+    return qobject_cast<VersionGrid*>(m_contents.value(int(ToolCardSlot::versionHistory)));
+}
+
+void ToolsPanel::syncTab() {
+    // 0 is the Tools tab; any other value shows the information.
+    const bool tools = m_context.state.tools().toolsTab() == 0;
+    m_tabs->setSelection(QVariant::fromValue(tools ? 0 : 1));
+    for (PanelSection* card : std::as_const(m_cards)) card->setVisible(tools);
+    m_info->setVisible(!tools);
+}
+
+void ToolsPanel::settle() {
+    m_tabs->settle();
+    if (VersionGrid* grid = versionGrid()) grid->settle();
+}
+
+}  // namespace kelmora

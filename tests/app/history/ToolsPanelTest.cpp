@@ -1,0 +1,157 @@
+// The tools panel: its tabs, the interrogator card and the hide button, alone and in a window.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "HistoryFixture.h"
+#include "LoopbackServer.h"
+#include "app/design/GlassTabs.h"
+#include "app/design/PanelSection.h"
+#include "app/design/PhyllotaxisSpinner.h"
+#include "app/design/SymbolButton.h"
+#include "app/design/SymbolView.h"
+#include "app/history/ImageInfoSection.h"
+#include "app/history/ThumbnailGrid.h"
+#include "app/history/VersionGrid.h"
+#include "app/tools/InterrogatorCard.h"
+#include "app/tools/ToolsPanel.h"
+#include "app/window/RightModule.h"
+#include "app/window/WorkspaceArea.h"
+#include "tests/app/window/WindowFixture.h"
+
+using namespace kelmora;
+using namespace kelmora::test;
+
+namespace {
+
+void clickSegment(GlassTabs* tabs, int index) {
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRects().at(index).center().toPoint());
+}
+
+}  // namespace
+
+TEST(ToolsPanel, TabsSwitchBetweenTheToolCardsAndTheInformation) {
+    HistoryFixture f(closedPortBase());
+    ToolsPanel panel(f.context, f.services, nullptr);
+    panel.resize(300, 900);
+    panel.show();
+    panel.settle();
+
+    PanelSection* interrogator = panel.card(ToolCardSlot::interrogator);
+    PanelSection* history = panel.card(ToolCardSlot::versionHistory);
+    ASSERT_NE(interrogator, nullptr);
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(interrogator->title(), QStringLiteral("Image Interrogator"));
+    EXPECT_EQ(interrogator->info(), QStringLiteral("Analyzes the selected image with a local AI "
+                                                   "(BLIP) and produces a descriptive prompt."));
+    EXPECT_EQ(history->title(), QStringLiteral("Version History"));
+    EXPECT_TRUE(history->infoMark()->isVisible());
+    EXPECT_EQ(history->infoMark()->toolTip(),
+              QStringLiteral("Every image generated in this project. Click → large view; "
+                             "right-click → load settings / delete."));
+    // The interrogator stands above the history.
+    EXPECT_LT(interrogator->geometry().top(), history->geometry().top());
+    EXPECT_TRUE(interrogator->isVisible());
+    EXPECT_FALSE(panel.imageInfo()->isVisible());
+
+    clickSegment(panel.tabs(), 1);
+    EXPECT_EQ(f.state.tools().toolsTab(), 1);
+    EXPECT_FALSE(interrogator->isVisible());
+    EXPECT_FALSE(history->isVisible());
+    EXPECT_TRUE(panel.imageInfo()->isVisible());
+
+    clickSegment(panel.tabs(), 0);
+    EXPECT_EQ(f.state.tools().toolsTab(), 0);
+    EXPECT_TRUE(history->isVisible());
+
+    // Any other value than 0 is the information.
+    f.state.tools().setToolsTab(7);
+    EXPECT_TRUE(panel.imageInfo()->isVisible());
+    EXPECT_EQ(panel.tabs()->selection().toInt(), 1);
+}
+
+TEST(ToolsPanel, InterrogateIsOffWithoutAnImageAndWhileItRuns) {
+    HistoryFixture f(closedPortBase());
+    ToolsPanel panel(f.context, f.services, nullptr);
+    panel.resize(300, 900);
+    panel.show();
+    InterrogatorCard* card = panel.interrogator();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->button()->isEnabled());
+    EXPECT_EQ(card->buttonLabel()->text(), QStringLiteral("Interrogate"));
+    EXPECT_FALSE(card->firstUseNote()->isVisible());
+
+    f.seed({f.image("a")});
+    EXPECT_TRUE(card->button()->isEnabled());
+
+    f.state.tools().setInterrogating(true);
+    EXPECT_FALSE(card->button()->isEnabled());
+    EXPECT_EQ(card->buttonLabel()->text(), QStringLiteral("Analyzing…"));
+    EXPECT_TRUE(card->spinner()->isVisible());
+    EXPECT_TRUE(card->firstUseNote()->isVisible());
+    EXPECT_EQ(card->firstUseNote()->text(),
+              QStringLiteral("The model downloads on first use (~1 GB), which can take a while."));
+
+    f.state.tools().setInterrogating(false);
+    EXPECT_TRUE(card->button()->isEnabled());
+    EXPECT_FALSE(card->firstUseNote()->isVisible());
+    EXPECT_FALSE(card->spinner()->isVisible());
+}
+
+TEST(ToolsPanel, ThePressOfInterrogateDescribesTheFeaturedImage) {
+    LoopbackServer server;
+    server.reply("POST", "/api/interrogate", {.body = R"({"prompt": "a small red boat"})"});
+    HistoryFixture f(QUrl(server.baseUrl()));
+    ToolsPanel panel(f.context, f.services, nullptr);
+    panel.resize(300, 900);
+    panel.show();
+    f.seed({f.image("a"), f.image("b")});
+    f.canvas().setFeaturedID(f.model().history().at(1).id);
+    QTest::mouseClick(panel.interrogator()->button(), Qt::LeftButton);
+    EXPECT_TRUE(f.state.tools().interrogating());
+    ASSERT_TRUE(waitUntil([&] { return !f.state.tools().interrogating(); }));
+    EXPECT_EQ(f.model().prompt(), QStringLiteral("a small red boat"));
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_TRUE(server.requests().first().body.contains(f.model().history().at(1).file.toUtf8()));
+}
+
+TEST(ToolsPanel, HideButtonHidesTheRightModule) {
+    WindowFixture w;
+    w.state().workspace().setShowHome(false);
+    w.app->window().resize(1560, 940);
+    w.app->window().show();
+    QCoreApplication::processEvents();
+    RightModule* module = w.view().workspaceArea()->rightModule();
+    ASSERT_NE(module, nullptr);
+    auto* panel = module->findChild<ToolsPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(module->isVisible());
+    QTest::mouseClick(panel->hideButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.state().workspace().showRightPanel());
+    EXPECT_FALSE(module->isVisible());
+    EXPECT_EQ(panel->hideButton()->toolTip(), QStringLiteral("Hide panel"));
+}
+
+TEST(ToolsPanel, TheWindowsHooksAreTheHistorysOperations) {
+    WindowFixture w;
+    WindowActions& hooks = w.view().actions();
+    EXPECT_TRUE(hooks.navigateHistory);
+    EXPECT_TRUE(hooks.deleteGen);
+    EXPECT_TRUE(hooks.loadSettings);
+    EXPECT_TRUE(hooks.copySettings);
+    EXPECT_TRUE(hooks.pasteSettings);
+    EXPECT_TRUE(hooks.imageMenu);
+
+    // The menu bar's history commands step through the images.
+    StudioModel& model = w.view().model();
+    StoredGeneration a, b;
+    a.id = "a";
+    b.id = "b";
+    model.setHistory({a, b});
+    w.view().menuActions().historyNext();
+    EXPECT_EQ(w.state().canvas().featuredID(), QStringLiteral("b"));
+    w.view().menuActions().historyPrev();
+    EXPECT_EQ(w.state().canvas().featuredID(), QStringLiteral("a"));
+}

@@ -1,0 +1,266 @@
+// The version history grid driven with real mouse and key events: what it shows for the
+// history and the search, the featured tile, clicks and the image menu.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "HistoryFixture.h"
+#include "LoopbackServer.h"
+#include "app/design/ImageCache.h"
+#include "app/design/SymbolButton.h"
+#include "app/history/GridPlaceholder.h"
+#include "app/history/HistorySearchField.h"
+#include "app/history/ImageMenu.h"
+#include "app/history/ThumbnailGrid.h"
+#include "app/history/VersionGrid.h"
+
+using namespace kelmora;
+using namespace kelmora::test;
+
+namespace {
+
+// A grid as the tools panel holds it, with the history's image menu.
+struct Grid {
+    HistoryFixture& f;
+    QWidget host;
+    VersionGrid* grid;
+
+    explicit Grid(HistoryFixture& fixture) : f(fixture) {
+        f.actions.imageMenu = [this](QMenu& menu, const StoredGeneration& item) {
+            ImageMenu::fill(menu, f.context, *f.history, item);
+        };
+        grid = new VersionGrid(f.context, &host);
+        grid->setTimeZone(QTimeZone::utc());
+        grid->setGeometry(0, 0, 252, 2400);
+        host.resize(252, 2400);
+        host.show();
+        settle();
+    }
+    ThumbnailGrid* tiles() const { return grid->thumbnails(); }
+    void settle() {
+        grid->settle();
+        QCoreApplication::processEvents();
+    }
+    QPoint centreOf(const QString& id) const { return tiles()->cellRect(id).center(); }
+};
+
+QList<StoredGeneration> images(HistoryFixture& f, int count, int minutesApart = 1) {
+    QList<StoredGeneration> out;
+    for (int i = 0; i < count; ++i)
+        out.append(f.image(QStringLiteral("image %1").arg(i), i * minutesApart));
+    return out;
+}
+
+}  // namespace
+
+TEST(VersionGrid, EmptyHistoryShowsOnlyItsTextOrThePlaceholder) {
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    EXPECT_TRUE(g.grid->emptyLabel()->isVisible());
+    EXPECT_EQ(g.grid->emptyLabel()->text(), QStringLiteral("No creations yet"));
+    EXPECT_FALSE(g.grid->placeholderRow()->isVisible());
+    EXPECT_FALSE(g.grid->searchField()->isVisible());
+    EXPECT_FALSE(g.grid->noMatchLabel()->isVisible());
+    EXPECT_FALSE(g.tiles()->isVisible());
+
+    // An image being made: the pulsing tile, in the left column, and no text.
+    f.model().setIsGenerating(true);
+    EXPECT_TRUE(g.grid->placeholderRow()->isVisible());
+    EXPECT_FALSE(g.grid->emptyLabel()->isVisible());
+    EXPECT_TRUE(g.grid->placeholder()->isPulsing());
+    EXPECT_LT(g.grid->placeholder()->geometry().right(), g.grid->width() / 2);
+    f.model().setIsGenerating(false);
+    EXPECT_FALSE(g.grid->placeholderRow()->isVisible());
+
+    // A region edit shows it too, without a generation.
+    f.state.generation().setInpainting(true);
+    EXPECT_TRUE(g.grid->placeholderRow()->isVisible());
+    EXPECT_FALSE(g.grid->emptyLabel()->isVisible());
+}
+
+TEST(VersionGrid, ThePlaceholderPulsesOnTheClock) {
+    HistoryFixture f(closedPortBase(), QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()));
+    GridPlaceholder tile(f.app.sharedClock());
+    tile.step();
+    EXPECT_DOUBLE_EQ(tile.pulse(), 1.0);
+    f.clock->advance(std::chrono::milliseconds(800));
+    tile.step();
+    EXPECT_DOUBLE_EQ(tile.pulse(), 0.6);
+}
+
+TEST(VersionGrid, ShowsAtMostFortyTilesUnderTheirDays) {
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    f.seed(images(f, 45));
+    g.settle();
+    const QStringList ids = g.tiles()->ids();
+    ASSERT_EQ(ids.size(), 40);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(ids[i], f.model().history().at(i).id);
+    EXPECT_EQ(g.tiles()->headings(), QStringList({"Today"}));
+    // Two columns of 78-pixel tiles, 6 apart.
+    const QRect first = g.tiles()->cellRect(ids[0]), second = g.tiles()->cellRect(ids[1]);
+    const QRect third = g.tiles()->cellRect(ids[2]);
+    EXPECT_EQ(first.height(), 78);
+    EXPECT_EQ(first.top(), second.top());
+    EXPECT_NEAR(second.left() - first.right() - 1, 6, 1);
+    EXPECT_EQ(third.top(), first.bottom() + 1 + 6);
+    EXPECT_NEAR(first.width() * 2 + 6, g.tiles()->width(), 1);
+}
+
+TEST(VersionGrid, HeadingsFollowTheDaysInOrder) {
+    // 12 June 2025, 15:00 UTC.
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    f.seed({f.image("now"), f.image("yesterday", 24 * 60), f.image("three days", 3 * 24 * 60),
+            f.image("a month", 30 * 24 * 60)});
+    g.settle();
+    EXPECT_EQ(g.tiles()->headings(), QStringList({"Today", "Yesterday", "This week", "Earlier"}));
+    EXPECT_LT(g.tiles()->headingRect("Today").bottom(),
+              g.tiles()->cellRect(f.model().history().at(0).id).top());
+    EXPECT_LT(g.tiles()->cellRect(f.model().history().at(0).id).bottom(),
+              g.tiles()->headingRect("Yesterday").top());
+}
+
+TEST(VersionGrid, SearchFieldFromSevenImagesFiltersAsYouType) {
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    QList<StoredGeneration> six = images(f, 6);
+    six[1].prompt = QStringLiteral("A Tomcat asleep");
+    six[4].prompt = QStringLiteral("cat on a roof");
+    f.seed(six);
+    EXPECT_FALSE(g.grid->searchField()->isVisible());
+    f.seed({f.image("a seventh, with a cat")});
+    ASSERT_EQ(f.model().history().size(), 7);
+    EXPECT_TRUE(g.grid->searchField()->isVisible());
+
+    QLineEdit* field = g.grid->searchField()->field();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("  CAT "));
+    EXPECT_EQ(f.state.generation().historySearch(), QStringLiteral("  CAT "));
+    EXPECT_EQ(g.tiles()->ids().size(), 3);
+    EXPECT_TRUE(g.grid->searchField()->clearButton()->isVisible());
+    EXPECT_FALSE(g.grid->noMatchLabel()->isVisible());
+
+    QTest::keyClicks(field, QStringLiteral("zebra"));
+    EXPECT_TRUE(g.grid->noMatchLabel()->isVisible());
+    EXPECT_EQ(g.grid->noMatchLabel()->text(), QStringLiteral("No match — try another word"));
+    EXPECT_FALSE(g.tiles()->isVisible());
+
+    QTest::mouseClick(g.grid->searchField()->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(f.state.generation().historySearch(), QString());
+    EXPECT_EQ(g.tiles()->ids().size(), 7);
+    EXPECT_FALSE(g.grid->searchField()->clearButton()->isVisible());
+
+    // Spaces alone: the whole history, no "No match", the clear mark shown.
+    QTest::keyClicks(field, QStringLiteral("   "));
+    EXPECT_EQ(g.tiles()->ids().size(), 7);
+    EXPECT_FALSE(g.grid->noMatchLabel()->isVisible());
+    EXPECT_TRUE(g.grid->searchField()->clearButton()->isVisible());
+}
+
+TEST(VersionGrid, AClickFeaturesATileAndTheOutlineFollows) {
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    f.seed(images(f, 3));
+    g.settle();
+    const QStringList ids = g.tiles()->ids();
+    EXPECT_EQ(g.tiles()->featuredID(), ids[0]);  // nothing chosen: the newest
+
+    QTest::mouseClick(g.tiles(), Qt::LeftButton, {}, g.centreOf(ids[2]));
+    EXPECT_EQ(f.canvas().featuredID(), ids[2]);
+    EXPECT_EQ(g.tiles()->featuredID(), ids[2]);
+
+    // Pressing on one tile and letting go over another does nothing.
+    QTest::mousePress(g.tiles(), Qt::LeftButton, {}, g.centreOf(ids[1]));
+    QTest::mouseRelease(g.tiles(), Qt::LeftButton, {}, g.centreOf(ids[0]));
+    EXPECT_EQ(f.canvas().featuredID(), ids[2]);
+
+    // A featured image that is no longer listed: the newest carries the outline.
+    f.canvas().setFeaturedID(QStringLiteral("gone"));
+    EXPECT_EQ(g.tiles()->featuredID(), ids[0]);
+}
+
+TEST(VersionGrid, TilesDecodeTheirPicturesOffTheWindowsThread) {
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    QList<StoredGeneration> list = images(f, 4);
+    list[3].file = QStringLiteral("missing.png");
+    f.seed(list.mid(0, 3));
+    // A tile whose file is missing keeps the plain placeholder.
+    GenerationStore::prependEntry(f.projectDir(), list[3]);
+    run(f.model().refresh());
+    ASSERT_TRUE(waitUntil([&] { return g.tiles()->visibleReady(); }));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(g.tiles()->hasImage(list[i].id)) << i;
+    EXPECT_FALSE(g.tiles()->hasImage(list[3].id));
+}
+
+TEST(VersionGrid, DecodesTheTilesNearestToWhatIsSeenFirst) {
+    HistoryFixture f(closedPortBase());
+    f.seed(images(f, 40));
+    // A short panel scrolled to the end before anything is decoded: only the last rows show.
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* grid = new VersionGrid(f.context, nullptr);
+    grid->setTimeZone(QTimeZone::utc());
+    ThumbnailGrid* tiles = grid->thumbnails();
+    ImageCache cache;
+    tiles->setCache(&cache);
+    scroll.setWidget(grid);
+    scroll.resize(264, 200);
+    scroll.show();
+    scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return tiles->visibleReady(); }));
+
+    const QStringList ids = tiles->ids();
+    const QRect seen = tiles->visibleRegion().boundingRect();
+    ASSERT_FALSE(seen.isEmpty());
+    ASSERT_GT(seen.top(), tiles->cellRect(ids.first()).bottom());
+    // The first decodes started were for tiles in sight, never for the first rows.
+    const QStringList order = tiles->decodeOrder();
+    ASSERT_GE(order.size(), ThumbnailGrid::decodesAtOnce);
+    for (int i = 0; i < ThumbnailGrid::decodesAtOnce; ++i)
+        EXPECT_TRUE(tiles->cellRect(order[i]).intersects(seen)) << order[i].toStdString();
+    const qsizetype firstTile = order.indexOf(ids.first());
+    EXPECT_TRUE(firstTile < 0 || firstTile >= ThumbnailGrid::decodesAtOnce) << firstTile;
+    EXPECT_LE(tiles->decoding().size(), ThumbnailGrid::decodesAtOnce);
+
+    // In the end every tile has its picture, each decoded once.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(ids.begin(), ids.end(),
+                           [&](const QString& id) { return tiles->hasImage(id); });
+    }));
+    EXPECT_EQ(cache.decodeCount(), 40);
+}
+
+TEST(VersionGrid, RightClickOpensTheImageMenu) {
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    f.seed(images(f, 2));
+    g.settle();
+    const StoredGeneration older = f.model().history().at(1);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, g.centreOf(older.id),
+                            g.tiles()->mapToGlobal(g.centreOf(older.id)));
+    QApplication::sendEvent(g.tiles(), &event);
+    QMenu* menu = g.grid->openMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (QAction* a : menu->actions()) titles.append(a->isSeparator() ? "—" : a->text());
+    EXPECT_EQ(titles, QStringList({"Load settings", "Use as init image", "Remove background",
+                                   "Replace background…", "Generate 4 variations", "Use same seed",
+                                   "Show in file manager", "Export", "Export for social…",
+                                   "Make video (motion)…", "—", "Delete"}));
+
+    // "Use same seed" on that image.
+    QAction* seed = menu->actions().at(5);
+    seed->trigger();
+    EXPECT_EQ(f.model().seedText(), QString::number(older.seed));
+    menu->close();
+}
