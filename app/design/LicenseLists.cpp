@@ -63,6 +63,8 @@ QList<Comp> licensesAppLinked() {
             u"https://github.com/frankosterfeld/qtkeychain"_qs),
         row(u"libsecret (loaded by QtKeychain)"_qs, u"LGPL-2.1-or-later"_qs,
             u"https://gitlab.gnome.org/GNOME/libsecret"_qs),
+        row(u"OpenCV (on-device cut-outs and saliency crops)"_qs, u"Apache-2.0"_qs,
+            u"https://opencv.org"_qs),
     };
 }
 
