@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <algorithm>
 
-#include "FileReveal.h"
 #include "SettingsTransfer.h"
+#include "app/canvas/FileReveal.h"
 #include "app/window/Featured.h"
 #include "app/window/WindowContext.h"
 #include "kit/FileNaming.h"
@@ -80,7 +80,7 @@ void HistoryActions::useSameSeed(const StoredGeneration& item) {
 }
 
 void HistoryActions::showInFileManager(const StoredGeneration& item) {
-    if (const auto path = m_context.model().imageURL(item)) FileReveal::reveal(*path);
+    if (const auto path = m_context.model().imageURL(item)) FileReveal::show(*path);
 }
 
 }  // namespace kelmora
