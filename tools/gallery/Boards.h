@@ -38,4 +38,7 @@ QList<Board> sketchBoards(const QString& scratchDir);
 // (ModelToolsBoards.cpp).
 QList<Board> modelToolsBoards(const QString& scratchDir);
 
+// The engine-backed image tools in the whole window (EngineToolsBoards.cpp).
+QList<Board> engineToolsBoards(const QString& scratchDir);
+
 }  // namespace kelmora::gallery
