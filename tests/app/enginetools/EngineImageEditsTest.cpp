@@ -304,3 +304,45 @@ TEST_F(ScriptedEdits, OnlyOneEditRunsAtATime) {
     EXPECT_EQ(t->jobs().size(), 1);
     EXPECT_TRUE(t->toasts().isEmpty());
 }
+
+// ---- end to end on the stand-in ----------------------------------------------------------------
+
+TEST(EngineImageEditsOnStandin, ExpansionsBuildOnEachOtherWhileInpaintsKeepTheirBase) {
+    ToolsFixture t;
+    t.connectWithRegionModel();
+    const StoredGeneration base = t.addImage("BASE", {64, 48});
+    t.overlays().setInpaintBase(base);
+
+    run(t.edits->applyOutpaintTask(*t.overlays().inpaintBase(), "left", "more shore"));
+    const auto first = t.overlays().inpaintBase();
+    ASSERT_TRUE(first && first->id != base.id) << t.toasts().join(" | ").toStdString();
+    EXPECT_EQ(QSize(first->width, first->height), QSize(64 + 256, 48));
+    run(t.edits->applyOutpaintTask(*t.overlays().inpaintBase(), "top", ""));
+    const auto second = t.overlays().inpaintBase();
+    ASSERT_TRUE(second && second->id != first->id);
+    EXPECT_EQ(QSize(second->width, second->height), QSize(64 + 256, 48 + 256));
+    EXPECT_EQ(second->prompt, EngineImageEdits::defaultExpandPrompt);
+
+    // Two inpaints on the expanded picture: both start from it.
+    for (const char* prompt : {"a boat", "a gull"}) {
+        const QString mask = privateMask({320, 304}, {10, 10, 40, 40});
+        run(t.edits->applyInpaintTask(*t.overlays().inpaintBase(), mask, prompt, 0.9));
+        EXPECT_EQ(t.overlays().inpaintBase(), second);
+        EXPECT_FALSE(QFile::exists(mask));
+    }
+    ASSERT_EQ(t.model().history().size(), 5);
+    const StoredGeneration newest = t.model().history().first();
+    EXPECT_EQ(newest.prompt, "a gull");
+    EXPECT_EQ(QSize(newest.width, newest.height), QSize(320, 304));
+    EXPECT_EQ(t.overlays().inpaintResultURL(), t.model().imageURL(newest));
+    EXPECT_EQ(t.f->state.canvas().featuredID(), newest.id);
+    QStringList labels;
+    for (const GenJob& j : t.jobs()) {
+        labels.prepend(j.label);
+        EXPECT_EQ(j.status, GenJob::Status::done) << j.error.value_or("").toStdString();
+    }
+    EXPECT_EQ(labels, (QStringList{"Expand left: more shore",
+                                   "Expand top: seamless continuation of the scene, same style",
+                                   "Inpaint: a boat", "Inpaint: a gull"}));
+    EXPECT_TRUE(t.toasts().isEmpty()) << t.toasts().join(" | ").toStdString();
+}
