@@ -12,6 +12,7 @@
 #include "app/rail/RailColumn.h"
 #include "app/sketch/SketchLayer.h"
 #include "app/tools/ToolsArea.h"
+#include "app/tools/EngineToolsArea.h"
 
 namespace kelmora {
 
@@ -27,6 +28,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerModelTools(registry);
     registerGenerationControls(registry);
     registerTools(registry);
+    registerEngineTools(registry);
 }
 
 }  // namespace kelmora

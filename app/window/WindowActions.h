@@ -4,6 +4,8 @@
 // runGenerate, the history fills navigateHistory, ...); a hook nobody filled does nothing, so
 // a view can be built and tested before the area that answers it exists.
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -30,6 +32,19 @@ struct WindowActions {
     // The image tools that the dialogs start.
     std::function<void(const StoredGeneration&, int scale)> fastUpscale;
     std::function<void(const StoredGeneration&)> creativeUpscale;
+    // The inpaint editor's engine edits: repaints where the mask (a black-and-white PNG at the
+    // image's size) is white, or extends the image on one side ("top", "bottom", "left",
+    // "right").
+    std::function<void(const StoredGeneration&, const QString& maskPath, const QString& prompt,
+                       double strength)>
+        applyInpaint;
+    std::function<void(const StoredGeneration&, const QString& side, const QString& prompt)>
+        applyOutpaint;
+    // The timeline editor's export: renders the described sequence into the selected project.
+    std::function<void(const QJsonArray& clips, const QString& aspect, bool crossfade,
+                       const std::optional<QString>& music, const QJsonArray& titles,
+                       const std::optional<QJsonObject>& brand)>
+        renderSequence;
     // Starts the model library's download of a checkpoint, by its ckpt name (after "Before you
     // download").
     std::function<void(const QString& ckpt)> startModelDownload;

@@ -1,5 +1,7 @@
 #include "engine/media/EngineImageTools.h"
 
+#include <QJsonDocument>
+
 #include "engine/core/EngineToolCall.h"
 
 namespace kelmora {
@@ -112,16 +114,29 @@ QCoro::Task<OptionalText> EngineImageTools::installUpscaleTool() {
 }
 
 QCoro::Task<OptionalText> EngineImageTools::upscaleImage(QString project, QString file, int scale) {
+    const UpscaleOutcome outcome =
+        co_await upscaleImageFile(std::move(project), std::move(file), scale);
+    co_return outcome.error;
+}
+
+QCoro::Task<UpscaleOutcome> EngineImageTools::upscaleImageFile(QString project, QString file,
+                                                               int scale) {
     QJsonObject body{{QStringLiteral("project"), project},
                      {QStringLiteral("file"), file},
                      {QStringLiteral("scale"), scale}};
+    QByteArray reply;
     try {
-        co_await m_client.postLong(QStringLiteral("/api/upscale"), std::move(body));
-        co_return std::nullopt;
+        reply = co_await m_client.postLong(QStringLiteral("/api/upscale"), std::move(body));
     } catch (const std::exception&) {
         // The image tools show their own sentence whatever the engine said.
-        co_return QStringLiteral("Could not upscale the image.");
+        co_return UpscaleOutcome{QStringLiteral("Could not upscale the image."), std::nullopt};
     }
+    // The picture is written either way; a reply without a usable name only means the caller
+    // has to look for it.
+    const QJsonValue named = QJsonDocument::fromJson(reply).object().value(QStringLiteral("file"));
+    if (named.isString() && EngineToolCall::isOutputName(named.toString()))
+        co_return UpscaleOutcome{std::nullopt, named.toString()};
+    co_return UpscaleOutcome{};
 }
 
 QCoro::Task<OptionalText> EngineImageTools::interrogate(QString project, QString file) {

@@ -13,8 +13,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "engine/core/EngineClient.h"
-#include "engine/media/EngineImageToolsRecords.h"
 #include "engine/core/FileResult.h"
+#include "engine/media/EngineImageToolsRecords.h"
 
 namespace kelmora {
 
@@ -31,6 +31,9 @@ public:
     // None on success.
     QCoro::Task<OptionalText> installUpscaleTool();
     QCoro::Task<OptionalText> upscaleImage(QString project, QString file, int scale);
+    // The same, also naming the picture the engine wrote (none when its reply names no file
+    // a tool may write), so the caller shows that picture and not merely the newest one.
+    QCoro::Task<UpscaleOutcome> upscaleImageFile(QString project, QString file, int scale);
     // The prompt the engine reads from the image; none on any failure.
     QCoro::Task<OptionalText> interrogate(QString project, QString file);
     QCoro::Task<QList<LogoStyle>> logoStyles();

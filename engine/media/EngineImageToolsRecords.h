@@ -59,6 +59,15 @@ struct CutoutResult {
     bool operator==(const CutoutResult&) const = default;
 };
 
+// upscaleImageFile: the error text (none on success) and, on success, the file the engine named
+// when its reply named one.
+struct UpscaleOutcome {
+    std::optional<QString> error;
+    std::optional<QString> file;
+
+    bool operator==(const UpscaleOutcome&) const = default;
+};
+
 // logoGenerate: the logos (empty on failure) and an error text (none on success).
 struct LogoGeneration {
     QList<LogoResult> results;

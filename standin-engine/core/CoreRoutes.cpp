@@ -103,6 +103,7 @@ void registerCoreRoutes(httplib::Server& server, EngineContext& ctx) {
 
     registerGenerateRoute(server, ctx);
     registerInpaintRoute(server, ctx);
+    registerOutpaintRoute(server, ctx);
     registerProjectRoutes(server, ctx);
 }
 

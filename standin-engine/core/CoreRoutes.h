@@ -1,9 +1,10 @@
 #pragma once
 #include <QString>
 
-// The core route group (registerCoreRoutes in EngineContext.h) in four files: status,
+// The core route group (registerCoreRoutes in EngineContext.h), file by file: status,
 // configuration, cancel and file downloads here; image generation in CoreRoutesGenerate.cpp;
-// region edits in CoreRoutesInpaint.cpp; the project and image lists in CoreRoutesProjects.cpp.
+// region edits in CoreRoutesInpaint.cpp and expansions in CoreRoutesOutpaint.cpp (both writing
+// through EditedImage.h); the project and image lists in CoreRoutesProjects.cpp.
 
 namespace httplib {
 class Server;
@@ -15,6 +16,7 @@ class EngineContext;
 
 void registerGenerateRoute(httplib::Server& server, EngineContext& ctx);
 void registerInpaintRoute(httplib::Server& server, EngineContext& ctx);
+void registerOutpaintRoute(httplib::Server& server, EngineContext& ctx);
 void registerProjectRoutes(httplib::Server& server, EngineContext& ctx);
 
 // Where a file of a project can be downloaded: "/api/image/<project>/<file>", each part

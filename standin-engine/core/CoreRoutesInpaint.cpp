@@ -1,34 +1,28 @@
-// POST /api/inpaint: repaints a region of a project image. The stand-in draws its placeholder
-// picture for the prompt and seed into the region, writes the result as a new image of the
-// project with its manifest entry (under the project lock), and only then answers with the
-// written file's name, so the app finds the entry as soon as the reply arrives.
+// POST /api/inpaint: repaints part of a project image: a rectangle (x, y, w, h), or where the
+// mask at `mask_path` is white (a black-and-white picture, scaled to the image; the rectangle
+// is then 0, 0, 0, 0 or limits the mask). The stand-in draws its placeholder picture for the
+// prompt and seed there, writes the result as a new image of the project with its manifest
+// entry, and only then answers with the written file's name. The mask is read only from the
+// projects root or the app's private temporary folder.
 #include <httplib.h>
 
-#include <QBuffer>
-#include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QSaveFile>
-#include <QUuid>
 #include <algorithm>
 #include <chrono>
 
 #include "core/CoreRoutes.h"
+#include "core/EditedImage.h"
 #include "core/EngineContext.h"
 #include "core/PlaceholderImage.h"
+#include "core/RouteHelpers.h"
 #include "kit/FileNaming.h"
-#include "kit/GenerationStore.h"
-#include "kit/ProjectName.h"
+#include "kit/Models.h"
 
 namespace standin {
 
 namespace {
-
-// Base images the stand-in opens; a larger picture is refused before it is decoded.
-constexpr int kMaxSide = 8192;
 
 struct InpaintAsk {
     QString model;
@@ -44,6 +38,7 @@ struct InpaintAsk {
     std::optional<int> steps;
     std::optional<double> guidance;
     std::optional<qint64> seed;
+    std::optional<QString> maskPath;
 
     static InpaintAsk fromJson(const kelmora::json::Object& o) {
         InpaintAsk a;
@@ -60,30 +55,28 @@ struct InpaintAsk {
         a.steps = o.opt<int>("steps");
         a.guidance = o.opt<double>("guidance");
         a.seed = o.opt<qint64>("seed");
+        a.maskPath = o.opt<QString>("mask_path");
         // Read for its type only: the placeholder looks the same with or without LoRAs.
         (void)o.opt<QList<kelmora::LoRARef>>("loras");
         return a;
     }
 };
 
-// Named like every other image of a project; a model name is free text, so "\" and ".." in it
-// become "-" before it is part of a file name.
-QString editedFileName(const QString& model, qint64 seed, const QDateTime& date,
-                       const QString& id) {
-    QString safeModel = model;
-    safeModel.replace(QLatin1Char('\\'), QLatin1Char('-'));
-    while (safeModel.contains(QLatin1String("..")))
-        safeModel.replace(QLatin1String(".."), QLatin1String("-"));
-    safeModel.remove(QChar(0));
-    return kelmora::FileNaming::make(safeModel, seed, date, id);
-}
-
-QByteArray encodePng(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return {};
-    return bytes;
+// How much of the new picture covers each pixel: the mask's brightness inside the region,
+// nothing outside it. None when the mask marks nothing there.
+std::optional<QImage> coverage(const QImage& mask, const QSize& size, const QRect& region) {
+    QImage scaled = mask.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_Grayscale8);
+    bool any = false;
+    for (int y = 0; y < scaled.height(); ++y) {
+        uchar* line = scaled.scanLine(y);
+        for (int x = 0; x < scaled.width(); ++x) {
+            if (!region.contains(x, y)) line[x] = 0;
+            any = any || line[x] > 127;
+        }
+    }
+    if (!any) return std::nullopt;
+    return scaled;
 }
 
 }  // namespace
@@ -103,8 +96,15 @@ void registerInpaintRoute(httplib::Server& server, EngineContext& ctx) {
         if (!basePath)
             return replyDetail(res, 404,
                                QStringLiteral("Base image not found: %1").arg(ask.baseFile));
-        if (ask.w <= 0 || ask.h <= 0)
+        std::optional<QString> maskFile;
+        if (ask.maskPath) {
+            maskFile = handedFile(ctx, *ask.maskPath);
+            if (!maskFile)
+                return replyDetail(res, 403,
+                                   QStringLiteral("The mask is not in a folder the engine reads."));
+        } else if (ask.w <= 0 || ask.h <= 0) {
             return replyDetail(res, 422, QStringLiteral("The region is empty."));
+        }
 
         JobSlot::Lease lease(ctx.jobs());
         if (!lease.acquired())
@@ -113,67 +113,55 @@ void registerInpaintRoute(httplib::Server& server, EngineContext& ctx) {
 
         QElapsedTimer timer;
         timer.start();
-        QImageReader reader(*basePath);
-        const QSize size = reader.size();
-        if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide)
-            return replyDetail(res, 422, QStringLiteral("Cannot read the base image."));
-        QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
-        if (image.isNull())
-            return replyDetail(res, 422, QStringLiteral("Cannot read the base image."));
-        const QRect region = QRect(ask.x, ask.y, ask.w, ask.h) & image.rect();
+        const auto base = readEditPicture(*basePath);
+        if (!base) return replyDetail(res, 422, QStringLiteral("Cannot read the base image."));
+        QImage image = *base;
+        // With a mask, an empty rectangle means the whole picture.
+        const QRect asked = ask.maskPath && (ask.w <= 0 || ask.h <= 0)
+                                ? image.rect()
+                                : QRect(ask.x, ask.y, ask.w, ask.h);
+        const QRect region = asked & image.rect();
         if (region.isEmpty())
             return replyDetail(res, 422, QStringLiteral("The region lies outside the image."));
+        std::optional<QImage> cover;
+        if (maskFile) {
+            const auto mask = readEditPicture(*maskFile);
+            if (!mask) return replyDetail(res, 422, QStringLiteral("Cannot read the mask."));
+            cover = coverage(*mask, image.size(), region);
+            if (!cover)
+                return replyDetail(res, 422, QStringLiteral("The mask marks nothing to change."));
+        }
 
         const qint64 seed = ask.seed ? *ask.seed : qint64(QRandomGenerator::global()->generate());
         if (!ctx.jobs().work(std::chrono::milliseconds(ctx.options().workMs)))
             return replyDetail(res, 499, QStringLiteral("Generation cancelled."));
 
         {
+            QImage patch = PlaceholderImage::draw(ask.prompt, seed, region.width(), region.height())
+                               .convertToFormat(QImage::Format_ARGB32);
+            if (cover) {
+                // The mask's brightness becomes the new picture's opacity.
+                for (int y = 0; y < patch.height(); ++y) {
+                    QRgb* line = reinterpret_cast<QRgb*>(patch.scanLine(y));
+                    const uchar* m = cover->constScanLine(region.y() + y) + region.x();
+                    for (int x = 0; x < patch.width(); ++x)
+                        line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), m[x]);
+                }
+            }
             // The strength decides how much of the old picture still shows through.
-            const QImage patch =
-                PlaceholderImage::draw(ask.prompt, seed, region.width(), region.height());
             QPainter p(&image);
             p.setOpacity(std::clamp(ask.strength, 0.2, 1.0));
             p.drawImage(region.topLeft(), patch);
         }
-        const QByteArray png = encodePng(image);
-        if (png.isEmpty()) return replyDetail(res, 500, QStringLiteral("Cannot encode the image."));
 
-        const auto dir = ctx.projectDir(ask.project);
-        if (!dir || !QDir(*dir).exists())
-            return replyDetail(res, 500, QStringLiteral("Cannot create the project folder."));
-
-        kelmora::StoredGeneration entry;
-        entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        entry.createdAt = kelmora::json::wholeSeconds(QDateTime::currentDateTimeUtc());
-        entry.file = editedFileName(ask.model, seed, entry.createdAt, entry.id);
-        if (!kelmora::FileNaming::isBareName(entry.file))
-            return replyDetail(res, 422, QStringLiteral("Invalid model name."));
-        entry.project = kelmora::ProjectName::sanitize(ask.project);
-        entry.prompt = ask.prompt;
-        entry.negativePrompt = ask.negativePrompt;
-        entry.width = image.width();
-        entry.height = image.height();
-        entry.steps = ask.steps;
-        entry.guidance = ask.guidance;
-        entry.seed = seed;
-        entry.modelID = ask.model;
-        entry.providerID = QStringLiteral("local");
-        entry.elapsed = double(timer.elapsed()) / 1000.0;
-
-        const QString imagePath = QDir(*dir).filePath(entry.file);
-        QSaveFile file(imagePath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
-            return replyDetail(res, 500, QStringLiteral("Cannot write %1.").arg(entry.file));
-        try {
-            kelmora::GenerationStore::prependEntry(*dir, entry);
-        } catch (const std::exception& e) {
-            // No entry means no image.
-            QFile::remove(imagePath);
-            return replyDetail(res, 500, QString::fromUtf8(e.what()));
-        }
-        replyJson(res,
-                  QJsonObject{{"file", entry.file}, {"url", fileUrl(entry.project, entry.file)}});
+        EditedImage meta{ask.model,
+                         ask.prompt,
+                         ask.negativePrompt,
+                         ask.steps,
+                         ask.guidance,
+                         seed,
+                         double(timer.elapsed()) / 1000.0};
+        replyWithEditedImage(ctx, ask.project, image, meta, res);
     });
 }
 

@@ -3,7 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUuid>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/Ffmpeg.h"
 #include "kit/FileNaming.h"
@@ -33,6 +37,43 @@ std::optional<QString> outputDir(EngineContext& ctx, const QString& project,
         return std::nullopt;
     }
     return dir;
+}
+
+namespace {
+
+// The canonical path of a folder of ours that nobody else may enter; none otherwise.
+std::optional<QString> privateFolder(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+        return std::nullopt;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty()) return std::nullopt;
+    return canonical;
+}
+
+bool isInside(const QString& file, const QString& folder) {
+    return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}
+
+}  // namespace
+
+std::optional<QString> handedFile(EngineContext& ctx, const QString& path) {
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) return std::nullopt;
+    const QFileInfo info(path);
+    const QString file = info.canonicalFilePath();
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return std::nullopt;
+
+    const QString root = ctx.outputRoot();
+    if (!root.isEmpty() && isInside(file, QFileInfo(root).canonicalFilePath())) return file;
+
+    QStringList folders;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty()) folders << QDir(runtime).filePath(QStringLiteral("kelmora"));
+    folders << QDir(QDir::tempPath()).filePath(QStringLiteral("kelmora-%1").arg(::getuid()));
+    for (const QString& folder : folders)
+        if (const auto own = privateFolder(folder); own && isInside(file, *own)) return file;
+    return std::nullopt;
 }
 
 std::optional<QString> renderInto(const QString& dir, const QString& name, QStringList args,

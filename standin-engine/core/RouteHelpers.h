@@ -26,6 +26,14 @@ std::optional<QString> inputFile(EngineContext& ctx, const QString& project, con
 std::optional<QString> outputDir(EngineContext& ctx, const QString& project,
                                  httplib::Response& res);
 
+// A file the app hands over by its full path (a mask, a logo, a music bed): its canonical path
+// when it is an existing file inside the projects root or inside the app's private temporary
+// folder ("kelmora" in the user's runtime folder, else "kelmora-<uid>" in the temporary
+// folder; used only while it is a real folder of this user that nobody else may enter). Links
+// are followed before the check, so a link cannot lead out. None for anything else: the
+// engine reads no other file it is named.
+std::optional<QString> handedFile(EngineContext& ctx, const QString& path);
+
 // Runs ffmpeg (with the arguments given, the output left out) into a hidden temporary file in
 // `dir` with `name`'s suffix, and renames it to `name` only when it succeeded. None on
 // success, else a detail text ("<what> failed: …").

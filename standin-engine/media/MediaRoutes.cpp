@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 void registerMediaRoutes(httplib::Server& server, EngineContext& ctx) {
     registerCivitaiRoutes(server, ctx);
     registerVideoRoutes(server, ctx);
+    registerSequenceRoute(server, ctx);
     registerImageToolRoutes(server, ctx);
     registerLogoRoutes(server, ctx);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The media route group (registerMediaRoutes in EngineContext.h): Civitai search and downloads,
-// the video tools and cloud video, the image tools, and logos, one file each. What they share
-// (fresh output names, ffprobe, clip arguments, PNG writing) is here; finding the project file
-// a request names and rendering without half-written files is in RouteHelpers.h.
+// the video tools and cloud video, the timeline's sequence render, the image tools, and logos,
+// one file each. What they share (fresh output names, ffprobe, clip arguments, PNG writing) is
+// here; finding the project file a request names and rendering without half-written files is
+// in RouteHelpers.h.
 
 #include <QImage>
 #include <QSize>
@@ -24,6 +25,7 @@ namespace standin {
 
 void registerCivitaiRoutes(httplib::Server& server, EngineContext& ctx);
 void registerVideoRoutes(httplib::Server& server, EngineContext& ctx);
+void registerSequenceRoute(httplib::Server& server, EngineContext& ctx);
 void registerImageToolRoutes(httplib::Server& server, EngineContext& ctx);
 void registerLogoRoutes(httplib::Server& server, EngineContext& ctx);
 

@@ -15,10 +15,10 @@
 #include <array>
 #include <cmath>
 
-#include "media/MediaRoutes.h"
 #include "kit/FileNaming.h"
 #include "kit/GenerationStore.h"
 #include "kit/ProjectName.h"
+#include "media/MediaRoutes.h"
 
 namespace standin {
 
@@ -198,9 +198,13 @@ void registerImageToolRoutes(httplib::Server& server, EngineContext& ctx) {
     media::registerToolMarker(server, "/api/upscale/tool", upscalerMarker,
                               QStringLiteral("upscaler tool"));
 
-    server.Post("/api/upscale", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/api/upscale", [&ctx, upscalerMarker](const httplib::Request& req,
+                                                       httplib::Response& res) {
         const auto body = jsonBody(req, res);
         if (!body) return;
+        // Like the engine: the tool is a download of its own, made once.
+        if (!QFileInfo::exists(upscalerMarker))
+            return replyDetail(res, 409, QStringLiteral("The upscaler tool is not installed."));
         const QString project = body->req<QString>("project");
         const QString file = body->req<QString>("file");
         const int scale = body->req<int>("scale");

@@ -6,6 +6,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <future>
 
@@ -127,4 +129,108 @@ TEST(StandinInpaint, ACancelledEditAnswers499AndWritesNothing) {
     EXPECT_EQ(reply.status, 499);
     EXPECT_EQ(reply.detail(), "Generation cancelled.");
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"base.png"});
+}
+
+// ---- masks -------------------------------------------------------------------------------------
+
+namespace {
+
+// The app's private folder as the engine finds it; `open` leaves it enterable by others.
+QString privateFolder(bool open = false) {
+    const QString dir =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath("kelmora");
+    QDir().mkpath(dir);
+    QFileDevice::Permissions mode =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (open) mode |= QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QFile::setPermissions(dir, mode);
+    return dir;
+}
+
+// White in the rectangle, black elsewhere.
+QString writeMask(const QString& path, QSize size, QRect white) {
+    QImage mask(size, QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    for (int y = white.top(); y <= white.bottom(); ++y)
+        for (int x = white.left(); x <= white.right(); ++x)
+            mask.setPixel(x, y, qRgb(255, 255, 255));
+    mask.save(path);
+    return path;
+}
+
+QJsonObject maskAsk(const QString& maskPath) {
+    return ask({{"x", 0}, {"y", 0}, {"w", 0}, {"h", 0}, {"mask_path", maskPath}});
+}
+
+}  // namespace
+
+TEST(StandinInpaint, AMaskRepaintsOnlyWhereItIsWhiteAtTheImagesSize) {
+    StandinEngine engine;
+    const QString dir = writeBase(engine);
+    StandinApi api(engine);
+    // Half the image's size: the engine scales it up, so white covers 16..31 × 8..23.
+    const QString mask =
+        writeMask(QDir(privateFolder()).filePath("m1.png"), {32, 24}, QRect(8, 4, 8, 8));
+
+    const auto reply = api.post("/api/inpaint", maskAsk(mask));
+    ASSERT_EQ(reply.status, 200) << reply.body.constData();
+    const QImage edited(QDir(dir).filePath(reply.object().value("file").toString()));
+    ASSERT_EQ(edited.size(), QSize(64, 48));
+    const QColor base(10, 20, 30);
+    int changedInside = 0, changedOutside = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool inside = QRect(18, 10, 12, 12).contains(x, y);
+            const bool outside = !QRect(14, 6, 20, 20).contains(x, y);
+            const bool changed = edited.pixelColor(x, y) != base;
+            changedInside += inside && changed;
+            changedOutside += outside && changed;
+        }
+    EXPECT_GT(changedInside, 100);
+    EXPECT_EQ(changedOutside, 0);
+    EXPECT_EQ(reply.object().value("width").toInt(), 64);
+}
+
+TEST(StandinInpaint, AMaskIsReadOnlyFromTheProjectsRootOrThePrivateFolder) {
+    StandinEngine engine;
+    const QString dir = writeBase(engine);
+    StandinApi api(engine);
+    QTemporaryDir elsewhere;
+    const QRect white(0, 0, 8, 8);
+    const QString outside = writeMask(elsewhere.filePath("m.png"), {64, 48}, white);
+    const QString inRoot = writeMask(QDir(dir).filePath("mask.png"), {64, 48}, white);
+    const QString inPrivate = writeMask(QDir(privateFolder()).filePath("m2.png"), {64, 48}, white);
+    const QString link = QDir(privateFolder()).filePath("link.png");
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(outside, link));
+    const QString black = writeMask(QDir(privateFolder()).filePath("m3.png"), {64, 48}, QRect());
+
+    struct Case {
+        const char* name;
+        QString path;
+        int status;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"in the private folder", inPrivate, 200, ""},
+        {"in the projects root", inRoot, 200, ""},
+        {"elsewhere", outside, 403, "The mask is not in a folder the engine reads."},
+        {"a link leading out", link, 403, "The mask is not in a folder the engine reads."},
+        {"a relative path", "m2.png", 403, "The mask is not in a folder the engine reads."},
+        {"missing", QDir(privateFolder()).filePath("none.png"), 403,
+         "The mask is not in a folder the engine reads."},
+        {"all black", black, 422, "The mask marks nothing to change."},
+    };
+    for (const Case& c : cases) {
+        const auto reply = api.post("/api/inpaint", maskAsk(c.path));
+        EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body.constData();
+        if (c.status != 200) {
+            EXPECT_EQ(reply.detail(), c.detail) << c.name;
+        }
+    }
+
+    // A private folder others may enter is not trusted.
+    privateFolder(true);
+    EXPECT_EQ(api.post("/api/inpaint", maskAsk(inPrivate)).status, 403);
+    privateFolder();
 }

@@ -404,6 +404,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += homeBoards(scratchDir);
     all += promptBoards();
     all += historyBoards(scratchDir);
+    all += engineToolsBoards(scratchDir);
     return all;
 }
 

@@ -42,4 +42,7 @@ QList<Board> modelToolsBoards(const QString& scratchDir);
 // The version history, the image information and the image menu (HistoryBoards.cpp).
 QList<Board> historyBoards(const QString& scratchDir);
 
+// The engine-backed image tools in the whole window (EngineToolsBoards.cpp).
+QList<Board> engineToolsBoards(const QString& scratchDir);
+
 }  // namespace kelmora::gallery

@@ -88,6 +88,19 @@ TEST_F(ImageOnLoopback, ToolResultsPerOperation) {
         {{{200, "ignored"}, "none"},
          {{422, R"({"detail":"Scale must be 2 to 8."})"}, "Could not upscale the image."}},
         "Could not upscale the image.");
+    // The same call naming its picture, so the studio shows that one and not merely the newest.
+    expectOutcomes(
+        "POST", "/api/upscale",
+        [](EngineImageTools& t) {
+            const UpscaleOutcome out = test::run(t.upscaleImageFile("P", "a.png", 4));
+            return out.error ? "error:" + *out.error : "file:" + out.file.value_or("none");
+        },
+        {{{200, R"({"file":"a_x4.png","width":8,"height":8})"}, "file:a_x4.png"},
+         {{200, "{}"}, "file:none"},
+         {{200, R"({"file":"../a.png"})"}, "file:none"},
+         {{200, R"({"file":"manifest.json"})"}, "file:none"},
+         {{500, R"({"detail":"Out of memory"})"}, "error:Could not upscale the image."}},
+        "error:Could not upscale the image.");
     expectOutcomes(
         "POST", "/api/interrogate",
         [](EngineImageTools& t) { return outcome(test::run(t.interrogate("P", "a.png"))); },
@@ -200,11 +213,16 @@ TEST_F(ImageOnStandin, CutOutMakesTheBackgroundTransparentAndKeepsTheSubject) {
 
 TEST_F(ImageOnStandin, UpscaleWritesTheScaledPictureWithItsManifestEntry) {
     EXPECT_FALSE(test::run(tools.upscaleToolInstalled()));
+    // Like the engine, the stand-in upscales only once the tool is there.
+    EXPECT_EQ(test::run(tools.upscaleImage("Photos", "fox.png", 2)),
+              QString("Could not upscale the image."));
     EXPECT_FALSE(test::run(tools.installUpscaleTool()));
     EXPECT_TRUE(test::run(tools.upscaleToolInstalled()));
-    EXPECT_FALSE(test::run(tools.upscaleImage("Photos", "fox.png", 2)));
+    const UpscaleOutcome out = test::run(tools.upscaleImageFile("Photos", "fox.png", 2));
+    EXPECT_FALSE(out.error);
     const auto entries = GenerationStore(engine.outputRoot()).readManifest("Photos");
     ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(out.file, entries[0].file);
     EXPECT_EQ(QSize(entries[0].width, entries[0].height), QSize(800, 600));
     EXPECT_EQ(QImage(path(entries[0].file)).size(), QSize(800, 600));
     EXPECT_EQ(test::run(tools.upscaleImage("Photos", "fox.png", 40)),

@@ -1,0 +1,101 @@
+#include "SequenceRender.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "EngineEditCall.h"
+#include "app/window/WindowContext.h"
+#include "engine/core/EngineClient.h"
+#include "kit/AppPaths.h"
+#include "kit/StudioModel.h"
+
+namespace kelmora {
+
+namespace {
+
+bool insideProjectsRoot(const QString& path) {
+    const QString root = QFileInfo(AppPaths::projectsRoot()).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !root.isEmpty() && !file.isEmpty() && file.startsWith(root + QLatin1Char('/'));
+}
+
+// The brand logo the engine may read: a file in the projects root as it is, any other file
+// as a private copy. A logo that cannot be copied is sent as chosen, for the engine to refuse
+// in its own words.
+std::optional<EngineEditCall::HandedFile> handOverLogo(QJsonObject& brand) {
+    const QJsonValue logo = brand.value(QStringLiteral("logo"));
+    if (!logo.isString() || logo.toString().isEmpty()) return std::nullopt;
+    const QString chosen = logo.toString();
+    if (insideProjectsRoot(chosen)) return std::nullopt;
+    QString suffix = QFileInfo(chosen).suffix().toLower();
+    if (suffix.isEmpty() || suffix.size() > 5) suffix = QStringLiteral("png");
+    auto copy = EngineEditCall::HandedFile::from(
+        chosen, QStringLiteral("kelmora-logo-XXXXXX.") + suffix, SequenceRender::maxLogoBytes);
+    if (copy) brand.insert(QStringLiteral("logo"), copy->path());
+    return copy;
+}
+
+}  // namespace
+
+QString SequenceRender::renderingText(const QString& aspect) {
+    return QStringLiteral("Rendering timeline → ") + aspect + QStringLiteral("…");
+}
+
+QJsonObject SequenceRender::body(const QString& project, const QJsonArray& clips,
+                                 const QString& aspect, bool crossfade,
+                                 const std::optional<QString>& music, const QJsonArray& titles,
+                                 const std::optional<QJsonObject>& brand) {
+    QJsonObject o;
+    o.insert(QStringLiteral("project"), project);
+    o.insert(QStringLiteral("clips"), clips);
+    o.insert(QStringLiteral("aspect"), aspect);
+    o.insert(QStringLiteral("transition"),
+             crossfade ? QStringLiteral("crossfade") : QStringLiteral("none"));
+    if (music) o.insert(QStringLiteral("music"), *music);
+    if (!titles.isEmpty()) o.insert(QStringLiteral("titles"), titles);
+    if (brand) o.insert(QStringLiteral("brand"), *brand);
+    return o;
+}
+
+SequenceRender::SequenceRender(WindowContext& context, QObject* parent)
+    : QObject(parent), m_context(context) {}
+
+void SequenceRender::renderSequence(const QJsonArray& clips, const QString& aspect, bool crossfade,
+                                    const std::optional<QString>& music, const QJsonArray& titles,
+                                    const std::optional<QJsonObject>& brand) {
+    // The task runs on by itself; the busy flag is set when this returns.
+    renderSequenceTask(clips, aspect, crossfade, music, titles, brand);
+}
+
+QCoro::Task<> SequenceRender::renderSequenceTask(QJsonArray clips, QString aspect, bool crossfade,
+                                                 std::optional<QString> music, QJsonArray titles,
+                                                 std::optional<QJsonObject> brand) {
+    WindowContext& ctx = m_context;
+    OverlayState& overlays = ctx.state.overlays();
+    if (overlays.timelineBusy()) co_return;
+    overlays.setTimelineBusy(true);
+    ctx.showToast(renderingText(aspect));
+    QPointer<SequenceRender> self(this);
+
+    std::optional<EngineEditCall::HandedFile> logo;
+    if (brand) logo = handOverLogo(*brand);
+    QJsonObject ask =
+        body(ctx.model().selectedProject(), clips, aspect, crossfade, music, titles, brand);
+    const EngineEditCall::Outcome out =
+        co_await EngineEditCall::post(ctx.engine(), path, std::move(ask));
+    logo.reset();
+    if (!self) co_return;
+
+    overlays.setTimelineBusy(false);
+    if (out.error) {
+        // The editor stays open with its timeline.
+        ctx.showToast(failedPrefix + *out.error);
+    } else {
+        ctx.showToast(doneText);
+        overlays.setShowTimeline(false);
+    }
+    emit renderEnded();
+}
+
+}  // namespace kelmora
