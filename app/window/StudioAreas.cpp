@@ -5,6 +5,7 @@
 #include "app/canvas/CanvasRegistration.h"
 #include "app/generate/GenerationRun.h"
 #include "app/home/HomeArea.h"
+#include "app/home/HomeComposerArea.h"
 #include "app/home/WindowKitTarget.h"
 #include "app/library/LibraryArea.h"
 #include "app/library/ModelToolsArea.h"
@@ -16,6 +17,7 @@ namespace kelmora {
 void registerStudioAreas(ViewRegistry& registry) {
     registerWindowLayers(registry);
     registerHome(registry);
+    registerHomeComposer(registry);
     registerLibrary(registry);
     registerRail(registry);
     registerGeneration(registry);
