@@ -93,6 +93,12 @@ HomeComposer::HomeComposer(WindowContext& context, QWidget* parent)
     connect(&context.state.generation(), &GenerationState::fastDownloadingChanged, this,
             &HomeComposer::syncSettings);
     connect(&context.app, &AppContext::modelChanged, this, &HomeComposer::bindModel);
+    // A download ending while the cases menu is open changes its rows' readiness.
+    const auto refreshCases = [this] {
+        if (m_casesMenu && m_casesMenu->isVisible()) showCasesMenu();
+    };
+    connect(&context.engine(), &EngineClient::dtModelsChanged, this, refreshCases);
+    connect(&context.engineProcess, &EngineProcess::fastTiersChanged, this, refreshCases);
     bindModel();
     syncSettings();
 }
@@ -176,6 +182,10 @@ void HomeComposer::openCasesMenu() {
         return;
     }
     if (!m_casesMenu) m_casesMenu = makePopover(QStringLiteral("homeComposerCasesMenu"));
+    showCasesMenu();
+}
+
+void HomeComposer::showCasesMenu() {
     // Opens on the side with more room, and scrolls when even that is too short.
     QWidget* host = m_casesMenu->parentWidget();
     const QRect anchor(m_cases->mapTo(host, QPoint(0, 0)), m_cases->size());

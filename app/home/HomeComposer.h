@@ -54,6 +54,7 @@ private:
     void syncPrompt();
     void syncSettings();
     void syncModel();
+    void showCasesMenu();
     void chooseSpeed(const QString& mode);
     void chooseKit(const QString& kitID);
     Popover* makePopover(const QString& name);

@@ -288,8 +288,15 @@ TEST(HomeComposer, CasesMenuListsTheBuiltInKitsWithReadinessAndStartsTheChosenKi
                         u"Anime max  (~6.5 GB)"_qs,
                         u"Pixar style  (~2 GB)"_qs,
                     }));
+    // The fast accelerator arriving while the menu is open makes Quick & Real ready.
+    tiers[u"fast"_qs].installed = true;
+    w.context().engineProcess.setFastTiers(tiers);
+    list = qobject_cast<HomeComposerCasesList*>(menu->content());
+    ASSERT_TRUE(list && menu->isVisible());
+    EXPECT_EQ(list->rows().at(1)->text(), u"Quick & Real  ✓"_qs);
+    EXPECT_EQ(list->rows().at(4)->text(), u"Fast portrait  ✓"_qs);
+
     // Choosing a row hands its kit on (applied when ready, else "Set up this mode?").
-    list->rows().at(1)->setFocus();
     click(list->rows().at(1));
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(w.kits, QStringList{u"fc-real"_qs});

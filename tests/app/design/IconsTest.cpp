@@ -27,7 +27,7 @@ arrow.uturn.backward backward.end.fill bolt bolt.badge.clock bolt.car bolt.fill 
 bolt.slash.fill camera camera.aperture captions.bubble cart character.cursor.ibeam checkmark
 checkmark.circle checkmark.circle.fill checkmark.seal.fill checkmark.shield.fill chevron.down
 chevron.left chevron.right chevron.up chevron.up.chevron.down circle circle.fill
-circle.lefthalf.filled clock cloud.fill command crop crown cube cube.fill cube.transparent
+circle.lefthalf.filled clock cloud.fill command cpu crop crown cube cube.fill cube.transparent
 cursorarrow dice die.face.5 doc.on.clipboard doc.on.doc doc.text ellipsis ellipsis.circle
 ellipsis.circle.fill eraser eraser.fill exclamationmark.shield exclamationmark.shield.fill
 exclamationmark.triangle.fill face.smiling film film.fill film.stack folder
