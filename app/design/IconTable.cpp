@@ -60,6 +60,7 @@ const QHash<QString, char16_t>& iconTable() {
         {u"cpu"_qs, 0xe322},                      // memory
         // keyboard_command_key: the Ctrl key stands in for it on this system, the glyph stays
         {u"command"_qs, 0xeae7},
+        {u"cpu"_qs, 0xe322},               // memory
         {u"crop"_qs, 0xe3be},              // crop
         {u"crown"_qs, 0xe7af},             // workspace_premium: nearest: no crown; a prize badge
         {u"cube"_qs, 0xe9fe},              // view_in_ar

@@ -6,6 +6,7 @@
 #include "app/generate/GenerationControls.h"
 #include "app/generate/GenerationRun.h"
 #include "app/home/HomeArea.h"
+#include "app/home/HomeComposerArea.h"
 #include "app/home/WindowKitTarget.h"
 #include "app/library/LibraryArea.h"
 #include "app/library/ModelToolsArea.h"
@@ -19,6 +20,7 @@ namespace kelmora {
 void registerStudioAreas(ViewRegistry& registry) {
     registerWindowLayers(registry);
     registerHome(registry);
+    registerHomeComposer(registry);
     registerLibrary(registry);
     registerRail(registry);
     registerGeneration(registry);

@@ -405,6 +405,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += promptBoards();
     all += historyBoards(scratchDir);
     all += engineToolsBoards(scratchDir);
+    all += composerBoards(scratchDir);
     return all;
 }
 
