@@ -6,10 +6,12 @@
 #include "app/generate/GenerationRun.h"
 #include "app/home/HomeArea.h"
 #include "app/home/WindowKitTarget.h"
+#include "app/inpaint/InpaintLayer.h"
 #include "app/library/LibraryArea.h"
 #include "app/library/ModelToolsArea.h"
 #include "app/rail/RailColumn.h"
 #include "app/sketch/SketchLayer.h"
+#include "app/tools/ImageMenuToolsArea.h"
 
 namespace kelmora {
 
@@ -21,6 +23,8 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerGeneration(registry);
     registerCases(registry);
     registerSketch(registry);
+    registerInpaint(registry);
+    registerImageMenuTools(registry);
     registerCanvas(registry);
     registerModelTools(registry);
 }

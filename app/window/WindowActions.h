@@ -27,6 +27,20 @@ struct WindowActions {
     std::function<void(const StoredGeneration&)> exportImage;
     // Opens the inpaint editor on the image.
     std::function<void(const StoredGeneration&)> openInpaint;
+    // The inpaint editor's region edits through the engine: the masked edit of the image (the
+    // mask file is removed once the edit is over) and its expansion on one side ("top",
+    // "bottom", "left", "right"). Both report through OverlayState's inpaintBusy and
+    // inpaintResultURL.
+    std::function<void(const StoredGeneration&, const QString& maskPath, const QString& prompt,
+                       double strength)>
+        applyInpaint;
+    std::function<void(const StoredGeneration&, const QString& side, const QString& prompt)>
+        applyOutpaint;
+    // Generates `count` variations of the image with fresh seeds (the image menu).
+    std::function<void(const StoredGeneration&, int count)> generateVariations;
+    // Asks the engine for a motion clip of the image ("zoom_in", "zoom_out", "pan_right",
+    // "pan_left").
+    std::function<void(const StoredGeneration&, const QString& motion)> kenBurns;
     // The image tools that the dialogs start.
     std::function<void(const StoredGeneration&, int scale)> fastUpscale;
     std::function<void(const StoredGeneration&)> creativeUpscale;
