@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 #include <qcoro/qcorofuture.h>
 

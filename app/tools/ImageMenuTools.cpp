@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <iterator>
 
 #include <qcoro/qcorofuture.h>
 

@@ -1,6 +1,7 @@
 // The inpaint editor over the whole window: a mask painted over part of the picture, the
 // subject selected automatically, an edit running, and its result.
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>

@@ -4,12 +4,14 @@
 // reaching the window (the edit model's offer, the export dialog).
 #include <gtest/gtest.h>
 
-#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "Coro.h"
 #include "TestEnv.h"
