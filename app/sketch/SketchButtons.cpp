@@ -70,6 +70,12 @@ SketchToolButton::SketchToolButton(const QString& symbol, const QString& help, Q
     setFixedSize(side, side);
 }
 
+void SketchToolButton::setSymbol(const QString& symbol) {
+    if (symbol == m_symbol) return;
+    m_symbol = symbol;
+    update();
+}
+
 void SketchToolButton::setActive(bool active) {
     if (active == m_active) return;
     m_active = active;

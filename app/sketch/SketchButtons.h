@@ -38,6 +38,8 @@ public:
     SketchToolButton(const QString& symbol, const QString& help, QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
+    // Another symbol for a tool whose look follows its state (auto-select's hourglass).
+    void setSymbol(const QString& symbol);
     bool active() const { return m_active; }
     void setActive(bool active);
     QSize sizeHint() const override { return {side, side}; }

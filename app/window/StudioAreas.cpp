@@ -8,12 +8,14 @@
 #include "app/home/HomeArea.h"
 #include "app/home/HomeComposerArea.h"
 #include "app/home/WindowKitTarget.h"
+#include "app/inpaint/InpaintLayer.h"
 #include "app/library/LibraryArea.h"
 #include "app/library/ModelToolsArea.h"
 #include "app/rail/RailColumn.h"
 #include "app/sketch/SketchLayer.h"
 #include "app/tools/ToolsArea.h"
 #include "app/tools/EngineToolsArea.h"
+#include "app/tools/ImageMenuToolsArea.h"
 
 namespace kelmora {
 
@@ -26,6 +28,8 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerGeneration(registry);
     registerCases(registry);
     registerSketch(registry);
+    registerInpaint(registry);
+    registerImageMenuTools(registry);
     registerCanvas(registry);
     registerModelTools(registry);
     registerGenerationControls(registry);

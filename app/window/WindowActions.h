@@ -29,17 +29,23 @@ struct WindowActions {
     std::function<void(const StoredGeneration&)> exportImage;
     // Opens the inpaint editor on the image.
     std::function<void(const StoredGeneration&)> openInpaint;
-    // The image tools that the dialogs start.
-    std::function<void(const StoredGeneration&, int scale)> fastUpscale;
-    std::function<void(const StoredGeneration&)> creativeUpscale;
-    // The inpaint editor's engine edits: repaints where the mask (a black-and-white PNG at the
-    // image's size) is white, or extends the image on one side ("top", "bottom", "left",
-    // "right").
+    // The inpaint editor's region edits through the engine: the masked edit of the image (the
+    // mask file is removed once the edit is over) and its expansion on one side ("top",
+    // "bottom", "left", "right"). Both report through OverlayState's inpaintBusy and
+    // inpaintResultURL.
     std::function<void(const StoredGeneration&, const QString& maskPath, const QString& prompt,
                        double strength)>
         applyInpaint;
     std::function<void(const StoredGeneration&, const QString& side, const QString& prompt)>
         applyOutpaint;
+    // Generates `count` variations of the image with fresh seeds (the image menu).
+    std::function<void(const StoredGeneration&, int count)> generateVariations;
+    // Asks the engine for a motion clip of the image ("zoom_in", "zoom_out", "pan_right",
+    // "pan_left").
+    std::function<void(const StoredGeneration&, const QString& motion)> kenBurns;
+    // The image tools that the dialogs start.
+    std::function<void(const StoredGeneration&, int scale)> fastUpscale;
+    std::function<void(const StoredGeneration&)> creativeUpscale;
     // The timeline editor's export: renders the described sequence into the selected project.
     std::function<void(const QJsonArray& clips, const QString& aspect, bool crossfade,
                        const std::optional<QString>& music, const QJsonArray& titles,
@@ -81,11 +87,8 @@ struct WindowActions {
     // The image tools the image menu starts; an item whose tool is not filled is disabled.
     std::function<void(const StoredGeneration&)> removeBackground;
     std::function<void(const StoredGeneration&)> removeBackgroundAI;
-    std::function<void(const StoredGeneration&, int count)> generateVariations;
     // Exports the image in one social format (an index into SmartCrop::presets()).
     std::function<void(const StoredGeneration&, int preset)> exportSocial;
-    // motion: "zoom_in", "zoom_out", "pan_right" or "pan_left".
-    std::function<void(const StoredGeneration&, const QString& motion)> kenBurns;
 
     // Calls a hook when it is filled.
     template <class Hook, class... Args>

@@ -400,6 +400,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += railBoards();
     all += generationBoards();
     all += sketchBoards(scratchDir);
+    all += inpaintBoards(scratchDir);
     all += modelToolsBoards(scratchDir);
     all += homeBoards(scratchDir);
     all += promptBoards();

@@ -38,6 +38,8 @@ QList<Board> promptBoards();
 
 // The sketch editor over the whole window (SketchBoards.cpp).
 QList<Board> sketchBoards(const QString& scratchDir);
+// The inpaint editor over the whole window (InpaintBoards.cpp).
+QList<Board> inpaintBoards(const QString& scratchDir);
 // The Civitai browser, the LoRA training panel and the audio models panel in the whole window
 // (ModelToolsBoards.cpp).
 QList<Board> modelToolsBoards(const QString& scratchDir);
