@@ -10,6 +10,7 @@
 #include "app/library/ModelToolsArea.h"
 #include "app/rail/RailColumn.h"
 #include "app/sketch/SketchLayer.h"
+#include "app/tools/ImageToolsUI.h"
 
 namespace kelmora {
 
@@ -23,6 +24,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerSketch(registry);
     registerCanvas(registry);
     registerModelTools(registry);
+    registerImageToolsUI(registry);
 }
 
 }  // namespace kelmora

@@ -60,6 +60,15 @@ struct WindowActions {
     std::function<void(const StoredGeneration&)> copyToClipboard;
     // Fills a menu with the image's actions (the canvas's "Image actions" menu).
     std::function<void(QMenu& menu, const StoredGeneration&)> imageMenu;
+    // The image tools the image menu starts; an item whose tool is not filled is disabled.
+    std::function<void(const StoredGeneration&)> removeBackground;
+    std::function<void(const StoredGeneration&)> removeBackgroundAI;
+    // Exports the image in one social format (an index into SmartCrop::presets()).
+    std::function<void(const StoredGeneration&, int preset)> exportSocial;
+    // Exports the image in every social format at once, finding its subject once ("All sizes").
+    std::function<void(const StoredGeneration&)> exportSocialAll;
+    // Generates a scene from the description and puts the image's subject on it.
+    std::function<void(const StoredGeneration&, const QString& prompt)> replaceBackground;
 
     // Calls a hook when it is filled.
     template <class Hook, class... Args>

@@ -37,5 +37,7 @@ QList<Board> sketchBoards(const QString& scratchDir);
 // The Civitai browser, the LoRA training panel and the audio models panel in the whole window
 // (ModelToolsBoards.cpp).
 QList<Board> modelToolsBoards(const QString& scratchDir);
+// The replace-background sheet and the image tools' cards (ImageToolsBoards.cpp).
+QList<Board> imageToolsBoards(const QString& scratchDir);
 
 }  // namespace kelmora::gallery
