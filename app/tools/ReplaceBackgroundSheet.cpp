@@ -102,6 +102,12 @@ ReplaceBackgroundSheet::ReplaceBackgroundSheet(WindowContext& context, QWidget* 
     m_generate->setDefault(true);
     m_generate->setCursor(Qt::PointingHandCursor);
     Theme::setAccentButton(m_generate);
+    // The accent fill fades while Generate cannot be pressed, so it never looks ready.
+    m_generate->setStyleSheet(QStringLiteral("QPushButton:disabled { background: %1; color: %2;"
+                                             " border: 1px solid %3; }")
+                                  .arg(DT::alpha(DT::accent, 0.3).name(QColor::HexArgb),
+                                       DT::alpha(Qt::white, 0.45).name(QColor::HexArgb),
+                                       DT::stroke.name(QColor::HexArgb)));
     connect(m_generate, &QPushButton::clicked, this, &ReplaceBackgroundSheet::generate);
     buttons->addWidget(m_generate);
     column->addLayout(buttons);

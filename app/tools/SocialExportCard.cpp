@@ -174,7 +174,7 @@ SocialExportCard::SocialExportCard(WindowContext& context, QWidget* parent)
     auto* brandRow = new QHBoxLayout;
     brandRow->setContentsMargins(2, 0, 0, 0);
     brandRow->setSpacing(6);
-    brandRow->addWidget(new SymbolView(QStringLiteral("seal"), 11, DT::textDim, this), 0,
+    brandRow->addWidget(new SymbolView(QStringLiteral("photo"), 11, DT::textDim, this), 0,
                         Qt::AlignVCenter);
     m_brand = new QLabel(this);
     m_brand->setObjectName(QStringLiteral("socialBrand"));

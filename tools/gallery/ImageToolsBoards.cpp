@@ -209,6 +209,7 @@ QList<Board> imageToolsBoards(const QString&) {
          [] {
              return windowShot([](ContentView& v) {
                  withProduct(v);
+                 v.state().settings().setBrandLogoPath(QString());
                  v.state().tools().setReplaceBgBusy(true);
                  showCards(v);
              });
@@ -217,6 +218,11 @@ QList<Board> imageToolsBoards(const QString&) {
          [] {
              return windowShot([](ContentView& v) {
                  v.state().workspace().setShowHome(false);
+                 StudioModel& model = v.model();
+                 QDir(model.service().store().projectDir(model.selectedProject()))
+                     .removeRecursively();
+                 QCoro::waitFor(model.refresh());
+                 v.state().settings().setBrandLogoPath(QString());
                  showCards(v);
              });
          }},
