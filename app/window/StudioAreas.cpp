@@ -16,6 +16,7 @@
 #include "app/tools/ToolsArea.h"
 #include "app/tools/EngineToolsArea.h"
 #include "app/tools/ImageMenuToolsArea.h"
+#include "app/tools/ImageToolsUI.h"
 
 namespace kelmora {
 
@@ -35,6 +36,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerGenerationControls(registry);
     registerTools(registry);
     registerEngineTools(registry);
+    registerImageToolsUI(registry);
 }
 
 }  // namespace kelmora

@@ -89,6 +89,10 @@ struct WindowActions {
     std::function<void(const StoredGeneration&)> removeBackgroundAI;
     // Exports the image in one social format (an index into SmartCrop::presets()).
     std::function<void(const StoredGeneration&, int preset)> exportSocial;
+    // Exports the image in every social format at once, finding its subject once ("All sizes").
+    std::function<void(const StoredGeneration&)> exportSocialAll;
+    // Generates a scene from the description and puts the image's subject on it.
+    std::function<void(const StoredGeneration&, const QString& prompt)> replaceBackground;
 
     // Calls a hook when it is filled.
     template <class Hook, class... Args>

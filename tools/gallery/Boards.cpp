@@ -407,6 +407,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += historyBoards(scratchDir);
     all += engineToolsBoards(scratchDir);
     all += composerBoards(scratchDir);
+    all += imageToolsBoards(scratchDir);
     return all;
 }
 

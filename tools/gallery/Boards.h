@@ -48,5 +48,7 @@ QList<Board> historyBoards(const QString& scratchDir);
 
 // The engine-backed image tools in the whole window (EngineToolsBoards.cpp).
 QList<Board> engineToolsBoards(const QString& scratchDir);
+// The replace-background sheet and the image tools' cards (ImageToolsBoards.cpp).
+QList<Board> imageToolsBoards(const QString& scratchDir);
 
 }  // namespace kelmora::gallery

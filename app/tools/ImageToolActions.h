@@ -1,0 +1,81 @@
+#pragma once
+// The window's "Remove background" tools and its social export, between the menu entry (or the
+// tool card) and the toast. One per window, made by registerImageToolsUI's set-up step, which
+// fills the window's hooks removeBackground, removeBackgroundAI, exportSocial and
+// exportSocialAll.
+//
+//   - Fast (instant): the subject is cut out on this computer, off the window's thread.
+//   - AI (best edges): the engine cuts it out (it must be online); its reply names the file.
+//   - Export for social: one format or all four, cropped around the subject, with the brand
+//     logo ("brand_logo", "brand_corner") stamped into its corner. Refused, with the reason,
+//     while a generation or a settings-changing tool holds the busy gate.
+//
+// Each run is a job of the window's queue while it works, records its image in the project of
+// the image it worked on (not the one selected when it finishes) and ends with a toast. Runs
+// may overlap; each writes its own file.
+//
+//     actions->removeBackground(item);              // returns at once
+//     co_await actions->removeBackgroundTask(item); // the same, awaitable (tests)
+//
+// Main thread only. A run keeps its own pointer to the studio model it started on, and stops
+// touching the window once the window is gone.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "ImageTools.h"
+#include "SmartCrop.h"
+#include "kit/GenerationStore.h"
+
+namespace kelmora {
+
+class GenQueue;
+class WindowSettings;
+struct WindowContext;
+
+class ImageToolActions : public QObject {
+    Q_OBJECT
+
+public:
+    // The queue's job labels.
+    static inline const QString removeJob = QStringLiteral("Remove background");
+    static inline const QString removeAIJob = QStringLiteral("Remove background (AI)");
+    static inline const QString socialAllJob = QStringLiteral("Social · All sizes");
+    // "Social 1080×1080".
+    static QString socialJob(const SmartCrop::Preset& preset);
+    // The AI cut-out's toast when there is no file of the image to send.
+    static inline const QString aiFailedText = QStringLiteral("AI removal failed");
+    static inline const QString exportFailedText = QStringLiteral("Couldn't export");
+    static inline const QString noSubjectText = QStringLiteral("No subject found to cut out");
+
+    explicit ImageToolActions(WindowContext& context, QObject* parent = nullptr);
+
+    // Remove background, Fast (instant).
+    void removeBackground(const StoredGeneration& item);
+    QCoro::Task<> removeBackgroundTask(StoredGeneration item);
+    // Remove background, AI (best edges).
+    void removeBackgroundAI(const StoredGeneration& item);
+    QCoro::Task<> removeBackgroundAITask(StoredGeneration item);
+    // Export for social in the given formats ("All sizes": SmartCrop::presets()), one file each.
+    void exportSocial(const StoredGeneration& item, const QList<SmartCrop::Preset>& presets);
+    QCoro::Task<> exportSocialTask(StoredGeneration item, QList<SmartCrop::Preset> presets);
+
+    // The brand settings as the window holds them now.
+    static BrandSettings brand(const WindowSettings& settings);
+
+signals:
+    // A run has ended, after its last change to the window's state.
+    void toolEnded();
+
+private:
+    // The queue for on-device and engine tools: their jobs name no model, so the queue offers
+    // no engine cancel for them and keeps no generation time.
+    GenQueue toolQueue() const;
+
+    WindowContext& m_context;
+};
+
+}  // namespace kelmora
