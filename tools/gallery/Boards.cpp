@@ -402,6 +402,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += sketchBoards(scratchDir);
     all += modelToolsBoards(scratchDir);
     all += homeBoards(scratchDir);
+    all += casesBoards(scratchDir);
     return all;
 }
 

@@ -28,6 +28,9 @@ QList<Board> canvasBoards(const QString& scratchDir);
 QList<Board> libraryBoards(const QString& scratchDir);
 // The home page in its states, at the default and the smallest window size (HomeBoards.cpp).
 QList<Board> homeBoards(const QString& scratchDir);
+// The home page's cases gallery: cards, popovers, the name alert, "Set up this mode?"
+// (CasesBoards.cpp).
+QList<Board> casesBoards(const QString& scratchDir);
 
 // The generation workflow's job cards and run information (GenerationBoards.cpp).
 QList<Board> generationBoards();
