@@ -5,6 +5,7 @@
 
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
+#include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/Typography.h"
 #include "app/library/ModelFit.h"
 #include "app/window/HoverHighlight.h"
@@ -44,7 +45,33 @@ void CaseRow::setReady(bool ready, const QString& note) {
 }
 
 QString CaseRow::markText() const {
+    if (m_busy) return QString();
     return m_ready ? QStringLiteral("Ready") : m_note;
+}
+
+void CaseRow::setBusy(bool busy) {
+    if (m_busy == busy) return;
+    m_busy = busy;
+    if (busy && !m_spinner) {
+        m_spinner = new PhyllotaxisSpinner(12, this);
+        m_spinner->setObjectName(QStringLiteral("caseRowSpinner"));
+        m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (m_spinner) m_spinner->setVisible(busy);
+    placeSpinner();
+    update();
+}
+
+void CaseRow::placeSpinner() {
+    if (!m_spinner) return;
+    const QSize size = m_spinner->sizeHint();
+    m_spinner->setGeometry(width() - m_look.padding.right() - size.width(),
+                           (height() - size.height()) / 2, size.width(), size.height());
+}
+
+void CaseRow::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    placeSpinner();
 }
 
 QSize CaseRow::sizeHint() const {
@@ -62,6 +89,7 @@ void CaseRow::paintEvent(QPaintEvent*) {
                  m_look.icon, DT::accent, 13);
 
     qreal right = inner.right();
+    if (m_busy && m_spinner) right -= m_spinner->sizeHint().width() + spacing;
     const QString mark = markText();
     if (!mark.isEmpty()) {
         const QFont font = m_ready ? readyFont() : Typography::system(9);

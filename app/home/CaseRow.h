@@ -8,6 +8,8 @@
 
 namespace kelmora {
 
+class PhyllotaxisSpinner;
+
 class CaseRow : public QAbstractButton {
     Q_OBJECT
 public:
@@ -30,16 +32,28 @@ public:
     void setReady(bool ready, const QString& note);
     bool isReadyMark() const { return m_ready; }
     const QString& note() const { return m_note; }
-    // The text at the right end as drawn ("Ready", the note, or empty).
+    // The text at the right end as drawn ("Ready", the note, or empty; nothing while busy).
     QString markText() const;
+    // The id of the kit the row applies, so the row can show that kit being set up.
+    void setKitID(const QString& id) { m_kitID = id; }
+    const QString& kitID() const { return m_kitID; }
+    // While the row's kit is being applied a small spinner takes the mark's place.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
+    void placeSpinner();
+
     QString m_detail;
+    QString m_kitID;
+    bool m_busy = false;
+    PhyllotaxisSpinner* m_spinner = nullptr;
     Look m_look;
     bool m_ready = false;
     QString m_note;

@@ -22,13 +22,13 @@ void registerCases(ViewRegistry& registry) {
         if (auto* window = qobject_cast<QWidget*>(owner)) new CasesDialogs(context, *cases, window);
         // A built-in kit by its id (the first-run chips, the composer's cases menu): applied at
         // once when nothing needs downloading, else "Set up this mode?" asks first.
-        context.actions.startKit = [cases](const QString& kitID) {
+        context.actions.startKit = [&context, cases](const QString& kitID) {
             const std::optional<SetupKit> kit = CasesGallery::builtInKit(kitID);
             if (!kit) return;
             if (cases->isReady(*kit))
                 cases->applier().applyKit(*kit, CasesGallery::caseTitleFor(kitID));
             else
-                cases->confirmKitByID(kitID);
+                WindowActions::call(context.actions.confirmKit, kitID);
         };
         context.actions.confirmKit = [cases](const QString& kitID) {
             cases->confirmKitByID(kitID);

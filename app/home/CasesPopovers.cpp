@@ -91,6 +91,7 @@ CaseKitList::CaseKitList(const StudioCase& studioCase,
     for (const SetupKit& kit : m_case.modes) {
         auto* row = new CaseRow(kit.title, kit.subtitle, {kit.icon, 22, 10, {10, 7, 10, 7}}, this);
         row->setObjectName(QStringLiteral("caseKitRow.") + kit.id);
+        row->setKitID(kit.id);
         connect(row, &QAbstractButton::clicked, this, [this, kit] { emit chosen(kit); });
         layout->addWidget(row);
         m_rows.append(row);
@@ -118,6 +119,7 @@ FeaturedCaseList::FeaturedCaseList(const QList<CustomCase>& cases, QWidget* pare
         auto* row = new CaseRow(c.title, CasesGallery::modelLine(c),
                                 caseLook(QStringLiteral("gift")), this);
         row->setObjectName(QStringLiteral("featuredRow.") + c.id);
+        row->setKitID(c.id);
         connect(row, &QAbstractButton::clicked, this, [this, c] { emit chosen(c); });
         layout->addWidget(row);
         m_rows.append(row);
@@ -139,6 +141,7 @@ MyCasesList::MyCasesList(const QList<CustomCase>& cases, QWidget* parent) : QWid
         auto* row = new CaseRow(c.title, CasesGallery::modelLine(c),
                                 {QStringLiteral("star.square"), 20, 9, {10, 6, 10, 6}}, line);
         row->setObjectName(QStringLiteral("myCaseRow.") + c.id);
+        row->setKitID(c.id);
         connect(row, &QAbstractButton::clicked, this, [this, c] { emit chosen(c); });
         QPushButton* remove = modeltools::symbolButton(QStringLiteral("trash"), 10, DT::textDim,
                                                        QStringLiteral("Delete this case"), line);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "CaseCard.h"
+#include "CaseRow.h"
 #include "CasesGallery.h"
 #include "CasesPopovers.h"
 #include "CustomCaseStore.h"
@@ -195,6 +196,7 @@ HomeKits::HomeKits(WindowContext& context, CasesGallery& gallery, QWidget* paren
     connect(&gallery, &CasesGallery::kitBusyChanged, this, [this] {
         syncCards();
         syncStatus();
+        markBusyRows();
     });
     connect(&home, &HomeState::expandedCaseChanged, this, &HomeKits::syncPopover);
     connect(&context.state.settings(), &WindowSettings::activeCaseLabelChanged, this,
@@ -300,7 +302,15 @@ void HomeKits::syncPopover() {
     m_popoverFor = *expanded;
     m_popover->setContent(content);
     m_popover->setContentWidth(content ? content->minimumWidth() : 0);
+    markBusyRows();
     m_popover->showFor(anchor, Popover::Edge::below);
+}
+
+void HomeKits::markBusyRows() {
+    if (!m_popover || !m_popover->content()) return;
+    const std::optional<QString> busy = m_gallery.kitBusy();
+    for (CaseRow* row : m_popover->content()->findChildren<CaseRow*>())
+        row->setBusy(busy && !row->kitID().isEmpty() && row->kitID() == *busy);
 }
 
 void HomeKits::refreshPopoverMarks() {

@@ -74,6 +74,8 @@ private:
     void syncBadge();
     void syncPopover();
     void refreshPopoverMarks();
+    // Marks the open popover's row whose kit is being applied.
+    void markBusyRows();
     QWidget* popoverContent(const QString& popoverID);
 
     WindowContext& m_context;

@@ -236,8 +236,22 @@ TEST(HomeKits, FeaturedAndSavedCasesAreAppliedWithTheirCaseTitles) {
     ASSERT_TRUE(t.setUpDialog());
     EXPECT_EQ(shownText(t.setUpDialog()->findChild<QPushButton*>("setUpDownload")),
               "Download & set up (custom one-time)");
+    // While it downloads, its row in the reopened popover shows it being set up.
+    bool looked = false;
+    t.f->clock->onSleep = [&](std::chrono::milliseconds) {
+        if (looked || !t.gallery().kitBusy()) return;
+        looked = true;
+        t.clickCard("featured");
+        auto* list = t.openList<FeaturedCaseList>();
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list->rows()[0]->isBusy());
+        EXPECT_FALSE(list->rows()[1]->isBusy());
+        t.home().setExpandedCase(std::nullopt);
+    };
     t.answerSetUp(true);
     ASSERT_TRUE(t.applied());
+    t.f->clock->onSleep = nullptr;
+    EXPECT_TRUE(looked);
     EXPECT_EQ(t.state().settings().activeCaseLabel(), "Spring pastels");
     EXPECT_EQ(t.state().settings().activeCaseID(), "pastels");
     EXPECT_EQ(t.model().steps(), 12);

@@ -114,7 +114,7 @@ TEST(HomeStarter, TheDownloadFollowsTheStandinEngineAndSelectsTheStarter) {
     EXPECT_EQ(home.starterMB(), 6144);
     EXPECT_FALSE(home.starterNeeded());
     EXPECT_EQ(f.model().selectedModelID(), "z-image-turbo");
-    EXPECT_EQ(f.model().engineModels().size(), 4);
+    EXPECT_EQ(f.model().engineModels().size(), 5);
     EXPECT_EQ(selections.last(), "z-image-turbo");
     for (auto d : f.clock->sleeps())
         if (d != HomeStarter::pollInterval) ADD_FAILURE() << "unexpected wait " << d.count();

@@ -488,7 +488,11 @@ TEST(CanvasArea, ChoosingTheSelectedProjectAgainRefreshesAndFeaturesTheNewest) {
 
 TEST(CanvasArea, TheProjectMenuLeavesPrivateProjectsOutWhileLocked) {
     AreaFixture w;
-    w.model().setProjects({"Genel", "Secret", "Trips"});
+    // The projects are folders on disk, so a refresh the window runs meanwhile keeps them.
+    for (const char* project : {"Secret", "Trips"})
+        QDir().mkpath(w.model().service().store().projectDir(project));
+    test::run(w.model().refresh());
+    ASSERT_EQ(w.model().projects(), (QStringList{"Genel", "Secret", "Trips"}));
     w.state().privacy().setPrivateProjects({"Secret"});
     w.state().settings().setPassHash("hash");
     w.click(w.area->topBar()->projectButton());
