@@ -29,7 +29,11 @@ Popover::~Popover() {
 }
 
 void Popover::setContent(QWidget* content) {
-    if (m_content) m_content->deleteLater();
+    if (m_content) {
+        // Gone at once, though deleted later: a click being handled may come from it.
+        m_content->hide();
+        m_content->deleteLater();
+    }
     m_content = content;
     if (content) {
         content->setParent(this);
@@ -171,6 +175,12 @@ bool Popover::eventFilter(QObject* watched, QEvent* event) {
             m_anchor &&
             QRect(QPoint(0, 0), m_anchor->size()).contains(m_anchor->mapFromGlobal(global));
         if (widget && !inside && !onAnchor) dismiss();
+    } else if (event->type() == QEvent::ShortcutOverride && isVisible()) {
+        // Escape belongs to the open popover, not to a window shortcut on the same key.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
     } else if (event->type() == QEvent::KeyPress && isVisible()) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             dismiss();

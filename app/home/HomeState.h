@@ -1,13 +1,17 @@
 #pragma once
 // The home page's part of the window: the recent creations and their project filter, the
-// starter-model banner, and the poster deck. Nothing here is persisted; the project filter
-// survives leaving and re-entering the home page because it lives with the window.
+// starter-model banner, the poster deck and the cases gallery's popovers and questions. Nothing
+// here is persisted; the project filter survives leaving and re-entering the home page because
+// it lives with the window. The cases themselves live with their owners: the saved ones in the
+// window's CustomCaseStore, the featured ones in its RemoteCasesFeed and the kit being applied
+// in its KitApplier (`kitBusy`).
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <optional>
 
+#include "StudioCases.h"
 #include "kit/GenerationStore.h"
 #include "kit/Observable.h"
 
@@ -30,6 +34,12 @@ class HomeState : public QObject {
         QString hoveredPoster READ hoveredPoster WRITE setHoveredPoster NOTIFY hoveredPosterChanged)
     Q_PROPERTY(std::optional<QString> enlargedPoster READ enlargedPoster WRITE setEnlargedPoster
                    NOTIFY enlargedPosterChanged)
+    Q_PROPERTY(std::optional<kelmora::SetupKit> confirmKit READ confirmKit WRITE setConfirmKit
+                   NOTIFY confirmKitChanged)
+    Q_PROPERTY(std::optional<QString> expandedCase READ expandedCase WRITE setExpandedCase NOTIFY
+                   expandedCaseChanged)
+    Q_PROPERTY(bool askCaseName READ askCaseName WRITE setAskCaseName NOTIFY askCaseNameChanged)
+    Q_PROPERTY(QString newCaseName READ newCaseName WRITE setNewCaseName NOTIFY newCaseNameChanged)
 
 public:
     // How many recent images are loaded, and how many of them the grid shows.
@@ -77,6 +87,28 @@ public:
         setIfChanged(this, m_enlargedPoster, v, &HomeState::enlargedPosterChanged);
     }
 
+    // The kit waiting for "Set up this mode?"; while set, the question is asked for it.
+    const std::optional<SetupKit>& confirmKit() const { return m_confirmKit; }
+    void setConfirmKit(const std::optional<SetupKit>& v) {
+        setIfChanged(this, m_confirmKit, v, &HomeState::confirmKitChanged);
+    }
+    // Which cases card has its popover open: a built-in case's id, "featured" or "mycases";
+    // none when no popover is open, so at most one is.
+    const std::optional<QString>& expandedCase() const { return m_expandedCase; }
+    void setExpandedCase(const std::optional<QString>& v) {
+        setIfChanged(this, m_expandedCase, v, &HomeState::expandedCaseChanged);
+    }
+    // The "Name your case" alert is shown.
+    bool askCaseName() const { return m_askCaseName; }
+    void setAskCaseName(bool v) {
+        setIfChanged(this, m_askCaseName, v, &HomeState::askCaseNameChanged);
+    }
+    // The alert's text field.
+    const QString& newCaseName() const { return m_newCaseName; }
+    void setNewCaseName(const QString& v) {
+        setIfChanged(this, m_newCaseName, v, &HomeState::newCaseNameChanged);
+    }
+
     // The pointer entered a poster card.
     void posterEntered(const QString& name) { setHoveredPoster(name); }
     // The pointer left a poster card. A leave that arrives after the neighbour's enter must
@@ -94,6 +126,10 @@ signals:
     void starterMBChanged();
     void hoveredPosterChanged();
     void enlargedPosterChanged();
+    void confirmKitChanged();
+    void expandedCaseChanged();
+    void askCaseNameChanged();
+    void newCaseNameChanged();
 
 private:
     std::optional<QString> m_homeProject{};
@@ -104,6 +140,10 @@ private:
     int m_starterMB = 0;
     QString m_hoveredPoster{};
     std::optional<QString> m_enlargedPoster{};
+    std::optional<SetupKit> m_confirmKit{};
+    std::optional<QString> m_expandedCase{};
+    bool m_askCaseName = false;
+    QString m_newCaseName{};
 };
 
 }  // namespace kelmora

@@ -1,8 +1,5 @@
 #include "WindowKitTarget.h"
 
-#include "KitApplier.h"
-#include "StudioCases.h"
-#include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
 #include "engine/installer/EngineProcess.h"
 
@@ -60,28 +57,6 @@ void WindowKitTarget::openKitWorkspace(KitWorkspace workspace) {
 
 void WindowKitTarget::showToast(const QString& text) {
     m_context.showToast(text);
-}
-
-void registerCases(ViewRegistry& registry) {
-    registry.addSetup([](WindowContext& context, QObject* owner) {
-        auto* target = new WindowKitTarget(context, owner);
-        auto* applier = new KitApplier(context.engine(), *target, owner);
-        applier->setObjectName(QStringLiteral("kitApplier"));
-        context.actions.startKit = [&context, applier](const QString& kitID) {
-            for (const StudioCase& c : studioCases()) {
-                for (const SetupKit& kit : c.modes) {
-                    if (kit.id != kitID) continue;
-                    const bool ready = kitReady(kit, context.engine().dtModels(),
-                                                context.engineProcess.fastTiers());
-                    if (!ready && context.actions.confirmKit)
-                        context.actions.confirmKit(kitID);
-                    else
-                        applier->applyKit(kit, c.title);
-                    return;
-                }
-            }
-        };
-    });
 }
 
 }  // namespace kelmora

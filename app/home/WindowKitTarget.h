@@ -1,7 +1,7 @@
 #pragma once
 // The window's side of applying a setup kit: where a kit's settings, speed tier, active case
-// and workspace land in the window's state. The cases area makes one per window and hands it
-// to the KitApplier; the window's startKit hook starts a kit by its id.
+// and workspace land in the window's state. The window's CasesGallery makes one and hands it to
+// its KitApplier.
 
 #include <QObject>
 
@@ -10,8 +10,6 @@
 namespace kelmora {
 
 struct WindowContext;
-class KitApplier;
-class ViewRegistry;
 
 class WindowKitTarget : public QObject, public KitTarget {
     Q_OBJECT
@@ -31,10 +29,5 @@ public:
 private:
     WindowContext& m_context;
 };
-
-// Makes the window's kit applier and fills the startKit hook: a ready kit is applied at once;
-// one that needs downloads goes to the confirmKit hook ("Set up this mode?"), or is applied
-// (downloading what it needs) while nothing asks.
-void registerCases(ViewRegistry& registry);
 
 }  // namespace kelmora

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QSet>
 #include <QUrl>
 
 #include "core/EngineContext.h"
@@ -57,13 +58,19 @@ void registerCoreRoutes(httplib::Server& server, EngineContext& ctx) {
         replyJson(res, QJsonObject{{"status", "ok"}, {"busy", ctx.jobs().busy()}});
     });
 
-    server.Get("/api/config", [](const httplib::Request&, httplib::Response& res) {
+    server.Get("/api/config", [&ctx](const httplib::Request&, httplib::Response& res) {
         QJsonArray models;
-        for (const auto& m : kModels)
+        QSet<QString> ids;
+        for (const auto& m : kModels) {
             models.append(QJsonObject{{"id", m.id},
                                       {"label", m.label},
                                       {"negative", m.negative},
                                       {"use_guidance", m.useGuidance}});
+            ids.insert(QString::fromLatin1(m.id));
+        }
+        // Downloaded image checkpoints are models too, under their file names.
+        for (const QJsonValue& row : ctx.checkpointModels())
+            if (!ids.contains(row[QStringLiteral("id")].toString())) models.append(row);
         replyJson(res, QJsonObject{{"models", models}});
     });
 

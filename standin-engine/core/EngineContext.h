@@ -3,8 +3,10 @@
 // in their own file; only what several groups need lives here.
 
 #include <QDir>
+#include <QJsonArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -51,9 +53,19 @@ public:
     // The one render slot: a second render while one runs is "busy"; /api/cancel stops it.
     JobSlot& jobs() { return m_jobs; }
 
+    // The image models the engine serves from downloaded checkpoints, as rows of "/api/config"
+    // ({"id", "label", ...}); the model routes provide them before the server starts.
+    void setCheckpointModels(std::function<QJsonArray()> rows) {
+        m_checkpointModels = std::move(rows);
+    }
+    QJsonArray checkpointModels() const {
+        return m_checkpointModels ? m_checkpointModels() : QJsonArray();
+    }
+
 private:
     Options m_options;
     JobSlot m_jobs;
+    std::function<QJsonArray()> m_checkpointModels;
     mutable std::mutex m_mutex;
     QString m_outputRoot;
 };

@@ -25,6 +25,7 @@ void replyOutcome(httplib::Response& res, const std::optional<QString>& error, i
 void registerModelRoutes(httplib::Server& server, EngineContext& ctx) {
     // One library for the life of the server.
     static ModelLibrary* library = new ModelLibrary(ctx);
+    ctx.setCheckpointModels([] { return library->checkpointModels(); });
     registerLibraryRoutes(server, *library);
     registerDownloadRoutes(server, *library);
     registerSettingsRoutes(server, ctx, *library);

@@ -66,6 +66,21 @@ ModelLibrary::ModelLibrary(EngineContext& ctx)
         offered("ltx_2_19b_distilled_q6p.ckpt", "LTX-2 19B Distilled", "Official", 16200, 2),
         offered("flux_1_dev_q8p.ckpt", "FLUX.1 [dev]", "FLUX", 12000, 1),
     };
+    // What the home page's built-in setup kits use; the image ones become engine models once
+    // downloaded.
+    auto imageModel = [&offered](QString ckpt, QString label, QString family, int totalMB) {
+        Checkpoint c = offered(std::move(ckpt), std::move(label), std::move(family), totalMB, 1);
+        c.imageModel = true;
+        return c;
+    };
+    m_checkpoints += {
+        imageModel("z_image_turbo_1.0_q6p.ckpt", "Z-Image Turbo 1.0", "Z-Image", 6144),
+        imageModel("juggernaut_xl_ragnarok_q6p_q8p.ckpt", "Juggernaut XL Ragnarok", "SDXL", 6656),
+        imageModel("animagine_xl_v3.1_q6p_q8p.ckpt", "Animagine XL 3.1", "SDXL", 6656),
+        imageModel("disney_pixar_cartoon_type_b_q6p_q8p.ckpt", "Disney Pixar Cartoon Type B",
+                   "SD1.5", 2048),
+        offered("wan_v2.2_5b_ti2v_q8p.ckpt", "Wan 2.2 TI2V 5B", "Official", 5120, 1),
+    };
     m_starters = {
         {"z-image-turbo", "Z-Image Turbo", 6, 0, "idle"},
         {"flux-schnell", "FLUX.1 schnell", 12, 0, "idle"},
@@ -148,6 +163,16 @@ QJsonValue ModelLibrary::listCheckpoints() {
         }
         rows.append(row);
     }
+    return rows;
+}
+
+QJsonArray ModelLibrary::checkpointModels() const {
+    std::lock_guard lock(m_mutex);
+    QJsonArray rows;
+    for (const Checkpoint& c : m_checkpoints)
+        if (c.imageModel && c.downloaded)
+            rows.append(QJsonObject{
+                {"id", c.ckpt}, {"label", c.label}, {"negative", true}, {"use_guidance", true}});
     return rows;
 }
 

@@ -4,6 +4,7 @@
 // jobs, which run for a few status reads. Shared by the ModelRoutes*.cpp groups; every member
 // locks, since the server answers on several threads.
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -36,6 +37,8 @@ public:
     std::optional<QString> startCheckpointDownload(const QString& ckpt);
     std::optional<QString> cancelCheckpointDownload(const QString& ckpt);
     std::optional<QString> deleteCheckpoint(const QString& ckpt);
+    // The downloaded checkpoints the engine serves as image models, as "/api/config" rows.
+    QJsonArray checkpointModels() const;
 
     // ---- LoRAs --------------------------------------------------------------------------
     QJsonValue listLoras() const;
@@ -73,6 +76,7 @@ private:
         std::optional<int> sizeMB;
         bool failsMidway = false;  // ends in "error" to show a broken download
         int parts = 1;             // a download in several files reports its part and percentage
+        bool imageModel = false;   // once downloaded, listed among the engine's image models
     };
     struct Job {
         QString status = QStringLiteral("running");

@@ -408,6 +408,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += engineToolsBoards(scratchDir);
     all += composerBoards(scratchDir);
     all += imageToolsBoards(scratchDir);
+    all += casesBoards(scratchDir);
     return all;
 }
 

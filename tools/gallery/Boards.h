@@ -30,6 +30,9 @@ QList<Board> libraryBoards(const QString& scratchDir);
 QList<Board> homeBoards(const QString& scratchDir);
 // The home composer, quick-start tiles and blueprints (ComposerBoards.cpp).
 QList<Board> composerBoards(const QString& scratchDir);
+// The home page's cases gallery: cards, popovers, the name alert, "Set up this mode?"
+// (CasesBoards.cpp).
+QList<Board> casesBoards(const QString& scratchDir);
 
 // The generation workflow's job cards and run information (GenerationBoards.cpp).
 QList<Board> generationBoards();

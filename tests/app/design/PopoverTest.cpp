@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -69,4 +70,20 @@ TEST(Popover, ClosesOnOutsideClickAndEscapeOnly) {
         EXPECT_EQ(!w.popover->isVisible(), c.closes) << c.name;
         EXPECT_EQ(dismissed.size(), c.closes ? 1 : 0) << c.name;
     }
+}
+
+TEST(Popover, EscapeClosesItBeforeAWindowShortcutOnTheSameKey) {
+    Window w;
+    // Window shortcuts answer only in the active window.
+    w.root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.root));
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &w.root);
+    escape->setContext(Qt::WindowShortcut);
+    QSignalSpy fired(escape, &QShortcut::activated);
+    QTest::keyClick(w.popover, Qt::Key_Escape);
+    EXPECT_FALSE(w.popover->isVisible());
+    EXPECT_EQ(fired.size(), 0);
+    // Closed, the key is the window's again.
+    QTest::keyClick(&w.root, Qt::Key_Escape);
+    EXPECT_EQ(fired.size(), 1);
 }

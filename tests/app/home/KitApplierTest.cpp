@@ -281,11 +281,13 @@ TEST_F(KitApply, ARefusedDownloadFailsAndKeepsTheLabels) {
     // The stand-in engine downloads only checkpoints of its own catalogue.
     EngineClient& client = standinEngine();
     model.setSteps(33);
+    SetupKit kit = builtIn("pp-balanced");
+    kit.modelCkpt = "not_in_the_catalogue_q8p.ckpt";
 
-    EXPECT_EQ(apply(builtIn("pp-balanced"), "Portrait Pro"), KitApplier::Outcome::failed);
+    EXPECT_EQ(apply(kit, "Portrait Pro"), KitApplier::Outcome::failed);
     EXPECT_EQ(target.toasts,
               (QStringList{KitApplier::downloadingModelText,
-                           "Kit failed: Unknown model: juggernaut_xl_ragnarok_q6p_q8p.ckpt"}));
+                           "Kit failed: Unknown model: not_in_the_catalogue_q8p.ckpt"}));
     expectLabelsUnchanged();
     EXPECT_EQ(target.fastMode, "turbo");
     EXPECT_EQ(model.steps(), 33);

@@ -118,10 +118,10 @@ TEST(ModelsPanel, ListsTheCheckpointsAndDownloadsFromTheRow) {
     ASSERT_TRUE(w.panel());
     // The window's engine check finds the engine online, and the panel loads the list.
     QTRY_VERIFY_WITH_TIMEOUT(!w.list()->items().isEmpty(), 10000);
-    EXPECT_EQ(w.panel()->header()->countText(), u"9"_qs);
+    EXPECT_EQ(w.panel()->header()->countText(), u"14"_qs);
     EXPECT_EQ(sectionTitles(w.list()),
-              (QStringList{u"QWEN  ·  1"_qs, u"SDXL  ·  1"_qs, u"OFFICIAL  ·  2"_qs,
-                           u"FLUX  ·  3"_qs, u"SD1.5  ·  2"_qs}));
+              (QStringList{u"Z-IMAGE  ·  1"_qs, u"QWEN  ·  1"_qs, u"SDXL  ·  3"_qs,
+                           u"OFFICIAL  ·  3"_qs, u"FLUX  ·  3"_qs, u"SD1.5  ·  3"_qs}));
     EXPECT_FALSE(w.panel()->errorLine()->isVisible());
 
     const QString sdxl = u"sdxl_base_1.0.safetensors"_qs;
@@ -163,11 +163,11 @@ TEST(ModelsPanel, SearchChipsAndClearFilterTheListButNotTheCount) {
     EXPECT_TRUE(search->clearButton()->isVisible());
     QTest::keyClicks(search->edit(), u"zzz"_qs);
     EXPECT_TRUE(w.list()->items().isEmpty());
-    EXPECT_EQ(w.panel()->header()->countText(), u"9"_qs);
+    EXPECT_EQ(w.panel()->header()->countText(), u"14"_qs);
     QTest::mouseClick(search->clearButton(), Qt::LeftButton);
     EXPECT_TRUE(search->edit()->text().isEmpty());
     EXPECT_FALSE(search->clearButton()->isVisible());
-    EXPECT_EQ(rowCkpts(w.list()).size(), 9);
+    EXPECT_EQ(rowCkpts(w.list()).size(), 14);
 
     CategoryChipStrip* chips = w.panel()->chips();
     ASSERT_EQ(chips->chips().size(), 10);
@@ -175,13 +175,14 @@ TEST(ModelsPanel, SearchChipsAndClearFilterTheListButNotTheCount) {
     QTest::mouseClick(chips->chip(u"Video"_qs), Qt::LeftButton);
     EXPECT_EQ(w.view->state().library().modelCategory(), u"Video"_qs);
     EXPECT_EQ(rowCkpts(w.list()),
-              (QStringList{u"wan_v2.1_1.3b_480p_q8p.ckpt"_qs, u"ltx_2_19b_distilled_q6p.ckpt"_qs}));
+              (QStringList{u"wan_v2.1_1.3b_480p_q8p.ckpt"_qs, u"ltx_2_19b_distilled_q6p.ckpt"_qs,
+                           u"wan_v2.2_5b_ti2v_q8p.ckpt"_qs}));
     // Clicking the selected chip keeps it selected.
     QTest::mouseClick(chips->chip(u"Video"_qs), Qt::LeftButton);
     EXPECT_TRUE(chips->chip(u"Video"_qs)->isSelected());
     EXPECT_FALSE(chips->chip(u"All"_qs)->isSelected());
     QTest::mouseClick(chips->chip(u"All"_qs), Qt::LeftButton);
-    EXPECT_EQ(rowCkpts(w.list()).size(), 9);
+    EXPECT_EQ(rowCkpts(w.list()).size(), 14);
 }
 
 TEST(ModelsPanel, OfflineLineUntilAFetchSucceeds) {
@@ -250,7 +251,7 @@ TEST(ModelsPanel, NSFWMarkAndDeleteFromADownloadedRow) {
     // With a private-mode password and the lock closed, the marked row and its count go.
     w.view->state().settings().setPassHash(u"x"_qs);
     EXPECT_FALSE(rowCkpts(w.list()).contains(sd15));
-    EXPECT_EQ(w.panel()->header()->countText(), u"8"_qs);
+    EXPECT_EQ(w.panel()->header()->countText(), u"13"_qs);
     w.view->state().privacy().setUnlocked(true);
     EXPECT_TRUE(rowCkpts(w.list()).contains(sd15));
     w.view->state().settings().setPassHash(QString());

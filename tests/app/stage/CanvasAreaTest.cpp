@@ -493,10 +493,11 @@ TEST(CanvasArea, ChoosingTheSelectedProjectAgainRefreshesAndFeaturesTheNewest) {
 
 TEST(CanvasArea, TheProjectMenuLeavesPrivateProjectsOutWhileLocked) {
     AreaFixture w;
-    // Real project folders: the window reads the projects again whenever it likes.
-    for (const char* name : {"Secret", "Trips"})
-        QDir().mkpath(w.model().service().store().projectDir(QString::fromUtf8(name)));
+    // The projects are folders on disk, so a refresh the window runs meanwhile keeps them.
+    for (const char* project : {"Secret", "Trips"})
+        QDir().mkpath(w.model().service().store().projectDir(project));
     test::run(w.model().refresh());
+    ASSERT_EQ(w.model().projects(), (QStringList{"Genel", "Secret", "Trips"}));
     w.state().privacy().setPrivateProjects({"Secret"});
     w.state().settings().setPassHash("hash");
     w.click(w.area->topBar()->projectButton());

@@ -69,7 +69,7 @@ struct ScriptedLibrary : ::testing::Test {
 
 TEST_F(Library, DownloadIsWatchedUntilDoneWithSpeedTexts) {
     test::run(client.refreshDTModels());
-    ASSERT_EQ(client.dtModels().size(), 9);
+    ASSERT_EQ(client.dtModels().size(), 14);
     EXPECT_FALSE(client.lastError());
 
     QStringList texts;
