@@ -103,6 +103,11 @@ void fill(QMenu& menu, WindowContext& context, HistoryActions& actions,
     const int presetCount = int(SmartCrop::presets().size());
     toolItem(*social, QString(), QStringLiteral("All sizes"), hooks.exportSocial,
              [ctx, item, presetCount] {
+                 // One job that finds the subject once, when the export offers it.
+                 if (ctx->actions.exportSocialAll) {
+                     ctx->actions.exportSocialAll(item);
+                     return;
+                 }
                  for (int i = 0; i < presetCount; ++i)
                      WindowActions::call(ctx->actions.exportSocial, item, i);
              });
