@@ -203,15 +203,23 @@ void CanvasArea::layOut() {
         columnBottom = h - kEdge - ph - kColumnSpacing;
         controlsBottom = std::min(controlsBottom, h - kEdge - ph - 8);
     }
-    const QSize qa = m_quickActions->sizeHint();
-    m_quickActions->setGeometry((w - qa.width()) / 2, columnBottom - qa.height(), qa.width(),
-                                qa.height());
     const QSize z = m_zoom->sizeHint();
     m_zoom->setGeometry(w - kEdge - z.width(), controlsBottom - z.height(), z.width(), z.height());
+    int cornersTop = m_zoom->geometry().top();
+    int leftEnd = kEdge;
     if (m_aspect) {
         const QSize s = m_aspect->sizeHint();
         m_aspect->setGeometry(kEdge, controlsBottom - s.height(), s.width(), s.height());
+        cornersTop = std::min(cornersTop, m_aspect->geometry().top());
+        leftEnd = m_aspect->geometry().right() + 1;
     }
+    const QSize qa = m_quickActions->sizeHint();
+    QRect actions((w - qa.width()) / 2, columnBottom - qa.height(), qa.width(), qa.height());
+    // On a narrow stage the centred bar would run into the corner controls: it rises above them.
+    const bool collides =
+        actions.left() < leftEnd + 8 || actions.right() > m_zoom->geometry().left() - 8;
+    if (collides && actions.bottom() >= cornersTop) actions.moveBottom(cornersTop - 8);
+    m_quickActions->setGeometry(actions);
 }
 
 void CanvasArea::resizeEvent(QResizeEvent* event) {
