@@ -126,7 +126,7 @@ void CanvasArea::setPromptBar(QWidget* view) {
     setSlot(m_promptBar, view);
 }
 
-void CanvasArea::setAspectControl(QWidget* view) {
+void CanvasArea::setRatioControl(QWidget* view) {
     setSlot(m_aspect, view);
 }
 

@@ -34,7 +34,7 @@ public:
     // The prompt bar along the bottom, under the quick actions.
     void setPromptBar(QWidget* view);
     // The aspect control, bottom left above the prompt bar.
-    void setAspectControl(QWidget* view);
+    void setRatioControl(QWidget* view);
 
     CanvasStage* stage() const { return m_stage; }
     CanvasTopBar* topBar() const { return m_topBar; }

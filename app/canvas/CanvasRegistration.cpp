@@ -2,10 +2,10 @@
 
 #include "CanvasArea.h"
 #include "QuickActions.h"
-#include "app/generate/AspectControl.h"
 #include "app/generate/GenInfoOverlay.h"
 #include "app/generate/PromptBar.h"
 #include "app/generate/QueueOverlay.h"
+#include "app/generate/RatioControl.h"
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
 
@@ -20,7 +20,7 @@ void registerCanvas(ViewRegistry& registry) {
         // The prompt bar along the bottom and the aspect capsule above its left end.
         auto* bar = new PromptBar(context, area);
         area->setPromptBar(bar);
-        area->setAspectControl(new AspectControl(context, area));
+        area->setRatioControl(new RatioControl(context, area));
         QObject::connect(bar, &PromptBar::heightChanged, area, &CanvasArea::refresh);
         return area;
     });

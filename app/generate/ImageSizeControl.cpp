@@ -8,9 +8,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "AspectCard.h"
 #include "GenerationState.h"
 #include "ModelWatch.h"
+#include "RatioCard.h"
 #include "SizeRules.h"
 #include "SizeSlider.h"
 #include "app/design/DT.h"
@@ -97,7 +97,7 @@ ImageSizeControl::ImageSizeControl(WindowContext& context, QWidget* parent)
     cardRow->setContentsMargins(1, 2, 1, 2);
     cardRow->setSpacing(8);
     for (const SizeRules::AspectRatio& ratio : SizeRules::imgRatios) {
-        auto* card = new AspectCard(ratio, cards);
+        auto* card = new RatioCard(ratio, cards);
         m_cards.append(card);
         cardRow->addWidget(card);
         const int a = ratio.a, b = ratio.b;
@@ -157,7 +157,7 @@ void ImageSizeControl::centreChosenCard() {
     const StudioModel& model = m_context.model();
     const auto match = SizeRules::matchingRatio(model.width(), model.height());
     if (!match) return;
-    const AspectCard* card = m_cards[*match];
+    const RatioCard* card = m_cards[*match];
     m_strip->horizontalScrollBar()->setValue(card->geometry().center().x() -
                                              m_strip->viewport()->width() / 2);
 }

@@ -15,7 +15,7 @@ class QScrollArea;
 namespace kelmora {
 
 struct WindowContext;
-class AspectCard;
+class RatioCard;
 class GlassTabs;
 class SizeSlider;
 
@@ -27,7 +27,7 @@ public:
     QAbstractButton* sizeMenuButton() const { return m_menuButton; }
     QMenu* sizeMenu() const { return m_menu; }
     void rebuildSizeMenu();
-    const QList<AspectCard*>& cards() const { return m_cards; }
+    const QList<RatioCard*>& cards() const { return m_cards; }
     GlassTabs* tierTabs() const { return m_tiers; }
     SizeSlider* widthSlider() const { return m_width; }
     SizeSlider* heightSlider() const { return m_height; }
@@ -43,7 +43,7 @@ private:
     QAbstractButton* m_menuButton;
     QMenu* m_menu;
     QScrollArea* m_strip;
-    QList<AspectCard*> m_cards;
+    QList<RatioCard*> m_cards;
     GlassTabs* m_tiers;
     SizeSlider* m_width;
     SizeSlider* m_height;

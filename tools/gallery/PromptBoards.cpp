@@ -16,7 +16,7 @@
 #include "app/design/Glass.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
-#include "app/generate/AspectControl.h"
+#include "app/generate/RatioControl.h"
 #include "app/generate/GenerateControl.h"
 #include "app/generate/GenerationState.h"
 #include "app/generate/LoraRow.h"
@@ -53,7 +53,7 @@ void placeBar(ContentView& v) {
     QWidget* area =
         v.workspaceArea()->canvasArea() ? v.workspaceArea()->canvasArea() : v.workspaceArea();
     auto* bar = new PromptBar(v.windowContext(), area);
-    auto* aspect = new AspectControl(v.windowContext(), area);
+    auto* aspect = new RatioControl(v.windowContext(), area);
     const int width = area->width();
     // Placed at its height for the width, then again once its fields know their lines there.
     const auto place = [bar, area, width] {

@@ -11,7 +11,7 @@
 
 #include "ControlsFixture.h"
 #include "app/design/GlassTabs.h"
-#include "app/generate/AspectCard.h"
+#include "app/generate/RatioCard.h"
 #include "app/generate/GenerateControl.h"
 #include "app/generate/IconButton.h"
 #include "app/generate/ImageSizeControl.h"

@@ -8,7 +8,7 @@
 
 #include "ControlsFixture.h"
 #include "app/design/ToolChip.h"
-#include "app/generate/AspectControl.h"
+#include "app/generate/RatioControl.h"
 #include "app/generate/CapsuleButton.h"
 #include "app/generate/CloudKeyCheck.h"
 #include "app/generate/GenerateControl.h"
@@ -351,7 +351,7 @@ TEST(PromptBar, EnhanceClearFitAndAspect) {
 
 TEST(PromptBar, AspectCapsuleNamesTheSizeAndMovesTheCanvas) {
     BarFixture f;
-    auto* capsule = f.show(new AspectControl(f.context, nullptr), {240, 30});
+    auto* capsule = f.show(new RatioControl(f.context, nullptr), {240, 30});
     EXPECT_EQ(capsule->nameLabel()->text(), u"1:1"_qs);
     f.model().setWidth(1024);
     f.model().setHeight(576);

@@ -12,7 +12,7 @@
 #include "ControlsFixture.h"
 #include "app/design/GlassTabs.h"
 #include "app/design/Popover.h"
-#include "app/generate/AspectCard.h"
+#include "app/generate/RatioCard.h"
 #include "app/generate/IconButton.h"
 #include "app/generate/ImageSizeControl.h"
 #include "app/generate/InputImageSection.h"
@@ -117,7 +117,7 @@ TEST(SettingsPanel, SlidersShowPlaceholdersUntilMoved) {
 TEST(SettingsPanel, SizeControls) {
     PanelFixture f;
     ImageSizeControl* size = f.panel->imageSize();
-    AspectCard* threeTwo = size->cards()[5];
+    RatioCard* threeTwo = size->cards()[5];
     ASSERT_EQ(threeTwo->ratio().label, QLatin1String("3:2"));
     ControlsFixture::click(threeTwo);
     EXPECT_EQ(QSize(f.model().width(), f.model().height()), QSize(1024, 672));
@@ -139,7 +139,7 @@ TEST(SettingsPanel, SizeControls) {
     EXPECT_EQ(QSize(f.model().width(), f.model().height()), QSize(256, 1536));
     ControlsFixture::clickSlider(size->heightSlider()->slider(), 1.0);
     EXPECT_EQ(f.model().height(), 2048);
-    for (AspectCard* card : size->cards()) EXPECT_FALSE(card->isSelected());
+    for (RatioCard* card : size->cards()) EXPECT_FALSE(card->isSelected());
 
     // A size set elsewhere shows at once; 1024 × 1000 still selects 1:1.
     f.model().setWidth(1024);

@@ -7,7 +7,7 @@
 // The canvas area places it 14 pixels from the left, above the prompt bar (132 pixels from the
 // bottom while the selected model takes a negative prompt, else 104), at its sizeHint.
 //
-//     auto* aspect = new AspectControl(context, stage);
+//     auto* aspect = new RatioControl(context, stage);
 
 #include <QWidget>
 
@@ -18,10 +18,10 @@ namespace kelmora {
 struct WindowContext;
 class IconButton;
 
-class AspectControl : public QWidget {
+class RatioControl : public QWidget {
     Q_OBJECT
 public:
-    AspectControl(WindowContext& context, QWidget* parent);
+    RatioControl(WindowContext& context, QWidget* parent);
 
     QLabel* nameLabel() const { return m_name; }
     QLabel* sizeLabel() const { return m_size; }

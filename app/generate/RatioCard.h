@@ -9,10 +9,10 @@
 
 namespace kelmora {
 
-class AspectCard : public QAbstractButton {
+class RatioCard : public QAbstractButton {
     Q_OBJECT
 public:
-    AspectCard(const SizeRules::AspectRatio& ratio, QWidget* parent = nullptr);
+    RatioCard(const SizeRules::AspectRatio& ratio, QWidget* parent = nullptr);
 
     const SizeRules::AspectRatio& ratio() const { return m_ratio; }
     void setSelected(bool selected);

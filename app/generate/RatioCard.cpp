@@ -1,4 +1,4 @@
-#include "AspectCard.h"
+#include "RatioCard.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -14,7 +14,7 @@ namespace {
 constexpr int cardWidth = 56, box = 48, padY = 4, gap = 6;
 }  // namespace
 
-AspectCard::AspectCard(const SizeRules::AspectRatio& ratio, QWidget* parent)
+RatioCard::RatioCard(const SizeRules::AspectRatio& ratio, QWidget* parent)
     : QAbstractButton(parent), m_ratio(ratio) {
     setObjectName(QStringLiteral("aspectCard"));
     setText(ratio.label);
@@ -25,23 +25,23 @@ AspectCard::AspectCard(const SizeRules::AspectRatio& ratio, QWidget* parent)
     PressableStyle(0.94).apply(this);
 }
 
-void AspectCard::setSelected(bool selected) {
+void RatioCard::setSelected(bool selected) {
     if (selected == m_selected) return;
     m_selected = selected;
     update();
 }
 
-QSizeF AspectCard::previewSize() const {
+QSizeF RatioCard::previewSize() const {
     const double longest = std::max(m_ratio.a, m_ratio.b);
     return {m_ratio.a * 40.0 / longest, m_ratio.b * 40.0 / longest};
 }
 
-QSize AspectCard::sizeHint() const {
+QSize RatioCard::sizeHint() const {
     const QFontMetrics fm(Typography::system(10, QFont::Bold));
     return {cardWidth, padY + box + gap + fm.height() + padY};
 }
 
-void AspectCard::paintEvent(QPaintEvent*) {
+void RatioCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

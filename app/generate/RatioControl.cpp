@@ -1,4 +1,4 @@
-#include "AspectControl.h"
+#include "RatioControl.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -28,7 +28,7 @@ protected:
 
 }  // namespace
 
-AspectControl::AspectControl(WindowContext& context, QWidget* parent)
+RatioControl::RatioControl(WindowContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("aspectControl"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -70,14 +70,14 @@ AspectControl::AspectControl(WindowContext& context, QWidget* parent)
     refresh();
 }
 
-void AspectControl::refresh() {
+void RatioControl::refresh() {
     const StudioModel& model = m_context.model();
     m_name->setText(SizeRules::aspectLabel(model.width(), model.height()));
     m_size->setText(SizeRules::sizeText(model.width(), model.height()));
     adjustSize();
 }
 
-void AspectControl::paintEvent(QPaintEvent*) {
+void RatioControl::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
