@@ -1,9 +1,10 @@
-#include "InpaintResultPane.h"
+#include "EditorResultPane.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "SketchButtons.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
 #include "app/design/LocalImage.h"
@@ -12,14 +13,13 @@
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
-#include "app/sketch/SketchButtons.h"
 
 namespace kelmora {
 
 namespace {
 
-// The veil over the result while an edit runs, in the pane's rounded shape.
-class Veil : public QWidget {
+// The dimming behind the spinner, in the pane's rounded shape.
+class BusyLayer : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -29,7 +29,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(DT::black(0.45));
-        p.drawPath(Shape::rounded(InpaintResultPane::cornerRadius).path(rect()));
+        p.drawPath(Shape::rounded(EditorResultPane::cornerRadius).path(rect()));
     }
 };
 
@@ -43,8 +43,8 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 
 }  // namespace
 
-InpaintResultPane::InpaintResultPane(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("inpaintResult"));
+EditorResultPane::EditorResultPane(const Texts& texts, QWidget* parent) : QWidget(parent) {
+    setObjectName(texts.objectName);
 
     m_image = new LocalImage(this);
     m_image->setAspectMode(Qt::KeepAspectRatio);
@@ -54,20 +54,22 @@ InpaintResultPane::InpaintResultPane(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(m_placeholder);
     column->setSpacing(8);
     column->addStretch();
+    auto* symbol = new SymbolView(texts.placeholderSymbol, 28, DT::textDim, m_placeholder);
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
     column->addWidget(
-        new SymbolView(QStringLiteral("wand.and.stars"), 28, DT::textDim, m_placeholder), 0,
-        Qt::AlignHCenter);
-    column->addWidget(
-        label(placeholderText, Typography::font(TextStyle::callout), DT::textDim, m_placeholder));
+        label(texts.placeholder, Typography::font(TextStyle::callout), DT::textDim, m_placeholder));
     column->addStretch();
 
-    m_busyLayer = new Veil(this);
+    m_busyLayer = new BusyLayer(this);
     auto* busy = new QVBoxLayout(m_busyLayer);
     busy->setSpacing(8);
     busy->addStretch();
     busy->addWidget(new PhyllotaxisSpinner(36, m_busyLayer), 0, Qt::AlignHCenter);
-    busy->addWidget(
-        label(busyText, Typography::font(TextStyle::body, QFont::Medium), Qt::white, m_busyLayer));
+    busy->addWidget(label(texts.busyTitle, Typography::font(TextStyle::body, QFont::Medium),
+                          Qt::white, m_busyLayer));
+    if (texts.busyDetail)
+        busy->addWidget(label(*texts.busyDetail, Typography::font(TextStyle::caption2),
+                              DT::white(0.6), m_busyLayer));
     busy->addStretch();
 
     m_open = new SketchCapsuleButton(QStringLiteral("arrow.up.forward.square"), openText, 12, this);
@@ -75,22 +77,22 @@ InpaintResultPane::InpaintResultPane(QWidget* parent) : QWidget(parent) {
     sync();
 }
 
-void InpaintResultPane::setBusy(bool busy) {
+void EditorResultPane::setBusy(bool busy) {
     if (busy == m_busy) return;
     m_busy = busy;
     sync();
 }
 
-void InpaintResultPane::setResultURL(const std::optional<QString>& url) {
+void EditorResultPane::setResultURL(const std::optional<QString>& url) {
     if (url == m_result) return;
     m_result = url;
     if (m_result) m_image->setPath(*m_result);
     sync();
 }
 
-void InpaintResultPane::sync() {
+void EditorResultPane::sync() {
     m_image->setVisible(m_result.has_value());
-    // The veil's text takes the placeholder's place rather than sit over it.
+    // The busy layer's texts take the placeholder's place rather than sit over it.
     m_placeholder->setVisible(!m_result && !m_busy);
     m_busyLayer->setVisible(m_busy);
     m_open->setVisible(m_result && !m_busy);
@@ -99,12 +101,12 @@ void InpaintResultPane::sync() {
     place();
 }
 
-void InpaintResultPane::resizeEvent(QResizeEvent* event) {
+void EditorResultPane::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     place();
 }
 
-void InpaintResultPane::place() {
+void EditorResultPane::place() {
     const QRect box = rect();
     m_image->setGeometry(box.adjusted(6, 6, -6, -6));
     m_placeholder->setGeometry(box);
@@ -113,7 +115,7 @@ void InpaintResultPane::place() {
     m_open->move(box.right() + 1 - 12 - b.width(), box.bottom() + 1 - 12 - b.height());
 }
 
-void InpaintResultPane::paintEvent(QPaintEvent*) {
+void EditorResultPane::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
