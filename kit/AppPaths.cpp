@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include "SaveLeftovers.h"
 
 namespace kelmora {
 
@@ -12,6 +15,9 @@ void AppPaths::setUpApplicationIdentity() {
     QCoreApplication::setOrganizationDomain(QStringLiteral("kelmora.studio"));
     QCoreApplication::setApplicationName(QStringLiteral("KelmoraStudio"));
     QSettings::setDefaultFormat(QSettings::NativeFormat);
+    // A studio killed while it saved its settings left the temporary behind.
+    const QFileInfo settings(QSettings().fileName());
+    SaveLeftovers::remove(settings.absolutePath(), settings.fileName(), SaveLeftovers::unlockedAge);
 }
 
 QString AppPaths::supportDir() {

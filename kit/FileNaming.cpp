@@ -23,6 +23,9 @@ bool FileNaming::isBareName(const QString& name) {
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return false;
     if (name.contains(QLatin1String(".."))) return false;
     if (name.contains(QChar(0))) return false;
+    // Qt takes a path starting with ":" for one of its built-in resources, and a folder joined
+    // with such a name (QDir::filePath) gives the name alone.
+    if (name.startsWith(QLatin1Char(':'))) return false;
     return true;
 }
 

@@ -11,7 +11,8 @@ struct FileNaming {
                         const QString& id);
 
     // True for a plain file name that stays inside its folder: not empty, no "/" or "\", not
-    // "." or "..", and no ".." anywhere. Names from manifests and engine replies are checked
+    // "." or "..", no ".." anywhere, and not starting with ":" (Qt's mark of a built-in
+    // resource). Names from manifests and engine replies are checked
     // with this before they are joined to a folder.
     static bool isBareName(const QString& name);
 

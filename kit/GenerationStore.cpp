@@ -118,6 +118,8 @@ StoredGeneration GenerationStore::save(const GeneratedImage& image, const QStrin
         throw StoreError(QStringLiteral("Invalid image file name: %1").arg(fileName));
     const QString dir = projectDir(image.request.project);
     if (!QDir().mkpath(dir)) throw StoreError(QStringLiteral("Cannot create folder %1").arg(dir));
+    // Nothing is written for a project whose history cannot take the entry.
+    refuseLinkedManifest(dir);
 
     const QString imagePath = QDir(dir).filePath(fileName);
     {
@@ -153,6 +155,8 @@ StoredGeneration GenerationStore::registerImage(const QString& project, const QS
                                                 int width, int height, const QString& label,
                                                 const QString& modelID,
                                                 const QDateTime& createdAt) const {
+    if (!FileNaming::isBareName(fileName))
+        throw StoreError(QStringLiteral("Invalid image file name: %1").arg(fileName));
     StoredGeneration entry;
     entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     entry.file = fileName;

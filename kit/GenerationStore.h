@@ -121,6 +121,10 @@ public:
     // times). A manifest that does not decode is never overwritten.
     static void prependEntry(const QString& projectDir, const StoredGeneration& entry);
 
+    // Throws StoreError when the project's manifest is a symbolic link: the history is never
+    // read or written through one, as it would reach a file outside the project.
+    static void refuseLinkedManifest(const QString& projectDir);
+
 private:
     QString m_root;
 };

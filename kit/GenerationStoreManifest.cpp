@@ -13,8 +13,10 @@
 
 #include <cerrno>
 
+#include "ByteOrderMark.h"
 #include "GenerationStore.h"
 #include "ManifestScanner.h"
+#include "SaveLeftovers.h"
 
 namespace kelmora {
 
@@ -53,12 +55,21 @@ struct ManifestFile {
     ManifestStamp stamp;
 };
 
-// One open, one fstat and reads straight into a buffer of the file's size.
+[[noreturn]] void linkError(const QString& path) {
+    throw StoreError(QStringLiteral("Cannot use %1: it is a symbolic link, so the project's "
+                                    "history is neither read nor written through it.")
+                         .arg(path));
+}
+
+// One open, one fstat and reads straight into a buffer of the file's size. A manifest that is a
+// symbolic link is refused: reading or writing through it would reach a file outside the
+// project.
 ManifestFile readFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         // A project "folder" that is a file has no manifest either.
         if (errno == ENOENT || errno == ENOTDIR) return {};
+        if (errno == ELOOP) linkError(path);
         readError(path, errno);
     }
     struct Closer {
@@ -111,7 +122,8 @@ QList<StoredGeneration> decodeGeneral(const QByteArray& bytes, qint64 limit) {
         // Parsed as it is; the shared parser wraps the bytes (it takes any value at the top),
         // which copies the whole file.
         QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+        const QJsonDocument doc =
+            QJsonDocument::fromJson(json::escapeByteOrderMarks(bytes), &error);
         if (error.error == QJsonParseError::NoError && doc.isArray()) {
             const QJsonArray array = doc.array();
             const qsizetype n = limit < 0 ? array.size() : std::min<qsizetype>(array.size(), limit);
@@ -189,6 +201,13 @@ std::optional<ManifestStamp> GenerationStore::manifestStamp(const QString& proje
 
 // ---- writing ---------------------------------------------------------------------------------
 
+void GenerationStore::refuseLinkedManifest(const QString& projectDir) {
+    const QString path = QDir::cleanPath(QDir(projectDir).filePath(manifestName));
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        linkError(path);
+}
+
 void GenerationStore::prependEntry(const QString& projectDir, const StoredGeneration& entry) {
     ProjectLock lock(projectDir);
     const QString path = QDir::cleanPath(QDir(projectDir).filePath(manifestName));
@@ -222,6 +241,12 @@ void GenerationStore::prependEntry(const QString& projectDir, const StoredGenera
         head = whole;
     }
 
+    // Temporaries of a writer killed half-way go now: every manifest writer holds the project's
+    // lock, so none of them is still being written.
+    SaveLeftovers::remove(projectDir, manifestName, std::chrono::seconds(0));
+    // Checked again just before writing: QSaveFile would write through a link that appeared
+    // after the read.
+    refuseLinkedManifest(projectDir);
     QSaveFile out(path);
     bool written =
         out.open(QIODevice::WriteOnly) && out.write(head.data(), head.size()) == head.size();

@@ -5,6 +5,8 @@
 #include <QTimeZone>
 #include <cmath>
 
+#include "ByteOrderMark.h"
+
 namespace kelmora::json {
 
 DecodeError::DecodeError(const QString& path, const QString& problem)
@@ -105,9 +107,10 @@ Object::Object(const QJsonValue& v, QString path) : m_path(std::move(path)) {
 }
 
 QJsonValue parse(const QByteArray& bytes) {
-    // QJsonDocument only takes objects and arrays at the top; wrap to accept any value.
+    // QJsonDocument only takes objects and arrays at the top; wrap to accept any value. Every
+    // character of a string is kept, a U+FEFF at its start included (ByteOrderMark.h).
     QJsonParseError err{};
-    const QByteArray wrapped = "[" + bytes + "\n]";
+    const QByteArray wrapped = "[" + escapeByteOrderMarks(bytes) + "\n]";
     const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &err);
     if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
         // Inside the wrapper, nothing but white space parses as an empty list and "1,2" as two

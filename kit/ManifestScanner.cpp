@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QLocale>
+#include <QStringDecoder>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -370,9 +371,7 @@ private:
     // A string field; `out` is null when the entry is not kept.
     void text(QString* out) {
         const auto [body, escaped] = rawString();
-        if (out)
-            *out =
-                escaped ? unescape(body) : QString::fromUtf8(body.data(), qsizetype(body.size()));
+        if (out) *out = escaped ? unescape(body) : utf8Text(body.data(), qsizetype(body.size()));
     }
 
     // The text of a string body with escapes, all checked by rawString already.
@@ -423,7 +422,15 @@ private:
                     utf8.append(e);
             }
         }
-        return QString::fromUtf8(utf8);
+        return utf8Text(utf8.constData(), utf8.size());
+    }
+
+    // The text of checked UTF-8 bytes, every character kept. QString::fromUtf8 drops a byte
+    // order mark at the start, which inside a JSON string is a character like any other.
+    static QString utf8Text(const char* data, qsizetype size) {
+        if (size == 0 || uchar(data[0]) != 0xEF) return QString::fromUtf8(data, size);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(data, size));
     }
 
     // ---- numbers and dates -------------------------------------------------------------------
@@ -517,7 +524,7 @@ private:
     QDateTime date() {
         const auto [body, escaped] = rawString();
         const QString text =
-            escaped ? unescape(body) : QString::fromUtf8(body.data(), qsizetype(body.size()));
+            escaped ? unescape(body) : utf8Text(body.data(), qsizetype(body.size()));
         const QDateTime d = json::parseDate(text);
         if (!d.isValid()) unhandled();
         if (m_form && (escaped || !isStoredDate(body, d))) m_form = false;

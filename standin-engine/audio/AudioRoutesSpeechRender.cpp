@@ -234,12 +234,17 @@ std::variant<Transcript, QString> speak(const QList<Segment>& segments, const QS
 }
 
 std::optional<Transcript> loadTranscript(const QString& clipPath) {
-    QFile file(sidecarPath(clipPath));
+    // Only a transcript that is a file of its own is read: a link could lead out of the project.
+    const QString path = sidecarPath(clipPath);
+    if (QFileInfo(path).isSymLink() || !isRegularFile(path)) return std::nullopt;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return Transcript::fromJson(file.readAll());
 }
 
 bool saveTranscript(const QString& clipPath, const Transcript& transcript) {
+    // QSaveFile writes through a link; a transcript that is one is left alone.
+    if (QFileInfo(sidecarPath(clipPath)).isSymLink()) return false;
     QSaveFile file(sidecarPath(clipPath));
     if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(transcript.toJson());

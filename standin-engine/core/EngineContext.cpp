@@ -2,19 +2,29 @@
 
 #include <httplib.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <sys/stat.h>
 
 #include "core/RequestGuard.h"
 #include "kit/FileNaming.h"
 #include "kit/Json.h"
 #include "kit/ProjectName.h"
+#include "kit/SaveLeftovers.h"
 
 namespace standin {
 
 EngineContext::EngineContext(Options options) : m_options(std::move(options)) {
     QDir().mkpath(m_options.dataDir);
+    // An engine killed while it saved one of its own files left the temporary behind.
+    kelmora::SaveLeftovers::remove(
+        m_options.dataDir,
+        {QStringLiteral("cloud-keys.json"), QStringLiteral("audio-engines.json"),
+         QStringLiteral("last-generate.json"), QStringLiteral("civitai-token")},
+        kelmora::SaveLeftovers::unlockedAge);
 }
 
 QString EngineContext::outputRoot() const {
@@ -51,8 +61,20 @@ std::optional<QString> EngineContext::existingProjectFile(const QString& project
     if (root.isEmpty()) return std::nullopt;
     const QString path =
         QDir(QDir(root).filePath(kelmora::ProjectName::sanitize(project))).filePath(fileName);
-    if (!QFileInfo(path).isFile()) return std::nullopt;
+    // Opened only where it really is: a link (or a linked project folder) leading out of the
+    // projects root is refused, and so is anything but a regular file (a FIFO would hold the
+    // request forever).
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || canonical.isEmpty() ||
+        !canonical.startsWith(canonicalRoot + QLatin1Char('/')) || !isRegularFile(canonical))
+        return std::nullopt;
     return path;
+}
+
+bool isRegularFile(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void replyJson(httplib::Response& res, const QJsonObject& object, int status) {

@@ -46,7 +46,8 @@ public:
     std::optional<QString> projectDir(const QString& project) const;
     // A bare file name inside a project folder, or nothing for names with separators or "..".
     std::optional<QString> projectFile(const QString& project, const QString& fileName) const;
-    // The same place for reading: creates nothing, and nothing when the file does not exist.
+    // The same place for reading: creates nothing, and nothing unless it is a regular file
+    // whose canonical path (links followed) stays under the projects root. Returns that path.
     std::optional<QString> existingProjectFile(const QString& project,
                                                const QString& fileName) const;
 
@@ -69,6 +70,9 @@ private:
     mutable std::mutex m_mutex;
     QString m_outputRoot;
 };
+
+// True for an existing regular file (links followed): not a folder, FIFO, socket or device.
+bool isRegularFile(const QString& path);
 
 // JSON replies. Failures carry {"detail": text}, which the app shows to the user as it stands.
 void replyJson(httplib::Response& res, const QByteArray& json, int status = 200);

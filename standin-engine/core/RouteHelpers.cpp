@@ -62,7 +62,7 @@ std::optional<QString> handedFile(EngineContext& ctx, const QString& path) {
     if (path.isEmpty() || !QDir::isAbsolutePath(path)) return std::nullopt;
     const QFileInfo info(path);
     const QString file = info.canonicalFilePath();
-    if (file.isEmpty() || !QFileInfo(file).isFile()) return std::nullopt;
+    if (file.isEmpty() || !isRegularFile(file)) return std::nullopt;
 
     const QString root = ctx.outputRoot();
     if (!root.isEmpty() && isInside(file, QFileInfo(root).canonicalFilePath())) return file;

@@ -18,9 +18,9 @@
 #include <random>
 
 #include "core/CoreRoutes.h"
-#include "media/MediaRoutes.h"
 #include "kit/FileNaming.h"
 #include "kit/ProjectName.h"
+#include "media/MediaRoutes.h"
 
 namespace standin {
 
@@ -276,7 +276,12 @@ void registerLogoRoutes(httplib::Server& server, EngineContext& ctx) {
         if (ask.count < 1 || ask.count > 8)
             return replyDetail(res, 422, QStringLiteral("Render 1 to 8 logos at a time."));
         QImage reference;
-        if (ask.reference && !reference.load(*ask.reference))
+        std::optional<QString> referenceFile;
+        if (ask.reference && !(referenceFile = handedFile(ctx, *ask.reference)))
+            return replyDetail(
+                res, 403,
+                QStringLiteral("The reference logo is not in a folder the engine reads."));
+        if (referenceFile && !reference.load(*referenceFile))
             return replyDetail(res, 422, QStringLiteral("Cannot read the reference logo."));
         const auto dir = outputDir(ctx, ask.project, res);
         if (!dir) return;

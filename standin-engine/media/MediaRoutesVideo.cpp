@@ -329,6 +329,10 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         const int height = body->req<int>("height");
         if (height < 144 || height > 4320)
             return replyDetail(res, 422, QStringLiteral("Height must be between 144 and 4320."));
+        // H.264 in 4:2:0 needs even sides; the width follows the height evenly (scale=-2).
+        if (height % 2 != 0)
+            return replyDetail(res, 422,
+                               QStringLiteral("Height must be an even number of pixels."));
         const auto clip = inputClip(ctx, project, file, res);
         if (!clip) return;
         const auto dir = outputDir(ctx, project, res);
@@ -341,49 +345,58 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         replyJson(res, QJsonObject{{"file", name}});
     });
 
-    server.Post(
-        "/api/generate/video/cloud", [&ctx](const httplib::Request& req, httplib::Response& res) {
-            const auto body = jsonBody(req, res);
-            if (!body) return;
-            CloudAsk ask{body->req<QString>("model"),      body->req<QString>("project"),
-                         body->req<QString>("prompt"),     body->req<QString>("aspect"),
-                         body->req<int>("duration"),       body->opt<QString>("resolution"),
-                         body->opt<QString>("image_path"), body->opt<QString>("tail_image_path")};
-            if (!promptFits(ask.prompt, res)) return;
-            const auto aspect = media::parseAspect(ask.aspect);
-            if (!aspect) return replyDetail(res, 422, QStringLiteral("Unknown aspect ratio."));
-            if (ask.duration < 1 || ask.duration > 20)
-                return replyDetail(res, 422, QStringLiteral("Duration must be 1 to 20 seconds."));
-            const int shortSide = shortSideFor(ask.resolution);
-            if (shortSide < 0) return replyDetail(res, 422, QStringLiteral("Unknown resolution."));
-            if (ask.prompt.trimmed().isEmpty() && !ask.imagePath)
-                return replyDetail(res, 422, QStringLiteral("Describe the video to make."));
-            const QSize frame = media::frameSize(*aspect, shortSide);
+    server.Post("/api/generate/video/cloud", [&ctx](const httplib::Request& req,
+                                                    httplib::Response& res) {
+        const auto body = jsonBody(req, res);
+        if (!body) return;
+        CloudAsk ask{body->req<QString>("model"),      body->req<QString>("project"),
+                     body->req<QString>("prompt"),     body->req<QString>("aspect"),
+                     body->req<int>("duration"),       body->opt<QString>("resolution"),
+                     body->opt<QString>("image_path"), body->opt<QString>("tail_image_path")};
+        if (!promptFits(ask.prompt, res)) return;
+        const auto aspect = media::parseAspect(ask.aspect);
+        if (!aspect) return replyDetail(res, 422, QStringLiteral("Unknown aspect ratio."));
+        if (ask.duration < 1 || ask.duration > 20)
+            return replyDetail(res, 422, QStringLiteral("Duration must be 1 to 20 seconds."));
+        const int shortSide = shortSideFor(ask.resolution);
+        if (shortSide < 0) return replyDetail(res, 422, QStringLiteral("Unknown resolution."));
+        if (ask.prompt.trimmed().isEmpty() && !ask.imagePath)
+            return replyDetail(res, 422, QStringLiteral("Describe the video to make."));
+        const QSize frame = media::frameSize(*aspect, shortSide);
 
-            QImage still;
-            if (ask.imagePath) {
-                if (!still.load(*ask.imagePath))
-                    return replyDetail(res, 422, QStringLiteral("Cannot read the start image."));
-            } else {
-                const qint64 seed = qint64(QRandomGenerator::global()->generate());
-                still = PlaceholderImage::draw(ask.prompt, seed, frame.width(), frame.height());
-            }
-            const auto dir = outputDir(ctx, ask.project, res);
-            if (!dir) return;
-            QTemporaryDir work;
-            const QString png = work.filePath("still.png");
-            if (!work.isValid() || !media::savePng(still, png))
-                return replyDetail(res, 500, QStringLiteral("Cannot draw the video."));
-            QString modelTag = ask.model;
-            modelTag.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), "-");
-            const QString name = media::freshName(
-                QString(), QStringLiteral("cloud_%1").arg(modelTag.left(40)), "mp4");
-            const QStringList args =
-                media::stillClipArgs(png, QStringLiteral("zoom_in"), frame, ask.duration);
-            if (auto error = media::renderInto(*dir, name, args, "Cloud video"))
-                return replyDetail(res, 500, *error);
-            replyJson(res, QJsonObject{{"file", name}});
-        });
+        // Start and end frames are files the app hands over; nothing else is opened.
+        std::optional<QString> startFile;
+        if (ask.imagePath && !(startFile = handedFile(ctx, *ask.imagePath)))
+            return replyDetail(
+                res, 403, QStringLiteral("The start image is not in a folder the engine reads."));
+        if (ask.tailImagePath && !handedFile(ctx, *ask.tailImagePath))
+            return replyDetail(
+                res, 403, QStringLiteral("The end image is not in a folder the engine reads."));
+
+        QImage still;
+        if (startFile) {
+            if (!still.load(*startFile))
+                return replyDetail(res, 422, QStringLiteral("Cannot read the start image."));
+        } else {
+            const qint64 seed = qint64(QRandomGenerator::global()->generate());
+            still = PlaceholderImage::draw(ask.prompt, seed, frame.width(), frame.height());
+        }
+        const auto dir = outputDir(ctx, ask.project, res);
+        if (!dir) return;
+        QTemporaryDir work;
+        const QString png = work.filePath("still.png");
+        if (!work.isValid() || !media::savePng(still, png))
+            return replyDetail(res, 500, QStringLiteral("Cannot draw the video."));
+        QString modelTag = ask.model;
+        modelTag.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), "-");
+        const QString name =
+            media::freshName(QString(), QStringLiteral("cloud_%1").arg(modelTag.left(40)), "mp4");
+        const QStringList args =
+            media::stillClipArgs(png, QStringLiteral("zoom_in"), frame, ask.duration);
+        if (auto error = media::renderInto(*dir, name, args, "Cloud video"))
+            return replyDetail(res, 500, *error);
+        replyJson(res, QJsonObject{{"file", name}});
+    });
 }
 
 }  // namespace standin

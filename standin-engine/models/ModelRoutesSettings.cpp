@@ -12,6 +12,7 @@
 #include "kit/FileNaming.h"
 #include "kit/GenerationStore.h"
 #include "kit/ProjectName.h"
+#include "kit/SaveLeftovers.h"
 #include "models/CloudKeyFile.h"
 #include "models/ModelRoutesState.h"
 
@@ -47,6 +48,10 @@ std::optional<DeleteRefusal> deleteGeneration(EngineContext& ctx, const QString&
     kelmora::ProjectLock lock(dir);
     QFile manifest(manifestPath);
     if (!manifest.exists()) return notListed;
+    // A manifest that is a link is neither read nor rewritten: it would reach a file elsewhere.
+    if (QFileInfo(manifestPath).isSymLink())
+        return DeleteRefusal{409, QStringLiteral("The project's history is a link to another "
+                                                 "file, so nothing was deleted.")};
     if (!manifest.open(QIODevice::ReadOnly))
         return DeleteRefusal{500, QStringLiteral("Cannot read the project's history.")};
     const QByteArray bytes = manifest.readAll();
@@ -63,6 +68,7 @@ std::optional<DeleteRefusal> deleteGeneration(EngineContext& ctx, const QString&
         entries.removeIf([&](const kelmora::StoredGeneration& e) { return e.file == file; });
     if (removed == 0) return notListed;
 
+    kelmora::SaveLeftovers::remove(dir, QStringLiteral("manifest.json"), std::chrono::seconds(0));
     QSaveFile out(manifestPath);
     const QByteArray encoded = kelmora::GenerationStore::encodeManifest(entries);
     if (!out.open(QIODevice::WriteOnly) || out.write(encoded) != encoded.size() || !out.commit())
