@@ -15,6 +15,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -141,6 +142,25 @@ void BM_StatusBeside500IdleConnections(benchmark::State& state) {
     }
 }
 
+// More connections than the engine has threads, each holding the start of a request it never
+// finishes (as a client trickling its headers does), next to a status call on a new connection.
+void BM_StatusBeside1100SlowConnections(benchmark::State& state) {
+    const QUrl url = engine().base().resolved(QUrl("/api/status"));
+    for (auto _ : state) {
+        const std::vector<int> slow = idleConnections(engine().port(), 1100);
+        if (slow.size() != 1100) state.SkipWithError("could not open 1100 connections");
+        for (const int fd : slow)
+            ::send(fd, "GET /api/status HTTP/1.1\r\nX-Slow: 1", 35, MSG_NOSIGNAL);
+        QNetworkAccessManager nam;
+        nam.setProxy(QNetworkProxy::NoProxy);
+        const auto start = std::chrono::steady_clock::now();
+        bareGet(nam, url);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        for (const int fd : slow) ::close(fd);
+    }
+}
+
 // Prints the runs as usual and keeps each one's time per iteration for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -170,9 +190,19 @@ BENCHMARK(BM_StatusBeside500IdleConnections)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusBeside1100SlowConnections)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Room for the thousand connections of the crowded case.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -186,6 +216,10 @@ int main(int argc, char** argv) {
     if (const auto idle = reporter.time("BM_StatusBeside500IdleConnections"))
         std::printf("status on a new connection beside 500 idle ones: %.1f ms (goal: under 1000)\n",
                     *idle / 1000);
+    if (const auto slow = reporter.time("BM_StatusBeside1100SlowConnections"))
+        std::printf(
+            "status on a new connection beside 1100 slow ones: %.1f ms (goal: under 1000)\n",
+            *slow / 1000);
     benchmark::Shutdown();
     return 0;
 }

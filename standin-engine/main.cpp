@@ -5,17 +5,21 @@
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <thread>
 
 #include "core/ConnectionThreads.h"
 #include "core/EngineContext.h"
+#include "core/EngineServer.h"
 #include "core/RequestGuard.h"
 
 namespace {
@@ -63,6 +67,22 @@ void widenListenQueue(quint16 port) {
     }
 }
 
+// True when another socket holds the loopback port (binding it fails with "address in use").
+bool portInUse(quint16 port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                       errno == EADDRINUSE;
+    ::close(fd);
+    return taken;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +102,10 @@ int main(int argc, char** argv) {
     parser.addOption({"work-ms", "Milliseconds one image generation takes.", "ms", "0"});
     parser.addOption({"data-dir", "Folder for the engine's own files.", "dir"});
     parser.addOption({"output", "Projects root to start with.", "dir"});
+    parser.addOption({"request-read-ms", "Longest time to read one request.", "ms"});
+    parser.addOption(
+        {"crowded-at", "Waiting connections from which slow ones are cut short.", "count"});
+    parser.addOption({"body-budget", "Bytes all request bodies may take together.", "bytes"});
     parser.process(app);
 
     standin::Options options;
@@ -96,7 +120,16 @@ int main(int argc, char** argv) {
     standin::EngineContext ctx(options);
     if (parser.isSet("output")) ctx.setOutputRoot(parser.value("output"));
 
-    httplib::Server server;
+    // Limits for slow clients; tests shrink them to see them work without waiting.
+    standin::EngineServer::Limits limits;
+    if (parser.isSet("request-read-ms"))
+        limits.requestRead = std::chrono::milliseconds(parser.value("request-read-ms").toInt());
+    if (parser.isSet("crowded-at"))
+        limits.crowdedAt = std::size_t(parser.value("crowded-at").toUInt());
+    if (parser.isSet("body-budget"))
+        limits.bodyBudget = std::size_t(parser.value("body-budget").toULongLong());
+    standin::EngineServer::raiseOpenFileLimit();
+    standin::EngineServer server(limits);
     // A thread per connection: a generation holds its request open until the image is
     // written, and a kept-alive connection holds its thread while it waits for the next call,
     // yet status, cancel and other calls must still be answered at once.
@@ -115,11 +148,23 @@ int main(int argc, char** argv) {
     standin::registerMediaRoutes(server, ctx);
     standin::registerAudioRoutes(server, ctx);
 
+    // The port is ours alone. cpp-httplib's default options add SO_REUSEPORT, which lets a
+    // second engine bind the same port and take half of the requests; only SO_REUSEADDR stays
+    // (a restart may bind while the last run's connections linger), which Linux refuses while
+    // another socket listens there.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+
     stopOnSignals(server, ctx);
     // Loopback only: the engine serves the app on this computer and nobody else. "listening"
     // is printed only once the port is ours, so whoever started us can wait for it.
     if (!server.bind_to_port("127.0.0.1", options.port)) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", unsigned(options.port));
+        if (portInUse(options.port))
+            std::fprintf(stderr, "port %u is in use\n", unsigned(options.port));
+        else
+            std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", unsigned(options.port));
         return 1;
     }
     widenListenQueue(options.port);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 
@@ -104,21 +105,37 @@ void EngineProcess::startEngine() {
     waitForReadiness();
 }
 
+std::optional<QString> EngineProcess::portRefusal() const {
+    QFile log(logPath());
+    if (!log.open(QIODevice::ReadOnly)) return std::nullopt;
+    static const QRegularExpression refusal(QStringLiteral("port \\d+ is in use"));
+    const QRegularExpressionMatch match = refusal.match(QString::fromUtf8(log.readAll()));
+    if (!match.hasMatch()) return std::nullopt;
+    return match.captured(0);
+}
+
 QCoro::Task<> EngineProcess::waitForReadiness() {
     QPointer<EngineProcess> self(this);
     EngineClient* client = &m_client;
     bool connected = false;
+    std::optional<QString> refused;
     for (int attempt = 1; attempt <= readinessAttempts; ++attempt) {
         co_await client->clock().sleep(readinessInterval);
         if (!self) co_return;
+        // The engine we launched found its port taken and ended: whatever answers there is
+        // someone else's program, which the studio does not talk to.
+        if ((refused = portRefusal())) break;
         const bool alive = co_await client->ping();
         if (!self) co_return;
         if (alive) {
+            if ((refused = portRefusal())) break;
             connected = true;
             break;
         }
     }
-    if (connected) {
+    if (refused) {
+        emit toast(QStringLiteral("Couldn't start the engine: ") + *refused);
+    } else if (connected) {
         emit toast(QStringLiteral("✓ Engine connected"));
         co_await loadAfterConnect(true);
         if (!self) co_return;

@@ -66,7 +66,9 @@ public:
 
     // Launches the start script and waits for the engine in the background; returns at once.
     // Without a start script it asks for the install sheet. While an earlier start still waits
-    // for the engine it launches nothing.
+    // for the engine it launches nothing. An engine that finds its port taken says so in its
+    // log ("port 8765 is in use"): the wait then ends at once with that reason, and whatever
+    // program holds the port is not taken for the engine.
     void startEngine();
     // The window's one-time start-up decision; later calls return at once.
     QCoro::Task<> autoStartEngineOnce();
@@ -107,6 +109,8 @@ signals:
 
 private:
     QCoro::Task<> waitForReadiness();
+    // "port <n> is in use" when the engine's log says it could not take its port.
+    std::optional<QString> portRefusal() const;
     // What every connection does: tell the engine the projects root, then load its models.
     QCoro::Task<> loadAfterConnect(bool withLibrary);
     void setIsStarting(bool starting);

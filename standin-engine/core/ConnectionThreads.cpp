@@ -1,9 +1,18 @@
 #include "core/ConnectionThreads.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 namespace standin {
+
+namespace {
+thread_local std::optional<std::chrono::steady_clock::time_point> t_queuedAt;
+}  // namespace
+
+std::chrono::steady_clock::time_point ConnectionThreads::currentTaskQueuedAt() {
+    return t_queuedAt.value_or(std::chrono::steady_clock::now());
+}
 
 ConnectionThreads::ConnectionThreads() : ConnectionThreads(Limits{}) {}
 
@@ -18,7 +27,7 @@ ConnectionThreads::~ConnectionThreads() {
 void ConnectionThreads::enqueue(std::function<void()> task) {
     std::lock_guard lock(m_mutex);
     joinEnded();
-    m_tasks.push_back(std::move(task));
+    m_tasks.push_back({std::move(task), std::chrono::steady_clock::now()});
     // Every waiting thread is already promised to an earlier task: this one needs a new thread.
     if (m_tasks.size() > m_idle && m_threads.size() < m_limits.maxThreads) startThread();
     m_wake.notify_one();
@@ -50,11 +59,13 @@ void ConnectionThreads::work() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (!m_tasks.empty()) {
-            std::function<void()> task = std::move(m_tasks.front());
+            Task task = std::move(m_tasks.front());
             m_tasks.pop_front();
             lock.unlock();
-            task();
-            task = nullptr;  // whatever the task holds is released outside the lock
+            t_queuedAt = task.queuedAt;
+            task.run();
+            task.run = nullptr;  // whatever the task holds is released outside the lock
+            t_queuedAt.reset();
             lock.lock();
             continue;
         }

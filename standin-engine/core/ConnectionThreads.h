@@ -37,6 +37,8 @@ public:
     ConnectionThreads& operator=(const ConnectionThreads&) = delete;
 
     void enqueue(std::function<void()> task) override;
+    // When the task running on the calling thread was given to the pool (now, outside a task).
+    static std::chrono::steady_clock::time_point currentTaskQueuedAt();
     // Runs the tasks already given, then ends every thread. Enqueue nothing afterwards.
     void shutdown() override;
 
@@ -48,7 +50,11 @@ private:
     Limits m_limits;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
+    struct Task {
+        std::function<void()> run;
+        std::chrono::steady_clock::time_point queuedAt;
+    };
+    std::deque<Task> m_tasks;
     std::map<std::thread::id, std::thread> m_threads;
     std::vector<std::thread::id> m_ended;
     std::size_t m_idle = 0;

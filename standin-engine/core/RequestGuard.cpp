@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
 #include <string>
 
 #include "core/EngineContext.h"
@@ -95,6 +96,20 @@ void replyAndClose(httplib::Request& req, httplib::Response& res, const Refusal&
                              });
 }
 
+std::atomic<std::size_t> g_bodyBudget{kMaxBodyBytes * 16};
+std::atomic<std::size_t> g_bodyInUse{0};
+thread_local std::size_t t_bodyReserved = 0;
+
+// Takes `length` bytes of the shared body budget for the request read on this thread.
+bool reserveBody(std::size_t length) {
+    std::size_t used = g_bodyInUse.load();
+    do {
+        if (used + length > g_bodyBudget.load()) return false;
+    } while (!g_bodyInUse.compare_exchange_weak(used, used + length));
+    t_bodyReserved += length;
+    return true;
+}
+
 httplib::Server::HandlerResponse guard(const httplib::Request& given, httplib::Response& res,
                                        quint16 port) {
     // The request object is the server's own, not const: the guard may mark it, and reroute
@@ -121,6 +136,15 @@ httplib::Server::HandlerResponse guard(const httplib::Request& given, httplib::R
         req.set_header("Content-Length", "0");
     }
 
+    // The body is read into memory before any route sees it: it must fit in what the bodies
+    // being read together may take.
+    if (bodyLength > 0 && bodyLength <= kMaxBodyBytes && !reserveBody(bodyLength)) {
+        replyAndClose(req, res,
+                      {503, QStringLiteral("The engine is busy reading other requests; try "
+                                           "again in a moment.")});
+        return httplib::Server::HandlerResponse::Handled;
+    }
+
     const auto refusal = refusalFor(req, port, bodyLength);
     if (!refusal) return httplib::Server::HandlerResponse::Unhandled;
     if (bodyLength == 0) {
@@ -135,6 +159,15 @@ httplib::Server::HandlerResponse guard(const httplib::Request& given, httplib::R
 }
 
 }  // namespace
+
+void setBodyBudget(std::size_t bytes) {
+    g_bodyBudget = bytes;
+}
+
+void releaseBody() {
+    g_bodyInUse.fetch_sub(t_bodyReserved);
+    t_bodyReserved = 0;
+}
 
 QString bodyTooLargeDetail() {
     return QStringLiteral("The request is too large: the engine accepts bodies of at most %1 MiB.")

@@ -35,6 +35,12 @@ void installRequestGuard(httplib::Server& server, quint16 port);
 // body can never be taken for the next request on the connection): status and detail.
 std::optional<std::pair<int, QString>> refusalOf(const httplib::Request& req);
 
+// The memory all request bodies being read may take together. A request whose body does not
+// fit in what is left is refused with 503 before its body is read (and its connection closed).
+void setBodyBudget(std::size_t bytes);
+// Gives back what the request just handled on this thread reserved of the budget.
+void releaseBody();
+
 // Detail of a 413 answer for a body over kMaxBodyBytes.
 QString bodyTooLargeDetail();
 

@@ -313,3 +313,27 @@ TEST_F(ProcessTest, StopSignalsOnlyTheRecordedEngineElseMatchesTheEngineFolder) 
         for (qint64 pid : {engine, helper, beside, decoy, other}) killIfAlive(pid);
     }
 }
+
+TEST_F(ProcessTest, AnEngineWhosePortIsTakenIsReportedAndTheStrangerOnItIsNotUsed) {
+    // Another program answers on the engine's port, as an engine would.
+    LoopbackServer stranger;
+    stranger.reply("GET", "/api/status", {.body = "{\"status\":\"ok\"}"});
+    stranger.reply("POST", "/api/config/output", {.body = "{\"path\":\"x\"}"});
+    useEngineAt(QUrl(stranger.baseUrl()));
+    const QByteArray refusal = "port " + QByteArray::number(stranger.port()) + " is in use";
+    writeScript(path("engine/start-engine.sh"), "#!/bin/sh\necho '" + refusal + "' >&2\nexit 1\n");
+
+    // The first wait lasts until the engine has had its say, as the real second does.
+    clock->onSleep = [this, refusal](std::chrono::milliseconds) {
+        waitUntil([&] { return readFile(path("engine.log")).contains(refusal); }, 10000);
+    };
+
+    process->startEngine();
+    ASSERT_TRUE(waitForReadiness());
+    EXPECT_EQ(readiness, QList<bool>{false});
+    EXPECT_EQ(toasts,
+              (QStringList{kStarting, "Couldn't start the engine: " + QString::fromUtf8(refusal)}));
+    EXPECT_FALSE(process->isStarting());
+    for (const auto& request : stranger.requests())
+        EXPECT_NE(request.path, "/api/config/output") << "the projects root went to a stranger";
+}
