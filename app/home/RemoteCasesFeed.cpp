@@ -94,7 +94,8 @@ QCoro::Task<> RemoteCasesFeed::loadRemoteCases() {
     const QString cachePath = m_config.cachePath;
     HTTPResponse reply;
     try {
-        reply = co_await http->send(QStringLiteral("GET"), m_config.address, {}, std::nullopt);
+        reply = co_await http->send(QStringLiteral("GET"), m_config.address, {}, std::nullopt,
+                                    ReplyCap::feed);
     } catch (const std::exception&) {
         co_return;
     }

@@ -53,7 +53,8 @@ QCoro::Task<UpdateChecker::Result> UpdateChecker::check() {
     HTTPResponse reply;
     try {
         HTTPHeaders headers{{QStringLiteral("Accept"), QStringLiteral("application/json")}};
-        reply = co_await http->send(QStringLiteral("GET"), feed, headers, std::nullopt);
+        reply =
+            co_await http->send(QStringLiteral("GET"), feed, headers, std::nullopt, ReplyCap::feed);
     } catch (const std::exception&) {
         co_return failure(QStringLiteral("Couldn't check for updates (connection)."));
     }

@@ -20,4 +20,10 @@ EngineTransportError EngineTransportError::badServerResponse() {
     return {Kind::badServerResponse, QStringLiteral("The server returned a bad response.")};
 }
 
+EngineTransportError EngineTransportError::tooLarge(qint64 cap) {
+    return {Kind::badServerResponse,
+            QStringLiteral("The engine's reply was larger than %1 MiB and was not read.")
+                .arg(cap >> 20)};
+}
+
 }  // namespace kelmora

@@ -42,6 +42,8 @@ public:
 
     static EngineTransportError timedOut();
     static EngineTransportError badServerResponse();
+    // A reply larger than the caller reads (badServerResponse kind).
+    static EngineTransportError tooLarge(qint64 cap);
 
 private:
     Kind m_kind;

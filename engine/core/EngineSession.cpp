@@ -17,6 +17,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const char* const kWholeLimitHit = "kelmoraWholeLimitHit";
+const char* const kTooLarge = "kelmoraReplyTooLarge";
 
 EngineTransportError transportError(QNetworkReply::NetworkError error, const QString& text) {
     using E = QNetworkReply::NetworkError;
@@ -99,8 +100,25 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
         timer->start(*m_limits.whole);
     }
 
+    // Nothing past the cap is read: a reply that announces or brings more is stopped there.
+    const auto overCap = [reply](qint64 size) {
+        if (size <= maxReplyBytes || reply->property(kTooLarge).toBool()) return;
+        reply->setProperty(kTooLarge, true);
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, overCap] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid()) overCap(length.toLongLong());
+    });
+    connect(reply, &QNetworkReply::readyRead, reply,
+            [reply, overCap] { overCap(reply->bytesAvailable()); });
+
     co_await reply;
 
+    if (reply->property(kTooLarge).toBool()) {
+        reply->deleteLater();
+        throw EngineTransportError::tooLarge(maxReplyBytes);
+    }
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool wholeLimitHit = reply->property(kWholeLimitHit).toBool();

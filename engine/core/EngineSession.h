@@ -37,6 +37,9 @@ public:
         // The whole exchange, however busy, fails after this long; none for no limit.
         std::optional<std::chrono::milliseconds> whole;
     };
+    // The largest reply body read: the engine answers with JSON (lists, settings, file names),
+    // never with media. A longer reply ends the call with EngineTransportError::tooLarge.
+    static constexpr qint64 maxReplyBytes = qint64(8) << 20;
 
     // Quick calls: status, lists, settings. GETs 30 s, POSTs 60 s without a byte.
     static Limits shortLimits();

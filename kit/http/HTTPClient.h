@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "kit/Models.h"
+
 namespace kelmora {
 
 using HTTPHeaders = QMap<QString, QString>;
@@ -34,16 +36,33 @@ struct HTTPResponse {
     bool isSuccess() const { return status >= 200 && status <= 299; }
 };
 
+// The most a reply body may hold, by what the reply is for. A reply is read only up to its cap:
+// one that announces or sends more ends the call, so a broken or hostile server cannot fill the
+// memory.
+namespace ReplyCap {
+// A small JSON document the studio fetches on its own (update and case feeds).
+constexpr qint64 feed = qint64(1) << 20;
+// The JSON answers of the engine and the cloud services (job ids, status, lists).
+constexpr qint64 json = qint64(4) << 20;
+// A finished image, as bytes or inside a JSON answer (base64): a 4K PNG with room to spare.
+constexpr qint64 image = qint64(64) << 20;
+}  // namespace ReplyCap
+
+// The error of a reply larger than its cap.
+ProviderError replyTooLarge(qint64 cap);
+
 class HTTPClient {
 public:
     virtual ~HTTPClient() = default;
 
     // Sends one request and returns the reply whatever its status (4xx and 5xx included).
-    // Throws ProviderError::network when no reply came (refused, unreachable, timed out).
-    // The method goes out exactly as given ("GET", "POST"); the client adds no headers of its
-    // own choosing. An absent body sends none.
+    // Throws ProviderError::network when no reply came (refused, unreachable, timed out), and
+    // replyTooLarge when the body is larger than `maxReplyBytes` (ReplyCap), which is all that
+    // is read of it. The method goes out exactly as given ("GET", "POST"); the client adds no
+    // headers of its own choosing. An absent body sends none.
     virtual QCoro::Task<HTTPResponse> send(QString method, QUrl url, HTTPHeaders headers,
-                                           std::optional<QByteArray> body) = 0;
+                                           std::optional<QByteArray> body,
+                                           qint64 maxReplyBytes) = 0;
 };
 
 }  // namespace kelmora

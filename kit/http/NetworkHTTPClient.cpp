@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -50,8 +51,17 @@ std::shared_ptr<NetworkHTTPClient> NetworkHTTPClient::makeDefault() {
     return std::make_shared<NetworkHTTPClient>(Limits{});
 }
 
+ProviderError replyTooLarge(qint64 cap) {
+    const QString size = cap >= (qint64(1) << 20)
+                             ? QStringLiteral("%1 MiB").arg(cap >> 20)
+                             : QStringLiteral("%1 KiB").arg(std::max<qint64>(1, cap >> 10));
+    return ProviderError::network(
+        QStringLiteral("The reply was larger than %1 and was not read.").arg(size));
+}
+
 QCoro::Task<HTTPResponse> NetworkHTTPClient::send(QString method, QUrl url, HTTPHeaders headers,
-                                                  std::optional<QByteArray> body) {
+                                                  std::optional<QByteArray> body,
+                                                  qint64 maxReplyBytes) {
     QNetworkRequest request(url);
     // Qt's transfer time-out restarts whenever data arrives: it is the idle limit.
     request.setTransferTimeout(int(m_limits.idle.count()));
@@ -80,8 +90,23 @@ QCoro::Task<HTTPResponse> NetworkHTTPClient::send(QString method, QUrl url, HTTP
     });
     wholeTimer.start(m_limits.whole);
 
+    // The size cap: a reply that announces more, or has brought more, is stopped there.
+    bool tooLarge = false;
+    const auto overCap = [&tooLarge, raw, maxReplyBytes](qint64 size) {
+        if (tooLarge || size <= maxReplyBytes) return;
+        tooLarge = true;
+        raw->abort();
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, overCap] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid()) overCap(length.toLongLong());
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw,
+                     [raw, overCap] { overCap(raw->bytesAvailable()); });
+
     co_await raw;
     wholeTimer.stop();
+    if (tooLarge) throw replyTooLarge(maxReplyBytes);
 
     const QNetworkReply::NetworkError error = raw->error();
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -35,7 +35,7 @@ public:
     // same scheme, host and port; a redirect elsewhere ends it with ProviderError::network. Any
     // other request follows redirects that do not go from HTTPS to HTTP.
     QCoro::Task<HTTPResponse> send(QString method, QUrl url, HTTPHeaders headers,
-                                   std::optional<QByteArray> body) override;
+                                   std::optional<QByteArray> body, qint64 maxReplyBytes) override;
 
     // True when the request has a body or a header other than Accept, Accept-Language,
     // Content-Type, Content-Length and User-Agent: keys and tokens travel in such headers.

@@ -86,7 +86,7 @@ QCoro::Task<GeneratedImage> BFLProvider::generate(GenerationRequest request,
     const QByteArray body = json::compactBytes(requestBody(request));
     const HTTPResponse submitted = co_await m_http->send(
         QStringLiteral("POST"), cloud::endpoint(m_baseURL, QStringLiteral("/v1/") + model.id),
-        headers, body);
+        headers, body, ReplyCap::json);
     if (!submitted.isSuccess())
         throw HTTPMapper::error(submitted.status, submitted.body, providerID);
 
@@ -103,8 +103,8 @@ QCoro::Task<GeneratedImage> BFLProvider::generate(GenerationRequest request,
 
     std::optional<QUrl> sample;
     for (qint64 poll = 1;; ++poll) {
-        const HTTPResponse reply =
-            co_await m_http->send(QStringLiteral("GET"), *pollURL, headers, std::nullopt);
+        const HTTPResponse reply = co_await m_http->send(QStringLiteral("GET"), *pollURL, headers,
+                                                         std::nullopt, ReplyCap::json);
         if (!reply.isSuccess()) throw HTTPMapper::error(reply.status, reply.body, providerID);
         const QJsonObject state = HTTPMapper::json(reply.body);
         const QJsonValue status = state.value(QStringLiteral("status"));
@@ -130,8 +130,8 @@ QCoro::Task<GeneratedImage> BFLProvider::generate(GenerationRequest request,
     const QString scheme = sample->scheme().toLower();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
         throw ProviderError::server(0, kNoImage);
-    const HTTPResponse image =
-        co_await m_http->send(QStringLiteral("GET"), *sample, HTTPHeaders{}, std::nullopt);
+    const HTTPResponse image = co_await m_http->send(QStringLiteral("GET"), *sample, HTTPHeaders{},
+                                                     std::nullopt, ReplyCap::image);
     if (!image.isSuccess()) throw HTTPMapper::error(image.status, image.body, providerID);
     co_return cloud::result(image.body, model, std::move(request));
 }

@@ -73,7 +73,8 @@ QCoro::Task<GeneratedImage> generateViaImagesEndpoint(std::shared_ptr<HTTPClient
     const HTTPHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + apiKey},
                               {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
     const QByteArray bytes = json::compactBytes(body);
-    const HTTPResponse reply = co_await http->send(QStringLiteral("POST"), url, headers, bytes);
+    const HTTPResponse reply = co_await http->send(QStringLiteral("POST"), url, headers, bytes,
+                                                   ReplyCap::image);  // base64 image inside
     if (!reply.isSuccess()) throw HTTPMapper::error(reply.status, reply.body, providerID);
 
     const QString image = generationsImage(HTTPMapper::json(reply.body), reply.status);

@@ -86,7 +86,8 @@ QCoro::Task<GeneratedImage> GoogleProvider::generate(GenerationRequest request,
     const HTTPHeaders headers{{QStringLiteral("x-goog-api-key"), *apiKey},
                               {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
     const QByteArray body = json::compactBytes(requestBody(request));
-    const HTTPResponse reply = co_await m_http->send(QStringLiteral("POST"), url, headers, body);
+    const HTTPResponse reply = co_await m_http->send(QStringLiteral("POST"), url, headers, body,
+                                                     ReplyCap::image);  // base64 image inside
     if (!reply.isSuccess()) throw HTTPMapper::error(reply.status, reply.body, providerID);
 
     const std::optional<QString> image = inlineImage(HTTPMapper::json(reply.body));

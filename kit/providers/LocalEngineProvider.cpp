@@ -102,8 +102,9 @@ QCoro::Task<GeneratedImage> LocalEngineProvider::generate(GenerationRequest requ
     Q_UNUSED(apiKey);
     const QByteArray body = json::compactBytes(requestBody(request));
     HTTPHeaders headers{{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
-    const HTTPResponse reply = co_await m_http->send(
-        QStringLiteral("POST"), endpoint(QStringLiteral("/api/generate")), headers, body);
+    const HTTPResponse reply =
+        co_await m_http->send(QStringLiteral("POST"), endpoint(QStringLiteral("/api/generate")),
+                              headers, body, ReplyCap::json);
     if (!reply.isSuccess()) throw HTTPMapper::error(reply.status, reply.body, providerID);
 
     const QJsonObject object = HTTPMapper::json(reply.body);
@@ -124,8 +125,8 @@ QCoro::Task<GeneratedImage> LocalEngineProvider::generate(GenerationRequest requ
     // address the engine does not listen on.
     imageURL.setHost(m_baseURL.host());
 
-    const HTTPResponse image =
-        co_await m_http->send(QStringLiteral("GET"), imageURL, HTTPHeaders{}, std::nullopt);
+    const HTTPResponse image = co_await m_http->send(QStringLiteral("GET"), imageURL, HTTPHeaders{},
+                                                     std::nullopt, ReplyCap::image);
     if (!image.isSuccess()) throw HTTPMapper::error(image.status, image.body, providerID);
 
     GeneratedImage result;

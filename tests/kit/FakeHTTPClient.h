@@ -17,6 +17,7 @@ struct SentRequest {
     QUrl url;
     HTTPHeaders headers;
     std::optional<QByteArray> body;
+    qint64 maxReplyBytes = 0;
 };
 
 class FakeHTTPClient : public HTTPClient {
@@ -32,13 +33,16 @@ public:
 
     const QList<SentRequest>& sent() const { return m_sent; }
 
+    // A scripted reply larger than the call's cap fails as the real client does.
     QCoro::Task<HTTPResponse> send(QString method, QUrl url, HTTPHeaders headers,
-                                   std::optional<QByteArray> body) override {
-        m_sent.append({method, url, headers, body});
+                                   std::optional<QByteArray> body, qint64 maxReplyBytes) override {
+        m_sent.append({method, url, headers, body, maxReplyBytes});
         if (m_script.empty()) throw ProviderError::network(QStringLiteral("not scripted"));
         Outcome next = std::move(m_script.front());
         m_script.pop_front();
         if (auto* error = std::get_if<ProviderError>(&next)) throw *error;
+        if (std::get<HTTPResponse>(next).body.size() > maxReplyBytes)
+            throw replyTooLarge(maxReplyBytes);
         co_return std::get<HTTPResponse>(std::move(next));
     }
 

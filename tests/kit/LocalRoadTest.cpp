@@ -115,8 +115,8 @@ TEST(LocalRoad, BusyEngineAnswers429AndACancelledRunAnswers499) {
     // Let the first request reach the engine before asking again.
     bool busy = false;
     for (int i = 0; i < 500 && !busy; ++i) {
-        const HTTPResponse status =
-            run(road.http->send("GET", engine.url("/api/status"), {}, std::nullopt));
+        const HTTPResponse status = run(
+            road.http->send("GET", engine.url("/api/status"), {}, std::nullopt, ReplyCap::json));
         busy = QJsonDocument::fromJson(status.body).object().value("busy").toBool();
         if (!busy) QThread::msleep(10);
     }
@@ -124,9 +124,9 @@ TEST(LocalRoad, BusyEngineAnswers429AndACancelledRunAnswers499) {
 
     EXPECT_EQ(failureOf(road.service.generate(request())), ProviderError::rateLimited());
 
-    const HTTPResponse cancel =
-        run(road.http->send("POST", engine.url("/api/cancel"),
-                            {{"Content-Type", "application/json"}}, QByteArray("{}")));
+    const HTTPResponse cancel = run(road.http->send("POST", engine.url("/api/cancel"),
+                                                    {{"Content-Type", "application/json"}},
+                                                    QByteArray("{}"), ReplyCap::json));
     EXPECT_EQ(cancel.status, 200);
     const ProviderError cancelled = failureOf(std::move(slow));
     EXPECT_EQ(cancelled.kind(), ProviderError::Kind::server);

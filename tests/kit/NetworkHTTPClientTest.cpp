@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
 
 #include "Coro.h"
 #include "LoopbackServer.h"
@@ -27,7 +29,7 @@ TEST(NetworkHTTPClient, SendsTheRequestAsGivenAndReturnsFailedRepliesToo) {
     const QByteArray body = R"({"prompt":"a fox"})";
     HTTPHeaders headers{{"Content-Type", "application/json"}, {"Authorization", "Key k"}};
     const HTTPResponse reply =
-        test::run(client.send("POST", server.url("/api/generate"), headers, body));
+        test::run(client.send("POST", server.url("/api/generate"), headers, body, ReplyCap::json));
 
     EXPECT_EQ(reply.status, 503);
     EXPECT_EQ(reply.body, R"({"detail":"warming up"})");
@@ -49,7 +51,7 @@ TEST(NetworkHTTPClient, GetWithoutBodyReturnsBytesWhole) {
     server.reply("GET", "/img.png", {.body = png, .contentType = "image/png"});
     NetworkHTTPClient client;
     const HTTPResponse reply =
-        test::run(client.send("GET", server.url("/img.png"), {}, std::nullopt));
+        test::run(client.send("GET", server.url("/img.png"), {}, std::nullopt, ReplyCap::image));
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, png);
     EXPECT_TRUE(server.requests().at(0).body.isEmpty());
@@ -65,7 +67,7 @@ TEST(NetworkHTTPClient, NoListenerIsANetworkError) {
     NetworkHTTPClient client;
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/generate").arg(port));
     try {
-        test::run(client.send("POST", url, {}, QByteArray("{}")));
+        test::run(client.send("POST", url, {}, QByteArray("{}"), ReplyCap::json));
         FAIL() << "no error";
     } catch (const ProviderError& e) {
         EXPECT_EQ(e.kind(), ProviderError::Kind::network);
@@ -88,7 +90,8 @@ TEST(NetworkHTTPClient, BothTimeLimitsEndAStalledRequest) {
         server.reply("POST", "/api/generate", {.body = "{}", .delay = milliseconds(5000)});
         NetworkHTTPClient client(c.limits);
         try {
-            test::run(client.send("POST", server.url("/api/generate"), {}, QByteArray("{}")));
+            test::run(client.send("POST", server.url("/api/generate"), {}, QByteArray("{}"),
+                                  ReplyCap::json));
             ADD_FAILURE() << c.name << ": no error";
         } catch (const ProviderError& e) {
             EXPECT_EQ(e, ProviderError::network("The request timed out.")) << c.name;
@@ -115,8 +118,8 @@ TEST(NetworkHTTPClient, KeysNeverFollowARedirectToAnotherOrigin) {
                 const std::optional<QByteArray> body =
                     QByteArray(method) == "POST" ? std::optional<QByteArray>("{}") : std::nullopt;
                 try {
-                    test::run(
-                        client.send(method, service.url("/v1/jobs"), {{"x-key", "secret"}}, body));
+                    test::run(client.send(method, service.url("/v1/jobs"), {{"x-key", "secret"}},
+                                          body, ReplyCap::json));
                     ADD_FAILURE() << "the redirect was followed";
                 } catch (const ProviderError& e) {
                     EXPECT_EQ(e.kind(), ProviderError::Kind::network);
@@ -141,15 +144,15 @@ TEST(NetworkHTTPClient, RedirectsWithinTheOriginAndPlainDownloadsAreFollowed) {
         {.status = 302, .headers = {{"Location", content.url("/sample.png").toEncoded()}}});
     NetworkHTTPClient client;
 
-    const HTTPResponse polled = test::run(
-        client.send("GET", service.url("/v1/get_result"), {{"x-key", "secret"}}, std::nullopt));
+    const HTTPResponse polled = test::run(client.send(
+        "GET", service.url("/v1/get_result"), {{"x-key", "secret"}}, std::nullopt, ReplyCap::json));
     EXPECT_EQ(polled.status, 200);
     EXPECT_EQ(polled.body, R"({"ready":true})");
     EXPECT_EQ(service.requests().last().header("x-key"), "secret");
 
     // A download that carries nothing secret may be handed to a content server.
     const HTTPResponse image =
-        test::run(client.send("GET", service.url("/delivery"), {}, std::nullopt));
+        test::run(client.send("GET", service.url("/delivery"), {}, std::nullopt, ReplyCap::image));
     EXPECT_EQ(image.status, 200);
     EXPECT_EQ(image.body, "PNG");
     ASSERT_EQ(content.requestCount(), 1);
@@ -164,4 +167,83 @@ TEST(NetworkHTTPClient, WhatCountsAsARequestThatMayCarryASecret) {
     EXPECT_TRUE(NetworkHTTPClient::mayCarrySecrets({}, QByteArray()));
     for (const char* name : {"Authorization", "x-key", "x-goog-api-key", "Cookie", "X-Anything"})
         EXPECT_TRUE(NetworkHTTPClient::mayCarrySecrets({{name, "v"}}, none)) << name;
+}
+
+namespace {
+
+// Answers every connection with a body of `total` bytes, with or without announcing its length,
+// written a piece at a time as the client takes it; counts what it wrote.
+struct Firehose {
+    QTcpServer server;
+    qint64 total = 0;
+    bool announce = false;
+    qint64 written = 0;
+
+    Firehose(qint64 size, bool withLength) : total(size), announce(withLength) {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (socket->property("answered").toBool()) return;
+                socket->readAll();
+                socket->setProperty("answered", true);
+                QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+                if (announce) head += "Content-Length: " + QByteArray::number(total) + "\r\n";
+                socket->write(head + "Connection: close\r\n\r\n");
+                more(socket);
+            });
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket,
+                             [this, socket] { more(socket); });
+        });
+    }
+    void more(QTcpSocket* socket) {
+        if (socket->bytesToWrite() > (1 << 20)) return;
+        if (written >= total) {
+            socket->disconnectFromHost();
+            return;
+        }
+        const qint64 piece = std::min<qint64>(64 * 1024, total - written);
+        written += socket->write(QByteArray(piece, 'x'));
+    }
+    QUrl url() const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/feed").arg(server.serverPort()));
+    }
+};
+
+}  // namespace
+
+TEST(NetworkHTTPClient, RepliesPastTheirCapAreNotReadWhole) {
+    struct Case {
+        const char* name;
+        qint64 size;
+        bool announced;
+        qint64 cap;
+        bool fits;
+    };
+    const qint64 MiB = 1 << 20;
+    const Case cases[] = {
+        {"exactly the cap", MiB, true, MiB, true},
+        {"exactly the cap, unannounced", MiB, false, MiB, true},
+        {"one byte over", MiB + 1, true, MiB, false},
+        {"announced far over", 1000 * MiB, true, MiB, false},
+        {"sent far over without a length", 1000 * MiB, false, MiB, false},
+        {"an image under its cap", 5 * MiB, false, ReplyCap::image, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Firehose hose(c.size, c.announced);
+        NetworkHTTPClient client;
+        try {
+            const HTTPResponse reply =
+                test::run(client.send("GET", hose.url(), {}, std::nullopt, c.cap));
+            EXPECT_TRUE(c.fits) << "read " << reply.body.size() << " bytes";
+            EXPECT_EQ(reply.body.size(), c.size);
+        } catch (const ProviderError& e) {
+            EXPECT_FALSE(c.fits) << e.text().toStdString();
+            EXPECT_EQ(e, replyTooLarge(c.cap));
+            EXPECT_EQ(e.text(), "The reply was larger than 1 MiB and was not read.");
+            // Reading stopped near the cap: the rest of the reply was never sent.
+            EXPECT_LT(hose.written, 64 * MiB);
+        }
+    }
 }

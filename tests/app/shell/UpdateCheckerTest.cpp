@@ -116,7 +116,8 @@ TEST_F(UpdateCheckerTest, BadAnswersFailWithoutReporting) {
 class HeldHTTPClient : public HTTPClient {
 public:
     HeldHTTPClient() { gate.start(); }
-    QCoro::Task<HTTPResponse> send(QString, QUrl, HTTPHeaders, std::optional<QByteArray>) override {
+    QCoro::Task<HTTPResponse> send(QString, QUrl, HTTPHeaders, std::optional<QByteArray>,
+                                   qint64) override {
         QFuture<void> opened = gate.future();
         co_await opened;
         co_return HTTPResponse{200, {}, R"({"version": "9.0", "url": "https://example.com/r"})"};

@@ -2,6 +2,7 @@
 // what a healthy engine never would.
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
 #include <QTcpServer>
 
 #include "Coro.h"
@@ -220,4 +221,28 @@ TEST(EngineClientState, StartsEmpty) {
     EXPECT_TRUE(client.downloadStats().isEmpty());
     EXPECT_EQ(EngineClient::localSizes().size(), 3);
     EXPECT_EQ(EngineClient::localSizes()[1], (ImageSize{"Portre 2:3", 832, 1216}));
+}
+
+TEST_F(EngineClientCore, RepliesPastTheSizeCapEndTheCallWithAClearError) {
+    const qint64 cap = EngineSession::maxReplyBytes;
+    struct Case {
+        qint64 size;
+        bool fits;
+    };
+    for (const Case& c : {Case{cap, true}, Case{cap + 1, false}, Case{4 * cap, false}}) {
+        SCOPED_TRACE(c.size);
+        // Bytes that do not compress, so the size sent is the size read.
+        QByteArray body(c.size, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(body.data()),
+                                      body.size() / qsizetype(sizeof(quint32)));
+        script(200, body, "application/octet-stream");
+        try {
+            const QByteArray bytes = test::run(client.getBytes("/api/x"));
+            EXPECT_TRUE(c.fits);
+            EXPECT_EQ(bytes.size(), c.size);
+        } catch (const EngineTransportError& e) {
+            EXPECT_FALSE(c.fits);
+            EXPECT_EQ(e.message(), "The engine's reply was larger than 8 MiB and was not read.");
+        }
+    }
 }
