@@ -8,6 +8,10 @@
 #include <QThread>
 #include <stdexcept>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace kelmora::test {
 
 namespace {
@@ -88,6 +92,8 @@ bool StandinEngine::tryStart(quint16 port, QString& failure) {
     m_log.clear();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // A test program that crashes or is killed takes its engine with it.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     QStringList args{"--port",      QString::number(port), "--data-dir",
                      m_data.path(), "--work-ms",           QString::number(m_options.workMs)};
     if (m_options.withOutput) args << "--output" << m_output.path();

@@ -15,6 +15,18 @@ void isolateHome();
 // The temporary home of this process.
 QString homeDir();
 
+// Ends every process of this user whose command line names the temporary home (engines that
+// tests installed and started there, scripts they wrote): the termination signal, then a kill
+// for any still running after a grace period. Returns how many were found.
+int stopProcessesStartedFromHome();
+
+// Installs the listener that gives every test of a program the state a fresh process has:
+// after each test, processes started from the home are stopped, the home's folders are emptied
+// (settings included) and the environment is put back as it was before the first test. So a
+// program run whole behaves as each of its tests run alone. Call once, after the application
+// object exists.
+void isolateTestsFromEachOther();
+
 // tests/data/<name>
 QString dataPath(const QString& name);
 

@@ -21,5 +21,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     kelmora::AppPaths::setUpApplicationIdentity();
-    return RUN_ALL_TESTS();
+    kelmora::test::isolateTestsFromEachOther();
+    const int failed = RUN_ALL_TESTS();
+    kelmora::test::stopProcessesStartedFromHome();
+    return failed;
 }
