@@ -30,7 +30,8 @@ int clampByte(double v) {
 // A smooth random field in [-1, 1]: a coarse grid of random values scaled up smoothly.
 QImage noiseField(QSize size, int cells, std::mt19937& rng) {
     std::uniform_int_distribution<int> v(0, 255);
-    QImage coarse(cells, std::max(2, cells * size.height() / size.width()), QImage::Format_Grayscale8);
+    QImage coarse(cells, std::max(2, cells * size.height() / size.width()),
+                  QImage::Format_Grayscale8);
     for (int y = 0; y < coarse.height(); ++y)
         for (int x = 0; x < coarse.width(); ++x) coarse.scanLine(y)[x] = uchar(v(rng));
     return coarse.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -129,8 +130,8 @@ QImage skyOverGround(QSize size, double horizon, QColor ground, std::mt19937& rn
     sky.setColorAt(0, QColor(92, 140, 210));
     sky.setColorAt(1, QColor(190, 212, 232));
     p.fillRect(QRect(0, 0, size.width(), h), sky);
-    QImage grass = vertical(QSize(size.width(), size.height() - h), ground.lighter(112),
-                            ground.darker(125));
+    QImage grass =
+        vertical(QSize(size.width(), size.height() - h), ground.lighter(112), ground.darker(125));
     addTexture(grass, 40, 0.22, rng);
     addTexture(grass, 90, 0.12, rng);
     p.drawImage(0, h, grass);
@@ -173,8 +174,9 @@ QImage room(QSize size, QColor wall, std::mt19937& rng) {
         double x = 0.67 * w;
         while (x < 0.94 * w) {
             const double bw = (0.012 + 0.018 * u(rng)) * w, bh = (0.06 + 0.05 * u(rng)) * h;
-            p.fillRect(QRectF(x, y - bh, bw, bh),
-                       QColor::fromHsv(int(u(rng) * 359), 90 + int(u(rng) * 100), 90 + int(u(rng) * 120)));
+            p.fillRect(
+                QRectF(x, y - bh, bw, bh),
+                QColor::fromHsv(int(u(rng) * 359), 90 + int(u(rng) * 100), 90 + int(u(rng) * 120)));
             x += bw + 1;
         }
     }
@@ -195,7 +197,8 @@ QImage room(QSize size, QColor wall, std::mt19937& rng) {
 
 // A crowd or a garden far out of focus: coloured blobs, blurred hard.
 QImage softFocus(QSize size, std::mt19937& rng, int hueBase) {
-    QImage img = vertical(size, QColor::fromHsv(hueBase, 80, 150), QColor::fromHsv((hueBase + 30) % 360, 90, 110));
+    QImage img = vertical(size, QColor::fromHsv(hueBase, 80, 150),
+                          QColor::fromHsv((hueBase + 30) % 360, 90, 110));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -221,7 +224,8 @@ QImage street(QSize size, std::mt19937& rng) {
     while (x < w) {
         const double hw = (0.16 + 0.04 * u(rng)) * w;
         const double top = (0.12 + 0.1 * u(rng)) * h;
-        const QColor wall = QColor::fromHsv(15 + int(u(rng) * 40), 40 + int(u(rng) * 70), 150 + int(u(rng) * 80));
+        const QColor wall =
+            QColor::fromHsv(15 + int(u(rng) * 40), 40 + int(u(rng) * 70), 150 + int(u(rng) * 80));
         p.fillRect(QRectF(x, top, hw, 0.8 * h - top), wall);
         p.fillRect(QRectF(x, top, hw, 0.02 * h), wall.darker(150));
         for (double wy = top + 0.06 * h; wy < 0.66 * h; wy += 0.11 * h)
@@ -244,8 +248,9 @@ QImage bricks(QSize size, std::mt19937& rng) {
     const int bh = std::max(6, size.height() / 18), bw = bh * 2 + bh / 2;
     for (int row = 0; row * bh < size.height(); ++row)
         for (int x = (row % 2) * -bw / 2; x < size.width(); x += bw)
-            p.fillRect(QRect(x + 1, row * bh + 1, bw - 2, bh - 2),
-                       QColor(clampByte(150 + d(rng)), clampByte(70 + d(rng)), clampByte(52 + d(rng))));
+            p.fillRect(
+                QRect(x + 1, row * bh + 1, bw - 2, bh - 2),
+                QColor(clampByte(150 + d(rng)), clampByte(70 + d(rng)), clampByte(52 + d(rng))));
     p.end();
     addTexture(img, 60, 0.08, rng);
     return img;
@@ -260,7 +265,8 @@ QImage foliage(QSize size, std::mt19937& rng) {
     std::uniform_real_distribution<double> u(0, 1);
     for (int i = 0; i < 900; ++i) {
         const QPointF at(u(rng) * size.width(), u(rng) * size.height());
-        p.setBrush(QColor::fromHsv(80 + int(u(rng) * 50), 120 + int(u(rng) * 100), 50 + int(u(rng) * 150)));
+        p.setBrush(QColor::fromHsv(80 + int(u(rng) * 50), 120 + int(u(rng) * 100),
+                                   50 + int(u(rng) * 150)));
         p.save();
         p.translate(at);
         p.rotate(u(rng) * 360);
@@ -276,8 +282,9 @@ QImage planks(QSize size, std::mt19937& rng) {
     std::uniform_int_distribution<int> d(-14, 14);
     const int pw = std::max(8, size.width() / 7);
     for (int x = 0; x < size.width(); x += pw)
-        p.fillRect(QRect(x, 0, pw - 2, size.height()),
-                   QColor(clampByte(160 + d(rng)), clampByte(118 + d(rng)), clampByte(78 + d(rng))));
+        p.fillRect(
+            QRect(x, 0, pw - 2, size.height()),
+            QColor(clampByte(160 + d(rng)), clampByte(118 + d(rng)), clampByte(78 + d(rng))));
     p.end();
     // Grain running along the planks.
     const QImage f = noiseField(QSize(size.width(), 8), size.width() / 2, rng)
@@ -296,7 +303,8 @@ QImage planks(QSize size, std::mt19937& rng) {
 QImage sea(QSize size, std::mt19937& rng) {
     QImage img = vertical(size, QColor(150, 190, 230), QColor(226, 232, 236));
     QPainter p(&img);
-    QImage water = vertical(QSize(size.width(), size.height() / 2), QColor(40, 100, 150), QColor(30, 70, 110));
+    QImage water =
+        vertical(QSize(size.width(), size.height() / 2), QColor(40, 100, 150), QColor(30, 70, 110));
     addTexture(water, 70, 0.15, rng);
     p.drawImage(0, size.height() / 2, water);
     return img;
@@ -487,7 +495,8 @@ QList<Scene> scenes() {
     QList<Scene> out;
     std::mt19937 rng(20261212);
     const QSize land(320, 240), port(240, 320), square(288, 288);
-    const auto sub = [&](const QString& name, const QString& about, QImage back, QList<Shape> shapes) {
+    const auto sub = [&](const QString& name, const QString& about, QImage back,
+                         QList<Shape> shapes) {
         out.append(compose(name, about, std::move(back), shapes, rng));
     };
 
@@ -507,8 +516,8 @@ QList<Scene> scenes() {
     sub("bottle-gradient", "a green bottle on a gradient backdrop",
         studio(port, QColor(236, 236, 240), QColor(120, 126, 140), rng),
         {bottle(QRectF(84, 130, 72, 150), QColor(40, 120, 70))});
-    sub("mug-planks", "a white mug on a wooden table",
-        planks(land, rng), {mug(QRectF(110, 80, 90, 100), QColor(236, 236, 232))});
+    sub("mug-planks", "a white mug on a wooden table", planks(land, rng),
+        {mug(QRectF(110, 80, 90, 100), QColor(236, 236, 232))});
 
     // Subjects that fill much of the frame.
     sub("cat-face-close", "an animal's head filling most of the frame, fur, ears",
@@ -519,15 +528,14 @@ QList<Scene> scenes() {
         studio(port, QColor(90, 110, 130), QColor(60, 70, 90), rng),
         {person({120, 120}, 62, QColor(214, 170, 140), QColor(190, 180, 160), 320),
          face({120, 120}, 62, QColor(214, 170, 140))});
-    sub("portrait-room", "a person before a cluttered room",
-        room(port, QColor(210, 200, 180), rng),
+    sub("portrait-room", "a person before a cluttered room", room(port, QColor(210, 200, 180), rng),
         {person({120, 140}, 48, QColor(200, 150, 120), QColor(40, 60, 120), 320),
          face({120, 140}, 48, QColor(200, 150, 120))});
     sub("melon-fills", "a melon filling over half of the frame",
         studio(land, QColor(240, 236, 228), QColor(200, 196, 188), rng),
         {fruit({160, 128}, 104, QColor(120, 170, 70), 0.6)});
-    sub("product-fills", "a large bottle filling the frame's height",
-        softFocus(port, rng, 200), {bottle(QRectF(60, 104, 120, 214), QColor(170, 60, 40))});
+    sub("product-fills", "a large bottle filling the frame's height", softFocus(port, rng, 200),
+        {bottle(QRectF(60, 104, 120, 214), QColor(170, 60, 40))});
 
     // Several subjects.
     sub("two-people-room", "two people side by side in a living room",
@@ -538,37 +546,37 @@ QList<Scene> scenes() {
          face({222, 112}, 38, QColor(150, 100, 80))});
     sub("three-fruit", "three fruit in a row on a table",
         studio(land, QColor(234, 230, 220), QColor(196, 188, 176), rng),
-        {fruit({70, 140}, 40, QColor(200, 40, 40), 0.6), fruit({160, 146}, 44, QColor(240, 200, 40), 0.6),
+        {fruit({70, 140}, 40, QColor(200, 40, 40), 0.6),
+         fruit({160, 146}, 44, QColor(240, 200, 40), 0.6),
          fruit({252, 138}, 38, QColor(90, 160, 50), 0.6)});
     sub("two-bottles", "two bottles of different colours",
         studio(port, QColor(220, 226, 232), QColor(170, 178, 190), rng),
         {bottle(QRectF(40, 150, 64, 130), QColor(40, 90, 170)),
          bottle(QRectF(136, 140, 64, 140), QColor(200, 120, 30))});
-    sub("butterflies", "two butterflies over blurred flowers",
-        softFocus(land, rng, 300),
-        {butterfly({100, 110}, 52, QColor(240, 150, 30)), butterfly({232, 140}, 44, QColor(60, 90, 200))});
+    sub("butterflies", "two butterflies over blurred flowers", softFocus(land, rng, 300),
+        {butterfly({100, 110}, 52, QColor(240, 150, 30)),
+         butterfly({232, 140}, 44, QColor(60, 90, 200))});
 
     // Cluttered indoor-like backdrops.
     sub("vase-shelf-room", "a vase in front of shelves and a window",
         room(square, QColor(230, 220, 200), rng), {vase({150, 160}, 80, QColor(170, 40, 90))});
-    sub("mug-room", "a red mug before a busy room",
-        room(land, QColor(200, 214, 220), rng), {mug(QRectF(120, 110, 70, 80), QColor(190, 40, 40))});
-    sub("apple-bricks", "an apple before a brick wall",
-        bricks(square, rng), {fruit({144, 150}, 70, QColor(120, 190, 60), 0.6)});
-    sub("bottle-foliage", "a white bottle before dense leaves",
-        foliage(port, rng), {bottle(QRectF(80, 120, 80, 160), QColor(236, 236, 230))});
+    sub("mug-room", "a red mug before a busy room", room(land, QColor(200, 214, 220), rng),
+        {mug(QRectF(120, 110, 70, 80), QColor(190, 40, 40))});
+    sub("apple-bricks", "an apple before a brick wall", bricks(square, rng),
+        {fruit({144, 150}, 70, QColor(120, 190, 60), 0.6)});
+    sub("bottle-foliage", "a white bottle before dense leaves", foliage(port, rng),
+        {bottle(QRectF(80, 120, 80, 160), QColor(236, 236, 230))});
 
     // Soft-focus backdrops.
-    sub("player-crowd", "a player before a blurred crowd",
-        softFocus(port, rng, 20),
+    sub("player-crowd", "a player before a blurred crowd", softFocus(port, rng, 20),
         {person({120, 130}, 42, QColor(200, 160, 130), QColor(30, 160, 90), 320),
          face({120, 130}, 42, QColor(200, 160, 130))});
-    sub("butterfly-garden", "a butterfly over a blurred garden",
-        softFocus(square, rng, 90), {butterfly({144, 144}, 80, QColor(250, 220, 60))});
-    sub("flower-vase-bokeh", "a pale vase before warm bokeh",
-        softFocus(port, rng, 20), {vase({120, 170}, 100, QColor(220, 225, 235))});
-    sub("fruit-soft-field", "an orange before a soft green field",
-        softFocus(land, rng, 110), {fruit({170, 120}, 66, QColor(240, 140, 30), 0.6)});
+    sub("butterfly-garden", "a butterfly over a blurred garden", softFocus(square, rng, 90),
+        {butterfly({144, 144}, 80, QColor(250, 220, 60))});
+    sub("flower-vase-bokeh", "a pale vase before warm bokeh", softFocus(port, rng, 20),
+        {vase({120, 170}, 100, QColor(220, 225, 235))});
+    sub("fruit-soft-field", "an orange before a soft green field", softFocus(land, rng, 110),
+        {fruit({170, 120}, 66, QColor(240, 140, 30), 0.6)});
     sub("person-park", "a person standing in a park, sky and grass behind",
         skyOverGround(port, 0.55, QColor(90, 130, 60), rng),
         {person({120, 150}, 40, QColor(210, 170, 140), QColor(200, 60, 60), 320),
@@ -581,12 +589,16 @@ QList<Scene> scenes() {
     const auto none = [&](const QString& name, const QString& about, QImage back) {
         out.append(empty(name, about, std::move(back), rng));
     };
-    none("none-sky-grass", "sky over a meadow", skyOverGround(land, 0.55, QColor(90, 140, 60), rng));
-    none("none-sky-field-high", "a low sky over a wide field", skyOverGround(square, 0.3, QColor(170, 150, 70), rng));
+    none("none-sky-grass", "sky over a meadow",
+         skyOverGround(land, 0.55, QColor(90, 140, 60), rng));
+    none("none-sky-field-high", "a low sky over a wide field",
+         skyOverGround(square, 0.3, QColor(170, 150, 70), rng));
     none("none-street", "a street of repeated facades", street(land, rng));
     none("none-street-tall", "a street of houses, portrait", street(port, rng));
-    none("none-plain", "a plain wall", studio(square, QColor(200, 196, 190), QColor(186, 182, 176), rng));
-    none("none-gradient", "a studio sweep with nothing on it", studio(land, QColor(236, 236, 240), QColor(120, 126, 140), rng));
+    none("none-plain", "a plain wall",
+         studio(square, QColor(200, 196, 190), QColor(186, 182, 176), rng));
+    none("none-gradient", "a studio sweep with nothing on it",
+         studio(land, QColor(236, 236, 240), QColor(120, 126, 140), rng));
     none("none-foliage", "dense leaves", foliage(land, rng));
     none("none-bricks", "a brick wall", bricks(land, rng));
     none("none-planks", "wooden planks", planks(square, rng));
