@@ -1,11 +1,16 @@
 #pragma once
 // On-device cut-out and compositing. The subject is found without the engine: a saliency map
-// of a reduced copy of the picture seeds OpenCV's GrabCut, and the subject it settles on is
+// of a reduced copy of the picture seeds OpenCV's GrabCut; of what it settles on, bands across
+// the picture and out-of-focus shapes are set aside, and what is left must look like a subject
+// (not a scrap, not clutter, not most of the border, unlike its surroundings). The subject is
 // scaled back to full size with its outline refined against the full picture.
 //
 // Every function is pure (no state, nothing cached) and may run on any thread; callers run it
 // on the worker pool and await the result. Failures give nothing and are never thrown: an
-// unreadable file, a picture without a subject (one flat colour, nothing that stands out).
+// unreadable file, a picture without a subject (one flat colour, nothing that stands out, a
+// landscape or a street with nothing in front of it). The fast "Remove background" tool, the
+// inpaint editor's auto-select and the product studio all go through these functions, so they
+// find and refuse the same subjects.
 
 #include <QByteArray>
 #include <QImage>

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/saliency.hpp>
 
 namespace kelmora::vision {
 
@@ -324,20 +323,19 @@ cv::Mat saliencyMap(const cv::Mat& bgr) {
 
     const cv::Mat contrast = backdropContrast(lab);
 
-    // OpenCV's fine-grained saliency (centre–surround on brightness) sharpens the map where
-    // the subject's outline and detail are.
-    cv::Mat fine;
-    auto fineGrained = cv::saliency::StaticSaliencyFineGrained::create();
-    if (fineGrained->computeSaliency(bgr, fine) && !fine.empty()) {
-        fine.convertTo(fine, CV_32F);
-        cv::GaussianBlur(fine, fine, cv::Size(0, 0),
-                         std::max(1.0, 0.02 * std::max(bgr.cols, bgr.rows)));
-        double mx = 0;
-        cv::minMaxLoc(fine, nullptr, &mx);
-        if (mx > 0) fine /= mx;
-    } else {
-        fine = zero.clone();
-    }
+    // Centre–surround on brightness (a fine blur against a wide one) sharpens the map where the
+    // subject's outline and detail are.
+    const double side = std::max(bgr.cols, bgr.rows);
+    cv::Mat grey, centre, surround;
+    cv::cvtColor(soft, grey, cv::COLOR_BGR2GRAY);
+    grey.convertTo(grey, CV_32F);
+    cv::GaussianBlur(grey, centre, cv::Size(0, 0), std::max(1.0, 0.01 * side));
+    cv::GaussianBlur(grey, surround, cv::Size(0, 0), std::max(2.0, 0.08 * side));
+    cv::Mat fine = cv::abs(centre - surround);
+    cv::GaussianBlur(fine, fine, cv::Size(0, 0), std::max(1.0, 0.02 * side));
+    double mx = 0;
+    cv::minMaxLoc(fine, nullptr, &mx);
+    if (mx > 0) fine /= mx;
     cv::Mat map = contrast.mul(0.6 + 0.4 * fine);
     return map;
 }
@@ -365,6 +363,21 @@ std::optional<QRectF> salientBounds(const cv::Mat& saliency) {
     if (!all) return std::nullopt;
     return QRectF(double(all->x) / saliency.cols, double(all->y) / saliency.rows,
                   double(all->width) / saliency.cols, double(all->height) / saliency.rows);
+}
+
+cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& src, int radius, double eps) {
+    const cv::Size box(2 * radius + 1, 2 * radius + 1);
+    const auto mean = [&](const cv::Mat& m) {
+        cv::Mat out;
+        cv::boxFilter(m, out, CV_32F, box, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+        return out;
+    };
+    const cv::Mat meanI = mean(guide), meanP = mean(src);
+    const cv::Mat varI = mean(guide.mul(guide)) - meanI.mul(meanI);
+    const cv::Mat covIP = mean(guide.mul(src)) - meanI.mul(meanP);
+    const cv::Mat a = covIP / (varI + eps);
+    const cv::Mat b = meanP - a.mul(meanI);
+    return mean(a).mul(guide) + mean(b);
 }
 
 void drawScaled(QPainter& painter, const QRectF& target, const QImage& image,

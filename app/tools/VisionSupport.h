@@ -56,13 +56,18 @@ cv::Mat reduced(const cv::Mat& bgr, int longSide);
 bool isFlat(const cv::Mat& bgr);
 
 // How much each pixel of a (reduced) picture stands out as subject, 0 to 1 (CV_32F, same
-// size): the fine-grained saliency of OpenCV weighted by how far a pixel's colour lies from the
-// picture's backdrop, learned along its edges. Flat or subject-less pictures stay near 0.
+// size): how far a pixel's colour lies from the picture's backdrop (learned along its edges),
+// sharpened by brightness centre–surround. Flat or subject-less pictures stay near 0.
 cv::Mat saliencyMap(const cv::Mat& bgr);
 
 // Regions of a saliency map that count as salient objects, as the union of their bounding
 // boxes in normalised coordinates (origin top left); nothing when no region stands out.
 std::optional<QRectF> salientBounds(const cv::Mat& saliency);
+
+// Edge-preserving smoothing of `src` steered by `guide` (both single-channel CV_32F, same
+// size): the guided filter, over boxes of the given radius; `eps` sets how small a change of
+// the guide still counts as an edge.
+cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& src, int radius, double eps);
 
 // Draws `source` (in the image's pixels) into `target`, scaling with area averaging when the
 // image is reduced, so large photos do not alias when they become small outputs.

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "Coro.h"
+#include "CutoutScenes.h"
 #include "SyntheticImages.h"
 #include "app/canvas/SketchState.h"
 #include "app/inpaint/InpaintRules.h"
@@ -317,6 +318,28 @@ TEST(InpaintSession, NoSubjectOrAMaskThatCannotBeWrittenLeavesEverythingAsItWas)
     EXPECT_EQ(t.mask().strokes(), kept);
     EXPECT_EQ(t.notices, QStringList{InpaintSession::subjectNotSavedText});
     EXPECT_FALSE(t.session->smartSelecting());
+}
+
+TEST(InpaintSession, AutoSelectRefusesWhatTheCutOutRefuses) {
+    // Sky over a meadow: no subject, so the strokes stay the mask.
+    Session s;
+    const auto meadow = cutoutScene("none-sky-grass");
+    ASSERT_TRUE(meadow);
+    s.session->setImage(meadow->picturePath, {320, 240});
+    s.paint({{0.3, 0.3}, {0.5, 0.5}});
+    const QList<SketchStroke> strokes = s.mask().strokes();
+    run(s.session->magicSelectTask());
+    EXPECT_FALSE(s.session->smartMaskURL());
+    EXPECT_EQ(s.mask().strokes(), strokes);
+
+    // A head filling the frame: the whole head becomes the mask, not a scrap of it.
+    const auto head = cutoutScene("cat-face-close");
+    ASSERT_TRUE(head);
+    s.session->setImage(head->picturePath, {288, 288});
+    run(s.session->magicSelectTask());
+    ASSERT_TRUE(s.session->smartMaskURL());
+    EXPECT_GE(maskIoU(grey(*s.session->smartMaskURL()), head->truth), 0.6);
+    EXPECT_TRUE(s.mask().strokes().isEmpty());
 }
 
 TEST(InpaintSession, AnAutoSelectThatEndsAfterTheEditorClosedWritesNothing) {

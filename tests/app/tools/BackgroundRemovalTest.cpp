@@ -1,6 +1,8 @@
 // On-device cut-out: subjects found on small pictures whose answer is known (discs on a busy
-// backdrop), nothing for pictures without a subject or files that are not pictures, the
-// cut-out's size and transparency, and the compositing geometry.
+// backdrop, and photo-like scenes of the labelled set: shaded, frame-filling, several subjects,
+// soft and cluttered backdrops), nothing for pictures without a subject (plain, sky over
+// ground, facades, soft lights) or files that are not pictures, the cut-out's size and
+// transparency, and the compositing geometry.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QImage>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "CutoutScenes.h"
 #include "VisionFixtures.h"
 #include "app/tools/BackgroundRemoval.h"
 
@@ -51,6 +54,53 @@ TEST(BackgroundRemoval, FindsEverySubjectOnABusyBackdrop) {
         EXPECT_EQ(mask->format(), QImage::Format_Grayscale8);
         EXPECT_GE(iou(*mask, synthetic::discTruth(c.w, c.h, c.discs)), 0.9);
         for (const Disc& d : c.discs) EXPECT_GE(discKept(*mask, d), 0.9);
+    }
+}
+
+// A few scenes of each kind from the labelled set; the benchmark measures the whole set.
+TEST(BackgroundRemoval, KeepsTheSubjectOfPhotoLikeScenes) {
+    const QStringList names = {
+        "apple-studio",      // half of it in shade
+        "dog-face-close",    // a head filling most of the frame, touching three edges
+        "two-people-room",   // two people before shelves, a window and pictures
+        "three-fruit",       // three subjects in a row
+        "fruit-soft-field",  // a sharp subject before a soft, colourful backdrop
+        "person-park",       // a person standing before sky and grass
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const auto scene = cutoutScene(name);
+        ASSERT_TRUE(scene && scene->hasSubject());
+        // Through the file, as the fast tool and auto-select read it.
+        const auto png = BackgroundRemoval::foregroundMaskPNG(scene->picturePath);
+        ASSERT_TRUE(png);
+        const QImage mask = QImage::fromData(*png);
+        EXPECT_EQ(mask.size(), scene->truth.size());
+        EXPECT_GE(maskIoU(mask, scene->truth), 0.6);
+    }
+}
+
+TEST(BackgroundRemoval, RefusesScenesWithoutASubject) {
+    FixtureFolder folder;
+    const QImage subject =
+        synthetic::discsOnTexture(120, 90, {{QPointF(60, 45), 25, QColor(40, 90, 200)}});
+    const QString subjectPath = folder.save("subject.png", subject);
+    const QStringList names = {
+        "none-sky-grass",       // sky over a meadow: not "the band of sky"
+        "none-sky-field-high",  // a light band along the horizon
+        "none-street",          // repeated facades
+        "none-bokeh",           // soft lights and colours, nothing in focus
+        "none-planks",          // one plank unlike the others, from edge to edge
+        "none-room",            // shelves, frames and a lamp, none of them the subject
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const auto scene = cutoutScene(name);
+        ASSERT_TRUE(scene && !scene->hasSubject());
+        EXPECT_FALSE(BackgroundRemoval::subjectMask(QImage(scene->picturePath)));
+        EXPECT_FALSE(BackgroundRemoval::cutoutPNG(scene->picturePath));
+        EXPECT_FALSE(BackgroundRemoval::foregroundMaskPNG(scene->picturePath));
+        EXPECT_FALSE(BackgroundRemoval::compose(scene->picturePath, subjectPath));
     }
 }
 
