@@ -1,8 +1,7 @@
-// The canvas's frame time with a 4096 × 4096 image at magnifications 0.25, 1 and 4, next to a
-// bare QPainter::drawImage of the same prepared view at the same place. Each canvas run also
-// times that bare copy itself and reports both and their ratio ("ratio"): what the canvas adds
-// over copying its pixels (the dot pattern, the area's frame, handles and label, the stage's
-// corners) should stay under twice the copy.
+// The canvas's frame time with a 4096 × 4096 image at magnifications 0.1, 1 and 4, next to a
+// bare QPainter::drawImage of the same image at the same magnification and place. The two are
+// timed turn about in one loop, and each run reports both and their ratio ("ratio"); the goal
+// is a canvas frame no slower than the bare drawImage (ratio <= 1), printed after the runs.
 //
 //     QT_QPA_PLATFORM=offscreen ./bench_canvaspaintbench
 #include <benchmark/benchmark.h>
@@ -12,9 +11,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "app/canvas/ZoomableCanvas.h"
 
@@ -30,6 +32,7 @@ struct Scene {
     QTemporaryDir dir;
     std::unique_ptr<ZoomableCanvas> canvas;
     QImage target{kViewport, QImage::Format_ARGB32_Premultiplied};
+    QImage original;
 
     explicit Scene(qreal zoom) {
         QImage img(kImageSide, kImageSide, QImage::Format_RGB32);
@@ -39,6 +42,7 @@ struct Scene {
         g.setColorAt(1, QColor(230, 150, 80));
         p.fillRect(img.rect(), g);
         p.end();
+        original = img;
         const QString path = dir.filePath("big.png");
         img.save(path);
 
@@ -61,15 +65,14 @@ struct Scene {
         canvas->paintFrame(p);
     }
 
-    // The same prepared pixels copied to where the canvas puts them, and nothing else.
+    // The whole image drawn where the canvas shows it, at the canvas's magnification, with
+    // nothing else: what a view without the canvas's prepared pixels would paint.
     void paintBare() {
-        const CanvasView& view = canvas->preparedView();
-        const QPointF at =
-            canvas->fromBoard(canvas->imageRect()->topLeft() + QPointF(view.region.topLeft()));
+        const QRectF board = *canvas->imageRect();
+        const QRectF shown(canvas->fromBoard(board.topLeft()),
+                           canvas->fromBoard(board.bottomRight()));
         QPainter p(&target);
-        p.drawImage(
-            QRectF(QPointF(std::round(at.x()), std::round(at.y())), QSizeF(view.pixels.size())),
-            view.pixels, QRectF(view.pixels.rect()));
+        p.drawImage(shown, original, QRectF(original.rect()));
     }
 };
 
@@ -118,8 +121,38 @@ void BM_BareDrawImage(benchmark::State& state) {
 }  // namespace
 
 // Magnifications in percent.
-BENCHMARK(BM_CanvasFrame)->Arg(25)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareDrawImage)->Arg(25)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasFrame)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDrawImage)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The goal lines: each magnification timed turn about, medians of the frames.
+void printGoals() {
+    std::printf(
+        "\nCanvas frame beside a bare drawImage of the same image at the same magnification\n");
+    std::printf("%8s %8s %12s %12s %8s  %s\n", "zoom", "shown", "canvas", "drawImage", "ratio",
+                "goal");
+    for (int percent : {10, 100, 400}) {
+        Scene& s = scene(percent / 100.0);
+        std::vector<double> canvas, bare;
+        for (int i = 0; i < 41; ++i) {
+            QElapsedTimer t;
+            t.start();
+            s.paintCanvas();
+            canvas.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            s.paintBare();
+            bare.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::sort(canvas.begin(), canvas.end());
+        std::sort(bare.begin(), bare.end());
+        const double c = canvas[canvas.size() / 2], b = bare[bare.size() / 2];
+        std::printf("%7.2fx %7.2fx %9.3f ms %9.3f ms %7.2fx  <=1x %s\n", percent / 100.0,
+                    s.canvas->zoom(), c, b, c / b, c <= b ? "holds" : "MISSED");
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -127,5 +160,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printGoals();
     return 0;
 }

@@ -1,6 +1,8 @@
 // Engine call latency against the stand-in engine: a status call through EngineClient on a
 // kept-alive connection next to a bare QNetworkAccessManager loop of the same call, with their
-// ratio; and a status call on a new connection while 500 other connections sit idle.
+// ratio; and a status call on a new connection while 500 other connections sit idle. The ratio
+// printed beside its goal comes from the two taking turns call by call in one loop, so a busy
+// machine weighs on both alike.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -19,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -182,6 +185,32 @@ private:
     std::map<std::string, double> m_microseconds;
 };
 
+// Median microseconds of a status call, the bare loop and the client taking turns.
+struct Interleaved {
+    double bare = 0, client = 0;
+};
+Interleaved interleavedStatus(int calls) {
+    QNetworkAccessManager nam;
+    nam.setProxy(QNetworkProxy::NoProxy);
+    const QUrl url = engine().base().resolved(QUrl("/api/status"));
+    EngineClient client(engine().base());
+    bareGet(nam, url);
+    QCoro::waitFor(client.ping());
+    std::vector<double> bare, ours;
+    for (int i = 0; i < calls; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        bareGet(nam, url);
+        auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(QCoro::waitFor(client.ping()));
+        auto t2 = std::chrono::steady_clock::now();
+        bare.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        ours.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    std::sort(bare.begin(), bare.end());
+    std::sort(ours.begin(), ours.end());
+    return {bare[bare.size() / 2], ours[ours.size() / 2]};
+}
+
 }  // namespace
 
 BENCHMARK(BM_StatusBareNetworkAccessManager)->Unit(benchmark::kMicrosecond);
@@ -206,20 +235,20 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto bare = reporter.time("BM_StatusBareNetworkAccessManager");
-    const auto client = reporter.time("BM_StatusEngineClient");
-    if (bare && client)
-        std::printf(
-            "\nstatus on a kept-alive connection: EngineClient %.1f us, bare "
-            "QNetworkAccessManager %.1f us, ratio %.2f (goals: at most 2000 us and 1.2)\n",
-            *client, *bare, *client / *bare);
+    const Interleaved turns = interleavedStatus(2000);
+    const double ratio = turns.client / turns.bare;
+    std::printf(
+        "\nstatus on a kept-alive connection, taking turns (medians of 2000 calls each):\n"
+        "  EngineClient %.1f us, bare QNetworkAccessManager %.1f us, ratio %.2fx  "
+        "goals: <=2000 us %s, <=1.2x %s\n",
+        turns.client, turns.bare, ratio, turns.client <= 2000 ? "holds" : "MISSED",
+        ratio <= 1.2 ? "holds" : "MISSED");
     if (const auto idle = reporter.time("BM_StatusBeside500IdleConnections"))
-        std::printf("status on a new connection beside 500 idle ones: %.1f ms (goal: under 1000)\n",
-                    *idle / 1000);
+        std::printf("status on a new connection beside 500 idle ones: %.1f ms  goal: <1000 ms %s\n",
+                    *idle / 1000, *idle < 1'000'000 ? "holds" : "MISSED");
     if (const auto slow = reporter.time("BM_StatusBeside1100SlowConnections"))
-        std::printf(
-            "status on a new connection beside 1100 slow ones: %.1f ms (goal: under 1000)\n",
-            *slow / 1000);
+        std::printf("status on a new connection beside 1100 slow ones: %.1f ms  goal: <1000 ms %s\n",
+                    *slow / 1000, *slow < 1'000'000 ? "holds" : "MISSED");
     benchmark::Shutdown();
     return 0;
 }

@@ -62,7 +62,14 @@ StoredGeneration GenerationService::storeResult(const GeneratedImage& image) con
         // its entry before it answers. Saving the downloaded copy as well would list the image
         // twice.
         try {
-            const QList<StoredGeneration> entries = m_store.readManifest(image.request.project);
+            // The engine's entry is nearly always the first: decode only that one, and the
+            // whole list only when it names another file.
+            const QList<StoredGeneration> newest = m_store.readManifest(image.request.project, 1);
+            if (!newest.isEmpty() &&
+                (!image.engineFile || newest.first().file == *image.engineFile))
+                return newest.first();
+            const QList<StoredGeneration> entries =
+                newest.isEmpty() ? newest : m_store.readManifest(image.request.project);
             if (image.engineFile) {
                 auto it = std::find_if(entries.cbegin(), entries.cend(),
                                        [&](const auto& e) { return e.file == *image.engineFile; });

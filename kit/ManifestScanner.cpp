@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 
 namespace kelmora {
 
@@ -213,20 +214,20 @@ private:
                 text(keep ? &g.file : nullptr);
                 break;
             case project:
-                text(keep ? &g.project : nullptr);
+                sharedText(keep ? &g.project : nullptr);
                 break;
             case prompt:
-                text(keep ? &g.prompt : nullptr);
+                sharedText(keep ? &g.prompt : nullptr);
                 break;
             case modelID:
-                text(keep ? &g.modelID : nullptr);
+                sharedText(keep ? &g.modelID : nullptr);
                 break;
             case providerID:
-                text(keep ? &g.providerID : nullptr);
+                sharedText(keep ? &g.providerID : nullptr);
                 break;
             case negativePrompt: {
                 QString s;
-                text(keep ? &s : nullptr);
+                sharedText(keep ? &s : nullptr);
                 if (keep) g.negativePrompt = std::move(s);
                 break;
             }
@@ -372,6 +373,21 @@ private:
     void text(QString* out) {
         const auto [body, escaped] = rawString();
         if (out) *out = escaped ? unescape(body) : utf8Text(body.data(), qsizetype(body.size()));
+    }
+
+    // A string field whose values repeat from entry to entry (the project, the model, a prompt
+    // made many times): equal texts share one string, so a big project's history holds each of
+    // them once rather than once per image.
+    void sharedText(QString* out) {
+        if (!out) return text(nullptr);
+        const auto [body, escaped] = rawString();
+        auto it = m_texts.find(body);
+        if (it == m_texts.end()) {
+            QString value =
+                escaped ? unescape(body) : QString::fromUtf8(body.data(), qsizetype(body.size()));
+            it = m_texts.emplace(body, std::move(value)).first;
+        }
+        *out = it->second;
     }
 
     // The text of a string body with escapes, all checked by rawString already.
@@ -619,6 +635,8 @@ private:
     int m_nextField = 0;
     std::array<QByteArray, 4> m_storedNumbers;
     size_t m_nextStoredNumber = 0;
+    // Texts already made, by their raw bytes in the scanned buffer.
+    std::unordered_map<std::string_view, QString> m_texts;
 };
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include "Glass.h"
 
+#include <QCache>
+#include <QDataStream>
+#include <QIODevice>
 #include <QImage>
 #include <QLinearGradient>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QtMath>
 
@@ -92,21 +97,32 @@ void Glass::paintInnerBorder(QPainter& painter, const QRectF& rect, const Shape&
     painter.restore();
 }
 
-void Glass::paintShadow(QPainter& painter, const QPainterPath& path, const QColor& color,
-                        qreal radius, QPointF offset) {
-    if (path.isEmpty() || color.alpha() == 0) return;
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const int pad = qCeil(radius * 2) + 2;
-    const QRectF box = path.boundingRect().adjusted(-pad, -pad, pad, pad);
-    QImage img((box.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull()) return;
+namespace {
+
+// Blurred shadows are cached: the same card, button or panel repaints its shadow on every frame
+// (hover, scrolling, resizing the window), and the blur is far dearer than drawing the result.
+// The key is the shape moved to the origin, so a card that only moves reuses its shadow.
+QByteArray shadowKey(const QPainterPath& local, const QColor& color, qreal radius, qreal dpr) {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << color << radius << dpr << qint32(local.fillRule()) << qint32(local.elementCount());
+    for (int i = 0; i < local.elementCount(); ++i) {
+        const QPainterPath::Element e = local.elementAt(i);
+        out << qint32(e.type) << e.x << e.y;
+    }
+    return key;
+}
+
+QImage renderShadow(const QPainterPath& local, const QSizeF& size, const QColor& color,
+                    qreal radius, qreal dpr) {
+    QImage img((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull()) return img;
     img.fill(Qt::transparent);
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(dpr, dpr);
-        p.translate(-box.topLeft());
-        p.fillPath(path, Qt::black);
+        p.fillPath(local, Qt::black);
     }
     // The shadow's radius is its softness; a third of it per box pass.
     boxBlurAlpha(img, qMax(1, qRound(radius * dpr / 2)));
@@ -117,6 +133,44 @@ void Glass::paintShadow(QPainter& painter, const QPainterPath& path, const QColo
         p.fillRect(img.rect(), color);
     }
     img.setDevicePixelRatio(dpr);
+    return img;
+}
+
+// Up to 48 MB of shadows; widgets may paint into images on other threads (the gallery, tests).
+constexpr qsizetype kShadowCacheBytes = 48 * 1024 * 1024;
+QMutex& shadowCacheMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+QCache<QByteArray, QImage>& shadowCache() {
+    static QCache<QByteArray, QImage> cache(kShadowCacheBytes);
+    return cache;
+}
+
+}  // namespace
+
+void Glass::paintShadow(QPainter& painter, const QPainterPath& path, const QColor& color,
+                        qreal radius, QPointF offset) {
+    if (path.isEmpty() || color.alpha() == 0) return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pad = qCeil(radius * 2) + 2;
+    const QRectF box = path.boundingRect().adjusted(-pad, -pad, pad, pad);
+    const QPainterPath local = path.translated(-box.topLeft());
+    const QByteArray key = shadowKey(local, color, radius, dpr);
+    QImage img;
+    {
+        QMutexLocker lock(&shadowCacheMutex());
+        if (const QImage* hit = shadowCache().object(key)) img = *hit;
+    }
+    if (img.isNull()) {
+        img = renderShadow(local, box.size(), color, radius, dpr);
+        if (img.isNull()) return;
+        const qsizetype cost = qMax<qsizetype>(1, img.sizeInBytes());
+        if (cost <= kShadowCacheBytes / 4) {
+            QMutexLocker lock(&shadowCacheMutex());
+            shadowCache().insert(key, new QImage(img), cost);
+        }
+    }
     painter.drawImage(box.topLeft() + offset, img);
 }
 

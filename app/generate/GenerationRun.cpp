@@ -119,7 +119,7 @@ void GenerationRun::writeCasePreview(const StudioModel& model) {
     if (caseID.isEmpty() || model.history().isEmpty()) return;
     // A private project's images never surface on the home page.
     if (m_context.state.privacy().privateProjects().contains(model.selectedProject())) return;
-    if (const auto path = model.imageURL(model.history().first()))
+    if (const auto path = model.imageURL(model.history().constFirst()))
         QSettings().setValue(casePreviewKeyPrefix + caseID, *path);
 }
 
@@ -152,7 +152,8 @@ QCoro::Task<> GenerationRun::runRegionEdit(std::shared_ptr<StudioModel> model, R
         // the newest (another image landed meanwhile), show the result itself.
         const std::optional<QString> written = RegionEdit::writtenFile(reply);
         const auto result = RegionEdit::result(model->history(), written);
-        if (written && result && result->file == *written && model->history().first() != *result)
+        if (written && result && result->file == *written &&
+            model->history().constFirst() != *result)
             m_context.state.canvas().setFeaturedID(result->id);
     }
     emit runEnded();

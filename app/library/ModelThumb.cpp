@@ -10,7 +10,10 @@
 namespace kelmora {
 
 std::optional<QString> ModelThumb::latestImageURL(const StudioModel& model, const QString& id) {
-    for (const StoredGeneration& entry : model.history())
+    // A const copy shares the model's list; looping over the returned list itself would copy
+    // every entry of a big project.
+    const QList<StoredGeneration> history = model.history();
+    for (const StoredGeneration& entry : history)
         if (entry.modelID == id) return model.imageURL(entry);
     return std::nullopt;
 }

@@ -126,7 +126,7 @@ QCoro::Task<> SketchRefinement::refineSketchTask(QString sketchFile, QString pro
     if (error) {
         ctx.showToast(failedPrefix + *error);
     } else if (!model->history().isEmpty()) {
-        if (const auto path = model->imageURL(model->history().first()))
+        if (const auto path = model->imageURL(model->history().constFirst()))
             overlays.setSketchResultURL(*path);
     }
     restore.now();

@@ -101,7 +101,7 @@ QCoro::Task<> BackgroundReplacement::replaceBackgroundTask(StoredGeneration item
     const std::optional<QString> error = model->lastError();
     queue.finishJob(job, error);
     std::optional<StoredGeneration> scene;
-    if (!error && !model->history().isEmpty()) scene = model->history().first();
+    if (!error && !model->history().isEmpty()) scene = model->history().constFirst();
     restore.now();
 
     const std::optional<QString> scenePath = scene ? model->imageURL(*scene) : std::nullopt;

@@ -52,7 +52,7 @@ QCoro::Task<std::optional<StoredGeneration>> resultEntry(std::shared_ptr<StudioM
     co_await model->refresh();
     if (!file) {
         if (model->history().isEmpty()) co_return std::nullopt;
-        co_return model->history().first();
+        co_return model->history().constFirst();
     }
     if (auto found = entryOf(model->history(), project, *file)) co_return found;
     const QList<StoredGeneration> own = co_await model->recents(project, kProjectEntriesRead);

@@ -122,6 +122,20 @@ TEST_F(ServiceTest, LocalImageReturnsTheEngineEntryOfTheFileItNamed) {
     EXPECT_EQ(readAll(store.manifestURL("Orman")), before);
 }
 
+TEST_F(ServiceTest, LocalImageIsTheEngineEntryWhereverItStands) {
+    // The engine's entry is normally on top; an entry that came in on top of it meanwhile, or
+    // two, must not be taken for it.
+    const auto a = entry("A", "a.png", "Orman", at(12, 3));
+    const auto b = entry("B", "b.png", "Orman", at(12, 2));
+    const auto c = entry("C", "c.png", "Orman", at(12, 1));
+    writeAll(store.manifestURL("Orman"), GenerationStore::encodeManifest({a, b, c}));
+    for (const StoredGeneration& named : {a, b, c}) {
+        local->result.engineFile = named.file;
+        EXPECT_EQ(run(service().generate(request("schnell"))), named) << named.file.toStdString();
+    }
+    EXPECT_TRUE(calls.isEmpty()) << "nothing saved";
+}
+
 TEST_F(ServiceTest, LocalImageWithoutAMatchingEntryIsTheNewestEntry) {
     // An engine that names its file in a way no entry matches (or not at all) still wrote its
     // entry first; saving the downloaded copy too would list the image twice.

@@ -3,7 +3,9 @@
 // manifest is not decoded again, and recent entries of one project stop decoding at the limit.
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QThread>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -141,4 +143,113 @@ TEST_F(StudioModelFixture, RecentsOfOneProjectDecodeOnlyTheNewest) {
     studio->setSelectedProject("Orman");
     run(studio->refresh());
     EXPECT_TRUE(studio->history().isEmpty());
+}
+
+// After a first read, the manifest is changed in one of the ways a studio, an engine or a
+// hand edit change it. Whatever the change, the second read gives exactly what decoding the
+// whole file gives (an empty history when it does not decode); only entries written in front
+// of unchanged old bytes are read without decoding the old ones again.
+TEST_F(StudioModelFixture, AReadAfterAChangeGivesWhatTheWholeFileHolds) {
+    auto studio = newStudio();
+    const auto& svc = studio->service();
+    const QString manifest = svc.store().manifestURL("Orman");
+    auto add = [&](const char* prompt) {
+        svc.registerImage("Orman", QString(prompt) + ".png", 8, 8, prompt, "tool",
+                          QDateTime::currentDateTimeUtc());
+    };
+    auto edit = [&](const QByteArray& from, const QByteArray& to) {
+        QByteArray bytes = readAll(manifest);
+        bytes.replace(from, to);
+        writeAll(manifest, bytes);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        std::function<void()> change;
+        bool incremental;
+        QStringList history;
+    };
+    const Case cases[] = {
+        {"one entry added",
+         [&] {
+             add("a");
+             add("b");
+         },
+         [&] { add("c"); },
+         true,
+         {"c", "b", "a"}},
+        {"two entries added",
+         [&] { add("a"); },
+         [&] {
+             add("b");
+             add("c");
+         },
+         true,
+         {"c", "b", "a"}},
+        {"an old entry edited, then one added",
+         [&] {
+             add("a");
+             add("b");
+         },
+         [&] {
+             edit("\"prompt\": \"a\"", "\"prompt\": \"z\"");
+             add("c");
+         },
+         false,
+         {"c", "b", "z"}},
+        {"the oldest entry dropped and one added",
+         [&] {
+             add("a");
+             add("b");
+         },
+         [&] {
+             QList<StoredGeneration> entries = svc.store().readManifest("Orman");
+             entries.removeLast();
+             writeAll(manifest, GenerationStore::encodeManifest(entries));
+             add("c");
+         },
+         false,
+         {"c", "b"}},
+        {"something that is no entry put in front",
+         [&] { add("a"); },
+         [&] { edit("[\n", "[\n    {\"id\": 5},\n"); },
+         false,
+         {}},
+        {"a list that is not JSON put in front",
+         [&] { add("a"); },
+         [&] { edit("[\n", "[\n    [1, 2],\n    \"x\" ]  [ \n"); },
+         false,
+         {}},
+        {"a compact manifest gains an entry",
+         [&] {
+             add("a");
+             writeAll(manifest,
+                      QJsonDocument::fromJson(readAll(manifest)).toJson(QJsonDocument::Compact));
+         },
+         [&] { add("b"); },
+         false,
+         {"b", "a"}},
+        {"an empty list gains an entry",
+         [&] { writeAll(manifest, "[\n]\n"); },
+         [&] { add("a"); },
+         false,
+         {"a"}},
+    };
+    for (const Case& c : cases) {
+        QDir(svc.store().projectDir("Orman")).removeRecursively();
+        QDir(root.path()).mkpath("Orman");
+        c.setUp();
+        HistoryReader reader;
+        reader.read(svc, "Orman");
+        c.change();
+        const HistoryReader::Result r = reader.read(svc, "Orman");
+        QList<StoredGeneration> whole;
+        try {
+            whole = GenerationStore::decodeManifest(readAll(manifest));
+        } catch (const std::exception&) {
+        }
+        EXPECT_EQ(r.history, whole) << c.name;
+        EXPECT_EQ(prompts(r.history), c.history) << c.name;
+        EXPECT_EQ(r.incremental, c.incremental) << c.name;
+    }
 }

@@ -185,7 +185,7 @@ QList<Board> canvasBoards(const QString&) {
              return windowShot([](ContentView& v) {
                  withImages(v);
                  settleCanvas(v);
-                 v.state().overlays().setConfirmEditDownload(v.model().history().first());
+                 v.state().overlays().setConfirmEditDownload(v.model().history().constFirst());
              });
          }},
     };

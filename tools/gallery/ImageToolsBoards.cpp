@@ -105,7 +105,7 @@ void withProduct(ContentView& v) {
 void openSheet(ContentView& v, const QString& prompt, bool busy) {
     withProduct(v);
     v.state().tools().setReplaceBgPrompt(prompt);
-    v.state().overlays().setReplaceBgItem(v.model().history().first());
+    v.state().overlays().setReplaceBgItem(v.model().history().constFirst());
     if (busy) {
         v.state().tools().setReplaceBgBusy(true);
         GenQueue::forWindow(v.windowContext()).enqueueJob(u"Background: "_qs + prompt);
