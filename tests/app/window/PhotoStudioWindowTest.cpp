@@ -43,7 +43,11 @@ struct Studio {
         w.app->window().show();
         w.state().workspace().setShowHome(false);
         QCoreApplication::processEvents();
+        // Showing the window connects to the engine; the models arrive with the connection.
         run(w.view().autoStartEngineOnce());
+        EXPECT_TRUE(waitUntil([&] {
+            return w.view().engine().online() && !model().engineModels().isEmpty();
+        }));
         run(w.view().engine().refreshDTModels());
         model().setSelectedModelID(kModel);
         model().setPrompt(QStringLiteral("a lighthouse"));

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "Coro.h"
+#include "TestEnv.h"
 #include "WindowFixture.h"
 #include "app/window/WorkspaceArea.h"
 #include "kit/StudioModel.h"
@@ -54,6 +55,7 @@ void walk(QSize size) {
     window.show();
     paintNow(window);
     run(w.view().autoStartEngineOnce());
+    waitUntil([&] { return !w.view().model().engineModels().isEmpty(); });
     paintNow(window);
 
     WorkspaceState& workspace = w.state().workspace();
