@@ -604,8 +604,8 @@ TEST(CanvasArea, TheComparisonStaysOnTheCardFollowsTheZoomAndClosesOnEscape) {
                       canvas->mapToGlobal(canvas->fromBoard(board.bottomRight())));
     };
     const auto near = [](const QRectF& a, const QRectF& b) {
-        return std::abs(a.left() - b.left()) < 1.5 && std::abs(a.top() - b.top()) < 1.5 &&
-               std::abs(a.width() - b.width()) < 1.5 && std::abs(a.height() - b.height()) < 1.5;
+        return qAbs(a.left() - b.left()) < 1.5 && qAbs(a.top() - b.top()) < 1.5 &&
+               qAbs(a.width() - b.width()) < 1.5 && qAbs(a.height() - b.height()) < 1.5;
     };
     EXPECT_TRUE(near(frameOnScreen(), canvasImageOnScreen()));
     const qreal before = frameOnScreen().width();
