@@ -115,8 +115,9 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
         if (!self) co_return;
         std::optional<QString> error = model->lastError();
         if (error && local) {
-            error = co_await engineFailure(*error);
+            const QString reported = co_await engineFailure(*error);
             if (!self) co_return;
+            error = reported;
         }
         queueFor(m_context, model).finishJob(job, error);
         if (error) {
@@ -135,8 +136,9 @@ QCoro::Task<QString> GenerationRun::engineFailure(QString error) {
     // A failed local run asks the engine whether it is still there: when it went away (it was
     // stopped, or it crashed) the window shows the offline state and the job says so, instead of
     // a cancel nobody asked for or a connection error.
-    if (co_await m_context.engine().ping()) co_return error;
-    co_return m_context.offlineText();
+    EngineClient& engine = m_context.engine();
+    const bool alive = co_await engine.ping();
+    co_return alive ? error : m_context.offlineText();
 }
 
 void GenerationRun::writeCasePreview(const StudioModel& model) {
@@ -167,8 +169,9 @@ QCoro::Task<> GenerationRun::runRegionEdit(std::shared_ptr<StudioModel> model, R
     }
     if (!self) co_return;
     if (error) {
-        error = co_await engineFailure(*error);
+        const QString reported = co_await engineFailure(*error);
         if (!self) co_return;
+        error = reported;
     }
 
     GenerationState& generation = m_context.state.generation();
