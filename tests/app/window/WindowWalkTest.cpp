@@ -34,7 +34,10 @@ public:
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type != QtDebugMsg && type != QtInfoMsg && s_seen) s_seen->append(message);
+        if (type == QtDebugMsg || type == QtInfoMsg || !s_seen) return;
+        // The offscreen platform's own notice that it has no window stacking: not the window's.
+        if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+        s_seen->append(message);
     }
     static inline QStringList* s_seen = nullptr;
     QStringList m_seen;
