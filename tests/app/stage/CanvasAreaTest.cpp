@@ -617,10 +617,11 @@ TEST(CanvasArea, TheComparisonStaysOnTheCardFollowsTheZoomAndClosesOnEscape) {
     QWidget* close = w.area->compareCloseButton();
     ASSERT_TRUE(close->isVisible());
     const QRect closeRect(close->mapTo(w.area, QPoint(0, 0)), close->size());
-    for (auto* card : w.area->findChildren<QueueOverlay*>())
-        if (card->isVisible())
-            EXPECT_FALSE(closeRect.intersects(QRect(card->mapTo(w.area, QPoint(0, 0)),
-                                                    card->size())));
+    for (auto* card : w.area->findChildren<QueueOverlay*>()) {
+        if (!card->isVisible()) continue;
+        EXPECT_FALSE(
+            closeRect.intersects(QRect(card->mapTo(w.area, QPoint(0, 0)), card->size())));
+    }
     EXPECT_EQ(w.area->childAt(closeRect.center()), close);
 
     QApplication::setActiveWindow(&w.app->window());
