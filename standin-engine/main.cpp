@@ -21,15 +21,16 @@
 #include "core/EngineContext.h"
 #include "core/EngineServer.h"
 #include "core/RequestGuard.h"
+#include "core/Shutdown.h"
 
 namespace {
 
 constexpr std::size_t kKeepAliveRequests = 100000;
 constexpr time_t kKeepAliveSeconds = 2;
 
-// SIGTERM and SIGINT are taken by one thread with sigwait, outside signal-handler context. A
-// generation held open is cancelled first: the server waits for its requests to finish
-// before it stops.
+// SIGTERM and SIGINT are taken by one thread with sigwait, outside signal-handler context. The
+// server stops listening, then a generation held open ends (answering that the engine stopped,
+// never that it was cancelled): the server waits for its requests to finish before it stops.
 sigset_t stopSignals() {
     sigset_t stopSet;
     sigemptyset(&stopSet);
@@ -43,8 +44,11 @@ void stopOnSignals(httplib::Server& server, standin::EngineContext& ctx) {
     std::thread([&server, &ctx, stopSet] {
         int received = 0;
         sigwait(&stopSet, &received);
-        ctx.jobs().cancel();
+        // No new connection is taken before the running job is told to end, so whoever reads
+        // its reply finds the engine gone.
         server.stop();
+        standin::markStopping();
+        ctx.jobs().cancel();
     }).detach();
 }
 

@@ -14,7 +14,9 @@
 #include "QuickActionsBar.h"
 #include "TopIcon.h"
 #include "ZoomControl.h"
+#include "ZoomableCanvas.h"
 #include "app/design/DT.h"
+#include "app/design/Shape.h"
 #include "app/window/Featured.h"
 #include "app/window/WindowContext.h"
 
@@ -48,13 +50,17 @@ CanvasArea::CanvasArea(WindowContext& context, QWidget* parent)
     m_compareLayer->setAutoFillBackground(true);
     m_compareLayer->setPalette(p);
     m_compare = new CompareSlider(m_compareLayer);
+    // The close button stands over the whole area, so no queue card covers it.
     m_compareClose = new TopIcon(QStringLiteral("xmark.circle.fill"), 17,
-                                 QStringLiteral("Close comparison"), m_compareLayer);
+                                 QStringLiteral("Close comparison"), this);
     m_compareClose->setColors(DT::white(0.8), Qt::white);
     m_compareClose->setFixedSize(kCloseSide, kCloseSide);
     connect(m_compareClose, &QAbstractButton::clicked, this,
             [this] { m_context.state.canvas().setCompareMode(false); });
     m_compareLayer->hide();
+    m_compareClose->hide();
+    // The images follow the canvas's zoom.
+    connect(m_stage->canvas(), &ZoomableCanvas::zoomed, this, &CanvasArea::placeCompareImages);
 
     m_topBar = new CanvasTopBar(context, this);
     new DropShadow(m_topBar, Shape::rounded(16), DT::black(0.4), 16, QPointF(0, 6));
@@ -152,6 +158,7 @@ void CanvasArea::refreshCompare() {
     const bool comparing = canvas.compareMode() && afterPath && beforePath;
     if (!comparing) {
         m_compareLayer->hide();
+        m_compareClose->hide();
         return;
     }
     // Each comparison starts with the divider in the middle.
@@ -159,6 +166,25 @@ void CanvasArea::refreshCompare() {
         m_compare->afterPath() != *afterPath)
         m_compare->setImages(*beforePath, *afterPath);
     m_compareLayer->show();
+    m_compareClose->show();
+    placeCompareImages();
+}
+
+void CanvasArea::placeCompareImages() {
+    if (m_compareLayer->isHidden()) return;
+    // Both images where the canvas shows the featured one, at its magnification and pan.
+    const ZoomableCanvas* canvas = m_stage->canvas();
+    const std::optional<QRectF> board = canvas->imageRect();
+    if (!board || board->isEmpty()) {
+        m_compare->setImageFrame(std::nullopt);
+        return;
+    }
+    const auto toSlider = [&](const QPointF& boardPoint) {
+        return m_compare->mapFromGlobal(canvas->mapToGlobal(canvas->fromBoard(boardPoint)));
+    };
+    const QPointF topLeft = toSlider(board->topLeft());
+    const QPointF bottomRight = toSlider(board->bottomRight());
+    m_compare->setImageFrame(QRectF(topLeft, bottomRight));
 }
 
 // ---- layout -------------------------------------------------------------------------------------
@@ -171,23 +197,34 @@ void CanvasArea::stack() {
     for (QWidget* w : {m_jobCards.data(), m_info.data(), static_cast<QWidget*>(m_quickActions),
                        m_promptBar.data(), static_cast<QWidget*>(m_zoom), m_aspect.data()})
         if (w) w->raise();
+    m_compareClose->raise();
 }
 
 void CanvasArea::layOut() {
     const int w = width(), h = height();
     m_stage->setGeometry(
         rect().adjusted(kStageSide, kStageTopBottom, -kStageSide, -kStageTopBottom));
-    m_compareLayer->setGeometry(rect());
+    // The comparison covers the stage's card, inside its rounded corners.
+    const QRect card = m_stage->geometry();
+    m_compareLayer->setGeometry(card);
+    m_compareLayer->setMask(QRegion(Shape::rounded(CanvasStage::cornerRadius)
+                                        .path(QRectF(QPointF(0, 0), card.size()))
+                                        .toFillPolygon()
+                                        .toPolygon()));
     m_compare->setGeometry(m_compareLayer->rect());
-    m_compareClose->move(w - kCloseSide - 2, kBelowTopBar - 4);
-    m_compareClose->raise();
+    placeCompareImages();
 
     m_topBar->setGeometry(kTopBarSide, kTopBarTop, w - 2 * kTopBarSide,
                           m_topBar->sizeHint().height());
+    int closeRight = w - 2;
     if (m_jobCards) {
         const QSize s = m_jobCards->sizeHint();
         m_jobCards->setGeometry(w - kEdge - s.width(), kBelowTopBar, s.width(), s.height());
+        // The comparison's close button stands beside the cards, never under them.
+        if (m_jobCards->isVisible() && s.height() > 0)
+            closeRight = m_jobCards->geometry().left() - 4;
     }
+    m_compareClose->move(closeRight - kCloseSide, kBelowTopBar - 4);
     if (m_info) {
         const QSize s = m_info->sizeHint();
         m_info->setGeometry(kEdge, kBelowTopBar, s.width(), s.height());
@@ -213,6 +250,8 @@ void CanvasArea::layOut() {
         cornersTop = std::min(cornersTop, m_aspect->geometry().top());
         leftEnd = m_aspect->geometry().right() + 1;
     }
+    // What does not fit across the canvas goes into the row's overflow menu.
+    m_quickActions->setMaxWidth(w - 2 * kEdge);
     const QSize qa = m_quickActions->sizeHint();
     QRect actions((w - qa.width()) / 2, columnBottom - qa.height(), qa.width(), qa.height());
     // On a narrow stage the centred bar would run into the corner controls: it rises above them.

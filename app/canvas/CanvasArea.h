@@ -60,6 +60,7 @@ private:
     void bindModel();
     void setSlot(QPointer<QWidget>& slot, QWidget* view);
     void refreshCompare();
+    void placeCompareImages();
     void layOut();
     void stack();
 

@@ -89,12 +89,19 @@ void CompareSlider::setFraction(qreal fraction) {
     emit fractionChanged();
 }
 
+void CompareSlider::setImageFrame(const std::optional<QRectF>& frame) {
+    if (frame == m_frame) return;
+    m_frame = frame;
+    layOut();
+}
+
 void CompareSlider::layOut() {
     const int w = width(), h = height();
-    m_after->setGeometry(0, 0, w, h);
+    const QRect frame = m_frame ? m_frame->toAlignedRect() : rect();
+    m_after->setGeometry(frame);
     const int x = std::clamp(qRound(w * m_fraction), 0, w);
     m_beforeClip->setGeometry(0, 0, x, h);
-    m_before->setGeometry(0, 0, w, h);
+    m_before->setGeometry(frame);
     m_marks->setGeometry(0, 0, w, h);
     m_marks->raise();
     m_marks->update();

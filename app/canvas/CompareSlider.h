@@ -1,12 +1,14 @@
 #pragma once
 // Before and after, one over the other: the "before" image shows left of a vertical divider,
 // the "after" image right of it. Dragging anywhere moves the divider to the pointer; a click
-// jumps it there. Both images are fitted the same way, so equal-sized images line up.
+// jumps it there. Both images are fitted the same way into one frame, so equal-sized images
+// line up: the whole widget, or the frame the canvas shows its image in (its zoom and pan).
 //
 //     auto* compare = new CompareSlider(this);
 //     compare->setImages(olderPath, featuredPath);   // divider back at the middle
 
 #include <QWidget>
+#include <optional>
 
 namespace kelmora {
 
@@ -21,6 +23,10 @@ public:
     void setImages(const QString& beforePath, const QString& afterPath);
     QString beforePath() const;
     QString afterPath() const;
+
+    // Where both images are drawn, in this widget's coordinates; none fits them into the widget.
+    void setImageFrame(const std::optional<QRectF>& frame);
+    std::optional<QRectF> imageFrame() const { return m_frame; }
 
     // Where the divider stands, as a share of the width (0 to 1).
     qreal fraction() const { return m_fraction; }
@@ -49,6 +55,7 @@ private:
     LocalImage* m_before;
     QWidget* m_marks;
     qreal m_fraction = 0.5;
+    std::optional<QRectF> m_frame;
 };
 
 }  // namespace kelmora

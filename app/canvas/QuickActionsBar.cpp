@@ -1,7 +1,9 @@
 #include "QuickActionsBar.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
+#include <algorithm>
 
 #include "CanvasRules.h"
 #include "app/design/DT.h"
@@ -65,7 +67,61 @@ QuickActionsBar::QuickActionsBar(WindowContext& context, QWidget* parent)
     row->setContentsMargins(8, 5, 8, 5);
     row->setSpacing(4);
     row->setSizeConstraint(QLayout::SetFixedSize);
+    // QuickAction has no "more": the overflow button's own action is never run.
+    m_overflow = new QuickActionButton(
+        {QuickAction::variation, QStringLiteral("ellipsis"), QStringLiteral("More")}, this);
+    m_overflow->setObjectName(QStringLiteral("quickActionsMore"));
+    m_overflow->setToolTip(QStringLiteral("More actions"));
+    connect(m_overflow, &QAbstractButton::clicked, this, &QuickActionsBar::openOverflow);
+    row->addWidget(m_overflow);
+    m_overflow->hide();
     hide();
+}
+
+void QuickActionsBar::setMaxWidth(int width) {
+    if (width == m_maxWidth) return;
+    m_maxWidth = width;
+    fit();
+}
+
+QList<QuickAction> QuickActionsBar::overflowed() const {
+    QList<QuickAction> out;
+    for (QuickActionButton* b : m_buttons)
+        if (b->isHidden()) out.append(b->action());
+    return out;
+}
+
+void QuickActionsBar::fit() {
+    const QMargins m = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const auto rowWidth = [&](qsizetype n) {
+        return m.left() + m.right() + int(n) * QuickActionButton::buttonWidth +
+               int(std::max<qsizetype>(0, n - 1)) * spacing;
+    };
+    qsizetype fits = m_buttons.size();
+    if (rowWidth(fits) > m_maxWidth) {
+        // Room for the overflow button too; at least one action stays in the row.
+        fits = 1;
+        while (fits + 1 < m_buttons.size() && rowWidth(fits + 2) <= m_maxWidth) ++fits;
+    }
+    for (qsizetype i = 0; i < m_buttons.size(); ++i) m_buttons[i]->setVisible(i < fits);
+    m_overflow->setVisible(fits < m_buttons.size());
+    layout()->activate();
+}
+
+void QuickActionsBar::openOverflow() {
+    if (m_overflowMenu) m_overflowMenu->close();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("quickActionsMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QuickActionButton* b : std::as_const(m_buttons)) {
+        if (!b->isHidden()) continue;
+        QAction* item = menu->addAction(b->text());
+        connect(item, &QAction::triggered, b, &QAbstractButton::click);
+    }
+    m_overflowMenu = menu;
+    // The row sits low on the canvas: the menu opens upwards from the button.
+    menu->popup(m_overflow->mapToGlobal(QPoint(0, -menu->sizeHint().height() - 6)));
 }
 
 QuickActionButton* QuickActionsBar::button(QuickAction action) const {
@@ -104,12 +160,13 @@ void QuickActionsBar::refresh() {
             connect(b, &QAbstractButton::clicked, this, [this, action] {
                 if (m_image) QuickActions::run(action, *m_image, m_context);
             });
-            layout()->addWidget(b);
+            static_cast<QHBoxLayout*>(layout())->insertWidget(int(m_buttons.size()), b);
             b->show();
             m_buttons.append(b);
         }
         m_shown = wanted;
     }
+    fit();
     show();
 }
 

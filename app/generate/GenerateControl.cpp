@@ -195,7 +195,9 @@ GenerateControl::GenerateControl(WindowContext& context, QWidget* parent)
     for (auto signal : {&WindowSettings::photorealBoostChanged, &WindowSettings::fastModeChanged})
         connect(&context.state.settings(), signal, this, refresh);
     connect(&context.engine(), &EngineClient::dtModelsChanged, this, refresh);
+    connect(&context.engine(), &EngineClient::onlineChanged, this, refresh);
     connect(&context.engineProcess, &EngineProcess::fastTiersChanged, this, refresh);
+    BusyGate::watch(context, this, refresh);
     this->refresh();
 }
 
@@ -208,7 +210,12 @@ GenerateReadiness::Readiness GenerateControl::readiness() const {
 }
 
 void GenerateControl::press() {
-    if (readiness().disabled) return;
+    const GenerateReadiness::Readiness r = readiness();
+    if (r.disabled) {
+        // A tool holds the gate: the press says why nothing starts.
+        if (r.toolBusy && r.reason) m_context.showToast(*r.reason);
+        return;
+    }
     WindowActions::call(m_context.actions.runGenerate);
 }
 

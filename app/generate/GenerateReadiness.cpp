@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "BusyGate.h"
 #include "GenerationState.h"
+#include "engine/core/EngineClient.h"
 #include "app/window/WindowContext.h"
 #include "kit/StudioModel.h"
 
@@ -88,6 +90,16 @@ Readiness of(const WindowContext& context, bool keyStored) {
                                   model.prompt(), keyMissing);
     r.reason = disabledReason(model.isGenerating(), model.prompt(), keyMissing,
                               selected ? selected->providerID : QString());
+    if (busy(context)) return r;
+    if (const std::optional<QString> gate = BusyGate::forWindow(context).reason()) {
+        r.disabled = true;
+        r.reason = gate;
+        r.toolBusy = true;
+        return r;
+    }
+    if (!r.disabled && selected && selected->kind == ModelKind::local &&
+        !context.engine().online())
+        r.reason = context.offlineText();
     return r;
 }
 

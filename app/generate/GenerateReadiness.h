@@ -81,10 +81,15 @@ int batchDown(int batch);
 struct Readiness {
     bool disabled = false;
     std::optional<QString> reason;
+    // Generate waits for a tool that holds the busy gate (the reason names it).
+    bool toolBusy = false;
     bool operator==(const Readiness&) const = default;
 };
 // `keyStored` is what the key store last said about the selected model's provider.
 bool cloudKeyMissing(const WindowContext& context, bool keyStored);
+// Besides the rules above: while a tool holds the busy gate (a cut-out, an upscale, …) Generate
+// is off and names the tool's reason; with a local model and the engine offline it stays on
+// (a press starts the engine) and its reason is the offline text.
 Readiness of(const WindowContext& context, bool keyStored);
 // A generation or a region edit runs.
 bool busy(const WindowContext& context);

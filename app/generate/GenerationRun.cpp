@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "BusyGate.h"
+#include "EditRequest.h"
 #include "GenQueue.h"
 #include "GenerationRules.h"
 #include "app/window/ViewRegistry.h"
@@ -37,7 +38,12 @@ QCoro::Task<> GenerationRun::runGenerateTask() {
     GenerationState& generation = ctx.state.generation();
     const std::shared_ptr<StudioModel> model = ctx.app.model();
 
-    if (BusyGate::forWindow(ctx).busy()) co_return;
+    if (const std::optional<QString> reason = BusyGate::forWindow(ctx).reason()) {
+        // A second press during a run does nothing; a tool holding the gate says why.
+        if (!generation.generateArmed() && !model->isGenerating() && !generation.inpainting())
+            ctx.showToast(*reason);
+        co_return;
+    }
     const std::optional<ModelInfo> selected = model->selectedModel();
     if (selected && selected->kind == ModelKind::local && !ctx.engine().online()) {
         ctx.showToast(ctx.offlineText());
@@ -52,7 +58,12 @@ QCoro::Task<> GenerationRun::runGenerateTask() {
     const bool regionEdit = GenerationRules::isInpaintMode(ctx);
 
     GenerationRules::saveRecentPrompt(ctx);
+    // The canvas moves to the newest image, but the run makes the size the user chose: showing
+    // another image must not re-size the request on its way out.
+    const int width = model->width(), height = model->height();
     ctx.state.canvas().setFeaturedID(std::nullopt);
+    model->setWidth(width);
+    model->setHeight(height);
 
     if (regionEdit && region && featuredAtPress) {
         const std::optional<QString> engineModel = GenerationRules::inpaintModel(ctx);
@@ -94,13 +105,20 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
         ~Restore() { now(); }
     } restore{overrides, *model};
 
+    const std::optional<ModelInfo> selected = model->selectedModel();
+    const bool local = selected && selected->kind == ModelKind::local;
     bool failed = false;
     for (int pass = 0; pass < count; ++pass) {
         // The label carries the boosted prompt: that is what this image is made from.
         const QUuid job = queueFor(m_context, model).enqueueJob(model->prompt());
         co_await model->generate();
         if (!self) co_return;
-        const std::optional<QString> error = model->lastError();
+        std::optional<QString> error = model->lastError();
+        if (error && local) {
+            const QString reported = co_await engineFailure(*error);
+            if (!self) co_return;
+            error = reported;
+        }
         queueFor(m_context, model).finishJob(job, error);
         if (error) {
             failed = true;
@@ -112,6 +130,15 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
     if (!failed) writeCasePreview(*model);
     m_context.state.generation().setGenerateArmed(false);
     emit runEnded();
+}
+
+QCoro::Task<QString> GenerationRun::engineFailure(QString error) {
+    // A failed local run asks the engine whether it is still there: when it went away (it was
+    // stopped, or it crashed) the window shows the offline state and the job says so, instead of
+    // a cancel nobody asked for or a connection error.
+    EngineClient& engine = m_context.engine();
+    const bool alive = co_await engine.ping();
+    co_return alive ? error : m_context.offlineText();
 }
 
 void GenerationRun::writeCasePreview(const StudioModel& model) {
@@ -130,8 +157,9 @@ QCoro::Task<> GenerationRun::runRegionEdit(std::shared_ptr<StudioModel> model, R
     std::optional<QString> error;
     QByteArray reply;
     try {
-        // The engine answers only when the edit is done: the long session's limits.
-        reply = co_await engine->postLong(RegionEdit::path, ask.body());
+        // The engine answers only when the edit is done: the long session, with the edit's own
+        // 60 s limit without a byte.
+        reply = co_await EditRequest::post(*engine, RegionEdit::path, ask.body());
     } catch (const EngineError& e) {
         error = e.detail();
     } catch (const EngineTransportError& e) {
@@ -140,6 +168,11 @@ QCoro::Task<> GenerationRun::runRegionEdit(std::shared_ptr<StudioModel> model, R
         error = QString::fromUtf8(e.what());
     }
     if (!self) co_return;
+    if (error) {
+        const QString reported = co_await engineFailure(*error);
+        if (!self) co_return;
+        error = reported;
+    }
 
     GenerationState& generation = m_context.state.generation();
     generation.setInpainting(false);

@@ -62,6 +62,9 @@ signals:
 private:
     QCoro::Task<> runBatch(std::shared_ptr<StudioModel> model, RunOverrides overrides, int count);
     QCoro::Task<> runRegionEdit(std::shared_ptr<StudioModel> model, RegionEdit ask, QUuid job);
+    // The text a failed engine job shows: the error itself, or the offline text when the local
+    // engine no longer answers (the engine's online flag follows the answer).
+    QCoro::Task<QString> engineFailure(QString error);
     void writeCasePreview(const StudioModel& model);
 
     WindowContext& m_context;

@@ -128,6 +128,11 @@ PromptBar::PromptBar(WindowContext& context, QWidget* parent)
     row->setSpacing(6);
     column->addLayout(row);
     buildRow(row);
+    m_row = row;
+    // Holds the Generate control, at the right, while the bar is too narrow for one row.
+    m_generateRow = new QHBoxLayout;
+    m_generateRow->addStretch(1);
+    column->addLayout(m_generateRow);
     panel->generate = m_generate;
 
     // The fields write the studio model as the user types.
@@ -232,7 +237,44 @@ void PromptBar::buildRow(QHBoxLayout* row) {
     row->addStretch(1);
 
     m_generate = new GenerateControl(m_context, panel);
+    // Never narrower than its title and chips.
+    m_generate->setSizePolicy(QSizePolicy::Fixed, m_generate->sizePolicy().verticalPolicy());
     row->addWidget(m_generate);
+}
+
+void PromptBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrangeRow();
+}
+
+void PromptBar::arrangeRow() {
+    if (!m_row || !m_generateRow) return;
+    // What the tools need at the least: every chip at its size, the model button as narrow as
+    // it goes, the status slot's least, and the gaps between them.
+    int tools = 4 + m_status->minimumSizeHint().width();
+    int count = 1;
+    tools += m_modelButton->minimumSizeHint().width();
+    for (QWidget* w : {static_cast<QWidget*>(m_fit), static_cast<QWidget*>(m_aspectButton),
+                       static_cast<QWidget*>(m_initImage), static_cast<QWidget*>(m_clear),
+                       static_cast<QWidget*>(m_enhance), static_cast<QWidget*>(m_more)}) {
+        if (w->isHidden()) continue;
+        tools += w->sizeHint().width();
+        ++count;
+    }
+    tools += count * m_row->spacing();
+    const QMargins panelMargins = m_panel->layout()->contentsMargins();
+    const int available =
+        width() - 2 * outerMargin - panelMargins.left() - panelMargins.right();
+    const bool wrap = tools + m_generate->sizeHint().width() > available;
+    if (wrap == m_wrapped) return;
+    m_wrapped = wrap;
+    if (wrap) {
+        m_row->removeWidget(m_generate);
+        m_generateRow->addWidget(m_generate);
+    } else {
+        m_generateRow->removeWidget(m_generate);
+        m_row->addWidget(m_generate);
+    }
 }
 
 void PromptBar::popUp(QMenu* menu, QWidget* anchor) {
@@ -281,6 +323,7 @@ void PromptBar::refresh() {
             m_status->setStatus(QString(), slot.text, DT::textDim);
             break;
     }
+    arrangeRow();
     m_panel->update();
 }
 

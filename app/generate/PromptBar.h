@@ -60,6 +60,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // On a narrow canvas the Generate control takes a line of its own below the tools, so no
+    // control shrinks below its label.
+    bool generateWrapped() const { return m_wrapped; }
+
 signals:
     // The bar wants another height (a field grew or shrank, the error came or went). A parent
     // with a layout follows by itself; one that places the bar by hand gives it sizeHint().
@@ -68,9 +72,11 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildRow(QHBoxLayout* row);
+    void arrangeRow();
     void refresh();
     void refreshFields();
     void popUp(QMenu* menu, QWidget* anchor);
@@ -93,6 +99,9 @@ private:
     QMenu* m_moreMenu;
     StatusSlot* m_status;
     GenerateControl* m_generate;
+    QHBoxLayout* m_row = nullptr;
+    QHBoxLayout* m_generateRow = nullptr;
+    bool m_wrapped = false;
     int m_lastHeight = 0;
 };
 

@@ -58,6 +58,11 @@ QString ratioText(int width, int height) {
 QString aspectLabel(int width, int height) {
     for (const AspectPreset& p : aspectPresets)
         if (p.width == width && p.height == height) return p.label;
+    // A size the ratio controls wrote (a ratio at one of the tiers) keeps that ratio's name, so
+    // the capsule never calls the ratio the user just chose "Custom".
+    for (const AspectRatio& r : imgRatios)
+        for (const SizeTier& t : sizeTiers)
+            if (dimsFor(r.a, r.b, QString(t.value)) == QSize(width, height)) return r.label;
     return QStringLiteral("Custom");
 }
 

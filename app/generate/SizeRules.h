@@ -88,7 +88,8 @@ std::optional<int> matchingRatio(int width, int height);
 QString ratioText(int width, int height);
 // "1024×576": the size as the controls print it.
 QString sizeText(int width, int height);
-// The capsule's name of a size: the preset with exactly this size, else "Custom".
+// The capsule's name of a size: the preset with exactly this size, else the ratio whose size at
+// one of the tiers is exactly this one, else "Custom".
 QString aspectLabel(int width, int height);
 // A size-menu item: the ratio's size at the tier, two spaces, a middle dot, two spaces and the
 // ratio's label ("576×1024  ·  9:16").

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/window/CanvasState.h"
 #include "kit/Json.h"
@@ -68,15 +69,14 @@ PasteResult paste(StudioModel& model, const QString& text) {
         model.setSelectedModelID(*v);
     if (auto v = wholeOf(o, "width")) model.setWidth(pastedSide(*v));
     if (auto v = wholeOf(o, "height")) model.setHeight(pastedSide(*v));
-    // 0 means "not set" and is kept; anything else is held to what the slider offers.
-    if (auto v = wholeOf(o, "steps"))
-        model.setSteps(*v == 0 ? 0 : int(std::clamp(*v, double(minSteps), double(maxSteps))));
-    if (auto v = numberOf(o, "guidance"))
-        model.setGuidance(*v == 0 ? 0.0 : std::clamp(*v, minGuidance, maxGuidance));
+    if (auto v = wholeOf(o, "steps");
+        v && *v >= double(std::numeric_limits<int>::min()) &&
+        *v <= double(std::numeric_limits<int>::max()))
+        model.setSteps(int(*v));
+    if (auto v = numberOf(o, "guidance")) model.setGuidance(*v);
     if (auto v = stringOf(o, "seed")) model.setSeedText(*v);
     if (auto v = stringOf(o, "scheduler")) model.setScheduler(*v);
-    if (auto v = numberOf(o, "strength"))
-        model.setStrength(std::clamp(*v, minStrength, maxStrength));
+    if (auto v = numberOf(o, "strength")) model.setStrength(*v);
     return PasteResult::pasted;
 }
 

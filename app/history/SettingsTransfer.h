@@ -14,12 +14,9 @@ class StudioModel;
 
 namespace SettingsTransfer {
 
-// What the sliders allow; pasted values are held to them (0 in steps or guidance means "not
-// set" and stays 0).
+// Pasted sizes are held to what the size controls write. Steps, guidance and strength are taken
+// as they stand (a steps value no int can hold is skipped).
 inline constexpr int minSide = 256, maxSide = 2048, sideStep = 16;
-inline constexpr int minSteps = 1, maxSteps = 50;
-inline constexpr double minGuidance = 1.0, maxGuidance = 10.0;
-inline constexpr double minStrength = 0.1, maxStrength = 1.0;
 
 // The current settings as one JSON object, pretty-printed with sorted keys: "prompt",
 // "negative", "model", "width", "height", "steps", "guidance", "seed" (the seed as typed),

@@ -20,6 +20,7 @@
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
+#include "app/sketch/EditorFrame.h"
 #include "app/sketch/SketchButtons.h"
 #include "app/sketch/SketchSlider.h"
 
@@ -27,41 +28,7 @@ namespace kelmora {
 
 namespace {
 
-constexpr int kToolColumnWidth = 56;
 constexpr int kCaptionGap = 7;
-
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(Typography::system(11, QFont::DemiBold));
-    Theme::setTextColor(l, DT::textDim);
-    return l;
-}
-
-// The tool column's glass, in its rounded shape with a hairline.
-class ToolColumn : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Shape shape = Shape::rounded(16);
-        p.setClipPath(shape.path(rect()));
-        Glass::paintFill(p, rect());
-        p.setClipping(false);
-        Glass::paintInnerBorder(p, rect(), shape, DT::stroke, 1);
-    }
-};
-
-// A thin rule between groups of tools.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedSize(26, 1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DT::stroke); }
-};
 
 // The image area's hairline, above the image and its layers; it takes no pointer input.
 class AreaFrame : public QWidget {
@@ -113,7 +80,7 @@ private:
 class AspectPane : public QWidget {
 public:
     AspectPane(const QString& title, QWidget* content, QWidget* parent)
-        : QWidget(parent), m_caption(caption(title, this)), m_content(content) {
+        : QWidget(parent), m_caption(EditorFrame::caption(title, this)), m_content(content) {
         content->setParent(this);
     }
     void setAspect(double aspect) {
@@ -146,48 +113,6 @@ private:
     QLabel* m_caption;
     QWidget* m_content;
     double m_aspect = 1.0;
-};
-
-// The tool column and the two panes: the panes share what the column leaves, equally.
-class WorkArea : public QWidget {
-public:
-    WorkArea(QWidget* tools, QWidget* left, QWidget* right, QWidget* parent)
-        : QWidget(parent), m_tools(tools), m_left(left), m_right(right) {
-        for (QWidget* w : {tools, left, right}) w->setParent(this);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        const QRect box = rect().adjusted(18, 4, -18, -14);
-        const int spacing = 14;
-        m_tools->setGeometry(box.left(), box.top(), kToolColumnWidth, box.height());
-        const int rest = box.width() - kToolColumnWidth - 2 * spacing;
-        const int pane = qMax(0, rest / 2);
-        const int x = box.left() + kToolColumnWidth + spacing;
-        m_left->setGeometry(x, box.top(), pane, box.height());
-        m_right->setGeometry(x + pane + spacing, box.top(), pane, box.height());
-    }
-
-private:
-    QWidget* m_tools;
-    QWidget* m_left;
-    QWidget* m_right;
-};
-
-// The bottom bar's glass.
-class BarSurface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Shape shape = Shape::rounded(18);
-        Glass::paintBG(p, rect(), shape);
-        Glass::paintInnerBorder(p, rect(), shape, DT::stroke, 1);
-    }
 };
 
 const QList<std::pair<QString, QString>>& edgeSymbols() {
@@ -226,7 +151,7 @@ InpaintCanvas::InpaintCanvas(Callbacks callbacks, QWidget* parent)
         if (m_callbacks.onSendToCanvas) m_callbacks.onSendToCanvas();
     });
     m_resultBox = new AspectPane(resultCaption, m_result, nullptr);
-    column->addWidget(new WorkArea(tools, m_paintPane, m_resultBox, this), 1);
+    column->addWidget(new EditorFrame::WorkArea(tools, m_paintPane, m_resultBox, this), 1);
 
     auto* barRow = new QHBoxLayout;
     barRow->setContentsMargins(18, 0, 18, 16);
@@ -247,30 +172,17 @@ InpaintCanvas::InpaintCanvas(Callbacks callbacks, QWidget* parent)
 }
 
 QWidget* InpaintCanvas::buildHeader() {
-    auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(18, 14, 18, 6);
-    row->setSpacing(12);
-    m_exit =
-        new SketchCapsuleButton(QStringLiteral("chevron.left"), QStringLiteral("Exit"), 13, header);
-    m_exit->setObjectName(QStringLiteral("inpaintExit"));
+    const EditorFrame::Header head =
+        EditorFrame::header(title, QStringLiteral("inpaintExit"), this);
+    m_exit = head.exit;
     connect(m_exit, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.onExit) m_callbacks.onExit();
     });
-    row->addWidget(m_exit);
-    row->addStretch(1);
-    auto* heading = new QLabel(title, header);
-    heading->setFont(Typography::font(TextStyle::headline));
-    Theme::setTextColor(heading, DT::text);
-    row->addWidget(heading);
-    row->addStretch(1);
-    // Balances the Exit button, so the title sits in the middle of the window.
-    row->addSpacing(64);
-    return header;
+    return head.widget;
 }
 
 QWidget* InpaintCanvas::buildToolColumn() {
-    auto* tools = new ToolColumn;
+    auto* tools = new EditorFrame::ToolColumn;
     auto* col = new QVBoxLayout(tools);
     col->setContentsMargins(0, 16, 0, 16);
     col->setSpacing(14);
@@ -288,7 +200,7 @@ QWidget* InpaintCanvas::buildToolColumn() {
     m_autoSelect->setObjectName(QStringLiteral("autoSelect"));
     connect(m_autoSelect, &QAbstractButton::clicked, m_session, &InpaintSession::magicSelect);
     add(m_autoSelect);
-    add(new Divider(tools));
+    add(new EditorFrame::Divider(tools));
     m_undo =
         new SketchToolButton(QStringLiteral("arrow.uturn.backward"), QStringLiteral("Undo"), tools);
     connect(m_undo, &QAbstractButton::clicked, m_session, &InpaintSession::undo);
@@ -296,7 +208,7 @@ QWidget* InpaintCanvas::buildToolColumn() {
     m_clear = new SketchToolButton(QStringLiteral("trash"), QStringLiteral("Clear"), tools);
     connect(m_clear, &QAbstractButton::clicked, m_session, &InpaintSession::clear);
     add(m_clear);
-    add(new Divider(tools));
+    add(new EditorFrame::Divider(tools));
 
     // The brush size: its symbol over a vertical slider, smallest brush at the bottom.
     auto* brushBox = new QWidget(tools);
@@ -317,7 +229,7 @@ QWidget* InpaintCanvas::buildToolColumn() {
     brushBox->setToolTip(QStringLiteral("Brush size"));
     add(brushBox);
     col->addStretch(1);
-    tools->setFixedWidth(kToolColumnWidth);
+    tools->setFixedWidth(EditorFrame::toolColumnWidth);
     return tools;
 }
 
@@ -340,7 +252,7 @@ QWidget* InpaintCanvas::buildImageArea() {
 }
 
 QWidget* InpaintCanvas::buildBottomBar() {
-    auto* bar = new BarSurface(this);
+    auto* bar = new EditorFrame::BarSurface(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);

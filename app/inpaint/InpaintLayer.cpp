@@ -1,10 +1,7 @@
 #include "InpaintLayer.h"
 
 #include <QFile>
-#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
-#include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include "InpaintCanvas.h"
 #include "InpaintRules.h"
@@ -18,15 +15,8 @@
 namespace kelmora {
 
 InpaintLayer::InpaintLayer(WindowContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_fade(new QVariantAnimation(this)) {
-    setObjectName(QStringLiteral("inpaintLayer"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_fade->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_fade, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { frame(v.toReal()); });
-    connect(m_fade, &QVariantAnimation::finished, this, &InpaintLayer::finish);
-
+    : EditorLayer(QStringLiteral("inpaintLayer"), fadeInMs, fadeOutMs, Keep::whileShown, parent),
+      m_context(context) {
     OverlayState& overlays = context.state.overlays();
     connect(&overlays, &OverlayState::showInpaintChanged, this, &InpaintLayer::sync);
     connect(&overlays, &OverlayState::inpaintBaseChanged, this, [this] {
@@ -35,10 +25,9 @@ InpaintLayer::InpaintLayer(WindowContext& context, QWidget* parent)
     });
     connect(&overlays, &OverlayState::inpaintBusyChanged, this, &InpaintLayer::busyChanged);
     connect(&overlays, &OverlayState::inpaintResultURLChanged, this, [this, &overlays] {
-        if (m_editor) m_editor->setResultURL(overlays.inpaintResultURL());
+        if (InpaintCanvas* e = editor()) e->setResultURL(overlays.inpaintResultURL());
     });
     connect(&context.app, &AppContext::modelChanged, this, &InpaintLayer::feedImage);
-    hide();
     if (overlays.inpaintVisible()) {
         present(true);
         settle();
@@ -51,7 +40,12 @@ InpaintLayer::~InpaintLayer() {
 }
 
 InpaintCanvas* InpaintLayer::editor() const {
-    return m_editor;
+    return qobject_cast<InpaintCanvas*>(editorWidget());
+}
+
+QWidget* InpaintLayer::focusTarget() const {
+    InpaintCanvas* e = editor();
+    return e ? e->promptField() : nullptr;
 }
 
 QStringList InpaintLayer::pendingMasks() const {
@@ -64,7 +58,7 @@ void InpaintLayer::sync() {
     present(m_context.state.overlays().inpaintVisible());
 }
 
-void InpaintLayer::makeEditor() {
+QWidget* InpaintLayer::makeEditor() {
     WindowContext& ctx = m_context;
     InpaintCanvas::Callbacks callbacks;
     callbacks.onApply = [this](const QString& mask, const QString& prompt, double strength) {
@@ -83,19 +77,22 @@ void InpaintLayer::makeEditor() {
     callbacks.onExit = [&ctx] { ctx.state.overlays().setShowInpaint(false); };
     callbacks.onNotice = [&ctx](const QString& text) { ctx.showToast(text); };
 
-    m_editor = new InpaintCanvas(std::move(callbacks), this);
-    feedImage();
-    m_editor->setBusy(ctx.state.overlays().inpaintBusy());
-    m_editor->setResultURL(ctx.state.overlays().inpaintResultURL());
-    layout()->addWidget(m_editor);
+    auto* editor = new InpaintCanvas(std::move(callbacks), this);
+    feed(editor);
+    editor->setBusy(ctx.state.overlays().inpaintBusy());
+    editor->setResultURL(ctx.state.overlays().inpaintResultURL());
+    return editor;
 }
 
 void InpaintLayer::feedImage() {
-    if (!m_editor) return;
+    if (InpaintCanvas* e = editor()) feed(e);
+}
+
+void InpaintLayer::feed(InpaintCanvas* editor) {
     const auto& base = m_context.state.overlays().inpaintBase();
     if (!base) return;
     const QString path = m_context.model().imageURL(*base).value_or(QString());
-    m_editor->setImage(path, QSizeF(featured::pixelSize(path)));
+    editor->setImage(path, QSizeF(featured::pixelSize(path)));
 }
 
 void InpaintLayer::applyInpaint(const QString& maskFile, const QString& prompt, double strength) {
@@ -121,12 +118,12 @@ void InpaintLayer::applyInpaint(const QString& maskFile, const QString& prompt, 
 
 void InpaintLayer::busyChanged() {
     const bool busy = m_context.state.overlays().inpaintBusy();
-    if (m_editor) m_editor->setBusy(busy);
+    if (InpaintCanvas* e = editor()) e->setBusy(busy);
     if (busy) {
         for (Pending& p : m_pending) p.sawBusy = true;
         return;
     }
-    dropPending(m_shown);
+    dropPending(shown());
 }
 
 void InpaintLayer::dropPending(bool onlyFinished) {
@@ -141,48 +138,8 @@ void InpaintLayer::dropPending(bool onlyFinished) {
     m_pending = kept;
 }
 
-void InpaintLayer::present(bool show) {
-    if (show == m_shown) return;
-    m_shown = show;
-    if (show) {
-        // A fresh editor each time; one still fading out goes first.
-        if (m_editor) m_editor->deleteLater();
-        makeEditor();
-        // The window keeps its layers in order (the toast above all); showing keeps the place.
-        QWidget::show();
-        m_editor->promptField()->setFocus(Qt::OtherFocusReason);
-    }
-    if (!m_effect) {
-        m_effect = new QGraphicsOpacityEffect(this);
-        m_effect->setOpacity(m_opacity);
-        setGraphicsEffect(m_effect);
-    }
-    m_fade->stop();
-    m_fade->setDuration(show ? fadeInMs : fadeOutMs);
-    m_fade->setStartValue(m_opacity);
-    m_fade->setEndValue(show ? 1.0 : 0.0);
-    m_fade->start();
-}
-
-void InpaintLayer::frame(qreal opacity) {
-    m_opacity = opacity;
-    if (m_effect) m_effect->setOpacity(opacity);
-}
-
-void InpaintLayer::finish() {
-    // Settled: no effect stays behind to draw the whole editor through an offscreen picture.
-    setGraphicsEffect(nullptr);
-    if (m_shown) return;
-    QWidget::hide();
-    if (m_editor) m_editor->deleteLater();
-    m_editor = nullptr;
+void InpaintLayer::hidden() {
     dropPending(false);
-}
-
-void InpaintLayer::settle() {
-    m_fade->stop();
-    frame(m_shown ? 1.0 : 0.0);
-    finish();
 }
 
 void registerInpaint(ViewRegistry& registry) {

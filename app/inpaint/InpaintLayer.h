@@ -16,12 +16,9 @@
 //
 // registerInpaint adds the layer to the window (OverlayLevel::inpaint).
 
-#include <QPointer>
 #include <QStringList>
-#include <QWidget>
 
-class QGraphicsOpacityEffect;
-class QVariantAnimation;
+#include "app/canvas/EditorLayer.h"
 
 namespace kelmora {
 
@@ -29,7 +26,7 @@ class InpaintCanvas;
 class ViewRegistry;
 struct WindowContext;
 
-class InpaintLayer : public QWidget {
+class InpaintLayer : public EditorLayer {
     Q_OBJECT
 public:
     static constexpr int fadeInMs = 240;
@@ -40,15 +37,16 @@ public:
 
     // The editor while the layer shows (or fades out); none otherwise.
     InpaintCanvas* editor() const;
-    // The fade's progress: 0 away, 1 fully shown.
-    qreal opacity() const { return m_opacity; }
-    // Ends the fade at once.
-    void settle();
 
     // The editor's Generate and Erase, as the window answers them.
     void applyInpaint(const QString& maskFile, const QString& prompt, double strength);
     // Mask files handed to an edit and not yet removed (tests).
     QStringList pendingMasks() const;
+
+protected:
+    QWidget* makeEditor() override;
+    QWidget* focusTarget() const override;
+    void hidden() override;
 
 private:
     struct Pending {
@@ -57,20 +55,12 @@ private:
     };
 
     void sync();
-    void present(bool show);
-    void makeEditor();
     void feedImage();
-    void frame(qreal opacity);
-    void finish();
+    void feed(InpaintCanvas* editor);
     void busyChanged();
     void dropPending(bool onlyFinished);
 
     WindowContext& m_context;
-    QPointer<InpaintCanvas> m_editor;
-    QVariantAnimation* m_fade;
-    QPointer<QGraphicsOpacityEffect> m_effect;
-    qreal m_opacity = 0;
-    bool m_shown = false;
     QList<Pending> m_pending;
 };
 

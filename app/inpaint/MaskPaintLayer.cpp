@@ -1,6 +1,5 @@
 #include "MaskPaintLayer.h"
 
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QtMath>
@@ -37,27 +36,9 @@ void paintTint(QPainter& p, const SketchStroke& s, double w, double h) {
 
 }  // namespace
 
-MaskPaintLayer::MaskPaintLayer(SketchState& state, QWidget* parent)
-    : QWidget(parent), m_state(state) {
+MaskPaintLayer::MaskPaintLayer(SketchState& state, QWidget* parent) : PaintingPad(state, parent) {
     setObjectName(QStringLiteral("maskPaintLayer"));
-    setCursor(Qt::CrossCursor);
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&state, &SketchState::strokesChanged, this, [this] {
-        m_layerStale = true;
-        update();
-    });
-    connect(&state, &SketchState::currentChanged, this, [this] {
-        const auto& current = m_state.current();
-        if (current && current->points.size() > 1)
-            update(currentTail());
-        else
-            update();
-    });
-}
-
-void MaskPaintLayer::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_layerStale = true;
 }
 
 void MaskPaintLayer::rebuildLayer() const {
@@ -73,7 +54,7 @@ void MaskPaintLayer::rebuildLayer() const {
     QPainter p(&m_layer);
     p.setRenderHint(QPainter::Antialiasing);
     // In device pixels, exactly as the mask is rasterized at this size.
-    for (const SketchStroke& s : m_state.strokes())
+    for (const SketchStroke& s : state().strokes())
         paintTint(p, s, pixels.width(), pixels.height());
 }
 
@@ -81,27 +62,12 @@ QImage MaskPaintLayer::tint() const {
     if (m_layerStale) rebuildLayer();
     QImage out = m_layer.isNull() ? QImage() : m_layer.copy();
     if (out.isNull()) return out;
-    if (const auto& current = m_state.current()) {
+    if (const auto& current = state().current()) {
         QPainter p(&out);
         p.setRenderHint(QPainter::Antialiasing);
         paintTint(p, *current, out.width(), out.height());
     }
     return out;
-}
-
-QRect MaskPaintLayer::currentTail() const {
-    const auto& current = m_state.current();
-    if (!current || current->points.isEmpty()) return rect();
-    const qsizetype n = current->points.size();
-    const QPointF scale(width(), height());
-    auto at = [&](qsizetype i) {
-        const QPointF f = current->points[i];
-        return QPointF(f.x() * scale.x(), f.y() * scale.y());
-    };
-    const QPointF a = at(qMax<qsizetype>(0, n - 2));
-    const QPointF b = at(n - 1);
-    const qreal pad = current->width * std::min(width(), height()) / 2 + 2;
-    return QRectF(a, b).normalized().adjusted(-pad, -pad, pad, pad).toAlignedRect();
 }
 
 void MaskPaintLayer::paintEvent(QPaintEvent* event) {
@@ -112,7 +78,7 @@ void MaskPaintLayer::paintEvent(QPaintEvent* event) {
     p.setClipRect(event->rect());
     p.setClipPath(Shape::rounded(cornerRadius).path(rect()), Qt::IntersectClip);
 
-    const auto& current = m_state.current();
+    const auto& current = state().current();
     if (!current) {
         p.drawImage(QRectF(rect()), m_layer);
         return;
@@ -133,30 +99,9 @@ void MaskPaintLayer::paintEvent(QPaintEvent* event) {
     p.drawImage(QRectF(px.x() / dpr, px.y() / dpr, px.width() / dpr, px.height() / dpr), part);
 }
 
-void MaskPaintLayer::report(QPointF position) {
+QColor MaskPaintLayer::strokeColor() const {
     // The mask's colour rule: black for the eraser, white for paint.
-    const QColor color = m_state.erasing() ? QColor(Qt::black) : QColor(Qt::white);
-    m_state.dragChanged(position, QSizeF(size()), color);
-}
-
-void MaskPaintLayer::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    m_dragging = true;
-    report(event->position());
-    event->accept();
-}
-
-void MaskPaintLayer::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_dragging) return QWidget::mouseMoveEvent(event);
-    report(event->position());
-    event->accept();
-}
-
-void MaskPaintLayer::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_dragging || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-    m_dragging = false;
-    m_state.dragEnded();
-    event->accept();
+    return state().erasing() ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 }  // namespace kelmora

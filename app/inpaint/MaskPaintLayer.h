@@ -13,13 +13,14 @@
 //     auto* layer = new MaskPaintLayer(session.mask(), imageArea);
 
 #include <QImage>
-#include <QWidget>
+
+#include "app/canvas/PaintingPad.h"
 
 namespace kelmora {
 
 class SketchState;
 
-class MaskPaintLayer : public QWidget {
+class MaskPaintLayer : public PaintingPad {
     Q_OBJECT
 public:
     static constexpr qreal cornerRadius = 16;
@@ -29,26 +30,11 @@ public:
     // The tint the layer shows at its size in device pixels (committed strokes and the stroke
     // in progress), before the rounded corners clip it.
     QImage tint() const;
-    // The committed strokes' picture is up to date (tests).
-    bool layerCached() const { return !m_layer.isNull() && !m_layerStale; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    void report(QPointF position);
-    void rebuildLayer() const;
-    // The area the newest stretch of the current stroke covers.
-    QRect currentTail() const;
-
-    SketchState& m_state;
-    mutable QImage m_layer;
-    mutable bool m_layerStale = true;
-    bool m_dragging = false;
+    QColor strokeColor() const override;
+    void rebuildLayer() const override;
 };
 
 }  // namespace kelmora

@@ -7,6 +7,7 @@
 
 #include "ModelRowRules.h"
 #include "PrivateLock.h"
+#include "app/generate/GenerationRules.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
 #include "kit/StudioModel.h"
@@ -62,8 +63,11 @@ QCoro::Task<> ModelLibraryActions::downloadTask(QString ckpt) {
     if (!self) co_return;
     co_await reloadEngineModels(m_context);
     if (!self) co_return;
+    // A finished model becomes the selected one, except a control model (Canny, depth, …):
+    // it guides the tools that ask for it and would make every later image from outlines.
     const DTModel* row = findRow(engine.dtModels(), ckpt);
-    if (row && row->downloaded) m_context.model().setSelectedModelID(ckpt);
+    if (row && row->downloaded && !GenerationRules::isControlModel(ckpt))
+        m_context.model().setSelectedModelID(ckpt);
 }
 
 void ModelLibraryActions::cancelDownload(const QString& ckpt) {

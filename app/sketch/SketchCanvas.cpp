@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "EditorFrame.h"
 #include "SketchButtons.h"
 #include "SketchPad.h"
 #include "SketchRaster.h"
@@ -27,47 +28,12 @@ namespace kelmora {
 
 namespace {
 
-constexpr int kToolColumnWidth = 56;
-
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(Typography::system(11, QFont::DemiBold));
-    Theme::setTextColor(l, DT::textDim);
-    return l;
-}
-
-// The tool column's glass, in its rounded shape with a hairline.
-class ToolColumn : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Shape shape = Shape::rounded(16);
-        p.setClipPath(shape.path(rect()));
-        Glass::paintFill(p, rect());
-        p.setClipping(false);
-        Glass::paintInnerBorder(p, rect(), shape, DT::stroke, 1);
-    }
-};
-
-// A thin rule between groups of tools.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedSize(26, 1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DT::stroke); }
-};
-
 // A caption over a square: the square is as large as the space allows and centred; the
 // caption sits over its left edge.
 class PaneBox : public QWidget {
 public:
     PaneBox(const QString& title, QWidget* content, QWidget* parent)
-        : QWidget(parent), m_caption(caption(title, this)), m_content(content) {
+        : QWidget(parent), m_caption(EditorFrame::caption(title, this)), m_content(content) {
         content->setParent(this);
     }
     QRect square() const { return m_content->geometry(); }
@@ -86,48 +52,6 @@ protected:
 private:
     QLabel* m_caption;
     QWidget* m_content;
-};
-
-// The tool column and the two panes: the panes share what the column leaves, equally.
-class WorkArea : public QWidget {
-public:
-    WorkArea(QWidget* tools, QWidget* left, QWidget* right, QWidget* parent)
-        : QWidget(parent), m_tools(tools), m_left(left), m_right(right) {
-        for (QWidget* w : {tools, left, right}) w->setParent(this);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        const QRect box = rect().adjusted(18, 4, -18, -14);
-        const int spacing = 14;
-        m_tools->setGeometry(box.left(), box.top(), kToolColumnWidth, box.height());
-        const int rest = box.width() - kToolColumnWidth - 2 * spacing;
-        const int pane = qMax(0, rest / 2);
-        const int x = box.left() + kToolColumnWidth + spacing;
-        m_left->setGeometry(x, box.top(), pane, box.height());
-        m_right->setGeometry(x + pane + spacing, box.top(), pane, box.height());
-    }
-
-private:
-    QWidget* m_tools;
-    QWidget* m_left;
-    QWidget* m_right;
-};
-
-// The bottom bar's glass.
-class BarSurface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Shape shape = Shape::rounded(18);
-        Glass::paintBG(p, rect(), shape);
-        Glass::paintInnerBorder(p, rect(), shape, DT::stroke, 1);
-    }
 };
 
 }  // namespace
@@ -153,7 +77,7 @@ SketchCanvas::SketchCanvas(Callbacks callbacks, QWidget* parent, QColor padBG, i
         if (m_callbacks.onSendToCanvas) m_callbacks.onSendToCanvas();
     });
     QWidget* tools = buildToolColumn();
-    auto* work = new WorkArea(tools, new PaneBox(QStringLiteral("Draw"), m_pad, nullptr),
+    auto* work = new EditorFrame::WorkArea(tools, new PaneBox(QStringLiteral("Draw"), m_pad, nullptr),
                               new PaneBox(QStringLiteral("Result"), m_result, nullptr), this);
     column->addWidget(work, 1);
 
@@ -169,30 +93,17 @@ SketchCanvas::SketchCanvas(Callbacks callbacks, QWidget* parent, QColor padBG, i
 }
 
 QWidget* SketchCanvas::buildHeader() {
-    auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(18, 14, 18, 6);
-    row->setSpacing(12);
-    m_exit =
-        new SketchCapsuleButton(QStringLiteral("chevron.left"), QStringLiteral("Exit"), 13, header);
-    m_exit->setObjectName(QStringLiteral("sketchExit"));
+    const EditorFrame::Header head =
+        EditorFrame::header(title, QStringLiteral("sketchExit"), this);
+    m_exit = head.exit;
     connect(m_exit, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.onExit) m_callbacks.onExit();
     });
-    row->addWidget(m_exit);
-    row->addStretch(1);
-    auto* heading = new QLabel(title, header);
-    heading->setFont(Typography::font(TextStyle::headline));
-    Theme::setTextColor(heading, DT::text);
-    row->addWidget(heading);
-    row->addStretch(1);
-    // As wide as the Exit button, so the title sits in the middle of the window.
-    row->addSpacing(m_exit->width());
-    return header;
+    return head.widget;
 }
 
 QWidget* SketchCanvas::buildToolColumn() {
-    auto* tools = new ToolColumn;
+    auto* tools = new EditorFrame::ToolColumn;
     auto* col = new QVBoxLayout(tools);
     col->setContentsMargins(0, 16, 0, 16);
     col->setSpacing(14);
@@ -204,7 +115,7 @@ QWidget* SketchCanvas::buildToolColumn() {
     m_erase = new SketchToolButton(QStringLiteral("eraser"), QStringLiteral("Erase"), tools);
     connect(m_erase, &QAbstractButton::clicked, this, [this] { m_sketch->setErasing(true); });
     add(m_erase);
-    add(new Divider(tools));
+    add(new EditorFrame::Divider(tools));
     m_undo =
         new SketchToolButton(QStringLiteral("arrow.uturn.backward"), QStringLiteral("Undo"), tools);
     connect(m_undo, &QAbstractButton::clicked, this, [this] { m_sketch->undo(); });
@@ -215,7 +126,7 @@ QWidget* SketchCanvas::buildToolColumn() {
         m_sketch->setCurrent(std::nullopt);
     });
     add(m_clear);
-    add(new Divider(tools));
+    add(new EditorFrame::Divider(tools));
 
     m_colorWell = new SketchColorWell(tools);
     m_colorWell->setColor(m_sketch->color());
@@ -245,12 +156,12 @@ QWidget* SketchCanvas::buildToolColumn() {
     brushBox->setToolTip(QStringLiteral("Brush size"));
     add(brushBox);
     col->addStretch(1);
-    tools->setFixedWidth(kToolColumnWidth);
+    tools->setFixedWidth(EditorFrame::toolColumnWidth);
     return tools;
 }
 
 QWidget* SketchCanvas::buildBottomBar() {
-    auto* bar = new BarSurface(this);
+    auto* bar = new EditorFrame::BarSurface(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);

@@ -6,8 +6,8 @@
 // (SketchRules::finalPrompt) and hands both to its host through onRefine. The host runs the
 // render and reports back through setBusy and setResultURL, which the result pane shows.
 //
-// The editor owns its drawing and settings; the host makes a new editor each time it opens, so
-// nothing carries over. It never calls the engine.
+// The editor owns its drawing and settings; the host keeps one editor while the window lives,
+// so leaving and reopening finds them as they were. It never calls the engine.
 //
 //     auto* editor = new SketchCanvas({.onRefine = ..., .onSendToCanvas = ..., .onExit = ...},
 //                                     parent);

@@ -14,14 +14,15 @@
 
 #include <QColor>
 #include <QImage>
-#include <QPointer>
 #include <QWidget>
+
+#include "app/canvas/PaintingPad.h"
 
 namespace kelmora {
 
 class SketchState;
 
-class SketchPad : public QWidget {
+class SketchPad : public PaintingPad {
     Q_OBJECT
 public:
     static inline const QString hintText = QStringLiteral("Sketch a rough shape");
@@ -31,27 +32,15 @@ public:
 
     // The drawing square in the pad's coordinates.
     QRectF square() const;
-    // The square's picture of the committed strokes is up to date (tests).
-    bool layerCached() const { return !m_layer.isNull() && !m_layerStale; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    QRectF strokeFrame() const override { return square(); }
+    QColor strokeColor() const override;
+    void rebuildLayer() const override;
 
 private:
-    void report(QPointF position);
-    void rebuildLayer();
-    // The area the newest stretch of the current stroke covers, in the pad's coordinates.
-    QRect currentTail() const;
-
-    SketchState& m_state;
     QColor m_bg;
-    QImage m_layer;
-    bool m_layerStale = true;
-    bool m_dragging = false;
 };
 
 }  // namespace kelmora

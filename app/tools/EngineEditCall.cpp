@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include "app/canvas/PrivateTempDir.h"
+#include "app/generate/EditRequest.h"
 #include "engine/core/EngineClient.h"
 #include "engine/core/EngineToolCall.h"
 #include "kit/StudioModel.h"
@@ -35,7 +36,8 @@ std::optional<StoredGeneration> entryOf(const QList<StoredGeneration>& entries,
 
 QCoro::Task<Outcome> post(EngineClient& engine, QString path, QJsonObject body) {
     try {
-        const QByteArray reply = co_await engine.postLong(std::move(path), std::move(body));
+        const QByteArray reply =
+            co_await EditRequest::post(engine, std::move(path), std::move(body));
         co_return Outcome{std::nullopt, namedFile(reply)};
     } catch (const EngineError& e) {
         co_return Outcome{e.detail(), std::nullopt};

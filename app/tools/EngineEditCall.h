@@ -1,6 +1,7 @@
 #pragma once
-// What the engine-backed image tools (region edits, upscaling, the timeline export) do alike:
-// one request on the engine's long session that ends in an error text or the name of the file
+// What the engine-backed image tools (mask edits, expansions, the timeline export) do alike:
+// one request on the engine's long session, given up after 60 s without a byte
+// (EditRequest::post), that ends in an error text or the name of the file
 // the engine wrote, finding the history entry of that file afterwards, and handing the engine
 // files through the user's private temporary folder.
 //

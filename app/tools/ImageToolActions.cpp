@@ -4,8 +4,6 @@
 #include <memory>
 #include <optional>
 
-#include "app/generate/BusyGate.h"
-#include "app/generate/GenQueue.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
 #include "engine/media/EngineImageTools.h"
@@ -13,21 +11,6 @@
 #include "kit/StudioModel.h"
 
 namespace kelmora {
-
-namespace {
-
-// The failure a tool's job card shows: the first outcome without an image.
-std::optional<QString> jobError(const QList<ToolOutcome>& outcomes) {
-    for (const ToolOutcome& o : outcomes)
-        if (!o.image) return o.message;
-    return std::nullopt;
-}
-
-}  // namespace
-
-QString ImageToolActions::socialJob(const SmartCrop::Preset& preset) {
-    return QStringLiteral("Social %1×%2").arg(preset.w).arg(preset.h);
-}
 
 ImageToolActions::ImageToolActions(WindowContext& context, QObject* parent)
     : QObject(parent), m_context(context) {}
@@ -40,15 +23,10 @@ BrandSettings ImageToolActions::brand(const WindowSettings& settings) {
     return brand;
 }
 
-GenQueue ImageToolActions::toolQueue() const {
-    return GenQueue(m_context.state.generation(), m_context.app.sharedClock(),
-                    [] { return QString(); });
-}
-
 // ---- Remove background: Fast (instant) ---------------------------------------------------------
 
 void ImageToolActions::removeBackground(const StoredGeneration& item) {
-    // The task runs on by itself; it reports through the queue and toasts.
+    // The task runs on by itself; it reports through toasts.
     removeBackgroundTask(item);
 }
 
@@ -62,7 +40,6 @@ QCoro::Task<> ImageToolActions::removeBackgroundTask(StoredGeneration item) {
     }
     ctx.showToast(ImageTools::removingText());
     QPointer<ImageToolActions> self(this);
-    const QUuid job = toolQueue().enqueueJob(removeJob);
 
     const ToolOutcome outcome = co_await ImageTools::removeBackgroundLater(*source);
     if (outcome.image)
@@ -70,7 +47,6 @@ QCoro::Task<> ImageToolActions::removeBackgroundTask(StoredGeneration item) {
                                         outcome.image->width, outcome.image->height,
                                         outcome.image->label);
     if (!self) co_return;
-    toolQueue().finishJob(job, jobError({outcome}));
     ctx.showToast(outcome.message);
     emit toolEnded();
 }
@@ -97,7 +73,6 @@ QCoro::Task<> ImageToolActions::removeBackgroundAITask(StoredGeneration item) {
     }
     ctx.showToast(ImageTools::removingAIText());
     QPointer<ImageToolActions> self(this);
-    const QUuid job = toolQueue().enqueueJob(removeAIJob);
 
     // The engine writes the cut-out; its reply names the file, accepted only as a bare name.
     EngineImageTools tools(engine);
@@ -108,7 +83,6 @@ QCoro::Task<> ImageToolActions::removeBackgroundAITask(StoredGeneration item) {
                                         outcome.image->width, outcome.image->height,
                                         outcome.image->label);
     if (!self) co_return;
-    toolQueue().finishJob(job, jobError({outcome}));
     ctx.showToast(outcome.message);
     emit toolEnded();
 }
@@ -125,12 +99,7 @@ QCoro::Task<> ImageToolActions::exportSocialTask(StoredGeneration item,
                                                  QList<SmartCrop::Preset> presets) {
     WindowContext& ctx = m_context;
     if (presets.isEmpty()) co_return;
-    // An export started while a run or a tool has the settings overridden would land among
-    // that work's results; it waits for the gate like every tool.
-    if (const std::optional<QString> reason = BusyGate::forWindow(ctx).reason()) {
-        ctx.showToast(*reason);
-        co_return;
-    }
+    // An export changes no setting: it runs beside a generation or a tool.
     std::shared_ptr<StudioModel> model = ctx.app.model();
     const std::optional<ToolSource> source = ImageTools::source(*model, item);
     if (!source) {
@@ -142,8 +111,6 @@ QCoro::Task<> ImageToolActions::exportSocialTask(StoredGeneration item,
     for (const SmartCrop::Preset& preset : presets)
         ctx.showToast(ImageTools::exportingText(preset));
     QPointer<ImageToolActions> self(this);
-    const QUuid job =
-        toolQueue().enqueueJob(presets.size() == 1 ? socialJob(presets.first()) : socialAllJob);
 
     // One decode and one saliency for every format.
     const QList<ToolOutcome> outcomes =
@@ -156,7 +123,6 @@ QCoro::Task<> ImageToolActions::exportSocialTask(StoredGeneration item,
         if (self) ctx.showToast(outcome.message);
     }
     if (!self) co_return;
-    toolQueue().finishJob(job, jobError(outcomes));
     emit toolEnded();
 }
 

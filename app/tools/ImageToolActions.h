@@ -7,12 +7,12 @@
 //   - Fast (instant): the subject is cut out on this computer, off the window's thread.
 //   - AI (best edges): the engine cuts it out (it must be online); its reply names the file.
 //   - Export for social: one format or all four, cropped around the subject, with the brand
-//     logo ("brand_logo", "brand_corner") stamped into its corner. Refused, with the reason,
-//     while a generation or a settings-changing tool holds the busy gate.
+//     logo ("brand_logo", "brand_corner") stamped into its corner. It changes no setting, so
+//     it runs beside a generation or a settings-changing tool.
 //
-// Each run is a job of the window's queue while it works, records its image in the project of
-// the image it worked on (not the one selected when it finishes) and ends with a toast. Runs
-// may overlap; each writes its own file.
+// Each run reports with toasts (the queue's cards are for generations), records its image in
+// the project of the image it worked on (not the one selected when it finishes). Runs may
+// overlap; each writes its own file.
 //
 //     actions->removeBackground(item);              // returns at once
 //     co_await actions->removeBackgroundTask(item); // the same, awaitable (tests)
@@ -32,7 +32,6 @@
 
 namespace kelmora {
 
-class GenQueue;
 class WindowSettings;
 struct WindowContext;
 
@@ -40,12 +39,6 @@ class ImageToolActions : public QObject {
     Q_OBJECT
 
 public:
-    // The queue's job labels.
-    static inline const QString removeJob = QStringLiteral("Remove background");
-    static inline const QString removeAIJob = QStringLiteral("Remove background (AI)");
-    static inline const QString socialAllJob = QStringLiteral("Social · All sizes");
-    // "Social 1080×1080".
-    static QString socialJob(const SmartCrop::Preset& preset);
     // The AI cut-out's toast when there is no file of the image to send.
     static inline const QString aiFailedText = QStringLiteral("AI removal failed");
     static inline const QString exportFailedText = QStringLiteral("Couldn't export");
@@ -71,10 +64,6 @@ signals:
     void toolEnded();
 
 private:
-    // The queue for on-device and engine tools: their jobs name no model, so the queue offers
-    // no engine cancel for them and keeps no generation time.
-    GenQueue toolQueue() const;
-
     WindowContext& m_context;
 };
 

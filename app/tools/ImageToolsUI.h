@@ -3,8 +3,7 @@
 // sheet, and the social export. Its set-up step makes the window's ImageToolActions and
 // BackgroundReplacement and fills the hooks removeBackground, removeBackgroundAI,
 // exportSocial, exportSocialAll and replaceBackground; the sheet's content is registered with
-// the window, which frames and presents it. The tools panel hosts the cards
-// (BackgroundToolsCard, SocialExportCard), which call those hooks.
+// the window, which frames and presents it. The image menu calls those hooks.
 
 namespace kelmora {
 

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "BackgroundToolsCard.h"
 #include "InterrogatorCard.h"
-#include "SocialExportCard.h"
 #include "ToolsServices.h"
 #include "app/history/VersionGrid.h"
 
@@ -17,14 +15,6 @@ QList<ToolCard> toolCards() {
                         "descriptive prompt."),
          [](WindowContext& context, ToolsServices& services, QWidget* parent) -> QWidget* {
              return new InterrogatorCard(context, *services.interrogation, parent);
-         }},
-        {ToolCardSlot::background, BackgroundToolsCard::title(), BackgroundToolsCard::info(),
-         [](WindowContext& context, ToolsServices&, QWidget* parent) -> QWidget* {
-             return new BackgroundToolsCard(context, parent);
-         }},
-        {ToolCardSlot::social, SocialExportCard::title(), SocialExportCard::info(),
-         [](WindowContext& context, ToolsServices&, QWidget* parent) -> QWidget* {
-             return new SocialExportCard(context, parent);
          }},
         {ToolCardSlot::versionHistory, QStringLiteral("Version History"),
          QStringLiteral("Every image generated in this project. Click → large view; "

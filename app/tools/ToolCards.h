@@ -1,7 +1,7 @@
 #pragma once
-// The cards of the tools panel's Tools tab, top to bottom. Each card is a panel section with a
-// title, an info text and its content; a tool adds its card at its own named place in this
-// order (one row in toolCards()), so the tab grows without its layout changing.
+// The cards of the tools panel's Tools tab, top to bottom: the image interrogator and the
+// version history. Each card is a panel section with a title, an info text and its content.
+// The image tools (background, social export, …) live in the image menu, not here.
 
 #include <QList>
 #include <QString>
@@ -14,15 +14,9 @@ namespace kelmora {
 struct WindowContext;
 struct ToolsServices;
 
-// The places, in the order the cards stand. Places whose tools have not arrived hold no card.
+// The places, in the order the cards stand.
 enum class ToolCardSlot {
     interrogator,
-    regionEdits,
-    upscale,
-    background,
-    variations,
-    motion,
-    social,
     versionHistory,
 };
 

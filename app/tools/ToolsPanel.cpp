@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "InterrogatorCard.h"
@@ -14,7 +16,9 @@
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "app/history/ImageInfoSection.h"
+#include "app/history/ThumbnailGrid.h"
 #include "app/history/VersionGrid.h"
+#include "app/window/CanvasState.h"
 #include "app/window/WindowContext.h"
 
 namespace kelmora {
@@ -102,7 +106,23 @@ ToolsPanel::ToolsPanel(WindowContext& context, ToolsServices services, QWidget* 
     stack->addWidget(m_scroll, 1);
 
     connect(&context.state.tools(), &ToolsState::toolsTabChanged, this, &ToolsPanel::syncTab);
+    // After the grid has laid out the new state.
+    connect(&context.state.canvas(), &CanvasState::featuredIDChanged, this,
+            [this] { QTimer::singleShot(0, this, &ToolsPanel::revealFeatured); });
     syncTab();
+}
+
+void ToolsPanel::revealFeatured() {
+    VersionGrid* grid = versionGrid();
+    if (!grid || !grid->isVisible()) return;
+    ThumbnailGrid* thumbs = grid->thumbnails();
+    const std::optional<QString> id = thumbs->featuredID();
+    if (!id) return;
+    const QRect cell = thumbs->cellRect(*id);
+    if (cell.isEmpty()) return;
+    QWidget* body = m_scroll->widget();
+    const QPoint centre = thumbs->mapTo(body, cell.center());
+    m_scroll->ensureVisible(centre.x(), centre.y(), cell.width() / 2 + 12, cell.height() / 2 + 12);
 }
 
 InterrogatorCard* ToolsPanel::interrogator() const {

@@ -1,8 +1,9 @@
 #pragma once
 // The photo workspace's tools panel, the content of the right module: a header with "Tools" and
 // the button that hides the panel, the Tools and Info tabs, and a scrolling body. Tools shows
-// the tool cards (the interrogator, the version history and every tool that has its place in
-// toolCards()); Info shows the featured image's information.
+// the tool cards (the interrogator and the version history, toolCards()); Info shows the
+// featured image's information. When another image comes onto the canvas, the body scrolls its
+// tile in the version history into view.
 
 #include <QHash>
 #include <QWidget>
@@ -38,6 +39,8 @@ public:
 
     // Ends running animations at once (tests, offscreen pictures).
     void settle();
+    // Scrolls the featured image's tile into view (nothing when it is not listed).
+    void revealFeatured();
 
 private:
     void syncTab();

@@ -1,6 +1,5 @@
 #include "LeftPanelHost.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -59,10 +58,11 @@ LeftPanelHost::LeftPanelHost(WindowContext& context, const ViewRegistry& registr
     }
     connect(m_width, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         setFixedWidth(v.toInt());
-        if (m_opacity) m_opacity->setOpacity(qreal(v.toInt()) / columnWidth);
+        update();
     });
     connect(m_width, &QVariantAnimation::finished, this, [this] {
-        if (m_opacity) m_area->setGraphicsEffect(nullptr);
+        m_slidePicture = QPixmap();
+        m_area->show();
         if (!m_open) hide();
     });
     connect(m_crossFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -160,18 +160,25 @@ void LeftPanelHost::setOpen(bool open) {
     m_open = open;
     m_width->stop();
     if (!animate()) {
-        if (m_opacity) m_area->setGraphicsEffect(nullptr);
+        m_slidePicture = QPixmap();
+        m_area->show();
         setFixedWidth(open ? columnWidth : 0);
         setVisible(open);
         emit openChanged();
         return;
     }
     if (open) show();
-    if (!m_opacity) {
-        m_opacity = new QGraphicsOpacityEffect(m_area);
-        m_opacity->setOpacity(qreal(width()) / columnWidth);
-        m_area->setGraphicsEffect(m_opacity);
+    // While the column moves it draws a picture of the panel, fading with the width: an opacity
+    // effect over the panel would nest the effects of its controls, which Qt cannot paint.
+    if (m_slidePicture.isNull()) {
+        m_slidePicture = m_area->grab();
+        if (m_crossFade->state() == QAbstractAnimation::Running) {
+            m_crossFade->stop();
+            m_fade->hide();
+            m_fadePicture = QPixmap();
+        }
     }
+    m_area->hide();
     m_width->setStartValue(width());
     m_width->setEndValue(open ? columnWidth : 0);
     m_width->start();
@@ -187,7 +194,8 @@ void LeftPanelHost::settle() {
     }
     if (m_width->state() == QAbstractAnimation::Running) {
         m_width->stop();
-        if (m_opacity) m_area->setGraphicsEffect(nullptr);
+        m_slidePicture = QPixmap();
+        m_area->show();
         setFixedWidth(m_open ? columnWidth : 0);
         setVisible(m_open);
     }
@@ -203,6 +211,10 @@ void LeftPanelHost::resizeEvent(QResizeEvent* event) {
 void LeftPanelHost::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(QRect(0, 0, dividerWidth, height()), DT::stroke);
+    if (!m_slidePicture.isNull()) {
+        p.setOpacity(qreal(width()) / columnWidth);
+        p.drawPixmap(dividerWidth, 0, m_slidePicture);
+    }
 }
 
 }  // namespace kelmora

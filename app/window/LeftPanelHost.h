@@ -2,8 +2,8 @@
 // The panel column beside the rail: a hairline divider, then the registered panel for the
 // window's left-panel choice in the current workspace, exactly 312 pixels wide (a wider panel
 // is clipped, never widening the module). The column opens and closes by growing and shrinking
-// with a fade, and a newly chosen panel cross-fades over the old one; both ease in and out in
-// 0.22 s. The panel is identified by its view: switching the workspace while the choice is
+// with a fade (a picture of the panel, so no opacity effect lies over the panels' own), and a
+// newly chosen panel cross-fades over the old one; both ease in and out in 0.22 s. The panel is identified by its view: switching the workspace while the choice is
 // Settings or Models swaps it too.
 //
 // Each panel is made the first time it is chosen and kept, so its scroll position and drafts
@@ -20,7 +20,6 @@
 
 class QStackedLayout;
 class QVariantAnimation;
-class QGraphicsOpacityEffect;
 
 namespace kelmora {
 
@@ -82,7 +81,8 @@ private:
     QHash<QWidget*, QWidget*> m_panelOfSlot;
     QVariantAnimation* m_width;
     QVariantAnimation* m_crossFade;
-    QPointer<QGraphicsOpacityEffect> m_opacity;
+    // The panel's picture, drawn in its place while the column opens or closes.
+    QPixmap m_slidePicture;
 
     friend class LeftPanelFade;
 };

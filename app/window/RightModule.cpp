@@ -1,7 +1,8 @@
 #include "RightModule.h"
 
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
 
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
@@ -12,29 +13,76 @@ namespace {
 const Shape kShape = Shape::rounded(24);
 }
 
-RightModule::RightModule(QWidget* toolsPanel, QWidget* parent) : QWidget(parent) {
+RightModule::RightModule(QWidget* toolsPanel, QWidget* parent)
+    : QWidget(parent),
+      m_content(toolsPanel ? toolsPanel : new QWidget(this)),
+      m_width(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("rightModule"));
-    setFixedWidth(moduleWidth + padding.left() + padding.right());
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(padding);
-    layout->setSpacing(0);
-    if (toolsPanel) {
-        toolsPanel->setParent(this);
-        layout->addWidget(toolsPanel);
-    } else {
-        layout->addStretch(1);
+    setFixedWidth(fullWidth());
+    m_content->setParent(this);
+    m_width->setDuration(animationMs);
+    m_width->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_width, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        setFixedWidth(v.toInt());
+        update();
+    });
+    connect(m_width, &QVariantAnimation::finished, this, &RightModule::settle);
+}
+
+bool RightModule::isAnimating() const {
+    return m_width->state() == QAbstractAnimation::Running;
+}
+
+void RightModule::setOpen(bool open) {
+    if (open == m_open) return;
+    m_open = open;
+    m_width->stop();
+    if (!window()->isVisible()) {
+        setFixedWidth(open ? fullWidth() : 0);
+        setVisible(open);
+        return;
     }
+    if (open) show();
+    // While it moves, the module draws a picture of the panel, fading with it: an opacity
+    // effect over the panel would nest the effects of its cards, which Qt cannot paint.
+    if (m_picture.isNull()) m_picture = m_content->grab();
+    m_content->hide();
+    m_width->setStartValue(width());
+    m_width->setEndValue(open ? fullWidth() : 0);
+    m_width->start();
+}
+
+void RightModule::settle() {
+    m_width->stop();
+    m_picture = QPixmap();
+    m_content->show();
+    setFixedWidth(m_open ? fullWidth() : 0);
+    setVisible(m_open);
+}
+
+int RightModule::cardLeft() const {
+    // The card keeps its full width and leaves past the trailing edge as the column narrows.
+    return width() - fullWidth() + padding.left();
+}
+
+void RightModule::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_content->setGeometry(cardLeft(), padding.top(), moduleWidth,
+                           std::max(0, height() - padding.top() - padding.bottom()));
 }
 
 void RightModule::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).marginsRemoved(QMarginsF(padding));
+    if (isAnimating()) p.setOpacity(qreal(width()) / fullWidth());
+    const QRectF card(cardLeft(), padding.top(), moduleWidth,
+                      height() - padding.top() - padding.bottom());
     const QPainterPath path = kShape.path(card);
     Glass::paintShadow(p, path, DT::black(0.45), 22, QPointF(0, 10));
     p.fillPath(path, DT::white(0.04));
     Glass::paintBG(p, card, kShape);
     Glass::paintInnerBorder(p, card, kShape, DT::white(0.14), 1);
+    if (!m_picture.isNull()) p.drawPixmap(m_content->geometry().topLeft(), m_picture);
 }
 
 }  // namespace kelmora

@@ -1,8 +1,14 @@
 #pragma once
 // The tools module at the right of the photo workspace: a 300-pixel glass column with rounded
-// corners and a soft shadow, holding the registered tools panel.
+// corners and a soft shadow, holding the registered tools panel. Hiding and showing it eases
+// over 0.22 s while the window is on screen: the column narrows or widens, the card (always at
+// its full width) moves out past or in from the trailing edge, and it fades with it (drawn as a
+// picture of the panel while it moves). Off screen it changes at once.
 
+#include <QPixmap>
 #include <QWidget>
+
+class QVariantAnimation;
 
 namespace kelmora {
 
@@ -13,10 +19,29 @@ public:
     // Outer padding: 4 leading, 12 trailing, 12 top and bottom; the shadow lives in it.
     static constexpr QMargins padding{4, 12, 12, 12};
 
+    static constexpr int animationMs = 220;
+
     RightModule(QWidget* toolsPanel, QWidget* parent);
+
+    void setOpen(bool open);
+    bool isOpen() const { return m_open; }
+    bool isAnimating() const;
+    // Ends a running change at once.
+    void settle();
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    static int fullWidth() { return moduleWidth + padding.left() + padding.right(); }
+    int cardLeft() const;
+
+    QWidget* m_content;
+    QVariantAnimation* m_width;
+    // The panel's picture, drawn in its place while the module moves.
+    QPixmap m_picture;
+    bool m_open = true;
 };
 
 }  // namespace kelmora

@@ -3,6 +3,7 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include "CanvasState.h"
 #include "CommandPalette.h"
 #include "OnboardingOverlay.h"
 #include "ShortcutsSheet.h"
@@ -25,12 +26,18 @@ void registerWindowLayers(ViewRegistry& registry) {
         auto* window = qobject_cast<QWidget*>(owner);
         if (!window) return;
         WorkspaceState& workspace = context.state.workspace();
+        CanvasState& canvas = context.state.canvas();
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
         escape->setObjectName(QStringLiteral("escapeShortcut"));
         escape->setContext(Qt::WindowShortcut);
-        QObject::connect(escape, &QShortcut::activated, window, [&workspace] {
-            if (workspace.showPalette()) workspace.setShowPalette(false);
-            if (workspace.showShortcuts()) workspace.setShowShortcuts(false);
+        QObject::connect(escape, &QShortcut::activated, window, [&workspace, &canvas] {
+            // The topmost thing closes: a layer over the window, else the comparison.
+            if (workspace.showPalette() || workspace.showShortcuts()) {
+                workspace.setShowPalette(false);
+                workspace.setShowShortcuts(false);
+            } else if (canvas.compareMode()) {
+                canvas.setCompareMode(false);
+            }
         });
         auto* prefs = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), window);
         prefs->setObjectName(QStringLiteral("preferencesShortcut"));

@@ -1,12 +1,60 @@
 #include "WorkspaceArea.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPixmap>
 #include <QStackedLayout>
+#include <QVariantAnimation>
 
 #include "RightModule.h"
 #include "WindowContext.h"
 
 namespace kelmora {
+
+// The view being left, as a picture over the new one, fading out; it hides when the fade ends.
+class WorkspaceFade : public QWidget {
+public:
+    explicit WorkspaceFade(QWidget* parent)
+        : QWidget(parent), m_animation(new QVariantAnimation(this)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+        m_animation->setStartValue(1.0);
+        m_animation->setEndValue(0.0);
+        connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            m_opacity = v.toReal();
+            update();
+        });
+        connect(m_animation, &QVariantAnimation::finished, this, &WorkspaceFade::stop);
+        hide();
+    }
+    void start(QPixmap picture, int ms) {
+        m_picture = std::move(picture);
+        m_opacity = 1;
+        m_animation->stop();
+        m_animation->setDuration(ms);
+        m_animation->start();
+        show();
+        raise();
+    }
+    void stop() {
+        m_animation->stop();
+        m_picture = QPixmap();
+        hide();
+    }
+    bool running() const { return m_animation->state() == QAbstractAnimation::Running; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setOpacity(m_opacity);
+        p.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QVariantAnimation* m_animation;
+    QPixmap m_picture;
+    qreal m_opacity = 1;
+};
 
 WorkspaceArea::WorkspaceArea(WindowContext& context, const ViewRegistry& registry, QWidget* parent)
     : QWidget(parent), m_context(context), m_registry(registry) {
@@ -19,10 +67,25 @@ WorkspaceArea::WorkspaceArea(WindowContext& context, const ViewRegistry& registr
     m_empty->setObjectName(QStringLiteral("emptyWorkspace"));
     m_stack->addWidget(m_empty);
     WorkspaceState& workspace = m_context.state.workspace();
-    connect(&workspace, &WorkspaceState::appModeChanged, this, &WorkspaceArea::sync);
-    connect(&workspace, &WorkspaceState::showHomeChanged, this, &WorkspaceArea::sync);
-    connect(&workspace, &WorkspaceState::showRightPanelChanged, this, &WorkspaceArea::sync);
-    sync();
+    m_fade = new WorkspaceFade(this);
+    // A workspace switch fades over 0.3 s, leaving or returning to the home page over 0.24 s.
+    connect(&workspace, &WorkspaceState::appModeChanged, this, [this] { sync(switchMs); });
+    connect(&workspace, &WorkspaceState::showHomeChanged, this, [this] { sync(homeMs); });
+    connect(&workspace, &WorkspaceState::showRightPanelChanged, this, [this] { sync(0); });
+    sync(0);
+}
+
+bool WorkspaceArea::isFading() const {
+    return m_fade->running();
+}
+
+void WorkspaceArea::settle() {
+    m_fade->stop();
+}
+
+void WorkspaceArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_fade->setGeometry(rect());
 }
 
 QWidget* WorkspaceArea::currentView() const {
@@ -70,11 +133,19 @@ QWidget* WorkspaceArea::viewFor(AppMode mode) {
     return view;
 }
 
-void WorkspaceArea::sync() {
+void WorkspaceArea::sync(int fadeMs) {
     QWidget* next = viewFor(m_context.state.workspace().appMode());
-    if (m_rightModule) m_rightModule->setVisible(m_context.state.workspace().showRightPanel());
-    if (m_stack->currentWidget() == next) return;
+    if (m_rightModule) m_rightModule->setOpen(m_context.state.workspace().showRightPanel());
+    QWidget* old = m_stack->currentWidget();
+    if (old == next) return;
+    QPixmap leaving;
+    if (fadeMs > 0 && window()->isVisible() && isVisible() && old && width() > 0)
+        leaving = old->grab();
     m_stack->setCurrentWidget(next);
+    if (!leaving.isNull()) {
+        m_fade->setGeometry(rect());
+        m_fade->start(std::move(leaving), fadeMs);
+    }
     emit currentViewChanged();
 }
 

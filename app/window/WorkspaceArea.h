@@ -2,7 +2,8 @@
 // The right-hand side of the window: the workspace chosen by the window's mode. The photo
 // workspace is the home page or the canvas area with the tools module; the other workspaces
 // are the studios registered for them. Each view is made the first time its workspace shows
-// and kept, so switching back finds it as it was.
+// and kept, so switching back finds it as it was. On screen, the view being left fades out over
+// the new one (0.3 s for a workspace switch, 0.24 s for leaving or returning to the home page).
 
 #include <QHash>
 #include <QWidget>
@@ -15,6 +16,7 @@ namespace kelmora {
 
 struct WindowContext;
 class RightModule;
+class WorkspaceFade;
 
 class WorkspaceArea : public QWidget {
     Q_OBJECT
@@ -26,14 +28,22 @@ public:
     QWidget* homeView() const { return m_home; }
     QWidget* canvasArea() const { return m_canvasArea; }
     RightModule* rightModule() const { return m_rightModule; }
+    static constexpr int switchMs = 300;
+    static constexpr int homeMs = 240;
+    bool isFading() const;
+    // Ends a running fade at once.
+    void settle();
 
 signals:
     void currentViewChanged();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* viewFor(AppMode mode);
     QWidget* photoStudio();
-    void sync();
+    void sync(int fadeMs);
 
     WindowContext& m_context;
     const ViewRegistry& m_registry;
@@ -44,6 +54,7 @@ private:
     QWidget* m_photoStudio = nullptr;
     QWidget* m_canvasArea = nullptr;
     RightModule* m_rightModule = nullptr;
+    WorkspaceFade* m_fade = nullptr;
 };
 
 }  // namespace kelmora

@@ -16,6 +16,7 @@
 #include "core/EngineContext.h"
 #include "core/PlaceholderImage.h"
 #include "core/RequestGuard.h"
+#include "core/Shutdown.h"
 #include "kit/FileNaming.h"
 #include "kit/GenerationStore.h"
 #include "kit/ProjectName.h"
@@ -122,7 +123,7 @@ void registerGenerateRoute(httplib::Server& server, EngineContext& ctx) {
         const QByteArray png = PlaceholderImage::png(ask.prompt, seed, ask.width, ask.height);
         if (png.isEmpty()) return replyDetail(res, 500, QStringLiteral("Cannot encode the image."));
         if (!ctx.jobs().work(std::chrono::milliseconds(ctx.options().workMs)))
-            return replyDetail(res, 499, QStringLiteral("Generation cancelled."));
+            return replyJobEnded(res);
 
         const auto dir = ctx.projectDir(ask.project);
         if (!dir || !QDir(*dir).exists())

@@ -17,6 +17,7 @@
 #include "core/EngineContext.h"
 #include "core/PlaceholderImage.h"
 #include "core/RouteHelpers.h"
+#include "core/Shutdown.h"
 #include "kit/FileNaming.h"
 #include "kit/Models.h"
 
@@ -134,7 +135,7 @@ void registerInpaintRoute(httplib::Server& server, EngineContext& ctx) {
 
         const qint64 seed = ask.seed ? *ask.seed : qint64(QRandomGenerator::global()->generate());
         if (!ctx.jobs().work(std::chrono::milliseconds(ctx.options().workMs)))
-            return replyDetail(res, 499, QStringLiteral("Generation cancelled."));
+            return replyJobEnded(res);
 
         {
             QImage patch = PlaceholderImage::draw(ask.prompt, seed, region.width(), region.height())

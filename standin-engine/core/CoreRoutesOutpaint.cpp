@@ -17,6 +17,7 @@
 #include "core/EngineContext.h"
 #include "core/PlaceholderImage.h"
 #include "core/RequestGuard.h"
+#include "core/Shutdown.h"
 #include "kit/FileNaming.h"
 
 namespace standin {
@@ -164,7 +165,7 @@ void registerOutpaintRoute(httplib::Server& server, EngineContext& ctx) {
 
         const qint64 seed = ask.seed ? *ask.seed : qint64(QRandomGenerator::global()->generate());
         if (!ctx.jobs().work(std::chrono::milliseconds(ctx.options().workMs)))
-            return replyDetail(res, 499, QStringLiteral("Generation cancelled."));
+            return replyJobEnded(res);
 
         const QImage image = extend(*base, ask, seed);
         EditedImage meta{ask.model,

@@ -127,8 +127,40 @@ ModelInfo localModel() {
 
 }  // namespace
 
+// The photo workspace at the smallest and a large window size: the home page, the empty
+// canvas, and the canvas with an image, a few finished jobs and both panels open.
+static QList<Board> windowSizeBoards() {
+    QList<Board> out;
+    for (const QSize size : {QSize(1080, 720), QSize(1920, 1080)}) {
+        const QString tag = u"-%1x%2"_qs.arg(size.width()).arg(size.height());
+        out.append({u"window-home"_qs + tag, [size] { return windowShot({}, size); }});
+        out.append({u"window-canvas-empty"_qs + tag, [size] {
+                        return windowShot(
+                            [](ContentView& v) { v.state().workspace().setShowHome(false); },
+                            size);
+                    }});
+        out.append({u"window-photo"_qs + tag, [size] {
+                        return windowShot(
+                            [](ContentView& v) {
+                                withImages(v);
+                                v.model().setEngineModels({localModel()});
+                                v.model().setSelectedModelID(localModel().id);
+                                v.state().workspace().setShowLeftPanel(true);
+                                v.state().workspace().setShowRightPanel(true);
+                                const GenQueue queue = GenQueue::forWindow(v.windowContext());
+                                for (const QString& label :
+                                     {u"Lake at golden hour"_qs, u"Harbour at dusk"_qs})
+                                    queue.finishJob(queue.enqueueJob(label), std::nullopt);
+                                settleCanvas(v);
+                            },
+                            size);
+                    }});
+    }
+    return out;
+}
+
 QList<Board> canvasBoards(const QString&) {
-    return {
+    return windowSizeBoards() + QList<Board>{
         {u"canvas-empty"_qs,
          [] {
              return windowShot([](ContentView& v) { v.state().workspace().setShowHome(false); });

@@ -1,6 +1,5 @@
 // The image tools' window side: the replace-background sheet (empty, described, running) over
-// the studio, and the background and social cards as the tools panel hosts them, idle and while
-// a generation holds the busy gate.
+// the studio.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,10 +22,8 @@
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "app/generate/GenQueue.h"
-#include "app/tools/BackgroundToolsCard.h"
 #include "app/tools/ImageToolActions.h"
 #include "app/tools/ReplaceBackgroundSheet.h"
-#include "app/tools/SocialExportCard.h"
 #include "app/window/ContentView.h"
 #include "app/window/WindowDialogs.h"
 
@@ -115,62 +112,6 @@ void openSheet(ContentView& v, const QString& prompt, bool busy) {
     pumpFor(50);
 }
 
-// A panel section as the tools panel draws it: title, info mark, the card under it.
-class SectionFrame : public QWidget {
-public:
-    SectionFrame(const QString& title, const QString& info, QWidget* content, QWidget* parent)
-        : QWidget(parent) {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(12, 12, 12, 12);
-        column->setSpacing(10);
-        auto* header = new QHBoxLayout;
-        header->setSpacing(6);
-        auto* label = new QLabel(title, this);
-        label->setFont(Typography::font(TextStyle::subheadline, QFont::Bold));
-        Theme::setTextColor(label, DT::text);
-        header->addWidget(label);
-        auto* mark = new SymbolView(u"info.circle"_qs, 10, DT::alpha(DT::text, 0.3), this);
-        mark->setToolTip(info);
-        header->addWidget(mark);
-        header->addStretch(1);
-        column->addLayout(header);
-        content->setParent(this);
-        column->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Shape shape = Shape::rounded(12);
-        p.fillPath(shape.path(QRectF(rect())), DT::alpha(DT::card, 0.55));
-        Glass::paintInnerBorder(p, QRectF(rect()), shape, DT::stroke, 1);
-    }
-};
-
-// The two cards in a 300-pixel glass column over the window's right edge, where the tools
-// panel hosts them.
-void showCards(ContentView& v) {
-    WindowContext& ctx = v.windowContext();
-    auto* column = new GlassSurface(Shape::rounded(16), &v);
-    column->setBorder(DT::stroke);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(12, 14, 12, 12);
-    layout->setSpacing(12);
-    auto* title = new QLabel(u"Tools"_qs, column);
-    title->setFont(Typography::font(TextStyle::headline));
-    Theme::setTextColor(title, DT::text);
-    layout->addWidget(title);
-    layout->addWidget(new SectionFrame(BackgroundToolsCard::title(), BackgroundToolsCard::info(),
-                                       new BackgroundToolsCard(ctx), column));
-    layout->addWidget(new SectionFrame(SocialExportCard::title(), SocialExportCard::info(),
-                                       new SocialExportCard(ctx), column));
-    layout->addStretch(1);
-    column->setGeometry(v.width() - 300 - 10, 10, 300, v.height() - 20);
-    column->show();
-    column->raise();
-}
-
 }  // namespace
 
 QList<Board> imageToolsBoards(const QString&) {
@@ -189,41 +130,6 @@ QList<Board> imageToolsBoards(const QString&) {
              return windowShot([](ContentView& v) {
                  openSheet(v, u"a sunlit marble studio, soft shadows, eucalyptus branches"_qs,
                            true);
-             });
-         }},
-        {u"imagetools-cards"_qs,
-         [] {
-             return windowShot([](ContentView& v) {
-                 withProduct(v);
-                 v.state().settings().setBrandLogoPath(u"/home/ada/Brand/kelmora-mark.png"_qs);
-                 v.state().settings().setBrandCorner(u"br"_qs);
-                 const GenQueue queue = GenQueue::forWindow(v.windowContext());
-                 const QUuid done = queue.enqueueJob(ImageToolActions::removeJob);
-                 queue.finishJob(done, std::nullopt);
-                 queue.enqueueJob(ImageToolActions::socialAllJob);
-                 showCards(v);
-                 v.showToast(u"Exporting 1920×1080…"_qs);
-             });
-         }},
-        {u"imagetools-cards-busy"_qs,
-         [] {
-             return windowShot([](ContentView& v) {
-                 withProduct(v);
-                 v.state().settings().setBrandLogoPath(QString());
-                 v.state().tools().setReplaceBgBusy(true);
-                 showCards(v);
-             });
-         }},
-        {u"imagetools-cards-empty"_qs,
-         [] {
-             return windowShot([](ContentView& v) {
-                 v.state().workspace().setShowHome(false);
-                 StudioModel& model = v.model();
-                 QDir(model.service().store().projectDir(model.selectedProject()))
-                     .removeRecursively();
-                 QCoro::waitFor(model.refresh());
-                 v.state().settings().setBrandLogoPath(QString());
-                 showCards(v);
              });
          }},
     };

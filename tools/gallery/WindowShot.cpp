@@ -14,7 +14,9 @@
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
 #include "app/window/ContentView.h"
+#include "app/window/RightModule.h"
 #include "app/window/ToastView.h"
+#include "app/window/WorkspaceArea.h"
 
 namespace kelmora::gallery {
 
@@ -69,6 +71,10 @@ QWidget* windowShot(const std::function<void(ContentView&)>& setUp, QSize size,
     if (setUp) setUp(content);
     pump(300);
     if (content.toastView()) content.toastView()->settle();
+    if (WorkspaceArea* area = content.workspaceArea()) {
+        area->settle();
+        if (area->rightModule()) area->rightModule()->settle();
+    }
 
     const qreal dpr = 2.0;
     QImage picture(size * dpr, QImage::Format_ARGB32_Premultiplied);

@@ -128,9 +128,20 @@ TEST(ToolsPanel, HideButtonHidesTheRightModule) {
     auto* panel = module->findChild<ToolsPanel*>();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(module->isVisible());
+    const int fullWidth = module->width();
     QTest::mouseClick(panel->hideButton(), Qt::LeftButton);
     EXPECT_FALSE(w.state().workspace().showRightPanel());
+    // The column eases shut on screen, then hides; showing it again eases it open.
+    EXPECT_TRUE(module->isAnimating());
+    EXPECT_TRUE(module->isVisible());
+    module->settle();
     EXPECT_FALSE(module->isVisible());
+    w.state().workspace().setShowRightPanel(true);
+    EXPECT_TRUE(module->isVisible());
+    EXPECT_TRUE(module->isAnimating());
+    module->settle();
+    EXPECT_EQ(module->width(), fullWidth);
+    EXPECT_EQ(panel->width(), RightModule::moduleWidth);
     EXPECT_EQ(panel->hideButton()->toolTip(), QStringLiteral("Hide panel"));
 }
 

@@ -1,6 +1,6 @@
 // The window's "Remove background" tools and social export on the stand-in engine: what lands
-// in the history (names, labels, sizes, project), the queue's jobs, the toasts, and what stops
-// a run before it starts.
+// in the history (names, labels, sizes, project), the toasts that report them (they add no
+// card to the generation queue), and what stops a run before it starts.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -19,7 +19,7 @@ bool matches(const QString& pattern, const QString& text) {
 
 }  // namespace
 
-TEST(RemoveBackground, FastCutOutBecomesTheNewestImageAndItsJobIsDone) {
+TEST(RemoveBackground, FastCutOutBecomesTheNewestImageAndReportsByToast) {
     ImageToolsFixture t;
     const StoredGeneration item =
         t.addImage(discPicture(96, 80), "portrait.png", std::nullopt, QSize(960, 800));
@@ -34,14 +34,10 @@ TEST(RemoveBackground, FastCutOutBecomesTheNewestImageAndItsJobIsDone) {
     EXPECT_EQ(QSize(history[0].width, history[0].height), QSize(960, 800));
     EXPECT_EQ(t.toasts(),
               (QStringList{"Removing background…", "✓ Background removed — in your gallery"}));
-    ASSERT_EQ(t.jobs().size(), 1);
-    EXPECT_EQ(t.jobs()[0].label, ImageToolActions::removeJob);
-    EXPECT_EQ(t.jobs()[0].status, GenJob::Status::done);
-    // No engine job: the card offers no cancel.
-    EXPECT_FALSE(GenQueue::canCancel(t.jobs()[0]));
+    EXPECT_TRUE(t.jobs().isEmpty());
 }
 
-TEST(RemoveBackground, FastCutOutWithoutASubjectFailsItsJobAndRecordsNothing) {
+TEST(RemoveBackground, FastCutOutWithoutASubjectSaysSoAndRecordsNothing) {
     ImageToolsFixture t;
     const StoredGeneration item = t.addImage(flatPicture(96, 80), "sky.png");
 
@@ -49,9 +45,7 @@ TEST(RemoveBackground, FastCutOutWithoutASubjectFailsItsJobAndRecordsNothing) {
 
     EXPECT_EQ(t.model().history().size(), 1);
     EXPECT_EQ(t.toasts().last(), "No subject found to cut out");
-    ASSERT_EQ(t.jobs().size(), 1);
-    EXPECT_EQ(t.jobs()[0].status, GenJob::Status::failed);
-    EXPECT_EQ(t.jobs()[0].error, "No subject found to cut out");
+    EXPECT_TRUE(t.jobs().isEmpty());
     EXPECT_EQ(t.filesOf(t.model().selectedProject()), QStringList{"sky.png"});
 }
 
@@ -87,9 +81,7 @@ TEST(RemoveBackground, AICutOutIsTheEngineFileAtTheEngineSize) {
     EXPECT_TRUE(t.filesOf(t.model().selectedProject()).contains(history[0].file));
     EXPECT_EQ(t.toasts(), (QStringList{"Removing background (AI)… first run loads the model",
                                        "✓ Background removed (AI) — in your gallery"}));
-    ASSERT_EQ(t.jobs().size(), 1);
-    EXPECT_EQ(t.jobs()[0].label, ImageToolActions::removeAIJob);
-    EXPECT_EQ(t.jobs()[0].status, GenJob::Status::done);
+    EXPECT_TRUE(t.jobs().isEmpty());
 }
 
 TEST(RemoveBackground, AICutOutOfflineSaysSoAndStartsNothingElse) {
@@ -113,8 +105,7 @@ TEST(RemoveBackground, AICutOutFailureShowsTheEnginesWords) {
     run(t.tools.removeBackgroundAITask(item));
 
     EXPECT_EQ(t.model().history().size(), 1);
-    ASSERT_EQ(t.jobs().size(), 1);
-    EXPECT_EQ(t.jobs()[0].status, GenJob::Status::failed);
+    EXPECT_TRUE(t.jobs().isEmpty());
     EXPECT_FALSE(t.toasts().last().startsWith("✓")) << t.toasts().last().toStdString();
     EXPECT_FALSE(t.toasts().last().isEmpty());
 }
@@ -151,9 +142,7 @@ TEST(SocialExport, AllSizesLandInTheHistoryWithTheirNamesSizesAndLabels) {
                            "✓ Exported 1080×1350 — in your gallery",
                            "✓ Exported 1080×1920 — in your gallery",
                            "✓ Exported 1920×1080 — in your gallery"}));
-    ASSERT_EQ(t.jobs().size(), 1);
-    EXPECT_EQ(t.jobs()[0].label, "Social · All sizes");
-    EXPECT_EQ(t.jobs()[0].status, GenJob::Status::done);
+    EXPECT_TRUE(t.jobs().isEmpty());
 }
 
 TEST(SocialExport, OneSizeTwiceGivesTwoFilesAndTwoEntries) {
@@ -168,8 +157,7 @@ TEST(SocialExport, OneSizeTwiceGivesTwoFilesAndTwoEntries) {
     ASSERT_EQ(history.size(), 3);
     EXPECT_NE(history[0].file, history[1].file);
     EXPECT_EQ(t.filesOf(item.project).size(), 3);
-    ASSERT_EQ(t.jobs().size(), 2);
-    EXPECT_EQ(t.jobs()[0].label, "Social 1080×1920");
+    EXPECT_TRUE(t.jobs().isEmpty());
 }
 
 TEST(SocialExport, AnUnreadableSourceSaysCouldntExport) {
@@ -180,7 +168,7 @@ TEST(SocialExport, AnUnreadableSourceSaysCouldntExport) {
     run(t.tools.exportSocialTask(item, {SmartCrop::presets().first()}));
 
     EXPECT_EQ(t.toasts().last(), "Couldn't export");
-    EXPECT_EQ(t.jobs()[0].status, GenJob::Status::failed);
+    EXPECT_TRUE(t.jobs().isEmpty());
     EXPECT_EQ(t.model().history().size(), 1);
 }
 
@@ -212,18 +200,20 @@ TEST(SocialExport, TheBrandLogoIsStampedIntoTheChosenCorner) {
     EXPECT_NE(QColor(out.pixel(1080 - 60, 60)), QColor(255, 0, 0));
 }
 
-// While something else has the settings overridden, an export waits: it says why and adds no
-// job, no file and no entry.
-TEST(SocialExport, RefusedWhileTheBusyGateIsClosed) {
+// An export changes no setting: it runs while a generation or a tool holds the busy gate, and
+// leaves the gate's holder and the queue as they were.
+TEST(SocialExport, RunsWhileTheBusyGateIsClosed) {
     ImageToolsFixture t;
     const StoredGeneration item = t.addImage(discPicture(64, 48), "portrait.png");
-    auto lease = BusyGate::forWindow(t.f->context).tryLease("Variations are being made.");
-    ASSERT_TRUE(lease);
+    t.f->generation().setGenerateArmed(true);
+    const BusyGate gate = BusyGate::forWindow(t.f->context);
+    ASSERT_TRUE(gate.busy());
 
-    run(t.tools.exportSocialTask(item, SmartCrop::presets()));
+    run(t.tools.exportSocialTask(item, {SmartCrop::presets().first()}));
 
-    EXPECT_EQ(t.toasts(), QStringList{"Variations are being made."});
+    EXPECT_EQ(t.toasts().last(), "✓ Exported 1080×1080 — in your gallery");
     EXPECT_TRUE(t.jobs().isEmpty());
-    EXPECT_EQ(t.filesOf(item.project), QStringList{"portrait.png"});
-    EXPECT_EQ(t.model().history().size(), 1);
+    EXPECT_EQ(t.filesOf(item.project).size(), 2);
+    EXPECT_EQ(t.model().history().size(), 2);
+    EXPECT_EQ(gate.reason(), "A generation is running.");
 }

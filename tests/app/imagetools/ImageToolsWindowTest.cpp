@@ -1,6 +1,6 @@
 // The image tools in a whole window, driven with real keys and clicks: the replace-background
 // sheet (its Generate rules, Return and Shift+Return, Cancel and Escape, the running state, the
-// offline engine, a whole replacement) and the tool cards the tools panel hosts.
+// offline engine, a whole replacement).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,9 +13,7 @@
 #include "SyntheticImages.h"
 #include "app/generate/BusyGate.h"
 #include "app/tools/BackgroundReplacement.h"
-#include "app/tools/BackgroundToolsCard.h"
 #include "app/tools/ReplaceBackgroundSheet.h"
-#include "app/tools/SocialExportCard.h"
 #include "app/window/WindowDialogs.h"
 #include "kit/AppPaths.h"
 #include "tests/app/window/WindowFixture.h"
@@ -191,100 +189,4 @@ TEST_F(SheetTest, AReplacementFromTheSheetEndsWithTheCompositeAndTheScene) {
     EXPECT_TRUE(history[0].file.startsWith("bg_"));
     EXPECT_EQ(history[1].prompt, "a beach at dusk");
     EXPECT_EQ(w.toasts->shown.last(), "✓ Background replaced — in your gallery");
-}
-
-// ---- the tool cards ------------------------------------------------------------------------
-
-namespace {
-
-struct CardTest : ::testing::Test {
-    WindowFixture w;
-    QStringList calls;
-
-    CardTest() {
-        WindowActions& a = w.view().actions();
-        a.removeBackground = [this](const StoredGeneration& g) { calls.append("fast " + g.id); };
-        a.removeBackgroundAI = [this](const StoredGeneration& g) { calls.append("ai " + g.id); };
-        a.exportSocial = [this](const StoredGeneration& g, int preset) {
-            calls.append(QStringLiteral("social %1 %2").arg(g.id).arg(preset));
-        };
-        a.exportSocialAll = [this](const StoredGeneration& g) { calls.append("all " + g.id); };
-    }
-    // One image in the history, featured.
-    StoredGeneration addImage() {
-        StudioModel& model = w.context().model();
-        const QString dir =
-            GenerationStore(AppPaths::projectsRoot()).projectDir(model.selectedProject());
-        QDir().mkpath(dir);
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(Qt::gray);
-        image.save(QDir(dir).filePath("one.png"));
-        const auto item =
-            run(model.registerDerived(model.selectedProject(), "one.png", 64, 48, "one"));
-        EXPECT_TRUE(item);
-        return item.value_or(StoredGeneration{});
-    }
-};
-
-}  // namespace
-
-TEST_F(CardTest, BackgroundCardStartsEachToolOnTheFeaturedImage) {
-    BackgroundToolsCard card(w.context());
-    card.resize(252, card.sizeHint().height());
-    card.show();
-    for (QPushButton* b : {card.fastButton(), card.aiButton(), card.replaceButton()})
-        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-
-    const StoredGeneration item = addImage();
-    w.state().tools().setReplaceBgPrompt("old words");
-    QTest::mouseClick(card.fastButton(), Qt::LeftButton);
-    QTest::mouseClick(card.aiButton(), Qt::LeftButton);
-    EXPECT_EQ(calls, (QStringList{"fast " + item.id, "ai " + item.id}));
-
-    QTest::mouseClick(card.replaceButton(), Qt::LeftButton);
-    EXPECT_EQ(w.state().overlays().replaceBgItem(), item);
-    EXPECT_EQ(w.state().tools().replaceBgPrompt(), "");
-    ASSERT_NE(w.view().dialogs()->replaceBackgroundSheet(), nullptr);
-    w.state().overlays().setReplaceBgItem(std::nullopt);
-
-    w.state().tools().setReplaceBgBusy(true);
-    EXPECT_FALSE(card.replaceButton()->isEnabled());
-    EXPECT_TRUE(card.fastButton()->isEnabled());
-}
-
-TEST_F(CardTest, SocialCardExportsOneSizeOrAllAndWaitsForTheBusyGate) {
-    SocialExportCard card(w.context());
-    card.resize(252, card.sizeHint().height());
-    card.show();
-    ASSERT_EQ(card.tiles().size(), 4);
-    EXPECT_FALSE(card.allButton()->isEnabled());
-    EXPECT_EQ(card.tiles()[2]->name(), "Story 9:16");
-    EXPECT_EQ(card.tiles()[2]->sizeText(), "1080×1920");
-
-    const StoredGeneration item = addImage();
-    QTest::mouseClick(card.tiles()[2], Qt::LeftButton);
-    QTest::mouseClick(card.allButton(), Qt::LeftButton);
-    EXPECT_EQ(calls, (QStringList{"social " + item.id + " 2", "all " + item.id}));
-
-    auto lease = BusyGate::forWindow(w.context()).tryLease("Variations are being made.");
-    ASSERT_TRUE(lease);
-    EXPECT_FALSE(card.allButton()->isEnabled());
-    EXPECT_FALSE(card.tiles()[0]->isEnabled());
-    EXPECT_EQ(card.tiles()[0]->toolTip(), "Variations are being made.");
-    lease->release();
-    EXPECT_TRUE(card.tiles()[0]->isEnabled());
-}
-
-TEST_F(CardTest, SocialCardNamesTheBrandLogoAndItsCorner) {
-    SocialExportCard card(w.context());
-    EXPECT_EQ(card.brandLabel()->text(), "No brand logo");
-    w.state().settings().setBrandLogoPath("/brand/kelmora-logo.png");
-    EXPECT_EQ(card.brandLabel()->text(), "Logo: kelmora-logo.png · top right");
-    const QList<std::pair<QString, QString>> corners = {{"tl", "top left"},
-                                                        {"bl", "bottom left"},
-                                                        {"br", "bottom right"},
-                                                        {"", "bottom right"},
-                                                        {"middle", "bottom right"}};
-    for (const auto& [corner, words] : corners)
-        EXPECT_EQ(SocialExportCard::brandText("/a/logo.png", corner), "Logo: logo.png · " + words);
 }

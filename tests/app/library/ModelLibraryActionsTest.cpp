@@ -63,6 +63,18 @@ TEST_F(OnStandin, DownloadIsFollowedToTheEndThenSelected) {
     EXPECT_TRUE(w.toasts->shown.isEmpty());
 }
 
+// A control model guides the tools that ask for it; finishing its download leaves the model
+// the user generates with as it was.
+TEST_F(OnStandin, AFinishedControlModelIsNotSelected) {
+    const QString canny = u"flux_1_canny_dev_q5p.ckpt"_qs;
+    const QString before = w.model().selectedModelID();
+    ASSERT_NE(before, canny);
+    test::run(w.library().downloadTask(canny));
+    ASSERT_TRUE(w.row(canny));
+    EXPECT_TRUE(w.row(canny)->downloaded);
+    EXPECT_EQ(w.model().selectedModelID(), before);
+}
+
 TEST_F(OnStandin, RefusedDownloadIsAToastWithoutPolling) {
     const QString before = w.model().selectedModelID();
     test::run(w.library().downloadTask(u"nope.ckpt"_qs));

@@ -355,8 +355,10 @@ TEST(PromptBar, AspectCapsuleNamesTheSizeAndMovesTheCanvas) {
     EXPECT_EQ(capsule->nameLabel()->text(), u"1:1"_qs);
     f.model().setWidth(1024);
     f.model().setHeight(576);
-    EXPECT_EQ(capsule->nameLabel()->text(), u"Custom"_qs);
+    EXPECT_EQ(capsule->nameLabel()->text(), u"16:9"_qs);
     EXPECT_EQ(capsule->sizeLabel()->text(), u"1024×576"_qs);
+    f.model().setWidth(1000);
+    EXPECT_EQ(capsule->nameLabel()->text(), u"Custom"_qs);
     const int centre = f.state.canvas().centerToken(), fit = f.state.canvas().fitToken();
     ControlsFixture::click(capsule->centerButton());
     ControlsFixture::click(capsule->centerButton());

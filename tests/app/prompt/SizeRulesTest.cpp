@@ -75,13 +75,19 @@ TEST(SizeRules, MenuRatioMatchesWithinThreeHundredths) {
     EXPECT_EQ(matchingRatio(1024, 990), std::nullopt);
 }
 
-TEST(SizeRules, CapsuleNamesExactPresetsOnly) {
-    EXPECT_EQ(aspectLabel(1024, 1024), u"1:1"_qs);
-    EXPECT_EQ(aspectLabel(832, 1216), u"2:3"_qs);
-    EXPECT_EQ(aspectLabel(1344, 768), u"16:9"_qs);
-    EXPECT_EQ(aspectLabel(833, 1216), u"Custom"_qs);
-    // 16:9 at Normal matches the menu's ratio but no preset size.
-    EXPECT_EQ(aspectLabel(1024, 576), u"Custom"_qs);
+TEST(SizeRules, CapsuleNamesPresetsAndChosenRatiosExactly) {
+    const struct {
+        int w, h;
+        const char* label;
+    } cases[] = {
+        {1024, 1024, "1:1"}, {832, 1216, "2:3"}, {1344, 768, "16:9"},  // presets
+        {816, 1024, "4:5"},  {1024, 576, "16:9"}, {576, 1024, "9:16"},  // ratios at Normal
+        {608, 768, "4:5"},   {1536, 864, "16:9"}, {1024, 672, "3:2"},   // Small, Large, Normal
+        {833, 1216, "Custom"},                                          // exact, no tolerance
+        {1000, 1200, "Custom"}, {816, 1040, "Custom"},                  // near 4:5 only
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(aspectLabel(c.w, c.h), QString::fromUtf8(c.label)) << c.w << "x" << c.h;
     EXPECT_EQ(sizeText(1024, 576), u"1024×576"_qs);
 }
 

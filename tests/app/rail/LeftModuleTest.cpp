@@ -126,6 +126,10 @@ TEST(LeftModule, AnotherPanelCrossFadesAndOpeningAnimates) {
     ws.setShowLeftPanel(true);
     EXPECT_TRUE(w.host()->isVisible());
     EXPECT_LT(w.host()->width(), LeftPanelHost::columnWidth);
+    // The fade draws a picture: no opacity effect lies over the panel's own effects.
+    QWidget* area = w.host()->findChild<QWidget*>(u"leftPanelArea"_qs);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->graphicsEffect(), nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !w.host()->isAnimating(); }, 3000));
     EXPECT_EQ(w.host()->width(), LeftPanelHost::columnWidth);
 }

@@ -69,7 +69,7 @@ struct Studio {
 
 }  // namespace
 
-TEST(SketchLayer, TheDrawChipOpensAFreshEditorAndExitClosesIt) {
+TEST(SketchLayer, TheDrawChipOpensTheEditorAndExitClosesItKeepingTheDrawing) {
     Studio s;
     ASSERT_TRUE(s.layer());
     EXPECT_FALSE(s.layer()->isVisible());
@@ -93,18 +93,23 @@ TEST(SketchLayer, TheDrawChipOpensAFreshEditorAndExitClosesIt) {
     s.editor()->promptField()->setText("kept?");
     EXPECT_FALSE(s.editor()->sketch().isEmpty());
 
+    const qsizetype drawn = s.editor()->sketch().strokes().size();
+    EXPECT_GT(drawn, 0);
+    SketchCanvas* first = s.editor();
+
     Studio::click(s.editor()->exitButton());
     EXPECT_FALSE(s.f.state().overlays().showSketch());
     s.settle();
     EXPECT_FALSE(s.layer()->isVisible());
-    EXPECT_FALSE(s.editor());
-
-    // Reopened: nothing of the earlier drawing is left.
-    s.f.state().overlays().setShowSketch(true);
+    // Away (to download the model it asks for, say), then back through the Draw chip: the
+    // drawing and its prompt are as they were left.
+    s.f.state().workspace().setLeftPanel(LeftPanel::models);
+    Studio::click(s.drawChip());
     s.settle();
     ASSERT_TRUE(s.editor());
-    EXPECT_TRUE(s.editor()->sketch().isEmpty());
-    EXPECT_TRUE(s.editor()->prompt().isEmpty());
+    EXPECT_EQ(s.editor(), first);
+    EXPECT_EQ(s.editor()->sketch().strokes().size(), drawn);
+    EXPECT_EQ(s.editor()->prompt(), "kept?");
 }
 
 TEST(SketchLayer, OpenInStudioWithoutImagesOnlyLeavesForTheCanvas) {

@@ -572,6 +572,66 @@ TEST(CanvasArea, TheComparisonShowsOnlyWithAnOlderImageAndCloses) {
     EXPECT_FALSE(w.area->compareLayer()->isVisible());
 }
 
+// The comparison stays on the stage's card, shows the images where the canvas shows the
+// featured one (its zoom too), closes on Escape, and its close button is never under a card.
+TEST(CanvasArea, TheComparisonStaysOnTheCardFollowsTheZoomAndClosesOnEscape) {
+    AreaFixture w;
+    w.addImage("older.png", {640, 480});
+    w.addImage("newest.png", {640, 480});
+    // Six finished jobs fill the queue's column at the top right.
+    const GenQueue queue = GenQueue::forWindow(w.context());
+    for (int i = 0; i < 6; ++i) queue.finishJob(queue.enqueueJob(QStringLiteral("job")), {});
+    QCoreApplication::processEvents();
+    ZoomableCanvas* canvas = w.area->stage()->canvas();
+    canvas->settle();
+
+    w.state().canvas().setCompareMode(true);
+    QCoreApplication::processEvents();
+    QWidget* layer = w.area->compareLayer();
+    ASSERT_TRUE(layer->isVisible());
+    EXPECT_EQ(layer->geometry(), w.area->stage()->geometry());
+
+    const auto frameOnScreen = [&] {
+        const std::optional<QRectF> f = w.area->compareSlider()->imageFrame();
+        EXPECT_TRUE(f);
+        return f ? QRectF(w.area->compareSlider()->mapToGlobal(f->topLeft()),
+                          w.area->compareSlider()->mapToGlobal(f->bottomRight()))
+                 : QRectF();
+    };
+    const auto canvasImageOnScreen = [&] {
+        const QRectF board = *canvas->imageRect();
+        return QRectF(canvas->mapToGlobal(canvas->fromBoard(board.topLeft())),
+                      canvas->mapToGlobal(canvas->fromBoard(board.bottomRight())));
+    };
+    const auto near = [](const QRectF& a, const QRectF& b) {
+        return qAbs(a.left() - b.left()) < 1.5 && qAbs(a.top() - b.top()) < 1.5 &&
+               qAbs(a.width() - b.width()) < 1.5 && qAbs(a.height() - b.height()) < 1.5;
+    };
+    EXPECT_TRUE(near(frameOnScreen(), canvasImageOnScreen()));
+    const qreal before = frameOnScreen().width();
+    canvas->zoomTo(canvas->zoom() * 2);
+    EXPECT_TRUE(near(frameOnScreen(), canvasImageOnScreen()));
+    EXPECT_NEAR(frameOnScreen().width(), 2 * before, 2);
+
+    // The close button lies clear of every queue card and takes the click.
+    QWidget* close = w.area->compareCloseButton();
+    ASSERT_TRUE(close->isVisible());
+    const QRect closeRect(close->mapTo(w.area, QPoint(0, 0)), close->size());
+    for (auto* card : w.area->findChildren<QueueOverlay*>()) {
+        if (!card->isVisible()) continue;
+        EXPECT_FALSE(
+            closeRect.intersects(QRect(card->mapTo(w.area, QPoint(0, 0)), card->size())));
+    }
+    EXPECT_EQ(w.area->childAt(closeRect.center()), close);
+
+    QApplication::setActiveWindow(&w.app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.app->window()));
+    QTest::keyClick(&w.app->window(), Qt::Key_Escape);
+    EXPECT_FALSE(w.state().canvas().compareMode());
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_FALSE(close->isVisible());
+}
+
 TEST(CanvasArea, ARegionIsKeptOnlyForALocalModelAndAFeaturedImage) {
     AreaFixture w;
     w.addImage("big.png", {2048, 2048});

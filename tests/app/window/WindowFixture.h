@@ -29,8 +29,10 @@ struct WindowFixture {
     std::unique_ptr<KelmoraApp> app;
     std::unique_ptr<ToastRecorder> toasts;
 
-    // `tour`: show the first-run tour (it covers the window until it is left).
-    explicit WindowFixture(bool tour = false) {
+    // `tour`: show the first-run tour (it covers the window until it is left). `engineOptions`:
+    // how the stand-in engine runs (a slow generation, say).
+    explicit WindowFixture(bool tour = false, StandinEngine::Options engineOptions = {})
+        : engine(std::move(engineOptions)) {
         QSettings().setValue(QStringLiteral("didOnboardV1"), !tour);
         KelmoraApp::Options options;
         options.engineBase = QUrl(engine.baseUrl());

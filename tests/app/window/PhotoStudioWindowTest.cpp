@@ -1,0 +1,257 @@
+// The photo studio in a whole window on the stand-in engine, driven through its real controls:
+// Generate keeps the size on screen whatever image is shown, an engine that goes away during a
+// run leaves the window offline (never "cancelled"), the Generate control says why it waits,
+// and the history grid brings the image on the canvas into view.
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "Coro.h"
+#include "TestEnv.h"
+#include "WindowFixture.h"
+#include "app/canvas/CanvasArea.h"
+#include "app/canvas/QuickActionsBar.h"
+#include "app/generate/BusyGate.h"
+#include "app/generate/GenerateControl.h"
+#include "app/generate/SizeRules.h"
+#include "app/history/ThumbnailGrid.h"
+#include "app/history/VersionGrid.h"
+#include "app/tools/ToolsPanel.h"
+#include "app/window/RightModule.h"
+#include "app/window/WorkspaceArea.h"
+#include "engine/core/EngineClient.h"
+#include "engine/installer/EngineProcess.h"
+#include "kit/StudioModel.h"
+
+using namespace kelmora;
+using namespace kelmora::test;
+
+namespace {
+
+const QString kModel = QStringLiteral("flux_2_klein_4b_q6p.ckpt");
+
+// The studio window on the canvas, connected to the engine, with a local model selected.
+struct Studio {
+    WindowFixture w;
+
+    explicit Studio(StandinEngine::Options engine = {}, QSize size = {1560, 940}) : w(false, engine) {
+        w.app->window().resize(size);
+        w.app->window().show();
+        w.state().workspace().setShowHome(false);
+        QCoreApplication::processEvents();
+        // Showing the window connects to the engine; the models arrive with the connection.
+        run(w.view().autoStartEngineOnce());
+        EXPECT_TRUE(waitUntil([&] {
+            return w.view().engine().online() && !model().engineModels().isEmpty();
+        }));
+        run(w.view().engine().refreshDTModels());
+        model().setSelectedModelID(kModel);
+        model().setPrompt(QStringLiteral("a lighthouse"));
+    }
+    StudioModel& model() { return w.view().model(); }
+    CanvasArea* area() {
+        return qobject_cast<CanvasArea*>(w.view().workspaceArea()->canvasArea());
+    }
+    GenerateButton* generateButton() { return w.view().findChild<GenerateButton*>(); }
+
+    // One image of this size into the history, made by the engine.
+    StoredGeneration make(QSize size, const QString& prompt) {
+        model().setWidth(size.width());
+        model().setHeight(size.height());
+        model().setPrompt(prompt);
+        run(model().generate());
+        EXPECT_FALSE(model().lastError()) << model().lastError().value_or(QString()).toStdString();
+        return model().history().first();
+    }
+    // Waits for the run a press started to end.
+    bool runEnds() {
+        return waitUntil([&] {
+            return !w.state().generation().generateArmed() && !model().isGenerating();
+        });
+    }
+    void press(QAbstractButton* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    QAbstractButton* quickAction(const QString& title) {
+        for (QuickActionButton* b : area()->quickActions()->buttons())
+            if (b->objectName() == title) return b;
+        return nullptr;
+    }
+};
+
+QSize sizeOf(const StoredGeneration& g) {
+    return {g.width, g.height};
+}
+
+bool engineBusy(EngineClient& client) {
+    try {
+        const QByteArray body = run(client.getBytes(QStringLiteral("/api/status")));
+        return QJsonDocument::fromJson(body).object().value("busy").toBool();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+// Whatever image the canvas shows, and whichever image's settings were loaded, Generate makes
+// the size the controls show; Variation of an older image keeps that image's size.
+TEST(PhotoStudioWindow, GenerateMakesTheSizeOnScreenAndVariationKeepsItsImagesSize) {
+    Studio s;
+    const StoredGeneration older = s.make({576, 1024}, QStringLiteral("older"));
+    const StoredGeneration newest = s.make({1024, 576}, QStringLiteral("newest"));
+    ASSERT_EQ(sizeOf(newest), QSize(1024, 576));
+
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // what the user did before choosing 4:5
+    };
+    const std::vector<Case> cases = {
+        {"older image shown", [&] { s.w.state().canvas().setFeaturedID(older.id); }},
+        {"older image's settings loaded",
+         [&] { WindowActions::call(s.w.view().actions().loadSettings, older); }},
+        {"newest image shown", [&] { s.w.state().canvas().setFeaturedID(std::nullopt); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        SizeRules::applyAspect(s.w.context(), 4, 5);
+        ASSERT_EQ(QSize(s.model().width(), s.model().height()), QSize(816, 1024));
+        const qsizetype count = s.model().history().size();
+        s.press(s.generateButton());
+        ASSERT_TRUE(s.runEnds());
+        ASSERT_EQ(s.model().history().size(), count + 1);
+        EXPECT_EQ(sizeOf(s.model().history().first()), QSize(816, 1024));
+        EXPECT_EQ(QSize(s.model().width(), s.model().height()), QSize(816, 1024));
+    }
+
+    // Variation of the older, tall image: its own size, although the newest is square-ish.
+    s.w.state().canvas().setFeaturedID(older.id);
+    QCoreApplication::processEvents();
+    s.press(s.quickAction(QStringLiteral("Variation")));
+    ASSERT_TRUE(s.runEnds());
+    EXPECT_EQ(sizeOf(s.model().history().first()), QSize(576, 1024));
+}
+
+// The engine process ends while it renders: the job says the engine is offline (not that the
+// user cancelled), the window asks the engine again and shows the offline state, and Generate
+// names the reason.
+TEST(PhotoStudioWindow, AnEngineThatStopsDuringARunLeavesTheWindowOffline) {
+    Studio s(StandinEngine::Options{.workMs = 60000});
+    EngineClient& client = s.w.view().engine();
+    ASSERT_TRUE(client.online());
+    s.press(s.generateButton());
+    ASSERT_TRUE(waitUntil([&] { return engineBusy(client); }));
+
+    EXPECT_TRUE(s.w.engine.stop());
+    ASSERT_TRUE(s.runEnds());
+
+    const QList<GenJob> jobs = s.w.state().generation().genQueue();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().status, GenJob::Status::failed);
+    EXPECT_EQ(jobs.first().error, s.w.context().offlineText());
+    EXPECT_FALSE(client.online());
+    EXPECT_EQ(s.generateButton()->toolTip(), s.w.context().offlineText());
+    EXPECT_FALSE(s.w.toasts->shown.contains(QStringLiteral("Generation cancelled.")));
+}
+
+// A user's cancel still reads as one: the engine is there, so the job keeps the engine's word.
+TEST(PhotoStudioWindow, AUsersCancelStillSaysCancelled) {
+    Studio s(StandinEngine::Options{.workMs = 60000});
+    EngineClient& client = s.w.view().engine();
+    s.press(s.generateButton());
+    ASSERT_TRUE(waitUntil([&] { return engineBusy(client); }));
+    run(client.cancelGeneration());
+    ASSERT_TRUE(s.runEnds());
+    const QList<GenJob> jobs = s.w.state().generation().genQueue();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().error, QStringLiteral("Generation cancelled."));
+    EXPECT_TRUE(client.online());
+}
+
+// While a tool holds the busy gate, Generate is off and says why; the keyboard's Generate (which
+// reaches the run directly) says it too instead of doing nothing.
+TEST(PhotoStudioWindow, GenerateNamesTheToolThatHoldsTheGate) {
+    Studio s;
+    GenerateButton* button = s.generateButton();
+    ASSERT_TRUE(button->isEnabled());
+    {
+        auto lease = BusyGate::forWindow(s.w.context()).tryLease(QStringLiteral("Upscaling…"));
+        ASSERT_TRUE(lease);
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(button->toolTip(), QStringLiteral("Upscaling…"));
+        s.w.view().menuActions().generate();
+        EXPECT_EQ(s.w.toasts->shown.value(s.w.toasts->shown.size() - 1),
+                  QStringLiteral("Upscaling…"));
+        EXPECT_TRUE(s.w.state().generation().genQueue().isEmpty());
+    }
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Generate (Ctrl+Return)"));
+}
+
+// A click on an image far down the history, or history navigation to it, scrolls the tools
+// panel so its tile is in view.
+TEST(PhotoStudioWindow, TheHistoryGridScrollsToTheImageOnTheCanvas) {
+    Studio s({}, {1080, 720});
+    QList<StoredGeneration> made;
+    for (int i = 0; i < 14; ++i) made.append(s.make({256, 256}, QStringLiteral("image %1").arg(i)));
+    auto* panel = s.w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ASSERT_NE(panel, nullptr);
+    panel->settle();
+    QScrollBar* bar = panel->scrollArea()->verticalScrollBar();
+    bar->setValue(0);
+    ASSERT_GT(bar->maximum(), 0);
+
+    const auto tileInView = [&](const QString& id) {
+        ThumbnailGrid* thumbs = panel->versionGrid()->thumbnails();
+        const QRect cell = thumbs->cellRect(id);
+        QWidget* viewport = panel->scrollArea()->viewport();
+        const QRect onViewport(thumbs->mapTo(viewport, cell.topLeft()), cell.size());
+        return !cell.isEmpty() && viewport->rect().contains(onViewport);
+    };
+    const QString oldest = made.first().id;
+    EXPECT_FALSE(tileInView(oldest));
+    s.w.state().canvas().setFeaturedID(oldest);
+    EXPECT_TRUE(waitUntil([&] { return tileInView(oldest); }, 2000));
+    EXPECT_GT(bar->value(), 0);
+
+    const QString newest = made.last().id;
+    s.w.state().canvas().setFeaturedID(newest);
+    EXPECT_TRUE(waitUntil([&] { return tileInView(newest); }, 2000));
+}
+
+// At the smallest window with both panels open, every quick action stays reachable: in the
+// row, inside the canvas, or in its "More" menu.
+TEST(PhotoStudioWindow, TheSmallestWindowWithBothPanelsKeepsEveryQuickAction) {
+    Studio s({}, {1080, 720});
+    s.make({512, 512}, QStringLiteral("older"));
+    s.make({512, 512}, QStringLiteral("newest"));
+    s.w.state().workspace().setShowLeftPanel(true);
+    s.w.state().workspace().setShowRightPanel(true);
+    s.w.view().workspaceArea()->rightModule()->settle();
+    QCoreApplication::processEvents();
+    CanvasArea* area = s.area();
+
+    // Every quick action is reachable: in the row within the canvas, or in the overflow menu.
+    QuickActionsBar* bar = area->quickActions();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(area->rect().contains(bar->geometry())) << bar->geometry().x();
+    const QList<QuickAction> hidden = bar->overflowed();
+    int inRow = 0;
+    for (QuickActionButton* b : bar->buttons()) {
+        if (b->isHidden()) continue;
+        ++inRow;
+        EXPECT_TRUE(area->rect().contains(QRect(b->mapTo(area, QPoint(0, 0)), b->size())));
+    }
+    EXPECT_EQ(inRow + hidden.size(), bar->buttons().size());
+    EXPECT_EQ(bar->overflowButton()->isVisible(), !hidden.isEmpty());
+    EXPECT_TRUE(hidden.contains(QuickAction::remove) ||
+                !bar->button(QuickAction::remove)->isHidden());
+}
