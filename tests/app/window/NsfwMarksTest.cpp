@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "WindowFixture.h"
+#include "app/generate/IconButton.h"
 #include "app/generate/LoraList.h"
 #include "app/generate/LoraRow.h"
 #include "app/library/NsfwMarks.h"
