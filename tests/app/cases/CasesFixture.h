@@ -86,8 +86,10 @@ struct CasesFixture {
         QAbstractButton* answer = confirm ? box->findChild<QAbstractButton*>("deleteCaseConfirm")
                                           : box->button(QMessageBox::Cancel);
         ASSERT_TRUE(answer);
-        QTest::mouseClick(answer, Qt::LeftButton, {}, answer->rect().center());
+        answer->click();
+        // The answered box goes before the window takes clicks again.
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Opens a card and picks one of its rows.
     void choose(const QString& cardID, const QString& rowName) {

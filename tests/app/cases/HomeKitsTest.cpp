@@ -149,7 +149,8 @@ TEST(HomeKits, AReadyKitIsAppliedAtOnceWithItsCaseTitle) {
 }
 
 TEST(HomeKits, AKitThatNeedsDownloadsAsksFirstAndCancelChangesNothing) {
-    CasesFixture t;
+    // No applied case left by earlier tests of this program.
+    CasesFixture t([] { QSettings().remove(QStringLiteral("activeCaseLabel")); });
     t.model().setSteps(33);
     const qsizetype before = t.shownToasts().size();
     t.choose("portraitpro", "caseKitRow.pp-balanced");
@@ -345,6 +346,7 @@ TEST(HomeKits, DeletingASavedCaseRemovesEveryCopyOfItsIdAndKeepsThePopoverOpen) 
     EXPECT_EQ(t.gallery().store().customCases().size(), 3);
     t.dialogs().deleteDialog()->reject();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     t.deleteSavedCase("custom-BBBBBB");
     EXPECT_EQ(t.home().expandedCase(), "mycases");
     list = t.openList<MyCasesList>();
@@ -355,7 +357,11 @@ TEST(HomeKits, DeletingASavedCaseRemovesEveryCopyOfItsIdAndKeepsThePopoverOpen) 
               (QList<CustomCase>{savedCase("custom-AAAAAA", "Keep", kSd15)}));
     EXPECT_EQ(t.card("mycases")->countLine(), "1 saved ›");
 
-    t.deleteSavedCase("custom-AAAAAA");
+    // The last one through the gallery, answered the same way.
+    t.gallery().requestDelete("custom-AAAAAA");
+    ASSERT_TRUE(t.dialogs().deleteDialog());
+    t.dialogs().deleteDialog()->findChild<QAbstractButton*>("deleteCaseConfirm")->click();
+    QCoreApplication::processEvents();
     list = t.openList<MyCasesList>();
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->rows().isEmpty());
@@ -418,7 +424,8 @@ TEST(HomeKits, NameYourCaseOpensEmptyAndAnEmptyNameSavesAsMySetup) {
 }
 
 TEST(HomeKits, ASavedCaseSurvivesExportAndImport) {
-    CasesFixture t;
+    // No saved cases left by earlier tests of this program.
+    CasesFixture t([] { QFile::remove(supportFile(CustomCaseStore::fileName)); });
     StudioModel& model = t.model();
     model.setSelectedModelID(kSd15);
     model.setSteps(14);
