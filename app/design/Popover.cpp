@@ -174,7 +174,9 @@ bool Popover::eventFilter(QObject* watched, QEvent* event) {
         const bool onAnchor =
             m_anchor &&
             QRect(QPoint(0, 0), m_anchor->size()).contains(m_anchor->mapFromGlobal(global));
-        if (widget && !inside && !onAnchor) dismiss();
+        // A press in another window (a question the popover's content asked) leaves it open.
+        const bool elsewhere = widget && widget->window() != window();
+        if (widget && !inside && !onAnchor && !elsewhere) dismiss();
     } else if (event->type() == QEvent::ShortcutOverride && isVisible()) {
         // Escape belongs to the open popover, not to a window shortcut on the same key.
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

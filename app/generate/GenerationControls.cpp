@@ -3,7 +3,7 @@
 #include <QSettings>
 
 #include "SettingsPanel.h"
-#include "app/library/PrivateLock.h"
+#include "app/library/NsfwMarks.h"
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
 #include "app/window/WindowState.h"
@@ -16,14 +16,11 @@ void registerGenerationControls(ViewRegistry& registry) {
         return new SettingsPanel(context, parent);
     });
     registry.addSetup([](WindowContext& context, QObject*) {
-        // The model library owns the NSFW marks; until it answers the hook, the LoRA rows mark
-        // names in the same stored list it reads.
+        // The window's library state owns the NSFW marks; without the model library's hook the
+        // LoRA rows mark names through it all the same.
         if (!context.actions.toggleNSFW)
-            context.actions.toggleNSFW = [](const QString& name) {
-                QSettings settings;
-                QStringList marks = WindowState::readStringList(PrivateLock::nsfwModelsKey);
-                if (!marks.removeAll(name)) marks.append(name);
-                settings.setValue(PrivateLock::nsfwModelsKey, marks);
+            context.actions.toggleNSFW = [&context](const QString& name) {
+                nsfwmarks::toggle(context.state.library(), name);
             };
     });
 }

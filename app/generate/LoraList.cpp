@@ -15,6 +15,7 @@
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
+#include "app/library/LibraryState.h"
 #include "app/library/PrivateLock.h"
 #include "app/window/WindowContext.h"
 
@@ -64,6 +65,8 @@ LoraList::LoraList(WindowContext& context, QWidget* parent) : QWidget(parent), m
 
     connect(&context.engine(), &EngineClient::lorasChanged, this, &LoraList::rebuildRows);
     connect(&context.state.privacy(), &PrivacyState::unlockedChanged, this, &LoraList::rebuildRows);
+    connect(&context.state.library(), &LibraryState::nsfwModelsChanged, this,
+            &LoraList::rebuildRows);
     connect(&context.state.settings(), &WindowSettings::passHashChanged, this,
             &LoraList::rebuildRows);
     ModelWatch::connect(context.app, this, {&StudioModel::selectedModelIDChanged}, [this] {
@@ -98,7 +101,9 @@ void LoraList::rebuildRows() {
         r->deleteLater();
     }
     m_rows.clear();
-    const PrivateLock lock = PrivateLock::read(QSettings(), m_context.state.privacy().unlocked());
+    PrivateLock lock = PrivateLock::read(QSettings(), m_context.state.privacy().unlocked());
+    // The marks as the window holds them, so a mark made anywhere shows here at once.
+    lock.nsfwModels = m_context.state.library().nsfwModels();
     const QList<LoRAFile> shown =
         LoraSelection::shownLoras(m_context.engine().loras(), lock.closed, lock.nsfwModels);
     for (const LoRAFile& lora : shown) {
@@ -109,10 +114,9 @@ void LoraList::rebuildRows() {
         connect(r, &LoraRow::weightMoved, this, [this, file](double weight) {
             LoraSelection::setLoraWeight(m_context.model(), file, weight);
         });
-        connect(r, &LoraRow::nsfwToggled, this, [this, file] {
-            WindowActions::call(m_context.actions.toggleNSFW, file);
-            rebuildRows();
-        });
+        // The list is built again when the marks change.
+        connect(r, &LoraRow::nsfwToggled, this,
+                [this, file] { WindowActions::call(m_context.actions.toggleNSFW, file); });
         connect(r, &LoraRow::deleteRequested, this, [this, file] {
             LoraSelection::deleteLora(m_context.model(), m_context.engine(),
                                       m_context.state.toast(), file);

@@ -1,8 +1,10 @@
 #include "BlueprintCards.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -14,6 +16,7 @@
 #include "app/design/Icons.h"
 #include "app/design/LiftEffect.h"
 #include "app/design/Shape.h"
+#include "app/design/SymbolButton.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "app/window/WindowContext.h"
@@ -210,35 +213,104 @@ BlueprintCards::BlueprintCards(WindowContext& context, QWidget* parent) : QWidge
 
     m_fadeLeft = new EdgeFade(true, this);
     m_fadeRight = new EdgeFade(false, this);
+    auto arrow = [this](const QString& symbol, const QString& name, const QString& help,
+                        int direction) {
+        auto* button = new SymbolButton(symbol, 12, DT::text, this);
+        button->setObjectName(name);
+        button->setToolTip(help);
+        button->setAccessibleName(help);
+        button->setPlate(DT::cardHi, 14);
+        button->setSide(28);
+        button->setCursor(Qt::PointingHandCursor);
+        button->hide();
+        connect(button, &QAbstractButton::clicked, this,
+                [this, direction] { scrollBy(direction * arrowStep); });
+        return button;
+    };
+    m_back = arrow(QStringLiteral("chevron.left"), QStringLiteral("blueprintsBack"),
+                   QStringLiteral("Previous blueprints"), -1);
+    m_forward = arrow(QStringLiteral("chevron.right"), QStringLiteral("blueprintsForward"),
+                      QStringLiteral("More blueprints"), 1);
     m_scroll->viewport()->installEventFilter(this);
     m_scroll->installEventFilter(this);
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &BlueprintCards::syncFades);
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
             &BlueprintCards::syncFades);
-    // A card reached with Tab scrolls into view.
+    // A card reached with Tab scrolls into view; a press on a card may drag the row.
     for (BlueprintCard* card : m_cards) card->installEventFilter(this);
+}
+
+bool BlueprintCards::scrollBy(int dx) {
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    const int before = bar->value();
+    bar->setValue(before + dx);
+    return bar->value() != before;
+}
+
+bool BlueprintCards::dragFilter(QObject* watched, QEvent* event) {
+    auto* card = qobject_cast<BlueprintCard*>(watched);
+    if (!card) return false;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) return false;
+            m_pressed = true;
+            m_dragging = false;
+            m_pressAt = mouse->globalPosition().toPoint();
+            m_pressValue = m_scroll->horizontalScrollBar()->value();
+            return false;
+        }
+        case QEvent::MouseMove: {
+            if (!m_pressed) return false;
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const int dx = mouse->globalPosition().toPoint().x() - m_pressAt.x();
+            if (!m_dragging && std::abs(dx) < QApplication::startDragDistance()) return false;
+            if (!m_dragging) {
+                m_dragging = true;
+                // A drag is not a press: the card lets go and will not open its blueprint.
+                card->setDown(false);
+            }
+            m_scroll->horizontalScrollBar()->setValue(m_pressValue - dx);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            const bool dragged = m_dragging;
+            m_pressed = false;
+            m_dragging = false;
+            if (dragged) card->setDown(false);
+            return dragged;
+        }
+        default:
+            return false;
+    }
 }
 
 bool BlueprintCards::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         QScrollBar* bar = m_scroll->horizontalScrollBar();
-        // Sideways swipes move the row; Shift turns a wheel's turn sideways. A plain turn is
-        // the page's, so scrolling the page never catches on the row.
+        // Sideways swipes move the row; so does a plain turn of the wheel, for as long as the
+        // row can move that way: at its end the turn is the page's, so the page scrolls on.
         const QPoint delta = wheel->angleDelta();
-        int dx = delta.x();
-        if (dx == 0 && (wheel->modifiers() & Qt::ShiftModifier)) dx = delta.y();
-        if (dx == 0) {
-            event->ignore();
-            return false;
-        }
+        const bool sideways = delta.x() != 0;
+        const int dx = sideways ? delta.x() : delta.y();
+        if (dx == 0) return false;
         const QPoint pixels = wheel->pixelDelta();
         // A wheel's notch (120) moves the row 60 px.
         const int step = !pixels.isNull() ? (pixels.x() != 0 ? pixels.x() : pixels.y()) : dx / 2;
+        if (!sideways) {
+            const bool canMove =
+                step > 0 ? bar->value() > bar->minimum() : bar->value() < bar->maximum();
+            if (!canMove) {
+                event->ignore();
+                return false;
+            }
+        }
         bar->setValue(bar->value() - step);
         return true;
     }
+    if (dragFilter(watched, event)) return true;
     if (event->type() == QEvent::FocusIn) {
         if (auto* card = qobject_cast<BlueprintCard*>(watched))
             m_scroll->ensureWidgetVisible(card, 8, 0);
@@ -253,10 +325,20 @@ void BlueprintCards::syncFades() {
     const QRect area = m_scroll->geometry();
     m_fadeLeft->setGeometry(area.left(), area.top(), fadeWidth, area.height());
     m_fadeRight->setGeometry(area.right() + 1 - fadeWidth, area.top(), fadeWidth, area.height());
-    m_fadeLeft->setVisible(bar->value() > bar->minimum());
-    m_fadeRight->setVisible(bar->value() < bar->maximum());
+    const bool back = bar->value() > bar->minimum();
+    const bool forward = bar->value() < bar->maximum();
+    m_fadeLeft->setVisible(back);
+    m_fadeRight->setVisible(forward);
     m_fadeLeft->raise();
     m_fadeRight->raise();
+    const int side = m_forward->sizeHint().width();
+    const int top = area.top() + (area.height() - side) / 2;
+    m_back->setGeometry(area.left() + 4, top, side, side);
+    m_forward->setGeometry(area.right() + 1 - 4 - side, top, side, side);
+    m_back->setVisible(back);
+    m_forward->setVisible(forward);
+    m_back->raise();
+    m_forward->raise();
 }
 
 }  // namespace kelmora

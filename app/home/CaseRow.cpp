@@ -6,6 +6,7 @@
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
 #include "app/design/PhyllotaxisSpinner.h"
+#include "app/design/PlainToolTip.h"
 #include "app/design/Typography.h"
 #include "app/library/ModelFit.h"
 #include "app/window/HoverHighlight.h"
@@ -32,7 +33,8 @@ CaseRow::CaseRow(const QString& title, const QString& detail, const Look& look, 
     setText(title);
     setAccessibleName(title);
     setAccessibleDescription(detail);
-    setToolTip(detail.isEmpty() ? title : title + QStringLiteral("\n") + detail);
+    setToolTip(
+        plainToolTip(detail.isEmpty() ? title : title + QStringLiteral("\n") + detail));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     HoverHighlight::apply(this);

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,6 +24,7 @@ namespace {
 
 const QString setUpTitle = QStringLiteral("Set up this mode?");
 const QString nameTitle = QStringLiteral("Name your case");
+const QString deleteTitle = QStringLiteral("Delete case?");
 const QString nameMessage = QStringLiteral(
     "Captures the current model, speed mode, photoreal setting, steps/CFG and "
     "prompt as a reusable case.");
@@ -37,6 +39,37 @@ CasesDialogs::CasesDialogs(WindowContext& context, CasesGallery& gallery, QWidge
     connect(&home, &HomeState::askCaseNameChanged, this, &CasesDialogs::syncName);
     connect(&gallery, &CasesGallery::exportRequested, this, &CasesDialogs::openExport);
     connect(&gallery, &CasesGallery::importRequested, this, &CasesDialogs::openImport);
+    connect(&gallery, &CasesGallery::deleteConfirmationRequested, this,
+            &CasesDialogs::askDelete);
+}
+
+void CasesDialogs::askDelete(const QString& id, const QString& title) {
+    if (m_delete) m_delete->close();
+    auto* box = new QMessageBox(m_window);
+    box->setObjectName(QStringLiteral("deleteCaseDialog"));
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // The title may come from an imported file: never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(deleteTitle);
+    box->setText(deleteTitle);
+    box->setInformativeText(
+        QStringLiteral("“%1” will be removed from My cases. This can’t be undone.").arg(title));
+    box->setStyleSheet(
+        QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; font-size: 14px; }"
+                       "QLabel#qt_msgbox_informativelabel { color: %1; }")
+            .arg(DT::textDim.name(QColor::HexArgb)));
+    QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("deleteCaseConfirm"));
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::finished, this, [this, box, remove, id] {
+        if (box->clickedButton() == remove) m_gallery.deleteCase(id);
+    });
+    m_delete = box;
+    box->open();
 }
 
 void CasesDialogs::syncSetUp() {

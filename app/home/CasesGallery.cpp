@@ -109,6 +109,14 @@ void CasesGallery::deleteCase(const QString& id) {
     if (known && !m_store->remove(id)) toast(deleteFailedText);
 }
 
+void CasesGallery::requestDelete(const QString& id) {
+    for (const CustomCase& c : m_store->customCases())
+        if (c.id == id) {
+            emit deleteConfirmationRequested(id, c.title);
+            return;
+        }
+}
+
 void CasesGallery::requestExport() {
     m_context.state.home().setExpandedCase(std::nullopt);
     emit exportRequested();

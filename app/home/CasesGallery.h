@@ -81,8 +81,11 @@ public:
     void saveNamed();
     // The alert's "Cancel" (or any other dismissal).
     void cancelSave();
-    // The trash button of a saved case: removes every case with that id, the popover stays.
+    // Removes every case with that id (once the user confirmed); the popover stays.
     void deleteCase(const QString& id);
+    // The trash button of a saved case: asks first (deleteConfirmationRequested, answered by
+    // the window's CasesDialogs, which calls deleteCase on "Delete").
+    void requestDelete(const QString& id);
     // "Export…" and "Import…": close the popover and ask for the file (exportRequested,
     // importRequested; the window's CasesDialogs shows the file dialog).
     void requestExport();
@@ -121,6 +124,7 @@ signals:
     // kitBusy changed.
     void kitBusyChanged();
     void exportRequested();
+    void deleteConfirmationRequested(const QString& id, const QString& title);
     void importRequested();
 
 private:

@@ -59,19 +59,17 @@ bool isSpeedTier(const QString& tier) {
     return tier == QLatin1String("fast") || tier == QLatin1String("turbo");
 }
 
+std::optional<QString> refusal(const CustomCase& c) {
+    if (!isCaseID(c.id)) return QStringLiteral("id: not a case id");
+    if (!isCheckpointName(c.modelCkpt)) return QStringLiteral("modelCkpt: not a model name");
+    if (c.loras)
+        for (const LoRARef& lora : *c.loras)
+            if (!isModelFileName(lora.file))
+                return QStringLiteral("loras: not a model file name");
+    return std::nullopt;
+}
+
 }  // namespace CaseRules
-
-namespace {
-
-void require(bool ok, const json::Object& o, const char* key, const char* problem) {
-    if (!ok) throw json::DecodeError(o.childPath(QLatin1String(key)), QLatin1String(problem));
-}
-
-bool isSide(const std::optional<int>& side) {
-    return !side || *side == 0 || (*side >= CaseRules::minSide && *side <= CaseRules::maxSide);
-}
-
-}  // namespace
 
 CustomCase CustomCase::fromJson(const json::Object& o) {
     CustomCase c;
@@ -88,29 +86,6 @@ CustomCase CustomCase::fromJson(const json::Object& o) {
     c.width = o.opt<int>(QStringLiteral("width"));
     c.height = o.opt<int>(QStringLiteral("height"));
     c.loras = o.opt<QList<LoRARef>>(QStringLiteral("loras"));
-
-    require(CaseRules::isCaseID(c.id), o, "id", "not a case id");
-    require(CaseRules::isCheckpointName(c.modelCkpt), o, "modelCkpt", "not a model name");
-    require(!c.fastTier || CaseRules::isSpeedTier(*c.fastTier), o, "fastTier", "not a speed tier");
-    require(c.steps >= 0 && c.steps <= CaseRules::maxSteps, o, "steps", "out of range");
-    require(std::isfinite(c.guidance) && c.guidance >= 0 && c.guidance <= CaseRules::maxGuidance, o,
-            "guidance", "out of range");
-    require(!c.workspace || CaseRules::isWorkspace(*c.workspace), o, "workspace",
-            "not a workspace");
-    require(isSide(c.width), o, "width", "out of range");
-    require(isSide(c.height), o, "height", "out of range");
-    if (c.loras) {
-        for (qsizetype i = 0; i < c.loras->size(); ++i) {
-            const LoRARef& lora = c.loras->at(i);
-            const QString path = o.childPath(QStringLiteral("loras[%1]").arg(i));
-            if (!CaseRules::isModelFileName(lora.file))
-                throw json::DecodeError(path + QStringLiteral(".file"),
-                                        QStringLiteral("not a model file name"));
-            if (!(lora.weight >= 0 && lora.weight <= CaseRules::maxLoraWeight))
-                throw json::DecodeError(path + QStringLiteral(".weight"),
-                                        QStringLiteral("out of range"));
-        }
-    }
     return c;
 }
 
@@ -138,10 +113,16 @@ size_t qHash(const CustomCase& v, size_t seed) {
 
 namespace CaseFile {
 
-QList<CustomCase> decode(const QByteArray& bytes, std::optional<qint64> maxBytes) {
+QList<CustomCase> decode(const QByteArray& bytes, std::optional<qint64> maxBytes,
+                         qsizetype* refused) {
     if (maxBytes && bytes.size() > *maxBytes)
         throw json::DecodeError(QStringLiteral("$"), QStringLiteral("file too large"));
-    return json::decode<QList<CustomCase>>(bytes);
+    QList<CustomCase> cases = json::decode<QList<CustomCase>>(bytes);
+    // A case whose names could reach a folder or the engine unsafely goes; its neighbours stay.
+    const qsizetype before = cases.size();
+    cases.removeIf([](const CustomCase& c) { return CaseRules::refusal(c).has_value(); });
+    if (refused) *refused = before - cases.size();
+    return cases;
 }
 
 QByteArray encode(const QList<CustomCase>& cases) {

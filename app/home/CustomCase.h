@@ -38,14 +38,16 @@ struct CustomCase {
     std::optional<QList<LoRARef>> loras;
 
     bool operator==(const CustomCase&) const = default;
-    // Throws json::DecodeError for a malformed object or one that breaks a CaseRules rule.
+    // Throws json::DecodeError for a malformed object: a required key missing, a value of the
+    // wrong JSON type. What the values may be is CaseRules::refusal's.
     static CustomCase fromJson(const json::Object& o);
     QJsonObject toJson() const;
 };
 size_t qHash(const CustomCase& v, size_t seed = 0);
 
-// What a case may hold. The numbers are the ranges of the generation settings' own controls;
-// 0 means "leave it to the model" (steps, guidance) or "leave the size as it is" (width,
+// What a case may hold. The numbers are the ranges of the generation settings' own controls; a
+// case saved from the current setup keeps its numbers as they are (a case from a file may hold
+// any). 0 means "leave it to the model" (steps, guidance) or "leave the size as it is" (width,
 // height).
 namespace CaseRules {
 
@@ -74,15 +76,21 @@ bool isCaseID(const QString& id);
 bool isWorkspace(const QString& workspace);
 // "fast" or "turbo".
 bool isSpeedTier(const QString& tier);
+// Why a case read from a file is not used, or none: only what keeps names safe is checked (an id
+// fit for a settings key, a model name that is no path, LoRA files that are bare model file
+// names). Every number and workspace a file may hold is the case's own.
+std::optional<QString> refusal(const CustomCase& c);
 
 }  // namespace CaseRules
 
 namespace CaseFile {
 
 // Decodes a whole case file. Throws json::DecodeError when the file is larger than `maxBytes`
-// (none: no limit), is not a JSON array, or any element is not a valid case.
+// (none: no limit), is not a JSON array, or any element does not decode as a case; a case that
+// decodes but is refused (CaseRules::refusal) is left out alone, counted in `refused`.
 QList<CustomCase> decode(const QByteArray& bytes,
-                         std::optional<qint64> maxBytes = CaseRules::maxFileBytes);
+                         std::optional<qint64> maxBytes = CaseRules::maxFileBytes,
+                         qsizetype* refused = nullptr);
 // Compact JSON, absent optionals left out.
 QByteArray encode(const QList<CustomCase>& cases);
 

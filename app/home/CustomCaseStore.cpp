@@ -92,9 +92,18 @@ std::optional<QString> CustomCaseStore::reload() {
     // The user's own file is read whatever its size: only files from elsewhere are capped.
     if (const std::optional<QByteArray> bytes = readAll(m_filePath, std::nullopt)) {
         try {
-            setCases(CaseFile::decode(*bytes, std::nullopt));
-            m_writesBlocked = false;
-            return std::nullopt;
+            qsizetype refused = 0;
+            QList<CustomCase> cases = CaseFile::decode(*bytes, std::nullopt, &refused);
+            if (refused == 0) {
+                setCases(std::move(cases));
+                m_writesBlocked = false;
+                return std::nullopt;
+            }
+            // The other cases are used; the file with the refused ones is kept as it is, so
+            // the next save cannot take them with it.
+            keepUnreadableFileAside();
+            setCases(std::move(cases));
+            return m_notice;
         } catch (const json::DecodeError&) {
         }
     }
@@ -144,24 +153,22 @@ CustomCase CustomCaseStore::caseFromSetup(const QString& name, const CurrentSetu
     c.modelCkpt = setup.modelID;
     if (CaseRules::isSpeedTier(setup.fastMode)) c.fastTier = setup.fastMode;
     c.photoreal = setup.photorealBoost;
-    c.steps = std::clamp(setup.steps, 0, CaseRules::maxSteps);
-    c.guidance = std::isfinite(setup.guidance)
-                     ? std::clamp(setup.guidance, 0.0, CaseRules::maxGuidance)
-                     : 0.0;
+    // The numbers as they are set: a case brings back the setup, not a nearby one. JSON holds
+    // no infinity or NaN, so those alone are written as "leave it to the model".
+    c.steps = setup.steps;
+    c.guidance = std::isfinite(setup.guidance) ? setup.guidance : 0.0;
     c.templateText = setup.prompt;
     if (setup.appMode == QLatin1String("video") || setup.appMode == QLatin1String("audio"))
         c.workspace = setup.appMode;
     else
         c.workspace = QStringLiteral("photo");
     if (!setup.negativePrompt.isEmpty()) c.negative = setup.negativePrompt;
-    c.width = std::clamp(setup.width, CaseRules::minSide, CaseRules::maxSide);
-    c.height = std::clamp(setup.height, CaseRules::minSide, CaseRules::maxSide);
+    c.width = setup.width;
+    c.height = setup.height;
     if (!setup.loras.isEmpty()) {
         QList<LoRARef> loras = setup.loras;
         for (LoRARef& lora : loras)
-            lora.weight = std::isfinite(lora.weight)
-                              ? std::clamp(lora.weight, 0.0, CaseRules::maxLoraWeight)
-                              : 1.0;
+            if (!std::isfinite(lora.weight)) lora.weight = 1.0;
         c.loras = loras;
     }
     return c;
@@ -176,6 +183,7 @@ QString CustomCaseStore::saveCurrentAsCase(const QString& name, const CurrentSet
     } catch (const json::DecodeError&) {
         return saveUnstorableText;
     }
+    if (CaseRules::refusal(c)) return saveUnstorableText;
     const QList<CustomCase> before = m_cases;
     QList<CustomCase> next = m_cases;
     next.append(c);

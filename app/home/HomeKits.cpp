@@ -264,7 +264,7 @@ QWidget* HomeKits::popoverContent(const QString& popoverID) {
     if (popoverID == CasesGallery::myCasesID) {
         auto* list = new MyCasesList(gallery.store().customCases());
         connect(list, &MyCasesList::chosen, &gallery, &CasesGallery::chooseMine);
-        connect(list, &MyCasesList::deleteRequested, &gallery, &CasesGallery::deleteCase);
+        connect(list, &MyCasesList::deleteRequested, &gallery, &CasesGallery::requestDelete);
         connect(list, &MyCasesList::saveRequested, &gallery, &CasesGallery::askToSave);
         connect(list, &MyCasesList::exportRequested, &gallery, &CasesGallery::requestExport);
         connect(list, &MyCasesList::importRequested, &gallery, &CasesGallery::requestImport);

@@ -69,8 +69,11 @@ QCoro::Task<> HomeStarter::runDownload() {
         if (!self) co_return;
         const auto status = co_await engine.modelDownloadStatus(homebanners::starterModelID);
         if (!self) co_return;
-        if (!status || isIdle(status->status)) {
-            if (status) m_state.setStarterMB(status->mb);
+        // A silent engine (stopped, restarting, or an unreadable reply) is waited for as long as
+        // it takes: the download runs in the engine and goes on when it is back.
+        if (!status) continue;
+        if (isIdle(status->status)) {
+            m_state.setStarterMB(status->mb);
             if (++stalled >= stallLimit) {
                 finishFailed();
                 co_return;

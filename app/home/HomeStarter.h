@@ -8,8 +8,9 @@
 //     starter.checkStarterModel();       // returns at once; sets starterNeeded
 //     starter.downloadStarterModel();    // starterDownloading, starterMB, then the selection
 //
-// A download never hangs: a start the engine refuses, or a status that stays unknown (no
-// answer) or idle for stallLimit polls in a row, ends like "error", with the offer shown again.
+// A download the engine has forgotten never hangs: a start the engine refuses, or a status that
+// stays idle for stallLimit polls in a row, ends like "error", with the offer shown again. While
+// the engine is silent (no answer, an unreadable reply) the polls simply go on.
 
 #include <QObject>
 #include <chrono>
@@ -26,8 +27,8 @@ class HomeStarter : public QObject {
 public:
     // The wait between two status requests of a download.
     static constexpr std::chrono::milliseconds pollInterval{3000};
-    // Polls in a row without a sign of the download (no answer, "idle", "unknown") before it
-    // counts as failed: half a minute.
+    // Polls in a row in which the engine answers that nothing is being fetched ("idle",
+    // "unknown") before the download counts as failed: half a minute.
     static constexpr int stallLimit = 10;
 
     HomeStarter(AppContext& app, HomeState& state, QObject* parent = nullptr);

@@ -206,6 +206,15 @@ HomeView::HomeView(WindowContext& context, HomeStarter& starter, QWidget* parent
         // The engine coming back while the page is up: ask again whether a model is needed.
         if (engine.online() && isVisible()) m_starter.checkStarterModel();
     });
+    connect(&engine, &EngineClient::dtModelsChanged, this, [this, &engine] {
+        qsizetype downloaded = 0;
+        for (const DTModel& m : engine.dtModels()) downloaded += m.downloaded ? 1 : 0;
+        const bool more = downloaded > m_downloadedCheckpoints;
+        m_downloadedCheckpoints = downloaded;
+        // Only while the offer is up: a download that ends elsewhere must not leave it standing.
+        if (more && engine.online() && m_context.state.home().starterNeeded())
+            m_starter.checkStarterModel();
+    });
     connect(&home, &HomeState::starterNeededChanged, this, &HomeView::syncBanners);
     connect(&context.state.generation(), &GenerationState::inpaintingChanged, this,
             &HomeView::syncPill);

@@ -87,6 +87,9 @@ private:
     GeneratingPill* m_pill;
     QWidget* m_pillGhost;
     bool m_pillPictureStale = true;
+    // Checkpoints on disk at the engine's last list: a new one (a kit's or the library's
+    // download) may be the starter, so the banner asks again.
+    qsizetype m_downloadedCheckpoints = 0;
     SpringAnimation* m_pillSlide;
     EnlargedPosterOverlay* m_overlay;
     QWidget* m_frame;

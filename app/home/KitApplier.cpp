@@ -88,7 +88,8 @@ QCoro::Task<bool> KitApplier::ensureCheckpoint(const SetupKit& kit) {
     if (!self) co_return false;
     const QList<ModelInfo> models = co_await m_engine.localModels();
     if (!self) co_return false;
-    m_target.studioModel().setEngineModels(models);
+    // An empty answer is a failed fetch: keep the models (and the selection) the studio has.
+    if (!models.isEmpty()) m_target.studioModel().setEngineModels(models);
 
     if (!isOnEngine(m_engine.dtModels(), ckpt)) {
         finish(downloadUnfinishedText);

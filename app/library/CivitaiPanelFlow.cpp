@@ -124,12 +124,18 @@ QCoro::Task<> CivitaiPanelFlow::downloadAndUseTask(CivitaiModel model, CivitaiCh
 }
 
 void CivitaiPanelFlow::markNSFW(const QString& file) {
-    QSettings settings;
-    QSet<QString> marks = PrivateLock::read(settings, true).nsfwModels;
-    for (const QString& name : CivitaiPanelRules::nsfwMarkNames(file)) marks.insert(name);
-    QStringList stored(marks.begin(), marks.end());
-    std::sort(stored.begin(), stored.end());
-    settings.setValue(PrivateLock::nsfwModelsKey, stored);
+    // The window's library state owns the marks: it stores them and every list follows.
+    const QStringList names = CivitaiPanelRules::nsfwMarkNames(file);
+    if (m_markNSFW) {
+        m_markNSFW(names);
+    } else {
+        QSettings settings;
+        QSet<QString> marks = PrivateLock::read(settings, true).nsfwModels;
+        for (const QString& name : names) marks.insert(name);
+        QStringList stored(marks.begin(), marks.end());
+        std::sort(stored.begin(), stored.end());
+        settings.setValue(PrivateLock::nsfwModelsKey, stored);
+    }
     emit m_state.nsfwMarksChanged();
 }
 
@@ -177,7 +183,8 @@ QCoro::Task<> CivitaiPanelFlow::useCheckpoint() {
     const QList<ModelInfo> models = co_await m_app.engine().localModels();
     if (!self) co_return;
     const std::shared_ptr<StudioModel> model = m_app.model();
-    model->setEngineModels(models);
+    // An empty answer is a failed fetch: keep the models the studio has.
+    if (!models.isEmpty()) model->setEngineModels(models);
     if (const OptionalText& produced = m_civitai.civitaiProducedCkpt()) {
         const QString name = *produced;
         model->setSelectedModelID(name);

@@ -13,7 +13,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <chrono>
+#include <functional>
 
 #include <qcoro/qcorotask.h>
 
@@ -56,6 +58,10 @@ public:
     // The same, for callers that wait for the outcome (tests).
     QCoro::Task<> downloadAndUseTask(CivitaiModel model, CivitaiChoice choice);
 
+    // Who keeps the NSFW marks: the window's library state, so a download's marks reach every
+    // list at once. Without it the marks go to the stored list alone.
+    void setMarkNSFW(std::function<void(const QStringList&)> mark) { m_markNSFW = std::move(mark); }
+
 private:
     QCoro::Task<> useLora(CivitaiChoice choice);
     QCoro::Task<> useCheckpoint();
@@ -65,6 +71,7 @@ private:
     EngineCivitai& m_civitai;
     ModelToolsState& m_state;
     WindowSettings& m_settings;
+    std::function<void(const QStringList&)> m_markNSFW;
 };
 
 }  // namespace kelmora

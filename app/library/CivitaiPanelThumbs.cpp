@@ -3,12 +3,16 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcoronetworkreply.h>
 
 #include "engine/core/EngineClient.h"
 
@@ -56,6 +60,42 @@ std::optional<QString> CivitaiPanelThumbs::enginePath(const QString& thumb,
     return path;
 }
 
+std::optional<QUrl> CivitaiPanelThumbs::webAddress(const QString& thumb) {
+    if (thumb.isEmpty() || thumb.contains(QLatin1Char('\\'))) return std::nullopt;
+    const QUrl address(thumb, QUrl::StrictMode);
+    if (!address.isValid() || address.isRelative() || address.scheme() != QLatin1String("https") ||
+        address.host().isEmpty() || !address.userInfo().isEmpty() ||
+        !address.fragment().isEmpty())
+        return std::nullopt;
+    return address;
+}
+
+QCoro::Task<QByteArray> CivitaiPanelThumbs::fetchWeb(QUrl address) {
+    // A manager of its own: none of the engine session's settings travel with a picture.
+    if (!m_web) m_web = new QNetworkAccessManager(this);
+    QNetworkRequest request(address);
+    // Redirects only to https; a silent server gives up.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(3);
+    request.setTransferTimeout(webTimeoutMs);
+    QNetworkReply* reply = m_web->get(request);
+    // A picture past the cap is not wanted: stop reading it at once.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > maxBytes || total > maxBytes) reply->abort();
+    });
+    const QPointer<QNetworkReply> guard(reply);
+    co_await reply;
+    if (!guard) co_return QByteArray();
+    QByteArray bytes;
+    const bool ok = reply->error() == QNetworkReply::NoError &&
+                    reply->url().scheme() == QLatin1String("https");
+    if (ok) bytes = reply->readAll();
+    reply->deleteLater();
+    if (bytes.size() > maxBytes) bytes.clear();
+    co_return bytes;
+}
+
 std::optional<QString> CivitaiPanelThumbs::cachedFile(const QString& thumb) const {
     const auto it = m_files.constFind(thumb);
     if (it == m_files.constEnd()) return std::nullopt;
@@ -70,17 +110,22 @@ void CivitaiPanelThumbs::request(const QString& thumb) {
 QCoro::Task<std::optional<QString>> CivitaiPanelThumbs::fetch(QString thumb) {
     if (auto kept = cachedFile(thumb)) co_return kept;
     const std::optional<QString> path = enginePath(thumb, m_engine.base());
-    if (!path) {
+    const std::optional<QUrl> web = path ? std::nullopt : webAddress(thumb);
+    if (!path && !web) {
         emit fetched(thumb);
         co_return std::nullopt;
     }
     const QPointer<CivitaiPanelThumbs> self(this);
     m_inFlight.insert(thumb);
     QByteArray bytes;
-    try {
-        bytes = co_await m_engine.getBytes(*path);
-    } catch (const std::exception&) {
-        bytes.clear();
+    if (path) {
+        try {
+            bytes = co_await m_engine.getBytes(*path);
+        } catch (const std::exception&) {
+            bytes.clear();
+        }
+    } else {
+        bytes = co_await fetchWeb(*web);
     }
     if (!self) co_return std::nullopt;
 

@@ -1,12 +1,13 @@
 #pragma once
-// The Civitai result thumbnails. The studio never contacts Civitai: a thumbnail is shown only
-// when its address is on the engine's own server (a path such as "/api/civitai/thumb/4201.png",
-// or the same path written out with the engine's scheme, host and port), which keeps the
-// pictures of its catalogue. Anything else shows the plain card.
+// The Civitai result thumbnails, loaded from the address the engine's reply gives: a path on the
+// engine's own server (such as "/api/civitai/thumb/4201.png", or the same path written out with
+// the engine's scheme, host and port) through the engine client's quick session, or an https
+// address (Civitai's image server) fetched directly, without credentials, never following a
+// redirect to plain http. Anything else shows the plain card.
 //
-// A picture is fetched once per address through the engine client's quick session, kept as a
-// file in the studio's cache folder and shown from there through the shared image cache (which
-// decodes off the window's thread). Pictures larger than maxBytes are not kept.
+// A picture is fetched once per address, kept as a file in the studio's cache folder and shown
+// from there through the shared image cache (which decodes off the window's thread). A picture
+// larger than maxBytes is not kept; a web fetch stops as soon as it goes past that size.
 
 #include <QHash>
 #include <QObject>
@@ -16,6 +17,8 @@
 #include <optional>
 
 #include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
 
 namespace kelmora {
 
@@ -34,6 +37,11 @@ public:
     // none for another host, scheme or port, a protocol-relative address, user information or
     // an address that does not parse.
     static std::optional<QString> enginePath(const QString& thumb, const QUrl& engineBase);
+    // A thumbnail address to fetch from the web: https with a host, no user information and no
+    // fragment; none for anything else (plain http included).
+    static std::optional<QUrl> webAddress(const QString& thumb);
+    // How long a web fetch may stay silent.
+    static constexpr int webTimeoutMs = 15000;
 
     // Fetches the picture unless it is kept already or on its way; `fetched` tells when it
     // ended. Several rows asking for one address share one fetch.
@@ -52,7 +60,10 @@ signals:
     void fetched(const QString& thumb);
 
 private:
+    QCoro::Task<QByteArray> fetchWeb(QUrl address);
+
     EngineClient& m_engine;
+    QNetworkAccessManager* m_web = nullptr;
     QString m_folder;
     QHash<QString, QString> m_files;
     QSet<QString> m_inFlight;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ModelRowRules.h"
+#include "NsfwMarks.h"
 #include "PrivateLock.h"
 #include "app/generate/GenerationRules.h"
 #include "app/window/WindowContext.h"
@@ -94,14 +95,7 @@ QCoro::Task<> ModelLibraryActions::deleteTask(QString ckpt) {
 }
 
 void ModelLibraryActions::toggleNSFW(const QString& id) {
-    QSettings settings;
-    QSet<QString> marks = PrivateLock::readMarks(settings);
-    if (!marks.remove(id)) marks.insert(id);
-    QStringList stored(marks.begin(), marks.end());
-    // Sorted so the stored list does not change order from one write to the next.
-    std::sort(stored.begin(), stored.end());
-    settings.setValue(PrivateLock::nsfwModelsKey, stored);
-    m_context.state.library().setNsfwModels(marks);
+    nsfwmarks::toggle(m_context.state.library(), id);
 }
 
 void ModelLibraryActions::refresh() {

@@ -42,11 +42,11 @@ RowStatusLine statusLine(const DTModel& model, const ModelFit& fit) {
         case ModelRowState::downloaded:
             return {model.sizeMB ? QStringLiteral("%1 MB · downloaded").arg(*model.sizeMB)
                                  : QStringLiteral("downloaded"),
-                    DT::textDim,
+                    statusGrey,
                     {}};
         case ModelRowState::available:
             return {fit.estimateText(model),
-                    fit.tooHeavyForMachine(model) ? ModelFit::orange : DT::alpha(DT::textDim, 0.8),
+                    fit.tooHeavyForMachine(model) ? ModelFit::orange : statusGrey,
                     {}};
     }
     return {};

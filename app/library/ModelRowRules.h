@@ -43,6 +43,14 @@ struct RowStatusLine {
 
 namespace ModelRowRules {
 
+// The grey of the rows' status and progress lines: small text, so it keeps at least 4.5:1
+// against the panel and a highlighted row (the dim text token at half strength does not).
+inline const QColor statusGrey = QColor::fromRgbF(0.957f, 0.955f, 0.976f, 0.66f);
+
+// A downloading row while the engine does not answer: nothing moves and nothing can be
+// cancelled until the engine is back and its list says where the download stands.
+inline const QString engineOfflineText = QStringLiteral("engine offline");
+
 // The system red of the NSFW marks.
 inline const QColor red = QColor(255, 69, 58);
 

@@ -44,9 +44,11 @@ ModelRowView::ModelRowView(ModelRowContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("modelRow"));
     m_name = librarycontrols::label({}, Typography::font(TextStyle::callout), DT::text, this);
-    m_status = librarycontrols::label({}, Typography::font(TextStyle::caption2), DT::textDim, this);
+    m_status = librarycontrols::label({}, Typography::font(TextStyle::caption2),
+                                      ModelRowRules::statusGrey, this);
     m_progress =
-        librarycontrols::label({}, Typography::font(TextStyle::caption2), DT::textDim, this);
+        librarycontrols::label({}, Typography::font(TextStyle::caption2), ModelRowRules::statusGrey,
+                               this);
     m_progress->setObjectName(QStringLiteral("progress"));
     m_speed = librarycontrols::label({}, Typography::font(TextStyle::caption2), DT::accent, this);
     m_speed->setObjectName(QStringLiteral("speed"));
@@ -95,7 +97,10 @@ void ModelRowView::setModel(const DTModel& model) {
     m_badges = ModelRowRules::badges(model, marked, fit);
     m_swatch = ModelRules::familySwatch(model.family);
 
-    const RowStatusLine status = ModelRowRules::statusLine(model, fit);
+    RowStatusLine status = ModelRowRules::statusLine(model, fit);
+    // The engine's last word on a download is stale once it stops answering.
+    const bool stale = model.isDownloading() && !m_context.engine.online();
+    if (stale) status = {ModelRowRules::engineOfflineText, ModelFit::orange, {}};
     m_statusText = status.text;
     m_statusHelp = status.help;
     m_status->setText(status.text);
@@ -103,7 +108,7 @@ void ModelRowView::setModel(const DTModel& model) {
     setColor(m_status, status.color);
 
     const ModelRowActions actions = ModelRowRules::actions(model);
-    const bool downloading = actions == ModelRowActions::cancel;
+    const bool downloading = actions == ModelRowActions::cancel && !stale;
     const auto progress = downloading ? ModelRowRules::progressText(model) : std::nullopt;
     m_progress->setText(progress.value_or(QString()));
     m_progress->setVisible(progress.has_value());

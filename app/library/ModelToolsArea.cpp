@@ -8,6 +8,8 @@
 #include "CivitaiPanel.h"
 #include "CivitaiPanelFlow.h"
 #include "CivitaiPanelThumbs.h"
+#include "LibraryState.h"
+#include "NsfwMarks.h"
 #include "TrainingPanel.h"
 #include "TrainingPanelFlow.h"
 #include "app/window/ViewRegistry.h"
@@ -26,6 +28,9 @@ ModelToolsServices::ModelToolsServices(WindowContext& context, QObject* parent)
       m_audio(new AudioModelsPanelFlow(context.app, context.state.modelTools(),
                                        context.state.toast(), this)) {
     setObjectName(QStringLiteral("modelToolsServices"));
+    LibraryState& library = context.state.library();
+    m_civitaiFlow->setMarkNSFW(
+        [&library](const QStringList& names) { nsfwmarks::mark(library, names); });
 }
 
 void registerModelTools(ViewRegistry& registry) {

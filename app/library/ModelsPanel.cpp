@@ -82,6 +82,8 @@ ModelsPanel::ModelsPanel(WindowContext& context, ModelLibraryActions& actions, Q
         connect(&engine, signal, this, &ModelsPanel::syncList);
     connect(&engine, &EngineClient::lastErrorChanged, this, &ModelsPanel::syncError);
     connect(&engine, &EngineClient::onlineChanged, this, [this] {
+        // Rows of running downloads say when the engine is gone, and follow it when back.
+        syncList();
         if (isVisible()) load();
     });
     for (auto signal : {&LibraryState::modelSearchChanged, &LibraryState::modelCategoryChanged,

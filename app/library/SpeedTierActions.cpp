@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "ModelLibraryActions.h"
+#include "app/generate/GenerationState.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
 #include "engine/installer/EngineProcess.h"
@@ -57,8 +58,9 @@ QCoro::Task<> SpeedTierActions::downloadFastTierTask(QString tier) {
     const auto entry = known.constFind(tier);
     const int size = entry != known.cend() ? entry->size_mb : defaultTierSizeMB;
     m_context.showToast(downloadStartText(tier, size));
-    LibraryState& library = m_context.state.library();
-    library.setFastDownloading(tier);
+    // The one download state the composer's icon, the Generate control and the run all read.
+    GenerationState& generation = m_context.state.generation();
+    generation.setFastDownloading(tier);
 
     // The engine answers when the file is on disk, which can take minutes: the call runs on
     // the long session.
@@ -66,7 +68,7 @@ QCoro::Task<> SpeedTierActions::downloadFastTierTask(QString tier) {
     if (!self) co_return;
     if (error) {
         m_context.showToast(*error);
-        library.setFastDownloading(std::nullopt);
+        generation.setFastDownloading(std::nullopt);
         co_return;
     }
     FastTiers after = co_await m_context.engine().fastStatus();
@@ -76,7 +78,7 @@ QCoro::Task<> SpeedTierActions::downloadFastTierTask(QString tier) {
     m_context.state.settings().setFastMode(tier);
     m_context.showToast(QStringLiteral("✓ ") + tierTitle(tier) +
                         QStringLiteral(" mode is on — next generations use it"));
-    library.setFastDownloading(std::nullopt);
+    generation.setFastDownloading(std::nullopt);
 }
 
 void SpeedTierActions::downloadEditModel(const StoredGeneration& item) {

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QtMath>
+#include <cmath>
 
 #include "AppLogo.h"
 #include "ModeMenu.h"
@@ -24,6 +25,10 @@ QFont captionFont() {
 // The chevron is drawn a little larger than the caption's 6-point mark so the icon font's thinner
 // glyph reads as a chevron and not as a dot.
 constexpr qreal kChevron = 8;
+
+// The room between the content and the focus ring, and around the ring.
+constexpr qreal kRingGap = 4;
+constexpr qreal kRingOuter = 3;
 
 }  // namespace
 
@@ -79,37 +84,60 @@ QSize WorkspaceButton::sizeHint() const {
     const QFontMetricsF fm(captionFont());
     const QString caption = RailRules::workspaceCaption(m_workspace.appMode());
     const qreal row = fm.horizontalAdvance(caption) + 2 + Icons::glyphPixels(kChevron);
-    return {qCeil(qMax(logoSide, row)) + 4, qCeil(logoSide + 2 + fm.height())};
+    const qreal pad = 2 * (kRingGap + kRingOuter);
+    return {qCeil(qMax(logoSide, row) + pad), qCeil(logoSide + 2 + fm.height() + pad)};
+}
+
+QRectF WorkspaceButton::logoRect() const {
+    const QFontMetricsF fm(captionFont());
+    const QRectF box = rect();
+    const qreal top = box.top() + (box.height() - (logoSide + 2 + fm.height())) / 2;
+    return {box.center().x() - logoSide / 2, top, logoSide, logoSide};
+}
+
+QRectF WorkspaceButton::captionRect() const {
+    const QFontMetricsF fm(captionFont());
+    const QString caption = RailRules::workspaceCaption(m_workspace.appMode());
+    const qreal rowWidth = fm.horizontalAdvance(caption) + 2 + Icons::glyphPixels(kChevron);
+    return {rect().center().x() - rowWidth / 2, logoRect().bottom() + 2, rowWidth, fm.height()};
+}
+
+QRectF WorkspaceButton::focusRingRect() const {
+    const QRectF content = logoRect().united(captionRect());
+    // The rounded corners keep clear of the caption's ends too: the corner's inset is added.
+    const qreal corner = focusRingRadius * (1 - M_SQRT1_2);
+    const QRectF ring = content.adjusted(-kRingGap - corner, -kRingGap, kRingGap + corner,
+                                         kRingGap + corner);
+    // Never outside the button, whatever room the rail left it.
+    const qreal edge = focusRingWidth / 2;
+    return ring.intersected(QRectF(rect()).adjusted(edge, edge, -edge, -edge));
 }
 
 void WorkspaceButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect();
     const QFont font = captionFont();
     const QFontMetricsF fm(font);
-    const qreal top = box.top() + (box.height() - (logoSide + 2 + fm.height())) / 2;
-    const QRectF logo(box.center().x() - logoSide / 2, top, logoSide, logoSide);
+    const QRectF logo = logoRect();
     AppLogo::paint(p, logo, logoRadius);
 
     const QString caption = RailRules::workspaceCaption(m_workspace.appMode());
     const qreal chevron = Icons::glyphPixels(kChevron);
     const qreal textWidth = fm.horizontalAdvance(caption);
-    const qreal rowWidth = textWidth + 2 + chevron;
-    const qreal rowTop = logo.bottom() + 2;
-    const qreal left = box.center().x() - rowWidth / 2;
+    const QRectF row = captionRect();
     p.setFont(font);
     p.setPen(DT::accent);
-    p.drawText(QRectF(left, rowTop, textWidth + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               caption);
-    Icons::paint(
-        p, QRectF(left + textWidth + 2, rowTop + (fm.height() - chevron) / 2, chevron, chevron),
-        QStringLiteral("chevron.down"), DT::accent, kChevron);
+    p.drawText(QRectF(row.left(), row.top(), textWidth + 1, fm.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, caption);
+    Icons::paint(p,
+                 QRectF(row.left() + textWidth + 2, row.top() + (fm.height() - chevron) / 2,
+                        chevron, chevron),
+                 QStringLiteral("chevron.down"), DT::accent, kChevron);
 
     if (hasFocus()) {
-        p.setPen(QPen(DT::alpha(DT::accent, 0.8), 1.2));
+        p.setPen(QPen(DT::alpha(DT::accent, 0.8), focusRingWidth));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 10, 10);
+        p.drawRoundedRect(focusRingRect(), focusRingRadius, focusRingRadius);
     }
 }
 

@@ -29,6 +29,14 @@ public:
 
     QSize sizeHint() const override;
 
+    // Where the logo and the caption row are drawn, and the keyboard-focus ring around both:
+    // the ring keeps clear of them and stays inside the button.
+    QRectF logoRect() const;
+    QRectF captionRect() const;
+    QRectF focusRingRect() const;
+    static constexpr qreal focusRingRadius = 10;
+    static constexpr qreal focusRingWidth = 1.2;
+
 protected:
     void paintEvent(QPaintEvent*) override;
 

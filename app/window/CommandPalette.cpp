@@ -150,8 +150,12 @@ void CommandPalette::rebuildRows() {
     const QList<PaletteAction> actions = palette::paletteActions(m_context);
     for (const PaletteAction& action : actions) {
         PaletteAction copy = action;
-        m_rows->addWidget(new PaletteRow(
-            action, [this, copy] { palette::runAction(m_context, copy); }, m_listBody));
+        auto* row = new PaletteRow(
+            action, [this, copy] { palette::runAction(m_context, copy); }, m_listBody);
+        m_rows->addWidget(row);
+        // Shown now, not on the layout's next turn: the list is sized from its visible rows,
+        // and rows made while the palette is open would otherwise count for nothing.
+        row->show();
     }
     m_rows->addStretch(1);
     place();

@@ -70,15 +70,15 @@ QCoro::Task<> importModel(WindowContext& context, QString path) {
                             : EngineClient::offlineText());
         co_return;
     }
-    co_await engine.refreshImportStatus();
-    // Only this import's own status counts: an earlier import's "done" must not pass for it.
-    const bool seenRunning = engine.importStatus() && engine.importStatus()->isRunning();
-    if (seenRunning) co_await engine.pollImport();
+    // The engine took the request, so the status it reports from now on is this import's, and a
+    // small file may well be converted before the first read: "done" is a success whether or not
+    // "running" was ever seen.
+    co_await engine.pollImport();
     const QList<ModelInfo> models = co_await engine.localModels();
     // An empty answer is a failed fetch as often as an empty library; keep what the model has.
     if (!models.isEmpty()) app.model()->setEngineModels(models);
-    const bool done = seenRunning && engine.importStatus() &&
-                      engine.importStatus()->status == QStringLiteral("done");
+    const bool done =
+        engine.importStatus() && engine.importStatus()->status == QStringLiteral("done");
     toast.showToast(done ? QStringLiteral("✓ Model added. Pick it from Settings → Model.")
                          : QStringLiteral("Model import failed (check the log)."));
 }

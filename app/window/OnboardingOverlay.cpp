@@ -1,5 +1,6 @@
 #include "OnboardingOverlay.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "app/design/LiftEffect.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
+#include "engine/installer/EngineProcess.h"
 
 namespace kelmora {
 
@@ -157,10 +159,25 @@ OnboardingOverlay::OnboardingOverlay(WindowContext& context, QWidget* parent)
     connect(&settings, &WindowSettings::didOnboardChanged, this, &OnboardingOverlay::sync);
     connect(&m_context.state.overlays(), &OverlayState::showSketchChanged, this,
             &OnboardingOverlay::sync);
+    // The engine installer sheet opens under this layer: the card steps aside while it is up.
+    if (auto* view = qobject_cast<ContentView*>(parent))
+        connect(view, &ContentView::showInstallerChanged, this, &OnboardingOverlay::sync);
     sync();
 }
 
 void OnboardingOverlay::chooseStarter(const QString& kitID) {
+    // Every starter sets up a local model, which only the engine can fetch: without it the
+    // choice would fail after the tour had gone for good. Say so and lead to the engine's
+    // set-up; the tour stays, so the starter can be chosen again once the engine answers.
+    if (!m_context.engine().online()) {
+        const bool installed = QFileInfo::exists(m_context.engineProcess.resolvedEnginePath());
+        m_context.showToast(installed ? engineOfflineText : engineMissingText);
+        if (installed)
+            m_context.startEngine();
+        else if (auto* view = qobject_cast<ContentView*>(parentWidget()))
+            view->setShowInstaller(true);
+        return;
+    }
     m_context.state.settings().setDidOnboard(true);
     // The home screen's cases decide: apply a ready kit, else ask to set it up.
     WindowActions::call(m_context.actions.startKit, kitID);
@@ -176,8 +193,10 @@ void OnboardingOverlay::setUpEngine() {
 }
 
 void OnboardingOverlay::sync() {
-    const bool shown =
-        !m_context.state.settings().didOnboard() && !m_context.state.overlays().showSketch();
+    const auto* view = qobject_cast<const ContentView*>(parentWidget());
+    const bool shown = !m_context.state.settings().didOnboard() &&
+                       !m_context.state.overlays().showSketch() &&
+                       !(view && view->showInstaller());
     if (shown) {
         setGeometry(parentWidget() ? parentWidget()->rect() : rect());
         place();

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -30,6 +31,10 @@ EngineContext::EngineContext(Options options) : m_options(std::move(options)) {
 QString EngineContext::outputRoot() const {
     std::lock_guard lock(m_mutex);
     return m_outputRoot;
+}
+
+QString EngineContext::modelsDir() const {
+    return m_modelsDir ? m_modelsDir() : QDir(dataDir()).filePath(QStringLiteral("models"));
 }
 
 void EngineContext::setOutputRoot(const QString& root) {

@@ -63,10 +63,16 @@ public:
         return m_checkpointModels ? m_checkpointModels() : QJsonArray();
     }
 
+    // The engine's models folder (it holds "checkpoints" and "loras"); the model routes provide
+    // it, so every route that saves weights saves them where the library lists them.
+    void setModelsDir(std::function<QString()> dir) { m_modelsDir = std::move(dir); }
+    QString modelsDir() const;
+
 private:
     Options m_options;
     JobSlot m_jobs;
     std::function<QJsonArray()> m_checkpointModels;
+    std::function<QString()> m_modelsDir;
     mutable std::mutex m_mutex;
     QString m_outputRoot;
 };

@@ -208,8 +208,7 @@ bool isModelFileName(const QString& name) {
 class CivitaiState {
 public:
     explicit CivitaiState(const EngineContext& ctx)
-        : m_tokenPath(QDir(ctx.dataDir()).filePath("civitai-token")),
-          m_modelsDir(QDir(ctx.dataDir()).filePath("models")) {}
+        : m_ctx(ctx), m_tokenPath(QDir(ctx.dataDir()).filePath("civitai-token")) {}
 
     bool hasToken() const {
         std::lock_guard lock(m_mutex);
@@ -285,8 +284,10 @@ private:
     };
 
     void finish(Job& job) {
+        // Saved where the model library lists checkpoints and LoRAs, so the download is in the
+        // engine's model list at once.
         const QString dir =
-            QDir(m_modelsDir)
+            QDir(m_ctx.modelsDir())
                 .filePath(job.kind == QLatin1String("lora") ? QStringLiteral("loras")
                                                             : QStringLiteral("checkpoints"));
         QDir().mkpath(dir);
@@ -305,8 +306,8 @@ private:
     }
 
     mutable std::mutex m_mutex;
+    const EngineContext& m_ctx;
     QString m_tokenPath;
-    QString m_modelsDir;
     std::optional<Job> m_job;
 };
 

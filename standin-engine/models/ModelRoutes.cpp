@@ -26,6 +26,7 @@ void registerModelRoutes(httplib::Server& server, EngineContext& ctx) {
     // One library for the life of the server.
     static ModelLibrary* library = new ModelLibrary(ctx);
     ctx.setCheckpointModels([] { return library->checkpointModels(); });
+    ctx.setModelsDir([] { return library->modelsDir(); });
     registerLibraryRoutes(server, *library);
     registerDownloadRoutes(server, *library);
     registerSettingsRoutes(server, ctx, *library);

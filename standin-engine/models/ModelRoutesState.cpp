@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include "core/EngineContext.h"
 #include "kit/FileNaming.h"
@@ -41,12 +42,20 @@ int imageCount(const QString& dir) {
 }  // namespace
 
 ModelLibrary::ModelLibrary(EngineContext& ctx)
-    : m_ctx(ctx), m_modelsDir(QDir(ctx.dataDir()).filePath("models")) {
+    : m_ctx(ctx),
+      m_modelsDir(QDir(ctx.dataDir()).filePath("models")),
+      m_modelsDirFile(QDir(ctx.dataDir()).filePath("models-dir")) {
+    // Download sizes agree with the memory estimate the library shows for the same name.
+    // Image checkpoints are among the engine's image models once downloaded, so a download the
+    // library selects can be generated with; the canny control model is a built-in model already.
     m_checkpoints = {
-        {"sdxl_base_1.0.safetensors", "SDXL Base 1.0", "SDXL", 6940, false, {}, {}, {}, false},
-        {"flux_1_schnell_q8p.ckpt", "FLUX.1 schnell", "FLUX", 12000, false, {}, {}, {}, false},
-        {"sd_v1.5_f16.ckpt", "Stable Diffusion 1.5", "SD1.5", 2048, false, {}, {}, {}, false},
-        {"broken_mirror.ckpt", "Broken Mirror", "SD1.5", 1024, false, {}, {}, {}, true},
+        {"sdxl_base_1.0.safetensors", "SDXL Base 1.0", "SDXL", 3236, false, {}, {}, {}, false, 1,
+         true},
+        {"flux_1_schnell_q8p.ckpt", "FLUX.1 schnell", "FLUX", 12000, false, {}, {}, {}, false, 1,
+         true},
+        {"sd_v1.5_f16.ckpt", "Stable Diffusion 1.5", "SD1.5", 2048, false, {}, {}, {}, false, 1,
+         true},
+        {"broken_mirror.ckpt", "Broken Mirror", "SD1.5", 1024, false, {}, {}, {}, true, 1, true},
         {"flux_1_canny_dev_q5p.ckpt", "FLUX.1 Canny [dev]", "FLUX", 8200, false, {}, {}, {}, false},
     };
     // What the edit-model set-up, the video models panel and the licence warning need; the big
@@ -63,9 +72,11 @@ ModelLibrary::ModelLibrary(EngineContext& ctx)
     m_checkpoints += {
         offered("qwen_image_edit_2511_q6p.ckpt", "Qwen-Image-Edit 2511", "Qwen", 15360, 3),
         offered("wan_v2.1_1.3b_480p_q8p.ckpt", "Wan 2.1 T2V 1.3B 480p", "Official", 1450, 1),
-        offered("ltx_2_19b_distilled_q6p.ckpt", "LTX-2 19B Distilled", "Official", 16200, 2),
+        offered("ltx_2_19b_distilled_q6p.ckpt", "LTX-2 19B Distilled", "Official", 21146, 2),
         offered("flux_1_dev_q8p.ckpt", "FLUX.1 [dev]", "FLUX", 12000, 1),
     };
+    for (const char* image : {"qwen_image_edit_2511_q6p.ckpt", "flux_1_dev_q8p.ckpt"})
+        findCheckpoint(QString::fromLatin1(image))->imageModel = true;
     // What the home page's built-in setup kits use; the image ones become engine models once
     // downloaded.
     auto imageModel = [&offered](QString ckpt, QString label, QString family, int totalMB) {
@@ -86,8 +97,67 @@ ModelLibrary::ModelLibrary(EngineContext& ctx)
         {"flux-schnell", "FLUX.1 schnell", 12, 0, "idle"},
     };
     m_fastInstalled = {{"fast", false}, {"turbo", false}};
+    QFile remembered(m_modelsDirFile);
+    if (remembered.open(QIODevice::ReadOnly)) {
+        const QString dir = QString::fromUtf8(remembered.readAll()).trimmed();
+        if (QDir::isAbsolutePath(dir)) m_modelsDir = QDir::cleanPath(dir);
+    }
     QDir().mkpath(checkpointsDir());
     QDir().mkpath(lorasDir());
+    for (const QString& tier : m_fastInstalled.keys())
+        m_fastInstalled[tier] =
+            QFileInfo(QDir(lorasDir()).filePath(tier + "_accelerator_lora.safetensors")).isFile();
+    syncWithDisk();
+}
+
+QString ModelLibrary::starterCheckpoint(const QString& starterID) {
+    if (starterID == QStringLiteral("z-image-turbo")) return "z_image_turbo_1.0_q6p.ckpt";
+    if (starterID == QStringLiteral("flux-schnell")) return "flux_1_schnell_q8p.ckpt";
+    return {};
+}
+
+void ModelLibrary::markDownloaded(Checkpoint& c) {
+    const QString path = QDir(checkpointsDir()).filePath(c.ckpt);
+    if (!QFileInfo(path).isFile()) writePlaceholder(path, c.ckpt.toUtf8());
+    c.status = QStringLiteral("done");
+    c.error.reset();
+    c.sizeMB = c.totalMB;
+    c.downloaded = true;
+}
+
+void ModelLibrary::syncWithDisk() {
+    const QDir dir(checkpointsDir());
+    for (qsizetype i = m_checkpoints.size() - 1; i >= 0; --i) {
+        Checkpoint& c = m_checkpoints[i];
+        if (c.status == QStringLiteral("downloading")) continue;
+        const bool onDisk = QFileInfo(dir.filePath(c.ckpt)).isFile();
+        // An imported model is its file: without it, it leaves the list.
+        if (!onDisk && c.family == QStringLiteral("Imported")) {
+            m_checkpoints.removeAt(i);
+            continue;
+        }
+        if (onDisk == c.downloaded) continue;
+        c.downloaded = onDisk;
+        if (onDisk) {
+            c.sizeMB = c.totalMB;
+        } else {
+            c.status.reset();
+            c.sizeMB.reset();
+        }
+    }
+    const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& f : files) {
+        if (!isModelFile(f.filePath()) || findCheckpoint(f.fileName())) continue;
+        Checkpoint c;
+        c.ckpt = f.fileName();
+        c.label = f.completeBaseName();
+        c.family = QStringLiteral("Imported");
+        c.totalMB = int(qMax<qint64>(1, f.size() / (1024 * 1024)));
+        c.sizeMB = c.totalMB;
+        c.downloaded = true;
+        c.imageModel = true;
+        m_checkpoints.append(c);
+    }
 }
 
 QString ModelLibrary::modelsDir() const {
@@ -101,6 +171,12 @@ bool ModelLibrary::setModelsDir(const QString& path) {
     m_modelsDir = QDir::cleanPath(path);
     QDir().mkpath(checkpointsDir());
     QDir().mkpath(lorasDir());
+    QSaveFile remembered(m_modelsDirFile);
+    if (remembered.open(QIODevice::WriteOnly)) {
+        remembered.write(m_modelsDir.toUtf8());
+        remembered.commit();
+    }
+    syncWithDisk();
     return true;
 }
 
@@ -129,6 +205,7 @@ ModelLibrary::Checkpoint* ModelLibrary::findCheckpoint(const QString& ckpt) {
 
 QJsonValue ModelLibrary::listCheckpoints() {
     std::lock_guard lock(m_mutex);
+    syncWithDisk();
     QJsonArray rows;
     for (Checkpoint& c : m_checkpoints) {
         if (c.status == QStringLiteral("downloading")) {
@@ -138,10 +215,7 @@ QJsonValue ModelLibrary::listCheckpoints() {
                 c.status = QStringLiteral("error");
                 c.error = QStringLiteral("Checksum mismatch: the download was corrupted.");
             } else if (next >= c.totalMB) {
-                c.status = QStringLiteral("done");
-                c.sizeMB = c.totalMB;
-                c.downloaded = true;
-                writePlaceholder(QDir(checkpointsDir()).filePath(c.ckpt), c.ckpt.toUtf8());
+                markDownloaded(c);
             } else {
                 c.sizeMB = next;
             }
@@ -166,8 +240,9 @@ QJsonValue ModelLibrary::listCheckpoints() {
     return rows;
 }
 
-QJsonArray ModelLibrary::checkpointModels() const {
+QJsonArray ModelLibrary::checkpointModels() {
     std::lock_guard lock(m_mutex);
+    syncWithDisk();
     QJsonArray rows;
     for (const Checkpoint& c : m_checkpoints)
         if (c.imageModel && c.downloaded)
@@ -208,6 +283,7 @@ std::optional<QString> ModelLibrary::deleteCheckpoint(const QString& ckpt) {
     c->downloaded = false;
     c->status.reset();
     c->sizeMB.reset();
+    syncWithDisk();  // an imported model leaves the list with its file
     return std::nullopt;
 }
 
@@ -309,8 +385,17 @@ std::optional<QString> ModelLibrary::startImport(const QString& path, const QStr
     }
     job.onDone = [this, ckpt, label] {
         writePlaceholder(QDir(checkpointsDir()).filePath(ckpt), ckpt.toUtf8());
-        if (!findCheckpoint(ckpt))
-            m_checkpoints.append({ckpt, label, "Imported", 1, true, {}, {}, 1, false});
+        if (findCheckpoint(ckpt)) return;
+        // An imported checkpoint is an image model like any downloaded one.
+        Checkpoint c;
+        c.ckpt = ckpt;
+        c.label = label;
+        c.family = QStringLiteral("Imported");
+        c.totalMB = 1;
+        c.sizeMB = 1;
+        c.downloaded = true;
+        c.imageModel = true;
+        m_checkpoints.append(c);
     };
     m_import = job;
     return std::nullopt;
@@ -370,22 +455,33 @@ void ModelLibrary::cancelTraining() {
 
 // ---- starter catalogue and speed tiers ---------------------------------------------------------
 
-QJsonObject ModelLibrary::starterCatalog() const {
+QJsonObject ModelLibrary::starterCatalog() {
     std::lock_guard lock(m_mutex);
+    syncWithDisk();
     QJsonArray models;
-    for (const Starter& s : m_starters)
+    for (const Starter& s : m_starters) {
+        const Checkpoint* c = findCheckpoint(starterCheckpoint(s.id));
         models.append(QJsonObject{{"id", s.id},
                                   {"label", s.label},
                                   {"gb", s.gb},
-                                  {"downloaded", s.status == QStringLiteral("done")}});
+                                  {"downloaded", c && c->downloaded}});
+    }
     return {{"models", models}};
 }
 
 std::optional<QString> ModelLibrary::startStarterDownload(const QString& id) {
     std::lock_guard lock(m_mutex);
+    syncWithDisk();
     for (Starter& s : m_starters)
         if (s.id == id) {
-            if (s.status != QStringLiteral("done")) s.status = QStringLiteral("downloading");
+            const Checkpoint* c = findCheckpoint(starterCheckpoint(s.id));
+            if (c && c->downloaded) {
+                s.status = QStringLiteral("done");
+                s.mb = s.gb * 1024;
+            } else {
+                s.status = QStringLiteral("downloading");
+                s.mb = 0;
+            }
             return std::nullopt;
         }
     return QStringLiteral("Unknown model: %1").arg(id);
@@ -393,13 +489,21 @@ std::optional<QString> ModelLibrary::startStarterDownload(const QString& id) {
 
 std::optional<QJsonObject> ModelLibrary::starterStatus(const QString& id) {
     std::lock_guard lock(m_mutex);
+    syncWithDisk();
     for (Starter& s : m_starters) {
         if (s.id != id) continue;
+        const Checkpoint* onDisk = findCheckpoint(starterCheckpoint(s.id));
+        if (s.status != QStringLiteral("downloading") && onDisk && onDisk->downloaded) {
+            s.status = QStringLiteral("done");
+            s.mb = s.gb * 1024;
+        }
         if (s.status == QStringLiteral("downloading")) {
             s.mb += s.gb * 1024 / 3;
             if (s.mb >= s.gb * 1024) {
                 s.mb = s.gb * 1024;
                 s.status = QStringLiteral("done");
+                // The starter is the catalogue's checkpoint: its file lands with the others.
+                if (Checkpoint* c = findCheckpoint(starterCheckpoint(s.id))) markDownloaded(*c);
             }
         }
         QJsonObject out{{"status", s.status}};

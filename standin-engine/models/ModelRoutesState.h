@@ -3,6 +3,11 @@
 // every list read, LoRA files, the starter catalogue, speed tiers, and the import and training
 // jobs, which run for a few status reads. Shared by the ModelRoutes*.cpp groups; every member
 // locks, since the server answers on several threads.
+//
+// The files are the state: a checkpoint is downloaded when its file is in the checkpoints folder
+// (whoever put it there: a download, the starter, an import, a Civitai download, an earlier run
+// of the engine), and every other model file found there is listed as an imported image model.
+// The chosen models folder is kept in the data folder, so all of it survives a restart.
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -38,7 +43,7 @@ public:
     std::optional<QString> cancelCheckpointDownload(const QString& ckpt);
     std::optional<QString> deleteCheckpoint(const QString& ckpt);
     // The downloaded checkpoints the engine serves as image models, as "/api/config" rows.
-    QJsonArray checkpointModels() const;
+    QJsonArray checkpointModels();
 
     // ---- LoRAs --------------------------------------------------------------------------
     QJsonValue listLoras() const;
@@ -55,7 +60,7 @@ public:
     void cancelTraining();
 
     // ---- starter catalogue and speed tiers -----------------------------------------------
-    QJsonObject starterCatalog() const;
+    QJsonObject starterCatalog();
     std::optional<QString> startStarterDownload(const QString& id);
     // {"status", "mb", "error"?}; none for an unknown id.
     std::optional<QJsonObject> starterStatus(const QString& id);
@@ -95,6 +100,11 @@ private:
     };
 
     Checkpoint* findCheckpoint(const QString& ckpt);
+    // Brings the rows in line with the checkpoints folder; called under the lock before a read.
+    void syncWithDisk();
+    void markDownloaded(Checkpoint& c);
+    // The catalogue checkpoint a starter download fetches.
+    static QString starterCheckpoint(const QString& starterID);
     void finishJob(Job& job);
     QJsonValue advanceJob(std::optional<Job>& job);
     void writePlaceholder(const QString& path, const QByteArray& tag) const;
@@ -102,6 +112,7 @@ private:
     EngineContext& m_ctx;
     mutable std::recursive_mutex m_mutex;
     QString m_modelsDir;
+    QString m_modelsDirFile;  // where the chosen models folder is remembered
     QList<Checkpoint> m_checkpoints;
     QList<Starter> m_starters;
     QMap<QString, bool> m_fastInstalled;

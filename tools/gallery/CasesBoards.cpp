@@ -153,6 +153,12 @@ QList<Board> boardsFor(const QString& scratchDir) {
                  if (auto* field = alert->findChild<QLineEdit*>(u"caseName"_qs))
                      field->setText(u"Client X product look"_qs);
          })},
+        {u"cases-delete-confirm"_qs, online([](ContentView& v) {
+             v.state().home().setExpandedCase(CasesGallery::myCasesID);
+             auto* gallery = v.findChild<CasesGallery*>();
+             const QList<CustomCase> saved = gallery->store().customCases();
+             if (!saved.isEmpty()) gallery->requestDelete(saved.first().id);
+         })},
         {u"cases-set-up"_qs, online([](ContentView& v) {
              v.findChild<CasesGallery*>()->confirmKitByID(u"an-fast"_qs);
          })},

@@ -15,6 +15,7 @@
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/WorkspaceArea.h"
+#include "engine/core/EngineClient.h"
 
 namespace kelmora::gallery {
 
@@ -114,6 +115,17 @@ QList<Board> libraryBoards(const QString&) {
                          if (auto* list = v.findChild<ModelListView*>())
                              list->verticalScrollBar()->setValue(list->itemRect(4).top() + 20);
                      });
+                 },
+                 windowSize, engine.baseUrl()));
+         }},
+        {u"library-models-engine-lost"_qs,
+         [] {
+             CannedEngine engine({{QStringLiteral("/api/dt/models"), kRows}});
+             return moduleOnly(windowShot(
+                 [](ContentView& v) {
+                     openModels(v, AppMode::photo);
+                     // The engine stops answering with two downloads under way.
+                     QTimer::singleShot(150, &v, [&v] { v.engine().setOnline(false); });
                  },
                  windowSize, engine.baseUrl()));
          }},

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QTest>
 #include <memory>
@@ -76,6 +77,19 @@ struct CasesFixture {
         auto* button = pop->content()->findChild<QAbstractButton*>(objectName);
         ASSERT_TRUE(button) << objectName.toStdString();
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    // Clicks a saved case's trash button, then answers "Delete case?".
+    void deleteSavedCase(const QString& id, bool confirm = true) {
+        clickInPopover("deleteCase." + id);
+        QMessageBox* box = dialogs().deleteDialog();
+        ASSERT_TRUE(box) << "no question asked before deleting " << id.toStdString();
+        QAbstractButton* answer = confirm ? box->findChild<QAbstractButton*>("deleteCaseConfirm")
+                                          : box->button(QMessageBox::Cancel);
+        ASSERT_TRUE(answer);
+        answer->click();
+        // The answered box goes before the window takes clicks again.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Opens a card and picks one of its rows.
     void choose(const QString& cardID, const QString& rowName) {

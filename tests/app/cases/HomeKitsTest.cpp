@@ -14,6 +14,8 @@
 #include "engine/installer/EngineProcess.h"
 #include "kit/StudioModel.h"
 
+#include <QTextDocument>
+
 using namespace kelmora;
 using namespace kelmora::test;
 
@@ -147,7 +149,8 @@ TEST(HomeKits, AReadyKitIsAppliedAtOnceWithItsCaseTitle) {
 }
 
 TEST(HomeKits, AKitThatNeedsDownloadsAsksFirstAndCancelChangesNothing) {
-    CasesFixture t;
+    // No applied case left by earlier tests of this program.
+    CasesFixture t([] { QSettings().remove(QStringLiteral("activeCaseLabel")); });
     t.model().setSteps(33);
     const qsizetype before = t.shownToasts().size();
     t.choose("portraitpro", "caseKitRow.pp-balanced");
@@ -333,7 +336,18 @@ TEST(HomeKits, DeletingASavedCaseRemovesEveryCopyOfItsIdAndKeepsThePopoverOpen) 
     EXPECT_TRUE(list->divider());
     EXPECT_TRUE(list->exportButton()->isEnabled());
 
+    // The trash button only asks; "Cancel" keeps the case, "Delete" removes it.
+    t.deleteSavedCase("custom-BBBBBB", false);
+    EXPECT_EQ(t.gallery().store().customCases().size(), 3);
     t.clickInPopover("deleteCase.custom-BBBBBB");
+    ASSERT_TRUE(t.dialogs().deleteDialog());
+    EXPECT_EQ(t.dialogs().deleteDialog()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(t.dialogs().deleteDialog()->informativeText().contains("“Twice”"));
+    EXPECT_EQ(t.gallery().store().customCases().size(), 3);
+    t.dialogs().deleteDialog()->reject();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    t.deleteSavedCase("custom-BBBBBB");
     EXPECT_EQ(t.home().expandedCase(), "mycases");
     list = t.openList<MyCasesList>();
     ASSERT_TRUE(list);
@@ -343,7 +357,11 @@ TEST(HomeKits, DeletingASavedCaseRemovesEveryCopyOfItsIdAndKeepsThePopoverOpen) 
               (QList<CustomCase>{savedCase("custom-AAAAAA", "Keep", kSd15)}));
     EXPECT_EQ(t.card("mycases")->countLine(), "1 saved ›");
 
-    t.clickInPopover("deleteCase.custom-AAAAAA");
+    // The last one through the gallery, answered the same way.
+    t.gallery().requestDelete("custom-AAAAAA");
+    ASSERT_TRUE(t.dialogs().deleteDialog());
+    t.dialogs().deleteDialog()->findChild<QAbstractButton*>("deleteCaseConfirm")->click();
+    QCoreApplication::processEvents();
     list = t.openList<MyCasesList>();
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->rows().isEmpty());
@@ -352,6 +370,33 @@ TEST(HomeKits, DeletingASavedCaseRemovesEveryCopyOfItsIdAndKeepsThePopoverOpen) 
     EXPECT_EQ(t.card("mycases")->countLine(), "Save current ›");
     EXPECT_EQ(readFile(file), "[]");
     EXPECT_EQ(t.shownToasts().size(), before);
+}
+
+TEST(HomeKits, CaseTitlesThatLookLikeMarkupShowAsWritten) {
+    const QString file = supportFile(CustomCaseStore::fileName);
+    const QList<QString> titles{"<b>Bold</b> & <i>more</i>", "<img src=\"x\">", "a &lt; b"};
+    CasesFixture t([&] {
+        QList<CustomCase> cases;
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            cases << savedCase(QStringLiteral("custom-MARK%1").arg(i), titles[i], kSd15);
+        writeCases(file, cases);
+    });
+    t.clickCard("mycases");
+    auto* list = t.openList<MyCasesList>();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->rows().size(), titles.size());
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        CaseRow* row = list->rows()[i];
+        EXPECT_EQ(row->text(), titles[i]);
+        // What the tooltip shows, once Qt has read it.
+        QTextDocument shown;
+        shown.setHtml(row->toolTip());
+        const CustomCase& saved = t.gallery().store().customCases()[i];
+        EXPECT_EQ(shown.toPlainText(), titles[i] + "\n" + CasesGallery::modelLine(saved))
+            << titles[i].toStdString();
+    }
+    // The saved cases file is the process's own: leave none for the next test.
+    QFile::remove(file);
 }
 
 TEST(HomeKits, NameYourCaseOpensEmptyAndAnEmptyNameSavesAsMySetup) {
@@ -379,7 +424,8 @@ TEST(HomeKits, NameYourCaseOpensEmptyAndAnEmptyNameSavesAsMySetup) {
 }
 
 TEST(HomeKits, ASavedCaseSurvivesExportAndImport) {
-    CasesFixture t;
+    // No saved cases left by earlier tests of this program.
+    CasesFixture t([] { QFile::remove(supportFile(CustomCaseStore::fileName)); });
     StudioModel& model = t.model();
     model.setSelectedModelID(kSd15);
     model.setSteps(14);
@@ -417,7 +463,7 @@ TEST(HomeKits, ASavedCaseSurvivesExportAndImport) {
 
     // Gone from the list, then back from the file.
     t.clickCard("mycases");
-    t.clickInPopover("deleteCase." + saved.id);
+    t.deleteSavedCase(saved.id);
     EXPECT_TRUE(t.gallery().store().customCases().isEmpty());
     t.clickInPopover("importCases");
     QFileDialog* open = t.dialogs().fileDialog();

@@ -2,6 +2,7 @@
 // prompt and settings, nothing run and nothing else touched; the row's sideways scrolling.
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -128,19 +129,62 @@ TEST(BlueprintCards, ANarrowColumnScrollsTheRowSidewaysWithoutAScrollBar) {
     EXPECT_FALSE(bar->isVisible());
     EXPECT_FALSE(row->verticalScrollBar()->isVisible());
 
-    // A plain wheel turn is the page's; Shift turns it sideways.
+    // The row says it scrolls: a forward arrow while more cards lie to the right.
+    QAbstractButton* back = w.blueprints()->backArrow();
+    QAbstractButton* forward = w.blueprints()->forwardArrow();
+    EXPECT_TRUE(forward->isVisible());
+    EXPECT_FALSE(back->isVisible());
+
+    // The vertical wheel moves the row while it can move that way; at an end, the turn is left
+    // to the page. Sideways swipes move it too.
     const QPointF at = row->viewport()->rect().center();
     auto wheel = [&](QPoint angle, Qt::KeyboardModifiers mods) {
         QWheelEvent e(at, row->viewport()->mapToGlobal(at), QPoint(), angle, Qt::NoButton, mods,
                       Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(row->viewport(), &e);
     };
+    QScrollBar* page = w.page()->scrollArea()->verticalScrollBar();
+    wheel({0, 120}, Qt::NoModifier);  // already at the start: nothing to move
+    EXPECT_EQ(bar->value(), 0);
+    const int pageAtStart = page->value();
     wheel({0, -120}, Qt::NoModifier);
+    EXPECT_EQ(bar->value(), 60);
+    EXPECT_EQ(page->value(), pageAtStart);  // the row took the turn, not the page
+    EXPECT_TRUE(back->isVisible());
+    wheel({0, -120 * 40}, Qt::NoModifier);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_FALSE(forward->isVisible());
+    // At the end the turn is left to the page.
+    wheel({0, -120}, Qt::NoModifier);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    page->setValue(pageAtStart);
+    wheel({120 * 40, 0}, Qt::NoModifier);
     EXPECT_EQ(bar->value(), 0);
-    wheel({0, -120}, Qt::ShiftModifier);
-    EXPECT_GT(bar->value(), 0);
-    wheel({120 * 20, 0}, Qt::NoModifier);
+
+    // The arrows move it two cards at a time.
+    QTest::mouseClick(forward, Qt::LeftButton);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), BlueprintCards::arrowStep));
+    QTest::mouseClick(w.blueprints()->backArrow(), Qt::LeftButton);
     EXPECT_EQ(bar->value(), 0);
+
+    // Dragging a card moves the row and does not open the blueprint.
+    BlueprintCard* first = w.blueprints()->cards().first();
+    const QString promptBefore = w.model().prompt();
+    const QPoint start = first->rect().center();
+    const QPoint globalStart = first->mapToGlobal(start);
+    QTest::mousePress(first, Qt::LeftButton, {}, start);
+    // The pointer moves left on the screen; the card moves with it under the pointer.
+    for (int dx = 10; dx <= 150; dx += 10) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(start), QPointF(globalStart - QPoint(dx, 0)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(first, &move);
+    }
+    QTest::mouseRelease(first, Qt::LeftButton, {}, start);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), 150));
+    EXPECT_EQ(w.model().prompt(), promptBefore);
+    EXPECT_EQ(w.runs, 0);
+    EXPECT_FALSE(first->isDown());
+    bar->setValue(0);
 
     // A card reached with Tab scrolls into view.
     BlueprintCard* last = w.blueprints()->cards().last();

@@ -2,6 +2,8 @@
 // cannot read or write is reported and never lost.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "QtPrinters.h"
 
 #include <QDir>
@@ -120,20 +122,22 @@ TEST(CaseFromSetup, MapsTheCurrentSettings) {
     }
 }
 
-TEST(CaseFromSetup, NumbersAreBroughtWithinWhatTheSettingsAllow) {
+TEST(CaseFromSetup, NumbersAreSavedAsTheyAreAndReadBack) {
     CurrentSetup s = setup();
     s.steps = 80;
     s.guidance = 25;
     s.width = 4000;
     s.height = 64;
-    s.loras = {{"a.safetensors", 3.0}, {"b.safetensors", -1.0}};
+    s.loras = {{"a.safetensors", 3.0}, {"b.safetensors", std::nan("")}};
     const CustomCase c = CustomCaseStore::caseFromSetup("x", s, "custom-E");
-    EXPECT_EQ(c.steps, 50);
-    EXPECT_EQ(c.guidance, 10);
-    EXPECT_EQ(c.width, 2048);
-    EXPECT_EQ(c.height, 256);
-    EXPECT_EQ(c.loras->at(0).weight, 1.5);
-    EXPECT_EQ(c.loras->at(1).weight, 0);
+    EXPECT_EQ(c.steps, 80);
+    EXPECT_EQ(c.guidance, 25);
+    EXPECT_EQ(c.width, 4000);
+    EXPECT_EQ(c.height, 64);
+    EXPECT_EQ(c.loras->at(0).weight, 3.0);
+    // JSON holds no NaN: the weight a LoRA starts with.
+    EXPECT_EQ(c.loras->at(1).weight, 1.0);
+    EXPECT_EQ(CaseFile::decode(CaseFile::encode({c})), QList<CustomCase>{c});
 }
 
 TEST_F(CasesFile, SavingTheSetupAppendsWritesAndConfirms) {

@@ -149,7 +149,7 @@ TEST(CaseFile, EncodesCompactlyAndReadsBackTheSame) {
               R"("template":"","title":"Bare"}])");
 }
 
-TEST(CaseFile, CasesFromElsewhereMustStayWithinWhatTheStudioAllows) {
+TEST(CaseFile, OnlyNamesThatCouldEscapeAreRefusedAndOnlyTheirOwnCase) {
     struct Case {
         const char* name;
         const char* key;
@@ -176,33 +176,41 @@ TEST(CaseFile, CasesFromElsewhereMustStayWithinWhatTheStudioAllows) {
         {"lora file", "loras", loras("detail.safetensors", 1.5), true},
         {"lora in a folder", "loras", loras("../detail.safetensors", 1), false},
         {"lora without extension", "loras", loras("detail", 1), false},
-        {"lora weight above range", "loras", loras("detail.safetensors", 1.6), false},
-        {"lora weight below range", "loras", loras("detail.safetensors", -0.1), false},
+        {"strong lora weight", "loras", loras("detail.safetensors", 2.5), true},
+        {"negative lora weight", "loras", loras("detail.safetensors", -0.5), true},
         {"no loras", "loras", QJsonArray{}, true},
         {"workspace persona", "workspace", "persona", true},
         {"workspace video", "workspace", "video", true},
-        {"unknown workspace", "workspace", "logo", false},
+        {"workspace logo", "workspace", "logo", true},
         {"tier turbo", "fastTier", "turbo", true},
-        {"tier off", "fastTier", "off", false},
-        {"unknown tier", "fastTier", "warp", false},
-        {"steps at the top", "steps", 50, true},
-        {"steps above range", "steps", 51, false},
-        {"negative steps", "steps", -1, false},
-        {"guidance at the top", "guidance", 10, true},
-        {"guidance above range", "guidance", 10.5, false},
-        {"negative guidance", "guidance", -1, false},
+        {"another tier", "fastTier", "warp", true},
+        {"60 steps", "steps", 60, true},
+        {"negative steps", "steps", -1, true},
+        {"strong guidance", "guidance", 12.5, true},
         {"width 0", "width", 0, true},
-        {"width at the bottom", "width", 256, true},
-        {"width below range", "width", 255, false},
-        {"height at the top", "height", 2048, true},
-        {"height above range", "height", 4096, false},
+        {"wide", "width", 4096, true},
+        {"small", "height", 64, true},
         {"id with a slash", "id", "a/b", false},
         {"empty id", "id", "", false},
         {"built-in style id", "id", "fc-rush", true},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(decodes(withChange(c.key, c.value)), c.accepted);
+        // The case in question between two good ones: only it may go.
+        QJsonObject before = fullCase();
+        before.insert("id", "custom-BEFORE");
+        QJsonObject after = fullCase();
+        after.insert("id", "custom-AFTER");
+        QJsonObject middle = fullCase();
+        middle.insert(c.key, c.value);
+        qsizetype refused = -1;
+        const QList<CustomCase> read =
+            CaseFile::decode(file({before, middle, after}), CaseRules::maxFileBytes, &refused);
+        EXPECT_EQ(read.size(), c.accepted ? 3 : 2);
+        EXPECT_EQ(refused, c.accepted ? 0 : 1);
+        ASSERT_GE(read.size(), 2);
+        EXPECT_EQ(read.first().id, "custom-BEFORE");
+        EXPECT_EQ(read.last().id, "custom-AFTER");
     }
 }
 

@@ -106,8 +106,6 @@ TEST_F(Feed, AnythingButAGoodAnswerChangesNothing) {
         {"not JSON", {.body = "<html>moved</html>"}},
         {"an object", {.body = R"({"cases":[]})"}},
         {"one bad element", {.body = kCached.chopped(1) + R"(,{"id":"x"}])"}},
-        {"a case that breaks the rules",
-         {.body = QByteArray(kCached).replace("sd_v1.5_f16.ckpt", "../x.ckpt")}},
         {"over one mebibyte", {.body = oversized}},
         {"time-out", {.body = "[]", .delay = 3s}},
     };
@@ -120,6 +118,20 @@ TEST_F(Feed, AnythingButAGoodAnswerChangesNothing) {
         EXPECT_EQ(titles(feed), QStringList{"Cached"});
         EXPECT_EQ(cache(), kCached);
     }
+}
+
+TEST_F(Feed, ACaseThatBreaksTheRulesIsLeftOutAlone) {
+    // The cached case again, once with a path for a model and once as it is.
+    const QByteArray good = kCached.mid(1, kCached.size() - 2);
+    QByteArray bad = good;
+    bad.replace("sd_v1.5_f16.ckpt", "../x.ckpt").replace("feed-1", "feed-2");
+    writeCache("[]");
+    server.reply("GET", "/cases.json", {.body = "[" + bad + "," + good + "]"});
+    RemoteCasesFeed feed(config());
+    test::run(feed.loadRemoteCases());
+    EXPECT_EQ(titles(feed), QStringList{"Cached"});
+    ASSERT_EQ(feed.remoteCases().size(), 1);
+    EXPECT_EQ(feed.remoteCases().first().id, "feed-1");
 }
 
 TEST_F(Feed, OfflineFirstRunMakesNoCache) {

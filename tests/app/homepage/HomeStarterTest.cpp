@@ -114,7 +114,8 @@ TEST(HomeStarter, TheDownloadFollowsTheStandinEngineAndSelectsTheStarter) {
     EXPECT_EQ(home.starterMB(), 6144);
     EXPECT_FALSE(home.starterNeeded());
     EXPECT_EQ(f.model().selectedModelID(), "z-image-turbo");
-    EXPECT_EQ(f.model().engineModels().size(), 5);
+    // The built-in five and the starter's own checkpoint, now on disk.
+    EXPECT_EQ(f.model().engineModels().size(), 6);
     EXPECT_EQ(selections.last(), "z-image-turbo");
     for (auto d : f.clock->sleeps())
         if (d != HomeStarter::pollInterval) ADD_FAILURE() << "unexpected wait " << d.count();
@@ -122,6 +123,24 @@ TEST(HomeStarter, TheDownloadFollowsTheStandinEngineAndSelectsTheStarter) {
     // The engine now lists the starter as downloaded: no banner any more.
     run(f.starter()->runCheck());
     EXPECT_FALSE(home.starterNeeded());
+}
+
+TEST(HomeStarter, TheOfferGoesWhenAKitOrTheLibraryDownloadsTheStarterModel) {
+    StandinEngine engine;
+    HomeFixture f(engine.baseUrl());
+    f.show();
+    ASSERT_TRUE(waitUntil([&] { return f.engine().online() && f.home().starterNeeded(); }));
+    ASSERT_FALSE(f.page()->starterBanner()->isHidden());
+    // A download of another model leaves the offer as it is.
+    ASSERT_FALSE(run(f.engine().downloadDTModel("sd_v1.5_f16.ckpt")));
+    run(f.engine().pollWhileDownloading());
+    waitUntil([] { return false; }, 100);
+    EXPECT_TRUE(f.home().starterNeeded());
+    // The starter's own checkpoint, as the "Rush drafts" kit fetches it.
+    ASSERT_FALSE(run(f.engine().downloadDTModel("z_image_turbo_1.0_q6p.ckpt")));
+    run(f.engine().pollWhileDownloading());
+    EXPECT_TRUE(waitUntil([&] { return !f.home().starterNeeded(); }));
+    EXPECT_TRUE(f.page()->starterBanner()->isHidden());
 }
 
 TEST(HomeStarter, TheStarterWinsOverTheModelTheRefreshedListSelected) {
@@ -187,12 +206,6 @@ TEST(HomeStarter, ADownloadThatNeverMovesEndsInTheOfferInsteadOfHanging) {
              s.reply("GET", "/api/model/download/status", status("idle"));
          },
          HomeStarter::stallLimit},
-        {"status stays unknown",
-         [](LoopbackServer& s) {
-             s.reply("POST", "/api/model/download", answer("{}"));
-             s.reply("GET", "/api/model/download/status", answer("not json"));
-         },
-         HomeStarter::stallLimit},
     };
     for (const Case& c : cases) {
         LoopbackServer server;
@@ -222,6 +235,27 @@ TEST(HomeStarter, ProgressBetweenQuietPollsKeepsTheDownloadGoing) {
     EXPECT_FALSE(f.home().starterNeeded());
     EXPECT_EQ(f.model().selectedModelID(), "z-image-turbo");
     EXPECT_EQ(f.clock->sleeps().size(), 2 * HomeStarter::stallLimit);
+}
+
+TEST(HomeStarter, ASilentEngineIsWaitedForWithoutALimit) {
+    // Many times the idle limit of polls with no usable answer, then the engine is back.
+    const QList<ScriptedReply> silences{answer("", 503), answer("not json"),
+                                        answer(R"({"detail":"restarting"})", 500)};
+    for (const ScriptedReply& silence : silences) {
+        LoopbackServer server;
+        server.reply("POST", "/api/model/download", answer("{}"));
+        QList<ScriptedReply> sequence;
+        for (int i = 0; i < 4 * HomeStarter::stallLimit; ++i) sequence << silence;
+        sequence << status("done", 6144);
+        server.replies("GET", "/api/model/download/status", sequence);
+        scriptOtherModelList(server);
+        HomeFixture f(server.baseUrl());
+        f.home().setStarterNeeded(true);
+        run(f.starter()->runDownload());
+        EXPECT_FALSE(f.home().starterNeeded()) << silence.body.constData();
+        EXPECT_EQ(f.model().selectedModelID(), "z-image-turbo") << silence.body.constData();
+        EXPECT_EQ(f.clock->sleeps().size(), 4 * HomeStarter::stallLimit + 1);
+    }
 }
 
 TEST(HomeStarter, AFailedModelListKeepsTheModelsTheStudioHas) {

@@ -120,7 +120,7 @@ TEST(ModelRowStatusLine, TextsAndColours) {
     const DTModel light = row("wan_v2.1_1.3b_480p_q8p.ckpt");
     EXPECT_EQ(ModelRowRules::statusLine(light, fit).text,
               u"~1.4 GB · ≥8 GB RAM · not downloaded"_qs);
-    EXPECT_EQ(ModelRowRules::statusLine(light, fit).color, DT::alpha(DT::textDim, 0.8));
+    EXPECT_EQ(ModelRowRules::statusLine(light, fit).color, ModelRowRules::statusGrey);
     const DTModel heavy = row("ltx_2_19b_distilled_q6p.ckpt");
     EXPECT_EQ(ModelRowRules::statusLine(heavy, fit).color, ModelFit::orange);
 }

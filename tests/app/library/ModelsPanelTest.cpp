@@ -141,12 +141,44 @@ TEST(ModelsPanel, ListsTheCheckpointsAndDownloadsFromTheRow) {
     });
     QTest::mouseClick(row->downloadButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(w.view->model().selectedModelID() == sdxl, 10000);
-    EXPECT_EQ(seen.first(), u"downloading… 1735 MB | 25% · 1.7 GB / 6.8 GB | Cancel"_qs);
-    EXPECT_EQ(seen.last(), u"6940 MB · downloaded"_qs);
+    EXPECT_EQ(seen.first(), u"downloading… 809 MB | 25% · 809 MB / 3.2 GB | Cancel"_qs);
+    EXPECT_EQ(seen.last(), u"3236 MB · downloaded"_qs);
     row = w.list()->rowFor(sdxl);
     EXPECT_TRUE(row->nsfwButton()->isVisible());
     EXPECT_TRUE(row->deleteButton()->isVisible());
     EXPECT_FALSE(row->downloadButton()->isVisible());
+}
+
+TEST(ModelsPanel, ARunningDownloadSaysWhenTheEngineIsGone) {
+    test::WindowFixture w;
+    WorkspaceState& workspace = w.state().workspace();
+    workspace.setShowHome(false);
+    workspace.setLeftPanel(LeftPanel::models);
+    workspace.setShowLeftPanel(true);
+    w.app->window().resize(1280, 900);
+    w.app->window().show();
+    auto* panel = w.view().findChild<ModelsPanel*>();
+    ASSERT_TRUE(panel);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->list()->items().isEmpty(), 10000);
+    // The engine takes a download, then stops answering before it ends.
+    const QString flux = u"flux_1_schnell_q8p.ckpt"_qs;
+    ASSERT_FALSE(test::run(w.view().engine().downloadDTModel(flux)));
+    ModelRowView* row = panel->list()->rowFor(flux);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->cancelButton()->isVisible());
+    w.view().engine().setOnline(false);
+    row = panel->list()->rowFor(flux);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->statusLabel()->text(), ModelRowRules::engineOfflineText);
+    EXPECT_FALSE(row->cancelButton()->isVisible());
+    EXPECT_FALSE(row->spinner()->isVisible());
+    EXPECT_FALSE(row->progressLabel()->isVisible());
+    // Back online, the row follows the engine's list again.
+    w.view().engine().setOnline(true);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->list()->rowFor(flux) &&
+                                 panel->list()->rowFor(flux)->statusLabel()->text() !=
+                                     ModelRowRules::engineOfflineText,
+                             10000);
 }
 
 TEST(ModelsPanel, SearchChipsAndClearFilterTheListButNotTheCount) {

@@ -9,6 +9,8 @@
 #include "LibraryWindow.h"
 #include "LoopbackServer.h"
 #include "StandinEngine.h"
+#include "app/generate/GenerationRules.h"
+#include "app/generate/GenerationState.h"
 #include "engine/installer/EngineProcess.h"
 
 using namespace kelmora;
@@ -84,20 +86,22 @@ TEST(SpeedTiers, OfflineEngineLeadsToTheConfirmationAndAFailedDownload) {
               (QStringList{startToast("Fast", 700),
                            u"Accelerator download failed — check your connection."_qs}));
     EXPECT_EQ(w.state().settings().fastMode(), u"off"_qs);
-    EXPECT_FALSE(w.state().library().fastDownloading());
+    EXPECT_FALSE(w.state().generation().fastDownloading());
 }
 
 TEST(SpeedTiers, DownloadNamesTheSizeShowsProgressAndSwitchesOn) {
     test::StandinEngine engine;
     test::LibraryWindow w(QUrl(engine.baseUrl()));
     QList<std::optional<QString>> downloading;
-    QObject::connect(&w.state().library(), &LibraryState::fastDownloadingChanged,
-                     [&] { downloading.append(w.state().library().fastDownloading()); });
+    QObject::connect(&w.state().generation(), &GenerationState::fastDownloadingChanged,
+                     [&] { downloading.append(w.state().generation().fastDownloading()); });
 
     // The table is not known yet: 700 MB.
     WindowActions::call(w.context().actions.downloadFastTier, u"fast"_qs);
-    EXPECT_EQ(w.state().library().fastDownloading(), u"fast"_qs);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.state().library().fastDownloading(), 10000);
+    EXPECT_EQ(w.state().generation().fastDownloading(), u"fast"_qs);
+    // The state the composer's speed icon, the Generate control and the run read.
+    EXPECT_EQ(GenerationRules::fastIconName(w.context()), u"arrow.down.circle.dotted"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.state().generation().fastDownloading(), 10000);
     EXPECT_EQ(w.state().settings().fastMode(), u"fast"_qs);
     EXPECT_TRUE(w.view().engineProcess().fastTiers().value(u"fast"_qs).installed);
     EXPECT_EQ(downloading, (QList<std::optional<QString>>{u"fast"_qs, std::nullopt}));
@@ -124,7 +128,7 @@ TEST(SpeedTiers, RefusedDownloadKeepsModeAndTable) {
     EXPECT_EQ(w.toasts->shown, (QStringList{startToast("Turbo", 390), u"Disk full."_qs}));
     EXPECT_EQ(w.state().settings().fastMode(), u"off"_qs);
     EXPECT_EQ(w.view().engineProcess().fastTiers(), before);
-    EXPECT_FALSE(w.state().library().fastDownloading());
+    EXPECT_FALSE(w.state().generation().fastDownloading());
 }
 
 TEST(SpeedTiers, AcceleratorDownloadWaitsLongerThanQuickCalls) {

@@ -8,6 +8,7 @@
 
 #include "ModelToolsWindow.h"
 #include "app/library/CivitaiPanelFlow.h"
+#include "app/library/LibraryState.h"
 #include "app/library/ModelToolsState.h"
 #include "app/library/PrivateLock.h"
 #include "engine/media/EngineCivitai.h"
@@ -262,10 +263,15 @@ TEST(CivitaiDownloadAndUse, ANSFWModelMarksTheFileAndItsCheckpointKeepingEarlier
     QSettings().setValue(PrivateLock::nsfwModelsKey, QStringList{"old.ckpt"});
     DownloadWindow w;
     QSignalSpy marked(&w.tools(), &ModelToolsState::nsfwMarksChanged);
+    QSignalSpy live(&w.state().library(), &LibraryState::nsfwModelsChanged);
     w.statuses({QJsonObject{{"status", "done"}, {"file", "x.safetensors"}}});
     w.download(result(true), loraChoice(QString("SDXL 1.0")));
     EXPECT_EQ(nsfwMarks(), (QStringList{"old.ckpt", "x.ckpt", "x.safetensors"}));
     EXPECT_EQ(marked.count(), 1);
+    // The window's one copy of the marks has them at once, so every list hides them.
+    EXPECT_EQ(live.count(), 1);
+    EXPECT_EQ(w.state().library().nsfwModels(),
+              (NameSet{"old.ckpt", "x.ckpt", "x.safetensors"}));
 
     // A model Civitai does not mark leaves the marks alone, whatever the user's setting.
     w.state().settings().setCivitaiNSFW(true);

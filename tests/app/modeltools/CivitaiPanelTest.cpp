@@ -200,6 +200,28 @@ TEST(CivitaiPanel, ThumbnailAddressesMustBeTheEnginesOwn) {
         EXPECT_EQ(CivitaiPanelThumbs::enginePath(c.thumb, engine), c.path) << c.thumb;
 }
 
+TEST(CivitaiPanel, OtherThumbnailAddressesAreFetchedOnlyOverHttps) {
+    struct Case {
+        const char* thumb;
+        bool fetched;
+    };
+    const Case cases[] = {
+        {"https://image.civitai.com/xG1/abc/width=450/1234.jpeg", true},
+        {"https://image.civitai.com/x.jpeg?token=1", true},
+        {"http://image.civitai.com/x.jpeg", false},
+        {"https://user:pw@image.civitai.com/x.jpeg", false},
+        {"https://image.civitai.com/x.jpeg#frag", false},
+        {"https:///x.jpeg", false},
+        {"file:///etc/passwd", false},
+        {"ftp://image.civitai.com/x.jpeg", false},
+        {"//image.civitai.com/x.jpeg", false},
+        {"/api/civitai/thumb/1.png", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CivitaiPanelThumbs::webAddress(c.thumb).has_value(), c.fetched) << c.thumb;
+}
+
 TEST(CivitaiPanel, ADownloadDisablesEveryRowShowsItsProgressAndCancelAsksTheEngine) {
     CivitaiWindow w;
     auto* panel = w.open<CivitaiPanel>(LeftPanel::civitai);

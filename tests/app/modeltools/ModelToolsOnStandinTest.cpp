@@ -50,6 +50,13 @@ TEST(ModelToolsOnStandin, ACivitaiCheckpointIsSelectedAndALoRAIsDownloaded) {
               QString("Model downloaded, imported and selected: dreamshaper_8.safetensors. Ready "
                       "to generate."));
     EXPECT_EQ(w.app->context().model()->selectedModelID(), "dreamshaper_8.safetensors");
+    // ...and it is a model the studio can use: in the engine's model list, the library's rows
+    // and the picker's catalogue.
+    EXPECT_TRUE(w.app->context().model()->effectiveCatalog().model("dreamshaper_8.safetensors"));
+    bool inLibrary = false;
+    for (const DTModel& row : w.app->context().engine().dtModels())
+        inLibrary |= row.ckpt == "dreamshaper_8.safetensors" && row.downloaded;
+    EXPECT_TRUE(inLibrary);
 
     // A LoRA for SDXL. The stand-in's model list names none of its checkpoints, so there is no
     // active checkpoint to add it to: it is downloaded and named, and the list is left alone.

@@ -55,6 +55,19 @@ QJsonObject status(const QString& s, std::optional<QString> log = {},
 
 }  // namespace
 
+TEST(TrainingFlow, AFailedModelListAfterTrainingKeepsTheSelectedModel) {
+    TrainingWindow w;
+    w.setEngineModels({kBase, "juggernaut.ckpt"});
+    w.model().setSelectedModelID("juggernaut.ckpt");
+    w.statuses({status("running"), status("done", QString(), QString("neon.safetensors"))});
+    // The engine is busy after the run and its model list does not come.
+    w.server.reply("GET", "/api/config", {.status = 503, .body = R"({"detail":"busy"})"});
+    w.tools().setTrainName("neon");
+    run(w.flow().startTrainingTask(false));
+    EXPECT_EQ(w.model().selectedModelID(), "juggernaut.ckpt");
+    EXPECT_EQ(w.model().engineModels().size(), 2);
+}
+
 TEST(TrainingFlow, FollowsTheJobEveryThreeSecondsThenReloadsLorasAndModels) {
     TrainingWindow w;
     QString log;

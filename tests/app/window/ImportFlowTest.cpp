@@ -10,6 +10,7 @@
 #include "WindowFixture.h"
 #include "app/window/ImportFlow.h"
 #include "tests/support/Coro.h"
+#include "tests/support/LoopbackServer.h"
 
 using namespace kelmora;
 
@@ -52,6 +53,10 @@ TEST(ImportFlow, ACheckpointImportReportsOnlyItsOwnOutcome) {
         bool listed = false;
         for (const DTModel& m : w.view().engine().dtModels()) listed |= m.ckpt == "my_model.ckpt";
         EXPECT_EQ(listed, c.modelListed) << c.name;
+        // An added model is one the pickers offer, as the toast says.
+        EXPECT_EQ(w.view().model().effectiveCatalog().model("my_model.ckpt").has_value(),
+                  c.modelListed)
+            << c.name;
         // A refused start is not followed: no import status was ever read.
         if (QString(c.name) == "refused") {
             EXPECT_FALSE(w.view().engine().importStatus());
@@ -66,6 +71,43 @@ TEST(ImportFlow, AnEarlierImportsDoneDoesNotCountForALaterRefusedOne) {
     ASSERT_EQ(w.toasts->shown.last(), "✓ Model added. Pick it from Settings → Model.");
     test::run(importflow::importModel(w.context(), writeFile(files, "b.txt", "weights")));
     EXPECT_TRUE(w.toasts->shown.last().startsWith("Could not start the import…"));
+}
+
+TEST(ImportFlow, DoneIsASuccessEvenWhenRunningWasNeverSeen) {
+    // A quick engine converts the file before the first status read.
+    struct Case {
+        const char* name;
+        QList<test::ScriptedReply> statuses;
+        QString last;
+    };
+    const QString added = QStringLiteral("✓ Model added. Pick it from Settings → Model.");
+    const QString failed = QStringLiteral("Model import failed (check the log).");
+    const QList<Case> cases{
+        {"done at once", {{.status = 200, .body = R"({"status":"done","log":""})"}}, added},
+        {"running, then done",
+         {{.status = 200, .body = R"({"status":"running","log":""})"},
+          {.status = 200, .body = R"({"status":"done","log":""})"}},
+         added},
+        {"error at once", {{.status = 200, .body = R"({"status":"error","log":""})"}}, failed},
+        {"no status", {{.status = 200, .body = "null"}}, failed},
+    };
+    QTemporaryDir files;
+    for (const Case& c : cases) {
+        test::LoopbackServer server;
+        server.reply("POST", "/api/dt/models/import", {.status = 200, .body = "{}"});
+        server.replies("GET", "/api/dt/models/import/status", c.statuses);
+        QSettings().setValue(QStringLiteral("didOnboardV1"), true);
+        KelmoraApp::Options options;
+        options.engineBase = QUrl(server.baseUrl());
+        options.clock = std::make_shared<test::ManualClock>();
+        options.version = QStringLiteral("0.1.0");
+        KelmoraApp app(options);
+        test::ToastRecorder toasts(app.window().contentView().state().toast());
+        test::run(importflow::importModel(app.window().contentView().windowContext(),
+                                          writeFile(files, "Quick.safetensors", "weights")));
+        ASSERT_FALSE(toasts.shown.isEmpty()) << c.name;
+        EXPECT_EQ(toasts.shown.last(), c.last) << c.name;
+    }
 }
 
 TEST(ImportFlow, OnlyExistingRegularFilesArePassedOn) {

@@ -3,9 +3,11 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include "WindowFixture.h"
+#include "tests/support/Coro.h"
 #include "app/window/CommandPalette.h"
 #include "app/window/OnboardingOverlay.h"
 #include "app/window/PaletteActions.h"
@@ -117,6 +119,42 @@ TEST(CommandPalette, TypingFiltersTheRowsAndReturnRunsTheFirst) {
     EXPECT_TRUE(view.state().workspace().showShortcuts());
 }
 
+TEST(CommandPalette, TheRowsStayOnScreenWhileTheQueryFiltersThem) {
+    test::WindowFixture w;
+    ContentView& view = w.view();
+    w.app->window().resize(1080, 720);
+    showAndActivate(w.app->window());
+    view.state().workspace().setShowPalette(true);
+    auto* palette = view.findChild<CommandPalette*>();
+    ASSERT_NE(palette, nullptr);
+    auto* list = palette->findChild<QScrollArea*>(QStringLiteral("paletteList"));
+    ASSERT_NE(list, nullptr);
+    // Each step of typing and erasing leaves every listed row visible inside the list.
+    const QList<std::pair<const char*, Qt::Key>> steps{
+        {"s", Qt::Key_unknown}, {"w", Qt::Key_unknown}, {"", Qt::Key_Backspace},
+        {"", Qt::Key_Backspace}, {"keyb", Qt::Key_unknown}};
+    for (const auto& [text, key] : steps) {
+        if (key == Qt::Key_unknown)
+            QTest::keyClicks(palette->queryField(), text);
+        else
+            QTest::keyClick(palette->queryField(), key);
+        QCoreApplication::processEvents();
+        const QString query = palette->queryField()->text();
+        const QStringList titles = palette->rowTitles();
+        ASSERT_FALSE(titles.isEmpty()) << query.toStdString();
+        const auto rows = palette->findChildren<QWidget*>(QStringLiteral("paletteRow"));
+        for (QWidget* row : rows) EXPECT_TRUE(row->isVisible()) << query.toStdString();
+        // The first row (the one Return runs) is wholly inside the list.
+        const QWidget* first = rows.first();
+        const QRect inList(first->mapTo(list->viewport(), QPoint()), first->size());
+        EXPECT_TRUE(list->viewport()->rect().contains(inList)) << query.toStdString();
+    }
+    // Return runs the row the user sees first.
+    EXPECT_EQ(palette->rowTitles().first(), "Keyboard shortcuts");
+    QTest::keyClick(palette->queryField(), Qt::Key_Return);
+    EXPECT_TRUE(view.state().workspace().showShortcuts());
+}
+
 TEST(WindowKeys, EscapeClosesPaletteAndSheetAndCtrlKStartsEmpty) {
     test::WindowFixture w;
     StudioWindow& window = w.app->window();
@@ -161,6 +199,8 @@ TEST(Onboarding, EachControlLeavesTheTourForGood) {
         w.view().actions().startKit = [&](const QString& kit) { kits.append(kit); };
         w.app->window().resize(1300, 900);
         w.app->window().show();
+        // The starters need the engine: this one answers.
+        ASSERT_TRUE(test::run(w.view().engine().ping()));
         auto* tour = w.view().findChild<OnboardingOverlay*>();
         ASSERT_NE(tour, nullptr);
         ASSERT_TRUE(tour->isVisible());
@@ -177,6 +217,34 @@ TEST(Onboarding, EachControlLeavesTheTourForGood) {
             w.view().setShowInstaller(false);
         }
     }
+}
+
+TEST(Onboarding, AStarterWithoutTheEngineLeadsToItsSetUpAndTheTourStays) {
+    test::WindowFixture w(true);
+    QStringList kits;
+    w.view().actions().startKit = [&](const QString& kit) { kits.append(kit); };
+    w.app->window().resize(1300, 900);
+    w.app->window().show();
+    auto* tour = w.view().findChild<OnboardingOverlay*>();
+    ASSERT_NE(tour, nullptr);
+    w.view().engine().setOnline(false);
+    auto* chip = tour->findChild<QPushButton*>("starterChip");
+    ASSERT_NE(chip, nullptr);
+    QTest::mouseClick(chip, Qt::LeftButton);
+    // No engine installed here: the installer opens, the tour steps aside and is not left.
+    EXPECT_TRUE(kits.isEmpty());
+    EXPECT_EQ(w.toasts->shown.last(), OnboardingOverlay::engineMissingText);
+    EXPECT_TRUE(w.view().showInstaller());
+    EXPECT_FALSE(tour->isVisible());
+    EXPECT_FALSE(QSettings().value("didOnboardV1").toBool());
+    // Back from the installer, the tour is there to finish.
+    w.view().setShowInstaller(false);
+    EXPECT_TRUE(tour->isVisible());
+    ASSERT_TRUE(test::run(w.view().engine().ping()));
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(kits, QStringList{"pp-fast"});
+    EXPECT_FALSE(tour->isVisible());
+    EXPECT_TRUE(QSettings().value("didOnboardV1").toBool());
 }
 
 TEST(Onboarding, StepsAsideWhileTheSketchEditorIsOpen) {

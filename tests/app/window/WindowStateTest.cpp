@@ -32,6 +32,8 @@ StoredGeneration entry(const QString& id, const QString& file = {}) {
 }  // namespace
 
 TEST(WindowState, AFreshWindowStartsOnTheHomePageOfThePhotoWorkspace) {
+    // Fresh settings: windows made by earlier tests of this program wrote theirs.
+    QSettings().clear();
     WindowState state(std::make_shared<test::ManualClock>());
     EXPECT_EQ(state.workspace().appMode(), AppMode::photo);
     EXPECT_TRUE(state.workspace().showHome());
