@@ -6,9 +6,11 @@
 
 #include "KeysPanel.h"
 #include "PrefsActions.h"
+#include "PreferencesPanel.h"
 #include "PrivacyPanel.h"
 #include "ProjectActions.h"
 #include "ProjectsPanel.h"
+#include "StoragePanel.h"
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
 
@@ -39,6 +41,12 @@ void registerPrefs(ViewRegistry& registry) {
     });
     registry.addLeftPanel(LeftPanel::keys, [services](WindowContext& context, QWidget* parent) {
         return new KeysPanel(context, **services, parent);
+    });
+    registry.addLeftPanel(LeftPanel::prefs, [services](WindowContext& context, QWidget* parent) {
+        return new PreferencesPanel(context, **services, parent);
+    });
+    registry.addLeftPanel(LeftPanel::storage, [services](WindowContext& context, QWidget* parent) {
+        return new StoragePanel(context, **services, parent);
     });
 }
 

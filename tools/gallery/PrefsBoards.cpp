@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "Boards.h"
 #include "CannedEngine.h"
@@ -130,6 +132,55 @@ QWidget* keysBoard() {
         smallWindow);
 }
 
+const QByteArray kStorage = R"({"total_bytes": 31500000000, "items": [
+ {"label":"z_image_turbo_1.0_q6p.ckpt","bytes":6200000000,"path":"/e/ckpt/z.ckpt","category":"image","usage":"Image generation","in_use":true},
+ {"label":"flux_1_schnell_q8p.ckpt","bytes":12000000000,"path":"/e/ckpt/f.ckpt","category":"image","usage":"Not used by any feature","in_use":false},
+ {"label":"wan_v2.1_1.3b_480p_q8p.ckpt","bytes":1450000000,"path":"/e/ckpt/w.ckpt","category":"video","usage":"Video generation","in_use":true},
+ {"label":"en_US-lessac-medium","bytes":63000000,"path":"/e/voices/l","category":"voice","usage":"Narration","in_use":true},
+ {"label":"whisper-large-v3-turbo","bytes":1600000000,"path":"/e/audio/w","category":"audio_ai","usage":"Transcription","in_use":false},
+ {"label":"birefnet-general","bytes":880000000,"path":"/e/tools/b","category":"tools","usage":"Background removal","in_use":true},
+ {"label":"hf-cache","bytes":9300000000,"path":"/e/other/hf","category":"other","usage":"Downloads in progress","in_use":false}
+]})";
+
+QWidget* preferencesBoard(bool end) {
+    CannedEngine engine({{QStringLiteral("/api/dt/models"), kModels},
+                         {QStringLiteral("/api/config/keys"),
+                          R"({"fal": true, "elevenlabs": false, "hf": true})"},
+                         {QStringLiteral("/api/config/models-dir"),
+                          R"({"path": "/media/ssd/KelmoraWeights"})"}});
+    return windowShot(
+        [end](ContentView& v) {
+            v.engine().refreshDTModels();
+            prefs(v).state().setMcpStatus(
+                QStringLiteral("✓ Cursor connected — restart it to use Kelmora."));
+            openPanel(v, LeftPanel::prefs);
+            pumpFor(500);
+            if (end) {
+                for (QScrollArea* scroll : v.findChildren<QScrollArea*>())
+                    if (scroll->isVisible() && scroll->parentWidget() &&
+                        scroll->parentWidget()->objectName() == QStringLiteral("preferencesPanel"))
+                        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                pumpFor(100);
+            }
+        },
+        smallWindow, engine.baseUrl());
+}
+
+QWidget* storageBoard() {
+    CannedEngine engine({{QStringLiteral("/api/storage"), kStorage}});
+    return windowShot([](ContentView& v) { openPanel(v, LeftPanel::storage); }, smallWindow,
+                      engine.baseUrl());
+}
+
+QWidget* storageFailedBoard() {
+    return windowShot(
+        [](ContentView& v) {
+            openPanel(v, LeftPanel::storage);
+            pumpFor(500);
+        },
+        smallWindow);
+}
+
 }  // namespace
 
 QList<Board> prefsBoards() {
@@ -139,6 +190,10 @@ QList<Board> prefsBoards() {
         {QStringLiteral("prefs-private-open"), privateOpenBoard},
         {QStringLiteral("prefs-private-nopassword"), privateNoPasswordBoard},
         {QStringLiteral("prefs-keys"), keysBoard},
+        {QStringLiteral("prefs-preferences"), [] { return preferencesBoard(false); }},
+        {QStringLiteral("prefs-preferences-end"), [] { return preferencesBoard(true); }},
+        {QStringLiteral("prefs-storage"), storageBoard},
+        {QStringLiteral("prefs-storage-failed"), storageFailedBoard},
     };
 }
 
