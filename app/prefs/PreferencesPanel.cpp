@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,10 +237,12 @@ QWidget* PreferencesPanel::integrationsCard(QWidget* parent) {
 QWidget* PreferencesPanel::cloudCard(QWidget* parent) {
     auto* card = new PanelSection(QStringLiteral("Cloud Video & Voice"), parent);
     card->setObjectName(QStringLiteral("cloudCard"));
+    // Two chips a line: the three side by side are wider than the panel.
     auto* chips = new QWidget(card);
-    auto* row = new QHBoxLayout(chips);
+    auto* row = new QGridLayout(chips);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
+    row->setHorizontalSpacing(14);
+    row->setVerticalSpacing(6);
     const QString names[3] = {QStringLiteral("fal video"), QStringLiteral("ElevenLabs voice"),
                               QStringLiteral("Stable Audio (HF)")};
     for (int i = 0; i < 3; ++i) {
@@ -252,10 +255,10 @@ QWidget* PreferencesPanel::cloudCard(QWidget* parent) {
         chipRow->addWidget(new Dot(chip));
         chipRow->addWidget(
             modeltools::label(names[i], Typography::font(TextStyle::caption), DT::text, chip));
-        row->addWidget(chip);
+        row->addWidget(chip, i / 2, i % 2);
         m_chips[i] = chip;
     }
-    row->addStretch(1);
+    row->setColumnStretch(2, 1);
     card->addContent(chips);
     m_fal = prefswidgets::secureField(QStringLiteral("fal API key"), card);
     m_fal->setObjectName(QStringLiteral("falKeyField"));

@@ -60,8 +60,9 @@ QCoro::Task<> PrivateProjectsLock::setPasscode(QString typed) {
         co_return;
     }
     QPointer<PrivateProjectsLock> self(this);
-    const QString verifier =
-        co_await QtConcurrent::run([password] { return makeVerifier(password); });
+    // The future is a named local: GCC 12 destroys a temporary inside co_await twice.
+    QFuture<QString> making = QtConcurrent::run([password] { return makeVerifier(password); });
+    const QString verifier = co_await making;
     if (!self) co_return;
     if (verifier.isEmpty()) {
         // Only an exhausted machine gets here (the verifier needs 64 MiB for a moment).
@@ -84,8 +85,9 @@ QCoro::Task<> PrivateProjectsLock::tryUnlock() {
     const QString salt = m_settings.passSalt();
     const QString typed = m_privacy.passInput();
     QPointer<PrivateProjectsLock> self(this);
-    const bool ok = co_await QtConcurrent::run(
-        [stored, salt, typed] { return matches(stored, salt, typed); });
+    QFuture<bool> checking =
+        QtConcurrent::run([stored, salt, typed] { return matches(stored, salt, typed); });
+    const bool ok = co_await checking;
     if (!self) co_return;
     // The password may have changed while the check ran; the answer was for the old one.
     if (m_settings.passHash() != stored) co_return;
@@ -94,8 +96,8 @@ QCoro::Task<> PrivateProjectsLock::tryUnlock() {
         co_return;
     }
     if (isLegacyDigest(stored)) {
-        const QString verifier =
-            co_await QtConcurrent::run([typed] { return makeVerifier(typed); });
+        QFuture<QString> making = QtConcurrent::run([typed] { return makeVerifier(typed); });
+        const QString verifier = co_await making;
         if (!self) co_return;
         if (!verifier.isEmpty() && m_settings.passHash() == stored) storeVerifier(verifier);
     }

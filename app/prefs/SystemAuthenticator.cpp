@@ -82,13 +82,15 @@ QCoro::Task<SystemAuthenticator::Outcome> SystemAuthenticator::authenticate() {
     QPointer<SystemAuthenticator> self(this);
     const QString serviceText = *name;
     m_running = QtConcurrent::run([this, serviceText, user] { return this->run(serviceText, user); });
-    const Outcome outcome = co_await QFuture<Outcome>(m_running);
+    QFuture<Outcome> running = m_running;
+    const Outcome outcome = co_await running;
     if (!self) co_return Outcome::refused;
     co_return outcome;
 }
 
 SystemAuthenticator::Outcome SystemAuthenticator::run(const QString& service,
                                                       const QString& user) {
+    m_cancelled = false;
     const pam_conv conversation{&SystemAuthenticator::converse, this};
     pam_handle_t* handle = nullptr;
     const QByteArray serviceBytes = service.toUtf8();
@@ -101,6 +103,7 @@ SystemAuthenticator::Outcome SystemAuthenticator::run(const QString& service,
     status = pam_authenticate(handle, PAM_DISALLOW_NULL_AUTHTOK);
     if (status == PAM_SUCCESS) status = pam_acct_mgmt(handle, PAM_DISALLOW_NULL_AUTHTOK);
     pam_end(handle, status);
+    if (status != PAM_SUCCESS && m_cancelled) return Outcome::refused;
     switch (status) {
         case PAM_SUCCESS:
             return Outcome::authenticated;
@@ -132,6 +135,7 @@ int SystemAuthenticator::converse(int count, const pam_message** messages, pam_r
         if (m->msg_style == PAM_PROMPT_ECHO_OFF || m->msg_style == PAM_PROMPT_ECHO_ON) {
             std::optional<QString> answer = self->ask(text, m->msg_style == PAM_PROMPT_ECHO_ON);
             if (!answer) {
+                self->m_cancelled = true;
                 freeReplies(replies, count);
                 return PAM_CONV_ERR;
             }

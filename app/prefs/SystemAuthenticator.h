@@ -12,6 +12,7 @@
 //     switch (co_await auth.authenticate()) { case Outcome::authenticated: ... }
 
 #include <QFuture>
+#include <atomic>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -78,6 +79,8 @@ private:
     QList<std::shared_ptr<Pending>> m_pending;
     bool m_closing = false;
     QFuture<Outcome> m_running;
+    // The user cancelled a question of this exchange (modules word that differently).
+    std::atomic<bool> m_cancelled = false;
 };
 
 }  // namespace kelmora

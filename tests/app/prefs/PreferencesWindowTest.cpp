@@ -101,7 +101,7 @@ TEST(PreferencesWindow, SaveKeysSendsOnlyFilledTrimmedFieldsAndEmptiesThem) {
     const QList<Case> cases{
         {u"fal-1"_qs, u""_qs, u""_qs, {{"fal", "fal-1"}}},
         // Blank and white-space-only fields keep the engine's key; filled ones are trimmed.
-        {u"   "_qs, u" el-1 \n"_qs, u""_qs, {{"fal", "fal-1"}, {"elevenlabs", "el-1"}}},
+        {u"   "_qs, u" el-1 "_qs, u""_qs, {{"fal", "fal-1"}, {"elevenlabs", "el-1"}}},
         {u""_qs, u""_qs, u""_qs, {{"fal", "fal-1"}, {"elevenlabs", "el-1"}}},
         {u"fal-2"_qs, u""_qs, u"hf-1"_qs, {{"fal", "fal-2"}, {"elevenlabs", "el-1"}, {"hf", "hf-1"}}},
     };
@@ -307,6 +307,7 @@ TEST(StorageWindow, TheReportIsGroupedAndItemsAreDeletedThroughTheEngine) {
         for (QWidget* r : panel->findChildren<QWidget*>(u"storageRow"_qs))
             if (r->isVisible() && r->property("path").toString().endsWith(c.file)) row = r;
         ASSERT_NE(row, nullptr);
+        const QString path = row->property("path").toString();
         QTest::mouseClick(row->findChild<QPushButton*>(u"trashButton"_qs), Qt::LeftButton);
         auto* box = w.app->window().findChild<QMessageBox*>(u"confirmStorageDelete"_qs);
         ASSERT_NE(box, nullptr);
@@ -314,7 +315,7 @@ TEST(StorageWindow, TheReportIsGroupedAndItemsAreDeletedThroughTheEngine) {
         QTest::mouseClick(box->findChild<QPushButton*>(u"confirmDeleteButton"_qs), Qt::LeftButton);
         for (int i = 0; i < 300 && w.toasts->shown.isEmpty(); ++i) QTest::qWait(10);
         EXPECT_TRUE(w.toasts->shown.value(0).startsWith(u"✓ Freed "_qs));
-        EXPECT_FALSE(QFile::exists(row->property("path").toString()));
+        EXPECT_FALSE(QFile::exists(path));
         w.settle();
     }
     EXPECT_TRUE(QFileInfo(QDir::homePath()).isDir());

@@ -35,7 +35,12 @@ public:
     }
 };
 
-struct PrefsWindow : WindowFixture {
+// Every window starts from empty settings, also when the whole program runs in one process.
+struct ClearedSettings {
+    ClearedSettings() { QSettings().clear(); }
+};
+
+struct PrefsWindow : ClearedSettings, WindowFixture {
     std::shared_ptr<RefusingKeyStore> keys = std::make_shared<RefusingKeyStore>();
 
     PrefsWindow() {

@@ -103,8 +103,11 @@ TEST_F(LockTest, ThePasswordIsKeptOnlyAsAnArgon2idVerifierInAnOwnerOnlyFile) {
     EXPECT_NE(QSettings().value(u"privatePassHash"_qs).toString(), stored);
     QSettings settings;
     settings.sync();
-    EXPECT_EQ(QFile::permissions(settings.fileName()) & 0x0777,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(settings.fileName()) & others, QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(settings.fileName()) & QFileDevice::ReadOwner);
 }
 
 TEST_F(LockTest, AnOlderDigestOpensOnceAndIsReplacedByAVerifier) {
