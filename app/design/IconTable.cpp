@@ -107,6 +107,7 @@ const QHash<QString, char16_t>& iconTable() {
         {u"leaf"_qs, 0xea35},                     // eco
         {u"lock.fill"_qs, 0xe897},                // lock
         {u"lock.open"_qs, 0xe898},                // lock_open
+        {u"touchid"_qs, 0xe90d},                  // fingerprint
         {u"lock.open.fill"_qs, 0xe898},           // lock_open
         {u"magnifyingglass"_qs, 0xe8b6},          // search
         {u"minus.magnifyingglass"_qs, 0xe900},    // zoom_out

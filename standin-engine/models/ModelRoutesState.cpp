@@ -542,22 +542,23 @@ QJsonObject ModelLibrary::storage() const {
     QJsonArray items;
     qint64 total = 0;
     QStringList listed;
-    auto add = [&](const QString& dirPath, const QString& category, const QString& usage) {
-        const QFileInfoList files = QDir(dirPath).entryInfoList(QDir::Files, QDir::Name);
+    // Links are never listed: what the list names is a file of the engine's own folders.
+    auto add = [&](const QString& dirPath, const QString& usage, bool inUse) {
+        const QFileInfoList files =
+            QDir(dirPath).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
         for (const QFileInfo& f : files) {
-            const bool isCheckpoint = category == QStringLiteral("checkpoint");
             items.append(QJsonObject{{"label", f.fileName()},
                                      {"bytes", f.size()},
                                      {"path", f.absoluteFilePath()},
-                                     {"category", category},
+                                     {"category", QStringLiteral("image")},
                                      {"usage", usage},
-                                     {"in_use", isCheckpoint}});
+                                     {"in_use", inUse}});
             total += f.size();
             listed.append(f.absoluteFilePath());
         }
     };
-    add(checkpointsDir(), QStringLiteral("checkpoint"), QStringLiteral("Image generation"));
-    add(lorasDir(), QStringLiteral("lora"), QStringLiteral("LoRA"));
+    add(checkpointsDir(), QStringLiteral("Image generation"), true);
+    add(lorasDir(), QStringLiteral("LoRA"), false);
     m_listedStorage = listed;
     return {{"total_bytes", total}, {"items", items}};
 }
@@ -568,6 +569,14 @@ std::optional<QString> ModelLibrary::deleteStorageItem(const QString& path) {
     // request cannot delete files outside the engine's own folders.
     const QString clean = QFileInfo(path).absoluteFilePath();
     if (!QDir::isAbsolutePath(path) || !m_listedStorage.contains(clean))
+        return QStringLiteral("Not a storage item: %1").arg(path);
+    // The file may have been swapped for a link, or its folder for a link elsewhere, since the
+    // list was read; then it is no longer the engine's own file.
+    const QFileInfo info(clean);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const bool ownFolder = folder == QFileInfo(checkpointsDir()).canonicalFilePath() ||
+                           folder == QFileInfo(lorasDir()).canonicalFilePath();
+    if (info.isSymLink() || !info.isFile() || !ownFolder)
         return QStringLiteral("Not a storage item: %1").arg(path);
     if (!QFile::remove(clean)) return QStringLiteral("Cannot delete %1.").arg(path);
     m_listedStorage.removeAll(clean);

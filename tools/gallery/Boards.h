@@ -53,5 +53,7 @@ QList<Board> historyBoards(const QString& scratchDir);
 QList<Board> engineToolsBoards(const QString& scratchDir);
 // The replace-background sheet and the image tools' cards (ImageToolsBoards.cpp).
 QList<Board> imageToolsBoards(const QString& scratchDir);
+// The projects, Private Mode, API keys, preferences and storage panels (PrefsBoards.cpp).
+QList<Board> prefsBoards();
 
 }  // namespace kelmora::gallery

@@ -171,7 +171,8 @@ TEST_F(AgainstStandin, StorageListsAndDeletesOnlyItsOwnItems) {
     ASSERT_TRUE(info);
     ASSERT_EQ(info->items.size(), 1);
     const StorageItem item = info->items[0];
-    EXPECT_EQ(item.category, "lora");
+    EXPECT_EQ(item.category, "image");
+    EXPECT_EQ(item.usage, "LoRA");
     EXPECT_EQ(info->total_bytes, item.bytes);
     EXPECT_FALSE(item.inUse);
 

@@ -1,0 +1,84 @@
+#pragma once
+// The Preferences panel: one column of nine cards — the engine's state and start, the
+// assistant (MCP) integration, the count of cloud image keys, connecting assistants, the cloud
+// video and voice keys handed to the engine, the output and models folders, the Civitai switch
+// and About.
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kelmora {
+
+class InfoRow;
+class PrefsActions;
+struct WindowContext;
+
+class PreferencesPanel : public QWidget {
+    Q_OBJECT
+public:
+    // Asks the user for a folder (title, then the chosen path); the default opens a folder
+    // dialog over the window.
+    using FolderPicker = std::function<void(const QString& message, std::function<void(QString)>)>;
+
+    PreferencesPanel(WindowContext& context, PrefsActions& actions, QWidget* parent = nullptr);
+
+    void setFolderPicker(FolderPicker picker) { m_pickFolder = std::move(picker); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* engineCard(QWidget* parent);
+    QWidget* mcpInfoCard(QWidget* parent);
+    QWidget* byokCard(QWidget* parent);
+    QWidget* integrationsCard(QWidget* parent);
+    QWidget* cloudCard(QWidget* parent);
+    QWidget* outputCard(QWidget* parent);
+    QWidget* modelsCard(QWidget* parent);
+    QWidget* civitaiCard(QWidget* parent);
+    QWidget* aboutCard(QWidget* parent);
+
+    void syncEngine();
+    void syncCloud();
+    void syncFolders();
+    void syncAbout();
+    void rebuildClients();
+    void refreshKeyCount();
+    void pickFolder(const QString& message, std::function<void(QString)> done);
+
+    WindowContext& m_context;
+    PrefsActions& m_actions;
+    FolderPicker m_pickFolder;
+    // Engine.
+    QWidget* m_engineDot;
+    QLabel* m_engineState;
+    QPushButton* m_start;
+    InfoRow* m_address;
+    // MCP info and BYOK.
+    InfoRow* m_output;
+    QLabel* m_keyCount;
+    quint64 m_keyRound = 0;
+    // Integrations.
+    QVBoxLayout* m_clients;
+    QLabel* m_mcpStatus;
+    // Cloud keys.
+    QWidget* m_chips[3];
+    QLineEdit* m_fal;
+    QLineEdit* m_eleven;
+    QLineEdit* m_hf;
+    // Folders.
+    QLabel* m_outputFolder;
+    QPushButton* m_reset;
+    QLabel* m_modelsFolder;
+    // About.
+    InfoRow* m_version;
+    InfoRow* m_modelCount;
+    InfoRow* m_storage;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,89 @@
+#pragma once
+// The window's services behind the projects, privacy and keys panels: their state, the lock,
+// the system authentication and the key operations. Made once per window by the area's
+// set-up step and kept until the window closes.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "PrefsState.h"
+#include "app/shell/MCPSetup.h"
+#include "PrivateProjectsLock.h"
+#include "SystemAuthenticator.h"
+
+namespace kelmora {
+
+struct WindowContext;
+
+class PrefsActions : public QObject {
+    Q_OBJECT
+
+public:
+    // `authOptions`: where the system's rules are (tests point it at their own).
+    PrefsActions(WindowContext& context, QWidget* window,
+                 SystemAuthenticator::Options authOptions = {}, QObject* parent = nullptr);
+
+    WindowContext& context() const { return m_context; }
+    PrefsState& state() { return m_state; }
+    PrivateProjectsLock& lock() { return m_lock; }
+    SystemAuthenticator& authenticator() { return *m_auth; }
+
+    // Opens the lock when the system authenticates the user; a refusal or a cancel changes
+    // nothing, and where the system cannot authenticate at all the lock stays closed with
+    // "System authentication is unavailable — use the password".
+    QCoro::Task<> authenticate();
+
+    // Stores the provider's draft (an empty or missing draft removes the key) and empties the
+    // field; when the keyring refuses, the old key and the draft stay and the toast says so.
+    QCoro::Task<> saveKey(QString provider);
+    // Removes the provider's key; the draft stays.
+    QCoro::Task<> deleteKey(QString provider);
+
+    static inline const QString keySaveFailedText = QStringLiteral(
+        "The API key couldn't be saved to the keyring — check that the keyring is unlocked and "
+        "try again.");
+
+    // ---- preferences and storage (PrefsActionsEngine.cpp) ------------------------------------
+    // Hands the typed cloud video and voice keys to the engine: only fields holding more than
+    // white space, trimmed ({} when none); the fields are emptied whatever the answer.
+    QCoro::Task<> saveCloudKeys();
+    // Loads the engine's models folder once (while none is known).
+    QCoro::Task<> loadModelsFolder();
+    // Tells the engine the chosen models folder and reports the outcome.
+    QCoro::Task<> chooseModelsFolder(QString path);
+    // Registers the engine's assistant server with an outside assistant; the outcome goes to
+    // mcpStatus.
+    void connectAssistant(const MCPSetup::Client& client);
+    // Reads the engine's storage report.
+    QCoro::Task<> loadStorage();
+    // Deletes one item through the engine, then reads the report again.
+    QCoro::Task<> deleteStorage(StorageItem item);
+
+    static inline const QString storageFailedText =
+        QStringLiteral("Couldn't read storage — is the engine running?");
+
+    // The question of a PAM module, asked in a small password sheet over the window.
+    void askPassword(const QString& message, bool echo, SystemAuthenticator::Reply reply);
+
+private:
+    QCoro::Task<bool> storeKey(std::optional<QString> key, QString provider);
+
+signals:
+    // A key was stored or removed (the panels ask the store again).
+    void keysChanged();
+    // "Save keys" emptied the three cloud key fields.
+    void cloudInputsCleared();
+
+private:
+    WindowContext& m_context;
+    QPointer<QWidget> m_window;
+    PrefsState m_state;
+    PrivateProjectsLock m_lock;
+    SystemAuthenticator* m_auth;
+};
+
+}  // namespace kelmora

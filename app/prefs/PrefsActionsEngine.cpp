@@ -1,0 +1,89 @@
+// The preferences' and the storage panel's work with the engine and the assistants.
+#include <QDir>
+#include <QFileInfo>
+
+#include "PrefsActions.h"
+#include "StorageGroups.h"
+#include "app/window/WindowContext.h"
+
+namespace kelmora {
+
+namespace {
+
+// A typed key to send: none for an empty or blank field (the engine keeps its key then).
+std::optional<QString> keyToSend(const QString& typed) {
+    const QString trimmed = typed.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    return trimmed;
+}
+
+}  // namespace
+
+QCoro::Task<> PrefsActions::saveCloudKeys() {
+    const std::optional<QString> fal = keyToSend(m_state.falKeyInput);
+    const std::optional<QString> eleven = keyToSend(m_state.elevenKeyInput);
+    const std::optional<QString> hf = keyToSend(m_state.hfKeyInput);
+    m_state.falKeyInput.clear();
+    m_state.elevenKeyInput.clear();
+    m_state.hfKeyInput.clear();
+    emit cloudInputsCleared();
+    QPointer<PrefsActions> self(this);
+    const bool saved = co_await m_context.engine().setCloudKeys(fal, eleven, hf);
+    if (!self) co_return;
+    m_context.showToast(saved ? QStringLiteral("✓ Cloud keys saved")
+                              : QStringLiteral("Couldn't save keys"));
+}
+
+QCoro::Task<> PrefsActions::loadModelsFolder() {
+    if (!m_state.modelsFolder().isEmpty()) co_return;
+    QPointer<PrefsActions> self(this);
+    const std::optional<QString> path = co_await m_context.engine().modelsDir();
+    if (!self) co_return;
+    m_state.setModelsFolder(path.value_or(QString()));
+}
+
+QCoro::Task<> PrefsActions::chooseModelsFolder(QString path) {
+    QPointer<PrefsActions> self(this);
+    const std::optional<QString> error = co_await m_context.engine().setModelsDir(path);
+    if (!self) co_return;
+    if (error) {
+        m_context.showToast(QStringLiteral("Couldn't set models folder: ") + *error);
+        co_return;
+    }
+    m_state.setModelsFolder(path);
+    co_await m_context.engine().refreshDTModels();
+    if (!self) co_return;
+    m_context.showToast(QStringLiteral("Models folder set — new downloads go to ") +
+                        QFileInfo(QDir::cleanPath(path)).fileName() + QStringLiteral("."));
+}
+
+void PrefsActions::connectAssistant(const MCPSetup::Client& client) {
+    const std::optional<QString> error = MCPSetup::connect(client);
+    m_state.setMcpStatus(error ? QStringLiteral("⚠️ ") + *error
+                               : QStringLiteral("✓ ") + client.name +
+                                     QStringLiteral(" connected — restart it to use Kelmora."));
+}
+
+QCoro::Task<> PrefsActions::loadStorage() {
+    QPointer<PrefsActions> self(this);
+    const std::optional<StorageInfo> info = co_await m_context.engine().storage();
+    if (!self) co_return;
+    m_state.setStorageFailed(!info.has_value());
+    m_state.setStorageInfo(info);
+}
+
+QCoro::Task<> PrefsActions::deleteStorage(StorageItem item) {
+    m_state.setDeleting(item.path, true);
+    QPointer<PrefsActions> self(this);
+    const bool deleted = co_await m_context.engine().storageDelete(item.path);
+    if (!self) co_return;
+    m_state.setDeleting(item.path, false);
+    if (!deleted) {
+        m_context.showToast(QStringLiteral("Couldn't delete"));
+        co_return;
+    }
+    m_context.showToast(QStringLiteral("✓ Freed ") + StorageGroups::size(item.bytes));
+    co_await loadStorage();
+}
+
+}  // namespace kelmora

@@ -1,0 +1,105 @@
+#include "PrefsWidgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayoutItem>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/design/DT.h"
+#include "app/design/Typography.h"
+#include "app/library/ModelToolsWidgets.h"
+
+namespace kelmora::prefswidgets {
+
+QHBoxLayout* addHeader(QVBoxLayout* panel, const QString& title, QWidget* parent) {
+    auto* header = new QWidget(parent);
+    header->setObjectName(QStringLiteral("header"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(6);
+    QLabel* label =
+        modeltools::label(title, Typography::font(TextStyle::headline), DT::text, header);
+    label->setObjectName(QStringLiteral("title"));
+    row->addWidget(label);
+    row->addStretch(1);
+    panel->addWidget(header);
+    panel->addWidget(modeltools::divider(parent));
+    return row;
+}
+
+QVBoxLayout* addScrollColumn(QVBoxLayout* panel, QWidget* parent, int spacing, int margin) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    column->setAlignment(Qt::AlignTop);
+    scroll->setWidget(body);
+    // setWidget fills the body; the glass under the panel shows through instead.
+    body->setAutoFillBackground(false);
+    panel->addWidget(scroll, 1);
+    return column;
+}
+
+QLineEdit* textField(const QString& placeholder, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    field->setFont(Typography::font(TextStyle::caption));
+    field->setClearButtonEnabled(false);
+    return field;
+}
+
+QLineEdit* secureField(const QString& placeholder, QWidget* parent) {
+    QLineEdit* field = textField(placeholder, parent);
+    field->setEchoMode(QLineEdit::Password);
+    return field;
+}
+
+QLabel* errorLabel(QWidget* parent) {
+    QLabel* label = modeltools::label(QString(), Typography::font(TextStyle::caption2),
+                                      modeltools::orange, parent, true);
+    label->setObjectName(QStringLiteral("passError"));
+    label->hide();
+    return label;
+}
+
+void clearLayout(QBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (auto* inner = qobject_cast<QBoxLayout*>(item->layout())) clearLayout(inner);
+        delete item;
+    }
+}
+
+ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal r = track.height() / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(isChecked() ? DT::accent : DT::white(0.16));
+    if (!isEnabled()) p.setOpacity(0.5);
+    p.drawRoundedRect(track, r, r);
+    const qreal knob = track.height() - 4;
+    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+}
+
+}  // namespace kelmora::prefswidgets

@@ -1,0 +1,48 @@
+#pragma once
+// Building blocks the projects, privacy, keys, preferences and storage panels share: the
+// panel's header row, its scrolling column of cards, the masked key field and the switch.
+
+#include <QAbstractButton>
+#include <QString>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace kelmora::prefswidgets {
+
+// The header: the title in the headline style, then whatever the caller adds to `trailing`
+// (right of a stretch); inset 14 px at the sides and 12 px above and below, a hairline under
+// it. Returns the header's row for the trailing items.
+QHBoxLayout* addHeader(QVBoxLayout* panel, const QString& title, QWidget* parent);
+
+// A scroll area filling the rest of the panel with one column of cards 14 px apart, inset
+// 14 px; returns the column.
+QVBoxLayout* addScrollColumn(QVBoxLayout* panel, QWidget* parent, int spacing = 14,
+                             int margin = 14);
+
+// A masked text field in the rounded style with a placeholder.
+QLineEdit* secureField(const QString& placeholder, QWidget* parent);
+// A plain text field in the rounded style.
+QLineEdit* textField(const QString& placeholder, QWidget* parent);
+
+// The smallest caption, in orange, hidden until it has a text (the password messages).
+QLabel* errorLabel(QWidget* parent);
+
+// Removes and deletes every item of a layout (rows rebuilt from state).
+void clearLayout(QBoxLayout* layout);
+
+// A switch without a visible label, tinted with the accent while on.
+class ToggleSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ToggleSwitch(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {34, 20}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+}  // namespace kelmora::prefswidgets

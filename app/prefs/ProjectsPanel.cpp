@@ -1,0 +1,152 @@
+#include "ProjectsPanel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "PrefsActions.h"
+#include "PrefsWidgets.h"
+#include "ProjectActions.h"
+#include "app/design/DT.h"
+#include "app/design/SymbolView.h"
+#include "app/library/ModelToolsWidgets.h"
+#include "app/window/WindowContext.h"
+
+namespace kelmora {
+
+namespace {
+
+// One project: its symbol and name on a rounded ground that is tinted while it is current.
+class ProjectRow : public QPushButton {
+public:
+    ProjectRow(const QString& name, bool isPrivate, bool current, QWidget* parent)
+        : QPushButton(parent), m_current(current) {
+        setObjectName(QStringLiteral("projectRow"));
+        setProperty("project", name);
+        setProperty("current", current);
+        setAccessibleName(name);
+        setCursor(Qt::PointingHandCursor);
+        setFlat(true);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(10, 7, 10, 7);
+        layout->setSpacing(8);
+        layout->addWidget(new SymbolView(
+            isPrivate ? QStringLiteral("lock.fill") : QStringLiteral("photo"), 11,
+            current ? DT::text : DT::textDim, this));
+        QLabel* label =
+            modeltools::label(name, Typography::font(TextStyle::callout), DT::text, this);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(label, 1);
+        setMinimumHeight(30);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        QColor fill = m_current ? DT::alpha(DT::accent, 0.22) : QColor(Qt::transparent);
+        if (!m_current && underMouse()) fill = DT::white(0.05);
+        if (isDown()) fill = DT::alpha(DT::accent, 0.3);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()), 7, 7);
+    }
+
+private:
+    bool m_current;
+};
+
+}  // namespace
+
+ProjectsPanel::ProjectsPanel(WindowContext& context, PrefsActions& actions, QWidget* parent)
+    : QWidget(parent), m_context(context), m_actions(actions) {
+    setObjectName(QStringLiteral("projectsPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QHBoxLayout* header = prefswidgets::addHeader(layout, QStringLiteral("Projects"), this);
+    m_count = modeltools::label(QString(), Typography::font(TextStyle::caption2), DT::textDim,
+                                this);
+    m_count->setObjectName(QStringLiteral("projectCount"));
+    m_count->setContentsMargins(6, 2, 6, 2);
+    m_count->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(255,255,255,20); border-radius: 8px; }"));
+    header->addWidget(m_count);
+
+    auto* addRow = new modeltools::Card(DT::alpha(DT::card, 0.5), std::nullopt, 0, this);
+    auto* addLayout = new QHBoxLayout(addRow);
+    addLayout->setContentsMargins(12, 8, 12, 8);
+    addLayout->setSpacing(8);
+    addLayout->addWidget(new SymbolView(QStringLiteral("plus.circle.fill"), 14, DT::accent, addRow));
+    m_name = prefswidgets::textField(QStringLiteral("new project name + Enter"), addRow);
+    m_name->setObjectName(QStringLiteral("newProjectField"));
+    m_name->setFont(Typography::font(TextStyle::callout));
+    m_name->setFrame(false);
+    m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    addLayout->addWidget(m_name, 1);
+    m_add = modeltools::smallButton(QStringLiteral("Add"), addRow, true);
+    m_add->setObjectName(QStringLiteral("addProjectButton"));
+    addLayout->addWidget(m_add);
+    layout->addWidget(addRow);
+    layout->addWidget(modeltools::divider(this));
+
+    QVBoxLayout* column = prefswidgets::addScrollColumn(layout, this, 4, 0);
+    column->setContentsMargins(10, 8, 10, 8);
+    m_rows = column;
+
+    PrefsState& state = actions.state();
+    connect(m_name, &QLineEdit::textEdited, this,
+            [&state](const QString& text) { state.setNewProject(text); });
+    auto add = [this] { ProjectActions::add(m_context, m_actions.state()); };
+    connect(m_name, &QLineEdit::returnPressed, this, add);
+    connect(m_add, &QPushButton::clicked, this, add);
+    connect(&state, &PrefsState::newProjectChanged, this, &ProjectsPanel::syncField);
+    PrivacyState& privacy = context.state.privacy();
+    connect(&privacy, &PrivacyState::unlockedChanged, this, &ProjectsPanel::rebuild);
+    connect(&privacy, &PrivacyState::privateProjectsChanged, this, &ProjectsPanel::rebuild);
+    connect(&context.state.settings(), &WindowSettings::passHashChanged, this,
+            &ProjectsPanel::rebuild);
+    connect(&context.app, &AppContext::modelChanged, this, [this] {
+        bindModel();
+        rebuild();
+    });
+    bindModel();
+    syncField();
+    rebuild();
+}
+
+void ProjectsPanel::bindModel() {
+    for (const auto& c : m_modelConnections) disconnect(c);
+    m_modelConnections.clear();
+    StudioModel* model = &m_context.model();
+    m_modelConnections.append(
+        connect(model, &StudioModel::projectsChanged, this, &ProjectsPanel::rebuild));
+    m_modelConnections.append(
+        connect(model, &StudioModel::selectedProjectChanged, this, &ProjectsPanel::rebuild));
+}
+
+void ProjectsPanel::syncField() {
+    const QString text = m_actions.state().newProject();
+    if (m_name->text() != text) m_name->setText(text);
+    m_add->setEnabled(!PrivateProjectsLock::trimSpacesAndTabs(text).isEmpty());
+}
+
+void ProjectsPanel::rebuild() {
+    prefswidgets::clearLayout(m_rows);
+    QWidget* host = m_rows->parentWidget();
+    const QStringList visible = m_actions.lock().visibleProjects(m_context.model().projects());
+    m_count->setText(QString::number(visible.size()));
+    const QStringList& marked = m_context.state.privacy().privateProjects();
+    const QString current = m_context.model().selectedProject();
+    for (const QString& name : visible) {
+        auto* row = new ProjectRow(name, marked.contains(name), name == current, host);
+        connect(row, &QPushButton::clicked, this,
+                [this, name] { ProjectActions::choose(m_context, name); });
+        m_rows->addWidget(row);
+    }
+}
+
+}  // namespace kelmora

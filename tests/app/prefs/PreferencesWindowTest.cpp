@@ -1,0 +1,339 @@
+// The Preferences and storage panels in the real window on the stand-in engine: the key
+// count, the cloud keys handed to the engine, the folders, the assistants' connect, the
+// storage report and its deletions, and Ctrl+, opening the panel.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include "Coro.h"
+#include "PrefsWindow.h"
+#include "app/prefs/PreferencesPanel.h"
+#include "app/prefs/StoragePanel.h"
+
+using namespace kelmora;
+using test::run;
+
+namespace {
+
+QCoro::Task<QJsonObject> getJson(QUrl url) {
+    QNetworkAccessManager nam;
+    QNetworkReply* reply = co_await nam.get(QNetworkRequest(url));
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    co_return QJsonDocument::fromJson(body).object();
+}
+
+struct PrefsPanelWindow : test::PrefsWindow {
+    PreferencesPanel* prefsPanel = nullptr;
+    PrefsPanelWindow() {
+        open(LeftPanel::prefs);
+        prefsPanel = panel<PreferencesPanel>();
+    }
+    // Lets the engine calls the panel started finish.
+    void pump(const std::function<bool()>& done = [] { return false; }, int rounds = 100) {
+        for (int i = 0; i < rounds && !done(); ++i) QTest::qWait(10);
+    }
+    QString keyCount() { return prefsPanel->findChild<QLabel*>(u"keyCount"_qs)->text(); }
+};
+
+}  // namespace
+
+TEST(PreferencesWindow, TheKeyCountCountsStoredNonEmptyKeys) {
+    struct Case {
+        QStringList stored;
+        QStringList empty;
+        QString shown;
+    };
+    const QList<Case> cases{
+        {{}, {}, u"0/4 keys set"_qs},
+        {{u"bfl"_qs}, {}, u"1/4 keys set"_qs},
+        {{u"bfl"_qs, u"openai"_qs}, {u"google"_qs}, u"2/4 keys set"_qs},
+        {{u"google"_qs, u"openai"_qs, u"grok"_qs}, {}, u"3/4 keys set"_qs},
+        {{u"google"_qs, u"openai"_qs, u"grok"_qs, u"bfl"_qs}, {}, u"4/4 keys set"_qs},
+    };
+    PrefsPanelWindow w;
+    ASSERT_NE(w.prefsPanel, nullptr);
+    for (const Case& c : cases) {
+        for (const QString& id : {u"google"_qs, u"openai"_qs, u"grok"_qs, u"bfl"_qs})
+            w.keys->setKeyNow(c.stored.contains(id) ? std::optional(u"k-"_qs + id) : std::nullopt,
+                              id);
+        w.keys->empty = QSet<QString>(c.empty.begin(), c.empty.end());
+        // Drawn afresh each time the panel appears.
+        w.open(LeftPanel::config);
+        w.open(LeftPanel::prefs);
+        w.pump([&] { return w.keyCount() == c.shown; });
+        EXPECT_EQ(w.keyCount(), c.shown);
+    }
+    QTest::mouseClick(w.prefsPanel->findChild<QPushButton*>(u"keysButton"_qs), Qt::LeftButton);
+    EXPECT_EQ(w.state().workspace().leftPanel(), LeftPanel::keys);
+}
+
+TEST(PreferencesWindow, SaveKeysSendsOnlyFilledTrimmedFieldsAndEmptiesThem) {
+    PrefsPanelWindow w;
+    auto* fal = w.prefsPanel->findChild<QLineEdit*>(u"falKeyField"_qs);
+    auto* eleven = w.prefsPanel->findChild<QLineEdit*>(u"elevenKeyField"_qs);
+    auto* hf = w.prefsPanel->findChild<QLineEdit*>(u"hfKeyField"_qs);
+    auto* save = w.prefsPanel->findChild<QPushButton*>(u"saveCloudKeysButton"_qs);
+    const QString keyFile = QDir(w.engine.dataDir()).filePath(u"cloud-keys.json"_qs);
+    auto stored = [&] {
+        QFile f(keyFile);
+        if (!f.open(QIODevice::ReadOnly)) return QJsonObject();
+        return QJsonDocument::fromJson(f.readAll()).object();
+    };
+    struct Case {
+        QString fal, eleven, hf;
+        QJsonObject after;  // what the engine holds afterwards
+    };
+    const QList<Case> cases{
+        {u"fal-1"_qs, u""_qs, u""_qs, {{"fal", "fal-1"}}},
+        // Blank and white-space-only fields keep the engine's key; filled ones are trimmed.
+        {u"   "_qs, u" el-1 "_qs, u""_qs, {{"fal", "fal-1"}, {"elevenlabs", "el-1"}}},
+        {u""_qs, u""_qs, u""_qs, {{"fal", "fal-1"}, {"elevenlabs", "el-1"}}},
+        {u"fal-2"_qs, u""_qs, u"hf-1"_qs, {{"fal", "fal-2"}, {"elevenlabs", "el-1"}, {"hf", "hf-1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.fal + u'|' + c.eleven + u'|' + c.hf).toStdString());
+        w.toasts->shown.clear();
+        QTest::keyClicks(fal, c.fal);
+        QTest::keyClicks(eleven, c.eleven);
+        QTest::keyClicks(hf, c.hf);
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(fal->text() + eleven->text() + hf->text(), QString());
+        w.pump([&] { return !w.toasts->shown.isEmpty(); });
+        EXPECT_EQ(w.toasts->shown, QStringList{u"✓ Cloud keys saved"_qs});
+        QJsonObject held = stored();
+        for (auto it = held.begin(); it != held.end();)
+            it = it.value().toString().isEmpty() ? held.erase(it) : std::next(it);
+        EXPECT_EQ(held, c.after);
+    }
+    EXPECT_TRUE(w.client().cloudFal() && w.client().cloudElevenLabs() && w.client().cloudHF());
+
+    w.engine.stop();
+    QTest::keyClicks(fal, u"fal-3"_qs);
+    w.toasts->shown.clear();
+    QTest::mouseClick(save, Qt::LeftButton);
+    w.pump([&] { return !w.toasts->shown.isEmpty(); }, 500);
+    EXPECT_EQ(w.toasts->shown, QStringList{u"Couldn't save keys"_qs});
+    EXPECT_EQ(fal->text(), QString());
+}
+
+TEST(PreferencesWindow, FoldersGoToTheEngineAndTheOutputFolderRebuildsTheStudioModel) {
+    PrefsPanelWindow w;
+    QTemporaryDir scratch;
+    QString picked;
+    w.prefsPanel->setFolderPicker([&picked](const QString&, std::function<void(QString)> done) {
+        done(picked);
+    });
+    auto* modelsLabel = w.prefsPanel->findChild<QLabel*>(u"modelsFolder"_qs);
+    auto* outputLabel = w.prefsPanel->findChild<QLabel*>(u"outputFolder"_qs);
+    auto* reset = w.prefsPanel->findChild<QPushButton*>(u"resetOutputButton"_qs);
+    EXPECT_EQ(outputLabel->text(), u"Default: …/KelmoraPhotoStudio/projects"_qs);
+    EXPECT_FALSE(reset->isVisible());
+
+    // Models folder: accepted, then refused.
+    picked = scratch.filePath(u"weights"_qs);
+    QTest::mouseClick(w.prefsPanel->findChild<QPushButton*>(u"chooseModelsButton"_qs),
+                      Qt::LeftButton);
+    w.pump([&] { return !w.toasts->shown.isEmpty(); }, 500);
+    EXPECT_EQ(w.toasts->shown.value(0), u"Models folder set — new downloads go to weights."_qs);
+    EXPECT_EQ(w.prefs().state().modelsFolder(), picked);
+    EXPECT_EQ(modelsLabel->toolTip(), picked);
+    w.toasts->shown.clear();
+    picked = u"relative/weights"_qs;
+    QTest::mouseClick(w.prefsPanel->findChild<QPushButton*>(u"chooseModelsButton"_qs),
+                      Qt::LeftButton);
+    w.pump([&] { return !w.toasts->shown.isEmpty(); }, 500);
+    EXPECT_TRUE(w.toasts->shown.value(0).startsWith(u"Couldn't set models folder: "_qs));
+    EXPECT_EQ(w.prefs().state().modelsFolder(), scratch.filePath(u"weights"_qs));
+
+    // Output folder: a new studio model on the folder, and the engine writes there.
+    const std::shared_ptr<StudioModel> before = w.app->context().model();
+    picked = scratch.filePath(u"out"_qs);
+    QDir().mkpath(picked + u"/Elsewhere"_qs);
+    QTest::mouseClick(w.prefsPanel->findChild<QPushButton*>(u"chooseOutputButton"_qs),
+                      Qt::LeftButton);
+    const QUrl projects = w.engine.url(u"/api/projects"_qs);
+    w.pump([&] { return run(getJson(projects)).value("root").toString() == picked; }, 300);
+    EXPECT_NE(w.app->context().model(), before);
+    EXPECT_EQ(AppPaths::projectsRoot(), picked);
+    EXPECT_EQ(run(getJson(projects)).value("root").toString(), picked);
+    w.settle();
+    EXPECT_EQ(outputLabel->toolTip(), picked);
+    EXPECT_TRUE(reset->isVisible());
+
+    // Reset: the default again, and the engine is told the default root at once.
+    QTest::mouseClick(reset, Qt::LeftButton);
+    const QString defaultRoot = AppPaths::projectsRoot();
+    w.pump([&] { return run(getJson(projects)).value("root").toString() == defaultRoot; }, 300);
+    EXPECT_NE(defaultRoot, picked);
+    EXPECT_EQ(run(getJson(projects)).value("root").toString(), defaultRoot);
+    w.settle();
+    EXPECT_FALSE(reset->isVisible());
+}
+
+TEST(PreferencesWindow, ConnectNeverOverwritesAnAssistantFileItCannotReadAsAnObject) {
+    // A stand-in for an installed engine: its interpreter and its assistant server script.
+    const QDir engineDir(QDir(AppPaths::supportDir()).filePath(u"engine"_qs));
+    QDir().mkpath(engineDir.filePath(u"python/bin"_qs));
+    QFile python(engineDir.filePath(u"python/bin/python3.11"_qs));
+    ASSERT_TRUE(python.open(QIODevice::WriteOnly));
+    python.write("#!/bin/sh\n");
+    python.close();
+    python.setPermissions(python.permissions() | QFileDevice::ExeOwner);
+    QFile script(engineDir.filePath(u"mcp_server.py"_qs));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.close();
+    const QString cursorDir = QDir::home().filePath(u".cursor"_qs);
+    QDir().mkpath(cursorDir);
+    const QString config = QDir(cursorDir).filePath(u"mcp.json"_qs);
+
+    struct Case {
+        QByteArray existing;
+        bool written;
+        QString statusStart;
+    };
+    const QList<Case> cases{
+        {"{not json", false, u"⚠️ Cursor's config isn't valid JSON"_qs},
+        {"[1, 2]", false, u"⚠️ Cursor's config isn't valid JSON"_qs},
+        {R"({"mcpServers": {"other": {"command": "x"}}})", true,
+         u"✓ Cursor connected — restart it to use Kelmora."_qs},
+    };
+    PrefsPanelWindow w;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.existing.toStdString());
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.existing);
+        f.close();
+        w.open(LeftPanel::config);
+        w.open(LeftPanel::prefs);
+        QWidget* row = w.prefsPanel->findChild<QWidget*>(u"clientRow_cursor"_qs);
+        ASSERT_NE(row, nullptr);
+        auto* connectButton = row->findChild<QPushButton*>(u"connectButton"_qs);
+        EXPECT_TRUE(connectButton->isEnabled());
+        QTest::mouseClick(connectButton, Qt::LeftButton);
+        w.settle();
+        QFile after(config);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        const QByteArray bytes = after.readAll();
+        auto* status = w.prefsPanel->findChild<QLabel*>(u"mcpStatus"_qs);
+        EXPECT_TRUE(status->text().startsWith(c.statusStart)) << status->text().toStdString();
+        if (!c.written) {
+            EXPECT_EQ(bytes, c.existing);
+            continue;
+        }
+        const QJsonObject servers =
+            QJsonDocument::fromJson(bytes).object().value("mcpServers").toObject();
+        EXPECT_TRUE(servers.contains("other"));
+        EXPECT_EQ(servers.value("kelmora").toObject().value("command").toString(),
+                  QFileInfo(python).absoluteFilePath());
+    }
+    // A configuration path that is not a file is left alone too.
+    QFile::remove(config);
+    QDir().mkpath(config);
+    QTest::mouseClick(w.prefsPanel->findChild<QWidget*>(u"clientRow_cursor"_qs)
+                          ->findChild<QPushButton*>(u"connectButton"_qs),
+                      Qt::LeftButton);
+    w.settle();
+    EXPECT_TRUE(QFileInfo(config).isDir());
+    EXPECT_TRUE(w.prefs().state().mcpStatus()->startsWith(u"⚠️ "_qs));
+}
+
+TEST(PreferencesWindow, CtrlCommaOpensThePreferences) {
+    test::PrefsWindow w;
+    w.open(LeftPanel::projects);
+    w.state().workspace().setShowLeftPanel(false);
+    w.settle();
+    QApplication::setActiveWindow(&w.app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.app->window()));
+    QTest::keyClick(&w.app->window(), Qt::Key_Comma, Qt::ControlModifier);
+    w.settle();
+    EXPECT_TRUE(w.state().workspace().showLeftPanel());
+    EXPECT_EQ(w.state().workspace().leftPanel(), LeftPanel::prefs);
+    ASSERT_NE(w.panel<PreferencesPanel>(), nullptr);
+}
+
+TEST(StorageWindow, TheReportIsGroupedAndItemsAreDeletedThroughTheEngine) {
+    test::PrefsWindow w;
+    const QString models = run(w.client().modelsDir()).value();
+    QDir().mkpath(models + u"/checkpoints"_qs);
+    QDir().mkpath(models + u"/loras"_qs);
+    auto write = [](const QString& path, qint64 size) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(size, 'x'));
+    };
+    write(models + u"/checkpoints/base.ckpt"_qs, 4000);
+    write(models + u"/loras/grain.safetensors"_qs, 2000);
+    // A link planted among the weights is never listed.
+    QFile::link(QDir::homePath(), models + u"/loras/home.safetensors"_qs);
+
+    w.open(LeftPanel::storage);
+    auto* panel = w.panel<StoragePanel>();
+    ASSERT_NE(panel, nullptr);
+    auto* faces = panel->findChild<QStackedWidget*>();
+    for (int i = 0; i < 300 && faces->currentIndex() != 2; ++i) QTest::qWait(10);
+    ASSERT_EQ(faces->currentIndex(), 2);
+    QStringList rows;
+    for (QWidget* r : panel->findChildren<QWidget*>(u"storageRow"_qs))
+        if (!r->property("path").toString().isEmpty() && r->isVisible())
+            rows.append(QFileInfo(r->property("path").toString()).fileName());
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{u"base.ckpt"_qs, u"grain.safetensors"_qs}));
+
+    struct Case {
+        QString file;
+        QString messageStart;
+    };
+    for (const Case& c : QList<Case>{{u"base.ckpt"_qs, u"⚠️ In use for: "_qs},
+                                     {u"grain.safetensors"_qs, u"LoRA. Frees "_qs}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        w.toasts->shown.clear();
+        QWidget* row = nullptr;
+        for (QWidget* r : panel->findChildren<QWidget*>(u"storageRow"_qs))
+            if (r->isVisible() && r->property("path").toString().endsWith(c.file)) row = r;
+        ASSERT_NE(row, nullptr);
+        const QString path = row->property("path").toString();
+        QTest::mouseClick(row->findChild<QPushButton*>(u"trashButton"_qs), Qt::LeftButton);
+        auto* box = w.app->window().findChild<QMessageBox*>(u"confirmStorageDelete"_qs);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->informativeText().startsWith(c.messageStart));
+        QTest::mouseClick(box->findChild<QPushButton*>(u"confirmDeleteButton"_qs), Qt::LeftButton);
+        for (int i = 0; i < 300 && w.toasts->shown.isEmpty(); ++i) QTest::qWait(10);
+        EXPECT_TRUE(w.toasts->shown.value(0).startsWith(u"✓ Freed "_qs));
+        EXPECT_FALSE(QFile::exists(path));
+        w.settle();
+    }
+    EXPECT_TRUE(QFileInfo(QDir::homePath()).isDir());
+
+    // The engine gone: a delete says so and a rescan says the report can't be read.
+    write(models + u"/loras/late.safetensors"_qs, 10);
+    run(w.prefs().loadStorage());
+    w.settle();
+    StorageItem late;
+    for (const StorageItem& i : w.prefs().state().storageInfo()->items)
+        if (i.label == u"late.safetensors"_qs) late = i;
+    w.engine.stop();
+    w.toasts->shown.clear();
+    run(w.prefs().deleteStorage(late));
+    EXPECT_EQ(w.toasts->shown, QStringList{u"Couldn't delete"_qs});
+    EXPECT_TRUE(QFile::exists(late.path));
+    QTest::mouseClick(panel->findChild<QPushButton*>(u"rescanButton"_qs), Qt::LeftButton);
+    for (int i = 0; i < 300 && faces->currentIndex() != 1; ++i) QTest::qWait(10);
+    EXPECT_EQ(faces->currentIndex(), 1);
+    EXPECT_TRUE(panel->findChild<QWidget*>(u"failed"_qs)->isVisible());
+}

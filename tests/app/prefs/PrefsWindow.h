@@ -1,0 +1,80 @@
+#pragma once
+// The whole studio window (every area registered) on the stand-in engine, shown offscreen,
+// with helpers to open a left panel and to give the studio model a key store of the test's.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSet>
+#include <memory>
+
+#include "app/prefs/PrefsActions.h"
+#include "app/shell/AppContext.h"
+#include "app/window/LeftModule.h"
+#include "app/window/LeftPanelHost.h"
+#include "kit/AppPaths.h"
+#include "kit/InMemoryKeyStore.h"
+#include "kit/http/NetworkHTTPClient.h"
+#include "kit/providers/Providers.h"
+#include "tests/app/window/WindowFixture.h"
+
+namespace kelmora::test {
+
+// A keyring that holds keys but refuses every change while `refuse` is set; the providers in
+// `empty` answer with an empty key (a keyring item holding no text).
+class RefusingKeyStore : public InMemoryKeyStore {
+public:
+    bool refuse = false;
+    QSet<QString> empty;
+    QCoro::Task<std::optional<QString>> key(QString provider) override {
+        if (empty.contains(provider)) co_return QString();
+        co_return co_await InMemoryKeyStore::key(std::move(provider));
+    }
+    QCoro::Task<bool> setKey(std::optional<QString> key, QString provider) override {
+        if (refuse) co_return false;
+        co_return co_await InMemoryKeyStore::setKey(std::move(key), std::move(provider));
+    }
+};
+
+// Every window starts from empty settings, also when the whole program runs in one process.
+struct ClearedSettings {
+    ClearedSettings() { QSettings().clear(); }
+};
+
+struct PrefsWindow : ClearedSettings, WindowFixture {
+    std::shared_ptr<RefusingKeyStore> keys = std::make_shared<RefusingKeyStore>();
+
+    PrefsWindow() {
+        // The studio model over a key store of the test's (the real keyring is not used).
+        Providers::Options options;
+        options.engineBaseURL = QUrl(engine.baseUrl());
+        options.clock = clock;
+        auto registry = Providers::makeRegistry(keys, NetworkHTTPClient::makeDefault(), options);
+        app->context().setModel(std::make_shared<StudioModel>(
+            GenerationService(registry, GenerationStore(AppPaths::projectsRoot())), keys, clock));
+        state().workspace().setShowHome(false);
+        app->window().resize(1080, 720);
+        app->window().show();
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        view().leftModule()->panelHost()->settle();
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    }
+    void open(LeftPanel panel) {
+        state().workspace().setLeftPanel(panel);
+        state().workspace().setShowLeftPanel(true);
+        settle();
+    }
+    StudioModel& model() { return view().model(); }
+    EngineClient& client() { return view().engine(); }
+    PrefsActions& prefs() { return *view().findChild<PrefsActions*>(); }
+    template <class Panel>
+    Panel* panel() {
+        for (Panel* p : view().findChildren<Panel*>())
+            if (p->isVisible()) return p;
+        return nullptr;
+    }
+};
+
+}  // namespace kelmora::test

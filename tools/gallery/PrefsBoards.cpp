@@ -1,0 +1,200 @@
+// The projects, Private Mode and API keys panels in the whole window, at the smallest window
+// size the layout must hold.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "Boards.h"
+#include "CannedEngine.h"
+#include "WindowShot.h"
+#include "app/prefs/PrefsActions.h"
+#include "app/window/ContentView.h"
+#include "app/window/LeftModule.h"
+#include "app/window/LeftPanelHost.h"
+#include "kit/AppPaths.h"
+
+namespace kelmora::gallery {
+
+namespace {
+
+const QSize smallWindow{1080, 720};
+
+const QByteArray kModels = R"([
+ {"ckpt":"z_image_turbo_1.0_q6p.ckpt","label":"Z-Image Turbo 1.0","family":"Z-Image","downloaded":true,"size_mb":6200},
+ {"ckpt":"anime_dream_v3.ckpt","label":"Anime Dream v3","family":"Community","downloaded":true,"size_mb":2048},
+ {"ckpt":"flux_1_dev_q8p.ckpt","label":"FLUX.1 [dev]","family":"FLUX.1","downloaded":false}
+])";
+const QByteArray kLoras = R"([
+ {"file":"film_grain_v12.safetensors","size_mb":218},
+ {"file":"boudoir_light.safetensors","size_mb":144}
+])";
+
+void pumpFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void makeProjects(ContentView& v) {
+    for (const char* name : {"Genel", "Brand shoot", "Diary", "Holiday 2026", "Client — Mira"})
+        QDir(AppPaths::projectsRoot()).mkpath(QString::fromUtf8(name));
+    v.model().setSelectedProject(QStringLiteral("Holiday 2026"));
+    v.model().refresh();
+    pumpFor(300);
+}
+
+void openPanel(ContentView& v, LeftPanel panel) {
+    WorkspaceState& ws = v.state().workspace();
+    ws.setShowHome(false);
+    ws.setShowLeftPanel(true);
+    ws.setLeftPanel(panel);
+    QCoreApplication::processEvents();
+    v.leftModule()->panelHost()->settle();
+    pumpFor(300);
+}
+
+PrefsActions& prefs(ContentView& v) {
+    return *v.findChild<PrefsActions*>();
+}
+
+// The lock with a password set; `open` leaves it unlocked. The password is set through the
+// lock itself and waited for (its verifier is made off the window's thread).
+void setPassword(ContentView& v, bool open) {
+    prefs(v).lock().setPasscode(QStringLiteral("gallery pass"));
+    QElapsedTimer t;
+    t.start();
+    while (!v.state().privacy().unlocked() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!open) prefs(v).lock().lock();
+}
+
+QWidget* projectsBoard() {
+    return windowShot(
+        [](ContentView& v) {
+            makeProjects(v);
+            prefs(v).lock().setPrivate(QStringLiteral("Diary"), true);
+            prefs(v).state().setNewProject(QStringLiteral("Spring campaign"));
+            openPanel(v, LeftPanel::projects);
+        },
+        smallWindow);
+}
+
+QWidget* privateLockedBoard() {
+    return windowShot(
+        [](ContentView& v) {
+            makeProjects(v);
+            setPassword(v, false);
+            v.state().privacy().setPassInput(QStringLiteral("guess"));
+            v.state().privacy().setPassError(QStringLiteral("Wrong password"));
+            openPanel(v, LeftPanel::privacy);
+        },
+        smallWindow);
+}
+
+QWidget* privateOpenBoard() {
+    CannedEngine engine({{QStringLiteral("/api/dt/models"), kModels},
+                         {QStringLiteral("/api/dt/loras"), kLoras}});
+    return windowShot(
+        [](ContentView& v) {
+            makeProjects(v);
+            v.engine().refreshDTModels();
+            v.engine().refreshLoras();
+            v.state().library().setNsfwModels(
+                {QStringLiteral("anime_dream_v3.ckpt"), QStringLiteral("boudoir_light.safetensors")});
+            setPassword(v, true);
+            prefs(v).lock().setPrivate(QStringLiteral("Diary"), true);
+            openPanel(v, LeftPanel::privacy);
+        },
+        smallWindow, engine.baseUrl());
+}
+
+QWidget* privateNoPasswordBoard() {
+    return windowShot(
+        [](ContentView& v) {
+            makeProjects(v);
+            v.state().privacy().setPassSetInput(QStringLiteral("abc"));
+            v.state().privacy().setPassError(QStringLiteral("At least 4 characters"));
+            openPanel(v, LeftPanel::privacy);
+        },
+        smallWindow);
+}
+
+QWidget* keysBoard() {
+    return windowShot(
+        [](ContentView& v) {
+            prefs(v).state().setKeyDraft(QStringLiteral("openai"), QStringLiteral("sk-typing"));
+            openPanel(v, LeftPanel::keys);
+        },
+        smallWindow);
+}
+
+const QByteArray kStorage = R"({"total_bytes": 31500000000, "items": [
+ {"label":"z_image_turbo_1.0_q6p.ckpt","bytes":6200000000,"path":"/e/ckpt/z.ckpt","category":"image","usage":"Image generation","in_use":true},
+ {"label":"flux_1_schnell_q8p.ckpt","bytes":12000000000,"path":"/e/ckpt/f.ckpt","category":"image","usage":"Not used by any feature","in_use":false},
+ {"label":"wan_v2.1_1.3b_480p_q8p.ckpt","bytes":1450000000,"path":"/e/ckpt/w.ckpt","category":"video","usage":"Video generation","in_use":true},
+ {"label":"en_US-lessac-medium","bytes":63000000,"path":"/e/voices/l","category":"voice","usage":"Narration","in_use":true},
+ {"label":"whisper-large-v3-turbo","bytes":1600000000,"path":"/e/audio/w","category":"audio_ai","usage":"Transcription","in_use":false},
+ {"label":"birefnet-general","bytes":880000000,"path":"/e/tools/b","category":"tools","usage":"Background removal","in_use":true},
+ {"label":"hf-cache","bytes":9300000000,"path":"/e/other/hf","category":"other","usage":"Downloads in progress","in_use":false}
+]})";
+
+QWidget* preferencesBoard(bool end) {
+    CannedEngine engine({{QStringLiteral("/api/dt/models"), kModels},
+                         {QStringLiteral("/api/config/keys"),
+                          R"({"fal": true, "elevenlabs": false, "hf": true})"},
+                         {QStringLiteral("/api/config/models-dir"),
+                          R"({"path": "/media/ssd/KelmoraWeights"})"}});
+    return windowShot(
+        [end](ContentView& v) {
+            v.engine().refreshDTModels();
+            prefs(v).state().setMcpStatus(
+                QStringLiteral("✓ Cursor connected — restart it to use Kelmora."));
+            openPanel(v, LeftPanel::prefs);
+            pumpFor(500);
+            if (end) {
+                for (QScrollArea* scroll : v.findChildren<QScrollArea*>())
+                    if (scroll->isVisible() && scroll->parentWidget() &&
+                        scroll->parentWidget()->objectName() == QStringLiteral("preferencesPanel"))
+                        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                pumpFor(100);
+            }
+        },
+        smallWindow, engine.baseUrl());
+}
+
+QWidget* storageBoard() {
+    CannedEngine engine({{QStringLiteral("/api/storage"), kStorage}});
+    return windowShot([](ContentView& v) { openPanel(v, LeftPanel::storage); }, smallWindow,
+                      engine.baseUrl());
+}
+
+QWidget* storageFailedBoard() {
+    return windowShot(
+        [](ContentView& v) {
+            openPanel(v, LeftPanel::storage);
+            pumpFor(500);
+        },
+        smallWindow);
+}
+
+}  // namespace
+
+QList<Board> prefsBoards() {
+    return {
+        {QStringLiteral("prefs-projects"), projectsBoard},
+        {QStringLiteral("prefs-private-locked"), privateLockedBoard},
+        {QStringLiteral("prefs-private-open"), privateOpenBoard},
+        {QStringLiteral("prefs-private-nopassword"), privateNoPasswordBoard},
+        {QStringLiteral("prefs-keys"), keysBoard},
+        {QStringLiteral("prefs-preferences"), [] { return preferencesBoard(false); }},
+        {QStringLiteral("prefs-preferences-end"), [] { return preferencesBoard(true); }},
+        {QStringLiteral("prefs-storage"), storageBoard},
+        {QStringLiteral("prefs-storage-failed"), storageFailedBoard},
+    };
+}
+
+}  // namespace kelmora::gallery
