@@ -3,6 +3,7 @@
 #include "ViewRegistry.h"
 #include "WindowLayers.h"
 #include "app/canvas/CanvasRegistration.h"
+#include "app/character/CharacterArea.h"
 #include "app/generate/GenerationControls.h"
 #include "app/generate/GenerationRun.h"
 #include "app/home/CasesArea.h"
@@ -37,6 +38,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerTools(registry);
     registerEngineTools(registry);
     registerImageToolsUI(registry);
+    registerCharacter(registry);
 }
 
 }  // namespace kelmora

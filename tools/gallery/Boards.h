@@ -54,4 +54,6 @@ QList<Board> engineToolsBoards(const QString& scratchDir);
 // The replace-background sheet and the image tools' cards (ImageToolsBoards.cpp).
 QList<Board> imageToolsBoards(const QString& scratchDir);
 
+// The character studio in the whole window (CharacterBoards.cpp).
+QList<Board> characterBoards(const QString& scratchDir);
 }  // namespace kelmora::gallery
