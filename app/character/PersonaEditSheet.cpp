@@ -301,6 +301,10 @@ void PersonaEditSheet::sync() {
         m_model->addItem(QStringLiteral("Use active model"), QString());
         for (const DTModel& m : InfluencerRules::installedModels(m_engine.dtModels()))
             m_model->addItem(m.label, m.ckpt);
+        // A model the engine does not have stays visible rather than reading as "active".
+        if (!m_persona.modelCkpt.isEmpty() && m_model->findData(m_persona.modelCkpt) < 0)
+            m_model->addItem(m_persona.modelCkpt + QStringLiteral(" (not installed)"),
+                             m_persona.modelCkpt);
         const int at = m_model->findData(m_persona.modelCkpt);
         m_model->setCurrentIndex(at < 0 ? 0 : at);
     }

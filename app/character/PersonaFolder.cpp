@@ -153,8 +153,12 @@ ExportResult exportSet(const QString& source, const QString& destination, const 
 
 QCoro::Task<ExportResult> exportSetTask(QString source, QString destination, QString handle,
                                         std::function<void(int, int)> progress) {
-    co_return co_await QtConcurrent::run(
-        [=] { return exportSet(source, destination, handle, progress); });
+    // Named, not a temporary inside co_await: the future must outlive the suspension.
+    QFuture<ExportResult> future = QtConcurrent::run([source, destination, handle, progress] {
+        return exportSet(source, destination, handle, progress);
+    });
+    const ExportResult result = co_await future;
+    co_return result;
 }
 
 std::optional<QString> exportMessage(const ExportResult& result) {

@@ -173,7 +173,7 @@ TEST(InfluencerRules, PostKit) {
     };
     for (const Case& c : cases) EXPECT_EQ(R::postKit(c.caption, c.handle), c.kit);
     EXPECT_EQ(R::captionFileName("img.png"), "img.txt");
-    EXPECT_EQ(R::captionFileName("a.b.c.png"), "a.b.txt");
+    EXPECT_EQ(R::captionFileName("a.b.c.png"), "a.b.c.txt");
     EXPECT_EQ(R::captionFileName("../x.png"), std::nullopt);
     EXPECT_EQ(R::captionFileName("sub/x.png"), std::nullopt);
 }

@@ -36,6 +36,8 @@ struct Asked {
 };
 
 struct RunsWindow {
+    // Before the window: its studio reads the files when it opens.
+    bool fresh = (freshStudioFiles(), true);
     WindowFixture f;
     InfluencerView* v = nullptr;
     QList<Asked> asked;

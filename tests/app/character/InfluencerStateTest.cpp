@@ -64,7 +64,8 @@ TEST(InfluencerState, CurrentPersonaRule) {
 TEST(InfluencerState, EmptyListHasNoCurrentPersona) {
     QTemporaryDir dir;
     InfluencerState state(dir.filePath("personas.json"));
-    for (const Persona& p : state.store().personas()) {
+    const QList<Persona> shipped = state.store().personas();
+    for (const Persona& p : shipped) {
         Persona copy = p;
         copy.builtin = false;
         state.store().update(copy);

@@ -4,8 +4,12 @@
 // with real mouse and key events.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTest>
 #include <memory>
 
@@ -16,8 +20,19 @@
 #include "app/character/InfluencerState.h"
 #include "app/character/InfluencerView.h"
 #include "app/window/LeftPanelHost.h"
+#include "kit/AppPaths.h"
 
 namespace kelmora::test {
+
+// Every test starts from the shipped personas, no favourite scenes and no persona folders.
+inline void freshStudioFiles() {
+    QFile::remove(QDir(AppPaths::supportDir()).filePath(QStringLiteral("personas.json")));
+    QSettings().remove(InfluencerState::favoritesKey);
+    const QDir root(AppPaths::projectsRoot());
+    for (const QString& name :
+         root.entryList({QStringLiteral("Influencer - *")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        QDir(root.filePath(name)).removeRecursively();
+}
 
 // Opens the studio through the rail's Persona chip and returns it.
 inline InfluencerView* openStudio(ContentView& view) {
@@ -39,11 +54,15 @@ inline void click(QWidget* w) {
     QCoreApplication::processEvents();
 }
 
-// Picks an entry of a menu with the keyboard (Home, then Down), as a user can.
+// Picks an entry of a menu as a user does: opens its list and clicks the entry.
 inline void pick(QComboBox* box, int index) {
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Home);
-    for (int i = 0; i < index; ++i) QTest::keyClick(box, Qt::Key_Down);
+    box->showPopup();
+    QCoreApplication::processEvents();
+    QAbstractItemView* list = box->view();
+    const QModelIndex item = box->model()->index(index, box->modelColumn());
+    list->scrollTo(item);
+    const QRect rect = list->visualRect(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QCoreApplication::processEvents();
 }
 
@@ -71,6 +90,7 @@ struct ScriptedStudio {
     std::unique_ptr<KelmoraApp> app;
 
     explicit ScriptedStudio(const QJsonArray& checkpoints = {}, const QStringList& loras = {}) {
+        freshStudioFiles();
         QSettings().setValue(QStringLiteral("didOnboardV1"), true);
         QSettings().setValue(QStringLiteral("coach_persona"), true);
         server.reply("GET", "/api/dt/models", jsonReply(checkpoints));
