@@ -96,12 +96,18 @@ QByteArray PersonaStore::encode(const QList<Persona>& personas) {
 }
 
 void PersonaStore::save() {
-    if (m_writesBlocked) return;
+    if (m_writesBlocked) {
+        emit saveFailed(m_notice);
+        return;
+    }
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile out(m_filePath);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    out.write(encode(m_personas));
-    out.commit();
+    bool written = out.open(QIODevice::WriteOnly);
+    written = written && out.write(encode(m_personas)) >= 0;
+    written = written && out.commit();
+    if (!written)
+        emit saveFailed(QStringLiteral("Couldn't save your personas (%1): %2")
+                            .arg(QDir::toNativeSeparators(m_filePath), out.errorString()));
 }
 
 std::optional<Persona> PersonaStore::persona(const QUuid& id) const {

@@ -53,8 +53,8 @@ public:
     // Removes every persona with this id and saves, unless the id is unknown or belongs to a
     // shipped persona (then nothing is removed or written).
     void remove(const QUuid& id);
-    // Writes the whole list atomically. A failure leaves the list in memory as it is and is not
-    // reported: the change then lasts until the studio is opened again.
+    // Writes the whole list atomically. A failure leaves the list in memory as it is (the change
+    // then lasts until the studio is opened again) and says so through saveFailed.
     void save();
 
     // The bytes save() writes: pretty-printed, sorted keys, every "/" escaped as "\/".
@@ -63,6 +63,8 @@ public:
 signals:
     void personasChanged();
     void noticeChanged();
+    // A change could not be written to the file; `message` is a sentence for the user.
+    void saveFailed(const QString& message);
 
 private:
     void load();

@@ -3,6 +3,7 @@
 #include "ViewRegistry.h"
 #include "WindowLayers.h"
 #include "app/canvas/CanvasRegistration.h"
+#include "app/character/CharacterArea.h"
 #include "app/generate/GenerationControls.h"
 #include "app/generate/GenerationRun.h"
 #include "app/home/CasesArea.h"
@@ -39,6 +40,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerEngineTools(registry);
     registerImageToolsUI(registry);
     registerPrefs(registry);
+    registerCharacter(registry);
 }
 
 }  // namespace kelmora

@@ -410,6 +410,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += imageToolsBoards(scratchDir);
     all += casesBoards(scratchDir);
     all += prefsBoards();
+    all += characterBoards(scratchDir);
     return all;
 }
 

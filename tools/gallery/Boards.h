@@ -56,4 +56,6 @@ QList<Board> imageToolsBoards(const QString& scratchDir);
 // The projects, Private Mode, API keys, preferences and storage panels (PrefsBoards.cpp).
 QList<Board> prefsBoards();
 
+// The character studio in the whole window (CharacterBoards.cpp).
+QList<Board> characterBoards(const QString& scratchDir);
 }  // namespace kelmora::gallery

@@ -1,0 +1,92 @@
+#pragma once
+// Small controls of the character studio: the on/off switch, the segmented picker, the stepper
+// with a worded label, the labelled field row and the section card every section sits in.
+
+#include <QAbstractButton>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+
+namespace kelmora {
+
+class PanelSection;
+
+namespace character {
+
+// A capsule switch: the accent fill and the knob on the right while on.
+class SwitchToggle : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit SwitchToggle(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {34, 20}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// A row of segments, one checked; `chosen` fires with the segment's value when the user picks.
+class SegmentedPicker : public QWidget {
+    Q_OBJECT
+public:
+    SegmentedPicker(const QStringList& labels, const QStringList& values, QWidget* parent);
+    void setValue(const QString& value);
+    QString value() const;
+    QPushButton* segment(const QString& value) const;
+
+signals:
+    void chosen(const QString& value);
+
+private:
+    QStringList m_values;
+    QButtonGroup* m_group;
+};
+
+// − label + in a row; the label is made from the value by `text`.
+class Stepper : public QWidget {
+    Q_OBJECT
+public:
+    Stepper(int minimum, int maximum, int step, std::function<QString(int)> text, QWidget* parent);
+    int value() const { return m_value; }
+    void setValue(int value);
+    QPushButton* minusButton() const { return m_minus; }
+    QPushButton* plusButton() const { return m_plus; }
+    QLabel* label() const { return m_label; }
+
+signals:
+    void valueEdited(int value);
+
+private:
+    void sync();
+    int m_min, m_max, m_step, m_value;
+    std::function<QString(int)> m_text;
+    QLabel* m_label;
+    QPushButton* m_minus;
+    QPushButton* m_plus;
+};
+
+// Title in a 62-pixel dim column, the control taking the rest, then a 20-pixel accessory slot
+// (left empty when none is given, so controls line up).
+QWidget* fieldRow(const QString& title, QWidget* control, QWidget* accessory, QWidget* parent);
+// The studio's section card with a title and an optional info tooltip.
+PanelSection* section(const QString& title, const std::optional<QString>& info, QWidget* parent);
+// 10-pixel dim note text, wrapping.
+QLabel* note(const QString& text, QWidget* parent);
+// The system orange.
+QColor orange();
+
+// Asks for a folder (or a PNG or JPEG image) with a window-modal file dialog whose accept button
+// reads `acceptLabel`, and calls `chosen` with the absolute path; a cancelled dialog calls
+// nothing. Tests replace the dialog with setChooser.
+using Chooser = std::function<void(QWidget* parent, bool folder, const QString& acceptLabel,
+                                   std::function<void(const QString&)> chosen)>;
+void choose(QWidget* parent, bool folder, const QString& acceptLabel,
+            std::function<void(const QString&)> chosen);
+void setChooser(Chooser chooser);
+
+}  // namespace character
+}  // namespace kelmora

@@ -1,0 +1,283 @@
+#include "InfluencerRuns.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <chrono>
+
+#include "CaptionTables.h"
+#include "InfluencerPresets.h"
+#include "InfluencerRules.h"
+#include "InfluencerState.h"
+#include "PersonaFolder.h"
+#include "StylePresets.h"
+#include "app/generate/BusyGate.h"
+#include "app/window/WindowContext.h"
+#include "engine/core/EngineClient.h"
+#include "engine/media/EngineImageTools.h"
+#include "kit/AppPaths.h"
+#include "kit/InfluencerLogic.h"
+#include "kit/StudioModel.h"
+
+namespace kelmora {
+
+namespace {
+
+QString trimmedWhite(const QString& s) {
+    return s.trimmed();
+}
+
+QString captionOf(const QString& sceneID, const QString& label, const QString& screenCategory) {
+    return InfluencerLogic::caption(label,
+                                    InfluencerRules::captionCategory(sceneID, screenCategory),
+                                    QRandomGenerator::global()->bounded(1000), CAPTION_TEMPLATES(),
+                                    CAPTION_GENERIC_TAGS(), CAPTION_TAGS_BY_CATEGORY());
+}
+
+}  // namespace
+
+InfluencerRuns::ModelSnapshot InfluencerRuns::ModelSnapshot::of(const StudioModel& m) {
+    return {m.selectedModelID(), m.prompt(),   m.negativePrompt(), m.width(),
+            m.height(),          m.seedText(), m.steps(),          m.guidance(),
+            m.initImagePath(),   m.strength(), m.selectedLoras()};
+}
+
+void InfluencerRuns::ModelSnapshot::restore(StudioModel& m) const {
+    m.setSelectedModelID(modelID);
+    m.setPrompt(prompt);
+    m.setNegativePrompt(negativePrompt);
+    m.setWidth(width);
+    m.setHeight(height);
+    m.setSeedText(seedText);
+    m.setSteps(steps);
+    m.setGuidance(guidance);
+    m.setInitImagePath(initImagePath);
+    m.setStrength(strength);
+    m.setSelectedLoras(loras);
+}
+
+InfluencerRuns::InfluencerRuns(WindowContext& context, InfluencerState& state, Enqueue onEnqueue,
+                               Finish onFinish, QObject* parent)
+    : QObject(parent),
+      m_context(context),
+      m_state(state),
+      m_onEnqueue(std::move(onEnqueue)),
+      m_onFinish(std::move(onFinish)) {}
+
+bool InfluencerRuns::canStart() const {
+    const std::optional<Persona> p = m_state.selectedPersona();
+    if (!p || p->facePrompt.trimmed().isEmpty()) return false;
+    return !BusyGate::forWindow(m_context).busy();
+}
+
+QSize InfluencerRuns::detailSize(int width, int height) {
+    const int longer = std::max(width, height);
+    const double f = double(std::min(2 * longer, detailMaxSide)) / std::max(longer, 1);
+    return {InfluencerRules::gridSide(f * width), InfluencerRules::gridSide(f * height)};
+}
+
+std::optional<QString> InfluencerRuns::configureModel(const Persona& p) {
+    StudioModel& model = m_context.model();
+    EngineClient& engine = m_context.engine();
+    const QString c = m_state.effectiveModelCkpt();
+    QString m = model.selectedModelID();
+    if (!c.isEmpty() && InfluencerRules::isInstalled(c, engine.dtModels())) {
+        model.setSelectedModelID(c);
+        m = c;
+    }
+    if (p.loraFile.isEmpty()) {
+        model.setSelectedLoras({});
+    } else if (InfluencerLogic::loraMatchesModel(p.loraFile, m)) {
+        model.setSelectedLoras({LoRARef{p.loraFile, p.loraWeight}});
+    } else {
+        QStringList names;
+        for (const LoRAFile& l : engine.loras()) names.append(l.file);
+        const std::optional<QString> best = InfluencerLogic::bestRealismLora(m, names);
+        model.setSelectedLoras(best ? QList<LoRARef>{LoRARef{*best, p.loraWeight}}
+                                    : QList<LoRARef>{});
+    }
+    if (InfluencerRules::ignoresNegative(c)) {
+        model.setNegativePrompt(QString());
+    } else {
+        QString neg = p.negativePrompt;
+        while (neg.startsWith(QLatin1Char(' ')) || neg.startsWith(QLatin1Char('\t')))
+            neg.remove(0, 1);
+        while (neg.endsWith(QLatin1Char(' ')) || neg.endsWith(QLatin1Char('\t'))) neg.chop(1);
+        const QString realism = QString(InfluencerLogic::realismNegative);
+        model.setNegativePrompt(neg.isEmpty() ? realism : neg + QStringLiteral(", ") + realism);
+    }
+    model.setSteps(m_state.stepsOverride() >= 1 ? int(m_state.stepsOverride()) : 0);
+    model.setGuidance(
+        InfluencerRules::ignoresCFG(c) || m_state.cfgOverride() < 0.25 ? 0 : m_state.cfgOverride());
+    const QSize size = InfluencerRules::baseDims(m_state.aspect(), m_state.quality());
+    model.setWidth(size.width());
+    model.setHeight(size.height());
+    if (p.referenceImagePath && QFileInfo::exists(*p.referenceImagePath))
+        return p.referenceImagePath;
+    return std::nullopt;
+}
+
+std::optional<InfluencerRuns::Setup> InfluencerRuns::prepare() {
+    const std::optional<Persona> persona = m_state.selectedPersona();
+    if (!persona || trimmedWhite(persona->facePrompt).isEmpty()) return std::nullopt;
+    if (const std::optional<QString> reason = BusyGate::forWindow(m_context).reason()) {
+        m_state.setRunError(*reason);
+        return std::nullopt;
+    }
+    StudioModel& model = m_context.model();
+    PersonaFolder::ensureFolder(*persona);
+    model.setSelectedProject(InfluencerRules::personaProject(*persona));
+    if (!InfluencerRules::isInstalled(m_state.effectiveModelCkpt(),
+                                      m_context.engine().dtModels())) {
+        m_state.setRunError(notInstalledText);
+        return std::nullopt;
+    }
+    Setup setup{*persona, std::nullopt, ModelSnapshot::of(model)};
+    setup.reference = configureModel(*persona);
+    m_state.setRunError(std::nullopt);
+    return setup;
+}
+
+void InfluencerRuns::generate() {
+    generateTask();
+}
+
+void InfluencerRuns::generatePack() {
+    generatePackTask();
+}
+
+QCoro::Task<> InfluencerRuns::generateTask() {
+    const std::optional<Persona> persona = m_state.selectedPersona();
+    if (!persona || trimmedWhite(persona->facePrompt).isEmpty()) co_return;
+    const QString category = m_state.category();
+    const QString scene = m_state.scene();
+    const bool custom = category == InfluencerRules::customCategory;
+    const QString label = InfluencerRules::sceneLabel(category, scene);
+    const QString sceneText =
+        custom ? m_state.customScene().trimmed() : InfluencerRules::sceneDescription(scene);
+    const QString prompt = InfluencerLogic::assemblePrompt(
+        trimmedWhite(persona->facePrompt), sceneText, m_state.outfit(), m_state.pose());
+    const int variations = m_state.variations();
+    std::optional<Setup> setup = prepare();
+    if (!setup) co_return;
+    auto next = [=](int i) {
+        return Shot{prompt, InfluencerRules::shotJobLabel(i, variations),
+                    captionOf(scene, label, category), i};
+    };
+    co_await runShots(std::move(*setup), next, std::max(1, variations));
+}
+
+QCoro::Task<> InfluencerRuns::generatePackTask() {
+    const std::optional<Persona> persona = m_state.selectedPersona();
+    if (!persona || trimmedWhite(persona->facePrompt).isEmpty()) co_return;
+    const QString category = m_state.category();
+    const QList<InfluencerScenePreset> pool = InfluencerRules::scenesIn(
+        category == InfluencerRules::customCategory ? InfluencerRules::allCategory : category,
+        m_state.favorites());
+    if (pool.isEmpty()) co_return;
+    const int count = m_state.packCount();
+    std::optional<Setup> setup = prepare();
+    if (!setup) co_return;
+    const QString face = trimmedWhite(persona->facePrompt);
+    const bool locked = persona->lockedSeed.has_value();
+    auto next = [=](int i) {
+        auto* random = QRandomGenerator::global();
+        const InfluencerScenePreset& row = pool.at(random->bounded(int(pool.size())));
+        const StyleOption& outfit =
+            OUTFIT_PRESETS().at(random->bounded(int(OUTFIT_PRESETS().size())));
+        const StyleOption& pose = POSE_PRESETS().at(random->bounded(int(POSE_PRESETS().size())));
+        return Shot{InfluencerLogic::assemblePrompt(face, row.prompt, outfit.prompt, pose.prompt),
+                    InfluencerRules::packJobLabel(i, count, row.label),
+                    captionOf(row.id, row.label, category), locked ? 0 : i};
+    };
+    co_await runShots(std::move(*setup), next, std::max(1, count));
+}
+
+QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> next, int count) {
+    WindowContext& ctx = m_context;
+    const std::shared_ptr<StudioModel> model = ctx.app.model();
+    const std::shared_ptr<Clock> clock = ctx.app.sharedClock();
+    const QPointer<EngineClient> engine(&ctx.engine());
+    // Nothing else may change the settings until they are back.
+    std::optional<BusyGate::Lease> lease = BusyGate::forWindow(ctx).tryLease(busyReason);
+    struct Restore {
+        ModelSnapshot saved;
+        std::shared_ptr<StudioModel> model;
+        bool done = false;
+        void now() {
+            if (!done) saved.restore(*model);
+            done = true;
+        }
+        ~Restore() { now(); }
+    } restore{setup.snapshot, model};
+
+    const QPointer<InfluencerRuns> self(this);
+    const QPointer<InfluencerState> state(&m_state);
+    const Enqueue enqueue = m_onEnqueue;
+    const Finish finish = m_onFinish;
+    const QString quality = m_state.quality();
+    const QSize base = InfluencerRules::baseDims(m_state.aspect(), quality);
+    const QString watermark = m_state.watermark();
+    const QString root = AppPaths::projectsRoot();
+    emit runningChanged();
+
+    co_await model->refresh();
+    for (int i = 0; i < count; ++i) {
+        const Shot shot = next(i);
+        model->setSeedText(InfluencerRules::seedTextFor(setup.persona.lockedSeed, shot.seedIndex));
+        if (setup.reference) {
+            model->setInitImagePath(*setup.reference);
+            if (!InfluencerRules::isEditModel(model->selectedModelID()))
+                model->setStrength(referenceStrength);
+        } else {
+            model->setInitImagePath(std::nullopt);
+        }
+        model->setPrompt(shot.prompt);
+        const QUuid job = enqueue(shot.label);
+        const qsizetype before = model->history().size();
+        co_await model->generate();
+        finish(job, model->lastError());
+        if (model->lastError()) break;
+
+        const QList<StoredGeneration> history = model->history();
+        if (quality == QLatin1String("4k") && history.size() > before && !history.isEmpty()) {
+            const StoredGeneration b = history.first();
+            co_await clock->sleep(std::chrono::milliseconds(400));
+            const QUuid detail = enqueue(detailJobLabel);
+            const QSize size = detailSize(b.width, b.height);
+            model->setInitImagePath(model->imageURL(b));
+            model->setWidth(size.width());
+            model->setHeight(size.height());
+            model->setStrength(detailStrength);
+            co_await model->generate();
+            finish(detail, model->lastError());
+            if (!model->lastError() && !model->history().isEmpty()) {
+                const StoredGeneration h = model->history().first();
+                if (std::max(h.width, h.height) < upscaleBelow && engine) {
+                    const QUuid up = enqueue(finishJobLabel);
+                    EngineImageTools tools(*engine);
+                    const std::optional<QString> failed =
+                        co_await tools.upscaleImage(model->selectedProject(), h.file, 2);
+                    co_await model->refresh();
+                    finish(up, failed);
+                }
+            }
+            model->setWidth(base.width());
+            model->setHeight(base.height());
+        }
+        PersonaFolder::writeCaption(shot.caption, watermark, model->history(), root);
+        if (model->lastError()) break;
+    }
+
+    const std::optional<QString> error = model->lastError();
+    restore.now();
+    co_await model->refresh();
+    if (lease) lease->release();
+    if (state) {
+        state->setRunError(error);
+        state->generateCaption();
+    }
+    if (self) emit runningChanged();
+}
+
+}  // namespace kelmora

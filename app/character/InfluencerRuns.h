@@ -1,0 +1,115 @@
+#pragma once
+// The character studio's production: single shots (1 to 8 variations of the chosen scene,
+// outfit and pose) and content packs (2 to 30 images, each with a random scene of the chosen
+// category and a random outfit and pose) of the current persona.
+//
+// A run writes the shared generation settings (the persona's model, LoRA, negative prompt,
+// steps, guidance, size, seed and reference image), awaits one image at a time and shows each
+// as a job of the window's queue through the two callbacks the studio was given. It holds the
+// window's busy gate from start to end, so no other run or settings-changing tool starts
+// meanwhile, and it puts the user's settings back once at the end, after success, failure or a
+// cancelled generation alike. With quality "4k" each image is re-rendered at up to 2048 pixels
+// from itself and then upscaled ×2 by the engine. Every image gets its caption kit file.
+//
+//     runs->generate();                 // returns at once
+//     co_await runs->generateTask();    // the same, awaitable (tests)
+//
+// Main thread only.
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "kit/Models.h"
+#include "kit/Persona.h"
+
+namespace kelmora {
+
+class InfluencerState;
+class StudioModel;
+struct WindowContext;
+
+class InfluencerRuns : public QObject {
+    Q_OBJECT
+
+public:
+    using Enqueue = std::function<QUuid(const QString&)>;
+    using Finish = std::function<void(const QUuid&, const std::optional<QString>&)>;
+
+    static inline const QString notInstalledText =
+        QStringLiteral("This persona's model isn't installed — download it in Models, then retry.");
+    // What the busy gate says while a run holds it.
+    static inline const QString busyReason = QStringLiteral("The character studio is generating.");
+    static inline const QString detailJobLabel = QStringLiteral("4K detail pass");
+    static inline const QString finishJobLabel = QStringLiteral("4K finish");
+    static constexpr double referenceStrength = 0.3;
+    static constexpr double detailStrength = 0.35;
+    static constexpr int detailMaxSide = 2048;
+    static constexpr int upscaleBelow = 3200;
+
+    // The shared generation settings a run changes, saved before and written back after it.
+    struct ModelSnapshot {
+        QString modelID;
+        QString prompt;
+        QString negativePrompt;
+        int width = 0;
+        int height = 0;
+        QString seedText;
+        int steps = 0;
+        double guidance = 0;
+        std::optional<QString> initImagePath;
+        double strength = 0;
+        QList<LoRARef> loras;
+        bool operator==(const ModelSnapshot&) const = default;
+        static ModelSnapshot of(const StudioModel& model);
+        void restore(StudioModel& model) const;
+    };
+
+    InfluencerRuns(WindowContext& context, InfluencerState& state, Enqueue onEnqueue,
+                   Finish onFinish, QObject* parent);
+
+    // Whether the buttons may start a run: a persona with a face prompt and an open gate.
+    bool canStart() const;
+
+    void generate();
+    void generatePack();
+    QCoro::Task<> generateTask();
+    QCoro::Task<> generatePackTask();
+
+    // The "4k" detail pass's size for a base picture: ×min(2, 2048 / longer side) on the grid.
+    static QSize detailSize(int width, int height);
+
+signals:
+    // A run started or ended.
+    void runningChanged();
+
+private:
+    struct Shot {
+        QString prompt;
+        QString label;
+        QString caption;
+        qint64 seedIndex = 0;
+    };
+    struct Setup {
+        Persona persona;
+        std::optional<QString> reference;
+        ModelSnapshot snapshot;
+    };
+    // The checks and settings shared by both runs; none when the run does not start.
+    std::optional<Setup> prepare();
+    std::optional<QString> configureModel(const Persona& persona);
+    QCoro::Task<> runShots(Setup setup, std::function<Shot(int)> next, int count);
+
+    WindowContext& m_context;
+    InfluencerState& m_state;
+    Enqueue m_onEnqueue;
+    Finish m_onFinish;
+};
+
+}  // namespace kelmora

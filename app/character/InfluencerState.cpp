@@ -1,0 +1,143 @@
+#include "InfluencerState.h"
+
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QVariant>
+
+#include "CaptionTables.h"
+#include "InfluencerPresets.h"
+#include "InfluencerRules.h"
+#include "StylePresets.h"
+#include "kit/InfluencerLogic.h"
+
+namespace kelmora {
+
+namespace {
+
+QSet<QString> readFavorites() {
+    const QVariant stored = QSettings().value(InfluencerState::favoritesKey);
+    // Only a list of texts counts; anything else is no favourites.
+    if (!stored.isValid() || stored.typeId() != QMetaType::QStringList) {
+        if (stored.typeId() != QMetaType::QVariantList) return {};
+        QSet<QString> out;
+        for (const QVariant& v : stored.toList()) {
+            if (v.typeId() != QMetaType::QString) return {};
+            out.insert(v.toString());
+        }
+        return out;
+    }
+    const QStringList list = stored.toStringList();
+    return QSet<QString>(list.begin(), list.end());
+}
+
+}  // namespace
+
+InfluencerState::InfluencerState(const QString& personasFile, QObject* parent)
+    : QObject(parent), m_store(new PersonaStore(personasFile, this)), m_favorites(readFavorites()) {
+    // A personas file that could not be read is set aside; the user hears where it went.
+    if (!m_store->notice().isEmpty()) m_runError = m_store->notice();
+    connect(m_store, &PersonaStore::personasChanged, this, &InfluencerState::changed);
+    connect(m_store, &PersonaStore::saveFailed, this,
+            [this](const QString& message) { setRunError(message); });
+}
+
+void InfluencerState::setSelectedPersonaID(const std::optional<QUuid>& id) {
+    if (id == m_selectedPersonaID) return;
+    m_selectedPersonaID = id;
+    // A model chosen for one persona never carries over to another.
+    m_modelOverride.clear();
+    emit changed();
+}
+
+std::optional<Persona> InfluencerState::selectedPersona() const {
+    if (m_selectedPersonaID)
+        if (std::optional<Persona> p = m_store->persona(*m_selectedPersonaID)) return p;
+    if (m_store->personas().isEmpty()) return std::nullopt;
+    return m_store->personas().first();
+}
+
+void InfluencerState::shown() {
+    if (m_selectedPersonaID || m_store->personas().isEmpty()) return;
+    setSelectedPersonaID(m_store->personas().first().id);
+}
+
+std::optional<QString> InfluencerState::errorLine(const std::optional<QString>& modelError) const {
+    return m_runError ? m_runError : modelError;
+}
+
+void InfluencerState::saveFromEditor(const Persona& persona) {
+    if (m_store->persona(persona.id))
+        m_store->update(persona);
+    else
+        m_store->add(persona);
+    setSelectedPersonaID(persona.id);
+}
+
+void InfluencerState::duplicate(const Persona& persona) {
+    const Persona copy = m_store->duplicate(persona);
+    setSelectedPersonaID(copy.id);
+}
+
+void InfluencerState::confirmDelete() {
+    if (m_personaToDelete) m_store->remove(m_personaToDelete->id);
+    const QList<Persona>& list = m_store->personas();
+    setSelectedPersonaID(list.isEmpty() ? std::nullopt : std::optional<QUuid>(list.first().id));
+    setPersonaToDelete(std::nullopt);
+}
+
+void InfluencerState::setSeedLocked(bool locked) {
+    std::optional<Persona> p = selectedPersona();
+    if (!p || p->lockedSeed.has_value() == locked) return;
+    p->lockedSeed = locked ? std::optional<qint64>(InfluencerRules::randomSeed()) : std::nullopt;
+    m_store->update(*p);
+}
+
+void InfluencerState::drawNewSeed() {
+    std::optional<Persona> p = selectedPersona();
+    if (!p || !p->lockedSeed) return;
+    p->lockedSeed = InfluencerRules::randomSeed();
+    m_store->update(*p);
+}
+
+void InfluencerState::chooseCategory(const QString& category) {
+    const QString scene = InfluencerRules::sceneAfterCategoryChange(category, m_scene, m_favorites);
+    const bool moved = scene != m_scene || category != m_category;
+    m_category = category;
+    m_scene = scene;
+    if (moved) emit changed();
+}
+
+void InfluencerState::toggleFavorite(const QString& sceneID) {
+    if (!m_favorites.remove(sceneID)) m_favorites.insert(sceneID);
+    QStringList list(m_favorites.begin(), m_favorites.end());
+    list.sort();
+    QSettings().setValue(favoritesKey, list);
+    emit changed();
+}
+
+void InfluencerState::luckyDraw() {
+    auto* random = QRandomGenerator::global();
+    const QString drawFrom =
+        m_category == InfluencerRules::customCategory ? InfluencerRules::allCategory : m_category;
+    const QList<InfluencerScenePreset> scenes = InfluencerRules::scenesIn(drawFrom, m_favorites);
+    if (!scenes.isEmpty()) m_scene = scenes.at(random->bounded(int(scenes.size()))).id;
+    m_outfit = OUTFIT_PRESETS().at(random->bounded(int(OUTFIT_PRESETS().size()))).prompt;
+    m_pose = POSE_PRESETS().at(random->bounded(int(POSE_PRESETS().size()))).prompt;
+    emit changed();
+}
+
+QString InfluencerState::effectiveModelCkpt() const {
+    return InfluencerRules::effectiveModelCkpt(m_modelOverride, selectedPersona());
+}
+
+QString InfluencerState::captionFor(const QString& sceneID, const QString& label) const {
+    return InfluencerLogic::caption(label, InfluencerRules::captionCategory(sceneID, m_category),
+                                    QRandomGenerator::global()->bounded(1000), CAPTION_TEMPLATES(),
+                                    CAPTION_GENERIC_TAGS(), CAPTION_TAGS_BY_CATEGORY());
+}
+
+void InfluencerState::generateCaption() {
+    setCaption(captionFor(m_scene, InfluencerRules::sceneLabel(m_category, m_scene)));
+}
+
+}  // namespace kelmora

@@ -1,0 +1,372 @@
+// Shots, content packs and LoRA training of the character studio in the real window on the
+// stand-in engine: the seeds and sizes each image is asked with, the job labels, a failure in
+// the middle of a shot, the 4K finishing, the busy gate held for the whole run, the user's
+// settings put back afterwards, and a training run that attaches its LoRA only when it worked.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "StudioWindow.h"
+#include "TestEnv.h"
+#include "app/character/InfluencerRules.h"
+#include "app/character/InfluencerRuns.h"
+#include "app/character/PersonaEditSheet.h"
+#include "app/character/PersonaTraining.h"
+#include "app/generate/BusyGate.h"
+#include "app/generate/GenerationState.h"
+#include "kit/AppPaths.h"
+
+using namespace kelmora;
+using namespace kelmora::test;
+
+namespace {
+
+// What the studio model held when a generation started.
+struct Asked {
+    QString seedText;
+    QSize size;
+    double strength = 0;
+    std::optional<QString> init;
+    QString prompt;
+};
+
+struct RunsWindow {
+    // Before the window: its studio reads the files when it opens.
+    bool fresh = (freshStudioFiles(), true);
+    WindowFixture f;
+    InfluencerView* v = nullptr;
+    QList<Asked> asked;
+    QStringList labels;
+
+    RunsWindow() {
+        QSettings().setValue(QStringLiteral("coach_persona"), true);
+        f.app->window().resize(1280, 900);
+        f.app->window().show();
+        run(f.view().autoStartEngineOnce());
+        EXPECT_TRUE(waitUntil([&] { return f.view().engine().online(); }, 10000));
+        v = openStudio(f.view());
+        if (!v) return;
+        StudioModel& m = model();
+        QObject::connect(&m, &StudioModel::isGeneratingChanged, &m, [this, &m] {
+            if (m.isGenerating())
+                asked.append({m.seedText(),
+                              {m.width(), m.height()},
+                              m.strength(),
+                              m.initImagePath(),
+                              m.prompt()});
+        });
+        GenerationState& gen = f.state().generation();
+        QObject::connect(&gen, &GenerationState::genQueueChanged, &gen, [this, &gen] {
+            for (const GenJob& j : gen.genQueue())
+                if (!seen.contains(j.id)) {
+                    seen.insert(j.id);
+                    labels.append(j.label);
+                }
+        });
+        // A persona on the studio's active model (the shipped ones name a checkpoint the
+        // stand-in has not downloaded).
+        Persona runner = InfluencerRules::blankPersona(QString());
+        runner.name = "Runner";
+        runner.facePrompt = "a calm face with short dark hair";
+        v->state().saveFromEditor(runner);
+        // Small and quick unless a test asks for more.
+        v->state().setQuality("standard");
+        v->state().setAspect("1:1");
+    }
+    QSet<QUuid> seen;
+    StudioModel& model() { return f.view().model(); }
+    InfluencerRuns& runs() { return v->runs(); }
+    // The finished jobs, oldest first, as (label, error).
+    QList<std::pair<QString, std::optional<QString>>> jobs() {
+        QList<std::pair<QString, std::optional<QString>>> out;
+        for (const GenJob& j : f.state().generation().genQueue()) out.prepend({j.label, j.error});
+        return out;
+    }
+    QStringList captionFiles() {
+        const Persona p = *v->state().selectedPersona();
+        return QDir(QDir(AppPaths::projectsRoot()).filePath(InfluencerRules::personaProject(p)))
+            .entryList({"*.txt"}, QDir::Files);
+    }
+    void userSettings() {
+        StudioModel& m = model();
+        m.setPrompt("my own prompt");
+        m.setNegativePrompt("my negative");
+        m.setWidth(640);
+        m.setHeight(512);
+        m.setSeedText("123");
+        m.setSteps(17);
+        m.setGuidance(4.5);
+        m.setInitImagePath(std::nullopt);
+        m.setStrength(0.6);
+        m.setSelectedLoras({LoRARef{"mine.safetensors", 0.4}});
+    }
+};
+
+}  // namespace
+
+TEST(InfluencerRuns, ShotVariationsStepThroughTheLockedSeedAndRestoreEverySetting) {
+    RunsWindow w;
+    ASSERT_TRUE(w.v);
+    w.v->state().setSeedLocked(true);
+    const qint64 seed = *w.v->state().selectedPersona()->lockedSeed;
+    w.v->state().setVariations(3);
+    w.userSettings();
+    const InfluencerRuns::ModelSnapshot before = InfluencerRuns::ModelSnapshot::of(w.model());
+
+    auto* button = child<QPushButton>(w.v, "generateButton");
+    ASSERT_TRUE(button->isEnabled());
+    bool closedDuringRun = true;
+    QObject::connect(&w.model(), &StudioModel::isGeneratingChanged, &w.model(), [&] {
+        closedDuringRun =
+            closedDuringRun && BusyGate::forWindow(w.f.context()).busy() && !button->isEnabled();
+    });
+    click(button);
+    ASSERT_TRUE(waitUntil(
+        [&] { return w.jobs().size() == 3 && !BusyGate::forWindow(w.f.context()).busy(); }));
+    EXPECT_TRUE(closedDuringRun);
+    EXPECT_TRUE(button->isEnabled());
+
+    EXPECT_EQ(w.labels, (QStringList{"Influencer 1/3", "Influencer 2/3", "Influencer 3/3"}));
+    ASSERT_EQ(w.asked.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(w.asked[i].seedText, InfluencerRules::seedTextFor(seed, i));
+        EXPECT_EQ(w.asked[i].size, QSize(1024, 1024));
+        EXPECT_EQ(w.asked[i].init, std::nullopt);
+    }
+    EXPECT_EQ(w.captionFiles().size(), 3);
+    EXPECT_EQ(InfluencerRuns::ModelSnapshot::of(w.model()), before);
+    EXPECT_EQ(w.model().selectedProject(),
+              InfluencerRules::personaProject(*w.v->state().selectedPersona()));
+    EXPECT_TRUE(w.v->state().caption());
+    EXPECT_FALSE(w.v->state().runError());
+}
+
+TEST(InfluencerRuns, PackSendsOneSeedWhenLockedAndNoneOtherwise) {
+    RunsWindow w;
+    ASSERT_TRUE(w.v);
+    for (bool locked : {true, false}) {
+        w.asked.clear();
+        w.labels.clear();
+        w.v->state().setSeedLocked(locked);
+        w.v->state().setPackCount(6);
+        const std::optional<qint64> seed = w.v->state().selectedPersona()->lockedSeed;
+        click(child<QPushButton>(w.v, "packButton"));
+        ASSERT_TRUE(waitUntil(
+            [&] { return w.labels.size() == 6 && !BusyGate::forWindow(w.f.context()).busy(); }));
+        ASSERT_EQ(w.asked.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(w.asked[i].seedText,
+                      locked ? QString::number(*seed % 2147483647) : QString());
+            EXPECT_TRUE(w.labels[i].startsWith(QString("Pack %1/6: ").arg(i + 1)))
+                << w.labels[i].toStdString();
+        }
+    }
+}
+
+TEST(InfluencerRuns, AFailedSecondImageStopsTheShotAndRestoresTheSettings) {
+    RunsWindow w;
+    ASSERT_TRUE(w.v);
+    w.v->state().setVariations(3);
+    w.userSettings();
+    const InfluencerRuns::ModelSnapshot before = InfluencerRuns::ModelSnapshot::of(w.model());
+    // The engine goes away while the second image is being made.
+    QObject::connect(&w.model(), &StudioModel::isGeneratingChanged, &w.model(), [&] {
+        if (w.model().isGenerating() && w.asked.size() == 2) w.f.engine.stop();
+    });
+    run(w.runs().generateTask());
+    const auto jobs = w.jobs();
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_EQ(jobs[0].second, std::nullopt);
+    EXPECT_TRUE(jobs[1].second.has_value());
+    EXPECT_EQ(w.captionFiles().size(), 1);
+    EXPECT_EQ(InfluencerRuns::ModelSnapshot::of(w.model()), before);
+    EXPECT_EQ(w.v->state().runError(), w.model().lastError());
+    EXPECT_TRUE(w.v->errorLine()->isVisible());
+    EXPECT_FALSE(BusyGate::forWindow(w.f.context()).busy());
+}
+
+TEST(InfluencerRuns, FourKRendersADetailPassFromTheBaseAndReportsAFailedUpscale) {
+    RunsWindow w;
+    ASSERT_TRUE(w.v);
+    w.v->state().setQuality("4k");
+    w.v->state().setAspect("4:5");
+    w.userSettings();
+    const InfluencerRuns::ModelSnapshot before = InfluencerRuns::ModelSnapshot::of(w.model());
+    run(w.runs().generateTask());
+    ASSERT_EQ(w.asked.size(), 2);
+    EXPECT_EQ(w.asked[0].size, QSize(1344, 1664));
+    EXPECT_EQ(w.asked[1].size, QSize(1600, 2048));
+    EXPECT_DOUBLE_EQ(w.asked[1].strength, 0.35);
+    ASSERT_TRUE(w.asked[1].init);
+    EXPECT_TRUE(w.asked[1].init->endsWith(".png"));
+    EXPECT_EQ(w.asked[1].prompt, w.asked[0].prompt);
+    EXPECT_EQ(w.labels, (QStringList{"Influencer", "4K detail pass", "4K finish"}));
+    // The stand-in's upscale tool is not installed: the finish job says it failed.
+    const auto jobs = w.jobs();
+    ASSERT_EQ(jobs.size(), 3);
+    EXPECT_EQ(jobs[1].second, std::nullopt);
+    EXPECT_TRUE(jobs[2].second.has_value());
+    EXPECT_EQ(w.captionFiles().size(), 1);
+    EXPECT_EQ(InfluencerRuns::ModelSnapshot::of(w.model()), before);
+}
+
+TEST(InfluencerRuns, ModelNotInstalledStopsBeforeAnySettingChanges) {
+    RunsWindow w;
+    ASSERT_TRUE(w.v);
+    Persona p = *w.v->state().selectedPersona();
+    p.modelCkpt = "not_here.ckpt";
+    w.v->state().store().update(p);
+    w.userSettings();
+    const InfluencerRuns::ModelSnapshot before = InfluencerRuns::ModelSnapshot::of(w.model());
+    run(w.runs().generateTask());
+    EXPECT_EQ(w.v->state().runError(), InfluencerRuns::notInstalledText);
+    EXPECT_EQ(w.v->errorLine()->text(), InfluencerRuns::notInstalledText);
+    EXPECT_TRUE(w.labels.isEmpty());
+    EXPECT_EQ(InfluencerRuns::ModelSnapshot::of(w.model()), before);
+}
+
+// ---- training ---------------------------------------------------------------------------------
+
+namespace {
+
+struct TrainingWindow : RunsWindow {
+    QTemporaryDir faces;
+    TrainingWindow() {
+        EngineClient& e = f.view().engine();
+        run(e.downloadDTModel("sd_v1.5_f16.ckpt"));
+        for (int i = 0; i < 8; ++i) run(e.refreshDTModels());
+        character::setChooser(
+            [this](QWidget*, bool, const QString&, std::function<void(const QString&)> chosen) {
+                chosen(faces.path());
+            });
+    }
+    ~TrainingWindow() { character::setChooser({}); }
+    PersonaEditSheet* trainOn(const QString& name) {
+        Persona p = InfluencerRules::blankPersona(QString());
+        p.name = name;
+        v->state().saveFromEditor(p);
+        click(child<QPushButton>(v, "editCharacter"));
+        PersonaEditSheet* sheet = v->editor();
+        click(sheet->findChild<QPushButton*>("datasetButton"));
+        click(sheet->trainButton());
+        return sheet;
+    }
+};
+
+}  // namespace
+
+TEST(PersonaTrainingRun, AttachesTheProducedLoraToTheStoredPersona) {
+    TrainingWindow w;
+    ASSERT_TRUE(w.v);
+    for (int i = 0; i < 3; ++i) {
+        QImage face(32, 32, QImage::Format_RGB32);
+        face.fill(Qt::gray);
+        ASSERT_TRUE(face.save(w.faces.filePath(QString("face%1.png").arg(i))));
+    }
+    PersonaEditSheet* sheet = w.trainOn("Astrid");
+    ASSERT_TRUE(waitUntil([&] {
+        return !sheet->trainMessage()->text().startsWith("Train") &&
+               !sheet->trainMessage()->text().startsWith("Start");
+    }));
+    EXPECT_EQ(sheet->trainMessage()->text(),
+              "✓ LoRA trained, attached, and saved: persona_astrid.safetensors.");
+    const Persona stored = *w.v->state().selectedPersona();
+    EXPECT_EQ(stored.name, "Astrid");
+    EXPECT_EQ(stored.loraFile, "persona_astrid.safetensors");
+    EXPECT_DOUBLE_EQ(stored.loraWeight, 0.85);
+    EXPECT_EQ(sheet->loraPicker()->currentData().toString(), "persona_astrid.safetensors");
+}
+
+TEST(PersonaTrainingRun, AFailedRunAttachesNothing) {
+    TrainingWindow w;
+    ASSERT_TRUE(w.v);
+    // No pictures in the folder: the engine's run ends in "error".
+    PersonaEditSheet* sheet = w.trainOn("Bea");
+    ASSERT_TRUE(
+        waitUntil([&] { return sheet->trainMessage()->text() == PersonaTraining::failedText; }));
+    EXPECT_EQ(w.v->state().selectedPersona()->loraFile, QString());
+}
+
+TEST(PersonaTrainingRun, RequestCarriesExactlySixKeys) {
+    ScriptedStudio s({checkpointRow("sd_v1.5_f16.ckpt", "SD 1.5", "SD1.5", true)});
+    s.server.reply("POST", "/api/dt/train/start", jsonReply(QJsonObject{{"status", "running"}}));
+    s.server.replies(
+        "GET", "/api/dt/train/status",
+        {jsonReply(QJsonObject{{"status", "running"}}), detailReply(500, "hiccup"),
+         jsonReply(QJsonObject{{"status", "done"}, {"produced", "/x/persona_mia.safetensors"}})});
+    s.server.reply(
+        "GET", "/api/dt/loras",
+        jsonReply(QJsonArray{QJsonObject{{"file", "persona_miabel.safetensors"}, {"size_mb", 1}},
+                             QJsonObject{{"file", "persona_mia.safetensors"}, {"size_mb", 1}}}));
+    QTemporaryDir faces;
+    character::setChooser(
+        [&](QWidget*, bool, const QString&, std::function<void(const QString&)> chosen) {
+            chosen(faces.path());
+        });
+    InfluencerView* v = openStudio(s.view());
+    ASSERT_TRUE(v);
+    Persona p = InfluencerRules::blankPersona("missing.ckpt");
+    p.name = "Mia";
+    v->state().saveFromEditor(p);
+    click(child<QPushButton>(v, "editCharacter"));
+    PersonaEditSheet* sheet = v->editor();
+    click(sheet->findChild<QPushButton*>("datasetButton"));
+    click(sheet->trainButton());
+    ASSERT_TRUE(waitUntil([&] { return sheet->trainMessage()->text().startsWith("✓"); }));
+    character::setChooser({});
+    QList<RecordedRequest> starts;
+    for (const RecordedRequest& r : s.server.requests())
+        if (r.path == "/api/dt/train/start") starts.append(r);
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(starts.first().body).object(),
+              (QJsonObject{{"base", "sd_v1.5_f16.ckpt"},
+                           {"dataset", faces.path()},
+                           {"steps", 1000},
+                           {"rank", 16},
+                           {"name", "persona_mia"},
+                           {"dry_run", false}}));
+    // A missed status read does not end the wait; the exact name wins over a longer one.
+    EXPECT_EQ(v->state().selectedPersona()->loraFile, "persona_mia.safetensors");
+    EXPECT_EQ(v->state().selectedPersona()->modelCkpt, "missing.ckpt");
+}
+
+TEST(PersonaTrainingRules, FindsTheLoraOnlyForAFinishedRun) {
+    auto status = [](QString s, std::optional<QString> produced = {}) {
+        TrainStatus t;
+        t.status = std::move(s);
+        t.produced = std::move(produced);
+        return std::optional<TrainStatus>(t);
+    };
+    const QList<LoRAFile> loras{{"persona_anabel.safetensors", 1, {}},
+                                {"persona_ana.safetensors", 1, {}},
+                                {"other.safetensors", 1, {}}};
+    EXPECT_EQ(
+        PersonaTraining::trainedLora(status("done", "/a/other.safetensors"), loras, "persona_ana"),
+        "other.safetensors");
+    EXPECT_EQ(PersonaTraining::trainedLora(status("done"), loras, "persona_ana"),
+              "persona_ana.safetensors");
+    EXPECT_EQ(
+        PersonaTraining::trainedLora(status("error", "/a/other.safetensors"), loras, "persona_ana"),
+        std::nullopt);
+    EXPECT_EQ(PersonaTraining::trainedLora(status("cancelled"), loras, "persona_ana"),
+              std::nullopt);
+    EXPECT_EQ(PersonaTraining::trainedLora(std::nullopt, loras, "persona_ana"), std::nullopt);
+    EXPECT_EQ(PersonaTraining::trainedLora(status("done"), loras, "persona_lora"), std::nullopt);
+    auto model = [](const char* ckpt, bool downloaded) {
+        DTModel m;
+        m.ckpt = ckpt;
+        m.downloaded = downloaded;
+        return m;
+    };
+    const QList<DTModel> models{model("a.ckpt", false), model("b.ckpt", true),
+                                model("c.ckpt", true)};
+    EXPECT_EQ(PersonaTraining::baseFor(models, "c.ckpt"), "c.ckpt");
+    EXPECT_EQ(PersonaTraining::baseFor(models, "a.ckpt"), "b.ckpt");
+    EXPECT_EQ(PersonaTraining::baseFor(models, ""), "b.ckpt");
+    EXPECT_EQ(PersonaTraining::baseFor({}, ""), std::nullopt);
+}

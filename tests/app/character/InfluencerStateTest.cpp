@@ -1,0 +1,216 @@
+// The character studio's state: which persona is current, what choosing another one forgets,
+// duplicates and deletions through the store, the seed lock, the scene pickers with their
+// favourites and Lucky Draw, and a personas file that cannot be written.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "app/character/InfluencerPresets.h"
+#include "app/character/InfluencerRules.h"
+#include "app/character/InfluencerState.h"
+
+using namespace kelmora;
+
+namespace {
+
+struct StateFixture {
+    QTemporaryDir dir;
+    QString file = dir.filePath("personas.json");
+    std::unique_ptr<InfluencerState> state;
+    StateFixture() {
+        QSettings().remove(InfluencerState::favoritesKey);
+        state = std::make_unique<InfluencerState>(file);
+    }
+    QJsonArray onDisk() const {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return QJsonDocument::fromJson(f.readAll()).array();
+    }
+    Persona custom(const QString& name) {
+        Persona p = InfluencerRules::blankPersona(QString());
+        p.name = name;
+        state->store().add(p);
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST(InfluencerState, CurrentPersonaRule) {
+    StateFixture f;
+    const QList<Persona> list = f.state->store().personas();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(f.state->selectedPersona()->id, list.first().id);
+    EXPECT_FALSE(f.state->selectedPersonaID());
+    f.state->shown();
+    EXPECT_EQ(f.state->selectedPersonaID(), list.first().id);
+
+    // A chosen id that is gone leaves the id as it is and falls back to the first persona.
+    const Persona mia = f.custom("Mia");
+    f.state->setSelectedPersonaID(mia.id);
+    EXPECT_EQ(f.state->selectedPersona()->name, "Mia");
+    f.state->store().remove(mia.id);
+    f.state->shown();
+    EXPECT_EQ(f.state->selectedPersonaID(), mia.id);
+    EXPECT_EQ(f.state->selectedPersona()->id, list.first().id);
+}
+
+TEST(InfluencerState, EmptyListHasNoCurrentPersona) {
+    QTemporaryDir dir;
+    InfluencerState state(dir.filePath("personas.json"));
+    const QList<Persona> shipped = state.store().personas();
+    for (const Persona& p : shipped) {
+        Persona copy = p;
+        copy.builtin = false;
+        state.store().update(copy);
+        state.store().remove(p.id);
+    }
+    ASSERT_TRUE(state.store().personas().isEmpty());
+    state.shown();
+    EXPECT_FALSE(state.selectedPersonaID());
+    EXPECT_FALSE(state.selectedPersona());
+}
+
+TEST(InfluencerState, ChoosingAnotherPersonaForgetsTheModelOverride) {
+    StateFixture f;
+    f.state->shown();
+    f.state->setModelOverride("z_image_turbo_1.0_q6p.ckpt");
+    EXPECT_EQ(f.state->effectiveModelCkpt(), "z_image_turbo_1.0_q6p.ckpt");
+    f.state->setSelectedPersonaID(f.state->store().personas().at(1).id);
+    EXPECT_EQ(f.state->modelOverride(), QString());
+    EXPECT_EQ(f.state->effectiveModelCkpt(), f.state->store().personas().at(1).modelCkpt);
+}
+
+TEST(InfluencerState, DuplicateAndDelete) {
+    StateFixture f;
+    const Persona builtin = f.state->store().personas().first();
+    f.state->duplicate(builtin);
+    const Persona copy = f.state->store().personas().last();
+    EXPECT_EQ(copy.name, builtin.name + " copy");
+    EXPECT_FALSE(copy.builtin);
+    EXPECT_EQ(f.state->selectedPersona()->id, copy.id);
+
+    // A shipped persona survives the confirmation; the first persona becomes current.
+    const QJsonArray before = f.onDisk();
+    f.state->setPersonaToDelete(builtin);
+    f.state->confirmDelete();
+    EXPECT_EQ(f.onDisk(), before);
+    EXPECT_EQ(f.state->store().personas().size(), 4);
+    EXPECT_FALSE(f.state->personaToDelete());
+
+    f.state->setPersonaToDelete(copy);
+    f.state->confirmDelete();
+    EXPECT_EQ(f.state->store().personas().size(), 3);
+    EXPECT_EQ(f.state->selectedPersonaID(), f.state->store().personas().first().id);
+}
+
+TEST(InfluencerState, EditorSaveAddsOrReplacesAndChooses) {
+    StateFixture f;
+    Persona fresh = InfluencerRules::blankPersona("m.ckpt");
+    f.state->saveFromEditor(fresh);
+    EXPECT_EQ(f.state->store().personas().last().id, fresh.id);
+    EXPECT_EQ(f.state->selectedPersona()->id, fresh.id);
+    Persona first = f.state->store().personas().first();
+    first.name = "Renamed";
+    f.state->saveFromEditor(first);
+    EXPECT_EQ(f.state->store().personas().first().name, "Renamed");
+    EXPECT_EQ(f.state->store().personas().size(), 4);
+    EXPECT_EQ(f.state->selectedPersona()->id, first.id);
+}
+
+TEST(InfluencerState, SeedLockSwitchWritesTheFile) {
+    StateFixture f;
+    const Persona mia = f.custom("Mia");
+    f.state->setSelectedPersonaID(mia.id);
+    auto stored = [&] { return f.onDisk().last().toObject(); };
+
+    f.state->setSeedLocked(true);
+    const qint64 first = f.state->selectedPersona()->lockedSeed.value_or(0);
+    EXPECT_GE(first, 1);
+    EXPECT_LE(first, 2000000000);
+    EXPECT_EQ(stored().value("lockedSeed").toInteger(), first);
+
+    f.state->drawNewSeed();
+    EXPECT_EQ(stored().value("lockedSeed").toInteger(), *f.state->selectedPersona()->lockedSeed);
+
+    f.state->setSeedLocked(false);
+    EXPECT_FALSE(stored().contains("lockedSeed"));
+    EXPECT_FALSE(f.state->selectedPersona()->lockedSeed);
+    // With the lock off a new seed changes nothing.
+    f.state->drawNewSeed();
+    EXPECT_FALSE(f.state->selectedPersona()->lockedSeed);
+}
+
+TEST(InfluencerState, CategoryChangesAndFavorites) {
+    StateFixture f;
+    EXPECT_EQ(f.state->scene(), "cafe_outdoor");
+    f.state->chooseCategory("Travel & City");
+    EXPECT_EQ(f.state->scene(), "paris_street");
+    f.state->chooseCategory("Custom Scene");
+    EXPECT_EQ(f.state->scene(), "paris_street");
+    f.state->chooseCategory("All");
+    EXPECT_EQ(f.state->scene(), "cafe_outdoor");
+
+    // An empty favourites category keeps the scene, and so does Lucky Draw in it.
+    f.state->chooseCategory("★ Favorites");
+    EXPECT_EQ(f.state->scene(), "cafe_outdoor");
+    f.state->luckyDraw();
+    EXPECT_EQ(f.state->scene(), "cafe_outdoor");
+    EXPECT_FALSE(f.state->outfit().isEmpty());
+    EXPECT_FALSE(f.state->pose().isEmpty());
+
+    f.state->toggleFavorite("santorini");
+    f.state->toggleFavorite("gym_mirror");
+    EXPECT_EQ(QSettings().value(InfluencerState::favoritesKey).toStringList(),
+              (QStringList{"gym_mirror", "santorini"}));
+    f.state->toggleFavorite("gym_mirror");
+    InfluencerState again(f.file);
+    EXPECT_EQ(again.favorites(), QSet<QString>{"santorini"});
+    f.state->luckyDraw();
+    EXPECT_EQ(f.state->scene(), "santorini");
+
+    // Custom Scene draws from every preset and keeps the category.
+    f.state->chooseCategory("Custom Scene");
+    QSet<QString> seen;
+    for (int i = 0; i < 40; ++i) {
+        f.state->luckyDraw();
+        seen.insert(f.state->scene());
+    }
+    EXPECT_GT(seen.size(), 10);
+    EXPECT_EQ(f.state->category(), "Custom Scene");
+}
+
+TEST(InfluencerState, FavoritesReadOnlyFromAListOfTexts) {
+    QSettings().setValue(InfluencerState::favoritesKey, QStringList{"a", "a", "b"});
+    QTemporaryDir dir;
+    EXPECT_EQ(InfluencerState(dir.filePath("p.json")).favorites(), (QSet<QString>{"a", "b"}));
+    QSettings().setValue(InfluencerState::favoritesKey, 42);
+    EXPECT_TRUE(InfluencerState(dir.filePath("p.json")).favorites().isEmpty());
+    QSettings().remove(InfluencerState::favoritesKey);
+}
+
+TEST(InfluencerState, ErrorLineAndUnwritablePersonasFile) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("support");
+    QDir().mkpath(folder);
+    InfluencerState state(QDir(folder).filePath("personas.json"));
+    EXPECT_EQ(state.errorLine(std::nullopt), std::nullopt);
+    EXPECT_EQ(state.errorLine(QStringLiteral("engine said no")), "engine said no");
+
+    // The folder has become a file: the change is reported, not lost silently.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    state.duplicate(state.store().personas().first());
+    ASSERT_TRUE(state.runError());
+    EXPECT_TRUE(state.runError()->startsWith("Couldn't save your personas"))
+        << state.runError()->toStdString();
+    EXPECT_EQ(state.errorLine(QStringLiteral("engine said no")), state.runError());
+}

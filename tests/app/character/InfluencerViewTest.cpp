@@ -1,0 +1,328 @@
+// The character studio in the real window: opened from the rail's Persona chip, its persona
+// cards, menu and delete confirmation, the persona editor (seed field, FLUX and the negative
+// prompt, LoRA options), the consistency card's seed lock, the model section, the scene
+// pickers, the quality steppers, closing and reopening.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "StudioWindow.h"
+#include "app/character/InfluencerRules.h"
+#include "app/character/PersonaCards.h"
+#include "app/character/PersonaEditSheet.h"
+#include "app/design/SymbolButton.h"
+#include "kit/AppPaths.h"
+
+using namespace kelmora;
+using namespace kelmora::test;
+
+namespace {
+
+QJsonArray personasOnDisk() {
+    QFile f(QDir(AppPaths::supportDir()).filePath("personas.json"));
+    f.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(f.readAll()).array();
+}
+
+QList<PersonaCard*> cards(InfluencerView* v) {
+    return v->findChild<QWidget*>("personaCards")->findChildren<PersonaCard*>();
+}
+
+PersonaCard* selectedCard(InfluencerView* v) {
+    for (PersonaCard* c : cards(v))
+        if (c->isSelectedCard()) return c;
+    return nullptr;
+}
+
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// Opens the editor on the current persona with the consistency card's button.
+PersonaEditSheet* openEditor(InfluencerView* v) {
+    click(child<QPushButton>(v, "editCharacter"));
+    return v->editor();
+}
+
+}  // namespace
+
+TEST(InfluencerView, PersonaChipOpensTheStudioWithTheFirstCardCurrent) {
+    ScriptedStudio s;
+    InfluencerView* v = openStudio(s.view());
+    ASSERT_TRUE(v);
+    settle();
+    const QList<Persona> list = v->state().store().personas();
+    ASSERT_EQ(cards(v).size(), 3);
+    EXPECT_EQ(v->state().selectedPersonaID(), list.first().id);
+    ASSERT_TRUE(selectedCard(v));
+    EXPECT_EQ(selectedCard(v)->persona().id, list.first().id);
+    int menus = 0;
+    for (PersonaCard* c : cards(v)) menus += c->menuButton() ? 1 : 0;
+    EXPECT_EQ(menus, 1);
+
+    // Another card: highlighted, carries the menu, and the model chosen before is forgotten.
+    v->state().setModelOverride("x.ckpt");
+    click(cards(v).at(1));
+    settle();
+    EXPECT_EQ(selectedCard(v)->persona().id, list.at(1).id);
+    EXPECT_TRUE(selectedCard(v)->menuButton());
+    EXPECT_EQ(v->state().modelOverride(), QString());
+}
+
+TEST(InfluencerView, MenuDuplicatesAndDeletesWithConfirmation) {
+    ScriptedStudio s;
+    InfluencerView* v = openStudio(s.view());
+    settle();
+    // A shipped persona's menu: Edit and Duplicate only.
+    QMenu* menu = selectedCard(v)->menuButton()->menu();
+    QStringList items;
+    for (QAction* a : menu->actions()) items.append(a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(items, (QStringList{"Edit", "Duplicate"}));
+    menu->actions().at(1)->trigger();
+    settle();
+    ASSERT_EQ(cards(v).size(), 4);
+    PersonaCard* copy = selectedCard(v);
+    EXPECT_EQ(copy, cards(v).last());
+    EXPECT_TRUE(copy->persona().name.endsWith(" copy"));
+    EXPECT_FALSE(copy->persona().builtin);
+
+    items.clear();
+    for (QAction* a : copy->menuButton()->menu()->actions())
+        items.append(a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(items, (QStringList{"Edit", "Duplicate", "-", "Delete"}));
+    copy->menuButton()->menu()->actions().last()->trigger();
+    settle();
+    auto* box = s.view().window()->findChild<QMessageBox*>("deletePersonaBox");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), "Delete this persona?");
+    EXPECT_EQ(box->informativeText(), InfluencerRules::deleteMessage(copy->persona().name));
+    auto* confirm = box->findChild<QPushButton*>("confirmDelete");
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->text(), "Delete " + v->state().store().personas().last().name);
+    click(confirm);
+    settle();
+    EXPECT_EQ(cards(v).size(), 3);
+    EXPECT_EQ(personasOnDisk().size(), 3);
+    EXPECT_EQ(selectedCard(v), cards(v).first());
+}
+
+TEST(InfluencerView, NewCardOpensTheEditorAndCancelAddsNothing) {
+    ScriptedStudio s;
+    InfluencerView* v = openStudio(s.view());
+    settle();
+    click(child(v, "newPersonaCard"));
+    PersonaEditSheet* sheet = v->editor();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->nameField()->text(), "New Character");
+    EXPECT_EQ(sheet->persona().modelCkpt, v->state().store().personas().first().modelCkpt);
+    click(sheet->findChild<QPushButton*>("cancel"));
+    settle();
+    EXPECT_EQ(cards(v).size(), 3);
+
+    click(child(v, "newPersonaCard"));
+    sheet = v->editor();
+    typeInto(sheet->nameField(), "   ");
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    typeInto(sheet->nameField(), " Mia ");
+    click(sheet->saveButton());
+    settle();
+    ASSERT_EQ(cards(v).size(), 4);
+    EXPECT_EQ(v->state().selectedPersona()->name, " Mia ");
+    EXPECT_EQ(selectedCard(v), cards(v).last());
+}
+
+TEST(InfluencerView, EditorSeedField) {
+    ScriptedStudio s;
+    InfluencerView* v = openStudio(s.view());
+    settle();
+    struct Case {
+        bool on;
+        QString text;
+        std::optional<qint64> saved;
+    };
+    const Case cases[] = {
+        {true, " 42 ", 42},          {true, "-7", -7},         {true, "+5", 5},
+        {true, "abc", std::nullopt}, {true, "", std::nullopt}, {true, "42\n", std::nullopt},
+        {false, "42", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        PersonaEditSheet* sheet = openEditor(v);
+        ASSERT_TRUE(sheet);
+        if (sheet->seedSwitch()->isChecked() != c.on) click(sheet->seedSwitch());
+        if (c.on) {
+            sheet->seedField()->setFocus();
+            sheet->seedField()->selectAll();
+            QTest::keyClick(sheet->seedField(), Qt::Key_Backspace);
+            // A typed line end cannot reach a one-line field; the text is set as pasted.
+            if (c.text.contains('\n'))
+                sheet->seedField()->setText(c.text);
+            else
+                QTest::keyClicks(sheet->seedField(), c.text);
+        }
+        click(sheet->saveButton());
+        settle();
+        EXPECT_EQ(v->state().selectedPersona()->lockedSeed, c.saved) << c.text.toStdString();
+    }
+    // A locked seed shows in the editor when it opens again.
+    PersonaEditSheet* sheet = openEditor(v);
+    click(sheet->seedSwitch());
+    typeInto(sheet->seedField(), "7788");
+    click(sheet->saveButton());
+    settle();
+    sheet = openEditor(v);
+    EXPECT_TRUE(sheet->seedSwitch()->isChecked());
+    EXPECT_EQ(sheet->seedField()->text(), "7788");
+    EXPECT_TRUE(sheet->findChild<QLabel*>("builtinBadge"));
+    click(sheet->findChild<QPushButton*>("cancel"));
+}
+
+TEST(InfluencerView, FluxModelDisablesTheNegativeFieldAndKeepsItsText) {
+    ScriptedStudio s({checkpointRow("flux_2_klein_4b_q6p.ckpt", "FLUX.2 klein 4B", "FLUX", true),
+                      checkpointRow("juggernaut_xl.ckpt", "Juggernaut XL", "SDXL", true)},
+                     {"persona_sdxl.safetensors", "flux_realism.safetensors"});
+    InfluencerView* v = openStudio(s.view());
+    settle();
+    PersonaEditSheet* sheet = openEditor(v);
+    ASSERT_TRUE(sheet);
+    const QString negative = sheet->negativeField()->text();
+    pickData(sheet->modelPicker(), "flux_2_klein_4b_q6p.ckpt");
+    EXPECT_FALSE(sheet->negativeField()->isEnabled());
+    EXPECT_EQ(sheet->negativeField()->text(), negative);
+    EXPECT_EQ(sheet->negativeField()->placeholderText(), "This model ignores negative prompts");
+    // Only the FLUX LoRA fits, marked as the realism pick.
+    QStringList loras;
+    for (int i = 0; i < sheet->loraPicker()->count(); ++i)
+        loras.append(sheet->loraPicker()->itemText(i));
+    EXPECT_EQ(loras, (QStringList{"None (prompt only)", "flux_realism.safetensors  ⭐"}));
+    pickData(sheet->modelPicker(), QString());
+    EXPECT_TRUE(sheet->negativeField()->isEnabled());
+    EXPECT_EQ(sheet->loraPicker()->count(), 3);
+    click(sheet->saveButton());
+    settle();
+    EXPECT_EQ(v->state().selectedPersona()->negativePrompt, negative);
+}
+
+TEST(InfluencerView, ConsistencySwitchLocksAndUnlocksTheSeed) {
+    ScriptedStudio s;
+    InfluencerView* v = openStudio(s.view());
+    settle();
+    auto* toggle = child<character::SwitchToggle>(v, "seedLock");
+    const int index = 0;
+    const bool startedLocked = v->state().selectedPersona()->lockedSeed.has_value();
+    if (startedLocked) click(toggle);
+    EXPECT_FALSE(personasOnDisk().at(index).toObject().contains("lockedSeed"));
+    EXPECT_FALSE(child(v, "newSeed")->isVisible());
+    click(toggle);
+    const qint64 seed = personasOnDisk().at(index).toObject().value("lockedSeed").toInteger();
+    EXPECT_GE(seed, 1);
+    EXPECT_LE(seed, 2000000000);
+    EXPECT_EQ(child<QLabel>(v, "seedText")->text(), "Seed: " + QString::number(seed));
+    EXPECT_TRUE(child(v, "newSeed")->isVisible());
+    click(child(v, "newSeed"));
+    EXPECT_EQ(personasOnDisk().at(index).toObject().value("lockedSeed").toInteger(),
+              *v->state().selectedPersona()->lockedSeed);
+    click(toggle);
+    EXPECT_FALSE(personasOnDisk().at(index).toObject().contains("lockedSeed"));
+    EXPECT_EQ(child<QLabel>(v, "seedText")->text(),
+              "Off — each generation may be a different face");
+}
+
+TEST(InfluencerView, ModelSectionPicksTheMostRealisticInstalledModel) {
+    ScriptedStudio s(
+        {checkpointRow("juggernaut_xl_ragnarok_q6p_q8p.ckpt", "Juggernaut", "SDXL", true),
+         checkpointRow("z_image_turbo_1.0_q6p.ckpt", "Z-Image Turbo", "Z-Image", true),
+         checkpointRow("sd_v1.5.ckpt", "SD 1.5", "SD1.5", false)});
+    InfluencerView* v = openStudio(s.view());
+    settle();
+    auto* best = child<QPushButton>(v, "pickRealistic");
+    ASSERT_TRUE(best->isVisible());
+    EXPECT_EQ(best->text(), "Pick the most realistic (Z-Image Turbo)");
+    auto* picker = child<QComboBox>(v, "modelPicker");
+    EXPECT_EQ(picker->count(), 3);
+    EXPECT_EQ(picker->itemText(2), "Z-Image Turbo  ⭐");
+    click(best);
+    EXPECT_EQ(v->state().modelOverride(), "z_image_turbo_1.0_q6p.ckpt");
+    EXPECT_FALSE(best->isVisible());
+    EXPECT_EQ(picker->currentIndex(), 2);
+    EXPECT_EQ(child<QLabel>(v, "modelStatus")->text(),
+              "Selected: Z-Image Turbo · photorealistic ✓");
+    // A distilled model ignores guidance: the slider is off and reads "Auto".
+    EXPECT_FALSE(child(v, "cfgSlider")->isEnabled());
+    EXPECT_EQ(child<QLabel>(v, "cfgValue")->text(), "Auto");
+    pick(picker, 0);
+    EXPECT_EQ(v->state().modelOverride(), QString());
+    EXPECT_TRUE(best->isVisible());
+}
+
+TEST(InfluencerView, ScenePickersAndQualityControls) {
+    ScriptedStudio s;
+    InfluencerView* v = openStudio(s.view());
+    settle();
+    auto* category = child<QComboBox>(v, "categoryPicker");
+    auto* scene = child<QComboBox>(v, "scenePicker");
+    EXPECT_EQ(scene->count(), 366);
+    EXPECT_EQ(scene->currentText(), "Outdoor Cafe");
+    EXPECT_EQ(category->findText("★ Favorites"), -1);
+    pick(category, category->findText("Travel & City"));
+    EXPECT_EQ(v->state().scene(), "paris_street");
+    click(child(v, "favoriteButton"));
+    EXPECT_EQ(child<SymbolButton>(v, "favoriteButton")->symbol(), "star.fill");
+    EXPECT_NE(category->findText("★ Favorites"), -1);
+    pick(category, category->findText("Custom Scene"));
+    EXPECT_TRUE(child(v, "customScene")->isVisible());
+    EXPECT_FALSE(scene->isVisible());
+    EXPECT_EQ(v->state().scene(), "paris_street");
+    typeInto(child<QLineEdit>(v, "customScene"), "on a rooftop");
+    EXPECT_EQ(v->state().customScene(), "on a rooftop");
+
+    // The pack stepper goes by two within 2…30.
+    auto* pack = child<character::Stepper>(v, "packCount");
+    for (int expected : {8, 10}) {
+        click(pack->plusButton());
+        EXPECT_EQ(v->state().packCount(), expected);
+    }
+    for (int i = 0; i < 20; ++i) click(pack->plusButton());
+    EXPECT_EQ(v->state().packCount(), 30);
+    EXPECT_FALSE(pack->plusButton()->isEnabled());
+    for (int i = 0; i < 20; ++i)
+        if (pack->minusButton()->isEnabled()) click(pack->minusButton());
+    EXPECT_EQ(v->state().packCount(), 2);
+    EXPECT_EQ(child<QPushButton>(v, "packButton")->text(), "Generate 2-item Pack");
+    auto* variations = child<character::Stepper>(v, "variations");
+    for (int i = 0; i < 10; ++i)
+        if (variations->plusButton()->isEnabled()) click(variations->plusButton());
+    EXPECT_EQ(v->state().variations(), 8);
+    EXPECT_EQ(child<QPushButton>(v, "generateButton")->text(), "Generate 8 Influencer Images");
+    click(child<character::SegmentedPicker>(v, "qualityPicker")->segment("4k"));
+    EXPECT_EQ(child<QLabel>(v, "outputNote")->text(), "Output: 1344×1664 → 4K upscale");
+    click(child<character::SegmentedPicker>(v, "aspectPicker")->segment("1:1"));
+    EXPECT_EQ(child<QLabel>(v, "outputNote")->text(), "Output: 1536×1536 → 4K upscale");
+}
+
+TEST(InfluencerView, CloseButtonsHideThePanelAndReopeningStartsAfresh) {
+    ScriptedStudio s;
+    InfluencerView* v = openStudio(s.view());
+    settle();
+    click(child(v, "favoriteButton"));
+    typeInto(child<QLineEdit>(v, "handleField"), "@mia");
+    click(child(v, "closeChevron"));
+    EXPECT_FALSE(s.view().state().workspace().showLeftPanel());
+    settle();
+    v = openStudio(s.view());
+    ASSERT_TRUE(v);
+    settle();
+    EXPECT_EQ(v->state().watermark(), QString());
+    EXPECT_EQ(v->state().favorites(), QSet<QString>{"cafe_outdoor"});
+    click(child(v, "closeButton"));
+    EXPECT_FALSE(s.view().state().workspace().showLeftPanel());
+}
