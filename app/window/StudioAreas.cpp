@@ -11,6 +11,7 @@
 #include "app/inpaint/InpaintLayer.h"
 #include "app/library/LibraryArea.h"
 #include "app/library/ModelToolsArea.h"
+#include "app/product/ProductArea.h"
 #include "app/rail/RailColumn.h"
 #include "app/sketch/SketchLayer.h"
 #include "app/tools/ToolsArea.h"
@@ -37,6 +38,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerTools(registry);
     registerEngineTools(registry);
     registerImageToolsUI(registry);
+    registerProductStudio(registry);
 }
 
 }  // namespace kelmora

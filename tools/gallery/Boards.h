@@ -53,5 +53,7 @@ QList<Board> historyBoards(const QString& scratchDir);
 QList<Board> engineToolsBoards(const QString& scratchDir);
 // The replace-background sheet and the image tools' cards (ImageToolsBoards.cpp).
 QList<Board> imageToolsBoards(const QString& scratchDir);
+// The product studio in the whole window (ProductBoards.cpp).
+QList<Board> productBoards(const QString& scratchDir);
 
 }  // namespace kelmora::gallery
