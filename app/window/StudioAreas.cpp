@@ -11,6 +11,7 @@
 #include "app/inpaint/InpaintLayer.h"
 #include "app/library/LibraryArea.h"
 #include "app/library/ModelToolsArea.h"
+#include "app/logo/LogoArea.h"
 #include "app/product/ProductArea.h"
 #include "app/rail/RailColumn.h"
 #include "app/sketch/SketchLayer.h"
@@ -39,6 +40,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerEngineTools(registry);
     registerImageToolsUI(registry);
     registerProductStudio(registry);
+    registerLogoStudio(registry);
 }
 
 }  // namespace kelmora

@@ -410,6 +410,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += imageToolsBoards(scratchDir);
     all += casesBoards(scratchDir);
     all += productBoards(scratchDir);
+    all += logoBoards(scratchDir);
     return all;
 }
 

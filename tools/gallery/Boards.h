@@ -55,5 +55,7 @@ QList<Board> engineToolsBoards(const QString& scratchDir);
 QList<Board> imageToolsBoards(const QString& scratchDir);
 // The product studio in the whole window (ProductBoards.cpp).
 QList<Board> productBoards(const QString& scratchDir);
+// The logo studio in the whole window (LogoBoards.cpp).
+QList<Board> logoBoards(const QString& scratchDir);
 
 }  // namespace kelmora::gallery
