@@ -17,8 +17,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include "Coro.h"
+#include "TestEnv.h"
 #include "SyntheticImages.h"
 #include "app/design/GlassTabs.h"
 #include "app/generate/BusyGate.h"
@@ -62,6 +64,7 @@ QStringList selected(const QList<ChoiceChip*>& chips) {
 }
 
 void clickSegment(GlassTabs* tabs, int index) {
+    QCoreApplication::processEvents();  // a bar just shown is laid out first
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRects()[index].center().toPoint());
 }
 
@@ -73,6 +76,10 @@ struct ProductWindow : ::testing::Test {
     ProductWindow() {
         w.app->window().resize(1560, 940);
         w.app->window().show();
+        // Tests of one program share the projects folder: each works in a project of its own.
+        StudioModel& model = w.context().model();
+        model.setSelectedProject(QUuid::createUuid().toString(QUuid::Id128));
+        run(model.refresh());
     }
     ProductStudioView* open() {
         w.state().workspace().setShowHome(false);
@@ -100,7 +107,10 @@ struct ProductWindow : ::testing::Test {
     }
     void goOnline() {
         run(w.view().engineProcess().autoStartEngineOnce());
-        ASSERT_TRUE(w.context().engine().online());
+        // The window may have asked first: its answer lands a moment later.
+        EngineClient& engine = w.context().engine();
+        waitUntil([&engine] { return engine.online(); });
+        ASSERT_TRUE(engine.online());
         w.context().model().setSelectedModelID(kleinModel);
     }
     QString save(const QString& name, const QImage& image) {
@@ -116,6 +126,7 @@ struct ProductWindow : ::testing::Test {
         ASSERT_TRUE(preview.wait(20000));
     }
     void clickAndWait(ProductStudioView* view, QAbstractButton* button, int ms = 120000) {
+        QCoreApplication::processEvents();  // new tiles are laid out first
         QSignalSpy ended(&view->studio(), &ProductStudio::operationEnded);
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(ended.wait(ms));
@@ -133,6 +144,7 @@ struct ProductWindow : ::testing::Test {
 TEST_F(ProductWindow, AFreshScreenShowsTheDefaults) {
     ProductStudioView* view = open();
     ASSERT_NE(view, nullptr);
+    w.context().engine().setOnline(false);
     EXPECT_EQ(view->controlsScroll()->width(), 344);
     EXPECT_EQ(selected(view->categoryChips()), QStringList{"Studio"});
     QStringList scenes;
@@ -150,7 +162,6 @@ TEST_F(ProductWindow, AFreshScreenShowsTheDefaults) {
     EXPECT_EQ(view->photoButton()->text(), "Choose product photo…");
     EXPECT_EQ(view->logoButton()->text(), "Add logo…");
     EXPECT_TRUE(view->emptyState()->isVisibleTo(view));
-    // The engine has not been asked yet: offline.
     EXPECT_TRUE(view->offlineLine()->isVisibleTo(view));
     EXPECT_FALSE(view->batchButton()->isEnabled());
     EXPECT_FALSE(view->statusLine()->isVisibleTo(view));
@@ -234,6 +245,7 @@ TEST_F(ProductWindow, OfflineRefusesRunsWhateverTheModel) {
     w.context().model().setSelectedModelID("gpt-image-1.5-high");  // a cloud model
     choosePhoto(view, save("photo.png", productPhoto(96, 128)));
     QTest::mouseClick(chipNamed(view->sceneChips(), "Seamless"), Qt::LeftButton);
+    w.context().engine().setOnline(false);
     EXPECT_FALSE(view->generateButton()->isEnabled());
     EXPECT_FALSE(view->batchButton()->isEnabled());
     EXPECT_TRUE(view->offlineLine()->isVisibleTo(view));
@@ -357,7 +369,7 @@ TEST_F(ProductWindow, GuardsAndTheBusyGate) {
     QTest::mouseClick(view->generateButton(), Qt::LeftButton);
     EXPECT_EQ(view->errorLine()->text(), "Variations are being made.");
     EXPECT_FALSE(view->studio().state().busy);
-    EXPECT_TRUE(w.context().model().history().isEmpty());
+    EXPECT_TRUE(w.context().model().history().isEmpty());  // nothing was generated
 }
 
 TEST_F(ProductWindow, AnAdKitWritesEverySizeWithLogoAndBand) {
