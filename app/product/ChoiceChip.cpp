@@ -50,7 +50,7 @@ void ChoiceChip::setTextFont(const QFont& font) {
 QSize ChoiceChip::sizeHint() const {
     QFont f = m_font;
     if (m_look == Look::card && m_selected) f.setWeight(QFont::DemiBold);
-    const int textWidth = QFontMetrics(f).horizontalAdvance(text());
+    const int textWidth = int(std::ceil(QFontMetricsF(f).horizontalAdvance(text())));
     const int symbol = m_symbol.isEmpty() ? 0 : kSymbolSide + kSymbolGap;
     return {textWidth + symbol + 2 * kPadding + 2, m_minHeight};
 }
@@ -72,7 +72,7 @@ QFont ChoiceChip::drawnFont() const {
             tried.setPixelSize(std::max(1, int(std::round(full * scale))));
         else
             tried.setPointSizeF(full * scale);
-        if (QFontMetrics(tried).horizontalAdvance(text()) <= room || scale - 0.05 < 0.8)
+        if (QFontMetricsF(tried).horizontalAdvance(text()) <= room || scale - 0.05 < 0.8)
             return tried;
     }
     return f;
@@ -110,18 +110,21 @@ void ChoiceChip::paintEvent(QPaintEvent*) {
     }
 
     const QFont f = drawnFont();
-    const QFontMetrics fm(f);
+    const QFontMetricsF fm(f);
     const int symbol = m_symbol.isEmpty() ? 0 : kSymbolSide + kSymbolGap;
-    const int textWidth = std::min(fm.horizontalAdvance(text()), width() - 2 * kPadding - symbol);
+    const qreal room = width() - 2 * kPadding - symbol;
+    const qreal advance = fm.horizontalAdvance(text());
+    // Elided only when it truly does not fit (fractional widths, no rounding down).
+    const qreal textWidth = std::min(advance, room);
     const qreal left = (width() - textWidth - symbol) / 2.0;
     if (!m_symbol.isEmpty())
         Icons::paint(p, QRectF(left, (height() - kSymbolSide) / 2.0, kSymbolSide, kSymbolSide),
                      m_symbol, ink, kSymbolSide);
     p.setFont(f);
     p.setPen(ink);
-    const QString shown = fm.elidedText(text(), Qt::ElideRight, textWidth);
-    p.drawText(QRectF(left + symbol, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               shown);
+    const QString shown = advance <= room ? text() : fm.elidedText(text(), Qt::ElideRight, room);
+    p.drawText(QRectF(left + symbol, 0, textWidth + 2, height()),
+               Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, shown);
 }
 
 }  // namespace kelmora

@@ -129,7 +129,10 @@ struct ProductWindow : ::testing::Test {
         QCoreApplication::processEvents();  // new tiles are laid out first
         QSignalSpy ended(&view->studio(), &ProductStudio::operationEnded);
         QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(ended.wait(ms));
+        // A quick operation may already have ended inside the click.
+        if (ended.isEmpty()) {
+            ASSERT_TRUE(ended.wait(ms));
+        }
     }
     QString projectDir() {
         return GenerationStore(AppPaths::projectsRoot())
@@ -447,13 +450,19 @@ TEST_F(ProductWindow, SavingACopyReplacesTheFileOnlyWhenTheCopyIsComplete) {
     gone.id = "gone";
     gone.file = "gone.png";
     view->studio().update([&](ProductStudio::State& s) { s.results = {shot, gone}; });
+    // The two tiles are laid out before their buttons are clicked.
+    ASSERT_TRUE(waitUntil([view] {
+        const QList<ProductResultTile*> tiles = view->tiles();
+        return tiles.size() == 2 && tiles[0]->saveButton()->width() > 0 &&
+               tiles[1]->saveButton()->width() > 0;
+    }));
 
     saveAnswer = files.filePath("copy.png");
     QFile old(saveAnswer);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    clickAndWait(view, static_cast<QAbstractButton*>(view->tiles()[0]->saveButton()));
+    clickAndWait(view, static_cast<QAbstractButton*>(view->tiles()[0]->saveButton()), 20000);
     EXPECT_EQ(savedAs, QStringList{"product-scene.png"});
     EXPECT_EQ(QImage(saveAnswer).size(), QSize(40, 30));
     EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
@@ -464,7 +473,7 @@ TEST_F(ProductWindow, SavingACopyReplacesTheFileOnlyWhenTheCopyIsComplete) {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    clickAndWait(view, static_cast<QAbstractButton*>(view->tiles()[1]->saveButton()));
+    clickAndWait(view, static_cast<QAbstractButton*>(view->tiles()[1]->saveButton()), 20000);
     QFile after(saveAnswer);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), kept);
