@@ -13,6 +13,8 @@
 #include "app/library/LibraryArea.h"
 #include "app/library/ModelToolsArea.h"
 #include "app/prefs/PrefsArea.h"
+#include "app/logo/LogoArea.h"
+#include "app/product/ProductArea.h"
 #include "app/rail/RailColumn.h"
 #include "app/sketch/SketchLayer.h"
 #include "app/tools/ToolsArea.h"
@@ -41,6 +43,8 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerImageToolsUI(registry);
     registerPrefs(registry);
     registerCharacter(registry);
+    registerProductStudio(registry);
+    registerLogoStudio(registry);
 }
 
 }  // namespace kelmora

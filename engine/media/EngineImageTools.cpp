@@ -61,6 +61,9 @@ LogoResult LogoResult::fromJson(const json::Object& o) {
     LogoResult r{o.req<QString>("file"), o.req<QString>("project"), o.req<QString>("url"),
                  o.opt<qint64>("seed")};
     EngineToolCall::requireOutputName(o, r.file);
+    // The studio reads the logo from projects root / project / file: the folder must be a bare
+    // name there too.
+    EngineToolCall::requireOutputName(o, r.project);
     return r;
 }
 

@@ -411,6 +411,8 @@ QList<Board> boards(const QString& scratchDir) {
     all += casesBoards(scratchDir);
     all += prefsBoards();
     all += characterBoards(scratchDir);
+    all += productBoards(scratchDir);
+    all += logoBoards(scratchDir);
     return all;
 }
 

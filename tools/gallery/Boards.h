@@ -55,6 +55,10 @@ QList<Board> engineToolsBoards(const QString& scratchDir);
 QList<Board> imageToolsBoards(const QString& scratchDir);
 // The projects, Private Mode, API keys, preferences and storage panels (PrefsBoards.cpp).
 QList<Board> prefsBoards();
+// The product studio in the whole window (ProductBoards.cpp).
+QList<Board> productBoards(const QString& scratchDir);
+// The logo studio in the whole window (LogoBoards.cpp).
+QList<Board> logoBoards(const QString& scratchDir);
 
 // The character studio in the whole window (CharacterBoards.cpp).
 QList<Board> characterBoards(const QString& scratchDir);

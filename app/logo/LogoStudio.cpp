@@ -1,0 +1,172 @@
+#include "LogoStudio.h"
+
+#include <QDir>
+#include <QPointer>
+#include <algorithm>
+
+#include "app/product/IconExport.h"
+#include "app/tools/ImageMenuTools.h"
+#include "engine/core/EngineClient.h"
+#include "engine/media/EngineImageTools.h"
+#include "kit/AppPaths.h"
+#include "kit/FileNaming.h"
+#include "kit/TextTrim.h"
+
+namespace kelmora {
+
+const QList<LogoStudio::ModelRow>& LogoStudio::models() {
+    static const QList<ModelRow> rows = {
+        {std::nullopt, QStringLiteral("Auto")},
+        {QStringLiteral("z-image-turbo"), QStringLiteral("Crystal / gem")},
+        {QStringLiteral("schnell"), QStringLiteral("Fast (FLUX)")},
+        {QStringLiteral("flux_2_klein_4b_q6p.ckpt"), QStringLiteral("Detailed")},
+    };
+    return rows;
+}
+
+const QList<LogoStyle>& LogoStudio::fallbackStyles() {
+    static const QList<LogoStyle> rows = {
+        {QStringLiteral("crystal"), QStringLiteral("Crystal")},
+        {QStringLiteral("amethyst"), QStringLiteral("Amethyst gem")},
+        {QStringLiteral("gold"), QStringLiteral("Gold")},
+        {QStringLiteral("chrome"), QStringLiteral("Chrome")},
+        {QStringLiteral("glass"), QStringLiteral("Glass")},
+        {QStringLiteral("neon"), QStringLiteral("Neon")},
+        {QStringLiteral("gradient"), QStringLiteral("Flat gradient")},
+        {QStringLiteral("matte3d"), QStringLiteral("Soft 3D")},
+        {QStringLiteral("emblem"), QStringLiteral("Emblem")},
+    };
+    return rows;
+}
+
+const QList<std::pair<QString, QString>>& LogoStudio::kinds() {
+    static const QList<std::pair<QString, QString>> rows = {
+        {QStringLiteral("lettermark"), QStringLiteral("Lettermark")},
+        {QStringLiteral("symbol"), QStringLiteral("Symbol")},
+        {QStringLiteral("wordmark"), QStringLiteral("Wordmark")},
+    };
+    return rows;
+}
+
+QString LogoStudio::kindHint(const QString& kind) {
+    if (kind == u"symbol")
+        return QStringLiteral("Describe a symbol/icon (a flower, an owl, a mountain). The style "
+                              "applies its material.");
+    if (kind == u"wordmark")
+        return QStringLiteral("Your text set in an exact font — a clean brand wordmark, no AI.");
+    return QStringLiteral("A letter or short word, styled in the chosen material.");
+}
+
+LogoStudio::LogoStudio(EngineClient& engine, QObject* parent)
+    : QObject(parent), m_engine(engine) {}
+
+void LogoStudio::update(const std::function<void(State&)>& change) {
+    change(m_state);
+    m_state.count = std::clamp(m_state.count, minCount, maxCount);
+    m_state.referenceStrength = std::clamp(m_state.referenceStrength, 0.2, 0.9);
+    emit changed();
+}
+
+QCoro::Task<> LogoStudio::load() {
+    QPointer<LogoStudio> self(this);
+    EngineImageTools tools(m_engine);
+    QList<LogoStyle> styles = co_await tools.logoStyles();
+    if (!self) co_return;
+    if (styles.isEmpty()) styles = fallbackStyles();
+    update([&styles](State& s) { s.styles = styles; });
+    const QList<LogoFont> fonts = co_await tools.logoFonts();
+    if (!self) co_return;
+    update([&fonts](State& s) { s.fonts = fonts; });
+}
+
+LogoStudio::Request LogoStudio::requestFor(const State& s) {
+    Request r;
+    r.text = text::trimSpaces(s.text);
+    r.kind = s.kind;
+    r.style = s.style;
+    r.color = s.color.isEmpty() ? QStringLiteral("violet") : s.color;
+    r.count = s.kind == u"wordmark" ? 1 : s.count;
+    r.transparent = s.transparent;
+    r.project = project;
+    r.font = s.font;
+    const bool lettermark = s.kind != u"wordmark" && s.kind != u"symbol";
+    if (lettermark && s.referencePath) {
+        r.reference = s.referencePath;
+        r.referenceStrength = s.referenceStrength;
+    }
+    r.model = s.modelID;
+    return r;
+}
+
+bool LogoStudio::canGenerate() const {
+    return !m_state.busy && !text::trimSpaces(m_state.text).isEmpty() && m_engine.online();
+}
+
+void LogoStudio::generate() {
+    generateTask();
+}
+
+QCoro::Task<> LogoStudio::generateTask() {
+    if (m_state.busy) co_return;
+    if (m_state.kind == u"wordmark" && !m_state.font) {
+        update([](State& s) { s.error = noFontText; });
+        co_return;
+    }
+    update([](State& s) {
+        s.error.reset();
+        s.busy = true;
+    });
+    const Request r = requestFor(m_state);
+    QPointer<LogoStudio> self(this);
+    EngineImageTools tools(m_engine);
+    const LogoGeneration outcome =
+        co_await tools.logoGenerate(r.text, r.kind, r.style, r.color, r.font, r.reference,
+                                    r.referenceStrength, r.model, r.count, r.transparent,
+                                    r.project);
+    if (!self) co_return;
+    update([&outcome](State& s) {
+        s.busy = false;
+        if (outcome.error)
+            s.error = outcome.error;
+        else
+            s.results = outcome.results + s.results;
+    });
+    emit generationEnded();
+}
+
+std::optional<QString> LogoStudio::sourcePath(const LogoResult& result) {
+    if (!FileNaming::isBareName(result.project) || !FileNaming::isBareName(result.file))
+        return std::nullopt;
+    return QDir(QDir(AppPaths::projectsRoot()).filePath(result.project)).filePath(result.file);
+}
+
+QString LogoStudio::suggestedName() const {
+    return text::trimSpaces(m_state.text) + u"-"_qs + m_state.style + u".png"_qs;
+}
+
+void LogoStudio::save(const LogoResult& result, const QString& destination) {
+    if (const std::optional<QString> source = sourcePath(result))
+        ImageMenuTools::copyImage(*source, destination);
+}
+
+void LogoStudio::exportICNS(const LogoResult& result, const QString& destination) {
+    const std::optional<QString> source = sourcePath(result);
+    try {
+        if (!source) throw IconExport::Error(IconExport::Err::load);
+        IconExport::writeICNS(*source, destination);
+    } catch (const std::exception&) {
+        update([](State& s) { s.error = icnsFailedText; });
+    }
+}
+
+void LogoStudio::exportPack(const LogoResult& result, const QString& folder) {
+    const std::optional<QString> source = sourcePath(result);
+    try {
+        if (!source) throw IconExport::Error(IconExport::Err::load);
+        IconExport::writePack(*source, folder);
+    } catch (const std::exception&) {
+        update([](State& s) { s.error = packFailedText; });
+    }
+}
+
+}  // namespace kelmora

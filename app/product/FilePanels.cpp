@@ -1,0 +1,50 @@
+#include "FilePanels.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace kelmora {
+
+namespace {
+
+// Calls `done` with the first chosen path when the dialog is accepted.
+void answer(QFileDialog* dialog, FilePanels::Done done) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+        const QStringList chosen = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !chosen.isEmpty() && !chosen.first().isEmpty())
+            done(chosen.first());
+    });
+    dialog->open();
+}
+
+}  // namespace
+
+FilePanels FilePanels::system() {
+    FilePanels p;
+    p.openFile = [](QWidget* parent, const QString& title, const QString& filter, Done done) {
+        auto* dialog = new QFileDialog(parent, title, QDir::homePath(), filter);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        answer(dialog, std::move(done));
+    };
+    p.openFolder = [](QWidget* parent, const QString& title, const QString& button, Done done) {
+        auto* dialog = new QFileDialog(parent, title, QDir::homePath());
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setLabelText(QFileDialog::Accept, button);
+        answer(dialog, std::move(done));
+    };
+    p.saveFile = [](QWidget* parent, const QString& title, const QString& suggested,
+                    const QString& filter, Done done) {
+        auto* dialog =
+            new QFileDialog(parent, title, QDir(QDir::homePath()).filePath(suggested), filter);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        answer(dialog, std::move(done));
+    };
+    return p;
+}
+
+}  // namespace kelmora

@@ -1,0 +1,26 @@
+#pragma once
+// The file panels the product and logo studios show: open a file, choose a folder, save a
+// file. Each answers later with the chosen path, or not at all when the user cancels. The
+// studios hold a copy, so a test puts its own answers in place of the system's panels.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace kelmora {
+
+struct FilePanels {
+    using Done = std::function<void(const QString& path)>;
+    // (parent, title, name filter, done)
+    std::function<void(QWidget*, const QString&, const QString&, Done)> openFile;
+    // (parent, title, accept button's text, done)
+    std::function<void(QWidget*, const QString&, const QString&, Done)> openFolder;
+    // (parent, title, suggested name, name filter, done)
+    std::function<void(QWidget*, const QString&, const QString&, const QString&, Done)> saveFile;
+
+    // The desktop's own panels, window-modal, never blocking the event loop.
+    static FilePanels system();
+};
+
+}  // namespace kelmora

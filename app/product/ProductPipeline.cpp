@@ -1,0 +1,144 @@
+#include "ProductPipeline.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+#include <algorithm>
+#include <cmath>
+
+#include "kit/StudioModel.h"
+#include "kit/TextTrim.h"
+
+namespace kelmora::ProductPipeline {
+
+namespace {
+
+QString sixHex() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(6);
+}
+
+int roundedSide(double scale, int side) {
+    // std::round rounds halves away from zero, as the rule asks (12.5 gives 13).
+    return std::max(512, int(std::round(scale * side / 64.0)) * 64);
+}
+
+}  // namespace
+
+QSize sceneSize(int w, int h) {
+    if (w < 1 || h < 1) return {1024, 1024};
+    const double scale = std::min(1152.0 / double(std::max(w, h)), 1.0);
+    return {roundedSide(scale, w), roundedSide(scale, h)};
+}
+
+bool hasExtra(const QString& extra) {
+    return !text::trimSpaces(extra).isEmpty();
+}
+
+QString composePrompt(const std::optional<ProductScenePreset>& scene, const QString& extra) {
+    QStringList parts;
+    if (scene) parts << scene->prompt;
+    if (hasExtra(extra)) parts << extra;
+    return parts.join(QStringLiteral(", "));
+}
+
+QString sceneLabel(const std::optional<ProductScenePreset>& scene) {
+    return scene ? scene->label : QStringLiteral("custom");
+}
+
+SceneSettings SceneSettings::of(const StudioModel& model) {
+    return {model.selectedModelID(), model.prompt(),          model.width(),
+            model.height(),          model.initImagePath(),   model.seedText()};
+}
+
+void SceneSettings::restore(StudioModel& model) const {
+    model.setSelectedModelID(selectedModelID);
+    model.setPrompt(prompt);
+    model.setWidth(width);
+    model.setHeight(height);
+    model.setInitImagePath(initImagePath);
+    model.setSeedText(seedText);
+}
+
+bool acceptedImage(const QString& fileName) {
+    static const QStringList kinds = {u"png"_qs,  u"jpg"_qs,  u"jpeg"_qs, u"heic"_qs,
+                                      u"heif"_qs, u"webp"_qs, u"tiff"_qs};
+    return kinds.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+QStringList batchFiles(const QString& folder) {
+    const QDir dir(folder);
+    QStringList names;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
+                                                   QDir::NoSort))
+        if (acceptedImage(info.fileName())) names << info.fileName();
+    // Plain comparison of the UTF-16 code units: upper case before lower case, "10" before "2".
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b) < 0; });
+    QStringList out;
+    for (const QString& name : names) out << dir.absoluteFilePath(name);
+    return out;
+}
+
+QString sceneFileName() {
+    return u"product_"_qs + sixHex() + u".png"_qs;
+}
+
+QString sceneFileLabel(const QString& label) {
+    return u"Product scene: "_qs + label;
+}
+
+QString kitFileName(int w, int h) {
+    return QStringLiteral("social_%1x%2_").arg(w).arg(h) + sixHex() + u".png"_qs;
+}
+
+QString kitLabel(int w, int h) {
+    return QStringLiteral("Social %1×%2").arg(w).arg(h);
+}
+
+QString runProgress(int i, int n) {
+    return QStringLiteral("Generating scene… (%1/%2)").arg(i).arg(n);
+}
+
+QString runSuccess(int succeeded) {
+    return QStringLiteral("✓ %1 variations ready — pick one and hit “Ad kit”").arg(succeeded);
+}
+
+QString runFailure(const std::optional<QString>& lastError) {
+    const QString why = lastError && !lastError->isEmpty()
+                            ? *lastError
+                            : QStringLiteral("no subject found or a model problem");
+    return u"Couldn't generate: "_qs + why + u"."_qs;
+}
+
+QString batchProgress(int i, int n) {
+    return QStringLiteral("Generating campaign… product %1/%2").arg(i).arg(n);
+}
+
+QString batchSuccess(int succeeded, int n, bool withKit, bool withLogo) {
+    QString s = QStringLiteral("✓ %1/%2 product campaigns ready").arg(succeeded).arg(n);
+    if (withKit) {
+        s += u" · all sizes"_qs;
+        if (withLogo) s += u" + logo"_qs;
+    }
+    return s;
+}
+
+QString batchFailure() {
+    return QStringLiteral("No products could be processed (no subject found or a model problem).");
+}
+
+QString kitProgress() {
+    return QStringLiteral("Building ad kit…");
+}
+
+QString kitSuccess(int n, bool branded) {
+    QString s = QStringLiteral("✓ %1 social sizes added to the gallery").arg(n);
+    if (branded) s += u" (branded)"_qs;
+    return s;
+}
+
+QString kitFailure() {
+    return QStringLiteral("Couldn't build the ad kit — no social size could be written.");
+}
+
+}  // namespace kelmora::ProductPipeline

@@ -1,0 +1,133 @@
+#pragma once
+// The product studio's state and work, apart from its screen: a product photo with its
+// on-device cut-out preview, scene runs (a generated scene per variation with the product
+// composited onto it), ad-kit exports in every social size, saved copies and the folder batch.
+//
+// A scene run and a batch override the studio model's scene settings while they generate, so
+// they hold the window's busy gate and put every setting back however they end. Cut-outs,
+// composites and crops run on the worker pool; the results are recorded in the project of the
+// image they came from.
+//
+//     ProductStudio studio(context);
+//     studio.update([](ProductStudio::State& s) { s.variations = 3; });
+//     studio.chooseProduct(path);       // the preview follows (previewEnded)
+//     studio.generate();                 // returns at once; operationEnded when done
+//
+// Main thread only. Work in flight keeps its own pointer to the studio model it started on and
+// stops touching this object once it is gone.
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "ProductScenePresets.h"
+#include "kit/GenerationStore.h"
+
+namespace kelmora {
+
+struct WindowContext;
+
+class ProductStudio : public QObject {
+    Q_OBJECT
+
+public:
+    struct State {
+        std::optional<QString> productURL;
+        std::optional<QImage> cutoutPreview;
+        std::optional<QString> selectedGoal;
+        QString category = QStringLiteral("Studio");
+        std::optional<ProductScenePreset> selectedScene;
+        QString extraPrompt;
+        std::optional<QString> modelChoice;
+        int variations = 2;
+        std::optional<QString> brandLogoPath;
+        QString logoCorner = QStringLiteral("br");
+        QString adHeadline;
+        QString adSubtext;
+        bool adTextTop = false;
+        bool batchExportKit = true;
+        QList<StoredGeneration> results;
+        bool busy = false;
+        std::optional<QString> status;
+        std::optional<QString> error;
+    };
+
+    // The model menu: (model id, or none for the selected model; name).
+    struct ModelRow {
+        std::optional<QString> id;
+        QString name;
+    };
+    static const QList<ModelRow>& models();
+    // The logo corners: (id, label).
+    static const QList<std::pair<QString, QString>>& corners();
+
+    static constexpr int minVariations = 1;
+    static constexpr int maxVariations = 4;
+
+    // What an ad kit wrote: the number of sizes, and whether a logo was stamped on them.
+    struct KitOutcome {
+        int written = 0;
+        bool branded = false;
+        bool operator==(const KitOutcome&) const = default;
+    };
+
+    explicit ProductStudio(WindowContext& context, QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+    // Changes the state and tells the screen.
+    void update(const std::function<void(State&)>& change);
+
+    // A goal card: its category, scene and variation count; nothing else changes.
+    void applyGoal(const ProductGoal& goal);
+
+    // The chosen product photo: clears the preview and the error and starts the cut-out.
+    void chooseProduct(const QString& path);
+
+    // The Generate button: the guards, then a run of `variations` scenes.
+    void generate();
+    QCoro::Task<> generateTask();
+
+    // One composite: a scene generated at a size that suits the photo, the product composited
+    // onto it and recorded. Nothing when any step fails.
+    QCoro::Task<std::optional<StoredGeneration>> makeScene(QString product, QString prompt,
+                                                           QString label);
+
+    // The folder batch. batchRefusal() runs the guards before the folder is asked for (and
+    // sets the error); runBatch() processes the chosen folder.
+    bool batchRefusal();
+    void runBatch(const QString& folder);
+    QCoro::Task<> runBatchTask(QString folder);
+
+    // Every social size of one image, with the logo and the ad text, recorded beside it.
+    QCoro::Task<KitOutcome> exportKit(StoredGeneration item);
+    // The "Ad kit" action of a result, with its progress and result lines.
+    void exportAllSizes(const StoredGeneration& item);
+    QCoro::Task<> exportAllSizesTask(StoredGeneration item);
+
+    // A copy of a result at `destination`, which is replaced only once the copy is complete.
+    void save(const StoredGeneration& item, const QString& destination);
+    QCoro::Task<> saveTask(StoredGeneration item, QString destination);
+
+    // Where a result's image lies (none for a name that would leave its project).
+    std::optional<QString> imagePath(const StoredGeneration& item) const;
+
+signals:
+    void changed();
+    // The preview of the photo chosen last has been made (or found no subject).
+    void previewEnded();
+    // A run, batch, ad kit or save has ended, after its last change to the state.
+    void operationEnded();
+
+private:
+    void addResult(const StoredGeneration& item);
+
+    WindowContext& m_context;
+    State m_state;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,726 @@
+#include "ProductStudioView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "AdaptiveGrid.h"
+#include "Checkerboard.h"
+#include "ChoiceChip.h"
+#include "CountStepper.h"
+#include "ProductPipeline.h"
+#include "app/canvas/FileReveal.h"
+#include "app/design/DT.h"
+#include "app/design/GlassTabs.h"
+#include "app/design/Icons.h"
+#include "app/design/LocalImage.h"
+#include "app/design/PhyllotaxisSpinner.h"
+#include "app/design/SymbolButton.h"
+#include "app/design/Theme.h"
+#include "app/design/Typography.h"
+#include "app/window/WindowContext.h"
+#include "engine/core/EngineClient.h"
+#include "kit/TextTrim.h"
+
+namespace kelmora {
+
+namespace {
+
+constexpr int kColumnWidth = 344;
+const QColor kGreen(52, 199, 89);
+const QColor kOrange(255, 159, 10);
+
+QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setWordWrap(true);
+    Theme::setTextColor(l, colour);
+    return l;
+}
+
+QFrame* hairline(Qt::Orientation orientation, QWidget* parent) {
+    auto* line = new QFrame(parent);
+    if (orientation == Qt::Vertical)
+        line->setFixedWidth(1);
+    else
+        line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
+                            .arg(DT::stroke.name(QColor::HexArgb)));
+    return line;
+}
+
+QString fieldStyle(const char* kind) {
+    return QStringLiteral("%1 { background: %2; border: none; border-radius: 8px; padding: 8px; "
+                          "color: %3; }")
+        .arg(QLatin1String(kind), DT::card.name(QColor::HexArgb), DT::text.name(QColor::HexArgb));
+}
+
+QWidget* iconLine(const QString& symbol, const QString& text, const QColor& colour,
+                  QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(Icons::pixmap(symbol, 12, colour));
+    layout->addWidget(icon);
+    layout->addWidget(label(text, Typography::font(TextStyle::caption), colour, row));
+    layout->addStretch(1);
+    return row;
+}
+
+}  // namespace
+
+// ---- preview ---------------------------------------------------------------------------------
+
+ProductPreview::ProductPreview(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(130);
+    setObjectName(QStringLiteral("cutoutPreview"));
+}
+
+void ProductPreview::setImage(const QImage& image) {
+    m_image = image;
+    update();
+}
+
+void ProductPreview::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p.setClipPath(frame);
+    p.setOpacity(0.5);
+    Checkerboard::paint(p, size());
+    p.setOpacity(1);
+    if (!m_image.isNull()) {
+        const QRectF room = QRectF(rect()).adjusted(6, 6, -6, -6);
+        QSizeF fitted = QSizeF(m_image.size()).scaled(room.size(), Qt::KeepAspectRatio);
+        const QRectF target(room.center().x() - fitted.width() / 2,
+                            room.center().y() - fitted.height() / 2, fitted.width(),
+                            fitted.height());
+        p.drawImage(target, m_image);
+    }
+    p.setClipping(false);
+    p.setPen(QPen(DT::stroke, 1));
+    p.drawPath(frame);
+}
+
+// ---- result tile -----------------------------------------------------------------------------
+
+ProductResultTile::ProductResultTile(const StoredGeneration& item, const QString& path,
+                                     QWidget* parent)
+    : QWidget(parent), m_item(item) {
+    setObjectName(QStringLiteral("productResult"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    auto* area = new QFrame(this);
+    area->setObjectName(QStringLiteral("resultImageArea"));
+    area->setFixedHeight(190);
+    area->setStyleSheet(QStringLiteral("#resultImageArea { background: rgba(0,0,0,64); "
+                                       "border: 1px solid %1; border-radius: 10px; }")
+                            .arg(DT::stroke.name(QColor::HexArgb)));
+    auto* stack = new QGridLayout(area);
+    stack->setContentsMargins(1, 1, 1, 1);
+    m_image = new LocalImage(this);
+    m_image->setAspectMode(Qt::KeepAspectRatio);
+    m_image->setCornerRadius(9);
+    m_spinner = new PhyllotaxisSpinner(24, area);
+    stack->addWidget(m_image, 0, 0);
+    stack->addWidget(m_spinner, 0, 0, Qt::AlignCenter);
+    connect(m_image, &LocalImage::loaded, this, [this] { m_spinner->setVisible(!showsImage()); });
+    m_image->setPath(path);
+    m_spinner->setVisible(!showsImage());
+    column->addWidget(area);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    m_adKit = new QPushButton(Icons::icon(QStringLiteral("square.grid.2x2"), 12, DT::accent),
+                              QStringLiteral("Ad kit"), this);
+    m_adKit->setProperty("flat", true);
+    m_adKit->setFont(Typography::system(12, QFont::Medium));
+    m_adKit->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 2px 0px; }")
+                               .arg(DT::accent.name(QColor::HexArgb)));
+    m_adKit->setCursor(Qt::PointingHandCursor);
+    actions->addWidget(m_adKit);
+    actions->addStretch(1);
+    auto* save = new SymbolButton(QStringLiteral("square.and.arrow.down"), 13, DT::textDim, this);
+    save->setToolTip(QStringLiteral("Save PNG…"));
+    auto* reveal = new SymbolButton(QStringLiteral("folder"), 13, DT::textDim, this);
+    reveal->setToolTip(QStringLiteral("Reveal in file manager"));
+    m_save = save;
+    m_reveal = reveal;
+    actions->addWidget(save);
+    actions->addWidget(reveal);
+    column->addLayout(actions);
+
+    connect(m_adKit, &QPushButton::clicked, this, [this] { emit adKit(m_item); });
+    connect(save, &QAbstractButton::clicked, this, [this] { emit this->save(m_item); });
+    connect(reveal, &QAbstractButton::clicked, this, [this] { emit this->reveal(m_item); });
+}
+
+bool ProductResultTile::showsImage() const {
+    return m_image->hasImage();
+}
+
+void ProductResultTile::setBusy(bool busy, bool branded) {
+    m_adKit->setEnabled(!busy);
+    m_adKit->setToolTip(branded ? QStringLiteral("All social sizes · branded")
+                                : QStringLiteral("All social sizes"));
+}
+
+QSize ProductResultTile::sizeHint() const {
+    return {180, 190 + 6 + m_adKit->sizeHint().height()};
+}
+
+// ---- the screen ------------------------------------------------------------------------------
+
+ProductStudioView::ProductStudioView(WindowContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_studio(new ProductStudio(context, this)) {
+    setObjectName(QStringLiteral("productStudio"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, DT::bg);
+    setPalette(pal);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_controlsScroll = new QScrollArea(this);
+    m_controlsScroll->setObjectName(QStringLiteral("productControls"));
+    m_controlsScroll->setFixedWidth(kColumnWidth);
+    m_controlsScroll->setFrameShape(QFrame::NoFrame);
+    m_controlsScroll->setWidgetResizable(true);
+    m_controlsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_controlsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_controlsScroll->setWidget(buildControls());
+    row->addWidget(m_controlsScroll);
+    row->addWidget(hairline(Qt::Vertical, this));
+    row->addWidget(buildResults(), 1);
+
+    connect(m_studio, &ProductStudio::changed, this, &ProductStudioView::sync);
+    connect(&context.engine(), &EngineClient::onlineChanged, this, &ProductStudioView::sync);
+    sync();
+}
+
+QWidget* ProductStudioView::section(const QString& title, QWidget* content, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* header = label(title, Typography::font(TextStyle::caption), DT::textDim, box);
+    header->setObjectName(QStringLiteral("sectionHeader"));
+    layout->addWidget(header);
+    layout->addWidget(content);
+    return box;
+}
+
+QWidget* ProductStudioView::buildControls() {
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("productColumn"));
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(18, 18, 18, 18);
+    layout->setSpacing(18);
+
+    // 1 · title
+    auto* title = new QWidget(column);
+    auto* titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(8);
+    auto* box = new QLabel(title);
+    box->setPixmap(Icons::pixmap(QStringLiteral("shippingbox.fill"), 18, DT::accent));
+    titleRow->addWidget(box);
+    titleRow->addWidget(label(QStringLiteral("Product Studio"),
+                              Typography::font(TextStyle::title3, QFont::Bold), DT::text, title));
+    titleRow->addStretch(1);
+    layout->addWidget(title);
+
+    // 2 · the line under it
+    layout->addWidget(label(QStringLiteral("Upload your product → remove the background → "
+                                           "generate a new scene → export in every social size."),
+                            Typography::font(TextStyle::caption), DT::textDim, column));
+
+    // 3 · goals
+    auto* goals = new QWidget(column);
+    auto* goalsLayout = new QVBoxLayout(goals);
+    goalsLayout->setContentsMargins(0, 0, 0, 0);
+    goalsLayout->setSpacing(6);
+    auto* goalGrid = new QGridLayout;
+    goalGrid->setSpacing(6);
+    int index = 0;
+    for (const ProductGoal& goal : ProductScenes::goals()) {
+        auto* card = new ChoiceChip(ChoiceChip::Look::card, goal.label, goals);
+        card->setSymbol(goal.icon);
+        connect(card, &QAbstractButton::clicked, this, [this, goal] { m_studio->applyGoal(goal); });
+        goalGrid->addWidget(card, index / 2, index % 2);
+        m_goalCards << card;
+        ++index;
+    }
+    goalGrid->setColumnStretch(0, 1);
+    goalGrid->setColumnStretch(1, 1);
+    goalsLayout->addLayout(goalGrid);
+    m_goalHint = label(QString(), Typography::font(TextStyle::caption2), DT::textDim, goals);
+    goalsLayout->addWidget(m_goalHint);
+    layout->addWidget(section(QStringLiteral("What are you making?"), goals, column));
+
+    // 4 · product photo
+    auto* photo = new QWidget(column);
+    auto* photoLayout = new QVBoxLayout(photo);
+    photoLayout->setContentsMargins(0, 0, 0, 0);
+    photoLayout->setSpacing(6);
+    m_photoButton = new QPushButton(Icons::icon(QStringLiteral("photo.badge.plus"), 16, DT::text),
+                                    QString(), photo);
+    m_photoButton->setMinimumHeight(34);
+    connect(m_photoButton, &QPushButton::clicked, this, &ProductStudioView::pickProduct);
+    photoLayout->addWidget(m_photoButton);
+    m_preview = new ProductPreview(photo);
+    photoLayout->addWidget(m_preview);
+    m_previewDone = iconLine(QStringLiteral("checkmark.seal.fill"),
+                             QStringLiteral("Background removed"), kGreen, photo);
+    photoLayout->addWidget(m_previewDone);
+    m_noSubject = label(QStringLiteral("No subject found — try a clear, single-product photo."),
+                        Typography::font(TextStyle::caption), kOrange, photo);
+    photoLayout->addWidget(m_noSubject);
+    layout->addWidget(section(QStringLiteral("1 · Product photo"), photo, column));
+
+    // 5 · scene
+    auto* scene = new QWidget(column);
+    auto* sceneLayout = new QVBoxLayout(scene);
+    sceneLayout->setContentsMargins(0, 0, 0, 0);
+    sceneLayout->setSpacing(8);
+    auto* chipsScroll = new QScrollArea(scene);
+    chipsScroll->setFrameShape(QFrame::NoFrame);
+    chipsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipsScroll->setWidgetResizable(true);
+    auto* chips = new QWidget;
+    auto* chipsRow = new QHBoxLayout(chips);
+    chipsRow->setContentsMargins(0, 0, 0, 0);
+    chipsRow->setSpacing(6);
+    for (const QString& category : ProductScenes::categories()) {
+        auto* chip = new ChoiceChip(ChoiceChip::Look::capsule, category, chips);
+        connect(chip, &QAbstractButton::clicked, this, [this, category] {
+            m_studio->update([&category](ProductStudio::State& s) { s.category = category; });
+        });
+        chipsRow->addWidget(chip);
+        m_categoryChips << chip;
+    }
+    chipsRow->addStretch(1);
+    chipsScroll->setWidget(chips);
+    chipsScroll->setFixedHeight(26);
+    sceneLayout->addWidget(chipsScroll);
+    m_sceneGrid = new AdaptiveGrid(92, 8, scene);
+    sceneLayout->addWidget(m_sceneGrid);
+    layout->addWidget(section(QStringLiteral("2 · Scene"), scene, column));
+
+    // 6 · extra detail
+    m_extra = new QPlainTextEdit(column);
+    m_extra->setObjectName(QStringLiteral("extraDetail"));
+    m_extra->setPlaceholderText(QStringLiteral("e.g. cool tones, top-down view"));
+    m_extra->setStyleSheet(fieldStyle("QPlainTextEdit"));
+    m_extra->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_extra->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_extra->setTabChangesFocus(true);
+    m_extra->setFont(Typography::font(TextStyle::body));
+    connect(m_extra, &QPlainTextEdit::textChanged, this, [this] {
+        const QString typed = m_extra->toPlainText();
+        if (typed != m_studio->state().extraPrompt)
+            m_studio->update([&typed](ProductStudio::State& s) { s.extraPrompt = typed; });
+        syncExtraHeight();
+    });
+    layout->addWidget(section(QStringLiteral("Extra detail (optional)"), m_extra, column));
+
+    // 7 · model
+    m_modelMenu = new QComboBox(column);
+    for (const ProductStudio::ModelRow& row : ProductStudio::models())
+        m_modelMenu->addItem(row.name);
+    connect(m_modelMenu, &QComboBox::activated, this, [this](int i) {
+        const std::optional<QString> id = ProductStudio::models().value(i).id;
+        m_studio->update([&id](ProductStudio::State& s) { s.modelChoice = id; });
+    });
+    layout->addWidget(section(QStringLiteral("Model"), m_modelMenu, column));
+
+    // 8 · variations
+    auto* variations = new QWidget(column);
+    auto* variationsLayout = new QVBoxLayout(variations);
+    variationsLayout->setContentsMargins(0, 0, 0, 0);
+    variationsLayout->setSpacing(6);
+    m_variationsHeader =
+        label(QString(), Typography::font(TextStyle::caption), DT::textDim, variations);
+    variationsLayout->addWidget(m_variationsHeader);
+    m_variations =
+        new CountStepper(ProductStudio::minVariations, ProductStudio::maxVariations, variations);
+    connect(m_variations, &CountStepper::valueEdited, this, [this](int v) {
+        m_studio->update([v](ProductStudio::State& s) { s.variations = v; });
+    });
+    variationsLayout->addWidget(m_variations);
+    layout->addWidget(variations);
+
+    // 9 · brand logo
+    auto* logo = new QWidget(column);
+    auto* logoLayout = new QVBoxLayout(logo);
+    logoLayout->setContentsMargins(0, 0, 0, 0);
+    logoLayout->setSpacing(6);
+    auto* logoRow = new QHBoxLayout;
+    logoRow->setSpacing(8);
+    m_logoButton = new QPushButton(logo);
+    m_logoButton->setFont(Typography::font(TextStyle::callout));
+    connect(m_logoButton, &QPushButton::clicked, this, &ProductStudioView::pickLogo);
+    logoRow->addWidget(m_logoButton);
+    m_logoRemove = new QPushButton(QStringLiteral("Remove"), logo);
+    m_logoRemove->setProperty("flat", true);
+    m_logoRemove->setFont(Typography::font(TextStyle::caption));
+    connect(m_logoRemove, &QPushButton::clicked, this, [this] {
+        m_studio->update([](ProductStudio::State& s) { s.brandLogoPath.reset(); });
+    });
+    logoRow->addWidget(m_logoRemove);
+    logoRow->addStretch(1);
+    logoLayout->addLayout(logoRow);
+    m_logoName = label(QString(), Typography::font(TextStyle::caption2), DT::textDim, logo);
+    m_logoName->setWordWrap(false);
+    logoLayout->addWidget(m_logoName);
+    m_cornerTabs = new GlassTabs(logo);
+    QList<GlassTabs::Item> corners;
+    for (const auto& [id, name] : ProductStudio::corners()) corners.append({id, name});
+    m_cornerTabs->setItems(corners);
+    connect(m_cornerTabs, &GlassTabs::selectionChanged, this, [this] {
+        const QString corner = m_cornerTabs->selection().toString();
+        if (corner != m_studio->state().logoCorner)
+            m_studio->update([&corner](ProductStudio::State& s) { s.logoCorner = corner; });
+    });
+    logoLayout->addWidget(m_cornerTabs);
+    layout->addWidget(
+        section(QStringLiteral("Brand logo — stamped on the social exports (optional)"), logo,
+                column));
+
+    // 10 · ad text
+    auto* ad = new QWidget(column);
+    auto* adLayout = new QVBoxLayout(ad);
+    adLayout->setContentsMargins(0, 0, 0, 0);
+    adLayout->setSpacing(6);
+    m_headline = new QLineEdit(ad);
+    m_headline->setPlaceholderText(QStringLiteral("Headline (e.g. Summer Sale)"));
+    m_subtext = new QLineEdit(ad);
+    m_subtext->setPlaceholderText(QStringLiteral("Subtext (e.g. Now 30% off)"));
+    for (QLineEdit* field : {m_headline, m_subtext}) {
+        field->setStyleSheet(fieldStyle("QLineEdit"));
+        field->setFont(Typography::font(TextStyle::body));
+        adLayout->addWidget(field);
+    }
+    connect(m_headline, &QLineEdit::textEdited, this, [this](const QString& t) {
+        m_studio->update([&t](ProductStudio::State& s) { s.adHeadline = t; });
+    });
+    connect(m_subtext, &QLineEdit::textEdited, this, [this](const QString& t) {
+        m_studio->update([&t](ProductStudio::State& s) { s.adSubtext = t; });
+    });
+    m_bandTabs = new GlassTabs(
+        GlassTabs::itemsOf<bool>({{false, QStringLiteral("Bottom")}, {true, QStringLiteral("Top")}}),
+        false, ad);
+    connect(m_bandTabs, &GlassTabs::selectionChanged, this, [this] {
+        const bool top = m_bandTabs->selection().toBool();
+        if (top != m_studio->state().adTextTop)
+            m_studio->update([top](ProductStudio::State& s) { s.adTextTop = top; });
+    });
+    adLayout->addWidget(m_bandTabs);
+    layout->addWidget(section(QStringLiteral("Ad text — drawn on the ad kit (optional)"), ad,
+                              column));
+
+    // 11 · Generate
+    m_generate = new QPushButton(column);
+    m_generate->setObjectName(QStringLiteral("productGenerate"));
+    m_generate->setMinimumHeight(38);
+    m_generate->setFont(Typography::font(TextStyle::body, QFont::DemiBold));
+    Theme::setAccentButton(m_generate);
+    auto* generateRow = new QHBoxLayout(m_generate);
+    generateRow->setContentsMargins(12, 0, 0, 0);
+    m_generateSpinner = new PhyllotaxisSpinner(16, m_generate);
+    generateRow->addWidget(m_generateSpinner);
+    generateRow->addStretch(1);
+    connect(m_generate, &QPushButton::clicked, m_studio, &ProductStudio::generate);
+    layout->addWidget(m_generate);
+
+    // 12 · divider
+    auto* divider = new QWidget(column);
+    auto* dividerLayout = new QVBoxLayout(divider);
+    dividerLayout->setContentsMargins(0, 2, 0, 2);
+    dividerLayout->addWidget(hairline(Qt::Horizontal, divider));
+    layout->addWidget(divider);
+
+    // 13 · folder batch
+    auto* batch = new QWidget(column);
+    auto* batchLayout = new QVBoxLayout(batch);
+    batchLayout->setContentsMargins(0, 0, 0, 0);
+    batchLayout->setSpacing(8);
+    m_kitSwitch = new QCheckBox(QStringLiteral("Also export every social size for each product"),
+                                batch);
+    m_kitSwitch->setFont(Typography::font(TextStyle::callout));
+    connect(m_kitSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_studio->state().batchExportKit)
+            m_studio->update([on](ProductStudio::State& s) { s.batchExportKit = on; });
+    });
+    batchLayout->addWidget(m_kitSwitch);
+    m_batch = new QPushButton(Icons::icon(QStringLiteral("folder.badge.gearshape"), 16, DT::text),
+                              QStringLiteral("Choose product folder → batch generate"), batch);
+    m_batch->setMinimumHeight(34);
+    connect(m_batch, &QPushButton::clicked, this, &ProductStudioView::pickFolderAndBatch);
+    batchLayout->addWidget(m_batch);
+    batchLayout->addWidget(label(QStringLiteral("Applies the selected scene + brand to every "
+                                                "product in the folder. Local and free — "
+                                                "unlimited."),
+                                 Typography::font(TextStyle::caption2), DT::textDim, batch));
+    layout->addWidget(section(QStringLiteral("Batch campaign (folder)"), batch, column));
+
+    // 14 – 16 · offline, status and error lines
+    m_offline = label(QStringLiteral("Engine is offline — start it from Home."),
+                      Typography::font(TextStyle::caption), kOrange, column);
+    m_status = label(QString(), Typography::font(TextStyle::caption), DT::textDim, column);
+    m_error = label(QString(), Typography::font(TextStyle::caption), kOrange, column);
+    m_status->setObjectName(QStringLiteral("productStatus"));
+    m_error->setObjectName(QStringLiteral("productError"));
+    layout->addWidget(m_offline);
+    layout->addWidget(m_status);
+    layout->addWidget(m_error);
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget* ProductStudioView::buildResults() {
+    m_resultsStack = new QStackedWidget(this);
+    m_resultsStack->setObjectName(QStringLiteral("productResults"));
+
+    m_empty = new QWidget(m_resultsStack);
+    auto* emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->setSpacing(10);
+    emptyLayout->addStretch(1);
+    auto* symbol = new QLabel(m_empty);
+    symbol->setPixmap(Icons::pixmap(QStringLiteral("sparkles.rectangle.stack"), 42,
+                                    DT::alpha(DT::accent, 0.7)));
+    symbol->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(symbol);
+    auto* words = label(QStringLiteral("Your product + scene results will appear here"),
+                        Typography::font(TextStyle::body), DT::textDim, m_empty);
+    words->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(words);
+    emptyLayout->addStretch(1);
+    m_resultsStack->addWidget(m_empty);
+
+    auto* scroll = new QScrollArea(m_resultsStack);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget;
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(18, 18, 18, 18);
+    m_resultsGrid = new AdaptiveGrid(180, 12, holder);
+    holderLayout->addWidget(m_resultsGrid);
+    holderLayout->addStretch(1);
+    scroll->setWidget(holder);
+    m_resultsStack->addWidget(scroll);
+    return m_resultsStack;
+}
+
+QList<ChoiceChip*> ProductStudioView::sceneChips() const {
+    QList<ChoiceChip*> out;
+    for (QWidget* w : m_sceneGrid->items()) out << static_cast<ChoiceChip*>(w);
+    return out;
+}
+
+QList<ProductResultTile*> ProductStudioView::tiles() const {
+    QList<ProductResultTile*> out;
+    for (QWidget* w : m_resultsGrid->items()) out << static_cast<ProductResultTile*>(w);
+    return out;
+}
+
+QString ProductStudioView::generateTitle(const ProductStudio::State& state) {
+    if (state.busy) return QStringLiteral("Working…");
+    if (state.variations < 2) return QStringLiteral("Generate scene");
+    return QStringLiteral("Generate %1 variations").arg(state.variations);
+}
+
+// ---- panels ----------------------------------------------------------------------------------
+
+void ProductStudioView::pickProduct() {
+    if (!m_panels.openFile) return;
+    QPointer<ProductStudioView> self(this);
+    m_panels.openFile(this, QStringLiteral("Choose product photo"),
+                      QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.heif *.webp *.tiff "
+                                     "*.tif *.bmp *.gif)"),
+                      [self](const QString& path) {
+                          if (self) self->m_studio->chooseProduct(path);
+                      });
+}
+
+void ProductStudioView::pickLogo() {
+    if (!m_panels.openFile) return;
+    QPointer<ProductStudioView> self(this);
+    m_panels.openFile(this, QStringLiteral("Choose brand logo"),
+                      QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.tiff *.tif *.bmp *.gif "
+                                     "*.svg)"),
+                      [self](const QString& path) {
+                          if (self)
+                              self->m_studio->update([&path](ProductStudio::State& s) {
+                                  s.brandLogoPath = QFileInfo(path).absoluteFilePath();
+                              });
+                      });
+}
+
+void ProductStudioView::pickFolderAndBatch() {
+    if (m_studio->batchRefusal() || !m_panels.openFolder) return;
+    QPointer<ProductStudioView> self(this);
+    m_panels.openFolder(this, QStringLiteral("Choose product folder"),
+                        QStringLiteral("Process this folder"), [self](const QString& folder) {
+                            if (self) self->m_studio->runBatch(folder);
+                        });
+}
+
+void ProductStudioView::saveResult(const StoredGeneration& item) {
+    if (!m_panels.saveFile) return;
+    QPointer<ProductStudioView> self(this);
+    m_panels.saveFile(this, QStringLiteral("Save PNG"), ProductPipeline::saveName,
+                      QStringLiteral("PNG image (*.png)"),
+                      [self, item](const QString& path) {
+                          if (self) self->m_studio->save(item, path);
+                      });
+}
+
+// ---- state to controls -----------------------------------------------------------------------
+
+void ProductStudioView::syncExtraHeight() {
+    const QFontMetrics fm(m_extra->font());
+    const int lines = std::clamp(int(m_extra->document()->size().height()), 1, 3);
+    m_extra->setFixedHeight(lines * fm.lineSpacing() + 16 + 2 * int(m_extra->document()->documentMargin()));
+}
+
+void ProductStudioView::syncScenes() {
+    const ProductStudio::State& s = m_studio->state();
+    if (m_sceneCategory != s.category || m_sceneGrid->items().isEmpty()) {
+        m_sceneCategory = s.category;
+        QList<QWidget*> chips;
+        for (const ProductScenePreset& scene : ProductScenes::inCategory(s.category)) {
+            auto* chip = new ChoiceChip(ChoiceChip::Look::card, scene.label, m_sceneGrid);
+            chip->setObjectName(scene.id);
+            connect(chip, &QAbstractButton::clicked, this, [this, scene] {
+                m_studio->update([&scene](ProductStudio::State& st) { st.selectedScene = scene; });
+            });
+            chips << chip;
+        }
+        m_sceneGrid->setItems(chips);
+    }
+    for (ChoiceChip* chip : sceneChips())
+        chip->setSelected(s.selectedScene && s.selectedScene->id == chip->objectName());
+}
+
+void ProductStudioView::syncResults() {
+    const ProductStudio::State& s = m_studio->state();
+    m_resultsStack->setCurrentIndex(s.results.isEmpty() ? 0 : 1);
+    QList<QWidget*> tiles;
+    QHash<QString, ProductResultTile*> kept;
+    for (const StoredGeneration& item : s.results) {
+        ProductResultTile* tile = m_tiles.value(item.id);
+        if (!tile) {
+            tile = new ProductResultTile(item, m_studio->imagePath(item).value_or(QString()),
+                                         m_resultsGrid);
+            connect(tile, &ProductResultTile::adKit, m_studio, &ProductStudio::exportAllSizes);
+            connect(tile, &ProductResultTile::save, this, &ProductStudioView::saveResult);
+            connect(tile, &ProductResultTile::reveal, this, [this](const StoredGeneration& g) {
+                if (const std::optional<QString> path = m_studio->imagePath(g))
+                    FileReveal::show(*path);
+            });
+        }
+        tile->setBusy(s.busy, s.brandLogoPath.has_value());
+        kept.insert(item.id, tile);
+        tiles << tile;
+    }
+    if (tiles != m_resultsGrid->items()) m_resultsGrid->setItems(tiles);
+    m_tiles = kept;
+}
+
+void ProductStudioView::sync() {
+    const ProductStudio::State& s = m_studio->state();
+    const bool online = m_context.engine().online();
+
+    for (int i = 0; i < m_goalCards.size(); ++i)
+        m_goalCards[i]->setSelected(s.selectedGoal == ProductScenes::goals()[i].id);
+    m_goalHint->setVisible(false);
+    for (const ProductGoal& goal : ProductScenes::goals())
+        if (s.selectedGoal == goal.id) {
+            m_goalHint->setText(goal.hint);
+            m_goalHint->setVisible(true);
+        }
+
+    m_photoButton->setText(s.productURL ? QStringLiteral("Change…")
+                                        : QStringLiteral("Choose product photo…"));
+    m_preview->setVisible(s.cutoutPreview.has_value());
+    m_previewDone->setVisible(s.cutoutPreview.has_value());
+    if (s.cutoutPreview) m_preview->setImage(*s.cutoutPreview);
+    m_noSubject->setVisible(!s.cutoutPreview && s.productURL);
+
+    for (ChoiceChip* chip : m_categoryChips) chip->setSelected(chip->text() == s.category);
+    syncScenes();
+
+    if (m_extra->toPlainText() != s.extraPrompt) m_extra->setPlainText(s.extraPrompt);
+    syncExtraHeight();
+
+    int modelRow = 0;
+    for (int i = 0; i < ProductStudio::models().size(); ++i)
+        if (ProductStudio::models()[i].id == s.modelChoice) modelRow = i;
+    m_modelMenu->setCurrentIndex(modelRow);
+
+    m_variationsHeader->setText(QStringLiteral("Variations: %1").arg(s.variations));
+    m_variations->setValue(s.variations, QStringLiteral("%1 options").arg(s.variations));
+
+    const bool hasLogo = s.brandLogoPath.has_value();
+    m_logoButton->setText(hasLogo ? QStringLiteral("Change…") : QStringLiteral("Add logo…"));
+    m_logoRemove->setVisible(hasLogo);
+    m_logoName->setVisible(hasLogo);
+    m_cornerTabs->setVisible(hasLogo);
+    if (hasLogo) {
+        const QString name = QFileInfo(*s.brandLogoPath).fileName();
+        m_logoName->setText(m_logoName->fontMetrics().elidedText(name, Qt::ElideMiddle,
+                                                                 kColumnWidth - 36));
+        m_logoName->setToolTip(*s.brandLogoPath);
+    }
+    m_cornerTabs->setSelection(s.logoCorner);
+
+    if (m_headline->text() != s.adHeadline) m_headline->setText(s.adHeadline);
+    if (m_subtext->text() != s.adSubtext) m_subtext->setText(s.adSubtext);
+    m_bandTabs->setVisible(!text::trimSpaces(s.adHeadline).isEmpty());
+    m_bandTabs->setSelection(s.adTextTop);
+
+    m_generate->setText(generateTitle(s));
+    m_generateSpinner->setVisible(s.busy);
+    m_generate->setEnabled(!s.busy && s.productURL && online);
+
+    m_kitSwitch->setChecked(s.batchExportKit);
+    m_batch->setEnabled(!s.busy && online);
+
+    m_offline->setVisible(!online);
+    m_status->setVisible(s.status.has_value());
+    if (s.status) {
+        m_status->setText(*s.status);
+        Theme::setTextColor(m_status, s.status->startsWith(u'✓') ? kGreen : DT::textDim);
+    }
+    m_error->setVisible(s.error.has_value());
+    if (s.error) m_error->setText(*s.error);
+
+    syncResults();
+}
+
+}  // namespace kelmora

@@ -1,0 +1,285 @@
+// The logo studio in a whole window on the stand-in engine, driven with real clicks and keys:
+// the screen's defaults and what each kind shows, the reference controls, generation into the
+// grid, selection, and the exports of a logo.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Coro.h"
+#include "TestEnv.h"
+#include "app/design/GlassTabs.h"
+#include "app/design/SymbolButton.h"
+#include "app/logo/LogoView.h"
+#include "app/product/ChoiceChip.h"
+#include "app/product/CountStepper.h"
+#include "tests/app/window/WindowFixture.h"
+
+using namespace kelmora;
+using namespace kelmora::test;
+
+namespace {
+
+void clickSegment(GlassTabs* tabs, int index) {
+    QCoreApplication::processEvents();  // a bar just shown is laid out first
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRects()[index].center().toPoint());
+}
+
+struct LogoWindow : ::testing::Test {
+    WindowFixture w;
+    QTemporaryDir files;
+    QString fileAnswer, folderAnswer, saveAnswer;
+    QStringList suggested;
+
+    LogoWindow() {
+        w.app->window().resize(1560, 940);
+        w.app->window().show();
+    }
+    LogoView* open() {
+        w.state().workspace().setShowHome(false);
+        w.state().workspace().setAppMode(AppMode::logo);
+        QCoreApplication::processEvents();
+        LogoView* view = w.view().findChild<LogoView*>();
+        if (!view) return nullptr;
+        view->panels().openFile = [this](QWidget*, const QString&, const QString&,
+                                         FilePanels::Done done) {
+            if (!fileAnswer.isEmpty()) done(fileAnswer);
+        };
+        view->panels().openFolder = [this](QWidget*, const QString&, const QString& button,
+                                           FilePanels::Done done) {
+            suggested << button;
+            if (!folderAnswer.isEmpty()) done(folderAnswer);
+        };
+        view->panels().saveFile = [this](QWidget*, const QString&, const QString& name,
+                                         const QString&, FilePanels::Done done) {
+            suggested << name;
+            if (!saveAnswer.isEmpty()) done(saveAnswer);
+        };
+        // The styles and fonts arrive from the engine (or not) right after the screen opens.
+        waitUntil([view] { return !view->studio().state().styles.isEmpty(); });
+        return view;
+    }
+    void goOnline() {
+        run(w.view().engineProcess().autoStartEngineOnce());
+        // The window may have asked first: its answer lands a moment later.
+        EngineClient& engine = w.context().engine();
+        waitUntil([&engine] { return engine.online(); });
+        ASSERT_TRUE(engine.online());
+    }
+    void generate(LogoView* view) {
+        QSignalSpy ended(&view->studio(), &LogoStudio::generationEnded);
+        QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+        ASSERT_TRUE(ended.wait(30000));
+    }
+};
+
+QStringList chipTexts(const QList<ChoiceChip*>& chips, bool onlySelected) {
+    QStringList out;
+    for (ChoiceChip* c : chips)
+        if (!onlySelected || c->isSelected()) out << c->objectName();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(LogoWindow, AFreshScreenShowsTheDefaults) {
+    LogoView* view = open();
+    ASSERT_NE(view, nullptr);
+    w.context().engine().setOnline(false);
+    EXPECT_EQ(view->kindTabs()->selection().toString(), "lettermark");
+    EXPECT_EQ(view->kindHint()->text(), "A letter or short word, styled in the chosen material.");
+    EXPECT_EQ(view->textTitle()->text(), "Text");
+    EXPECT_EQ(view->textField()->toPlainText(), "S");
+    EXPECT_EQ(chipTexts(view->styleChips(), true), QStringList{"crystal"});
+    EXPECT_FALSE(view->styleChips().isEmpty());
+    EXPECT_EQ(view->colorField()->text(), "violet");
+    EXPECT_EQ(view->modelMenu()->currentText(), "Crystal / gem");
+    EXPECT_EQ(view->countTitle()->text(), "Variations: 2");
+    EXPECT_FALSE(view->transparentSwitch()->isChecked());
+    EXPECT_EQ(view->referenceButton()->text(), "Attach…");
+    EXPECT_FALSE(view->referenceDetails()->isVisibleTo(view));
+    EXPECT_EQ(view->fontTitle()->text(), "Font — exact letterform (optional)");
+    EXPECT_EQ(view->fontMenu()->itemText(0), "Auto (AI draws it)");
+    EXPECT_EQ(view->fontMenu()->currentIndex(), 0);
+    EXPECT_TRUE(view->emptyState()->isVisibleTo(view));
+    EXPECT_TRUE(view->offlineLine()->isVisibleTo(view));
+    EXPECT_EQ(view->offlineLine()->text(), "Engine is offline — start it to generate.");
+    EXPECT_FALSE(view->generateButton()->isEnabled());
+}
+
+TEST_F(LogoWindow, EachKindShowsItsOwnSections) {
+    LogoView* view = open();
+    ASSERT_NE(view, nullptr);
+    clickSegment(view->kindTabs(), 2);  // Wordmark
+    EXPECT_EQ(view->studio().state().kind, "wordmark");
+    EXPECT_FALSE(view->styleSection()->isVisibleTo(view));
+    EXPECT_FALSE(view->modelSection()->isVisibleTo(view));
+    EXPECT_FALSE(view->countTitle()->isVisibleTo(view));
+    EXPECT_FALSE(view->referenceSection()->isVisibleTo(view));
+    EXPECT_EQ(view->fontTitle()->text(), "Font (required)");
+    EXPECT_EQ(view->fontMenu()->itemText(0), "Pick a font…");
+    EXPECT_EQ(view->kindHint()->text(),
+              "Your text set in an exact font — a clean brand wordmark, no AI.");
+
+    clickSegment(view->kindTabs(), 1);  // Symbol
+    EXPECT_FALSE(view->fontSection()->isVisibleTo(view));
+    EXPECT_FALSE(view->referenceSection()->isVisibleTo(view));
+    EXPECT_TRUE(view->styleSection()->isVisibleTo(view));
+    EXPECT_EQ(view->textTitle()->text(), "Describe the symbol");
+    EXPECT_EQ(view->textField()->placeholderText(), "a five-petal flower, heart petals");
+    EXPECT_EQ(view->textField()->font().pixelSize(), 13);
+
+    clickSegment(view->kindTabs(), 0);
+    EXPECT_TRUE(view->referenceSection()->isVisibleTo(view));
+    EXPECT_EQ(view->textField()->font().pixelSize(), 15);
+}
+
+TEST_F(LogoWindow, ReferenceStepperAndTextRules) {
+    goOnline();
+    LogoView* view = open();
+    ASSERT_NE(view, nullptr);
+    fileAnswer = files.filePath("ref.png");
+    QImage ref(32, 32, QImage::Format_RGB32);
+    ref.fill(Qt::red);
+    ASSERT_TRUE(ref.save(fileAnswer));
+    QTest::mouseClick(view->referenceButton(), Qt::LeftButton);
+    EXPECT_EQ(view->referenceButton()->text(), "Change…");
+    EXPECT_TRUE(view->referenceClear()->isVisibleTo(view));
+    EXPECT_EQ(view->referenceName()->text(), "ref.png");
+    EXPECT_EQ(view->referenceSlider()->value(), 60);
+    QTest::keyClick(view->referenceSlider(), Qt::Key_Home);
+    EXPECT_DOUBLE_EQ(view->studio().state().referenceStrength, 0.2);
+    QTest::mouseClick(view->referenceClear(), Qt::LeftButton);
+    EXPECT_FALSE(view->referenceDetails()->isVisibleTo(view));
+    EXPECT_FALSE(view->studio().state().referencePath);
+
+    CountStepper* count = view->countStepper();
+    for (int i = 0; i < 8; ++i) QTest::mouseClick(count->plusButton(), Qt::LeftButton);
+    EXPECT_EQ(view->countTitle()->text(), "Variations: 6");
+    for (int i = 0; i < 8; ++i) QTest::mouseClick(count->minusButton(), Qt::LeftButton);
+    EXPECT_EQ(view->studio().state().count, 1);
+
+    EXPECT_TRUE(view->generateButton()->isEnabled());
+    view->textField()->selectAll();
+    QTest::keyClicks(view->textField(), "   ");
+    EXPECT_FALSE(view->generateButton()->isEnabled());
+    QTest::keyClicks(view->textField(), "K");
+    EXPECT_TRUE(view->generateButton()->isEnabled());
+
+    QTest::keyClick(view->modelMenu(), Qt::Key_Home);
+    EXPECT_EQ(view->studio().state().modelID, std::nullopt);
+}
+
+TEST_F(LogoWindow, GeneratedLogosFillTheGridAndCanBeSelected) {
+    goOnline();
+    LogoView* view = open();
+    ASSERT_NE(view, nullptr);
+    // The engine's own lists replace the built-in ones.
+    EXPECT_TRUE(waitUntil([view] { return view->fontMenu()->count() > 1; }));
+    generate(view);
+    ASSERT_EQ(view->cells().size(), 2);
+    EXPECT_FALSE(view->emptyState()->isVisibleTo(view));
+    for (LogoCell* cell : view->cells()) {
+        EXPECT_EQ(cell->actions().size(), 4);  // save, .icns, pack, reveal
+        EXPECT_TRUE(waitUntil([cell] { return cell->showsImage(); }));
+        ASSERT_TRUE(LogoStudio::sourcePath(cell->result()));
+        EXPECT_TRUE(QFile::exists(*LogoStudio::sourcePath(cell->result())));
+    }
+    const QStringList tips = {view->cells()[0]->actions()[0]->toolTip(),
+                              view->cells()[0]->actions()[1]->toolTip(),
+                              view->cells()[0]->actions()[2]->toolTip(),
+                              view->cells()[0]->actions()[3]->toolTip()};
+    EXPECT_EQ(tips, (QStringList{"Save PNG…", "Export as macOS app icon (.icns)",
+                                 "Export icon pack (all sizes + .icns)", "Reveal in file manager"}));
+    const LogoResult first = view->cells()[0]->result();
+
+    clickSegment(view->kindTabs(), 2);
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    EXPECT_EQ(view->errorLine()->text(), "Pick a font for the wordmark.");
+    QTest::keyClick(view->fontMenu(), Qt::Key_Down);
+    ASSERT_TRUE(view->studio().state().font);
+    generate(view);
+    EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+    ASSERT_EQ(view->cells().size(), 3);  // one wordmark, in front
+    EXPECT_EQ(view->cells()[1]->result(), first);
+
+    QCoreApplication::processEvents();
+    LogoCell* cell = view->cells()[2];
+    QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(cell->isSelected());
+    EXPECT_FALSE(view->cells()[0]->isSelected());
+    QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(cell->isSelected());
+}
+
+TEST_F(LogoWindow, ALogoExportsAsPngIcnsAndIconPack) {
+    goOnline();
+    LogoView* view = open();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->countStepper()->minusButton(), Qt::LeftButton);
+    generate(view);
+    QCoreApplication::processEvents();  // the new cell is laid out first
+    ASSERT_EQ(view->cells().size(), 1);
+    LogoCell* cell = view->cells()[0];
+    const QString source = *LogoStudio::sourcePath(cell->result());
+
+    saveAnswer = files.filePath("mine.png");
+    QFile old(saveAnswer);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QTest::mouseClick(cell->actions()[0], Qt::LeftButton);
+    EXPECT_EQ(suggested.last(), "S-crystal.png");
+    QFile a(source), b(saveAnswer);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+
+    saveAnswer = files.filePath("AppIcon.icns");
+    QTest::mouseClick(cell->actions()[1], Qt::LeftButton);
+    EXPECT_EQ(suggested.last(), "AppIcon.icns");
+    QFile icns(saveAnswer);
+    ASSERT_TRUE(icns.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(icns.readAll().startsWith("icns"));
+    EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+
+    QTemporaryDir pack;
+    folderAnswer = pack.path();
+    QTest::mouseClick(cell->actions()[2], Qt::LeftButton);
+    EXPECT_EQ(suggested.last(), "Export here");
+    EXPECT_EQ(QDir(pack.path()).entryList(QDir::Files).size(), 9);
+
+    // A destination that cannot be written, and a pack folder that is gone.
+    saveAnswer = files.filePath("missing-folder/AppIcon.icns");
+    QTest::mouseClick(cell->actions()[1], Qt::LeftButton);
+    EXPECT_EQ(view->errorLine()->text(), "Couldn't build the .icns.");
+    folderAnswer = files.filePath("no-such-folder");
+    QTest::mouseClick(cell->actions()[2], Qt::LeftButton);
+    EXPECT_EQ(view->errorLine()->text(), "Couldn't export the icon pack.");
+    // The errors stay until the next generation.
+    generate(view);
+    EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+}
+
+TEST_F(LogoWindow, EveryVisitStartsAfresh) {
+    goOnline();
+    LogoView* view = open();
+    ASSERT_NE(view, nullptr);
+    generate(view);
+    w.state().workspace().setAppMode(AppMode::photo);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.view().findChild<LogoView*>(), nullptr);
+    view = open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->cells().isEmpty());
+    EXPECT_TRUE(view->emptyState()->isVisibleTo(view));
+}

@@ -1,0 +1,587 @@
+// The product studio in a whole window on the stand-in engine, driven with real clicks and keys:
+// the screen's defaults and controls, the photo's cut-out preview, scene runs, ad kits, saved
+// copies, the folder batch, the busy gate and a fresh screen on every visit.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include "Coro.h"
+#include "TestEnv.h"
+#include "SyntheticImages.h"
+#include "app/design/GlassTabs.h"
+#include "app/generate/BusyGate.h"
+#include "app/product/Checkerboard.h"
+#include "app/product/ChoiceChip.h"
+#include "app/product/CountStepper.h"
+#include "app/product/ProductPipeline.h"
+#include "app/product/ProductStudioView.h"
+#include "kit/AppPaths.h"
+#include "tests/app/window/WindowFixture.h"
+
+using namespace kelmora;
+using namespace kelmora::test;
+
+namespace {
+
+const QString kleinModel = QStringLiteral("flux_2_klein_4b_q6p.ckpt");
+
+QImage productPhoto(int w, int h) {
+    return synthetic::discsOnTexture(
+        w, h, {Disc{QPointF(w / 2.0, h / 2.0), std::min(w, h) * 0.28, QColor(40, 90, 200)}});
+}
+
+QImage flatPhoto(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(120, 120, 120));
+    return image;
+}
+
+ChoiceChip* chipNamed(const QList<ChoiceChip*>& chips, const QString& text) {
+    for (ChoiceChip* c : chips)
+        if (c->text() == text) return c;
+    return nullptr;
+}
+
+QStringList selected(const QList<ChoiceChip*>& chips) {
+    QStringList out;
+    for (ChoiceChip* c : chips)
+        if (c->isSelected()) out << c->text();
+    return out;
+}
+
+void clickSegment(GlassTabs* tabs, int index) {
+    QCoreApplication::processEvents();  // a bar just shown is laid out first
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRects()[index].center().toPoint());
+}
+
+struct ProductWindow : ::testing::Test {
+    WindowFixture w;
+    QTemporaryDir files;
+    QStringList savedAs;
+
+    ProductWindow() {
+        w.app->window().resize(1560, 940);
+        w.app->window().show();
+        // Tests of one program share the projects folder: each works in a project of its own.
+        StudioModel& model = w.context().model();
+        model.setSelectedProject(QUuid::createUuid().toString(QUuid::Id128));
+        run(model.refresh());
+    }
+    ProductStudioView* open() {
+        w.state().workspace().setShowHome(false);
+        w.state().workspace().setAppMode(AppMode::product);
+        QCoreApplication::processEvents();
+        ProductStudioView* view = w.view().findChild<ProductStudioView*>();
+        if (view) {
+            view->panels().openFile = [this](QWidget*, const QString& title, const QString&,
+                                             FilePanels::Done done) {
+                if (title.contains("logo") && !logoAnswer.isEmpty()) done(logoAnswer);
+                if (!title.contains("logo") && !photoAnswer.isEmpty()) done(photoAnswer);
+            };
+            view->panels().openFolder = [this](QWidget*, const QString&, const QString& button,
+                                               FilePanels::Done done) {
+                folderButton = button;
+                if (!folderAnswer.isEmpty()) done(folderAnswer);
+            };
+            view->panels().saveFile = [this](QWidget*, const QString&, const QString& suggested,
+                                             const QString&, FilePanels::Done done) {
+                savedAs << suggested;
+                if (!saveAnswer.isEmpty()) done(saveAnswer);
+            };
+        }
+        return view;
+    }
+    void goOnline() {
+        run(w.view().engineProcess().autoStartEngineOnce());
+        // The window may have asked first: its answer lands a moment later.
+        EngineClient& engine = w.context().engine();
+        waitUntil([&engine] { return engine.online(); });
+        ASSERT_TRUE(engine.online());
+        w.context().model().setSelectedModelID(kleinModel);
+    }
+    QString save(const QString& name, const QImage& image) {
+        const QString path = files.filePath(name);
+        EXPECT_TRUE(image.save(path, name.endsWith(".JPG") ? "JPG" : "PNG"));
+        return path;
+    }
+    // Chooses the photo through the button and waits for its preview.
+    void choosePhoto(ProductStudioView* view, const QString& path) {
+        photoAnswer = path;
+        QSignalSpy preview(&view->studio(), &ProductStudio::previewEnded);
+        QTest::mouseClick(view->photoButton(), Qt::LeftButton);
+        ASSERT_TRUE(preview.wait(20000));
+    }
+    void clickAndWait(ProductStudioView* view, QAbstractButton* button, int ms = 120000) {
+        QCoreApplication::processEvents();  // new tiles are laid out first
+        QSignalSpy ended(&view->studio(), &ProductStudio::operationEnded);
+        QTest::mouseClick(button, Qt::LeftButton);
+        // A quick operation may already have ended inside the click.
+        if (ended.isEmpty()) {
+            ASSERT_TRUE(ended.wait(ms));
+        }
+    }
+    QString projectDir() {
+        return GenerationStore(AppPaths::projectsRoot())
+            .projectDir(w.context().model().selectedProject());
+    }
+
+    QString photoAnswer, logoAnswer, folderAnswer, saveAnswer, folderButton;
+};
+
+}  // namespace
+
+TEST_F(ProductWindow, AFreshScreenShowsTheDefaults) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    w.context().engine().setOnline(false);
+    EXPECT_EQ(view->controlsScroll()->width(), 344);
+    EXPECT_EQ(selected(view->categoryChips()), QStringList{"Studio"});
+    QStringList scenes;
+    for (ChoiceChip* c : view->sceneChips()) scenes << c->text();
+    EXPECT_EQ(scenes, (QStringList{"Seamless", "Pedestal", "Color gradient", "Textured paper"}));
+    EXPECT_TRUE(selected(view->sceneChips()).isEmpty());
+    EXPECT_TRUE(selected(view->goalCards()).isEmpty());
+    EXPECT_FALSE(view->goalHint()->isVisibleTo(view));
+    EXPECT_EQ(view->modelMenu()->currentText(), "Auto (selected model)");
+    EXPECT_EQ(view->variationsHeader()->text(), "Variations: 2");
+    EXPECT_EQ(view->variationsStepper()->label()->text(), "2 options");
+    EXPECT_EQ(view->generateButton()->text(), "Generate 2 variations");
+    EXPECT_FALSE(view->generateButton()->isEnabled());
+    EXPECT_TRUE(view->kitSwitch()->isChecked());
+    EXPECT_EQ(view->photoButton()->text(), "Choose product photo…");
+    EXPECT_EQ(view->logoButton()->text(), "Add logo…");
+    EXPECT_TRUE(view->emptyState()->isVisibleTo(view));
+    EXPECT_TRUE(view->offlineLine()->isVisibleTo(view));
+    EXPECT_FALSE(view->batchButton()->isEnabled());
+    EXPECT_FALSE(view->statusLine()->isVisibleTo(view));
+    EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+}
+
+TEST_F(ProductWindow, GoalCardsPickCategorySceneAndCountAndStaySelected) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(chipNamed(view->goalCards(), "Luxury brand"), Qt::LeftButton);
+    EXPECT_EQ(selected(view->goalCards()), QStringList{"Luxury brand"});
+    EXPECT_EQ(selected(view->categoryChips()), QStringList{"Luxury"});
+    EXPECT_EQ(selected(view->sceneChips()), QStringList{"Silk fabric"});
+    EXPECT_EQ(view->variationsHeader()->text(), "Variations: 2");
+    EXPECT_EQ(view->goalHint()->text(), "Dramatic, premium light — jewelry, cosmetics, watches.");
+
+    QTest::mouseClick(chipNamed(view->goalCards(), "E-commerce listing"), Qt::LeftButton);
+    EXPECT_EQ(view->variationsHeader()->text(), "Variations: 3");
+    EXPECT_EQ(selected(view->sceneChips()), QStringList{"Seamless"});
+
+    // Another category and scene leave the goal card and its hint alone.
+    QTest::mouseClick(chipNamed(view->categoryChips(), "Nature"), Qt::LeftButton);
+    EXPECT_TRUE(selected(view->sceneChips()).isEmpty());
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Water surface"), Qt::LeftButton);
+    EXPECT_EQ(selected(view->goalCards()), QStringList{"E-commerce listing"});
+    EXPECT_TRUE(view->goalHint()->isVisibleTo(view));
+    // The chosen scene stays chosen when its chip is no longer shown.
+    QTest::mouseClick(chipNamed(view->categoryChips(), "Seasonal"), Qt::LeftButton);
+    ASSERT_TRUE(view->studio().state().selectedScene);
+    EXPECT_EQ(view->studio().state().selectedScene->id, "na-water");
+}
+
+TEST_F(ProductWindow, StepperMenuLogoAndAdTextControls) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    CountStepper* stepper = view->variationsStepper();
+    for (int i = 0; i < 5; ++i) QTest::mouseClick(stepper->plusButton(), Qt::LeftButton);
+    EXPECT_EQ(view->studio().state().variations, 4);
+    EXPECT_FALSE(stepper->plusButton()->isEnabled());
+    for (int i = 0; i < 5; ++i) QTest::mouseClick(stepper->minusButton(), Qt::LeftButton);
+    EXPECT_EQ(view->studio().state().variations, 1);
+    EXPECT_EQ(view->generateButton()->text(), "Generate scene");
+    EXPECT_EQ(stepper->label()->text(), "1 options");
+
+    QComboBox* menu = view->modelMenu();
+    QTest::keyClick(menu, Qt::Key_Down);  // to "Z-Image Turbo · fast"
+    QTest::keyClick(menu, Qt::Key_Down);  // to "FLUX dev · photoreal"
+    EXPECT_EQ(menu->currentText(), "FLUX dev · photoreal");
+    EXPECT_EQ(view->studio().state().modelChoice, "dev");
+    QTest::keyClick(menu, Qt::Key_Home);
+    EXPECT_EQ(view->studio().state().modelChoice, std::nullopt);
+
+    logoAnswer = save("brand-logo.png", flatPhoto(40, 20));
+    QTest::mouseClick(view->logoButton(), Qt::LeftButton);
+    EXPECT_EQ(view->logoButton()->text(), "Change…");
+    EXPECT_TRUE(view->logoRemoveButton()->isVisibleTo(view));
+    EXPECT_EQ(view->logoName()->text(), "brand-logo.png");
+    EXPECT_EQ(view->cornerTabs()->selection().toString(), "br");
+    clickSegment(view->cornerTabs(), 3);
+    EXPECT_EQ(view->studio().state().logoCorner, "tl");
+    QTest::mouseClick(view->logoRemoveButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->logoName()->isVisibleTo(view));
+    EXPECT_FALSE(view->cornerTabs()->isVisibleTo(view));
+    EXPECT_EQ(view->logoButton()->text(), "Add logo…");
+    EXPECT_EQ(view->studio().state().logoCorner, "tl");  // kept for the next logo
+
+    QTest::keyClicks(view->headlineField(), "   ");
+    EXPECT_FALSE(view->bandTabs()->isVisibleTo(view));
+    QTest::keyClicks(view->headlineField(), "S");
+    EXPECT_TRUE(view->bandTabs()->isVisibleTo(view));
+    EXPECT_EQ(view->bandTabs()->selection().toBool(), false);
+    clickSegment(view->bandTabs(), 1);
+    EXPECT_TRUE(view->studio().state().adTextTop);
+    QTest::keyClicks(view->subtextField(), "Now 30% off");
+    EXPECT_EQ(view->studio().state().adSubtext, "Now 30% off");
+}
+
+TEST_F(ProductWindow, OfflineRefusesRunsWhateverTheModel) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    w.context().model().setSelectedModelID("gpt-image-1.5-high");  // a cloud model
+    choosePhoto(view, save("photo.png", productPhoto(96, 128)));
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Seamless"), Qt::LeftButton);
+    w.context().engine().setOnline(false);
+    EXPECT_FALSE(view->generateButton()->isEnabled());
+    EXPECT_FALSE(view->batchButton()->isEnabled());
+    EXPECT_TRUE(view->offlineLine()->isVisibleTo(view));
+    view->studio().generate();
+    EXPECT_EQ(view->errorLine()->text(), "Engine is offline — start it from Home.");
+    EXPECT_FALSE(view->studio().state().busy);
+}
+
+TEST_F(ProductWindow, ThePreviewFollowsTheChosenPhoto) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    photoAnswer = save("photo.png", productPhoto(120, 90));
+    QSignalSpy preview(&view->studio(), &ProductStudio::previewEnded);
+    QTest::mouseClick(view->photoButton(), Qt::LeftButton);
+    // Until the cut-out arrives the line asks for a clear photo.
+    EXPECT_TRUE(view->noSubjectLine()->isVisibleTo(view));
+    EXPECT_EQ(view->photoButton()->text(), "Change…");
+    ASSERT_TRUE(preview.wait(20000));
+    EXPECT_TRUE(view->preview()->isVisibleTo(view));
+    EXPECT_TRUE(view->previewDone()->isVisibleTo(view));
+    EXPECT_EQ(view->preview()->image().size(), QSize(120, 90));
+    EXPECT_FALSE(view->noSubjectLine()->isVisibleTo(view));
+
+    choosePhoto(view, save("flat.png", flatPhoto(80, 80)));
+    EXPECT_FALSE(view->preview()->isVisibleTo(view));
+    EXPECT_TRUE(view->noSubjectLine()->isVisibleTo(view));
+}
+
+TEST_F(ProductWindow, ARunCompositesEveryVariationAndPutsTheSettingsBack) {
+    goOnline();
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    StudioModel& model = w.context().model();
+    model.setPrompt("my own prompt");
+    model.setWidth(640);
+    model.setHeight(832);
+    model.setInitImagePath(QStringLiteral("/tmp/init.png"));
+    model.setSeedText("77");
+    const ProductPipeline::SceneSettings before = ProductPipeline::SceneSettings::of(model);
+
+    choosePhoto(view, save("photo.png", productPhoto(96, 128)));
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Pedestal"), Qt::LeftButton);
+    QTest::keyClicks(view->extraField(), "warm");
+    QTest::mouseClick(view->variationsStepper()->plusButton(), Qt::LeftButton);
+
+    QSignalSpy ended(&view->studio(), &ProductStudio::operationEnded);
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    EXPECT_TRUE(view->studio().state().busy);
+    EXPECT_EQ(view->generateButton()->text(), "Working…");
+    EXPECT_FALSE(view->generateButton()->isEnabled());
+    EXPECT_TRUE(BusyGate::forWindow(w.context()).busy());
+    EXPECT_EQ(view->statusLine()->text(), "Generating scene… (1/3)");
+    // The column stays live while the run works.
+    QTest::mouseClick(chipNamed(view->categoryChips(), "Luxury"), Qt::LeftButton);
+    EXPECT_EQ(selected(view->categoryChips()), QStringList{"Luxury"});
+    ASSERT_TRUE(ended.wait(120000));
+
+    EXPECT_EQ(view->statusLine()->text(), "✓ 3 variations ready — pick one and hit “Ad kit”");
+    EXPECT_EQ(view->statusLine()->palette().color(QPalette::WindowText), QColor(52, 199, 89));
+    EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+    EXPECT_FALSE(BusyGate::forWindow(w.context()).busy());
+    EXPECT_EQ(ProductPipeline::SceneSettings::of(model), before);
+
+    const QList<StoredGeneration> results = view->studio().state().results;
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_EQ(view->tiles().size(), 3);
+    EXPECT_FALSE(view->emptyState()->isVisibleTo(view));
+    const QRegularExpression name("^product_[0-9A-F]{6}\\.png$");
+    for (const StoredGeneration& r : results) {
+        EXPECT_TRUE(name.match(r.file).hasMatch()) << r.file.toStdString();
+        EXPECT_EQ(r.prompt, "Product scene: Pedestal");
+        EXPECT_EQ(QSize(r.width, r.height), QSize(96, 128));  // the photo's size
+        EXPECT_EQ(QImage(QDir(projectDir()).filePath(r.file)).size(), QSize(96, 128));
+    }
+    // Each scene stays in the history as well, made at the size derived from the photo.
+    const QList<StoredGeneration> history = model.history();
+    ASSERT_EQ(history.size(), 6);
+    EXPECT_EQ(history[0].id, results[0].id);
+    EXPECT_EQ(history[1].prompt, ProductScenes::all()[1].prompt + ", warm");
+    EXPECT_EQ(QSize(history[1].width, history[1].height), QSize(512, 512));
+}
+
+TEST_F(ProductWindow, ARunWithoutASubjectFailsAsAWholeAndStillRestoresTheModel) {
+    goOnline();
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    StudioModel& model = w.context().model();
+    choosePhoto(view, save("flat.png", flatPhoto(64, 64)));
+    QTest::keyClicks(view->extraField(), "sand");
+    QComboBox* menu = view->modelMenu();
+    QTest::keyClick(menu, Qt::Key_End);  // "FLUX dev · photoreal"
+    QTest::mouseClick(view->variationsStepper()->minusButton(), Qt::LeftButton);
+    clickAndWait(view, view->generateButton());
+
+    EXPECT_FALSE(view->statusLine()->isVisibleTo(view));
+    EXPECT_EQ(view->errorLine()->text(),
+              "Couldn't generate: no subject found or a model problem.");
+    EXPECT_TRUE(view->studio().state().results.isEmpty());
+    EXPECT_EQ(model.selectedModelID(), kleinModel);
+    // The scene itself was made with the chosen model.
+    ASSERT_FALSE(model.history().isEmpty());
+    EXPECT_EQ(model.history().first().modelID, "dev");
+}
+
+TEST_F(ProductWindow, GuardsAndTheBusyGate) {
+    goOnline();
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    choosePhoto(view, save("photo.png", productPhoto(96, 128)));
+    view->extraField()->insertPlainText(" \t");  // Tab moves the focus
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    EXPECT_EQ(view->errorLine()->text(), "Pick a scene or describe one.");
+    QTest::mouseClick(view->batchButton(), Qt::LeftButton);
+    EXPECT_EQ(view->errorLine()->text(), "Pick or describe a scene first.");
+    EXPECT_TRUE(folderButton.isEmpty());  // no folder was asked for
+
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Seamless"), Qt::LeftButton);
+    std::optional<BusyGate::Lease> other =
+        BusyGate::forWindow(w.context()).tryLease("Variations are being made.");
+    ASSERT_TRUE(other);
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    EXPECT_EQ(view->errorLine()->text(), "Variations are being made.");
+    EXPECT_FALSE(view->studio().state().busy);
+    EXPECT_TRUE(w.context().model().history().isEmpty());  // nothing was generated
+}
+
+TEST_F(ProductWindow, AnAdKitWritesEverySizeWithLogoAndBand) {
+    goOnline();
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    choosePhoto(view, save("photo.png", productPhoto(96, 128)));
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Seamless"), Qt::LeftButton);
+    QTest::mouseClick(view->variationsStepper()->minusButton(), Qt::LeftButton);
+    clickAndWait(view, view->generateButton());
+    ASSERT_EQ(view->tiles().size(), 1);
+    const StoredGeneration shot = view->studio().state().results.first();
+
+    logoAnswer = save("logo.png", flatPhoto(50, 50));
+    QTest::mouseClick(view->logoButton(), Qt::LeftButton);
+    QTest::keyClicks(view->headlineField(), "  Summer Sale ");
+    ProductResultTile* tile = view->tiles().first();
+    EXPECT_EQ(tile->adKitButton()->toolTip(), "All social sizes · branded");
+    clickAndWait(view, tile->adKitButton());
+
+    EXPECT_EQ(view->statusLine()->text(), "✓ 4 social sizes added to the gallery (branded)");
+    const QList<StoredGeneration> results = view->studio().state().results;
+    ASSERT_EQ(results.size(), 5);
+    EXPECT_EQ(results.last().id, shot.id);
+    const QList<QSize> sizes = {{1920, 1080}, {1080, 1920}, {1080, 1350}, {1080, 1080}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QSize s = sizes[i];
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^social_%1x%2_[0-9A-F]{6}\\.png$")
+                                           .arg(s.width())
+                                           .arg(s.height()))
+                        .match(results[i].file)
+                        .hasMatch())
+            << results[i].file.toStdString();
+        EXPECT_EQ(results[i].prompt, QStringLiteral("Social %1×%2").arg(s.width()).arg(s.height()));
+        EXPECT_EQ(QImage(QDir(projectDir()).filePath(results[i].file)).size(), s);
+    }
+    EXPECT_EQ(w.context().model().history().first().id, results.first().id);
+
+    // A logo that has gone missing stamps nothing, and the line says so.
+    QFile::remove(logoAnswer);
+    clickAndWait(view, view->tiles().last()->adKitButton());
+    EXPECT_EQ(view->statusLine()->text(), "✓ 4 social sizes added to the gallery");
+    EXPECT_EQ(view->studio().state().results.size(), 9);
+}
+
+TEST_F(ProductWindow, AnAdKitThatWritesNothingIsAnError) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    StoredGeneration gone;
+    gone.id = "gone";
+    gone.file = "gone.png";
+    gone.project = w.context().model().selectedProject();
+    view->studio().update([&gone](ProductStudio::State& s) { s.results = {gone}; });
+    ASSERT_EQ(view->tiles().size(), 1);
+    // A missing file never shows: the spinner stands in.
+    EXPECT_FALSE(view->tiles().first()->showsImage());
+    clickAndWait(view, view->tiles().first()->adKitButton());
+    EXPECT_FALSE(view->statusLine()->isVisibleTo(view));
+    EXPECT_EQ(view->errorLine()->text(),
+              "Couldn't build the ad kit — no social size could be written.");
+}
+
+TEST_F(ProductWindow, SavingACopyReplacesTheFileOnlyWhenTheCopyIsComplete) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    const QString dir = projectDir();
+    QDir().mkpath(dir);
+    ASSERT_TRUE(productPhoto(40, 30).save(QDir(dir).filePath("shot.png")));
+    StoredGeneration shot;
+    shot.id = "shot";
+    shot.file = "shot.png";
+    shot.project = w.context().model().selectedProject();
+    StoredGeneration gone = shot;
+    gone.id = "gone";
+    gone.file = "gone.png";
+    view->studio().update([&](ProductStudio::State& s) { s.results = {shot, gone}; });
+    // The two tiles are laid out before their buttons are clicked.
+    ASSERT_TRUE(waitUntil([view] {
+        const QList<ProductResultTile*> tiles = view->tiles();
+        return tiles.size() == 2 && tiles[0]->saveButton()->width() > 0 &&
+               tiles[1]->saveButton()->width() > 0;
+    }));
+
+    saveAnswer = files.filePath("copy.png");
+    QFile old(saveAnswer);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    clickAndWait(view, static_cast<QAbstractButton*>(view->tiles()[0]->saveButton()), 20000);
+    EXPECT_EQ(savedAs, QStringList{"product-scene.png"});
+    EXPECT_EQ(QImage(saveAnswer).size(), QSize(40, 30));
+    EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+
+    // The source is gone: the old copy stays and the failure is said.
+    const QByteArray kept = [&] {
+        QFile f(saveAnswer);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    clickAndWait(view, static_cast<QAbstractButton*>(view->tiles()[1]->saveButton()), 20000);
+    QFile after(saveAnswer);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), kept);
+    EXPECT_TRUE(view->errorLine()->text().startsWith("Couldn't save the copy: "));
+}
+
+TEST_F(ProductWindow, AFolderBatchRunsEveryPhotoInNameOrderWithItsKit) {
+    goOnline();
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir folder;
+    ASSERT_TRUE(productPhoto(96, 128).save(folder.filePath("B.png")));
+    ASSERT_TRUE(productPhoto(128, 96).save(folder.filePath("a.JPG"), "JPG"));
+    ASSERT_TRUE(flatPhoto(64, 64).save(folder.filePath("c.png")));  // no subject
+    QFile notes(folder.filePath("notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    ASSERT_TRUE(QDir(folder.path()).mkpath("sub"));
+    ASSERT_TRUE(productPhoto(64, 64).save(folder.filePath("sub/d.png")));
+
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Seamless"), Qt::LeftButton);
+    logoAnswer = save("logo.png", flatPhoto(30, 30));
+    QTest::mouseClick(view->logoButton(), Qt::LeftButton);
+    folderAnswer = folder.path();
+    clickAndWait(view, view->batchButton(), 240000);
+
+    EXPECT_EQ(folderButton, "Process this folder");
+    EXPECT_EQ(view->statusLine()->text(), "✓ 2/3 product campaigns ready · all sizes + logo");
+    const QList<StoredGeneration> results = view->studio().state().results;
+    ASSERT_EQ(results.size(), 10);
+    // Newest first: a.JPG's kit and shot, then B.png's (processed first).
+    EXPECT_TRUE(results[4].file.startsWith("product_"));
+    EXPECT_EQ(QSize(results[4].width, results[4].height), QSize(128, 96));
+    EXPECT_TRUE(results[9].file.startsWith("product_"));
+    EXPECT_EQ(QSize(results[9].width, results[9].height), QSize(96, 128));
+    EXPECT_EQ(results[0].prompt, "Social 1920×1080");
+    EXPECT_FALSE(view->studio().state().productURL);  // the batch needs no photo
+}
+
+TEST_F(ProductWindow, ABatchWithoutKitOrImages) {
+    goOnline();
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    QTest::keyClicks(view->extraField(), "a wooden table");
+    QTemporaryDir empty;
+    QFile notes(empty.filePath("notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    folderAnswer = empty.path();
+    QTest::mouseClick(view->batchButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->errorLine()->text(), "No images found in the folder.");
+    EXPECT_FALSE(view->studio().state().busy);
+
+    QTemporaryDir one;
+    ASSERT_TRUE(productPhoto(96, 96).save(one.filePath("p.png")));
+    QTest::mouseClick(view->kitSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(view->studio().state().batchExportKit);
+    folderAnswer = one.path();
+    clickAndWait(view, view->batchButton());
+    EXPECT_EQ(view->statusLine()->text(), "✓ 1/1 product campaigns ready");
+    EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+    ASSERT_EQ(view->studio().state().results.size(), 1);
+    EXPECT_EQ(view->studio().state().results[0].prompt, "Product scene: custom");
+    const QStringList written = QDir(projectDir()).entryList({"social_*"}, QDir::Files);
+    EXPECT_TRUE(written.isEmpty());
+}
+
+TEST_F(ProductWindow, EveryVisitStartsAfresh) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(chipNamed(view->goalCards(), "Social ad"), Qt::LeftButton);
+    QTest::keyClicks(view->headlineField(), "Sale");
+    w.state().workspace().setAppMode(AppMode::photo);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.view().findChild<ProductStudioView*>(), nullptr);
+    view = open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(selected(view->goalCards()).isEmpty());
+    EXPECT_EQ(selected(view->categoryChips()), QStringList{"Studio"});
+    EXPECT_TRUE(view->headlineField()->text().isEmpty());
+    EXPECT_TRUE(view->emptyState()->isVisibleTo(view));
+}
+
+TEST(Checkerboard, TenPixelCellsFromTheTopLeftCutOffByTheFrame) {
+    QImage canvas(25, 25, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter p(&canvas);
+        Checkerboard::paint(p, canvas.size());
+    }
+    const int dark = qAlpha(canvas.pixel(0, 0));
+    const int light = qAlpha(canvas.pixel(10, 0));
+    EXPECT_NEAR(dark, 0.35 * 255, 2);
+    EXPECT_NEAR(light, 0.15 * 255, 2);
+    // (column, row) → darker?
+    const QList<std::tuple<int, int, bool>> cells = {
+        {0, 0, true},  {1, 0, false}, {2, 0, true},  {0, 1, false}, {1, 1, true},
+        {2, 1, false}, {0, 2, true},  {1, 2, false}, {2, 2, true},
+    };
+    for (const auto& [c, r, darker] : cells) {
+        // The last row and column are 5 pixels wide: probe their inside.
+        const int x = c * 10 + (c == 2 ? 2 : 5), y = r * 10 + (r == 2 ? 2 : 5);
+        EXPECT_EQ(qAlpha(canvas.pixel(x, y)), darker ? dark : light) << c << "," << r;
+    }
+    QImage none(4, 4, QImage::Format_ARGB32_Premultiplied);
+    none.fill(Qt::transparent);
+    QPainter p(&none);
+    Checkerboard::paint(p, QSize(0, 4));
+    EXPECT_EQ(qAlpha(none.pixel(1, 1)), 0);
+}

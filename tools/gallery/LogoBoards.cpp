@@ -1,0 +1,122 @@
+// The logo studio in the whole window: a fresh visit, each kind's controls, and a grid of logos
+// with one selected.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include "Boards.h"
+#include "WindowShot.h"
+#include "app/logo/LogoView.h"
+#include "app/window/ContentView.h"
+#include "kit/AppPaths.h"
+
+namespace kelmora::gallery {
+
+namespace {
+
+void pumpFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A faceted gem letter on a dark plate.
+QImage gemLogo(int side, QColor tint, const QString& letter) {
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(16, 14, 24));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient glow(QPointF(side / 2.0, side / 2.0), side * 0.45);
+    glow.setColorAt(0, tint.lighter(160));
+    glow.setColorAt(1, QColor(0, 0, 0, 0));
+    p.fillRect(img.rect(), glow);
+    QFont f;
+    f.setPixelSize(side * 2 / 3);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(tint.lighter(130));
+    p.drawText(img.rect(), Qt::AlignCenter, letter);
+    return img;
+}
+
+LogoView* openLogo(ContentView& v) {
+    v.state().workspace().setShowHome(false);
+    v.state().workspace().setAppMode(AppMode::logo);
+    pumpFor(80);
+    return v.findChild<LogoView*>();
+}
+
+void withStyles(LogoView* view) {
+    view->studio().update([](LogoStudio::State& s) {
+        s.styles = LogoStudio::fallbackStyles();
+        s.fonts = {{u"inter"_qs, u"Inter Bold"_qs}, {u"serif"_qs, u"Classic Serif"_qs}};
+    });
+}
+
+}  // namespace
+
+QList<Board> logoBoards(const QString&) {
+    return {
+        {u"logo-fresh"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 if (LogoView* view = openLogo(v)) withStyles(view);
+                 pumpFor(100);
+             });
+         }},
+        {u"logo-wordmark"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 LogoView* view = openLogo(v);
+                 if (!view) return;
+                 withStyles(view);
+                 view->studio().update([](LogoStudio::State& s) {
+                     s.kind = u"wordmark"_qs;
+                     s.text = u"Nova Labs"_qs;
+                     s.font = u"inter"_qs;
+                     s.error = LogoStudio::noFontText;
+                 });
+                 pumpFor(100);
+             });
+         }},
+        {u"logo-results"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 LogoView* view = openLogo(v);
+                 if (!view) return;
+                 withStyles(view);
+                 const QString dir = QDir(AppPaths::projectsRoot()).filePath(u"Logos"_qs);
+                 QDir().mkpath(dir);
+                 QList<LogoResult> results;
+                 const QList<QColor> tints = {QColor(132, 97, 246), QColor(230, 180, 60),
+                                              QColor(80, 200, 220), QColor(240, 90, 150)};
+                 for (int i = 0; i < 4; ++i) {
+                     const QString file = QStringLiteral("logo-gallery-%1.png").arg(i);
+                     gemLogo(256, tints[i], u"S"_qs).save(QDir(dir).filePath(file));
+                     results << LogoResult{file, u"Logos"_qs, u"/nowhere"_qs, i};
+                 }
+                 view->studio().update([&results](LogoStudio::State& s) {
+                     s.results = results;
+                     s.selected = results[1];
+                     s.referencePath = u"/home/me/Pictures/old-logo.png"_qs;
+                 });
+                 for (LogoCell* cell : view->cells())
+                     cell->setImage(QImage(QDir(dir).filePath(cell->result().file)));
+                 pumpFor(100);
+             });
+         }},
+        {u"logo-small"_qs,
+         [] {
+             return windowShot(
+                 [](ContentView& v) {
+                     if (LogoView* view = openLogo(v)) withStyles(view);
+                     pumpFor(100);
+                 },
+                 QSize(1080, 720));
+         }},
+    };
+}
+
+}  // namespace kelmora::gallery
