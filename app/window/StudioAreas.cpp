@@ -2,6 +2,7 @@
 // area adds its one line here.
 #include "ViewRegistry.h"
 #include "WindowLayers.h"
+#include "app/audio/AudioArea.h"
 #include "app/canvas/CanvasRegistration.h"
 #include "app/generate/GenerationControls.h"
 #include "app/generate/GenerationRun.h"
@@ -37,6 +38,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerTools(registry);
     registerEngineTools(registry);
     registerImageToolsUI(registry);
+    registerAudio(registry);
 }
 
 }  // namespace kelmora

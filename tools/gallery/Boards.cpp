@@ -409,6 +409,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += composerBoards(scratchDir);
     all += imageToolsBoards(scratchDir);
     all += casesBoards(scratchDir);
+    all += audioBoards(scratchDir);
     return all;
 }
 

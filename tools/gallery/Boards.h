@@ -53,5 +53,7 @@ QList<Board> historyBoards(const QString& scratchDir);
 QList<Board> engineToolsBoards(const QString& scratchDir);
 // The replace-background sheet and the image tools' cards (ImageToolsBoards.cpp).
 QList<Board> imageToolsBoards(const QString& scratchDir);
+// The audio studio in the whole window (AudioBoards.cpp).
+QList<Board> audioBoards(const QString& scratchDir);
 
 }  // namespace kelmora::gallery
