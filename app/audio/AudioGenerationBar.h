@@ -44,7 +44,7 @@ public:
     AudioCapsuleButton* cancelButton() const { return m_cancel; }
     QLabel* statusLabel() const { return m_status; }
     QLabel* speakerCount() const { return m_speakerCount; }
-    QWidget* speakerRow() const { return m_speakerScroll; }
+    QScrollArea* speakerRow() const { return m_speakerScroll; }
     AudioLinkButton* cloneReferenceButton() const { return m_cloneRef; }
     AudioLinkButton* chatterboxSetUpButton() const { return m_cbSetUp; }
     AudioLinkButton* musicSetUpButton() const { return m_musicSetUp; }

@@ -4,11 +4,11 @@
 // clip's "Delete" asks first. Each visit starts afresh: leaving the workspace drops the script,
 // lists and player, and coming back lists the folder and asks the engine again.
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 class QLabel;
-class QMessageBox;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
