@@ -44,7 +44,7 @@ TEST(AudioVoiceRules, ShortNamesAndLanguages) {
         {"af", "af"},                      {"a_b_c", "a_b_c"},
         {"x-", "x-"},                      {"_x", "_x"},
     };
-    for (const auto& [id, name] : names) EXPECT_EQ(AudioVoiceRules::shortName(id), name) << id;
+    for (const auto& [id, name] : names) EXPECT_EQ(AudioVoiceRules::shortName(id), name) << id.toStdString();
     EXPECT_EQ(AudioVoiceRules::cbLangName("de"), "Deutsch");
     EXPECT_EQ(AudioVoiceRules::cbLangName("sv"), "sv");
     EXPECT_EQ(AudioVoiceRules::cbLangs().size(), 15);
@@ -114,7 +114,7 @@ TEST(AudioLibrary, ListsClipsNewestFirst) {
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.setFileTime(base.addSecs(60 * ++minute), QFileDevice::FileModificationTime);
     };
-    for (const QString& name : {"Take.WAV", "Ref_take.wav", "ref_take.wav", "cbref_a1b2c3.mp3",
+    for (const QString& name : QStringList{"Take.WAV", "Ref_take.wav", "ref_take.wav", "cbref_a1b2c3.mp3",
                                 "music_a1b2c3.mp3", "tlmusic_a1b2c3.wav", "take.m4a", "take.srt",
                                 "newest.mp3", ".hidden.wav"})
         make(name);
@@ -138,7 +138,7 @@ TEST(AudioLibrary, InputCopiesNeverOverwrite) {
     const std::optional<QString> copy =
         AudioLibrary::copyInput(src.fileName(), folder, "ref_", "wav");
     ASSERT_TRUE(copy);
-    EXPECT_TRUE(QRegularExpression("^ref_[0-9A-F-]{6}\\.m4a$").match(*copy).hasMatch()) << *copy;
+    EXPECT_TRUE(QRegularExpression("^ref_[0-9A-F-]{6}\\.m4a$").match(*copy).hasMatch()) << copy->toStdString();
     QFile copied(QDir(folder).filePath(*copy));
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), "sample");
@@ -163,7 +163,9 @@ TEST(ProjectFolder, OnlyFoldersUnderTheRoot) {
     for (const auto& [name, ok] : cases) {
         const std::optional<QString> folder = ProjectFolder::resolve(root, name);
         EXPECT_EQ(folder.has_value(), ok) << name.toStdString();
-        if (folder) EXPECT_EQ(*folder, QDir(root).filePath(name));
+        if (folder) {
+            EXPECT_EQ(*folder, QDir(root).filePath(name));
+        }
     }
     EXPECT_FALSE(ProjectFolder::file(root, "../x"));
     EXPECT_EQ(ProjectFolder::file(root, "a.wav"), QDir(root).filePath("a.wav"));

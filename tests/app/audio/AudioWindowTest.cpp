@@ -35,7 +35,7 @@ TEST(AudioWindow, SpeakPlayAndDeleteAClip) {
     WindowFixture w;
     w.app->window().resize(1080, 720);
     w.app->window().show();
-    w.app->engine().setOnline(true);
+    w.context().engine().setOnline(true);
     AudioView* audio = openAudio(w);
     ASSERT_NE(audio, nullptr);
     ASSERT_TRUE(audio->isVisible());
