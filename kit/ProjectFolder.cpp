@@ -31,14 +31,14 @@ QString canonicalOrPlanned(const QString& path) {
 bool isFolderName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QChar(0));
+           !name.contains(QChar(0)) && !name.startsWith(QLatin1Char(':'));
 }
 
 }  // namespace
 
 std::optional<QString> resolve(const QString& root, const QString& project) {
     if (root.isEmpty() || !isFolderName(project)) return std::nullopt;
-    const QString folder = QDir(root).filePath(project);
+    const QString folder = QDir::cleanPath(root) + QLatin1Char('/') + project;
     const QString canonicalRoot = canonicalOrPlanned(root);
     const QString canonicalFolder = canonicalOrPlanned(folder);
     if (!canonicalFolder.startsWith(canonicalRoot + QLatin1Char('/'))) return std::nullopt;
@@ -51,7 +51,7 @@ std::optional<QString> current(const QString& project) {
 
 std::optional<QString> file(const QString& folder, const QString& name) {
     if (!FileNaming::isBareName(name)) return std::nullopt;
-    return QDir(folder).filePath(name);
+    return folder + QLatin1Char('/') + name;
 }
 
 }  // namespace kelmora::ProjectFolder

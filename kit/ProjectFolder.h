@@ -1,7 +1,8 @@
 #pragma once
 // The folder of a project under the projects root, for the studios that list and change the
 // files in it (audio clips, video clips, input copies). A project name is a single folder name:
-// "", ".", "..", names holding a separator or a NUL character, and names whose folder resolves
+// "", ".", "..", names holding a separator or a NUL character, names starting with ":" (Qt
+// reads those as resource paths), and names whose folder resolves
 // (through links) outside the root give none, so nothing is ever listed, copied or deleted
 // outside the projects root.
 

@@ -57,7 +57,10 @@ signals:
 };
 
 AudioStudio::AudioStudio(EngineClient& engine, std::function<QString()> project, QObject* parent)
-    : QObject(parent), m_engine(engine), m_audio(engine), m_project(std::move(project)) {
+    : QObject(parent),
+      m_engine(engine),
+      m_audio(std::make_shared<EngineAudio>(engine)),
+      m_project(std::move(project)) {
     connect(&m_player, &SoundPlayer::playingChanged, this, &AudioStudio::changedNow);
     connect(&m_player, &SoundPlayer::failed, this, [this](const QString& name) {
         setStatus(QStringLiteral("Couldn't play ") + name + QStringLiteral("."));
@@ -161,12 +164,13 @@ QSet<QString> AudioStudio::piperIds() const {
 QCoro::Task<> AudioStudio::loadVoices() {
     const QPointer<AudioStudio> self(this);
     const int visit = m_visit;
+    const std::shared_ptr<EngineAudio> audio = m_audio;
     co_await m_engine.refreshCloudKeys();
     if (!self || visit != m_visit) co_return;
     emit changed();  // the cloud-key flags decide what the bar offers
     AudioVoices voices;
     try {
-        voices = co_await m_audio.audioVoices();
+        voices = co_await audio->audioVoices();
     } catch (...) {
         co_return;  // the lists keep what they held; nothing is shown
     }
@@ -223,8 +227,8 @@ void AudioStudio::generate() {
     if (mode == QLatin1String("music")) {
         const qint64 seconds = qint64(musicDuration());
         runOne(QStringLiteral("Composing music… (first run loads the model, ~a minute)"),
-               [this, prompt, seconds] {
-                   return m_audio.generateMusic(project(), prompt, seconds);
+               [this, prompt, seconds](EngineAudio& audio) {
+                   return audio.generateMusic(project(), prompt, seconds);
                },
                QStringLiteral("✓ Music ready"), QStringLiteral("Music failed: "));
         return;
@@ -232,7 +236,9 @@ void AudioStudio::generate() {
     if (mode == QLatin1String("sfx")) {
         const double seconds = m_sfxDuration;
         runOne(QStringLiteral("Generating sound… (first run loads the model)"),
-               [this, prompt, seconds] { return m_audio.audioSFX(project(), prompt, seconds); },
+               [this, prompt, seconds](EngineAudio& audio) {
+                   return audio.audioSFX(project(), prompt, seconds);
+               },
                QStringLiteral("✓ Sound ready"), QStringLiteral("Sound FX failed: "));
         return;
     }
@@ -242,7 +248,7 @@ void AudioStudio::generate() {
         const QJsonArray lines = AudioScript::dialogueLines(turns, m_speakerVoices, piperIds());
         runOne(QStringLiteral("Rendering dialogue (") + QString::number(turns.size()) +
                    QStringLiteral(" lines)…"),
-               [this, lines] { return m_audio.audioDialogue(project(), lines); },
+               [this, lines](EngineAudio& audio) { return audio.audioDialogue(project(), lines); },
                QStringLiteral("✓ Dialogue ready"), QStringLiteral("Dialogue failed: "));
         return;
     }
@@ -258,8 +264,8 @@ void AudioStudio::generate() {
         const QString ref = *m_cloneRef;
         runOne(cloud ? QStringLiteral("Cloning via ElevenLabs…")
                      : QStringLiteral("Cloning the voice… (first run loads the model, ~a minute)"),
-               [this, prompt, ref, cloneWith] {
-                   return m_audio.audioClone(project(), prompt, ref, std::nullopt, cloneWith);
+               [this, prompt, ref, cloneWith](EngineAudio& audio) {
+                   return audio.audioClone(project(), prompt, ref, std::nullopt, cloneWith);
                },
                QStringLiteral("✓ Cloned clip ready"), QStringLiteral("Clone failed: "));
         return;
@@ -275,8 +281,8 @@ void AudioStudio::generate() {
         const QString langName = cbLangName();
         runOne(QStringLiteral("Speaking ") + langName +
                    QStringLiteral(" (Chatterbox)… (first run loads the model)"),
-               [this, prompt, lang, ref] {
-                   return m_audio.chatterboxTTS(project(), prompt, lang, ref);
+               [this, prompt, lang, ref](EngineAudio& audio) {
+                   return audio.chatterboxTTS(project(), prompt, lang, ref);
                },
                QString(), QStringLiteral("Chatterbox failed: "));
         return;
@@ -298,12 +304,13 @@ void AudioStudio::cancel() {
 }
 
 QCoro::Task<> AudioStudio::runOne(QString running,
-                                  std::function<QCoro::Task<FileResult>()> request,
+                                  std::function<QCoro::Task<FileResult>(EngineAudio&)> request,
                                   QString success, QString failurePrefix) {
     const QPointer<AudioStudio> self(this);
+    const std::shared_ptr<EngineAudio> audio = m_audio;
     m_busy = true;
     setStatus(running);
-    const FileResult result = co_await request();
+    const FileResult result = co_await request(*audio);
     if (!self) co_return;
     m_busy = false;
     if (result.file) {
@@ -337,14 +344,16 @@ QCoro::Task<> AudioStudio::runSpeech(QStringList chunks, QString engineName, QSt
         run->result.reset();
         const int chunk = ++run->chunk;
         // The request runs on its own; the run waits for its reply or for a cancel.
-        [](std::weak_ptr<AudioSpeechRun> weak, int chunk,
+        [](std::weak_ptr<AudioSpeechRun> weak, int chunk, std::shared_ptr<EngineAudio> audio,
            QCoro::Task<FileResult> request) -> QCoro::Task<> {
             FileResult result = co_await std::move(request);
             const auto run = weak.lock();
             if (!run || run->cancelled || run->chunk != chunk) co_return;
             run->result = std::move(result);
             emit run->settled();
-        }(run, chunk, m_audio.audioTTS(project(), chunks[i], engineName, voice, voiceId, 1.0));
+            Q_UNUSED(audio);  // kept alive until its request ends
+        }(run, chunk, m_audio,
+          m_audio->audioTTS(project(), chunks[i], engineName, voice, voiceId, 1.0));
         if (!run->result && !run->cancelled) co_await qCoro(run.get(), &AudioSpeechRun::settled);
         if (!self) co_return;
         if (run->result && run->result->file) {
@@ -386,7 +395,8 @@ QCoro::Task<> AudioStudio::runSpeech(QStringList chunks, QString engineName, QSt
 QCoro::Task<> AudioStudio::probeChatterbox() {
     const QPointer<AudioStudio> self(this);
     const int visit = m_visit;
-    const bool installed = co_await m_audio.chatterboxInstalled();
+    const std::shared_ptr<EngineAudio> audio = m_audio;
+    const bool installed = co_await audio->chatterboxInstalled();
     if (!self || visit != m_visit) co_return;
     m_cbInstalled = installed;
     emit changed();
@@ -395,7 +405,8 @@ QCoro::Task<> AudioStudio::probeChatterbox() {
 QCoro::Task<> AudioStudio::probeMusic() {
     const QPointer<AudioStudio> self(this);
     const int visit = m_visit;
-    const bool installed = co_await m_audio.musicInstalled();
+    const std::shared_ptr<EngineAudio> audio = m_audio;
+    const bool installed = co_await audio->musicInstalled();
     if (!self || visit != m_visit) co_return;
     m_musicInstalled = installed;
     emit changed();
@@ -413,8 +424,9 @@ QCoro::Task<> AudioStudio::setUp(bool chatterbox) {
                                    "minutes.")
                   : QStringLiteral("Setting up ACE-Step (~15 GB, one time)… this takes several "
                                    "minutes."));
+    const std::shared_ptr<EngineAudio> audio = m_audio;
     const OptionalText error =
-        chatterbox ? co_await m_audio.chatterboxInstall() : co_await m_audio.musicInstall();
+        chatterbox ? co_await audio->chatterboxInstall() : co_await audio->musicInstall();
     if (!self) co_return;
     m_busy = false;
     if (error) {

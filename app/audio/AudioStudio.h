@@ -128,7 +128,8 @@ signals:
     void audiosChanged();
 
 private:
-    QCoro::Task<> runOne(QString running, std::function<QCoro::Task<FileResult>()> request,
+    QCoro::Task<> runOne(QString running,
+                         std::function<QCoro::Task<FileResult>(EngineAudio&)> request,
                          QString success, QString failurePrefix);
     QCoro::Task<> runSpeech(QStringList chunks, QString engineName, QString voice,
                             std::optional<QString> voiceId);
@@ -138,7 +139,8 @@ private:
     void changedNow() { emit changed(); }
 
     EngineClient& m_engine;
-    EngineAudio m_audio;
+    // Shared with the requests in flight, which may outlive a run that stopped waiting for them.
+    std::shared_ptr<EngineAudio> m_audio;
     std::function<QString()> m_project;
     SoundPlayer m_player;
 

@@ -156,7 +156,7 @@ TEST(ProjectFolder, OnlyFoldersUnderTheRoot) {
     QDir().mkpath(dir.filePath("outside"));
     ASSERT_TRUE(QFile::link(dir.filePath("outside"), QDir(root).filePath("escape")));
     const QList<std::pair<QString, bool>> cases = {
-        {"Genel", true},   {"Mia.", true},       {"Zoë's", true}, {":res", true},
+        {"Genel", true},   {"Mia.", true},       {"Zoë's", true}, {":res", false},
         {"", false},       {".", false},         {"..", false},   {"a/b", false},
         {"a\\b", false},   {QString("a") + QChar(0) + "b", false}, {"escape", false},
     };
@@ -164,7 +164,7 @@ TEST(ProjectFolder, OnlyFoldersUnderTheRoot) {
         const std::optional<QString> folder = ProjectFolder::resolve(root, name);
         EXPECT_EQ(folder.has_value(), ok) << name.toStdString();
         if (folder) {
-            EXPECT_EQ(*folder, QDir(root).filePath(name));
+            EXPECT_EQ(*folder, root + "/" + name);
         }
     }
     EXPECT_FALSE(ProjectFolder::file(root, "../x"));

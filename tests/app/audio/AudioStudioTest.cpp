@@ -124,8 +124,8 @@ TEST_F(AudioStudioTest, SentenceBySentenceRunReportsEachClip) {
     EXPECT_EQ(bodyOf(sent[1])["text"], "How are you?");
     EXPECT_EQ(studio.audios().size(), 2);  // listed once the run ended
 
-    statuses.clear();
     studio.setPerSentence(false);
+    statuses.clear();
     studio.generate();
     waitIdle();
     EXPECT_EQ(statuses, (QStringList{"Generating audio…", "✓ Audio ready"}));
@@ -170,6 +170,8 @@ TEST_F(AudioStudioTest, CancelStopsBeforeTheNextSentence) {
     studio.cancel();
     waitIdle();
     EXPECT_EQ(studio.status(), "Cancelled.");
+    // Let the abandoned replies come back before the engine goes.
+    QTest::qWait(3200);
 }
 
 TEST_F(AudioStudioTest, RequestBodiesPerModeAndEngine) {
