@@ -425,8 +425,12 @@ QCoro::Task<> AudioStudio::setUp(bool chatterbox) {
                   : QStringLiteral("Setting up ACE-Step (~15 GB, one time)… this takes several "
                                    "minutes."));
     const std::shared_ptr<EngineAudio> audio = m_audio;
-    const OptionalText error =
-        chatterbox ? co_await audio->chatterboxInstall() : co_await audio->musicInstall();
+    // One await per branch: GCC 12 miscompiles a co_await inside a conditional expression.
+    OptionalText error;
+    if (chatterbox)
+        error = co_await audio->chatterboxInstall();
+    else
+        error = co_await audio->musicInstall();
     if (!self) co_return;
     m_busy = false;
     if (error) {
