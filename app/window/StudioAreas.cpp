@@ -2,6 +2,7 @@
 // area adds its one line here.
 #include "ViewRegistry.h"
 #include "WindowLayers.h"
+#include "app/audio/AudioArea.h"
 #include "app/canvas/CanvasRegistration.h"
 #include "app/character/CharacterArea.h"
 #include "app/generate/GenerationControls.h"
@@ -12,8 +13,8 @@
 #include "app/inpaint/InpaintLayer.h"
 #include "app/library/LibraryArea.h"
 #include "app/library/ModelToolsArea.h"
-#include "app/prefs/PrefsArea.h"
 #include "app/logo/LogoArea.h"
+#include "app/prefs/PrefsArea.h"
 #include "app/product/ProductArea.h"
 #include "app/rail/RailColumn.h"
 #include "app/sketch/SketchLayer.h"
@@ -45,6 +46,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerCharacter(registry);
     registerProductStudio(registry);
     registerLogoStudio(registry);
+    registerAudio(registry);
 }
 
 }  // namespace kelmora

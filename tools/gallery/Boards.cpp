@@ -413,6 +413,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += characterBoards(scratchDir);
     all += productBoards(scratchDir);
     all += logoBoards(scratchDir);
+    all += audioBoards(scratchDir);
     return all;
 }
 

@@ -59,6 +59,8 @@ QList<Board> prefsBoards();
 QList<Board> productBoards(const QString& scratchDir);
 // The logo studio in the whole window (LogoBoards.cpp).
 QList<Board> logoBoards(const QString& scratchDir);
+// The audio studio in the whole window (AudioBoards.cpp).
+QList<Board> audioBoards(const QString& scratchDir);
 
 // The character studio in the whole window (CharacterBoards.cpp).
 QList<Board> characterBoards(const QString& scratchDir);

@@ -1,0 +1,478 @@
+#include "AudioGenerationBar.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "AudioStudio.h"
+#include "AudioWidgets.h"
+#include "app/design/DT.h"
+#include "app/design/GlassTabs.h"
+#include "app/design/PhyllotaxisSpinner.h"
+#include "app/design/SymbolButton.h"
+#include "app/design/Typography.h"
+#include "engine/core/EngineClient.h"
+
+namespace kelmora {
+
+namespace {
+
+// The warm hint colour of missing keys and licence notes.
+const QColor kHintOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
+
+QString colorCss(const QColor& c) {
+    return QStringLiteral("color: %1;").arg(c.name(QColor::HexArgb));
+}
+
+QLabel* label(const QString& text, TextStyle style, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(Typography::font(style));
+    l->setStyleSheet(colorCss(color));
+    return l;
+}
+
+QWidget* row(QWidget* parent, QHBoxLayout*& layout, int spacing) {
+    auto* w = new QWidget(parent);
+    layout = new QHBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return w;
+}
+
+void defaultPicker(QWidget* parent, std::function<void(QString)> use) {
+    auto* dialog = new QFileDialog(parent->window(), QStringLiteral("Choose a voice sample"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Audio (*.wav *.mp3 *.m4a *.aac *.flac *.ogg *.aiff "
+                                         "*.WAV *.MP3 *.M4A *.AAC *.FLAC *.OGG *.AIFF)"));
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [use = std::move(use)](const QString& path) {
+                         if (!path.isEmpty()) use(path);
+                     });
+    dialog->open();
+}
+
+const QString kSfxNote = QStringLiteral(
+    "⚠︎ Sound FX currently uses a research (non-commercial) model. For commercial use, add a "
+    "Hugging Face token in Preferences → Cloud Video & Voice to switch to Stable Audio Open.");
+
+}  // namespace
+
+AudioGenerationBar::AudioGenerationBar(AudioStudio& studio, QWidget* parent)
+    : GlassSurface(Shape::rounded(18), parent), m_studio(studio), m_pickFile(defaultPicker) {
+    setObjectName(QStringLiteral("audioGenerationBar"));
+    setBorder(DT::stroke, 1);
+    build();
+    connect(&m_studio, &AudioStudio::changed, this, &AudioGenerationBar::sync);
+    EngineClient& engine = m_studio.engine();
+    connect(&engine, &EngineClient::cloudElevenLabsChanged, this, &AudioGenerationBar::sync);
+    connect(&engine, &EngineClient::cloudHFChanged, this, &AudioGenerationBar::sync);
+    sync();
+}
+
+void AudioGenerationBar::build() {
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(16, 16, 16, 16);
+    m_column->setSpacing(8);
+
+    // 1. Status line, with a spinner while a job runs.
+    QHBoxLayout* statusLayout = nullptr;
+    m_statusRow = row(this, statusLayout, 6);
+    m_spinner = new PhyllotaxisSpinner(12, m_statusRow);
+    statusLayout->addWidget(m_spinner);
+    m_status = label(QString(), TextStyle::caption, DT::accent, m_statusRow);
+    m_status->setObjectName(QStringLiteral("audioStatus"));
+    m_status->setWordWrap(true);
+    statusLayout->addWidget(m_status, 1);
+    m_column->addWidget(m_statusRow);
+
+    // 2. Mode switch.
+    m_mode = new GlassTabs(this);
+    m_mode->setObjectName(QStringLiteral("audioMode"));
+    m_mode->setItems({{QStringLiteral("speech"), QStringLiteral("Speech")},
+                      {QStringLiteral("dialogue"), QStringLiteral("Dialogue")},
+                      {QStringLiteral("sfx"), QStringLiteral("Sound FX")},
+                      {QStringLiteral("music"), QStringLiteral("Music 🎵")}});
+    m_mode->setFixedWidth(340);
+    connect(m_mode, &GlassTabs::activated, this,
+            [this](const QVariant& v) { m_studio.setAudioMode(v.toString()); });
+    m_column->addWidget(m_mode, 0, Qt::AlignHCenter);
+
+    // 3. Dialogue speakers.
+    m_speakerScroll = new QScrollArea(this);
+    m_speakerScroll->setObjectName(QStringLiteral("audioSpeakers"));
+    m_speakerScroll->setFrameShape(QFrame::NoFrame);
+    m_speakerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_speakerScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_speakerScroll->setWidgetResizable(true);
+    m_speakerScroll->setFixedHeight(32);
+    m_speakerScroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_column->addWidget(m_speakerScroll);
+
+    // 4. Sound-effects licence note.
+    m_sfxNote = label(kSfxNote, TextStyle::caption, kHintOrange, this);
+    m_sfxNote->setWordWrap(true);
+    m_column->addWidget(m_sfxNote);
+
+    // 5. Script field.
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(QStringLiteral("audioText"));
+    m_text->setFont(Typography::system(14));
+    m_text->setFixedHeight(64);
+    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; "
+                                         "border-radius: 10px; padding: 8px; color: %3; }")
+                              .arg(DT::card.name(QColor::HexArgb), DT::stroke.name(QColor::HexArgb),
+                                   DT::text.name(QColor::HexArgb)));
+    connect(m_text, &QPlainTextEdit::textChanged, this,
+            [this] { m_studio.setText(m_text->toPlainText()); });
+    m_column->addWidget(m_text);
+
+    // 6. Bottom row: the mode's controls, then Cancel and Generate at the right end. The
+    // controls move to a row of their own when they do not fit beside the buttons.
+    m_controlsRow = row(this, m_controlsRowLayout, 12);
+    m_controlsRow->setVisible(false);
+    m_column->addWidget(m_controlsRow);
+    QWidget* bottom = row(this, m_bottom, 12);
+    m_column->addWidget(bottom);
+    m_controls = row(bottom, m_controlsLayout, 12);
+
+    // Speech.
+    QHBoxLayout* speech = nullptr;
+    m_speech = row(m_controls, speech, 12);
+    m_engine = new GlassTabs(m_speech);
+    m_engine->setObjectName(QStringLiteral("audioEngine"));
+    m_engine->setItems({{QStringLiteral("local"), QStringLiteral("Local")},
+                        {QStringLiteral("clone"), QStringLiteral("Clone")},
+                        {QStringLiteral("chatterbox"), QStringLiteral("Türkçe/DE ✨")},
+                        {QStringLiteral("elevenlabs"), QStringLiteral("ElevenLabs")}});
+    m_engine->setFixedWidth(320);
+    connect(m_engine, &GlassTabs::activated, this,
+            [this](const QVariant& v) { m_studio.setVoiceEngine(v.toString()); });
+    speech->addWidget(m_engine);
+    m_voice = new AudioMenuButton(200, m_speech);
+    m_voice->setObjectName(QStringLiteral("audioVoice"));
+    connect(m_voice, &AudioMenuButton::picked, &m_studio, &AudioStudio::setVoice);
+    speech->addWidget(m_voice);
+    m_cloneRef = new AudioLinkButton(QStringLiteral("waveform.badge.mic"),
+                                     QStringLiteral("Reference voice (5–10s)…"), m_speech);
+    m_cloneRef->setObjectName(QStringLiteral("audioCloneReference"));
+    connect(m_cloneRef, &QAbstractButton::clicked, this, [this] {
+        const QPointer<AudioGenerationBar> self(this);
+        m_pickFile(this, [self](const QString& path) {
+            if (self) self->m_studio.useCloneReference(path);
+        });
+    });
+    speech->addWidget(m_cloneRef);
+    m_cloneClear = new SymbolButton(QStringLiteral("xmark.circle.fill"), 13, DT::textDim, m_speech);
+    connect(m_cloneClear, &QAbstractButton::clicked, &m_studio, &AudioStudio::clearCloneRef);
+    speech->addWidget(m_cloneClear);
+    m_cloneEngine = new GlassTabs(m_speech);
+    m_cloneEngine->setItems({{QStringLiteral("f5"), QStringLiteral("Local · EN/ZH")},
+                             {QStringLiteral("elevenlabs"), QStringLiteral("ElevenLabs")}});
+    m_cloneEngine->setFixedWidth(190);
+    m_cloneEngine->setToolTip(QStringLiteral("Local F5 = English/Chinese only, free · ElevenLabs "
+                                             "= all languages incl. Turkish (cloud key)"));
+    connect(m_cloneEngine, &GlassTabs::activated, this,
+            [this](const QVariant& v) { m_studio.setCloneEngine(v.toString()); });
+    speech->addWidget(m_cloneEngine);
+    m_cbLang = new AudioMenuButton(120, m_speech);
+    m_cbLang->setToolTip(
+        QStringLiteral("Commercial-safe multilingual voice (MIT). Turkish/German + 21 more."));
+    connect(m_cbLang, &AudioMenuButton::picked, &m_studio, &AudioStudio::setCbLang);
+    speech->addWidget(m_cbLang);
+    m_cbRef = new AudioLinkButton(QStringLiteral("waveform.badge.mic"),
+                                  QStringLiteral("Voice (optional)"), m_speech);
+    m_cbRef->setToolTip(QStringLiteral("Optional 5–10s reference clip to clone that voice"));
+    connect(m_cbRef, &QAbstractButton::clicked, this, [this] {
+        const QPointer<AudioGenerationBar> self(this);
+        m_pickFile(this, [self](const QString& path) {
+            if (self) self->m_studio.useChatterboxReference(path);
+        });
+    });
+    speech->addWidget(m_cbRef);
+    m_cbClear = new SymbolButton(QStringLiteral("xmark.circle.fill"), 13, DT::textDim, m_speech);
+    connect(m_cbClear, &QAbstractButton::clicked, &m_studio, &AudioStudio::clearCbRef);
+    speech->addWidget(m_cbClear);
+    m_cbSetUp = new AudioLinkButton(QStringLiteral("arrow.down.circle"),
+                                    QStringLiteral("Set up (~2.6 GB, one time)"), m_speech);
+    m_cbSetUp->setObjectName(QStringLiteral("audioChatterboxSetUp"));
+    m_cbSetUp->setColor(DT::accent);
+    m_cbSetUp->setToolTip(
+        QStringLiteral("Downloads the local commercial multilingual voice model once."));
+    connect(m_cbSetUp, &QAbstractButton::clicked, &m_studio, &AudioStudio::setUpChatterbox);
+    speech->addWidget(m_cbSetUp);
+    m_elHint = label(QStringLiteral("Add an ElevenLabs key in Preferences"), TextStyle::caption,
+                     kHintOrange, m_speech);
+    speech->addWidget(m_elHint);
+    m_elVoice = new AudioMenuButton(180, m_speech);
+    connect(m_elVoice, &AudioMenuButton::picked, &m_studio, &AudioStudio::setElVoiceId);
+    speech->addWidget(m_elVoice);
+    m_perSentence = new QCheckBox(QStringLiteral("Sentence-by-sentence"), m_speech);
+    m_perSentence->setFont(Typography::font(TextStyle::caption2));
+    m_perSentence->setToolTip(QStringLiteral("One clip per sentence instead of one long clip"));
+    connect(m_perSentence, &QCheckBox::toggled, &m_studio, &AudioStudio::setPerSentence);
+    speech->addWidget(m_perSentence);
+    m_controlsLayout->addWidget(m_speech);
+
+    // Dialogue.
+    m_speakerCount = label(QString(), TextStyle::caption2, DT::textDim, m_controls);
+    m_controlsLayout->addWidget(m_speakerCount);
+
+    // Sound effects: 2–30 s without steps (the slider counts hundredths).
+    QHBoxLayout* sfx = nullptr;
+    m_sfx = row(m_controls, sfx, 6);
+    sfx->addWidget(label(QStringLiteral("Length"), TextStyle::caption2, DT::textDim, m_sfx));
+    m_sfxSlider = new QSlider(Qt::Horizontal, m_sfx);
+    m_sfxSlider->setRange(200, 3000);
+    m_sfxSlider->setFixedWidth(130);
+    connect(m_sfxSlider, &QSlider::valueChanged, this,
+            [this](int v) { m_studio.setSfxDuration(v / 100.0); });
+    sfx->addWidget(m_sfxSlider);
+    m_sfxReadout = label(QString(), TextStyle::caption2, DT::textDim, m_sfx);
+    m_sfxReadout->setFixedWidth(26);
+    sfx->addWidget(m_sfxReadout);
+    m_controlsLayout->addWidget(m_sfx);
+
+    // Music: 10–120 s in steps of 5 (the slider counts steps).
+    QHBoxLayout* music = nullptr;
+    m_music = row(m_controls, music, 6);
+    music->addWidget(label(QStringLiteral("Length"), TextStyle::caption2, DT::textDim, m_music));
+    m_musicSlider = new QSlider(Qt::Horizontal, m_music);
+    m_musicSlider->setRange(2, 24);
+    m_musicSlider->setFixedWidth(120);
+    connect(m_musicSlider, &QSlider::valueChanged, this,
+            [this](int v) { m_studio.setMusicDuration(v * 5.0); });
+    music->addWidget(m_musicSlider);
+    m_musicReadout = label(QString(), TextStyle::caption2, DT::textDim, m_music);
+    m_musicReadout->setFixedWidth(30);
+    music->addWidget(m_musicReadout);
+    m_musicSetUp = new AudioLinkButton(QStringLiteral("arrow.down.circle"),
+                                       QStringLiteral("Set up (~15 GB, one time)"), m_music);
+    m_musicSetUp->setObjectName(QStringLiteral("audioMusicSetUp"));
+    m_musicSetUp->setColor(DT::accent);
+    m_musicSetUp->setToolTip(
+        QStringLiteral("Downloads ACE-Step — local, commercial-safe music generation."));
+    connect(m_musicSetUp, &QAbstractButton::clicked, &m_studio, &AudioStudio::setUpMusic);
+    music->addWidget(m_musicSetUp);
+    m_controlsLayout->addWidget(m_music);
+
+    m_bottom->addWidget(m_controls);
+    m_bottom->addStretch(1);
+    m_cancel = new AudioCapsuleButton(QStringLiteral("xmark.circle.fill"),
+                                      QStringLiteral("Cancel"), DT::alpha(QColor(Qt::red), 0.85),
+                                      14, bottom);
+    m_cancel->setObjectName(QStringLiteral("audioCancel"));
+    m_cancel->setToolTip(
+        QStringLiteral("Stop after the current clip (sentence-by-sentence) or stop waiting"));
+    connect(m_cancel, &QAbstractButton::clicked, &m_studio, &AudioStudio::cancel);
+    m_bottom->addWidget(m_cancel);
+    m_generate = new AudioCapsuleButton(QStringLiteral("waveform.badge.plus"),
+                                        QStringLiteral("Generate"), DT::accent, 18, bottom);
+    m_generate->setObjectName(QStringLiteral("audioGenerate"));
+    connect(m_generate, &QAbstractButton::clicked, &m_studio, &AudioStudio::generate);
+    m_bottom->addWidget(m_generate);
+}
+
+QString AudioGenerationBar::placeholder() const {
+    const QString mode = m_studio.audioMode();
+    if (mode == QLatin1String("sfx"))
+        return QStringLiteral("Describe a sound…  birds chirping, rain on a window, ocean waves, "
+                              "city traffic");
+    if (mode == QLatin1String("music"))
+        return QStringLiteral("Describe the music…  upbeat corporate, lofi hip hop study beats, "
+                              "cinematic trailer, warm acoustic");
+    if (mode == QLatin1String("dialogue"))
+        return QStringLiteral("Anna: Hey, did you see the new launch?\nBen: Yes! It looks "
+                              "amazing.\n(one line per turn — Name: text)");
+    return QStringLiteral("Type the script…  (each sentence becomes its own clip when enabled)");
+}
+
+void AudioGenerationBar::syncSpeakers() {
+    const QStringList speakers = m_studio.audioMode() == QLatin1String("dialogue")
+                                     ? m_studio.dialogueSpeakers()
+                                     : QStringList{};
+    m_speakerScroll->setVisible(!speakers.isEmpty());
+    QList<AudioMenuButton::Entry> entries;
+    for (const AudioVoiceRules::VoiceGroup& g : m_studio.voicesByLang()) {
+        entries.append({g.lang, {}, {}});
+        for (const QString& v : g.voices) entries.append({{}, v, AudioVoiceRules::shortName(v)});
+    }
+    // The chips are made again only when the speakers change; their menus follow every change.
+    if (speakers != m_shownSpeakers || !m_speakerChips) {
+        m_shownSpeakers = speakers;
+        m_speakerChips = new QWidget();
+        auto* chipsRow = new QHBoxLayout(m_speakerChips);
+        chipsRow->setContentsMargins(0, 0, 0, 0);
+        chipsRow->setSpacing(8);
+        for (const QString& speaker : speakers) {
+            auto* chip = new QWidget(m_speakerChips);
+            chip->setObjectName(QStringLiteral("audioSpeakerChip"));
+            chip->setAttribute(Qt::WA_StyledBackground);
+            chip->setStyleSheet(QStringLiteral("QWidget#audioSpeakerChip { background: %1; "
+                                               "border-radius: 6px; }")
+                                    .arg(DT::card.name(QColor::HexArgb)));
+            auto* chipLayout = new QHBoxLayout(chip);
+            chipLayout->setContentsMargins(6, 3, 6, 3);
+            chipLayout->setSpacing(4);
+            chipLayout->addWidget(
+                label(speaker + QLatin1Char(':'), TextStyle::caption2, DT::accent, chip));
+            auto* menu = new AudioMenuButton(130, chip);
+            menu->setProperty("speaker", speaker);
+            connect(menu, &AudioMenuButton::picked, this, [this, speaker](const QString& v) {
+                m_studio.setSpeakerVoice(speaker, v);
+            });
+            chipLayout->addWidget(menu);
+            chipsRow->addWidget(chip);
+        }
+        chipsRow->addStretch(1);
+        m_speakerScroll->setWidget(m_speakerChips);
+    }
+    for (AudioMenuButton* menu : m_speakerChips->findChildren<AudioMenuButton*>()) {
+        const QString speaker = menu->property("speaker").toString();
+        menu->setEntries(entries, m_studio.speakerVoice(speaker));
+    }
+}
+
+void AudioGenerationBar::sync() {
+    const AudioStudio& s = m_studio;
+    const EngineClient& engine = m_studio.engine();
+    const QString mode = s.audioMode();
+    const QString voiceEngine = s.voiceEngine();
+
+    m_statusRow->setVisible(s.status().has_value());
+    m_status->setText(s.status().value_or(QString()));
+    m_spinner->setVisible(s.busy());
+    m_mode->setSelection(mode);
+    syncSpeakers();
+    m_sfxNote->setVisible(mode == QLatin1String("sfx") && !engine.cloudHF());
+    if (m_text->toPlainText() != s.text()) {
+        const QSignalBlocker block(m_text);
+        m_text->setPlainText(s.text());
+    }
+    m_text->setPlaceholderText(placeholder());
+
+    const bool speech = mode != QLatin1String("dialogue") && mode != QLatin1String("sfx") &&
+                        mode != QLatin1String("music");
+    m_speech->setVisible(speech);
+    m_speakerCount->setVisible(mode == QLatin1String("dialogue"));
+    m_sfx->setVisible(mode == QLatin1String("sfx"));
+    m_music->setVisible(mode == QLatin1String("music"));
+
+    // Speech engine controls.
+    m_engine->setSelection(voiceEngine);
+    const bool clone = voiceEngine == QLatin1String("clone");
+    const bool chatterbox = voiceEngine == QLatin1String("chatterbox");
+    const bool eleven = voiceEngine == QLatin1String("elevenlabs");
+    const bool local = !clone && !chatterbox && !eleven;
+    m_voice->setVisible(local);
+    if (local) {
+        QList<AudioMenuButton::Entry> entries;
+        for (const AudioVoiceRules::VoiceGroup& g : s.voicesByLang()) {
+            entries.append({g.lang, {}, {}});
+            for (const QString& v : g.voices)
+                entries.append({{}, v, AudioVoiceRules::shortName(v)});
+        }
+        m_voice->setEntries(entries, s.voice());
+    }
+    m_cloneRef->setVisible(clone);
+    m_cloneRef->setTitle(s.cloneRefName().isEmpty() ? QStringLiteral("Reference voice (5–10s)…")
+                                                    : s.cloneRefName());
+    m_cloneRef->setColor(s.cloneRef() ? DT::accent : DT::textDim);
+    m_cloneClear->setVisible(clone && s.cloneRef().has_value());
+    m_cloneEngine->setVisible(clone);
+    m_cloneEngine->setSelection(s.cloneEngine());
+    m_cbLang->setVisible(chatterbox);
+    if (chatterbox) {
+        QList<AudioMenuButton::Entry> langs;
+        for (const AudioVoiceRules::ChatterboxLanguage& l : AudioVoiceRules::cbLangs())
+            langs.append({{}, l.code, l.name});
+        m_cbLang->setEntries(langs, s.cbLang());
+    }
+    m_cbRef->setVisible(chatterbox && s.cbInstalled());
+    m_cbRef->setTitle(s.cbRefName().isEmpty() ? QStringLiteral("Voice (optional)")
+                                              : s.cbRefName());
+    m_cbRef->setColor(s.cbRef() ? DT::accent : DT::textDim);
+    m_cbClear->setVisible(chatterbox && s.cbInstalled() && s.cbRef().has_value());
+    m_cbSetUp->setVisible(chatterbox && !s.cbInstalled());
+    m_elHint->setVisible(eleven && !engine.cloudElevenLabs());
+    m_elVoice->setVisible(eleven && engine.cloudElevenLabs());
+    if (eleven && engine.cloudElevenLabs()) {
+        QList<AudioMenuButton::Entry> voices;
+        for (const ElVoice& v : s.elVoices())
+            voices.append({{}, v.id.value_or(QString()), v.name.value_or(QStringLiteral("Voice"))});
+        m_elVoice->setEntries(voices, s.elVoiceId());
+    }
+    m_perSentence->setVisible(!clone && !chatterbox);
+    {
+        const QSignalBlocker block(m_perSentence);
+        m_perSentence->setChecked(s.perSentence());
+    }
+
+    const qsizetype speakers = s.dialogueSpeakers().size();
+    m_speakerCount->setText(QString::number(speakers) + QStringLiteral(" speaker") +
+                            (speakers == 1 ? QString() : QStringLiteral("s")) +
+                            QStringLiteral(" · assign voices above"));
+    {
+        const QSignalBlocker block(m_sfxSlider);
+        m_sfxSlider->setValue(int(std::lround(s.sfxDuration() * 100)));
+    }
+    m_sfxReadout->setText(QString::number(qint64(s.sfxDuration())) + QLatin1Char('s'));
+    {
+        const QSignalBlocker block(m_musicSlider);
+        m_musicSlider->setValue(int(std::lround(s.musicDuration() / 5)));
+    }
+    m_musicReadout->setText(QString::number(qint64(s.musicDuration())) + QLatin1Char('s'));
+    m_musicSetUp->setVisible(!s.musicInstalled());
+
+    m_cancel->setVisible(s.busy());
+    m_generate->setTitle(s.busy() ? QStringLiteral("Generating…") : QStringLiteral("Generate"));
+    const bool can = s.canGenerate();
+    m_generate->setEnabled(can);
+    m_generate->setFill(can ? DT::accent : DT::alpha(DT::accent, 0.4));
+    placeControls();
+}
+
+void AudioGenerationBar::placeControls() {
+    // The controls share the bottom row with the buttons while they fit; on a narrow window they
+    // take a row of their own above them, so nothing is squeezed below its label.
+    const int available = width() - 32;
+    const int buttons = m_generate->sizeHint().width() +
+                        (m_cancel->isVisibleTo(this) ? m_cancel->sizeHint().width() + 12 : 0);
+    const bool above = m_controls->sizeHint().width() + 12 + buttons > available;
+    if (above == m_controlsAbove && m_controls->parentWidget()) return;
+    m_controlsAbove = above;
+    if (above) {
+        m_bottom->removeWidget(m_controls);
+        m_controls->setParent(m_controlsRow);
+        m_controlsRowLayout->addWidget(m_controls);
+        m_controlsRowLayout->addStretch(1);
+    } else {
+        m_controlsRowLayout->removeWidget(m_controls);
+        while (QLayoutItem* item = m_controlsRowLayout->takeAt(0)) delete item;
+        m_controls->setParent(m_bottom->parentWidget());
+        m_bottom->insertWidget(0, m_controls);
+    }
+    m_controls->show();
+    m_controlsRow->setVisible(above);
+}
+
+void AudioGenerationBar::resizeEvent(QResizeEvent* event) {
+    GlassSurface::resizeEvent(event);
+    placeControls();
+}
+
+void AudioGenerationBar::settle() {
+    for (GlassTabs* tabs : findChildren<GlassTabs*>()) tabs->settle();
+}
+
+}  // namespace kelmora

@@ -1,0 +1,56 @@
+#include "AudioLibrary.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <algorithm>
+#include <array>
+
+namespace kelmora::AudioLibrary {
+
+bool isClip(const QString& fileName) {
+    static const std::array<QLatin1String, 4> inputPrefixes = {
+        QLatin1String("ref_"), QLatin1String("cbref_"), QLatin1String("music_"),
+        QLatin1String("tlmusic_")};
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext != QLatin1String("wav") && ext != QLatin1String("mp3")) return false;
+    for (const QLatin1String& prefix : inputPrefixes)
+        if (fileName.startsWith(prefix, Qt::CaseSensitive)) return false;
+    return true;
+}
+
+QStringList list(const QString& folder) {
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    struct Clip {
+        QString path;
+        QDateTime modified;
+    };
+    QList<Clip> clips;
+    for (const QFileInfo& info : entries)
+        if (isClip(info.fileName())) clips.append({info.absoluteFilePath(), info.lastModified()});
+    std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) {
+        if (a.modified.isValid() != b.modified.isValid()) return a.modified.isValid();
+        return a.modified > b.modified;
+    });
+    QStringList out;
+    for (const Clip& c : clips) out.append(c.path);
+    return out;
+}
+
+std::optional<QString> copyInput(const QString& source, const QString& folder,
+                                 const QString& prefix, const QString& defaultExtension) {
+    QString ext = QFileInfo(source).suffix();
+    if (ext.isEmpty()) ext = defaultExtension;
+    const QString name = prefix +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(6) +
+                         QLatin1Char('.') + ext;
+    if (!QDir().mkpath(folder)) return std::nullopt;
+    // QFile::copy never replaces an existing file.
+    if (!QFile::copy(source, QDir(folder).filePath(name))) return std::nullopt;
+    return name;
+}
+
+}  // namespace kelmora::AudioLibrary

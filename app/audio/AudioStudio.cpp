@@ -1,0 +1,540 @@
+#include "AudioStudio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <qcoro/qcorosignal.h>
+
+#include "AudioLibrary.h"
+#include "engine/core/EngineClient.h"
+#include "kit/ProjectFolder.h"
+
+namespace kelmora {
+
+namespace {
+
+const QString kMode = QStringLiteral("aud_mode");
+const QString kEngine = QStringLiteral("aud_engine");
+const QString kVoice = QStringLiteral("aud_voice");
+const QString kCbLang = QStringLiteral("aud_cb_lang");
+const QString kCloneEngine = QStringLiteral("aud_clone_engine");
+const QString kMusicDuration = QStringLiteral("aud_music_dur");
+
+QString stored(const QString& key, const QString& fallback) {
+    return QSettings().value(key, fallback).toString();
+}
+
+bool store(const QString& key, const QVariant& value) {
+    QSettings settings;
+    if (settings.contains(key) && settings.value(key) == value) return false;
+    settings.setValue(key, value);
+    return true;
+}
+
+QString orUnknown(const std::optional<QString>& error) {
+    return error ? *error : QStringLiteral("unknown");
+}
+
+}  // namespace
+
+// One speech run: cancelling it settles the chunk being waited for at once, so the run stops
+// without waiting for the engine's reply (which is then ignored).
+class AudioSpeechRun : public QObject {
+    Q_OBJECT
+public:
+    bool cancelled = false;
+    int chunk = 0;
+    std::optional<FileResult> result;
+
+    void cancel() {
+        cancelled = true;
+        emit settled();
+    }
+signals:
+    void settled();
+};
+
+AudioStudio::AudioStudio(EngineClient& engine, std::function<QString()> project, QObject* parent)
+    : QObject(parent),
+      m_engine(engine),
+      m_audio(std::make_shared<EngineAudio>(engine)),
+      m_project(std::move(project)) {
+    connect(&m_player, &SoundPlayer::playingChanged, this, &AudioStudio::changedNow);
+    connect(&m_player, &SoundPlayer::failed, this, [this](const QString& name) {
+        setStatus(QStringLiteral("Couldn't play ") + name + QStringLiteral("."));
+    });
+}
+
+// ---- persisted settings ----------------------------------------------------------------------
+
+QString AudioStudio::audioMode() const { return stored(kMode, QStringLiteral("speech")); }
+QString AudioStudio::voiceEngine() const { return stored(kEngine, QStringLiteral("local")); }
+QString AudioStudio::voice() const { return stored(kVoice, QStringLiteral("af_heart")); }
+QString AudioStudio::cbLang() const { return stored(kCbLang, QStringLiteral("tr")); }
+QString AudioStudio::cloneEngine() const { return stored(kCloneEngine, QStringLiteral("f5")); }
+double AudioStudio::musicDuration() const {
+    return QSettings().value(kMusicDuration, 30.0).toDouble();
+}
+
+void AudioStudio::setAudioMode(const QString& mode) {
+    if (!store(kMode, mode)) return;
+    emit changed();
+    // Each switch to music asks whether the music model is there.
+    if (mode == QLatin1String("music")) probeMusic();
+}
+
+void AudioStudio::setVoiceEngine(const QString& engine) {
+    if (!store(kEngine, engine)) return;
+    emit changed();
+    loadVoices();
+    if (engine == QLatin1String("chatterbox")) probeChatterbox();
+}
+
+void AudioStudio::setVoice(const QString& voice) {
+    if (store(kVoice, voice)) emit changed();
+}
+void AudioStudio::setCbLang(const QString& code) {
+    if (store(kCbLang, code)) emit changed();
+}
+void AudioStudio::setCloneEngine(const QString& engine) {
+    if (store(kCloneEngine, engine)) emit changed();
+}
+void AudioStudio::setMusicDuration(double seconds) {
+    if (store(kMusicDuration, seconds)) emit changed();
+}
+
+// ---- transient state -------------------------------------------------------------------------
+
+void AudioStudio::setText(const QString& text) {
+    if (m_text == text) return;
+    m_text = text;
+    emit changed();
+}
+void AudioStudio::setPerSentence(bool on) {
+    if (m_perSentence == on) return;
+    m_perSentence = on;
+    emit changed();
+}
+void AudioStudio::setSfxDuration(double seconds) {
+    if (m_sfxDuration == seconds) return;
+    m_sfxDuration = seconds;
+    emit changed();
+}
+void AudioStudio::setElVoiceId(const QString& id) {
+    if (m_elVoiceId == id) return;
+    m_elVoiceId = id;
+    emit changed();
+}
+void AudioStudio::clearCloneRef() {
+    m_cloneRef.reset();
+    m_cloneRefName.clear();
+    emit changed();
+}
+void AudioStudio::clearCbRef() {
+    m_cbRef.reset();
+    m_cbRefName.clear();
+    emit changed();
+}
+void AudioStudio::setStatus(const QString& text) {
+    m_status = text;
+    emit changed();
+}
+void AudioStudio::setBusy(bool busy) {
+    if (m_busy == busy) return;
+    m_busy = busy;
+    emit changed();
+}
+
+std::optional<QString> AudioStudio::projectFolder() const {
+    return ProjectFolder::current(project());
+}
+
+// ---- voices ----------------------------------------------------------------------------------
+
+QList<AudioVoiceRules::VoiceGroup> AudioStudio::voicesByLang() const {
+    return AudioVoiceRules::voicesByLang(m_kokoroVoices, m_piperVoices);
+}
+
+QSet<QString> AudioStudio::piperIds() const {
+    return AudioVoiceRules::piperIds(m_piperVoices);
+}
+
+QCoro::Task<> AudioStudio::loadVoices() {
+    const QPointer<AudioStudio> self(this);
+    const int visit = m_visit;
+    const std::shared_ptr<EngineAudio> audio = m_audio;
+    co_await m_engine.refreshCloudKeys();
+    if (!self || visit != m_visit) co_return;
+    emit changed();  // the cloud-key flags decide what the bar offers
+    AudioVoices voices;
+    try {
+        voices = co_await audio->audioVoices();
+    } catch (...) {
+        co_return;  // the lists keep what they held; nothing is shown
+    }
+    if (!self || visit != m_visit) co_return;
+    m_kokoroVoices = voices.kokoro;
+    m_piperVoices = voices.piper;
+    m_elVoices = voices.elevenlabs;
+    m_elVoiceId = AudioVoiceRules::chooseElVoice(m_elVoiceId, m_elVoices);
+    emit changed();
+}
+
+// ---- dialogue --------------------------------------------------------------------------------
+
+QStringList AudioStudio::dialogueSpeakers() const {
+    return AudioScript::dialogueSpeakers(parseDialogue());
+}
+
+QString AudioStudio::speakerVoice(const QString& speaker) const {
+    return AudioScript::speakerVoice(m_speakerVoices, dialogueSpeakers(), speaker);
+}
+
+void AudioStudio::setSpeakerVoice(const QString& speaker, const QString& voice) {
+    m_speakerVoices.insert(speaker, voice);
+    emit changed();
+}
+
+// ---- generation ------------------------------------------------------------------------------
+
+bool AudioStudio::canGenerate() const {
+    if (m_busy) return false;
+    if (m_text.trimmed().isEmpty()) return false;
+    const QString mode = audioMode();
+    if (mode == QLatin1String("dialogue")) return !parseDialogue().isEmpty();
+    if (mode == QLatin1String("sfx")) return true;
+    if (mode == QLatin1String("music")) return m_musicInstalled;
+    const QString engine = voiceEngine();
+    if (engine == QLatin1String("elevenlabs"))
+        return m_engine.cloudElevenLabs() && !m_elVoiceId.isEmpty();
+    if (engine == QLatin1String("clone"))
+        return m_cloneRef.has_value() &&
+               (cloneEngine() != QLatin1String("elevenlabs") || m_engine.cloudElevenLabs());
+    if (engine == QLatin1String("chatterbox")) return m_cbInstalled;
+    return true;
+}
+
+void AudioStudio::generate() {
+    if (!canGenerate()) return;
+    if (!m_engine.online()) {
+        setStatus(QStringLiteral("Engine is offline — start it from Preferences."));
+        return;
+    }
+    const QString prompt = m_text.trimmed();
+    const QString mode = audioMode();
+    if (mode == QLatin1String("music")) {
+        const qint64 seconds = qint64(musicDuration());
+        runOne(QStringLiteral("Composing music… (first run loads the model, ~a minute)"),
+               [this, prompt, seconds](EngineAudio& audio) {
+                   return audio.generateMusic(project(), prompt, seconds);
+               },
+               QStringLiteral("✓ Music ready"), QStringLiteral("Music failed: "));
+        return;
+    }
+    if (mode == QLatin1String("sfx")) {
+        const double seconds = m_sfxDuration;
+        runOne(QStringLiteral("Generating sound… (first run loads the model)"),
+               [this, prompt, seconds](EngineAudio& audio) {
+                   return audio.audioSFX(project(), prompt, seconds);
+               },
+               QStringLiteral("✓ Sound ready"), QStringLiteral("Sound FX failed: "));
+        return;
+    }
+    if (mode == QLatin1String("dialogue")) {
+        const QList<AudioScript::Turn> turns = parseDialogue();
+        if (turns.isEmpty()) return;
+        const QJsonArray lines = AudioScript::dialogueLines(turns, m_speakerVoices, piperIds());
+        runOne(QStringLiteral("Rendering dialogue (") + QString::number(turns.size()) +
+                   QStringLiteral(" lines)…"),
+               [this, lines](EngineAudio& audio) { return audio.audioDialogue(project(), lines); },
+               QStringLiteral("✓ Dialogue ready"), QStringLiteral("Dialogue failed: "));
+        return;
+    }
+    const QString engine = voiceEngine();
+    if (engine == QLatin1String("clone")) {
+        if (!m_cloneRef) return;
+        const QString cloneWith = cloneEngine();
+        const bool cloud = cloneWith == QLatin1String("elevenlabs");
+        if (cloud && !m_engine.cloudElevenLabs()) {
+            setStatus(QStringLiteral("Add an ElevenLabs key in Preferences for cloud cloning."));
+            return;
+        }
+        const QString ref = *m_cloneRef;
+        runOne(cloud ? QStringLiteral("Cloning via ElevenLabs…")
+                     : QStringLiteral("Cloning the voice… (first run loads the model, ~a minute)"),
+               [this, prompt, ref, cloneWith](EngineAudio& audio) {
+                   return audio.audioClone(project(), prompt, ref, std::nullopt, cloneWith);
+               },
+               QStringLiteral("✓ Cloned clip ready"), QStringLiteral("Clone failed: "));
+        return;
+    }
+    if (engine == QLatin1String("chatterbox")) {
+        if (!m_cbInstalled) {
+            setStatus(QStringLiteral("Chatterbox isn't set up yet — click 'Set up' first."));
+            return;
+        }
+        const QString lang = cbLang();
+        std::optional<QString> ref;
+        if (m_cbRef) ref = QFileInfo(*m_cbRef).fileName();
+        const QString langName = cbLangName();
+        runOne(QStringLiteral("Speaking ") + langName +
+                   QStringLiteral(" (Chatterbox)… (first run loads the model)"),
+               [this, prompt, lang, ref](EngineAudio& audio) {
+                   return audio.chatterboxTTS(project(), prompt, lang, ref);
+               },
+               QString(), QStringLiteral("Chatterbox failed: "));
+        return;
+    }
+    const QStringList chunks =
+        m_perSentence ? AudioScript::splitSentences(prompt) : QStringList{prompt};
+    const bool eleven = engine == QLatin1String("elevenlabs");
+    const QString voiceNow = voice();
+    const QString engineName = eleven                         ? QStringLiteral("elevenlabs")
+                               : piperIds().contains(voiceNow) ? QStringLiteral("piper")
+                                                               : QStringLiteral("kokoro");
+    std::optional<QString> voiceId;
+    if (eleven) voiceId = m_elVoiceId;
+    runSpeech(chunks, engineName, voiceNow, voiceId);
+}
+
+void AudioStudio::cancel() {
+    if (m_speechRun) m_speechRun->cancel();
+}
+
+QCoro::Task<> AudioStudio::runOne(QString running,
+                                  std::function<QCoro::Task<FileResult>(EngineAudio&)> request,
+                                  QString success, QString failurePrefix) {
+    const QPointer<AudioStudio> self(this);
+    const std::shared_ptr<EngineAudio> audio = m_audio;
+    m_busy = true;
+    setStatus(running);
+    const FileResult result = co_await request(*audio);
+    if (!self) co_return;
+    m_busy = false;
+    if (result.file) {
+        // Chatterbox names the language as it reads when the clip is ready.
+        setStatus(success.isEmpty()
+                      ? QStringLiteral("✓ ") + cbLangName() + QStringLiteral(" voice ready")
+                      : success);
+        reload();
+    } else {
+        setStatus(failurePrefix + orUnknown(result.error));
+    }
+}
+
+QCoro::Task<> AudioStudio::runSpeech(QStringList chunks, QString engineName, QString voice,
+                                     std::optional<QString> voiceId) {
+    const QPointer<AudioStudio> self(this);
+    auto run = std::make_shared<AudioSpeechRun>();
+    m_speechRun = run;
+    const qsizetype total = chunks.size();
+    m_busy = true;
+    setStatus(total == 1 ? QStringLiteral("Generating audio…")
+                         : QStringLiteral("Generating ") + QString::number(total) +
+                               QStringLiteral(" clips…"));
+    int made = 0, failed = 0;
+    std::optional<QString> lastError;
+    for (qsizetype i = 0; i < total; ++i) {
+        if (run->cancelled) break;
+        if (total > 1)
+            setStatus(QStringLiteral("Generating clip ") + QString::number(i + 1) +
+                      QLatin1Char('/') + QString::number(total) + QStringLiteral("…"));
+        run->result.reset();
+        const int chunk = ++run->chunk;
+        // The request runs on its own; the run waits for its reply or for a cancel.
+        [](std::weak_ptr<AudioSpeechRun> weak, int chunk, std::shared_ptr<EngineAudio> audio,
+           QCoro::Task<FileResult> request) -> QCoro::Task<> {
+            FileResult result = co_await std::move(request);
+            const auto run = weak.lock();
+            if (!run || run->cancelled || run->chunk != chunk) co_return;
+            run->result = std::move(result);
+            emit run->settled();
+            Q_UNUSED(audio);  // kept alive until its request ends
+        }(run, chunk, m_audio,
+          m_audio->audioTTS(project(), chunks[i], engineName, voice, voiceId, 1.0));
+        if (!run->result && !run->cancelled) co_await qCoro(run.get(), &AudioSpeechRun::settled);
+        if (!self) co_return;
+        if (run->result && run->result->file) {
+            ++made;
+        } else {
+            ++failed;
+            if (run->result && run->result->error) lastError = run->result->error;
+        }
+    }
+    if (m_speechRun == run) m_speechRun.reset();
+    m_busy = false;
+    if (run->cancelled) {
+        if (made > 0) {
+            setStatus(QStringLiteral("Stopped — ") + QString::number(made) +
+                      QStringLiteral(" clip") + (made == 1 ? QString() : QStringLiteral("s")) +
+                      QStringLiteral(" made."));
+            reload();
+        } else {
+            setStatus(QStringLiteral("Cancelled."));
+        }
+    } else if (failed > 0) {
+        if (made == 0) {
+            setStatus(QStringLiteral("Failed: ") + orUnknown(lastError));
+        } else {
+            setStatus(QStringLiteral("⚠︎ ") + QString::number(made) + QLatin1Char('/') +
+                      QString::number(total) + QStringLiteral(" clips made, ") +
+                      QString::number(failed) + QStringLiteral(" failed: ") +
+                      orUnknown(lastError));
+            reload();
+        }
+    } else {
+        setStatus(QStringLiteral("✓ Audio ready"));
+        reload();
+    }
+}
+
+// ---- optional engines ------------------------------------------------------------------------
+
+QCoro::Task<> AudioStudio::probeChatterbox() {
+    const QPointer<AudioStudio> self(this);
+    const int visit = m_visit;
+    const std::shared_ptr<EngineAudio> audio = m_audio;
+    const bool installed = co_await audio->chatterboxInstalled();
+    if (!self || visit != m_visit) co_return;
+    m_cbInstalled = installed;
+    emit changed();
+}
+
+QCoro::Task<> AudioStudio::probeMusic() {
+    const QPointer<AudioStudio> self(this);
+    const int visit = m_visit;
+    const std::shared_ptr<EngineAudio> audio = m_audio;
+    const bool installed = co_await audio->musicInstalled();
+    if (!self || visit != m_visit) co_return;
+    m_musicInstalled = installed;
+    emit changed();
+}
+
+void AudioStudio::setUpChatterbox() { setUp(true); }
+void AudioStudio::setUpMusic() { setUp(false); }
+
+QCoro::Task<> AudioStudio::setUp(bool chatterbox) {
+    if (m_busy) co_return;
+    const QPointer<AudioStudio> self(this);
+    m_busy = true;
+    setStatus(chatterbox
+                  ? QStringLiteral("Setting up Chatterbox (~2.6 GB, one time)… this takes a few "
+                                   "minutes.")
+                  : QStringLiteral("Setting up ACE-Step (~15 GB, one time)… this takes several "
+                                   "minutes."));
+    const std::shared_ptr<EngineAudio> audio = m_audio;
+    // One await per branch: GCC 12 miscompiles a co_await inside a conditional expression.
+    OptionalText error;
+    if (chatterbox)
+        error = co_await audio->chatterboxInstall();
+    else
+        error = co_await audio->musicInstall();
+    if (!self) co_return;
+    m_busy = false;
+    if (error) {
+        setStatus(QStringLiteral("Setup failed: ") + *error);
+        co_return;
+    }
+    if (chatterbox) {
+        m_cbInstalled = true;
+        setStatus(QStringLiteral("✓ Chatterbox ready — pick a language and speak."));
+    } else {
+        m_musicInstalled = true;
+        setStatus(QStringLiteral("✓ Music ready — describe a track and Generate."));
+    }
+}
+
+// ---- library ---------------------------------------------------------------------------------
+
+void AudioStudio::reload() {
+    const std::optional<QString> folder = projectFolder();
+    const QStringList clips = folder ? AudioLibrary::list(*folder) : QStringList{};
+    if (clips == m_audios) return;
+    m_audios = clips;
+    emit audiosChanged();
+    emit changed();
+}
+
+void AudioStudio::deleteClip(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (m_player.playing() == name) m_player.stop();
+    // Only a clip of the current project folder is ever removed.
+    const std::optional<QString> folder = projectFolder();
+    if (folder) {
+        if (const std::optional<QString> file = ProjectFolder::file(*folder, name);
+            file && AudioLibrary::isClip(name))
+            QFile::remove(*file);
+    }
+    reload();
+}
+
+void AudioStudio::useCloneReference(const QString& source) {
+    const std::optional<QString> folder = projectFolder();
+    const std::optional<QString> copy =
+        folder ? AudioLibrary::copyInput(source, *folder, QStringLiteral("ref_"),
+                                         QStringLiteral("wav"))
+               : std::nullopt;
+    if (!copy) {
+        setStatus(QStringLiteral("Couldn't import the reference audio."));
+        return;
+    }
+    m_cloneRef = *copy;
+    m_cloneRefName = QFileInfo(source).fileName();
+    emit changed();
+}
+
+void AudioStudio::useChatterboxReference(const QString& source) {
+    const std::optional<QString> folder = projectFolder();
+    const std::optional<QString> copy =
+        folder ? AudioLibrary::copyInput(source, *folder, QStringLiteral("cbref_"),
+                                         QStringLiteral("wav"))
+               : std::nullopt;
+    if (!copy) {
+        setStatus(QStringLiteral("Couldn't import the reference audio."));
+        return;
+    }
+    m_cbRef = QDir(*folder).filePath(*copy);
+    m_cbRefName = QFileInfo(source).fileName();
+    emit changed();
+}
+
+// ---- visits ----------------------------------------------------------------------------------
+
+void AudioStudio::appear() {
+    reload();
+    loadVoices();
+    // Chatterbox first, then the music model, one after the other.
+    [](QPointer<AudioStudio> self) -> QCoro::Task<> {
+        co_await self->probeChatterbox();
+        if (self) co_await self->probeMusic();
+    }(this);
+}
+
+void AudioStudio::reset() {
+    ++m_visit;
+    m_player.stop();
+    m_text.clear();
+    m_perSentence = false;
+    m_sfxDuration = 10.0;
+    m_elVoiceId.clear();
+    m_elVoices.clear();
+    m_kokoroVoices.clear();
+    m_piperVoices.clear();
+    m_cloneRef.reset();
+    m_cloneRefName.clear();
+    m_cbRef.reset();
+    m_cbRefName.clear();
+    m_cbInstalled = false;
+    m_musicInstalled = false;
+    m_status.reset();
+    m_audios.clear();
+    m_speakerVoices.clear();
+    emit audiosChanged();
+    emit changed();
+}
+
+}  // namespace kelmora
+
+#include "AudioStudio.moc"

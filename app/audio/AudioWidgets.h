@@ -1,0 +1,76 @@
+#pragma once
+// Small controls of the audio studio: the white-on-colour capsule buttons of the generation bar
+// (Generate, Cancel), plain symbol-and-text buttons (references, set-ups) and pop-up menu
+// buttons whose menu has titled sections (voices by language).
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QToolButton>
+#include <functional>
+
+namespace kelmora {
+
+// A capsule with a symbol and a semibold title, white on a fill colour.
+class AudioCapsuleButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    AudioCapsuleButton(const QString& symbol, const QString& title, const QColor& fill,
+                       int horizontalPadding, QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+    void setFill(const QColor& fill);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_symbol;
+    QColor m_fill;
+    int m_padding;
+};
+
+// A plain button: a symbol and a one-line caption in one colour.
+class AudioLinkButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    AudioLinkButton(const QString& symbol, const QString& title, QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+    void setColor(const QColor& color);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_symbol;
+    QColor m_color;
+};
+
+// A pop-up menu button of a fixed width that shows the chosen item's title.
+class AudioMenuButton : public QToolButton {
+    Q_OBJECT
+public:
+    struct Entry {
+        QString section;  // a section title row (value and title unused) when set
+        QString value;
+        QString title;
+    };
+    AudioMenuButton(int width, QWidget* parent = nullptr);
+    // Rebuilds the menu; `current` is shown (its title, or the value itself when no entry has
+    // it) and checked.
+    void setEntries(const QList<Entry>& entries, const QString& current);
+    QString current() const { return m_current; }
+
+signals:
+    void picked(const QString& value);
+
+private:
+    QList<Entry> m_entries;
+    QString m_current;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,69 @@
+#include "SoundPlayer.h"
+
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QUrl>
+
+namespace kelmora {
+
+SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {}
+
+SoundPlayer::~SoundPlayer() {
+    if (m_player) m_player->stop();
+}
+
+void SoundPlayer::setPlaying(std::optional<QString> name) {
+    if (m_playing == name) return;
+    m_playing = std::move(name);
+    emit playingChanged();
+}
+
+void SoundPlayer::clear() {
+    if (m_player) {
+        m_player->disconnect(this);
+        m_player->stop();
+        m_player->deleteLater();
+        m_player = nullptr;
+    }
+    setPlaying(std::nullopt);
+}
+
+void SoundPlayer::stop() {
+    clear();
+}
+
+void SoundPlayer::toggle(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (m_playing && *m_playing == name) {
+        clear();
+        return;
+    }
+    clear();
+    auto* player = new QMediaPlayer(this);
+    auto* output = new QAudioOutput(player);
+    player->setAudioOutput(output);
+    m_player = player;
+    connect(player, &QMediaPlayer::mediaStatusChanged, this,
+            [this, player](QMediaPlayer::MediaStatus status) {
+                if (player != m_player) return;
+                if (status == QMediaPlayer::EndOfMedia) clear();
+                if (status == QMediaPlayer::InvalidMedia) {
+                    const QString failedName = m_playing.value_or(QString());
+                    clear();
+                    emit failed(failedName);
+                }
+            });
+    connect(player, &QMediaPlayer::errorOccurred, this, [this, player](QMediaPlayer::Error error) {
+        if (player != m_player || error == QMediaPlayer::NoError) return;
+        const QString failedName = m_playing.value_or(QString());
+        clear();
+        emit failed(failedName);
+    });
+    setPlaying(name);
+    player->setSource(QUrl::fromLocalFile(path));
+    // The player may have reported the file unreadable while taking it.
+    if (m_player == player) player->play();
+}
+
+}  // namespace kelmora

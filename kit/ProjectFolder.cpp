@@ -1,0 +1,57 @@
+#include "ProjectFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "AppPaths.h"
+#include "FileNaming.h"
+
+namespace kelmora::ProjectFolder {
+
+namespace {
+
+// The canonical form of a path that may not exist yet: its nearest existing ancestor resolved
+// through links, with the rest appended as written.
+QString canonicalOrPlanned(const QString& path) {
+    QString existing = QDir::cleanPath(path);
+    QStringList rest;
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        const QString parent = info.path();
+        if (parent == existing) break;
+        rest.prepend(info.fileName());
+        existing = parent;
+    }
+    QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonical.isEmpty()) canonical = existing;
+    for (const QString& part : rest) canonical += QLatin1Char('/') + part;
+    return QDir::cleanPath(canonical);
+}
+
+bool isFolderName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QChar(0)) && !name.startsWith(QLatin1Char(':'));
+}
+
+}  // namespace
+
+std::optional<QString> resolve(const QString& root, const QString& project) {
+    if (root.isEmpty() || !isFolderName(project)) return std::nullopt;
+    const QString folder = QDir::cleanPath(root) + QLatin1Char('/') + project;
+    const QString canonicalRoot = canonicalOrPlanned(root);
+    const QString canonicalFolder = canonicalOrPlanned(folder);
+    if (!canonicalFolder.startsWith(canonicalRoot + QLatin1Char('/'))) return std::nullopt;
+    return folder;
+}
+
+std::optional<QString> current(const QString& project) {
+    return resolve(AppPaths::projectsRoot(), project);
+}
+
+std::optional<QString> file(const QString& folder, const QString& name) {
+    if (!FileNaming::isBareName(name)) return std::nullopt;
+    return folder + QLatin1Char('/') + name;
+}
+
+}  // namespace kelmora::ProjectFolder

@@ -1,0 +1,175 @@
+// The audio studio's pure rules: voice groups and names, dialogue parsing, sentences, the clip
+// library's filter and order, input copies and the project folder check.
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/audio/AudioLibrary.h"
+#include "app/audio/AudioScript.h"
+#include "app/audio/AudioVoiceRules.h"
+#include "kit/ProjectFolder.h"
+
+namespace kelmora {
+namespace {
+
+using AudioVoiceRules::VoiceGroup;
+
+TEST(AudioVoiceRules, GroupsKokoroAndPiperVoicesByLanguage) {
+    const QList<VoiceGroup> groups = AudioVoiceRules::voicesByLang(
+        {"af_heart", "am_adam", "bf_emma", "jf_alpha", "zf_xiaobei", "ef_dora", "Xf_upper"},
+        {{"tr_TR-dfki-medium", "Turkish"}, {"en_US-lessac-medium", "English (US)"}});
+    const QList<VoiceGroup> expected = {
+        {"English (US)", {"af_heart", "am_adam", "en_US-lessac-medium"}},
+        {"English (UK)", {"bf_emma"}},
+        {"Spanish", {"ef_dora"}},
+        {"Chinese", {"zf_xiaobei"}},
+        {"Japanese", {"jf_alpha"}},
+        {"Other", {"Xf_upper"}},
+        {"Turkish", {"tr_TR-dfki-medium"}},
+    };
+    EXPECT_EQ(groups, expected);
+    // No Kokoro voices: the one stand-in voice, plus the Piper groups.
+    EXPECT_EQ(AudioVoiceRules::voicesByLang({}, {{"de_DE-thorsten-low", "German"}}),
+              (QList<VoiceGroup>{{"English (US)", {"af_heart"}}, {"German", {"de_DE-thorsten-low"}}}));
+}
+
+TEST(AudioVoiceRules, ShortNamesAndLanguages) {
+    const QList<std::pair<QString, QString>> names = {
+        {"af_heart", "Heart ♀"},           {"am_michael", "Michael ♂"},
+        {"bf_emma", "Emma ♀"},             {"tr_TR-dfki-medium", "Dfki · Piper"},
+        {"en_US-lessac-medium", "Lessac · Piper"},
+        {"af", "af"},                      {"a_b_c", "a_b_c"},
+        {"x-", "x-"},                      {"_x", "_x"},
+    };
+    for (const auto& [id, name] : names) EXPECT_EQ(AudioVoiceRules::shortName(id), name) << id.toStdString();
+    EXPECT_EQ(AudioVoiceRules::cbLangName("de"), "Deutsch");
+    EXPECT_EQ(AudioVoiceRules::cbLangName("sv"), "sv");
+    EXPECT_EQ(AudioVoiceRules::cbLangs().size(), 15);
+    EXPECT_EQ(AudioVoiceRules::cbLangs().front().name, "Türkçe");
+}
+
+TEST(AudioVoiceRules, ElevenLabsChoiceFollowsTheList) {
+    const QList<ElVoice> voices = {{QString("v1"), QString("Rachel")}, {QString("v2"), {}}};
+    EXPECT_EQ(AudioVoiceRules::chooseElVoice("v2", voices), "v2");
+    EXPECT_EQ(AudioVoiceRules::chooseElVoice("gone", voices), "v1");
+    EXPECT_EQ(AudioVoiceRules::chooseElVoice("v1", {}), "");
+    EXPECT_EQ(AudioVoiceRules::chooseElVoice("", {ElVoice{{}, QString("No id")}}), "");
+}
+
+TEST(AudioScript, DialogueTurnsSpeakersAndVoices) {
+    using AudioScript::Turn;
+    const QString script =
+        "Anna: Hi!\n\nanna: Again.\n(laughs)\nShe waves.\nBen:\n";
+    const QList<Turn> turns = AudioScript::parseDialogue(script);
+    EXPECT_EQ(turns, (QList<Turn>{{"Anna", "Hi!"}, {"Anna", "Again. She waves. Ben:"}}));
+    EXPECT_EQ(AudioScript::dialogueSpeakers(turns), QStringList{"Anna"});
+
+    // A line before any named line is dropped; 24 characters open a turn, 25 do not.
+    const QString name24(24, QChar('n')), name25(25, QChar('n'));
+    EXPECT_TRUE(AudioScript::parseDialogue("just words\n").isEmpty());
+    const QList<Turn> lengths =
+        AudioScript::parseDialogue("A: one\n" + name25 + ": two\n" + name24 + ": three");
+    EXPECT_EQ(lengths, (QList<Turn>{{"A", "one " + name25 + ": two"}, {name24, "three"}}));
+    // A name counts what a reader sees: a family emoji is one character.
+    const QString family = QString::fromUtf8("👨‍👩‍👧");
+    EXPECT_EQ(AudioScript::readerLength(family), 1);
+
+    const QStringList seven = {"A", "B", "C", "D", "E", "F", "G"};
+    QStringList voices;
+    for (const QString& s : seven) voices.append(AudioScript::defaultVoice(seven, s));
+    EXPECT_EQ(voices, (QStringList{"af_heart", "am_michael", "af_bella", "am_adam", "bf_emma",
+                                   "bm_george", "af_heart"}));
+
+    const QJsonArray lines = AudioScript::dialogueLines(
+        AudioScript::parseDialogue("Anna: Hi\nBen: Yo"), {{"Ben", "tr_TR-dfki-medium"}},
+        {"tr_TR-dfki-medium"});
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].toObject(), (QJsonObject{{"text", "Hi"}, {"voice", "af_heart"},
+                                                {"engine", "kokoro"}}));
+    EXPECT_EQ(lines[1].toObject(), (QJsonObject{{"text", "Yo"}, {"voice", "tr_TR-dfki-medium"},
+                                                {"engine", "piper"}}));
+}
+
+TEST(AudioScript, SentencesForOneClipEach) {
+    EXPECT_EQ(AudioScript::splitSentences("Hello there. How are you?"),
+              (QStringList{"Hello there.", "How are you?"}));
+    EXPECT_EQ(AudioScript::splitSentences("one line\nbreak inside"),
+              QStringList{"one line break inside"});
+    EXPECT_EQ(AudioScript::splitSentences("no boundary"), QStringList{"no boundary"});
+    EXPECT_EQ(AudioScript::splitSentences("   "), QStringList{"   "});
+}
+
+TEST(AudioLibrary, ListsClipsNewestFirst) {
+    QTemporaryDir dir;
+    const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-1);
+    int minute = 0;
+    auto make = [&](const QString& name) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(base.addSecs(60 * ++minute), QFileDevice::FileModificationTime);
+    };
+    for (const QString& name : QStringList{"Take.WAV", "Ref_take.wav", "ref_take.wav", "cbref_a1b2c3.mp3",
+                                "music_a1b2c3.mp3", "tlmusic_a1b2c3.wav", "take.m4a", "take.srt",
+                                "newest.mp3", ".hidden.wav"})
+        make(name);
+    QDir(dir.path()).mkdir("folder.wav");
+    QStringList names;
+    for (const QString& path : AudioLibrary::list(dir.path())) names.append(QFileInfo(path).fileName());
+    EXPECT_EQ(names, (QStringList{".hidden.wav", "newest.mp3", "Ref_take.wav", "Take.WAV"}));
+    EXPECT_TRUE(AudioLibrary::list(dir.filePath("missing")).isEmpty());
+}
+
+TEST(AudioLibrary, InputCopiesNeverOverwrite) {
+    QTemporaryDir dir;
+    QFile src(dir.filePath("voice.m4a"));
+    ASSERT_TRUE(src.open(QIODevice::WriteOnly));
+    src.write("sample");
+    src.close();
+    QFile bare(dir.filePath("noext"));
+    ASSERT_TRUE(bare.open(QIODevice::WriteOnly));
+    bare.close();
+    const QString folder = dir.filePath("Genel/sub");
+    const std::optional<QString> copy =
+        AudioLibrary::copyInput(src.fileName(), folder, "ref_", "wav");
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(QRegularExpression("^ref_[0-9A-F-]{6}\\.m4a$").match(*copy).hasMatch()) << copy->toStdString();
+    QFile copied(QDir(folder).filePath(*copy));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "sample");
+    const std::optional<QString> noExt =
+        AudioLibrary::copyInput(bare.fileName(), folder, "cbref_", "wav");
+    ASSERT_TRUE(noExt);
+    EXPECT_TRUE(noExt->endsWith(".wav"));
+    EXPECT_FALSE(AudioLibrary::copyInput(dir.filePath("missing.wav"), folder, "ref_", "wav"));
+}
+
+TEST(ProjectFolder, OnlyFoldersUnderTheRoot) {
+    QTemporaryDir dir;
+    const QString root = dir.filePath("projects");
+    QDir().mkpath(root);
+    QDir().mkpath(dir.filePath("outside"));
+    ASSERT_TRUE(QFile::link(dir.filePath("outside"), QDir(root).filePath("escape")));
+    const QList<std::pair<QString, bool>> cases = {
+        {"Genel", true},   {"Mia.", true},       {"Zoë's", true}, {":res", false},
+        {"", false},       {".", false},         {"..", false},   {"a/b", false},
+        {"a\\b", false},   {QString("a") + QChar(0) + "b", false}, {"escape", false},
+    };
+    for (const auto& [name, ok] : cases) {
+        const std::optional<QString> folder = ProjectFolder::resolve(root, name);
+        EXPECT_EQ(folder.has_value(), ok) << name.toStdString();
+        if (folder) {
+            EXPECT_EQ(*folder, root + "/" + name);
+        }
+    }
+    EXPECT_FALSE(ProjectFolder::file(root, "../x"));
+    EXPECT_EQ(ProjectFolder::file(root, "a.wav"), QDir(root).filePath("a.wav"));
+}
+
+}  // namespace
+}  // namespace kelmora

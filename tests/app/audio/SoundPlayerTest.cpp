@@ -1,0 +1,79 @@
+// The clip player against Qt Multimedia with real WAV files: one clip at a time, a second press
+// stops, another clip takes over, a finished clip clears itself and an unreadable file is told.
+
+#include <QDataStream>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/audio/SoundPlayer.h"
+
+namespace kelmora {
+namespace {
+
+// A mono 16-bit WAV of silence.
+QString writeWav(const QTemporaryDir& dir, const QString& name, double seconds) {
+    const quint32 rate = 8000, samples = quint32(rate * seconds), data = samples * 2;
+    QFile f(dir.filePath(name));
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    QDataStream out(&f);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + data);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << data;
+    for (quint32 i = 0; i < samples; ++i) out << qint16(0);
+    return f.fileName();
+}
+
+TEST(SoundPlayer, OneClipAtATime) {
+    QTemporaryDir dir;
+    const QString a = writeWav(dir, "a.wav", 5), b = writeWav(dir, "b.wav", 5);
+    SoundPlayer player;
+    player.toggle(a);
+    EXPECT_EQ(player.playing(), "a.wav");
+    player.toggle(b);
+    EXPECT_EQ(player.playing(), "b.wav");
+    player.toggle(b);
+    EXPECT_FALSE(player.playing());
+    player.toggle(a);
+    player.stop();
+    EXPECT_FALSE(player.playing());
+}
+
+TEST(SoundPlayer, AFinishedClipClearsAndAStaleOneDoesNot) {
+    QTemporaryDir dir;
+    const QString shortClip = writeWav(dir, "short.wav", 0.3);
+    const QString longClip = writeWav(dir, "long.wav", 10);
+    SoundPlayer player;
+    player.toggle(shortClip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, 10000));
+
+    // The short clip's end comes after the long one took over: it must not clear it.
+    player.toggle(shortClip);
+    player.toggle(longClip);
+    QTest::qWait(800);
+    EXPECT_EQ(player.playing(), "long.wav");
+}
+
+TEST(SoundPlayer, AnUnreadableFileIsToldAndCleared) {
+    QTemporaryDir dir;
+    QFile junk(dir.filePath("junk.wav"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not audio at all");
+    junk.close();
+    SoundPlayer player;
+    QSignalSpy failed(&player, &SoundPlayer::failed);
+    player.toggle(junk.fileName());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 10000));
+    EXPECT_EQ(failed.first().first().toString(), "junk.wav");
+    EXPECT_FALSE(player.playing());
+}
+
+}  // namespace
+}  // namespace kelmora
