@@ -158,7 +158,8 @@ inline QString writeProject(const QString& root, const QString& name, int count)
 // An update feed that is never reachable, answered at once.
 class NoUpdates : public HTTPClient {
 public:
-    QCoro::Task<HTTPResponse> send(QString, QUrl, HTTPHeaders, std::optional<QByteArray>) override {
+    QCoro::Task<HTTPResponse> send(QString, QUrl, HTTPHeaders, std::optional<QByteArray>,
+                                   qint64) override {
         HTTPResponse none;
         none.status = 404;
         co_return none;
