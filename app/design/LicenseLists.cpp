@@ -65,6 +65,12 @@ QList<Comp> licensesAppLinked() {
             u"https://gitlab.gnome.org/GNOME/libsecret"_qs),
         row(u"OpenCV (on-device cut-outs and saliency crops)"_qs, u"Apache-2.0"_qs,
             u"https://opencv.org"_qs),
+        row(u"libsodium (the private-projects password)"_qs, u"ISC"_qs,
+            u"https://libsodium.org"_qs),
+        row(u"Linux-PAM (system authentication)"_qs, u"BSD-3-Clause OR GPL-2.0-or-later"_qs,
+            u"https://github.com/linux-pam/linux-pam"_qs),
+        row(u"libheif (HEIC and HEIF photos)"_qs, u"LGPL-3.0-or-later"_qs,
+            u"https://github.com/strukturag/libheif"_qs),
     };
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 // Every symbol name the product's screens use, from the rail to the timeline.
 const char* const kProductSymbols = R"(
-4k.tv app.badge app.gift app.gift.fill arrow.clockwise arrow.down.circle
+4k.tv touchid app.badge app.gift app.gift.fill arrow.clockwise arrow.down.circle
 arrow.down.circle.dotted arrow.down.circle.fill arrow.down.doc arrow.left.and.right.circle.fill
 arrow.right arrow.triangle.2.circlepath.circle.fill arrow.up.backward.and.arrow.down.forward
 arrow.up.forward.app arrow.up.forward.square arrow.up.left.and.arrow.down.right

@@ -139,6 +139,9 @@ TEST(LicensesView, LinkedRowsNameWhatTheStudioLinks) {
         {"libswscale", "FFmpeg libraries"},
         {"libswresample", "FFmpeg libraries"},
         {"libcpp-httplib", "cpp-httplib"},
+        {"libsodium", "libsodium"},
+        {"libpam", "Linux-PAM"},
+        {"libheif", "libheif"},
     };
     const QStringList runtime = {"libc.so",  "libm.so",       "libstdc++.so", "libgcc_s.so",
                                  "ld-linux", "libpthread.so", "libdl.so"};
