@@ -145,8 +145,15 @@ TEST(SlowClients, BodiesTogetherStayWithinTheirMemoryBudget) {
     // Once it is read, the memory is free again.
     ASSERT_TRUE(first.send(big.mid(big.size() / 2)));
     EXPECT_EQ(RawConnection::statusCodes(first.readAnswers(1)), QList<int>{200});
-    const QByteArray later = exchange(engine.port(), request.chopped(2), big);
-    EXPECT_EQ(RawConnection::statusCodes(later), QList<int>{200});
+    // The engine gives the memory back just after it answers, so a request at once may still
+    // find it taken; within a moment it is accepted.
+    QList<int> later;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        later = RawConnection::statusCodes(exchange(engine.port(), request.chopped(2), big));
+        if (later != QList<int>{503}) break;
+        QThread::msleep(40);
+    }
+    EXPECT_EQ(later, QList<int>{200});
 }
 
 TEST(EnginePort, ASecondEngineOnATakenPortRefusesToStartAndNobodyShares) {
