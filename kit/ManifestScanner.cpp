@@ -384,7 +384,7 @@ private:
         auto it = m_texts.find(body);
         if (it == m_texts.end()) {
             QString value =
-                escaped ? unescape(body) : QString::fromUtf8(body.data(), qsizetype(body.size()));
+                escaped ? unescape(body) : utf8Text(body.data(), qsizetype(body.size()));
             it = m_texts.emplace(body, std::move(value)).first;
         }
         *out = it->second;
