@@ -156,6 +156,11 @@ TEST(PromptBar, GenerateFollowsReadinessAndTheStatusSlotSaysWhy) {
     EXPECT_EQ(f.bar->statusSlot()->symbol(), u"exclamationmark.triangle.fill"_qs);
 
     f.model().setPrompt(u"a red fox, at dawn"_qs);
+    // A local model while the engine is away: a press still goes (it shows what to do),
+    // and the control says why the run would not start.
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->toolTip(), f.context.offlineText());
+    f.context.engine().setOnline(true);
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(button->toolTip(), u"Generate (Ctrl+Return)"_qs);
     EXPECT_EQ(f.bar->statusSlot()->text(), u"~5 token"_qs);
