@@ -1,19 +1,26 @@
-// The timeline editor's header, music row and its two sheets (brand kit, AI clip) as the window
-// frames them: the sheets 380 and 440 pixels wide on the window background with 20 pixels of
-// margin, in their states.
+// The timeline editor's sequence tools: the editor over the whole window (1080 × 720) with its
+// Crossfade, Brand, Music and Export controls and the music lane, idle and while an export
+// renders; and its two sheets (brand kit, AI clip) as the window frames them, 380 and 440 pixels
+// wide on the window background with 20 pixels of margin, in their states.
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QVBoxLayout>
 
 #include "Boards.h"
+#include "WindowShot.h"
 #include "app/design/DT.h"
 #include "app/timeline/export/TimelineAIRun.h"
 #include "app/timeline/export/TimelineAISheet.h"
 #include "app/timeline/export/TimelineBrandSheet.h"
 #include "app/timeline/export/TimelineExportState.h"
-#include "app/timeline/export/TimelineHeader.h"
-#include "app/timeline/export/TimelineMusicLane.h"
+#include "app/timeline/TimelineEditor.h"
+#include "app/timeline/TimelineLayer.h"
+#include "app/timeline/TimelineState.h"
+#include "app/window/ContentView.h"
 #include "engine/core/EngineClient.h"
 
 namespace kelmora::gallery {
@@ -44,25 +51,63 @@ void resetBrand() {
     QSettings().remove(QStringLiteral("brand_corner"));
 }
 
-QWidget* headerBoard(const QString& scratchDir, bool music, bool busy) {
+// The editor over the whole window with its sequence tools: three clips, music chosen, the
+// brand kit coloured, and, when `busy`, an export rendering.
+QWidget* editorBoard(const QString& scratchDir, bool busy) {
     resetBrand();
-    QWidget* w = page(1080, 16);
-    TimelineExportState* state = exportState(w);
-    auto* header = new TimelineHeader(*state, w);
-    header->setHasClips(true);
-    if (music) {
-        const QString song = QDir(scratchDir).filePath(QStringLiteral("song.mp3"));
+    QDir dir(scratchDir);
+    dir.mkpath(QStringLiteral("timelineexport"));
+    QStringList files;
+    const QStringList sources{QStringLiteral("testsrc2"), QStringLiteral("smptebars"),
+                              QStringLiteral("rgbtestsrc")};
+    for (int i = 0; i < sources.size(); ++i) {
+        const QString path =
+            dir.filePath(QStringLiteral("timelineexport/shot-%1.mp4").arg(i + 1));
+        if (!QFile::exists(path)) {
+            QProcess p;
+            p.start(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("%1=size=640x360:rate=30:duration=%2")
+                         .arg(sources[i])
+                         .arg(3 + i),
+                     QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                     QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
+                     QStringLiteral("yuv420p"), path});
+            p.waitForFinished(60000);
+        }
+        files.append(path);
+    }
+    const QString song = dir.filePath(QStringLiteral("timelineexport/Morning Tide.mp3"));
+    {
         QFile f(song);
         if (f.open(QIODevice::WriteOnly)) f.write("ID3");
-        f.close();
-        state->useMusicFile(song);
     }
-    state->setBusy(busy);
-    w->layout()->addWidget(header);
-    auto* lane = new TimelineMusicLane(*state, w);
-    lane->setExtent(9.5, 70);
-    w->layout()->addWidget(lane);
-    return w;
+    return windowShot(
+        [files, song, busy](ContentView& v) {
+            OverlayState& o = v.state().overlays();
+            o.setTimelineAvailable(files);
+            o.setTimelineInitial(files);
+            o.setShowTimeline(true);
+            auto* layer = qobject_cast<TimelineLayer*>(v.overlays(OverlayLevel::timeline).value(0));
+            if (!layer) return;
+            layer->settle();
+            TimelineEditor* editor = layer->editor();
+            if (!editor) return;
+            QElapsedTimer t;
+            t.start();
+            while (editor->state().items().size() < files.size() && t.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (auto* tools = editor->findChild<TimelineExportState*>()) {
+                tools->useMusicFile(song);
+                tools->brand().setColor(QStringLiteral("#F2A33A"));
+            }
+            o.setTimelineBusy(busy);
+            editor->state().seek(2.0);
+            t.restart();
+            while (t.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        },
+        QSize(1080, 720));
 }
 
 QWidget* brandBoard(bool custom) {
@@ -102,9 +147,10 @@ QWidget* aiBoard(const QString& mode) {
 
 QList<Board> timelineExportBoards(const QString& scratchDir) {
     return {
-        {QStringLiteral("timeline-header"), [scratchDir] { return headerBoard(scratchDir, false, false); }},
-        {QStringLiteral("timeline-header-music-exporting"),
-         [scratchDir] { return headerBoard(scratchDir, true, true); }},
+        {QStringLiteral("timeline-export-tools"),
+         [scratchDir] { return editorBoard(scratchDir, false); }},
+        {QStringLiteral("timeline-export-rendering"),
+         [scratchDir] { return editorBoard(scratchDir, true); }},
         {QStringLiteral("timeline-brand-sheet"), [] { return brandBoard(false); }},
         {QStringLiteral("timeline-brand-sheet-logo"), [] { return brandBoard(true); }},
         {QStringLiteral("timeline-ai-sheet-no-model"), [] { return aiBoard("empty"); }},

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 
 #include "TimelineBrand.h"
@@ -22,24 +21,6 @@ TimelineHeader::TimelineHeader(TimelineExportState& state, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-
-    m_exit = new TimelineLabelButton(QStringLiteral("chevron.left"), this);
-    m_exit->setObjectName(QStringLiteral("timelineExit"));
-    m_exit->setLabel(QStringLiteral("Exit"));
-    m_exit->setColor(DT::text);
-    m_exit->setLabelFont(Typography::font(TextStyle::body));
-    m_exit->setCapsule(DT::white(0.06), DT::stroke, 12, 6);
-    connect(m_exit, &QAbstractButton::clicked, this, [this] {
-        if (onExit) onExit();
-    });
-    row->addWidget(m_exit);
-
-    row->addStretch(1);
-    auto* title = new QLabel(QStringLiteral("Timeline"), this);
-    title->setFont(Typography::font(TextStyle::headline));
-    Theme::setTextColor(title, DT::text);
-    row->addWidget(title);
-    row->addStretch(1);
 
     m_crossfade = new QCheckBox(QStringLiteral("Crossfade"), this);
     m_crossfade->setObjectName(QStringLiteral("timelineCrossfade"));

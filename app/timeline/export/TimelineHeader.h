@@ -1,15 +1,15 @@
 #pragma once
-// The timeline editor's top bar, one row 12 pixels apart: Exit (a glass capsule), the centred
-// "Timeline" heading, the Crossfade switch, the Brand button (accent while a brand colour or
-// logo is set), the Music button (the music file's name in the accent once chosen) and the
-// Export menu, one "Export → <aspect>" per aspect, which reads "Exporting…" and is drawn at 40 %
-// and disabled while the window renders or the timeline has no clips.
+// The sequence's controls in the timeline editor's top bar, after its Exit button and centred
+// "Timeline" heading, one row 12 pixels apart: the Crossfade switch, the Brand button (accent
+// while a brand colour or logo is set), the Music button (the music file's name in the accent
+// once chosen) and the Export menu, one "Export → <aspect>" per aspect, which reads
+// "Exporting…" and is drawn at 40 % and disabled while the window renders or the timeline has no
+// clips.
 
 #include <QWidget>
 #include <functional>
 
 class QCheckBox;
-class QLabel;
 class QMenu;
 
 namespace kelmora {
@@ -25,14 +25,12 @@ public:
     // Whether the timeline has clips (the editor tells it after every edit).
     void setHasClips(bool v);
 
-    TimelineLabelButton* exitButton() const { return m_exit; }
     QCheckBox* crossfadeBox() const { return m_crossfade; }
     TimelineLabelButton* brandButton() const { return m_brand; }
     TimelineLabelButton* musicButton() const { return m_music; }
     TimelineLabelButton* exportButton() const { return m_export; }
     QMenu* exportMenu() const { return m_menu; }
 
-    std::function<void()> onExit;
     // An aspect was chosen in the Export menu.
     std::function<void(const QString& aspect)> onExport;
 
@@ -41,7 +39,6 @@ private:
 
     TimelineExportState& m_state;
     bool m_hasClips = false;
-    TimelineLabelButton* m_exit;
     QCheckBox* m_crossfade;
     TimelineLabelButton* m_brand;
     TimelineLabelButton* m_music;

@@ -1,36 +1,20 @@
 #pragma once
-// The timeline's music row: a rounded bar as long as the timeline (at least 40 pixels), tinted
-// with the accent once music is chosen, showing the music symbol and the file's name, or "No
-// music". A click anywhere on it chooses the music.
+// How the timeline's music lane looks: a rounded bar (radius 7) tinted with the accent once music
+// is chosen (white at 4 % before), a hairline of white at 10 %, and 8 points in the music symbol
+// with the file's name, or "No music". The editor's canvas gives the lane's rectangle (as long
+// as the timeline, at least 40 points); a click anywhere on it chooses the music.
 
-#include <QWidget>
+#include <QRectF>
+#include <QString>
+#include <optional>
 
-namespace kelmora {
+class QPainter;
 
-class TimelineExportState;
+namespace kelmora::TimelineMusicLane {
 
-class TimelineMusicLane : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int trackH = 56;
+inline constexpr double minWidth = 40;
 
-    TimelineMusicLane(TimelineExportState& state, QWidget* parent = nullptr);
+QString text(const std::optional<QString>& music);
+void paint(QPainter& painter, const QRectF& lane, const std::optional<QString>& music);
 
-    // The timeline's length in seconds and its zoom in pixels per second.
-    void setExtent(double total, double pps);
-    QString text() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    TimelineExportState& m_state;
-    double m_total = 0;
-    double m_pps = 70;
-};
-
-}  // namespace kelmora
+}  // namespace kelmora::TimelineMusicLane

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
-class QDialog;
+#include <QDialog>
 class QWidget;
 
 namespace kelmora {

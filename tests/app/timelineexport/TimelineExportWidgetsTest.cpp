@@ -103,8 +103,6 @@ TEST_F(WidgetsTest, ExportMenuIsOffWithoutClipsAndWhileRendering) {
 
 TEST_F(WidgetsTest, HeaderButtonsFollowBrandMusicAndCrossfade) {
     auto* header = new TimelineHeader(state, &host);
-    int exits = 0;
-    header->onExit = [&] { ++exits; };
     header->resize(1080, 40);
     header->show();
     // The default colour counts as a brand.
@@ -139,27 +137,19 @@ TEST_F(WidgetsTest, HeaderButtonsFollowBrandMusicAndCrossfade) {
     EXPECT_TRUE(header->crossfadeBox()->isChecked());
     QTest::mouseClick(header->crossfadeBox(), Qt::LeftButton);
     EXPECT_FALSE(state.crossfade());
-    QTest::mouseClick(header->exitButton(), Qt::LeftButton);
-    EXPECT_EQ(exits, 1);
 }
 
 TEST_F(WidgetsTest, ChoosingMusicTwiceKeepsBothCopiesAndExportsTheSecond) {
-    auto* lane = new TimelineMusicLane(state, &host);
-    lane->setExtent(0, 70);
-    lane->show();
-    EXPECT_EQ(lane->size(), QSize(40, 56));
-    EXPECT_EQ(lane->text(), "No music");
+    EXPECT_EQ(TimelineMusicLane::text(state.music()), "No music");
     nextPick = writeFile("a.mp3");
-    QTest::mouseClick(lane, Qt::LeftButton);
+    state.pickMusic(&host);
     const QString first = *state.music();
     nextPick = writeFile("b.mp3");
-    QTest::mouseClick(lane, Qt::LeftButton);
+    state.pickMusic(&host);
     const QString second = *state.music();
-    EXPECT_EQ(lane->text(), second);
+    EXPECT_EQ(TimelineMusicLane::text(state.music()), second);
     EXPECT_TRUE(QFile::exists(QDir(root).filePath("Genel/" + first)));
     EXPECT_TRUE(QFile::exists(QDir(root).filePath("Genel/" + second)));
-    lane->setExtent(10, 70);
-    EXPECT_EQ(lane->width(), 700);
 
     state.exportSeq("1:1", {{"/x/a.mp4", 0, 0}}, {});
     ASSERT_EQ(exported.size(), 1);
