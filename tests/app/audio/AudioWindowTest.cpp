@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 
 #include "app/audio/AudioClipRow.h"
 #include "app/audio/AudioGenerationBar.h"
@@ -36,10 +38,18 @@ TEST(AudioWindow, SpeakPlayAndDeleteAClip) {
     w.app->window().resize(1080, 720);
     w.app->window().show();
     w.context().engine().setOnline(true);
+    // The engine writes into the studio's projects folder once it has been told it.
+    QCoro::waitFor(w.app->tellEngineOutputRoot());
     AudioView* audio = openAudio(w);
     ASSERT_NE(audio, nullptr);
     ASSERT_TRUE(audio->isVisible());
     EXPECT_TRUE(audio->emptyState()->isVisible());
+    // The empty state's hint wraps onto as many lines as it needs, none cut off.
+    for (QLabel* label : audio->emptyState()->findChildren<QLabel*>()) {
+        if (!label->wordWrap()) continue;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        EXPECT_GT(label->height(), label->fontMetrics().height() * 3 / 2);
+    }
 
     AudioGenerationBar* bar = audio->bar();
     QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
