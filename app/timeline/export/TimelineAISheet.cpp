@@ -191,12 +191,14 @@ void TimelineAISheet::fillModels() {
 }
 
 void TimelineAISheet::fitPrompt() {
-    const QFontMetrics fm(m_prompt->font());
-    const int lines = std::clamp(int(std::ceil(m_prompt->document()->size().height())), kMinLines,
-                                 kMaxLines);
-    const int margins = int(m_prompt->document()->documentMargin() * 2) +
-                        m_prompt->contentsMargins().top() + m_prompt->contentsMargins().bottom();
-    m_prompt->setFixedHeight(lines * fm.lineSpacing() + margins);
+    // Two lines at least, four at most; longer prompts scroll.
+    const qreal lines = m_prompt->document()->documentLayout()->documentSize().height();
+    const int shown = std::clamp(int(std::ceil(lines)), kMinLines, kMaxLines);
+    const QMargins margins = m_prompt->contentsMargins();
+    const int height = shown * m_prompt->fontMetrics().lineSpacing() +
+                       int(2 * m_prompt->document()->documentMargin()) + margins.top() +
+                       margins.bottom() + 2 * m_prompt->frameWidth();
+    if (m_prompt->height() != height) m_prompt->setFixedHeight(height);
 }
 
 bool TimelineAISheet::eventFilter(QObject* watched, QEvent* event) {

@@ -21,11 +21,14 @@ TimelineHeader::TimelineHeader(TimelineExportState& state, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
+    // The controls keep their own widths and sit at the row's trailing end.
+    row->addStretch(1);
 
     m_crossfade = new QCheckBox(QStringLiteral("Crossfade"), this);
     m_crossfade->setObjectName(QStringLiteral("timelineCrossfade"));
     m_crossfade->setFont(Typography::font(TextStyle::caption));
     m_crossfade->setCursor(Qt::PointingHandCursor);
+    m_crossfade->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Theme::setTextColor(m_crossfade, DT::text);
     connect(m_crossfade, &QCheckBox::toggled, &m_state, &TimelineExportState::setCrossfade);
     row->addWidget(m_crossfade);

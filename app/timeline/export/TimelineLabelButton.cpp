@@ -67,7 +67,8 @@ QSize TimelineLabelButton::sizeHint() const {
     const int icon = m_symbol.isEmpty() ? 0 : fm.height();
     const int textW = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
     const int gap = icon && textW ? kGap : 0;
-    return {icon + gap + textW + 2 * m_padX, fm.height() + 2 * m_padY};
+    // A pixel or two of slack: glyphs from a fallback font (the check mark) can round wider.
+    return {icon + gap + textW + 2 * m_padX + 2, fm.height() + 2 * m_padY};
 }
 
 void TimelineLabelButton::paintEvent(QPaintEvent*) {

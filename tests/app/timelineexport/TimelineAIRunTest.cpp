@@ -73,9 +73,13 @@ protected:
 };
 
 TEST_F(AIRunTest, NewClipTakesTheFirstVideoModelAndKeepsThePrompt) {
-    QJsonArray models{QJsonObject{{"ckpt", "sdxl_base.ckpt"}, {"label", "SDXL"}, {"downloaded", true}},
-                      QJsonObject{{"ckpt", "wan_v2.1_1.3b.ckpt"}, {"label", "Wan"}, {"downloaded", true}},
-                      QJsonObject{{"ckpt", "ltx_2.ckpt"}, {"label", "LTX"}, {"downloaded", true}}};
+    auto row = [](const char* ckpt, const char* label, bool downloaded) {
+        return QJsonObject{{"ckpt", ckpt}, {"label", label}, {"family", "x"},
+                           {"downloaded", downloaded}};
+    };
+    // Not downloaded, not a video model, then the first downloaded video model.
+    QJsonArray models{row("ltx_2_19b.ckpt", "LTX-2", false), row("sdxl_base.ckpt", "SDXL", true),
+                      row("wan_v2.1_1.3b.ckpt", "Wan", true), row("ltx_2.ckpt", "LTX", true)};
     server.reply("GET", "/api/dt/models", {.body = QJsonDocument(models).toJson()});
     test::run(engine.refreshDTModels());
     run.setGenPrompt("a fox");

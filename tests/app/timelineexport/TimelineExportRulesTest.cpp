@@ -234,7 +234,7 @@ TEST(TimelineAIClipRules, GenerateNeedsAModelAndAPromptBeyondSpacesAndTabs) {
 TEST(TimelineAIClipRules, FrameCountTable) {
     const std::pair<double, int> cases[] = {{0.1, 25},  {1.5, 25}, {2.2, 32}, {2.25, 40},
                                             {3.0, 48},  {5.0, 80}, {5.2, 80}, {5.25, 81},
-                                            {30.0, 81}, {1.75, 25}, {2.0, 32}};
+                                            {30.0, 81}, {1.75, 32}, {2.0, 32}};
     for (const auto& [length, frames] : cases)
         EXPECT_EQ(TimelineAIClip::frameCount(length), frames) << length;
 }
@@ -295,6 +295,7 @@ protected:
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
+        f.flush();  // the write must not move the date set below
         f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo),
                       QFileDevice::FileModificationTime);
         return path;

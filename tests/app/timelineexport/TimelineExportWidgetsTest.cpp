@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -73,6 +74,7 @@ TEST_F(WidgetsTest, ExportMenuIsOffWithoutClipsAndWhileRendering) {
     header->onExport = [&](const QString& aspect) { chosen = aspect; };
     header->resize(1080, 40);
     header->show();
+    header->layout()->activate();
     TimelineLabelButton* button = header->exportButton();
     EXPECT_EQ(button->label(), "Export");
     EXPECT_FALSE(button->isEnabled());
@@ -105,6 +107,7 @@ TEST_F(WidgetsTest, HeaderButtonsFollowBrandMusicAndCrossfade) {
     auto* header = new TimelineHeader(state, &host);
     header->resize(1080, 40);
     header->show();
+    header->layout()->activate();
     // The default colour counts as a brand.
     EXPECT_EQ(header->brandButton()->color(), DT::accent);
     state.brand().setColor("");
