@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "AudioStudio.h"
 #include "app/design/DT.h"
@@ -59,7 +60,6 @@ QWidget* progressRow(const QString& caption, QWidget* parent) {
 
 AudioWordChip::AudioWordChip(const QString& word, QWidget* parent) : QAbstractButton(parent) {
     setText(word);
-    setFont(Typography::system(13));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -70,9 +70,14 @@ void AudioWordChip::setChosen(bool chosen) {
     update();
 }
 
+// The chip's own font: style sheets of the window never resize it after it has been placed.
+static QFont chipFont() {
+    return Typography::system(13);
+}
+
 QSize AudioWordChip::sizeHint() const {
-    const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(text()) + 16, fm.height() + 8};
+    const QFontMetricsF fm(chipFont());
+    return {int(std::ceil(fm.horizontalAdvance(text()))) + 17, int(std::ceil(fm.height())) + 8};
 }
 
 void AudioWordChip::paintEvent(QPaintEvent*) {
@@ -82,10 +87,14 @@ void AudioWordChip::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(QRectF(rect()), 6, 6);
     p.fillPath(shape, m_chosen ? DT::accent : DT::card);
     p.setPen(m_chosen ? QColor(Qt::white) : DT::text);
-    p.setFont(font());
+    const QFont f = chipFont();
+    p.setFont(f);
     const QRect inner = rect().adjusted(8, 4, -8, -4);
-    p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(font()).elidedText(text(), Qt::ElideRight, inner.width()));
+    // Cut short only when the chip is narrower than its word.
+    const QString shown = width() >= sizeHint().width()
+                              ? text()
+                              : QFontMetrics(f).elidedText(text(), Qt::ElideRight, inner.width());
+    p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
 AudioWordGrid::AudioWordGrid(QWidget* parent) : QWidget(parent) {
@@ -193,11 +202,12 @@ AudioWordEditSheet::AudioWordEditSheet(AudioStudio& studio, QUuid item, QString 
     m_wordArea->setWidgetResizable(true);
     m_wordArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_wordArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_wordArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_grid = new AudioWordGrid();
-    m_grid->setAttribute(Qt::WA_TranslucentBackground);
+    m_grid->setAutoFillBackground(true);
+    m_grid->setPalette(pal);
     m_wordArea->setWidget(m_grid);
-    m_wordArea->viewport()->setAutoFillBackground(false);
+    m_wordArea->viewport()->setAutoFillBackground(true);
+    m_wordArea->viewport()->setPalette(pal);
     connect(m_grid, &AudioWordGrid::chosen, this, [this](int i) { m_studio.selectWord(i); });
     column->addWidget(m_wordArea);
 
