@@ -33,9 +33,14 @@ public:
         args << u"-c:v"_qs << u"libx264"_qs << u"-preset"_qs << u"ultrafast"_qs << u"-pix_fmt"_qs
              << u"yuv420p"_qs << u"-g"_qs << u"10"_qs;
         if (!silent) args << u"-c:a"_qs << u"aac"_qs << u"-shortest"_qs;
-        if (rotation) args << u"-metadata:s:v:0"_qs << QStringLiteral("rotate=%1").arg(rotation);
-        args << path;
-        return run(args) ? path : QString();
+        if (!rotation) return run(args << path) ? path : QString();
+        // The display rotation is written when the stream is copied, not when it is encoded.
+        const QString plain = path + u".plain.mp4"_qs;
+        if (!run(args << plain)) return {};
+        const QStringList copy{u"-v"_qs, u"error"_qs, u"-y"_qs, u"-i"_qs, plain, u"-c"_qs,
+                               u"copy"_qs, u"-metadata:s:v:0"_qs,
+                               QStringLiteral("rotate=%1").arg(rotation), path};
+        return run(copy) ? path : QString();
     }
     // An .mp4 holding only a tone.
     QString soundOnly(const QString& name, double seconds) {

@@ -26,7 +26,7 @@ TEST(MediaProbe, ReadsDurationTracksAndAnUprightPoster) {
     const MediaInfo upright = MediaProbe::read(turned, true);
     EXPECT_FALSE(upright.hasAudio);
     ASSERT_FALSE(upright.poster.isNull());
-    EXPECT_EQ(upright.poster.size(), QSize(90, 160));
+    EXPECT_EQ(upright.poster.size(), QSize(79, 140));  // 90 × 160 upright, held within 140 high
 
     const MediaInfo tone = MediaProbe::read(sound, true);
     EXPECT_FALSE(tone.hasVideo);

@@ -48,7 +48,7 @@ struct Loaded {
     explicit Loaded(QList<QPair<QString, double>> clips, QStringList library = {}) {
         QStringList initial;
         for (const auto& [path, d] : clips) {
-            files.durations.insert(path, d);
+            if (d > 0) files.durations.insert(path, d);  // 0: a file that cannot be read
             initial.append(path);
         }
         state = std::make_unique<TimelineState>(library.isEmpty() ? initial : library, initial);
