@@ -22,6 +22,7 @@
 #include "app/tools/EngineToolsArea.h"
 #include "app/tools/ImageMenuToolsArea.h"
 #include "app/tools/ImageToolsUI.h"
+#include "app/video/VideoArea.h"
 
 namespace kelmora {
 
@@ -47,6 +48,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerProductStudio(registry);
     registerLogoStudio(registry);
     registerAudio(registry);
+    registerVideo(registry);
 }
 
 }  // namespace kelmora
