@@ -415,6 +415,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += logoBoards(scratchDir);
     all += audioBoards(scratchDir);
     all += videoBoards(scratchDir);
+    all += timelineBoards(scratchDir);
     return all;
 }
 
