@@ -62,6 +62,9 @@ QList<Board> logoBoards(const QString& scratchDir);
 // The audio studio in the whole window (AudioBoards.cpp).
 QList<Board> audioBoards(const QString& scratchDir);
 
+// The video studio's clip tools: the voiceover sheet (VideoToolsBoards.cpp).
+QList<Board> videoToolsBoards(const QString& scratchDir);
+
 // The character studio in the whole window (CharacterBoards.cpp).
 QList<Board> characterBoards(const QString& scratchDir);
 }  // namespace kelmora::gallery
