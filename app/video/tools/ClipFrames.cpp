@@ -3,12 +3,14 @@
 #include <QTransform>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -37,6 +39,9 @@ using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 
 Format open(const QString& path) {
+    // A file that is no clip is an ordinary answer here, not something for the terminal.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     AVFormatContext* raw = nullptr;
     const QByteArray local = path.toLocal8Bit();
     if (avformat_open_input(&raw, local.constData(), nullptr, nullptr) < 0) return {};
@@ -144,8 +149,7 @@ QImage frameAt(const QString& path, double seconds) {
             av_frame_unref(frame.get());
             if (past) break;
         }
-        if (past || (draining && best.isNull() && false)) break;
-        if (draining) break;
+        if (past || draining) break;
     }
     if (best.isNull()) return {};
     const int turn = uprightTurn(*stream);

@@ -91,9 +91,10 @@ void VideoClipTools::combine(const QString& aspect) {
 
 QCoro::Task<> VideoClipTools::runCombine(QStringList files, QString aspect) {
     QPointer<VideoClipTools> self(this);
+    const int visit = m_visit;
     const auto tools = m_tools;
     const OptionalText error = co_await tools->combineVideos(m_host.project(), files, aspect);
-    if (!self) co_return;
+    if (!self || !current(visit)) co_return;
     // Whatever the outcome, the picks were used up.
     m_host.setSelecting(false);
     if (error)
@@ -116,12 +117,13 @@ void VideoClipTools::reframe(const QString& clip, const QString& aspect) {
 
 QCoro::Task<> VideoClipTools::runReframe(QString clip, QString aspect) {
     QPointer<VideoClipTools> self(this);
+    const int visit = m_visit;
     const auto tools = m_tools;
     const QPointF centre = co_await findSubject(clip);
-    if (!self) co_return;
+    if (!self || !current(visit)) co_return;
     const FileResult result = co_await tools->videoReframe(m_host.project(), fileName(clip),
                                                            aspect, centre.x(), centre.y());
-    if (!self) co_return;
+    if (!self || !current(visit)) co_return;
     if (result.file)
         m_host.endJob(QStringLiteral("✓ Reframed to ") + aspect, true);
     else
@@ -135,16 +137,17 @@ void VideoClipTools::reframeAll(const QString& clip) {
 
 QCoro::Task<> VideoClipTools::runReframeAll(QString clip) {
     QPointer<VideoClipTools> self(this);
+    const int visit = m_visit;
     const auto tools = m_tools;
     const QPointF centre = co_await findSubject(clip);
-    if (!self) co_return;
+    if (!self || !current(visit)) co_return;
     const QStringList& sizes = socialSizes();
     int made = 0;
     for (qsizetype i = 0; i < sizes.size(); ++i) {
         if (i > 0) m_host.setStatus(sizeProgress(i));
         const FileResult result = co_await tools->videoReframe(
             m_host.project(), fileName(clip), sizes[i], centre.x(), centre.y());
-        if (!self) co_return;
+        if (!self || !current(visit)) co_return;
         if (result.file) ++made;
     }
     // Some sizes may have been made either way: the folder is listed again.
@@ -164,9 +167,10 @@ void VideoClipTools::autoSubtitle(const QString& clip) {
 
 QCoro::Task<> VideoClipTools::runSubtitle(QString clip) {
     QPointer<VideoClipTools> self(this);
+    const int visit = m_visit;
     const auto tools = m_tools;
     const FileResult result = co_await tools->videoSubtitle(m_host.project(), fileName(clip));
-    if (!self) co_return;
+    if (!self || !current(visit)) co_return;
     if (result.file)
         m_host.endJob(QStringLiteral("✓ Subtitled clip ready"), true);
     else
@@ -180,9 +184,10 @@ void VideoClipTools::upscale(const QString& clip, int height) {
 
 QCoro::Task<> VideoClipTools::runUpscale(QString clip, int height) {
     QPointer<VideoClipTools> self(this);
+    const int visit = m_visit;
     const auto tools = m_tools;
     const OptionalText error = co_await tools->upscaleVideo(m_host.project(), fileName(clip), height);
-    if (!self) co_return;
+    if (!self || !current(visit)) co_return;
     if (error)
         m_host.endJob(QStringLiteral("Upscale failed: ") + *error, false);
     else
@@ -190,6 +195,18 @@ QCoro::Task<> VideoClipTools::runUpscale(QString clip, int height) {
 }
 
 // ---- voiceover -------------------------------------------------------------------------------
+
+void VideoClipTools::reset() {
+    ++m_visit;
+    m_voClip.reset();
+    m_voScript.clear();
+    m_voVoice = QStringLiteral("Samantha");
+    m_voCaptions = true;
+    m_voEngine = QStringLiteral("local");
+    m_voCloudVoices.clear();
+    m_voCloudVoiceId.clear();
+    emit voiceoverChanged();
+}
 
 void VideoClipTools::openVoiceover(const QString& clip) {
     m_voScript.clear();
@@ -276,11 +293,12 @@ void VideoClipTools::addVoiceover(const QString& clip) {
 
 QCoro::Task<> VideoClipTools::runVoiceover(QJsonObject body) {
     QPointer<VideoClipTools> self(this);
+    const int visit = m_visit;
     const auto tools = m_tools;
     // The project is the one selected when the request leaves.
     body.insert(QStringLiteral("project"), m_host.project());
     const OptionalText error = co_await tools->videoVoiceover(std::move(body));
-    if (!self) co_return;
+    if (!self || !current(visit)) co_return;
     if (error)
         m_host.endJob(QStringLiteral("Voiceover failed: ") + *error, false);
     else
@@ -293,16 +311,17 @@ void VideoClipTools::loadCloudVoices() {
 
 QCoro::Task<> VideoClipTools::runLoadCloudVoices() {
     QPointer<VideoClipTools> self(this);
+    const int visit = m_visit;
     EngineClient* engine = &m_engine;
     co_await engine->refreshCloudKeys();
-    if (!self) co_return;
+    if (!self || !current(visit)) co_return;
     TTSVoices voices;
     try {
         voices = co_await engine->get<TTSVoices>(QStringLiteral("/api/tts/voices"));
     } catch (const std::exception&) {
         co_return;  // the voices there were stay
     }
-    if (!self) co_return;
+    if (!self || !current(visit)) co_return;
     m_voCloudVoices = voices.elevenlabs;
     if (m_voCloudVoiceId.isEmpty())
         m_voCloudVoiceId = m_voCloudVoices.isEmpty()

@@ -110,6 +110,10 @@ public:
 
     EngineClient& engine() { return m_engine; }
 
+    // Ends a visit of the workspace: the sheet closes and its choices start afresh; a job still
+    // waiting for the engine changes nothing when its reply comes.
+    void reset();
+
 signals:
     // A voiceover field or the sheet's clip changed.
     void voiceoverChanged();
@@ -125,6 +129,8 @@ private:
     QCoro::Task<> runVoiceover(QJsonObject body);
     QCoro::Task<> runLoadCloudVoices();
     QCoro::Task<QPointF> findSubject(QString clip);
+    // Whether a job begun in `visit` may still touch the studio.
+    bool current(int visit) const { return visit == m_visit; }
 
     EngineClient& m_engine;
     VideoToolsHost& m_host;
@@ -139,6 +145,8 @@ private:
     QString m_voEngine = QStringLiteral("local");
     QList<ElVoice> m_voCloudVoices;
     QString m_voCloudVoiceId;
+    // Bumped by reset().
+    int m_visit = 0;
 };
 
 }  // namespace kelmora

@@ -114,7 +114,9 @@ void VideoHeaderTools::sync() {
     }
     m_select->setText(selecting ? QStringLiteral("Done") : QStringLiteral("Select"));
     paintPlain(m_select, selecting ? DT::accent : DT::textDim);
-    m_timeline->setVisible(m_hooks.videos && !m_hooks.videos().isEmpty());
+    const bool editor =
+        m_hooks.openTimeline && (!m_hooks.canOpenTimeline || m_hooks.canOpenTimeline());
+    m_timeline->setVisible(editor && m_hooks.videos && !m_hooks.videos().isEmpty());
 }
 
 void VideoHeaderTools::addClipMenuRows(QMenu& menu, VideoClipTools& tools, const QString& clip) {

@@ -29,6 +29,8 @@ public:
         std::function<QStringList()> videos;
         // Opens the timeline editor with the library and the clips to start with.
         std::function<void(const QStringList& library, const QStringList& initial)> openTimeline;
+        // Whether the window has a timeline editor to open (none: it has).
+        std::function<bool()> canOpenTimeline;
         // Lists the project folder again.
         std::function<void()> reload;
     };

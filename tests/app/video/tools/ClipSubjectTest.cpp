@@ -103,17 +103,41 @@ TEST(ClipSubject, UnreadableClipsAndNowhereToWriteGiveTheCentre) {
     EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-TEST(ClipSubject, RotatedRecordingsComeOutUpright) {
+// The centre of the white pixels of a picture.
+QPointF whiteCentre(const QImage& image) {
+    double x = 0, y = 0, n = 0;
+    for (int j = 0; j < image.height(); ++j)
+        for (int i = 0; i < image.width(); ++i)
+            if (qGray(image.pixel(i, j)) > 200) x += i, y += j, ++n;
+    return n > 0 ? QPointF(x / n, y / n) : QPointF(-1, -1);
+}
+
+void runFfmpeg(const QStringList& args) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+}
+
+TEST(ClipSubject, RotatedRecordingsComeOutAsPlayersShowThem) {
     QTemporaryDir dir;
-    // Stored landscape with the square on the left; played turned a quarter clockwise.
-    const QString clip = squareClip(dir, "phone.mp4", 1, 25, {10, 60, 60, 60}, 0, 1,
-                                    {"-metadata:s:v:0", "rotate=90"});
-    const QImage still = ClipFrames::frameAt(clip, 0.5);
+    // Stored landscape with the square on the left; the file says to turn it a quarter.
+    const QString stored = squareClip(dir, "stored.mp4", 1, 25, {10, 60, 60, 60}, 0, 1);
+    const QString phone = dir.filePath("phone.mp4");
+    runFfmpeg({"-i", stored, "-c", "copy", "-metadata:s:v:0", "rotate=90", phone});
+    // ffmpeg's own still of the clip is turned the way a player turns it.
+    const QString reference = dir.filePath("reference.png");
+    runFfmpeg({"-ss", "0.5", "-i", phone, "-frames:v", "1", reference});
+    const QImage expected(reference);
+    ASSERT_FALSE(expected.isNull());
+    ASSERT_EQ(expected.size(), QSize(180, 320));
+
+    const QImage still = ClipFrames::frameAt(phone, 0.5);
     ASSERT_FALSE(still.isNull());
-    EXPECT_EQ(still.size(), QSize(180, 320));
-    // Turned clockwise, the left edge becomes the top.
-    EXPECT_GT(qGray(still.pixel(90, 40)), 200);
-    EXPECT_LT(qGray(still.pixel(90, 280)), 50);
+    EXPECT_EQ(still.size(), expected.size());
+    const QPointF got = whiteCentre(still), want = whiteCentre(expected);
+    EXPECT_NEAR(got.x(), want.x(), 3);
+    EXPECT_NEAR(got.y(), want.y(), 3);
 }
 
 }  // namespace

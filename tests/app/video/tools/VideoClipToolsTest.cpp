@@ -367,5 +367,26 @@ TEST_F(VideoClipToolsTest, CloudVoicesPickTheFirstOnlyWhenNoneIsChosen) {
     EXPECT_EQ(tools.voCloudVoices().size(), 1);
 }
 
+TEST_F(VideoClipToolsTest, LeavingTheWorkspaceDropsTheSheetAndLateReplies) {
+    server.reply("POST", "/api/upscale/video",
+                 {.body = R"({"file":"a_1080p.mp4"})", .delay = std::chrono::milliseconds(300)});
+    tools.upscale("/p/Genel/a.mp4", 1080);
+    tools.openVoiceover("/p/Genel/a.mp4");
+    tools.setVoScript("Hi");
+    tools.setVoVoice("Tessa");
+    tools.setVoCaptions(false);
+    tools.reset();
+    host.setBusy(false);  // the studio's own reset
+    EXPECT_FALSE(tools.voClip());
+    EXPECT_EQ(tools.voScript(), "");
+    EXPECT_EQ(tools.voVoice(), "Samantha");
+    EXPECT_TRUE(tools.voCaptions());
+    EXPECT_EQ(tools.voEngine(), "local");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, 2000));
+    QTest::qWait(600);
+    EXPECT_EQ(host.statuses, QStringList{"Upscaling to 1080p… (fast)"});
+    EXPECT_EQ(host.reloads, 0);
+}
+
 }  // namespace
 }  // namespace kelmora

@@ -53,11 +53,15 @@ TEST_F(VoiceoverSheetTest, GenerateWaitsForAScriptThatIsMoreThanSpaces) {
     EXPECT_EQ(sheet->width(), VoiceoverSheet::kWidth);
     auto* generate = content()->generateButton();
     EXPECT_FALSE(generate->isEnabled());
-    QTest::keyClicks(content()->scriptField(), "   \t");
+    QTest::keyClicks(content()->scriptField(), "   ");
     EXPECT_FALSE(generate->isEnabled());
+    tools.setVoScript(" \t ");  // tabs count as blank too
+    EXPECT_EQ(content()->scriptField()->toPlainText(), " \t ");
+    EXPECT_FALSE(generate->isEnabled());
+    content()->scriptField()->moveCursor(QTextCursor::End);
     QTest::keyClick(content()->scriptField(), Qt::Key_Return);
     EXPECT_TRUE(generate->isEnabled());  // a line break is a script
-    EXPECT_EQ(tools.voScript(), "   \t\n");
+    EXPECT_EQ(tools.voScript(), " \t \n");
 }
 
 TEST_F(VoiceoverSheetTest, VoiceRowFollowsTheEngineAndTheKey) {
