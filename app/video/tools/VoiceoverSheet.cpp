@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/audio/AudioWidgets.h"
 #include "app/character/CharacterWidgets.h"
@@ -85,6 +86,7 @@ VoiceoverSheet::VoiceoverSheet(VideoClipTools& tools, QWidget* parent)
     voiceRow->setContentsMargins(0, 0, 0, 0);
     voiceRow->setSpacing(14);
     m_voiceSlot = new QStackedWidget(this);
+    m_voiceSlot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_localVoice = new QComboBox(this);
     m_localVoice->setObjectName(QStringLiteral("voiceoverLocalVoice"));
     for (const QString& voice : VideoClipTools::voices()) m_localVoice->addItem(voice, voice);
@@ -150,6 +152,9 @@ void VoiceoverSheet::sync() {
 
     const bool cloud = m_tools.voEngine() == QLatin1String("elevenlabs");
     m_voiceSlot->setCurrentIndex(!cloud ? 0 : m_tools.engine().cloudElevenLabs() ? 1 : 2);
+    // The slot is as wide as what it shows, so the checkbox follows right after it.
+    const QWidget* shown = m_voiceSlot->currentWidget();
+    m_voiceSlot->setFixedWidth(std::max(shown->minimumWidth(), shown->sizeHint().width()));
     m_captions->setChecked(m_tools.voCaptions());
 
     const bool ready = m_tools.canNarrate();
