@@ -165,6 +165,18 @@ QList<Cue> cuesFromWords(const QList<audio::TimedWord>& words) {
     return cues;
 }
 
+// Draws each cue's caption picture into `work` and adds it to `args` as the next input. False
+// when a picture cannot be written.
+bool addCaptionInputs(const QList<Cue>& cues, const QSize& frame, const QTemporaryDir& work,
+                      QStringList& args) {
+    for (qsizetype i = 0; i < cues.size(); ++i) {
+        const QString png = work.filePath(QStringLiteral("cue%1.png").arg(i));
+        if (!media::savePng(captionPicture(cues[i].text, frame), png)) return false;
+        args += {"-i", png};
+    }
+    return true;
+}
+
 // The overlay graph that shows each cue's picture (inputs from `firstInput` on) over the
 // picture of input 0, ending in [vout].
 QString captionGraph(const QList<Cue>& cues, int firstInput) {
@@ -263,25 +275,9 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         QTemporaryDir work;
         if (!work.isValid()) return replyDetail(res, 500, QStringLiteral("No room to work."));
         QStringList args{"-i", clip->path};
-        QString graph;
-        QString last = QStringLiteral("0:v");
-        const QSize frame(clip->info.width, clip->info.height);
-        for (qsizetype i = 0; i < cues.size(); ++i) {
-            const QString png = work.filePath(QStringLiteral("cue%1.png").arg(i));
-            if (!media::savePng(captionPicture(cues[i].text, frame), png))
-                return replyDetail(res, 500, QStringLiteral("Cannot draw the captions."));
-            args += {"-i", png};
-            const QString out = QStringLiteral("v%1").arg(i);
-            graph += QStringLiteral("[%1][%2:v]overlay=0:0:enable='between(t,%3,%4)'[%5];")
-                         .arg(last)
-                         .arg(i + 1)
-                         .arg(cues[i].start, 0, 'f', 3)
-                         .arg(cues[i].end, 0, 'f', 3)
-                         .arg(out);
-            last = out;
-        }
-        graph += QStringLiteral("[%1]format=yuv420p[vout]").arg(last);
-        args += {"-filter_complex", graph, "-map", "[vout]", "-map", "0:a?"};
+        if (!addCaptionInputs(cues, QSize(clip->info.width, clip->info.height), work, args))
+            return replyDetail(res, 500, QStringLiteral("Cannot draw the captions."));
+        args += {"-filter_complex", captionGraph(cues, 1), "-map", "[vout]", "-map", "0:a?"};
         args += media::videoOutputArgs();
         args += {"-c:a", "aac"};
         if (auto error = media::renderInto(*dir, name, args, "Subtitles"))
@@ -431,16 +427,10 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
 
         // The clip keeps its length; its own sound goes on under the narration.
         QStringList args{"-i", clip->path, "-i", speech};
-        QString graph;
         const QList<Cue> cues = captions ? cuesFromWords(transcript.words) : QList<Cue>{};
-        const QSize frame(clip->info.width, clip->info.height);
-        for (qsizetype i = 0; i < cues.size(); ++i) {
-            const QString png = work.filePath(QStringLiteral("cue%1.png").arg(i));
-            if (!media::savePng(captionPicture(cues[i].text, frame), png))
-                return replyDetail(res, 500, QStringLiteral("Cannot draw the captions."));
-            args += {"-i", png};
-        }
-        graph += captionGraph(cues, 2) + ";";
+        if (!addCaptionInputs(cues, QSize(clip->info.width, clip->info.height), work, args))
+            return replyDetail(res, 500, QStringLiteral("Cannot draw the captions."));
+        QString graph = captionGraph(cues, 2) + ";";
         if (clip->info.hasAudio)
             graph += QStringLiteral("[0:a][1:a]amix=inputs=2:duration=first:normalize=0[aout]");
         else
