@@ -64,7 +64,12 @@ QList<Board> audioBoards(const QString& scratchDir);
 
 // The video studio's clip tools: the voiceover sheet (VideoToolsBoards.cpp).
 QList<Board> videoToolsBoards(const QString& scratchDir);
+// The timeline editor's header, music row, brand kit and AI clip sheets
+// (TimelineExportBoards.cpp).
+QList<Board> timelineExportBoards(const QString& scratchDir);
 
 // The character studio in the whole window (CharacterBoards.cpp).
 QList<Board> characterBoards(const QString& scratchDir);
+// The timeline editor over the whole window at 1080 × 720 (TimelineBoards.cpp).
+QList<Board> timelineBoards(const QString& scratchDir);
 }  // namespace kelmora::gallery
