@@ -5,6 +5,7 @@
 #include "VideoStudio.h"
 #include "VideoSettingsPanel.h"
 #include "VideoView.h"
+#include "app/video/tools/VideoToolsInstall.h"
 #include "app/window/WindowContext.h"
 
 namespace kelmora {
@@ -24,6 +25,7 @@ bool hasTimeline(const ViewRegistry* registry) {
 void registerVideo(ViewRegistry& registry) {
     registry.addWorkspace(AppMode::video, [](WindowContext& context, QWidget* parent) -> QWidget* {
         auto* view = new VideoView(context, parent);
+        installVideoTools(*view);
         WindowState& state = context.state;
         // The timeline editor, when the window has one, opens over the window with the clips.
         if (hasTimeline(context.registry)) {
