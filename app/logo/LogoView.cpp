@@ -30,6 +30,7 @@
 #include "app/design/Icons.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
+#include "app/product/ResultsPane.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "app/product/AdaptiveGrid.h"
@@ -392,36 +393,12 @@ QWidget* LogoView::buildControls() {
 }
 
 QWidget* LogoView::buildResults() {
-    m_resultsStack = new QStackedWidget(this);
-    m_empty = new QWidget(m_resultsStack);
-    auto* emptyLayout = new QVBoxLayout(m_empty);
-    emptyLayout->setSpacing(10);
-    emptyLayout->addStretch(1);
-    auto* symbol = new QLabel(m_empty);
-    symbol->setPixmap(
-        Icons::pixmap(QStringLiteral("wand.and.stars"), 40, DT::alpha(DT::accent, 0.7)));
-    symbol->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(symbol);
-    auto* words = label(QStringLiteral("Your logos will appear here"),
-                        Typography::font(TextStyle::body), DT::textDim, m_empty);
-    words->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(words);
-    emptyLayout->addStretch(1);
-    m_resultsStack->addWidget(m_empty);
-
-    auto* scroll = new QScrollArea(m_resultsStack);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget;
-    auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(18, 18, 18, 18);
-    m_grid = new AdaptiveGrid(150, 12, holder);
-    holderLayout->addWidget(m_grid);
-    holderLayout->addStretch(1);
-    scroll->setWidget(holder);
-    m_resultsStack->addWidget(scroll);
-    return m_resultsStack;
+    auto* pane = new ResultsPane(QStringLiteral("wand.and.stars"), 40,
+                                 QStringLiteral("Your logos will appear here"), 150, this);
+    m_resultsStack = pane;
+    m_empty = pane->emptyPage();
+    m_grid = pane->grid();
+    return pane;
 }
 
 QList<ChoiceChip*> LogoView::styleChips() const {

@@ -24,6 +24,7 @@
 #include "ChoiceChip.h"
 #include "CountStepper.h"
 #include "ProductPipeline.h"
+#include "ResultsPane.h"
 #include "app/canvas/FileReveal.h"
 #include "app/design/DT.h"
 #include "app/design/GlassTabs.h"
@@ -502,38 +503,14 @@ QWidget* ProductStudioView::buildControls() {
 }
 
 QWidget* ProductStudioView::buildResults() {
-    m_resultsStack = new QStackedWidget(this);
-    m_resultsStack->setObjectName(QStringLiteral("productResults"));
-
-    m_empty = new QWidget(m_resultsStack);
-    auto* emptyLayout = new QVBoxLayout(m_empty);
-    emptyLayout->setSpacing(10);
-    emptyLayout->addStretch(1);
-    auto* symbol = new QLabel(m_empty);
-    symbol->setPixmap(Icons::pixmap(QStringLiteral("sparkles.rectangle.stack"), 42,
-                                    DT::alpha(DT::accent, 0.7)));
-    symbol->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(symbol);
-    auto* words = label(QStringLiteral("Your product + scene results will appear here"),
-                        Typography::font(TextStyle::body), DT::textDim, m_empty);
-    words->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(words);
-    emptyLayout->addStretch(1);
-    m_resultsStack->addWidget(m_empty);
-
-    auto* scroll = new QScrollArea(m_resultsStack);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget;
-    auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(18, 18, 18, 18);
-    m_resultsGrid = new AdaptiveGrid(180, 12, holder);
-    holderLayout->addWidget(m_resultsGrid);
-    holderLayout->addStretch(1);
-    scroll->setWidget(holder);
-    m_resultsStack->addWidget(scroll);
-    return m_resultsStack;
+    auto* pane = new ResultsPane(QStringLiteral("sparkles.rectangle.stack"), 42,
+                                 QStringLiteral("Your product + scene results will appear here"),
+                                 180, this);
+    pane->setObjectName(QStringLiteral("productResults"));
+    m_resultsStack = pane;
+    m_empty = pane->emptyPage();
+    m_resultsGrid = pane->grid();
+    return pane;
 }
 
 QList<ChoiceChip*> ProductStudioView::sceneChips() const {

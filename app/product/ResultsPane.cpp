@@ -1,0 +1,49 @@
+#include "ResultsPane.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "AdaptiveGrid.h"
+#include "app/design/DT.h"
+#include "app/design/Icons.h"
+#include "app/design/Theme.h"
+#include "app/design/Typography.h"
+
+namespace kelmora {
+
+ResultsPane::ResultsPane(const QString& symbol, int symbolSize, const QString& emptyText,
+                         int minColumn, QWidget* parent)
+    : QStackedWidget(parent) {
+    m_empty = new QWidget(this);
+    auto* emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->setSpacing(10);
+    emptyLayout->addStretch(1);
+    auto* mark = new QLabel(m_empty);
+    mark->setPixmap(Icons::pixmap(symbol, symbolSize, DT::alpha(DT::accent, 0.7)));
+    mark->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(mark);
+    auto* words = new QLabel(emptyText, m_empty);
+    words->setFont(Typography::font(TextStyle::body));
+    words->setWordWrap(true);
+    words->setAlignment(Qt::AlignCenter);
+    Theme::setTextColor(words, DT::textDim);
+    emptyLayout->addWidget(words);
+    emptyLayout->addStretch(1);
+    addWidget(m_empty);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget;
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(18, 18, 18, 18);
+    m_grid = new AdaptiveGrid(minColumn, 12, holder);
+    holderLayout->addWidget(m_grid);
+    holderLayout->addStretch(1);
+    scroll->setWidget(holder);
+    addWidget(scroll);
+}
+
+}  // namespace kelmora
