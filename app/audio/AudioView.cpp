@@ -1,6 +1,7 @@
 #include "AudioView.h"
 
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -98,7 +99,12 @@ AudioView::AudioView(WindowContext& context, QWidget* parent) : QWidget(parent) 
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignHCenter);
     hint->setMaximumWidth(440);
-    emptyLayout->addWidget(hint, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than an alignment, so the wrapped lines get their height.
+    auto* hintRow = new QHBoxLayout;
+    hintRow->addStretch(1);
+    hintRow->addWidget(hint, 100);
+    hintRow->addStretch(1);
+    emptyLayout->addLayout(hintRow);
     emptyLayout->addStretch(1);
     m_centre->addWidget(m_empty);
     column->addWidget(centre, 1);
