@@ -414,6 +414,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += productBoards(scratchDir);
     all += logoBoards(scratchDir);
     all += audioBoards(scratchDir);
+    all += timelineBoards(scratchDir);
     return all;
 }
 

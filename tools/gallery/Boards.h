@@ -64,4 +64,6 @@ QList<Board> audioBoards(const QString& scratchDir);
 
 // The character studio in the whole window (CharacterBoards.cpp).
 QList<Board> characterBoards(const QString& scratchDir);
+// The timeline editor over the whole window at 1080 × 720 (TimelineBoards.cpp).
+QList<Board> timelineBoards(const QString& scratchDir);
 }  // namespace kelmora::gallery
