@@ -19,6 +19,7 @@
 #include "app/rail/RailColumn.h"
 #include "app/sketch/SketchLayer.h"
 #include "app/timeline/TimelineLayer.h"
+#include "app/timeline/export/TimelineExportArea.h"
 #include "app/tools/ToolsArea.h"
 #include "app/tools/EngineToolsArea.h"
 #include "app/tools/ImageMenuToolsArea.h"
@@ -49,6 +50,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerLogoStudio(registry);
     registerAudio(registry);
     registerTimeline(registry);
+    registerTimelineExport(registry);
 }
 
 }  // namespace kelmora

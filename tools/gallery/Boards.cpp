@@ -415,6 +415,7 @@ QList<Board> boards(const QString& scratchDir) {
     all += logoBoards(scratchDir);
     all += audioBoards(scratchDir);
     all += timelineBoards(scratchDir);
+    all += timelineExportBoards(scratchDir);
     return all;
 }
 
