@@ -1,6 +1,6 @@
 // Video tools over ffmpeg on the project's own clips: reframe, burnt-in subtitles, combine and
-// upscale; cloud video (no internet here: a short clip drawn from the prompt); and the
-// smoothing tool, whose "install" only marks it installed.
+// upscale; local and cloud video (no models or internet here: a short clip drawn from the
+// prompt or the start image); and the smoothing tool, whose "install" only marks it installed.
 #include <httplib.h>
 
 #include <QDir>
@@ -341,6 +341,57 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         const QStringList args = filteredClipArgs(
             clip->path, QStringLiteral("scale=-2:%1:flags=lanczos,setsar=1").arg(height));
         if (auto error = media::renderInto(*dir, name, args, "Upscale"))
+            return replyDetail(res, 500, *error);
+        replyJson(res, QJsonObject{{"file", name}});
+    });
+
+    // A local video model's clip: the prompt's picture (or the start image) slowly zoomed, as
+    // long as the frames last at 16 frames a second.
+    server.Post("/api/generate/video", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        const auto body = jsonBody(req, res);
+        if (!body) return;
+        const QString model = body->req<QString>("model");
+        const QString project = body->req<QString>("project");
+        const QString prompt = body->req<QString>("prompt");
+        const int width = body->req<int>("width");
+        const int height = body->req<int>("height");
+        const int frames = body->req<int>("frames");
+        const std::optional<QString> imagePath = body->opt<QString>("image_path");
+        if (!promptFits(prompt, res)) return;
+        if (model.trimmed().isEmpty())
+            return replyDetail(res, 422, QStringLiteral("Choose a video model."));
+        if (width < 64 || width > 2048 || height < 64 || height > 2048)
+            return replyDetail(res, 422, QStringLiteral("Width and height must be 64 to 2048."));
+        if (frames < 1 || frames > 241)
+            return replyDetail(res, 422, QStringLiteral("Frames must be 1 to 241."));
+        if (prompt.trimmed().isEmpty() && !imagePath)
+            return replyDetail(res, 422, QStringLiteral("Describe the video to make."));
+        std::optional<QString> startFile;
+        if (imagePath && !(startFile = handedFile(ctx, *imagePath)))
+            return replyDetail(
+                res, 403, QStringLiteral("The start image is not in a folder the engine reads."));
+        QImage still;
+        if (startFile) {
+            if (!still.load(*startFile))
+                return replyDetail(res, 422, QStringLiteral("Cannot read the start image."));
+        } else {
+            const qint64 seed = qint64(QRandomGenerator::global()->generate());
+            still = PlaceholderImage::draw(prompt, seed, width, height);
+        }
+        const auto dir = outputDir(ctx, project, res);
+        if (!dir) return;
+        QTemporaryDir work;
+        const QString png = work.filePath("still.png");
+        if (!work.isValid() || !media::savePng(still, png))
+            return replyDetail(res, 500, QStringLiteral("Cannot draw the video."));
+        QString modelTag = QFileInfo(model).completeBaseName();
+        modelTag.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), "-");
+        const QString name =
+            media::freshName(QString(), QStringLiteral("video_%1").arg(modelTag.left(40)), "mp4");
+        const QStringList args = media::stillClipArgs(png, QStringLiteral("zoom_in"),
+                                                      QSize(even(width), even(height)),
+                                                      std::max(0.25, frames / 16.0));
+        if (auto error = media::renderInto(*dir, name, args, "Video"))
             return replyDetail(res, 500, *error);
         replyJson(res, QJsonObject{{"file", name}});
     });

@@ -61,6 +61,8 @@ QList<Board> productBoards(const QString& scratchDir);
 QList<Board> logoBoards(const QString& scratchDir);
 // The audio studio in the whole window (AudioBoards.cpp).
 QList<Board> audioBoards(const QString& scratchDir);
+// The video studio and its settings panel in the whole window (VideoBoards.cpp).
+QList<Board> videoBoards(const QString& scratchDir);
 
 // The timeline editor's header, music row, brand kit and AI clip sheets
 // (TimelineExportBoards.cpp).
