@@ -76,9 +76,18 @@ struct Scene {
     }
 };
 
+// The canvases are widgets: they go with dropScenes() while the application still runs.
+std::map<qreal, std::unique_ptr<Scene>>& scenes() {
+    static std::map<qreal, std::unique_ptr<Scene>> all;
+    return all;
+}
+
+void dropScenes() {
+    scenes().clear();
+}
+
 Scene& scene(qreal zoom) {
-    static std::map<qreal, std::unique_ptr<Scene>> scenes;
-    auto& s = scenes[zoom];
+    auto& s = scenes()[zoom];
     if (!s) s = std::make_unique<Scene>(zoom);
     return *s;
 }
@@ -161,5 +170,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printGoals();
+    dropScenes();
     return 0;
 }

@@ -39,8 +39,10 @@ Turn measure(StudioUnderTest& studio, const QString& name, int count, const QStr
     Turn turn;
     turn.parse = bareParse(manifest);
     studio.openProject(QStringLiteral("Start"), 3, true);
-    // Thumbnails not decoded yet: a fresh cache for the turn.
-    ImageCache cache;
+    // Thumbnails not decoded yet: a fresh cache for the turn. It lives to the end of the run:
+    // decodes it started may still finish after the turn and land in it.
+    static std::vector<std::unique_ptr<ImageCache>> caches;
+    ImageCache& cache = *caches.emplace_back(std::make_unique<ImageCache>());
     ThumbnailGrid* tiles = studio.thumbnails();
     if (tiles) tiles->setCache(&cache);
     pump(50);

@@ -1,58 +1,24 @@
 // Start-up: the time from starting the process to the first frame of its window painted, for
 // the studio (its own window, every area, on an empty projects folder and a closed engine port)
-// beside a bare QMainWindow filling the same screen, both under the same X server. The two are
-// started turn about, so a busy machine weighs on both alike. Goal: the studio within 1.5× the
-// bare window.
+// beside a bare QMainWindow filling the same screen, both under the same X server. The bare
+// window is a program of its own (bench_startupbarewindow) that links Qt Widgets only, so the
+// libraries the studio loads at start count against it. The two are started turn about, so a
+// busy machine weighs on both alike. Goal: the studio within 1.5× the bare window.
 //
 // Without DISPLAY the benchmark starts an Xvfb of its own (1280 × 800) for the run.
 //
 //     bench_startupbench [turns]
-#include <QMainWindow>
+#include <QFileInfo>
 #include <QProcess>
-#include <QScreen>
 #include <cstdlib>
 
+#include "FirstPaintProbe.h"
 #include "StudioWindowBench.h"
 
 using namespace kelmora;
 using namespace kelmora::bench;
 
 namespace {
-
-// Prints one line once the window has painted for the first time, then quits.
-class FirstPaint : public QObject {
-public:
-    explicit FirstPaint(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_seen && object->isWidgetType() &&
-            static_cast<QWidget*>(object)->window() == m_window) {
-            m_seen = true;
-            // After this paint has reached the screen.
-            QTimer::singleShot(0, [] {
-                std::printf("painted\n");
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            });
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_window;
-    bool m_seen = false;
-};
-
-int bareChild(int argc, char** argv) {
-    QApplication qt(argc, argv);
-    QMainWindow window;
-    window.setCentralWidget(new QWidget);
-    window.setGeometry(qt.primaryScreen()->availableGeometry());
-    FirstPaint probe(&window);
-    window.showMaximized();
-    return qt.exec();
-}
 
 int studioChild(int argc, char** argv) {
     ScratchHome home;
@@ -66,17 +32,17 @@ int studioChild(int argc, char** argv) {
     options.updateHTTP = std::make_shared<NoUpdates>();
     options.version = QStringLiteral("0.1.0");
     KelmoraApp studio(options);
-    FirstPaint probe(&studio.window());
+    FirstPaintProbe probe(&studio.window());
     studio.show();
     return qt.exec();
 }
 
-// Milliseconds from starting the child to its "painted" line; 0 when it never came.
-double startChild(const QString& self, const QString& kind) {
+// Milliseconds from starting the program to its "painted" line; 0 when it never came.
+double startChild(const QString& program, const QStringList& arguments) {
     QProcess child;
     QElapsedTimer t;
     t.start();
-    child.start(self, {kind});
+    child.start(program, arguments);
     while (child.state() != QProcess::NotRunning || child.bytesAvailable()) {
         child.waitForReadyRead(50);
         if (child.readAllStandardOutput().contains("painted")) {
@@ -94,7 +60,6 @@ double startChild(const QString& self, const QString& kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && QByteArray(argv[1]) == "--bare") return bareChild(argc, argv);
     if (argc == 2 && QByteArray(argv[1]) == "--studio") return studioChild(argc, argv);
     const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
@@ -115,12 +80,20 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
-    startChild(self, QStringLiteral("--bare"));  // warms the page cache
-    startChild(self, QStringLiteral("--studio"));
+    const QString bareWindow =
+        QFileInfo(self).dir().filePath(QStringLiteral("bench_startupbarewindow"));
+    if (!QFileInfo(bareWindow).isExecutable()) {
+        std::printf("%s is missing: build the bench_startupbarewindow target.\n",
+                    qPrintable(bareWindow));
+        return 1;
+    }
+    const QStringList studioArgs{QStringLiteral("--studio")};
+    startChild(bareWindow, {});  // warms the page cache
+    startChild(self, studioArgs);
     std::vector<double> bare, studio, ratios;
     for (int i = 0; i < turns; ++i) {
-        const double b = startChild(self, QStringLiteral("--bare"));
-        const double s = startChild(self, QStringLiteral("--studio"));
+        const double b = startChild(bareWindow, {});
+        const double s = startChild(self, studioArgs);
         bare.push_back(b);
         studio.push_back(s);
         if (b > 0) ratios.push_back(s / b);

@@ -21,13 +21,17 @@ void boxBlurAlpha(QImage& img, int radius) {
     if (radius < 1) return;
     const int w = img.width(), h = img.height();
     std::vector<int> line(size_t(qMax(w, h)));
+    // One detach, then plain pointers: scanLine() checks for sharing on every call.
+    uchar* const bits = img.bits();
+    if (!bits) return;
+    const qsizetype stride = img.bytesPerLine();
     auto pass = [&](bool horizontal) {
         const int outer = horizontal ? h : w;
         const int inner = horizontal ? w : h;
+        const qsizetype step = horizontal ? 4 : stride;
         for (int o = 0; o < outer; ++o) {
-            auto px = [&](int i) -> uchar* {
-                return horizontal ? img.scanLine(o) + i * 4 + 3 : img.scanLine(i) + o * 4 + 3;
-            };
+            uchar* const first = bits + (horizontal ? o * stride : qsizetype(o) * 4) + 3;
+            auto px = [&](int i) -> uchar* { return first + i * step; };
             for (int i = 0; i < inner; ++i) line[size_t(i)] = *px(i);
             int sum = 0;
             const int span = 2 * radius + 1;

@@ -12,6 +12,7 @@
 
 #include "PrivacyState.h"
 #include "app/window/WindowSettings.h"
+#include "kit/OnDemandLibrary.h"
 
 namespace kelmora {
 
@@ -26,8 +27,26 @@ void keepSettingsPrivate() {
     QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-bool sodiumReady() {
-    static const bool ready = sodium_init() >= 0;
+// libsodium is loaded when a password is first set or checked, not at every start-up.
+struct Sodium {
+    decltype(&crypto_pwhash_str) pwhashStr = nullptr;
+    decltype(&crypto_pwhash_str_verify) pwhashStrVerify = nullptr;
+    decltype(&sodium_memcmp) memcmp = nullptr;
+};
+
+// The functions, or nullptr when the library is missing or does not start.
+const Sodium* sodium() {
+    static const Sodium* const ready = []() -> const Sodium* {
+        static OnDemandLibrary library(QByteArrayLiteral(KELMORA_LIBSODIUM));
+        static Sodium f;
+        decltype(&sodium_init) init = nullptr;
+        if (!library.bind(init, "sodium_init") ||
+            !library.bind(f.pwhashStr, "crypto_pwhash_str") ||
+            !library.bind(f.pwhashStrVerify, "crypto_pwhash_str_verify") ||
+            !library.bind(f.memcmp, "sodium_memcmp"))
+            return nullptr;
+        return init() >= 0 ? &f : nullptr;
+    }();
     return ready;
 }
 
@@ -162,12 +181,12 @@ QString PrivateProjectsLock::sha256(const QString& text) {
 }
 
 QString PrivateProjectsLock::makeVerifier(const QString& password) {
-    if (!sodiumReady()) return {};
+    const Sodium* lib = sodium();
+    if (!lib) return {};
     const QByteArray bytes = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (lib->pwhashStr(out, bytes.constData(), quint64(bytes.size()),
+                       crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return {};
     return QString::fromLatin1(out);
 }
@@ -183,17 +202,18 @@ bool PrivateProjectsLock::isLegacyDigest(const QString& storedHash) {
 
 bool PrivateProjectsLock::matches(const QString& storedHash, const QString& salt,
                                   const QString& typed) {
-    if (!sodiumReady() || storedHash.isEmpty()) return false;
+    const Sodium* lib = sodium();
+    if (!lib || storedHash.isEmpty()) return false;
     if (isLegacyDigest(storedHash)) {
         const QByteArray want = storedHash.toLatin1();
         const QByteArray got = sha256(typed + salt).toLatin1();
-        return sodium_memcmp(want.constData(), got.constData(), size_t(want.size())) == 0;
+        return lib->memcmp(want.constData(), got.constData(), size_t(want.size())) == 0;
     }
     const QByteArray verifier = storedHash.toLatin1();
     if (verifier.size() >= crypto_pwhash_STRBYTES) return false;
     const QByteArray bytes = typed.toUtf8();
-    return crypto_pwhash_str_verify(verifier.constData(), bytes.constData(),
-                                    quint64(bytes.size())) == 0;
+    return lib->pwhashStrVerify(verifier.constData(), bytes.constData(),
+                                quint64(bytes.size())) == 0;
 }
 
 }  // namespace kelmora

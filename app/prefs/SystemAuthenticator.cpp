@@ -16,6 +16,8 @@
 #include <security/pam_appl.h>
 #include <unistd.h>
 
+#include "kit/OnDemandLibrary.h"
+
 namespace kelmora {
 
 struct SystemAuthenticator::Pending {
@@ -27,6 +29,29 @@ struct SystemAuthenticator::Pending {
 };
 
 namespace {
+
+// PAM is loaded when someone first authenticates, not at every start-up.
+struct Pam {
+    decltype(&pam_start) start = nullptr;
+    decltype(&pam_authenticate) authenticate = nullptr;
+    decltype(&pam_acct_mgmt) acctMgmt = nullptr;
+    decltype(&pam_end) end = nullptr;
+
+    bool ready() const { return start && authenticate && acctMgmt && end; }
+};
+
+const Pam& pam() {
+    static const Pam functions = [] {
+        static OnDemandLibrary library(QByteArrayLiteral(KELMORA_LIBPAM));
+        Pam f;
+        library.bind(f.start, "pam_start");
+        library.bind(f.authenticate, "pam_authenticate");
+        library.bind(f.acctMgmt, "pam_acct_mgmt");
+        library.bind(f.end, "pam_end");
+        return f;
+    }();
+    return functions;
+}
 
 void wipe(char* text) {
     if (text) explicit_bzero(text, std::strlen(text));
@@ -91,18 +116,20 @@ QCoro::Task<SystemAuthenticator::Outcome> SystemAuthenticator::authenticate() {
 SystemAuthenticator::Outcome SystemAuthenticator::run(const QString& service,
                                                       const QString& user) {
     m_cancelled = false;
+    const Pam& p = pam();
+    if (!p.ready()) return Outcome::unavailable;
     const pam_conv conversation{&SystemAuthenticator::converse, this};
     pam_handle_t* handle = nullptr;
     const QByteArray serviceBytes = service.toUtf8();
     const QByteArray userBytes = user.toLocal8Bit();
-    int status = pam_start(serviceBytes.constData(), userBytes.constData(), &conversation, &handle);
+    int status = p.start(serviceBytes.constData(), userBytes.constData(), &conversation, &handle);
     if (status != PAM_SUCCESS) {
-        if (handle) pam_end(handle, status);
+        if (handle) p.end(handle, status);
         return Outcome::unavailable;
     }
-    status = pam_authenticate(handle, PAM_DISALLOW_NULL_AUTHTOK);
-    if (status == PAM_SUCCESS) status = pam_acct_mgmt(handle, PAM_DISALLOW_NULL_AUTHTOK);
-    pam_end(handle, status);
+    status = p.authenticate(handle, PAM_DISALLOW_NULL_AUTHTOK);
+    if (status == PAM_SUCCESS) status = p.acctMgmt(handle, PAM_DISALLOW_NULL_AUTHTOK);
+    p.end(handle, status);
     if (status != PAM_SUCCESS && m_cancelled) return Outcome::refused;
     switch (status) {
         case PAM_SUCCESS:

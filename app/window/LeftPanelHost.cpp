@@ -129,11 +129,17 @@ void LeftPanelHost::sync() {
     const WorkspaceState& workspace = m_context.state.workspace();
     const LeftPanel choice = workspace.leftPanel();
     const AppMode mode = workspace.appMode();
-    if (const ViewRegistry::ViewFactory* make = m_registry.leftPanel(choice, mode))
-        showPanel(slotFor(make, LeftPanelTable::view(choice, mode)));
-    else
+    const bool open = LeftPanelTable::columnShown(workspace) && hasPanel();
+    if (const ViewRegistry::ViewFactory* make = m_registry.leftPanel(choice, mode)) {
+        const LeftPanelView view = LeftPanelTable::view(choice, mode);
+        // A panel is made the first time its column shows: a window that opens on the home
+        // page builds none.
+        if (open || m_slots.contains({make, LeftPanelTable::onGlass(view)}))
+            showPanel(slotFor(make, view));
+    } else {
         showPanel(m_empty);
-    setOpen(LeftPanelTable::columnShown(workspace) && hasPanel());
+    }
+    setOpen(open);
 }
 
 void LeftPanelHost::showPanel(QWidget* slot) {
