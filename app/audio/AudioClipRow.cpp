@@ -6,7 +6,6 @@
 #include <QMenu>
 
 #include "AudioStudio.h"
-#include "app/canvas/FileReveal.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
 #include "app/design/SymbolButton.h"
@@ -34,12 +33,8 @@ AudioClipRow::AudioClipRow(AudioStudio& studio, const QString& path, QWidget* pa
     row->addWidget(m_name, 1);
 
     m_menu = new QMenu(this);
-    QAction* reveal = m_menu->addAction(Icons::icon(QStringLiteral("folder"), 14, DT::text),
-                                        QStringLiteral("Reveal in file manager"));
-    connect(reveal, &QAction::triggered, this, [this] { FileReveal::show(m_path); });
-    QAction* remove = m_menu->addAction(Icons::icon(QStringLiteral("trash"), 14, DT::text),
-                                        QStringLiteral("Delete"));
-    connect(remove, &QAction::triggered, this, [this] { emit deleteRequested(m_path); });
+    m_menu->setObjectName(QStringLiteral("audioClipTools"));
+    buildMenu();
     m_more = new SymbolButton(QStringLiteral("ellipsis"), 14, DT::textDim, this);
     m_more->setObjectName(QStringLiteral("audioClipMenu"));
     m_more->setSide(24);
@@ -50,6 +45,33 @@ AudioClipRow::AudioClipRow(AudioStudio& studio, const QString& path, QWidget* pa
 
     connect(&m_studio.player(), &SoundPlayer::playingChanged, this, &AudioClipRow::sync);
     sync();
+}
+
+void AudioClipRow::buildMenu() {
+    const auto add = [this](const QString& symbol, const QString& label, auto action) {
+        QAction* item = m_menu->addAction(Icons::icon(symbol, 14, DT::text), label);
+        connect(item, &QAction::triggered, this, action);
+    };
+    // Sound effects have no speech to work on: the three speech tools are left out for them.
+    if (!fileName().startsWith(QLatin1String("sfx_"), Qt::CaseSensitive)) {
+        add(QStringLiteral("character.cursor.ibeam"), QStringLiteral("Edit a word"),
+            [this] { emit wordEditRequested(m_path); });
+        add(QStringLiteral("captions.bubble"), QStringLiteral("Export subtitles (.srt)"),
+            [this] { m_studio.exportSRT(m_path); });
+        add(QStringLiteral("scissors"), QStringLiteral("Remove filler words (uh, um…)"),
+            [this] { m_studio.removeFillers(m_path); });
+    }
+    add(QStringLiteral("person.crop.rectangle.badge.plus"), QStringLiteral("Make a talking video…"),
+        [this] { emit talkingVideoRequested(m_path); });
+    add(QStringLiteral("sparkles"), QStringLiteral("Enhance / clean up (Studio Sound)"),
+        [this] { m_studio.enhanceVoice(m_path); });
+    add(QStringLiteral("waveform.badge.magnifyingglass"),
+        QStringLiteral("Auto-level volume (−16 LUFS)"), [this] { m_studio.autoLevel(m_path); });
+    add(QStringLiteral("music.note"), QStringLiteral("Add music bed…"),
+        [this] { emit musicBedRequested(m_path); });
+    add(QStringLiteral("folder"), QStringLiteral("Reveal in file manager"),
+        [this] { m_studio.reveal(m_path); });
+    add(QStringLiteral("trash"), QStringLiteral("Delete"), [this] { emit deleteRequested(m_path); });
 }
 
 QString AudioClipRow::fileName() const {

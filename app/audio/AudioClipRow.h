@@ -1,6 +1,8 @@
 #pragma once
-// One clip of the audio studio's library: play/stop, the file name and the clip's menu, on a
-// glass card whose border turns accent while the clip plays.
+// One clip of the audio studio's library: play/stop, the file name and the clip's tool menu, on
+// a glass card whose border turns accent while the clip plays. The menu's engine tools go
+// straight to the studio; the items that need the user first (a word to edit, a picked file, a
+// confirmation) are handed to the screen.
 
 #include <QString>
 
@@ -29,8 +31,13 @@ public:
 signals:
     // The clip menu's "Delete": the screen asks before anything goes.
     void deleteRequested(const QString& path);
+    // "Edit a word", "Make a talking video…" and "Add music bed…".
+    void wordEditRequested(const QString& path);
+    void talkingVideoRequested(const QString& path);
+    void musicBedRequested(const QString& path);
 
 private:
+    void buildMenu();
     void sync();
 
     AudioStudio& m_studio;

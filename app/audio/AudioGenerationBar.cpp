@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "AudioStudio.h"
@@ -147,8 +148,11 @@ void AudioGenerationBar::build() {
     m_controls = row(bottom, m_controlsLayout, 12);
 
     // Speech.
+    m_speech = new QWidget(m_controls);
+    m_speechLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_speech);
+    m_speechLayout->setContentsMargins(0, 0, 0, 0);
+    m_speechLayout->setSpacing(12);
     QHBoxLayout* speech = nullptr;
-    m_speech = row(m_controls, speech, 12);
     m_engine = new GlassTabs(m_speech);
     m_engine->setObjectName(QStringLiteral("audioEngine"));
     m_engine->setItems({{QStringLiteral("local"), QStringLiteral("Local")},
@@ -158,7 +162,9 @@ void AudioGenerationBar::build() {
     m_engine->setFixedWidth(320);
     connect(m_engine, &GlassTabs::activated, this,
             [this](const QVariant& v) { m_studio.setVoiceEngine(v.toString()); });
-    speech->addWidget(m_engine);
+    m_speechLayout->addWidget(m_engine, 0, Qt::AlignLeft);
+    m_speechRest = row(m_speech, speech, 12);
+    m_speechLayout->addWidget(m_speechRest, 0, Qt::AlignLeft);
     m_voice = new AudioMenuButton(200, m_speech);
     m_voice->setObjectName(QStringLiteral("audioVoice"));
     connect(m_voice, &AudioMenuButton::picked, &m_studio, &AudioStudio::setVoice);
@@ -448,7 +454,10 @@ void AudioGenerationBar::placeControls() {
     const int available = width() - 32;
     const int buttons = m_generate->sizeHint().width() +
                         (m_cancel->isVisibleTo(this) ? m_cancel->sizeHint().width() + 12 : 0);
-    const bool above = m_controls->sizeHint().width() + 12 + buttons > available;
+    const int wide = controlsLineWidth();
+    const bool above = wide + 12 + buttons > available;
+    m_speechLayout->setDirection(above && wide > available ? QBoxLayout::TopToBottom
+                                                           : QBoxLayout::LeftToRight);
     if (above == m_controlsAbove && m_controls->parentWidget()) return;
     m_controlsAbove = above;
     if (above) {
@@ -464,6 +473,19 @@ void AudioGenerationBar::placeControls() {
     }
     m_controls->show();
     m_controlsRow->setVisible(above);
+}
+
+int AudioGenerationBar::controlsLineWidth() const {
+    int width = 0;
+    int shown = 0;
+    for (QWidget* w : {m_speech, static_cast<QWidget*>(m_speakerCount), m_sfx, m_music}) {
+        if (!w->isVisibleTo(m_controls)) continue;
+        width += w == m_speech
+                     ? m_engine->sizeHint().width() + 12 + m_speechRest->sizeHint().width()
+                     : w->sizeHint().width();
+        ++shown;
+    }
+    return width + 12 * std::max(0, shown - 1);
 }
 
 void AudioGenerationBar::resizeEvent(QResizeEvent* event) {

@@ -62,6 +62,8 @@ private:
     void sync();
     void syncSpeakers();
     void placeControls();
+    // The width the mode's controls take on one line.
+    int controlsLineWidth() const;
     QString placeholder() const;
 
     AudioStudio& m_studio;
@@ -85,6 +87,10 @@ private:
 
     // Speech.
     QWidget* m_speech = nullptr;
+    // The engine tabs, then the rest of the speech controls: side by side, or the rest on a
+    // line of its own below the tabs when even a row to themselves is too narrow.
+    QBoxLayout* m_speechLayout = nullptr;
+    QWidget* m_speechRest = nullptr;
     GlassTabs* m_engine = nullptr;
     AudioMenuButton* m_voice = nullptr;
     AudioLinkButton* m_cloneRef = nullptr;

@@ -8,6 +8,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "AudioLibrary.h"
+#include "app/canvas/FileReveal.h"
 #include "engine/core/EngineClient.h"
 #include "kit/ProjectFolder.h"
 
@@ -60,6 +61,8 @@ AudioStudio::AudioStudio(EngineClient& engine, std::function<QString()> project,
     : QObject(parent),
       m_engine(engine),
       m_audio(std::make_shared<EngineAudio>(engine)),
+      m_tools(std::make_shared<EngineAudioTools>(engine)),
+      m_reveal(FileReveal::show),
       m_project(std::move(project)) {
     connect(&m_player, &SoundPlayer::playingChanged, this, &AudioStudio::changedNow);
     connect(&m_player, &SoundPlayer::failed, this, [this](const QString& name) {
@@ -531,6 +534,9 @@ void AudioStudio::reset() {
     m_status.reset();
     m_audios.clear();
     m_speakerVoices.clear();
+    m_weItem.reset();
+    m_weBusy = false;
+    clearWordState();
     emit audiosChanged();
     emit changed();
 }

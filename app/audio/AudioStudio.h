@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,11 +26,19 @@
 #include "AudioVoiceRules.h"
 #include "SoundPlayer.h"
 #include "engine/audio/EngineAudio.h"
+#include "engine/audio/EngineAudioTools.h"
 
 namespace kelmora {
 
 class EngineClient;
 class AudioSpeechRun;
+
+// One opening of the word-edit sheet: a fresh id per opening and the clip it edits.
+struct WEItem {
+    QUuid id;
+    QString url;  // the clip's path
+    bool operator==(const WEItem&) const = default;
+};
 
 class AudioStudio : public QObject {
     Q_OBJECT
@@ -116,6 +125,47 @@ public:
     void useCloneReference(const QString& source);
     void useChatterboxReference(const QString& source);
 
+    // ---- clip tools ------------------------------------------------------------------------
+    // Each does nothing while `busy`; the result goes to the status line.
+    void exportSRT(const QString& clip);
+    void removeFillers(const QString& clip);
+    void enhanceVoice(const QString& clip);
+    void autoLevel(const QString& clip);
+    // The talking video from a portrait the user picked: copied in as "thface_…", then made
+    // by the engine (which needs the fal key: see talkingVideoKeyMessage()).
+    void makeTalkingVideo(const QString& clip, const QString& portrait);
+    // A music bed from a music file the user picked: copied in as "music_…", then mixed.
+    void addMusicBed(const QString& clip, const QString& music);
+    // What the talking-video item says when the engine holds no fal key.
+    static QString talkingVideoKeyMessage();
+    // Shows a file selected in the file manager (replaceable for tests).
+    using Revealer = std::function<void(const QString& path)>;
+    void setRevealer(Revealer reveal) { m_reveal = std::move(reveal); }
+    void reveal(const QString& path) { m_reveal(path); }
+
+    // ---- word editing ----------------------------------------------------------------------
+    std::optional<WEItem> weItem() const { return m_weItem; }
+    const QList<WordTok>& weWords() const { return m_weWords; }
+    std::optional<QString> weError() const { return m_weError; }
+    // The transcription came back without a single word.
+    bool weNoWords() const { return m_weNoWords; }
+    std::optional<int> weSelected() const { return m_weSelected; }
+    QString weReplacement() const { return m_weReplacement; }
+    bool weBusy() const { return m_weBusy; }
+    // Opens the sheet for the clip (a new item) and starts transcribing it.
+    void editWords(const QString& clip);
+    // Resets the word state and transcribes the sheet's clip again.
+    void loadWords(const QString& clip);
+    void selectWord(int index);
+    void setWeReplacement(const QString& text);
+    // Whether "Replace" can be pressed.
+    bool canApplyWordEdit() const;
+    void applyWordEdit(const QString& clip);
+    // Closes the sheet (ignored while an edit runs).
+    void closeWordEdit();
+    // Spaces and tabs removed from both ends (line breaks and other blanks stay).
+    static QString trimBlanks(const QString& text);
+
     // ---- visits ----------------------------------------------------------------------------
     // Lists the folder, loads the voices and probes both optional engines.
     void appear();
@@ -134,6 +184,15 @@ private:
     QCoro::Task<> runSpeech(QStringList chunks, QString engineName, QString voice,
                             std::optional<QString> voiceId);
     QCoro::Task<> setUp(bool chatterbox);
+    QCoro::Task<> runTool(QString running, std::function<QCoro::Task<FileResult>()> request,
+                          std::function<void(const QString& file)> onSuccess,
+                          QString failurePrefix);
+    QCoro::Task<> runDefiller(QString file);
+    QCoro::Task<> runWords(QUuid item, int load, QString file);
+    QCoro::Task<> runWordEdit(QUuid item, QString file, int index, QString replacement);
+    std::optional<QString> copyIn(const QString& source, const QString& prefix,
+                                  const QString& defaultExtension);
+    void clearWordState();
     void setBusy(bool busy);
     QString project() const { return m_project(); }
     void changedNow() { emit changed(); }
@@ -141,6 +200,8 @@ private:
     EngineClient& m_engine;
     // Shared with the requests in flight, which may outlive a run that stopped waiting for them.
     std::shared_ptr<EngineAudio> m_audio;
+    std::shared_ptr<EngineAudioTools> m_tools;
+    Revealer m_reveal;
     std::function<QString()> m_project;
     SoundPlayer m_player;
 
@@ -162,6 +223,15 @@ private:
     QStringList m_audios;
     QHash<QString, QString> m_speakerVoices;
     std::shared_ptr<AudioSpeechRun> m_speechRun;
+    std::optional<WEItem> m_weItem;
+    QList<WordTok> m_weWords;
+    std::optional<QString> m_weError;
+    bool m_weNoWords = false;
+    std::optional<int> m_weSelected;
+    QString m_weReplacement;
+    bool m_weBusy = false;
+    // Bumped by every transcription, so only the latest one fills the sheet.
+    int m_weLoad = 0;
     // Bumped by reset(), so replies of an earlier visit change nothing.
     int m_visit = 0;
 };

@@ -1,6 +1,8 @@
 #include "AudioView.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,11 +16,13 @@
 #include "AudioClipRow.h"
 #include "AudioGenerationBar.h"
 #include "AudioStudio.h"
+#include "AudioWordEditSheet.h"
 #include "app/design/CoachBanner.h"
 #include "app/design/DT.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Typography.h"
 #include "app/window/WindowContext.h"
+#include "engine/core/EngineClient.h"
 
 namespace kelmora {
 
@@ -32,9 +36,35 @@ QLabel* text(const QString& s, const QFont& font, const QColor& color, QWidget* 
     return l;
 }
 
+void defaultPicker(QWidget* parent, AudioView::Pick kind, std::function<void(QString)> use) {
+    const bool portrait = kind == AudioView::Pick::portrait;
+    auto* dialog = new QFileDialog(parent->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setWindowModality(Qt::WindowModal);
+    if (portrait) {
+        dialog->setWindowTitle(QStringLiteral("Pick a portrait to speak this audio"));
+        dialog->setNameFilters(
+            {QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.heif *.webp *.tif *.tiff *.bmp "
+                            "*.gif *.PNG *.JPG *.JPEG *.HEIC *.HEIF *.WEBP *.TIF *.TIFF *.BMP "
+                            "*.GIF)")});
+    } else {
+        dialog->setWindowTitle(QStringLiteral("Add music bed"));
+        dialog->setNameFilters(
+            {QStringLiteral("Audio (*.mp3 *.wav *.m4a *.aac *.flac *.ogg *.aiff *.aif *.MP3 "
+                            "*.WAV *.M4A *.AAC *.FLAC *.OGG *.AIFF *.AIF)")});
+    }
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [use = std::move(use)](const QString& path) {
+                         if (!path.isEmpty()) use(path);
+                     });
+    dialog->open();
+}
+
 }  // namespace
 
-AudioView::AudioView(WindowContext& context, QWidget* parent) : QWidget(parent) {
+AudioView::AudioView(WindowContext& context, QWidget* parent)
+    : QWidget(parent), m_pickFile(defaultPicker) {
     setObjectName(QStringLiteral("audioView"));
     AppContext& app = context.app;
     m_studio = new AudioStudio(
@@ -98,7 +128,12 @@ AudioView::AudioView(WindowContext& context, QWidget* parent) : QWidget(parent) 
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignHCenter);
     hint->setMaximumWidth(440);
-    emptyLayout->addWidget(hint, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than an alignment, so the wrapped lines get their height.
+    auto* hintRow = new QHBoxLayout;
+    hintRow->addStretch(1);
+    hintRow->addWidget(hint, 100);
+    hintRow->addStretch(1);
+    emptyLayout->addLayout(hintRow);
     emptyLayout->addStretch(1);
     m_centre->addWidget(m_empty);
     column->addWidget(centre, 1);
@@ -112,7 +147,17 @@ AudioView::AudioView(WindowContext& context, QWidget* parent) : QWidget(parent) 
     column->addWidget(barHolder);
 
     connect(m_studio, &AudioStudio::audiosChanged, this, &AudioView::rebuildRows);
+    connect(m_studio, &AudioStudio::changed, this, &AudioView::syncWordEdit);
     rebuildRows();
+}
+
+AudioView::~AudioView() {
+    // The sheet belongs to the window but works on this view's studio.
+    delete m_sheet;
+}
+
+AudioWordEditSheet* AudioView::wordEditSheet() const {
+    return m_sheet;
 }
 
 QList<AudioClipRow*> AudioView::rows() const {
@@ -130,6 +175,9 @@ void AudioView::rebuildRows() {
     for (const QString& path : clips) {
         auto* row = new AudioClipRow(*m_studio, path, m_list);
         connect(row, &AudioClipRow::deleteRequested, this, &AudioView::confirmDelete);
+        connect(row, &AudioClipRow::wordEditRequested, m_studio, &AudioStudio::editWords);
+        connect(row, &AudioClipRow::talkingVideoRequested, this, &AudioView::startTalkingVideo);
+        connect(row, &AudioClipRow::musicBedRequested, this, &AudioView::startMusicBed);
         m_listLayout->insertWidget(at++, row);
     }
     m_centre->setCurrentWidget(clips.isEmpty() ? m_empty : static_cast<QWidget*>(m_scroll));
@@ -153,6 +201,40 @@ void AudioView::confirmDelete(const QString& path) {
     });
     m_confirm = box;
     box->open();
+}
+
+void AudioView::startTalkingVideo(const QString& path) {
+    if (m_studio->busy()) return;
+    if (!m_studio->engine().cloudFal()) {
+        m_studio->setStatus(AudioStudio::talkingVideoKeyMessage());
+        return;
+    }
+    const QPointer<AudioStudio> studio(m_studio);
+    m_pickFile(this, Pick::portrait, [studio, path](const QString& picked) {
+        if (studio) studio->makeTalkingVideo(path, picked);
+    });
+}
+
+void AudioView::startMusicBed(const QString& path) {
+    if (m_studio->busy()) return;
+    const QPointer<AudioStudio> studio(m_studio);
+    m_pickFile(this, Pick::music, [studio, path](const QString& picked) {
+        if (studio) studio->addMusicBed(path, picked);
+    });
+}
+
+void AudioView::syncWordEdit() {
+    const std::optional<WEItem> item = m_studio->weItem();
+    if (m_sheet && (!item || item->id != m_sheet->item())) {
+        AudioWordEditSheet* sheet = m_sheet;
+        m_sheet = nullptr;
+        sheet->dismiss();
+        sheet->deleteLater();
+    }
+    if (item && !m_sheet) {
+        m_sheet = new AudioWordEditSheet(*m_studio, item->id, item->url, window());
+        m_sheet->open();
+    }
 }
 
 void AudioView::showEvent(QShowEvent* event) {

@@ -1,12 +1,14 @@
 #pragma once
 // The audio studio: the workspace shown in place of the canvas while the workspace is audio.
 // Header, the studio's tip, the clip library (or its empty state) and the generation bar; a
-// clip's "Delete" asks first. Each visit starts afresh: leaving the workspace drops the script,
+// clip's "Delete" asks first, its talking video and music bed ask for a file, and "Edit a word"
+// opens the word-edit sheet. Each visit starts afresh: leaving the workspace drops the script,
 // lists and player, and coming back lists the folder and asks the engine again.
 
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QScrollArea;
@@ -18,12 +20,21 @@ namespace kelmora {
 class AudioClipRow;
 class AudioGenerationBar;
 class AudioStudio;
+class AudioWordEditSheet;
 struct WindowContext;
 
 class AudioView : public QWidget {
     Q_OBJECT
 public:
     AudioView(WindowContext& context, QWidget* parent = nullptr);
+    ~AudioView() override;
+
+    // The files a clip tool asks for.
+    enum class Pick { portrait, music };
+    // Asks the user for one file of the kind and hands its path on (never when cancelled).
+    using FilePicker =
+        std::function<void(QWidget* parent, Pick kind, std::function<void(QString)> use)>;
+    void setFilePicker(FilePicker picker) { m_pickFile = std::move(picker); }
 
     AudioStudio& studio() { return *m_studio; }
     AudioGenerationBar* bar() const { return m_bar; }
@@ -33,6 +44,12 @@ public:
     QMessageBox* deleteConfirmation() const { return m_confirm; }
     // Asks before deleting the clip (what a row's "Delete" does).
     void confirmDelete(const QString& path);
+    // A row's "Make a talking video…" and "Add music bed…": nothing while the studio is busy,
+    // the key message without a fal key, else the file picker.
+    void startTalkingVideo(const QString& path);
+    void startMusicBed(const QString& path);
+    // The open word-edit sheet, if any.
+    AudioWordEditSheet* wordEditSheet() const;
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -41,6 +58,7 @@ protected:
 
 private:
     void rebuildRows();
+    void syncWordEdit();
 
     AudioStudio* m_studio = nullptr;
     QStackedLayout* m_centre = nullptr;
@@ -50,6 +68,8 @@ private:
     QWidget* m_empty = nullptr;
     AudioGenerationBar* m_bar = nullptr;
     QPointer<QMessageBox> m_confirm;
+    QPointer<AudioWordEditSheet> m_sheet;
+    FilePicker m_pickFile;
     bool m_shown = false;
 };
 

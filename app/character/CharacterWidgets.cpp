@@ -78,50 +78,6 @@ QPushButton* SegmentedPicker::segment(const QString& value) const {
     return qobject_cast<QPushButton*>(m_group->button(int(m_values.indexOf(value))));
 }
 
-Stepper::Stepper(int minimum, int maximum, int step, std::function<QString(int)> text,
-                 QWidget* parent)
-    : QWidget(parent),
-      m_min(minimum),
-      m_max(maximum),
-      m_step(step),
-      m_value(minimum),
-      m_text(std::move(text)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    m_label = modeltools::label(QString(), Typography::font(TextStyle::caption), DT::text, this);
-    m_label->setObjectName(QStringLiteral("value"));
-    m_minus = modeltools::smallButton(QStringLiteral("−"), this);
-    m_plus = modeltools::smallButton(QStringLiteral("+"), this);
-    m_minus->setAccessibleName(QStringLiteral("Decrement"));
-    m_plus->setAccessibleName(QStringLiteral("Increment"));
-    layout->addWidget(m_label);
-    for (QPushButton* b : {m_minus, m_plus}) {
-        b->setFixedSize(24, 20);
-        b->setStyleSheet(b->styleSheet() + QStringLiteral(" QPushButton { padding: 0px; }"));
-        layout->addWidget(b);
-    }
-    connect(m_minus, &QPushButton::clicked, this, [this] {
-        setValue(m_value - m_step);
-        emit valueEdited(m_value);
-    });
-    connect(m_plus, &QPushButton::clicked, this, [this] {
-        setValue(m_value + m_step);
-        emit valueEdited(m_value);
-    });
-    sync();
-}
-
-void Stepper::setValue(int value) {
-    m_value = std::clamp(value, m_min, m_max);
-    sync();
-}
-
-void Stepper::sync() {
-    m_label->setText(m_text(m_value));
-    m_minus->setEnabled(m_value > m_min);
-    m_plus->setEnabled(m_value < m_max);
-}
 
 QWidget* fieldRow(const QString& title, QWidget* control, QWidget* accessory, QWidget* parent) {
     auto* row = new QWidget(parent);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "app/library/ModelToolsWidgets.h"
+
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -47,27 +49,7 @@ private:
 };
 
 // − label + in a row; the label is made from the value by `text`.
-class Stepper : public QWidget {
-    Q_OBJECT
-public:
-    Stepper(int minimum, int maximum, int step, std::function<QString(int)> text, QWidget* parent);
-    int value() const { return m_value; }
-    void setValue(int value);
-    QPushButton* minusButton() const { return m_minus; }
-    QPushButton* plusButton() const { return m_plus; }
-    QLabel* label() const { return m_label; }
-
-signals:
-    void valueEdited(int value);
-
-private:
-    void sync();
-    int m_min, m_max, m_step, m_value;
-    std::function<QString(int)> m_text;
-    QLabel* m_label;
-    QPushButton* m_minus;
-    QPushButton* m_plus;
-};
+using modeltools::Stepper;
 
 // Title in a 62-pixel dim column, the control taking the rest, then a 20-pixel accessory slot
 // (left empty when none is given, so controls line up).

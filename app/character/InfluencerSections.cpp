@@ -242,7 +242,7 @@ QWidget* InfluencerView::qualitySection() {
         label(QStringLiteral("Variations"), Typography::font(TextStyle::caption), DT::text, card));
     varRow->addStretch(1);
     auto* variations = new character::Stepper(
-        1, 8, 1, [](int v) { return QString::number(v); }, card);
+        1, 8, 1, {}, false, card);
     variations->setObjectName(QStringLiteral("variations"));
     varRow->addWidget(variations);
     card->contentLayout()->addLayout(varRow);
@@ -286,7 +286,7 @@ QWidget* InfluencerView::qualitySection() {
                              Typography::font(TextStyle::caption, QFont::Bold), DT::text, card));
     packRow->addStretch(1);
     auto* pack = new character::Stepper(
-        2, 30, 2, [](int v) { return QStringLiteral("%1 items").arg(v); }, card);
+        2, 30, 2, [](int v) { return QStringLiteral("%1 items").arg(v); }, false, card);
     pack->setObjectName(QStringLiteral("packCount"));
     packRow->addWidget(pack);
     card->contentLayout()->addLayout(packRow);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
@@ -142,6 +143,53 @@ ModelPanelHeader::ModelPanelHeader(const QString& title, std::function<void()> r
         if (refresh) refresh();
     });
     layout->addWidget(m_refresh);
+}
+
+// ---- stepper ---------------------------------------------------------------------------------
+
+Stepper::Stepper(int minimum, int maximum, int step, std::function<QString(int)> text,
+                 bool stretchLabel, QWidget* parent)
+    : QWidget(parent),
+      m_min(minimum),
+      m_max(maximum),
+      m_step(step),
+      m_value(minimum),
+      m_text(text ? std::move(text) : [](int v) { return QString::number(v); }) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_label = modeltools::label(QString(), Typography::font(TextStyle::caption), DT::text, this);
+    m_label->setObjectName(QStringLiteral("value"));
+    m_minus = smallButton(QStringLiteral("−"), this);
+    m_plus = smallButton(QStringLiteral("+"), this);
+    m_minus->setAccessibleName(QStringLiteral("Decrement"));
+    m_plus->setAccessibleName(QStringLiteral("Increment"));
+    layout->addWidget(m_label, stretchLabel ? 1 : 0);
+    for (QPushButton* b : {m_minus, m_plus}) {
+        b->setFixedSize(24, 20);
+        b->setStyleSheet(b->styleSheet() + QStringLiteral(" QPushButton { padding: 0px; }"));
+        layout->addWidget(b);
+    }
+    connect(m_minus, &QPushButton::clicked, this, [this] {
+        setValue(m_value - m_step);
+        emit valueEdited(m_value);
+    });
+    connect(m_plus, &QPushButton::clicked, this, [this] {
+        setValue(m_value + m_step);
+        emit valueEdited(m_value);
+    });
+    sync();
+}
+
+void Stepper::setValue(int value) {
+    m_value = std::clamp(value, m_min, m_max);
+    sync();
+}
+
+void Stepper::sync() {
+    m_label->setText(m_text(m_value));
+    m_minus->setEnabled(m_value > m_min);
+    m_plus->setEnabled(m_value < m_max);
 }
 
 }  // namespace kelmora::modeltools

@@ -73,4 +73,31 @@ private:
     QPushButton* m_refresh;
 };
 
+// A value with "−" and "+" buttons beside it (accessible names "Decrement" and "Increment"),
+// kept within [minimum, maximum] in `step`s; a button press emits valueEdited. The value reads
+// as `text` gives it (the number when none is given); a stretching label takes the row's
+// spare width, pushing the buttons to its end.
+class Stepper : public QWidget {
+    Q_OBJECT
+public:
+    Stepper(int minimum, int maximum, int step, std::function<QString(int)> text,
+            bool stretchLabel, QWidget* parent);
+    int value() const { return m_value; }
+    void setValue(int value);
+    QPushButton* minusButton() const { return m_minus; }
+    QPushButton* plusButton() const { return m_plus; }
+    QLabel* label() const { return m_label; }
+
+signals:
+    void valueEdited(int value);
+
+private:
+    void sync();
+    int m_min, m_max, m_step, m_value;
+    std::function<QString(int)> m_text;
+    QLabel* m_label;
+    QPushButton* m_minus;
+    QPushButton* m_plus;
+};
+
 }  // namespace kelmora::modeltools

@@ -41,47 +41,6 @@ QVBoxLayout* section(const QString& title, QWidget* parent, QVBoxLayout* into) {
 
 }  // namespace
 
-// ---- stepper -----------------------------------------------------------------------------------
-
-TrainingPanelStepper::TrainingPanelStepper(int minimum, int maximum, int step, QWidget* parent)
-    : QWidget(parent), m_min(minimum), m_max(maximum), m_step(step), m_value(minimum) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    m_label = modeltools::label(QString(), Typography::font(TextStyle::caption), DT::text, this);
-    m_label->setObjectName(QStringLiteral("value"));
-    layout->addWidget(m_label, 1);
-    m_minus = modeltools::smallButton(QStringLiteral("−"), this);
-    m_plus = modeltools::smallButton(QStringLiteral("+"), this);
-    m_minus->setAccessibleName(QStringLiteral("Decrement"));
-    m_plus->setAccessibleName(QStringLiteral("Increment"));
-    for (QPushButton* b : {m_minus, m_plus}) {
-        b->setFixedSize(24, 20);
-        b->setStyleSheet(b->styleSheet() + QStringLiteral(" QPushButton { padding: 0px; }"));
-        layout->addWidget(b);
-    }
-    connect(m_minus, &QPushButton::clicked, this, [this] {
-        setValue(m_value - m_step);
-        emit valueEdited(m_value);
-    });
-    connect(m_plus, &QPushButton::clicked, this, [this] {
-        setValue(m_value + m_step);
-        emit valueEdited(m_value);
-    });
-    sync();
-}
-
-void TrainingPanelStepper::setValue(int value) {
-    m_value = std::clamp(value, m_min, m_max);
-    sync();
-}
-
-void TrainingPanelStepper::sync() {
-    m_label->setText(QString::number(m_value));
-    m_minus->setEnabled(m_value > m_min);
-    m_plus->setEnabled(m_value < m_max);
-}
-
 // ---- panel -------------------------------------------------------------------------------------
 
 TrainingPanel::TrainingPanel(WindowContext& context, ModelToolsServices& services, QWidget* parent)
@@ -186,20 +145,20 @@ QWidget* TrainingPanel::buildForm() {
     stepsColumn->setSpacing(5);
     stepsColumn->addWidget(
         modeltools::label(QStringLiteral("Steps"), fieldLabelFont(), DT::textDim, body));
-    m_steps = new TrainingPanelStepper(ModelToolsState::minSteps, ModelToolsState::maxSteps,
-                                       ModelToolsState::stepsStep, body);
+    m_steps = new modeltools::Stepper(ModelToolsState::minSteps, ModelToolsState::maxSteps,
+                                       ModelToolsState::stepsStep, {}, true, body);
     m_steps->setObjectName(QStringLiteral("trainSteps"));
-    connect(m_steps, &TrainingPanelStepper::valueEdited, this,
+    connect(m_steps, &modeltools::Stepper::valueEdited, this,
             [&state](int v) { state.setTrainSteps(v); });
     stepsColumn->addWidget(m_steps);
     auto* rankColumn = new QVBoxLayout;
     rankColumn->setSpacing(5);
     rankColumn->addWidget(
         modeltools::label(QStringLiteral("Rank"), fieldLabelFont(), DT::textDim, body));
-    m_rank = new TrainingPanelStepper(ModelToolsState::minRank, ModelToolsState::maxRank,
-                                      ModelToolsState::rankStep, body);
+    m_rank = new modeltools::Stepper(ModelToolsState::minRank, ModelToolsState::maxRank,
+                                      ModelToolsState::rankStep, {}, true, body);
     m_rank->setObjectName(QStringLiteral("trainRank"));
-    connect(m_rank, &TrainingPanelStepper::valueEdited, this,
+    connect(m_rank, &modeltools::Stepper::valueEdited, this,
             [&state](int v) { state.setTrainRank(v); });
     rankColumn->addWidget(m_rank);
     numbers->addLayout(stepsColumn, 1);

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ModelToolsWidgets.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,31 +25,6 @@ class ModelToolsServices;
 class SymbolView;
 class TrainingPanelFlow;
 struct WindowContext;
-
-// A small stepper: the value as plain digits, then "−" and "+" that move it by a step within
-// its range.
-class TrainingPanelStepper : public QWidget {
-    Q_OBJECT
-public:
-    TrainingPanelStepper(int minimum, int maximum, int step, QWidget* parent);
-    int value() const { return m_value; }
-    void setValue(int value);
-    QPushButton* minusButton() const { return m_minus; }
-    QPushButton* plusButton() const { return m_plus; }
-
-signals:
-    void valueEdited(int value);
-
-private:
-    void sync();
-
-    int m_min, m_max, m_step;
-    int m_value;
-    QLabel* m_label;
-    QPushButton* m_minus;
-    QPushButton* m_plus;
-};
-
 class TrainingPanel : public QWidget {
     Q_OBJECT
 public:
@@ -57,8 +34,8 @@ public:
     QLabel* noModelHint() const { return m_noModel; }
     QLabel* datasetLabel() const { return m_dataset; }
     QPushButton* chooseButton() const { return m_choose; }
-    TrainingPanelStepper* stepsStepper() const { return m_steps; }
-    TrainingPanelStepper* rankStepper() const { return m_rank; }
+    modeltools::Stepper* stepsStepper() const { return m_steps; }
+    modeltools::Stepper* rankStepper() const { return m_rank; }
     QLineEdit* nameField() const { return m_name; }
     QLabel* messageLabel() const { return m_message; }
     QPushButton* dryRunButton() const { return m_dryRun; }
@@ -92,8 +69,8 @@ private:
     QLabel* m_noModel = nullptr;
     QLabel* m_dataset = nullptr;
     QPushButton* m_choose = nullptr;
-    TrainingPanelStepper* m_steps = nullptr;
-    TrainingPanelStepper* m_rank = nullptr;
+    modeltools::Stepper* m_steps = nullptr;
+    modeltools::Stepper* m_rank = nullptr;
     QLineEdit* m_name = nullptr;
     QLabel* m_message = nullptr;
     QPushButton* m_dryRun = nullptr;

@@ -20,7 +20,7 @@ class RailChip : public QAbstractButton {
 public:
     static constexpr QSize chipSize{64, 54};
     // The height a chip may give up when the window is too short for the whole rail.
-    static constexpr int minHeight = 44;
+    static constexpr int minHeight = 40;
     static constexpr qreal hitRadius = 16;
 
     RailChip(const RailEntry& entry, QWidget* parent);

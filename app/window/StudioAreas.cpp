@@ -18,6 +18,8 @@
 #include "app/product/ProductArea.h"
 #include "app/rail/RailColumn.h"
 #include "app/sketch/SketchLayer.h"
+#include "app/timeline/TimelineLayer.h"
+#include "app/timeline/export/TimelineExportArea.h"
 #include "app/tools/ToolsArea.h"
 #include "app/tools/EngineToolsArea.h"
 #include "app/tools/ImageMenuToolsArea.h"
@@ -47,6 +49,8 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerProductStudio(registry);
     registerLogoStudio(registry);
     registerAudio(registry);
+    registerTimeline(registry);
+    registerTimelineExport(registry);
 }
 
 }  // namespace kelmora

@@ -28,6 +28,7 @@ void registerMediaRoutes(httplib::Server& server, EngineContext& ctx) {
     registerCivitaiRoutes(server, ctx);
     registerVideoRoutes(server, ctx);
     registerSequenceRoute(server, ctx);
+    registerClipGenerationRoute(server, ctx);
     registerImageToolRoutes(server, ctx);
     registerLogoRoutes(server, ctx);
 }

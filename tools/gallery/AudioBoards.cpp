@@ -1,14 +1,20 @@
 // The audio studio in the whole window: empty, with clips and a status line, in dialogue mode
 // with its speakers, and at the smallest window size, where the bar's controls take a row of
-// their own.
+// their own; a clip's tool menu (speech and sound effect), and the word-edit sheet while it
+// transcribes, with a word chosen, while it re-speaks, and when it found no words or failed.
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMenu>
 
 #include "Boards.h"
+#include "CannedEngine.h"
 #include "WindowShot.h"
+#include "app/audio/AudioClipRow.h"
 #include "app/audio/AudioGenerationBar.h"
 #include "app/audio/AudioStudio.h"
 #include "app/audio/AudioView.h"
+#include "app/design/SymbolButton.h"
 #include "app/window/ContentView.h"
 #include "kit/AppPaths.h"
 
@@ -29,6 +35,73 @@ void writeClips(const QStringList& names) {
         QFile f(QDir(folder).filePath(name));
         if (f.open(QIODevice::WriteOnly)) f.write("RIFF");
     }
+}
+
+const QStringList kClips = {QStringLiteral("tts_20261212_101500.wav"),
+                            QStringLiteral("sfx_rain.wav"), QStringLiteral("dialogue_ab12.mp3")};
+
+// The studio with the clips listed and the named clip's menu shown beside its ellipsis.
+QWidget* menuShot(const QString& clip) {
+    writeClips(kClips);
+    return windowShot(
+        [clip](ContentView& view) {
+            AudioView* audio = showAudio(view);
+            if (!audio) return;
+            audio->studio().reload();
+            audio->bar()->settle();
+            for (AudioClipRow* row : audio->rows()) {
+                if (row->fileName() != clip) continue;
+                row->menu()->adjustSize();
+                auto* shown = new QLabel(&view);
+                shown->setPixmap(row->menu()->grab());
+                shown->adjustSize();
+                const QPoint at = row->menuButton()->mapTo(&view, QPoint(0, 0));
+                shown->move(at.x() - shown->width() + row->menuButton()->width(),
+                            at.y() + row->menuButton()->height() + 4);
+                shown->show();
+            }
+        },
+        QSize(1080, 720));
+}
+
+QByteArray wordsJson() {
+    const QStringList words = {"Welcome", " to", " the", " studio.", " Every", " sentence",
+                               " becomes", " its", " own", " clip,", " spoken", " in",
+                               " a", " warm", " voice."};
+    QByteArray list;
+    double t = 0;
+    for (const QString& w : words) {
+        if (!list.isEmpty()) list += ',';
+        list += QStringLiteral(R"({"word":"%1","start":%2,"end":%3})")
+                    .arg(w)
+                    .arg(t)
+                    .arg(t + 0.3)
+                    .toUtf8();
+        t += 0.35;
+    }
+    return R"({"text":"Welcome to the studio.","words":[)" + list + "]}";
+}
+
+// The word-edit sheet over the studio, its words answered by `replies`.
+QWidget* wordEditShot(QHash<QString, QByteArray> replies,
+                      const std::function<void(AudioStudio&)>& then = {}) {
+    writeClips(kClips);
+    CannedEngine engine(std::move(replies));
+    return windowShot(
+        [then](ContentView& view) {
+            AudioView* audio = showAudio(view);
+            if (!audio) return;
+            audio->studio().reload();
+            audio->bar()->settle();
+            if (audio->studio().audios().isEmpty()) return;
+            audio->studio().editWords(audio->studio().audios().first());
+            if (!then) return;
+            // Wait for the words the canned engine sends.
+            for (int i = 0; i < 100 && audio->studio().weWords().isEmpty(); ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            then(audio->studio());
+        },
+        QSize(1080, 720), engine.baseUrl());
 }
 
 }  // namespace
@@ -81,6 +154,36 @@ QList<Board> audioBoards(const QString&) {
                  },
                  QSize(1080, 720));
          }},
+        {QStringLiteral("audio-clip-menu-speech"),
+         [] { return menuShot(QStringLiteral("tts_20261212_101500.wav")); }},
+        {QStringLiteral("audio-clip-menu-sfx"),
+         [] { return menuShot(QStringLiteral("sfx_rain.wav")); }},
+        {QStringLiteral("audio-word-edit-transcribing"),
+         [] { return wordEditShot({{QStringLiteral("POST /api/audio/words"), QByteArray()}}); }},
+        {QStringLiteral("audio-word-edit-chosen"),
+         [] {
+             return wordEditShot({{QStringLiteral("POST /api/audio/words"), wordsJson()}},
+                                 [](AudioStudio& studio) {
+                                     studio.selectWord(3);
+                                     studio.setWeReplacement(QStringLiteral("workshop."));
+                                 });
+         }},
+        {QStringLiteral("audio-word-edit-busy"),
+         [] {
+             return wordEditShot({{QStringLiteral("POST /api/audio/words"), wordsJson()},
+                                  {QStringLiteral("POST /api/audio/word_edit"), QByteArray()}},
+                                 [](AudioStudio& studio) {
+                                     studio.selectWord(5);
+                                     if (studio.weItem()) studio.applyWordEdit(studio.weItem()->url);
+                                 });
+         }},
+        {QStringLiteral("audio-word-edit-no-words"),
+         [] {
+             return wordEditShot(
+                 {{QStringLiteral("POST /api/audio/words"), R"({"text":"","words":[]})"}});
+         }},
+        {QStringLiteral("audio-word-edit-failed"),
+         [] { return wordEditShot({{QStringLiteral("POST /api/audio/words"), "not json"}}); }},
     };
 }
 

@@ -62,6 +62,12 @@ QList<Board> logoBoards(const QString& scratchDir);
 // The audio studio in the whole window (AudioBoards.cpp).
 QList<Board> audioBoards(const QString& scratchDir);
 
+// The timeline editor's header, music row, brand kit and AI clip sheets
+// (TimelineExportBoards.cpp).
+QList<Board> timelineExportBoards(const QString& scratchDir);
+
 // The character studio in the whole window (CharacterBoards.cpp).
 QList<Board> characterBoards(const QString& scratchDir);
+// The timeline editor over the whole window at 1080 × 720 (TimelineBoards.cpp).
+QList<Board> timelineBoards(const QString& scratchDir);
 }  // namespace kelmora::gallery

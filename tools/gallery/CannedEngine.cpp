@@ -43,8 +43,11 @@ void CannedEngine::serve(QTcpSocket* socket) {
     socket->setProperty("request", QByteArray());
     const QList<QByteArray> first = request.left(request.indexOf("\r\n")).split(' ');
     const QString path = QUrl(QString::fromLatin1(first.value(1))).path();
-    const bool known = first.value(0) == "GET" && m_replies.contains(path);
-    const QByteArray body = known ? m_replies.value(path) : QByteArray(R"({"detail":"Not here."})");
+    const QString key = first.value(0) == "POST" ? QStringLiteral("POST ") + path : path;
+    const bool known =
+        (first.value(0) == "GET" || first.value(0) == "POST") && m_replies.contains(key);
+    const QByteArray body = known ? m_replies.value(key) : QByteArray(R"({"detail":"Not here."})");
+    if (known && body.isEmpty()) return;  // held: the caller keeps waiting
     QByteArray reply = known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
     reply +=
         "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +

@@ -1,7 +1,8 @@
 #pragma once
 // A tiny engine for window pictures: answers GET requests on 127.0.0.1 from a table of canned
 // JSON replies and everything else with 404, on the gallery's own thread, so a window can show
-// an online engine with exactly the rows a board wants.
+// an online engine with exactly the rows a board wants. A key "POST <path>" answers POSTs to
+// that path; an empty reply is never sent, so the request stays waiting.
 
 #include <QByteArray>
 #include <QHash>

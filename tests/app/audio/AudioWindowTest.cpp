@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 
 #include "app/audio/AudioClipRow.h"
 #include "app/audio/AudioGenerationBar.h"
@@ -36,10 +38,18 @@ TEST(AudioWindow, SpeakPlayAndDeleteAClip) {
     w.app->window().resize(1080, 720);
     w.app->window().show();
     w.context().engine().setOnline(true);
+    // The engine writes into the studio's projects folder once it has been told it.
+    QCoro::waitFor(w.app->tellEngineOutputRoot());
     AudioView* audio = openAudio(w);
     ASSERT_NE(audio, nullptr);
     ASSERT_TRUE(audio->isVisible());
     EXPECT_TRUE(audio->emptyState()->isVisible());
+    // The empty state's hint wraps onto as many lines as it needs, none cut off.
+    for (QLabel* label : audio->emptyState()->findChildren<QLabel*>()) {
+        if (!label->wordWrap()) continue;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        EXPECT_GT(label->height(), label->fontMetrics().height() * 3 / 2);
+    }
 
     AudioGenerationBar* bar = audio->bar();
     QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
@@ -90,16 +100,34 @@ TEST(AudioWindow, BarKeepsItsControlsWholeAtTheSmallestWindow) {
     w.state().workspace().setShowLeftPanel(true);
     AudioView* audio = openAudio(w);
     ASSERT_NE(audio, nullptr);
-    audio->studio().setVoiceEngine("clone");
-    QTest::qWait(50);
     AudioGenerationBar* bar = audio->bar();
-    // Every shown control of the bar is at least as wide as it asks to be, inside the bar.
-    for (QWidget* child : bar->findChildren<QWidget*>()) {
-        if (!child->isVisibleTo(bar) || qobject_cast<QAbstractButton*>(child) == nullptr) continue;
-        const QRect inBar(child->mapTo(bar, QPoint(0, 0)), child->size());
-        EXPECT_TRUE(bar->rect().contains(inBar)) << child->metaObject()->className();
-        EXPECT_GE(child->width(), child->minimumSizeHint().width())
-            << child->metaObject()->className();
+    for (const char* engine : {"local", "clone", "chatterbox", "elevenlabs"}) {
+        audio->studio().setVoiceEngine(engine);
+        QTest::qWait(50);
+        // Every shown control of the bar is at least as wide as it asks to be, inside the bar.
+        const QList<QWidget*> shown = [&] {
+            QList<QWidget*> out;
+            for (QWidget* child : bar->findChildren<QWidget*>())
+                if (child->isVisibleTo(bar)) out.append(child);
+            return out;
+        }();
+        for (QWidget* child : shown) {
+            if (qobject_cast<QAbstractButton*>(child) == nullptr) continue;
+            const QRect inBar(child->mapTo(bar, QPoint(0, 0)), child->size());
+            EXPECT_TRUE(bar->rect().contains(inBar)) << engine << child->metaObject()->className();
+            EXPECT_GE(child->width(), child->minimumSizeHint().width())
+                << engine << child->metaObject()->className();
+        }
+        // No two controls side by side overlap.
+        for (QWidget* a : shown) {
+            for (QWidget* b : shown) {
+                if (a >= b || a->parentWidget() != b->parentWidget()) continue;
+                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                    << engine << " " << a->metaObject()->className() << " "
+                    << a->objectName().toStdString() << " / " << b->metaObject()->className()
+                    << " " << b->objectName().toStdString();
+            }
+        }
     }
 }
 

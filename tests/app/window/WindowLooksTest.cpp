@@ -104,3 +104,25 @@ TEST(WindowLooks, TheWorkspaceFocusRingKeepsClearOfTheLogoAndCaption) {
             << int(mode);
     }
 }
+
+// With the menu bar inside the window, the smallest window still shows all of the content:
+// nothing of the rail or the stage is pushed below the window's bottom edge.
+TEST(WindowLooks, TheSmallestWindowShowsTheWholeContentUnderItsMenuBar) {
+    test::WindowFixture w;
+    QWidget& window = w.app->window();
+    window.resize(1080, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), QSize(1080, 720));
+    const QRect content(w.view().mapTo(&window, QPoint(0, 0)), w.view().size());
+    EXPECT_TRUE(window.rect().contains(content)) << content.bottom();
+    auto* rail = w.view().findChild<QWidget*>(QStringLiteral("rail"));
+    ASSERT_NE(rail, nullptr);
+    const QRect railRect(rail->mapTo(&window, QPoint(0, 0)), rail->size());
+    EXPECT_LE(railRect.bottom(), window.height() - 1);
+    for (QWidget* chip : rail->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!chip->isVisible()) continue;
+        EXPECT_TRUE(rail->rect().contains(chip->geometry())) << chip->objectName().toStdString();
+    }
+}

@@ -1,0 +1,131 @@
+#include "TimelineInspector.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "TimelineButtons.h"
+#include "TimelineState.h"
+#include "app/design/DT.h"
+#include "app/design/GlassTabs.h"
+#include "app/design/InfoRow.h"
+#include "app/design/Typography.h"
+
+namespace kelmora {
+
+namespace {
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont f = Typography::system(10, QFont::DemiBold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, DT::textDim);
+    label->setPalette(pal);
+    return label;
+}
+
+InfoRow* infoRow(const QString& label, QWidget* parent, QVBoxLayout* column) {
+    auto* row = new InfoRow(label, QString(), parent);
+    row->setObjectName(QStringLiteral("timelineInfo") + label);
+    column->addWidget(row);
+    return row;
+}
+
+}  // namespace
+
+TimelineInspector::TimelineInspector(TimelineState& state, QWidget* parent)
+    : QWidget(parent), m_state(state) {
+    setObjectName(QStringLiteral("timelineInspector"));
+    setFixedWidth(columnWidth);
+    m_pages = new QStackedLayout(this);
+
+    m_summary = new QWidget(this);
+    auto* summary = new QVBoxLayout(m_summary);
+    summary->setContentsMargins(12, 12, 12, 12);
+    summary->setSpacing(8);
+    summary->addWidget(heading(QStringLiteral("PROJECT"), m_summary));
+    for (const char* label : {"Clips", "Titles", "Duration", "FPS", "Tracks"})
+        infoRow(QString::fromLatin1(label), m_summary, summary);
+    summary->addStretch(1);
+    m_pages->addWidget(m_summary);
+
+    m_title = new QWidget(this);
+    auto* title = new QVBoxLayout(m_title);
+    title->setContentsMargins(12, 12, 12, 12);
+    title->setSpacing(10);
+    title->addWidget(heading(QStringLiteral("TITLE"), m_title));
+    m_text = new QLineEdit(m_title);
+    m_text->setObjectName(QStringLiteral("timelineTitleText"));
+    m_text->setPlaceholderText(QStringLiteral("Text"));
+    title->addWidget(m_text);
+    m_position = new GlassTabs(
+        GlassTabs::itemsOf<QString>({{QStringLiteral("top"), QStringLiteral("Top")},
+                                     {QStringLiteral("center"), QStringLiteral("Center")},
+                                     {QStringLiteral("bottom"), QStringLiteral("Bottom")}}),
+        QStringLiteral("bottom"), m_title);
+    title->addWidget(m_position);
+    infoRow(QStringLiteral("In"), m_title, title);
+    infoRow(QStringLiteral("Out"), m_title, title);
+    auto* setRow = new QHBoxLayout;
+    setRow->setSpacing(6);
+    m_setIn = new TimelineTextButton(QString(), QStringLiteral("Set in"), DT::accent, m_title);
+    m_setOut = new TimelineTextButton(QString(), QStringLiteral("Set out"), DT::accent, m_title);
+    setRow->addWidget(m_setIn);
+    setRow->addWidget(m_setOut);
+    setRow->addStretch(1);
+    title->addLayout(setRow);
+    m_delete = new TimelineTextButton(QStringLiteral("trash"), QStringLiteral("Delete title"),
+                                      DT::textDim, m_title);
+    title->addWidget(m_delete, 0, Qt::AlignLeft);
+    title->addStretch(1);
+    m_pages->addWidget(m_title);
+
+    auto current = [this] { return m_state.selectedTitleIndex().value_or(-1); };
+    connect(m_text, &QLineEdit::textEdited, this,
+            [this, current](const QString& text) { m_state.setTitleText(current(), text); });
+    connect(m_position, &GlassTabs::selectionChanged, this, [this, current] {
+        m_state.setTitlePosition(current(), m_position->selection().toString());
+    });
+    connect(m_setIn, &QAbstractButton::clicked, this,
+            [this, current] { m_state.setTitleIn(current()); });
+    connect(m_setOut, &QAbstractButton::clicked, this,
+            [this, current] { m_state.setTitleOut(current()); });
+    connect(m_delete, &QAbstractButton::clicked, this,
+            [this, current] { m_state.deleteTitle(current()); });
+
+    for (auto signal : {&TimelineState::itemsChanged, &TimelineState::titlesChanged,
+                        &TimelineState::selectionChanged})
+        connect(&state, signal, this, &TimelineInspector::refresh);
+    refresh();
+}
+
+bool TimelineInspector::showsTitle() const { return m_pages->currentWidget() == m_title; }
+
+InfoRow* TimelineInspector::row(const QString& label) const {
+    return findChild<InfoRow*>(QStringLiteral("timelineInfo") + label);
+}
+
+void TimelineInspector::refresh() {
+    const std::optional<int> t = m_state.selectedTitleIndex();
+    if (!t) {
+        m_pages->setCurrentWidget(m_summary);
+        row(QStringLiteral("Clips"))->setValue(QString::number(m_state.items().size()));
+        row(QStringLiteral("Titles"))->setValue(QString::number(m_state.titles().size()));
+        row(QStringLiteral("Duration"))->setValue(Timeline::tc(m_state.total()));
+        row(QStringLiteral("FPS"))->setValue(QStringLiteral("30"));
+        row(QStringLiteral("Tracks"))->setValue(QStringLiteral("V1 · T1 · A music"));
+        return;
+    }
+    const TLTitle& title = m_state.titles()[*t];
+    m_pages->setCurrentWidget(m_title);
+    if (m_text->text() != title.text) m_text->setText(title.text);
+    m_position->setSelection(title.position);
+    row(QStringLiteral("In"))->setValue(Timeline::tc(title.start));
+    row(QStringLiteral("Out"))->setValue(Timeline::tc(title.effectiveEnd(m_state.total())));
+}
+
+}  // namespace kelmora

@@ -1,0 +1,58 @@
+#include "TimelineLayer.h"
+
+#include "TimelineEditor.h"
+#include "TimelineState.h"
+#include "app/window/ViewRegistry.h"
+#include "app/window/WindowContext.h"
+
+namespace kelmora {
+
+namespace {
+QList<TimelineLayer::Installer>& installers() {
+    static QList<TimelineLayer::Installer> list;
+    return list;
+}
+}  // namespace
+
+TimelineLayer::TimelineLayer(WindowContext& context, QWidget* parent)
+    : EditorLayer(QStringLiteral("timelineLayer"), fadeMs, fadeMs, Keep::whileShown, parent),
+      m_context(context) {
+    OverlayState& overlays = context.state.overlays();
+    connect(&overlays, &OverlayState::showTimelineChanged, this,
+            [this, &overlays] { present(overlays.showTimeline()); });
+    connect(&overlays, &OverlayState::timelineBusyChanged, this, [this, &overlays] {
+        if (TimelineEditor* e = editor()) e->state().setBusy(overlays.timelineBusy());
+    });
+    if (overlays.showTimeline()) {
+        present(true);
+        settle();
+    }
+}
+
+void TimelineLayer::addInstaller(Installer installer) { installers().append(std::move(installer)); }
+
+TimelineEditor* TimelineLayer::editor() const {
+    return qobject_cast<TimelineEditor*>(editorWidget());
+}
+
+QWidget* TimelineLayer::focusTarget() const { return editor(); }
+
+QWidget* TimelineLayer::makeEditor() {
+    WindowContext& ctx = m_context;
+    OverlayState& overlays = ctx.state.overlays();
+    TimelineEditor::Callbacks callbacks;
+    callbacks.onExit = [&overlays] { overlays.setShowTimeline(false); };
+    auto* editor = new TimelineEditor(overlays.timelineAvailable(), overlays.timelineInitial(),
+                                      std::move(callbacks), this);
+    editor->state().setBusy(overlays.timelineBusy());
+    for (const Installer& install : installers()) install(*editor, ctx);
+    return editor;
+}
+
+void registerTimeline(ViewRegistry& registry) {
+    registry.addOverlay(OverlayLevel::timeline, [](WindowContext& context, QWidget* parent) {
+        return new TimelineLayer(context, parent);
+    });
+}
+
+}  // namespace kelmora

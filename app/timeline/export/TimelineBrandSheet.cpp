@@ -1,0 +1,176 @@
+#include "TimelineBrandSheet.h"
+
+#include <QButtonGroup>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "TimelineBrand.h"
+#include "TimelineExportState.h"
+#include "TimelineLabelButton.h"
+#include "app/design/DT.h"
+#include "app/design/Theme.h"
+#include "app/design/Typography.h"
+
+namespace kelmora {
+
+namespace {
+
+// A 22 × 22 square of the brand colour with a hairline.
+class Swatch : public QWidget {
+public:
+    explicit Swatch(QWidget* parent) : QWidget(parent) { setFixedSize(22, 22); }
+    QColor color = DT::accent;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        p.fillPath(path, color);
+        p.strokePath(path, QPen(DT::stroke, 1));
+    }
+};
+
+const std::pair<const char*, const char*> kCorners[] = {
+    {"Top-L", "tl"}, {"Top-R", "tr"}, {"Bot-L", "bl"}, {"Bot-R", "br"}};
+
+}  // namespace
+
+TimelineBrandSheet::TimelineBrandSheet(TimelineExportState& state, QWidget* parent)
+    : QWidget(parent), m_state(state) {
+    setObjectName(QStringLiteral("timelineBrandContent"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    auto* title = new QLabel(titleText, this);
+    title->setFont(Typography::font(TextStyle::headline));
+    Theme::setTextColor(title, DT::text);
+    column->addWidget(title);
+
+    auto* about = new QLabel(aboutText, this);
+    about->setWordWrap(true);
+    about->setFont(Typography::font(TextStyle::caption));
+    Theme::setTextColor(about, DT::textDim);
+    column->addWidget(about);
+
+    auto* accentRow = new QHBoxLayout;
+    accentRow->setSpacing(8);
+    auto* accent = new QLabel(QStringLiteral("Accent"), this);
+    accent->setFont(Typography::font(TextStyle::caption));
+    Theme::setTextColor(accent, DT::textDim);
+    accentRow->addWidget(accent);
+    m_color = new QLineEdit(this);
+    m_color->setObjectName(QStringLiteral("brandColorField"));
+    m_color->setPlaceholderText(TimelineBrand::defaultColor);
+    m_color->setFixedWidth(110);
+    m_color->setFont(Typography::font(TextStyle::body));
+    m_color->setText(m_state.brand().color());
+    connect(m_color, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_state.brand().setColor(text); });
+    accentRow->addWidget(m_color);
+    m_swatch = new Swatch(this);
+    m_swatch->setObjectName(QStringLiteral("brandSwatch"));
+    accentRow->addWidget(m_swatch);
+    accentRow->addStretch(1);
+    column->addLayout(accentRow);
+
+    auto* logoRow = new QHBoxLayout;
+    logoRow->setSpacing(8);
+    m_logo = new TimelineLabelButton(QStringLiteral("photo"), this);
+    m_logo->setObjectName(QStringLiteral("brandLogoButton"));
+    m_logo->setMaximumWidth(300);
+    connect(m_logo, &QAbstractButton::clicked, this, [this] { m_state.pickLogo(window()); });
+    logoRow->addWidget(m_logo);
+    m_clearLogo = new TimelineLabelButton(QStringLiteral("xmark.circle.fill"), this);
+    m_clearLogo->setObjectName(QStringLiteral("brandClearLogo"));
+    m_clearLogo->setAccessibleName(QStringLiteral("Remove logo"));
+    m_clearLogo->setToolTip(QStringLiteral("Remove logo"));
+    connect(m_clearLogo, &QAbstractButton::clicked, this,
+            [this] { m_state.brand().setLogo(QString()); });
+    logoRow->addWidget(m_clearLogo);
+    logoRow->addStretch(1);
+    column->addLayout(logoRow);
+
+    // The corner picker: four segments side by side, one checked.
+    auto* segments = new QWidget(this);
+    segments->setObjectName(QStringLiteral("brandCorner"));
+    auto* segmentRow = new QHBoxLayout(segments);
+    segmentRow->setContentsMargins(0, 0, 0, 0);
+    segmentRow->setSpacing(0);
+    m_corners = new QButtonGroup(this);
+    m_corners->setExclusive(true);
+    const QString base = QStringLiteral(
+        "QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 4px 0; }"
+        "QPushButton:checked { background: %4; color: %5; }")
+                             .arg(DT::card.name(QColor::HexArgb), DT::textDim.name(QColor::HexArgb),
+                                  DT::stroke.name(QColor::HexArgb),
+                                  DT::alpha(DT::accent, 0.35).name(QColor::HexArgb),
+                                  DT::text.name(QColor::HexArgb));
+    for (const auto& [label, corner] : kCorners) {
+        auto* b = new QPushButton(QString::fromLatin1(label), segments);
+        b->setObjectName(QStringLiteral("brandCorner_") + QString::fromLatin1(corner));
+        b->setCheckable(true);
+        b->setAutoDefault(false);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFont(Typography::font(TextStyle::caption));
+        b->setStyleSheet(base);
+        b->setProperty("corner", QString::fromLatin1(corner));
+        m_corners->addButton(b);
+        segmentRow->addWidget(b, 1);
+        connect(b, &QPushButton::clicked, this,
+                [this, c = QString::fromLatin1(corner)] { m_state.brand().setCorner(c); });
+    }
+    column->addWidget(segments);
+
+    auto* doneRow = new QHBoxLayout;
+    doneRow->addStretch(1);
+    m_done = new QPushButton(QStringLiteral("Done"), this);
+    m_done->setObjectName(QStringLiteral("brandDone"));
+    m_done->setDefault(true);
+    m_done->setCursor(Qt::PointingHandCursor);
+    Theme::setAccentButton(m_done);
+    connect(m_done, &QPushButton::clicked, this, [this] { m_state.setShowBrand(false); });
+    doneRow->addWidget(m_done);
+    column->addLayout(doneRow);
+
+    connect(&m_state, &TimelineExportState::changed, this, &TimelineBrandSheet::sync);
+    sync();
+}
+
+QColor TimelineBrandSheet::swatchColor() const {
+    return static_cast<Swatch*>(m_swatch)->color;
+}
+
+QPushButton* TimelineBrandSheet::cornerButton(const QString& corner) const {
+    for (QAbstractButton* b : m_corners->buttons())
+        if (b->property("corner").toString() == corner) return static_cast<QPushButton*>(b);
+    return nullptr;
+}
+
+void TimelineBrandSheet::sync() {
+    TimelineBrandSettings& brand = m_state.brand();
+    const QString color = brand.color();
+    if (m_color->text() != color) m_color->setText(color);
+    auto* swatch = static_cast<Swatch*>(m_swatch);
+    swatch->color = TimelineBrand::color(color).value_or(DT::accent);
+    swatch->update();
+
+    const QString logo = brand.logo();
+    m_logo->setLabel(logo.isEmpty() ? QStringLiteral("Choose logo PNG")
+                                    : QFileInfo(logo).fileName());
+    m_logo->setColor(logo.isEmpty() ? DT::textDim : DT::accent);
+    m_clearLogo->setVisible(!logo.isEmpty());
+    m_clearLogo->setColor(DT::textDim);
+
+    if (QPushButton* b = cornerButton(brand.corner())) b->setChecked(true);
+}
+
+}  // namespace kelmora

@@ -1,0 +1,203 @@
+// The sequence tools in the real timeline editor over the real window, on the stand-in engine:
+// three clips with a title and music export into one video of the summed length; while it
+// renders the export menu is off and a second export is ignored; a failed render keeps the
+// editor open; the music lane and the transport's Generate and AI edit open what they should.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMenu>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/timeline/TimelineButtons.h"
+#include "app/timeline/TimelineCanvas.h"
+#include "app/timeline/TimelineEditor.h"
+#include "app/timeline/TimelineLayer.h"
+#include "app/timeline/TimelineState.h"
+#include "app/timeline/export/TimelineAIRun.h"
+#include "app/timeline/export/TimelineExportState.h"
+#include "app/timeline/export/TimelineHeader.h"
+#include "app/timeline/export/TimelineLabelButton.h"
+#include "app/window/OverlayState.h"
+#include "app/window/WindowContext.h"
+#include "kit/AppPaths.h"
+#include "kit/StudioModel.h"
+#include "tests/app/window/WindowFixture.h"
+
+namespace kelmora {
+namespace {
+
+bool ffmpeg(const QStringList& args) {
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-v", "error", "-y"} + args);
+    return p.waitForFinished(60000) && p.exitCode() == 0;
+}
+
+double probeDuration(const QString& path) {
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
+                        "default=noprint_wrappers=1:nokey=1", path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return -1;
+    return p.readAllStandardOutput().trimmed().toDouble();
+}
+
+struct EditorFixture {
+    test::WindowFixture w;
+    QString dir;
+    QStringList clips;
+
+    EditorFixture() {
+        QSettings().setValue(AppPaths::outputRootKey, w.engine.outputRoot());
+        w.app->window().resize(1080, 720);
+        w.app->window().show();
+        dir = QDir(w.engine.outputRoot()).filePath(w.context().model().selectedProject());
+        QDir().mkpath(dir);
+    }
+    bool makeClip(const QString& name, double seconds) {
+        const QString path = QDir(dir).filePath(name);
+        clips << path;
+        return ffmpeg({"-f", "lavfi", "-i",
+                       QStringLiteral("testsrc=size=160x90:rate=30:duration=%1").arg(seconds),
+                       "-f", "lavfi", "-i",
+                       QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), "-pix_fmt",
+                       "yuv420p", "-shortest", path});
+    }
+    TimelineEditor* open() {
+        OverlayState& o = w.state().overlays();
+        o.setTimelineAvailable(clips);
+        o.setTimelineInitial(clips);
+        o.setShowTimeline(true);
+        auto* layer =
+            qobject_cast<TimelineLayer*>(w.view().overlays(OverlayLevel::timeline).value(0));
+        if (!layer) return nullptr;
+        layer->settle();
+        TimelineEditor* editor = layer->editor();
+        if (!editor) return nullptr;
+        if (!QTest::qWaitFor([&] { return editor->state().items().size() == clips.size(); },
+                             20000))
+            return nullptr;
+        return editor;
+    }
+};
+
+void chooseExport(TimelineHeader* header, int item) {
+    QTest::mouseClick(header->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header->exportMenu()->isVisible(); }, 2000));
+    header->exportMenu()->actions().at(item)->trigger();
+}
+
+TEST(TimelineExportWindow, ThreeClipsWithATitleAndMusicRenderToTheSummedLength) {
+    EditorFixture f;
+    ASSERT_TRUE(f.makeClip("a.mp4", 1));
+    ASSERT_TRUE(f.makeClip("b.mp4", 1.5));
+    ASSERT_TRUE(f.makeClip("c.mp4", 2));
+    TimelineEditor* editor = f.open();
+    ASSERT_NE(editor, nullptr);
+    auto* header = editor->findChild<TimelineHeader*>();
+    auto* tools = editor->findChild<TimelineExportState*>();
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_TRUE(header->exportButton()->isEnabled());
+    TimelineState& timeline = editor->state();
+    timeline.addTitle();
+    timeline.setTitleText(0, "Hello");
+
+    // The music lane picks the music.
+    QTemporaryDir elsewhere;
+    const QString song = elsewhere.filePath("song.wav");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=220:duration=8", song}));
+    tools->panels.openFile = [&](QWidget*, const QString&, const QString&, FilePanels::Done done) {
+        done(song);
+    };
+    TimelineCanvas* canvas = editor->canvas();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->musicLaneRect().center().toPoint());
+    ASSERT_TRUE(tools->music());
+    EXPECT_EQ(header->musicButton()->label(), *tools->music());
+    QTest::mouseClick(header->crossfadeBox(), Qt::LeftButton);
+    EXPECT_FALSE(tools->crossfade());
+
+    // A source that went away: the render fails and the editor stays open as it was.
+    const QString moved = f.clips[2] + ".away";
+    ASSERT_TRUE(QFile::rename(f.clips[2], moved));
+    OverlayState& overlays = f.w.state().overlays();
+    chooseExport(header, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlays.timelineBusy(); }, 60000));
+    EXPECT_TRUE(f.w.toasts->shown.last().startsWith("Timeline export failed: "))
+        << f.w.toasts->shown.join(" | ").toStdString();
+    EXPECT_TRUE(overlays.showTimeline());
+    EXPECT_EQ(timeline.items().size(), 3);
+    EXPECT_TRUE(header->exportButton()->isEnabled());
+    ASSERT_TRUE(QFile::rename(moved, f.clips[2]));
+
+    chooseExport(header, 2);  // 1:1
+    ASSERT_TRUE(overlays.timelineBusy());
+    EXPECT_EQ(f.w.toasts->shown.last(), "Rendering timeline → 1:1…");
+    EXPECT_EQ(header->exportButton()->label(), "Exporting…");
+    EXPECT_FALSE(header->exportButton()->isEnabled());
+    const int toastsBefore = f.w.toasts->shown.size();
+    tools->exportSeq("9:16", {{f.clips[0], 0, 0}}, {});  // ignored while rendering
+    EXPECT_EQ(f.w.toasts->shown.size(), toastsBefore);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlays.timelineBusy(); }, 120000));
+    EXPECT_EQ(f.w.toasts->shown.last(), "✓ Timeline exported to the project")
+        << f.w.toasts->shown.join(" | ").toStdString();
+    EXPECT_FALSE(overlays.showTimeline());
+
+    QStringList rendered;
+    for (const QString& name : QDir(f.dir).entryList({"*.mp4"}, QDir::Files))
+        if (!QStringList({"a.mp4", "b.mp4", "c.mp4"}).contains(name)) rendered << name;
+    ASSERT_EQ(rendered.size(), 1) << rendered.join(", ").toStdString();
+    EXPECT_NEAR(probeDuration(QDir(f.dir).filePath(rendered.first())), 4.5, 0.15);
+    QSettings().clear();
+}
+
+TEST(TimelineExportWindow, GenerateAndAIEditOpenTheSheetAndTheNewClipLandsOnTheTimeline) {
+    EditorFixture f;
+    ASSERT_TRUE(f.makeClip("a.mp4", 3));
+    ASSERT_TRUE(f.makeClip("b.mp4", 2));
+    TimelineEditor* editor = f.open();
+    ASSERT_NE(editor, nullptr);
+    auto* run = editor->findChild<TimelineAIRun*>();
+    ASSERT_NE(run, nullptr);
+    run->frameFolder = f.dir + "/../frames";
+    QDir().mkpath(*run->frameFolder);
+    TimelineState& timeline = editor->state();
+
+    ASSERT_TRUE(editor->generateButton()->isVisible());
+    QTest::mouseClick(editor->generateButton(), Qt::LeftButton);
+    EXPECT_TRUE(run->showGen());
+    EXPECT_FALSE(run->editIndex());
+    run->cancel();
+
+    // AI edit of the selected second clip with the playhead inside it.
+    timeline.clickClip(1);
+    timeline.seek(4.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->aiEditButton()->isVisible(); }, 2000));
+    QTest::mouseClick(editor->aiEditButton(), Qt::LeftButton);
+    ASSERT_TRUE(run->showGen());
+    EXPECT_EQ(run->editIndex(), 1);
+    EXPECT_EQ(run->genFrames(), 32);
+    ASSERT_TRUE(run->genStart());
+    const QUuid replaced = timeline.items()[1].id;
+    run->setGenModel("wan_v2.1_1.3b_480p_q8p.ckpt");
+    run->setGenPrompt("the same street at night");
+    run->generate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run->generating(); }, 120000));
+    ASSERT_FALSE(run->genError()) << run->genError()->toStdString();
+    EXPECT_FALSE(run->showGen());
+    ASSERT_EQ(timeline.items().size(), 2);
+    EXPECT_NE(timeline.items()[1].id, replaced);
+    EXPECT_EQ(timeline.selected(), timeline.items()[1].id);
+    EXPECT_NE(timeline.items()[1].url, f.clips[1]);
+    EXPECT_TRUE(timeline.items()[1].url.startsWith(f.dir));
+    QSettings().clear();
+}
+
+}  // namespace
+}  // namespace kelmora
