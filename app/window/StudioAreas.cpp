@@ -24,6 +24,7 @@
 #include "app/tools/EngineToolsArea.h"
 #include "app/tools/ImageMenuToolsArea.h"
 #include "app/tools/ImageToolsUI.h"
+#include "app/video/VideoArea.h"
 
 namespace kelmora {
 
@@ -49,6 +50,7 @@ void registerStudioAreas(ViewRegistry& registry) {
     registerProductStudio(registry);
     registerLogoStudio(registry);
     registerAudio(registry);
+    registerVideo(registry);
     registerTimeline(registry);
     registerTimelineExport(registry);
 }

@@ -103,6 +103,17 @@ QCoro::Task<OptionalText> EngineVideoTools::upscaleVideo(QString project, QStrin
     }
 }
 
+QCoro::Task<OptionalText> EngineVideoTools::videoVoiceover(QJsonObject body) {
+    try {
+        co_await m_client.postLong(QStringLiteral("/api/video/voiceover"), std::move(body));
+        co_return std::nullopt;
+    } catch (const EngineError& e) {
+        co_return e.detail();
+    } catch (const EngineTransportError& e) {
+        co_return e.message();
+    }
+}
+
 QCoro::Task<OptionalText> EngineVideoTools::installRife() {
     return EngineToolCall::install(
         m_client, QStringLiteral("/api/video/rife/install"),

@@ -5,6 +5,7 @@
 // frame-interpolation (smoothing) tool. Every tool call waits on the long session until the
 // engine has written its file; none throws, each returns its result or a sentence for the user.
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,11 @@ public:
     // None on success.
     QCoro::Task<OptionalText> combineVideos(QString project, QStringList files, QString aspect);
     QCoro::Task<OptionalText> upscaleVideo(QString project, QString file, int height);
+    // Narrates a clip: the studio builds the whole body ("project", "file", "script", "voice",
+    // "captions", "engine" and, for ElevenLabs, "voice_id"). None once the engine has written the
+    // narrated clip, else the engine's detail, "Engine error (HTTP <code>)." or the transport
+    // failure's description.
+    QCoro::Task<OptionalText> videoVoiceover(QJsonObject body);
     QCoro::Task<OptionalText> installRife();
     QCoro::Task<bool> rifeInstalled();
 

@@ -28,7 +28,6 @@ void registerMediaRoutes(httplib::Server& server, EngineContext& ctx) {
     registerCivitaiRoutes(server, ctx);
     registerVideoRoutes(server, ctx);
     registerSequenceRoute(server, ctx);
-    registerClipGenerationRoute(server, ctx);
     registerImageToolRoutes(server, ctx);
     registerLogoRoutes(server, ctx);
 }

@@ -26,7 +26,6 @@ namespace standin {
 void registerCivitaiRoutes(httplib::Server& server, EngineContext& ctx);
 void registerVideoRoutes(httplib::Server& server, EngineContext& ctx);
 void registerSequenceRoute(httplib::Server& server, EngineContext& ctx);
-void registerClipGenerationRoute(httplib::Server& server, EngineContext& ctx);
 void registerImageToolRoutes(httplib::Server& server, EngineContext& ctx);
 void registerLogoRoutes(httplib::Server& server, EngineContext& ctx);
 

@@ -1,6 +1,7 @@
-// Video tools over ffmpeg on the project's own clips: reframe, burnt-in subtitles, combine and
-// upscale; cloud video (no internet here: a short clip drawn from the prompt); and the
-// smoothing tool, whose "install" only marks it installed.
+// Video tools over ffmpeg on the project's own clips: reframe, burnt-in subtitles, combine,
+// upscale and a spoken voiceover with the script as captions; local and cloud video (no models or
+// internet here: a short clip drawn from the prompt or the start image); and the smoothing tool,
+// whose "install" only marks it installed.
 #include <httplib.h>
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "audio/AudioRoutes.h"
 #include "core/PlaceholderImage.h"
 #include "core/RequestGuard.h"
 #include "kit/FileNaming.h"
@@ -140,6 +142,60 @@ QList<Cue> cuesFromName(const QString& file, double duration) {
     return cues;
 }
 
+// The voices a voiceover can be read with on the computer, as espeak-ng voices.
+std::optional<QString> localNarrator(const QString& name) {
+    static const QList<QPair<QString, QString>> voices = {
+        {"Samantha", "en-us+f3"}, {"Alex", "en-us+m3"},  {"Daniel", "en-gb+m3"},
+        {"Karen", "en-us+f4"},    {"Moira", "en-gb+f3"}, {"Tessa", "en-us+f2"},
+    };
+    for (const auto& [known, espeak] : voices)
+        if (known == name) return espeak;
+    return std::nullopt;
+}
+
+// The spoken words as caption lines of a few words each, shown while they are spoken.
+QList<Cue> cuesFromWords(const QList<audio::TimedWord>& words) {
+    QList<Cue> cues;
+    for (qsizetype i = 0; i < words.size(); i += 4) {
+        const auto chunk = words.mid(i, 4);
+        QStringList text;
+        for (const auto& w : chunk) text << w.word;
+        cues.append({chunk.first().start, std::max(chunk.last().end, chunk.first().start + 0.2),
+                     text.join(' ')});
+    }
+    return cues;
+}
+
+// Draws each cue's caption picture into `work` and adds it to `args` as the next input. False
+// when a picture cannot be written.
+bool addCaptionInputs(const QList<Cue>& cues, const QSize& frame, const QTemporaryDir& work,
+                      QStringList& args) {
+    for (qsizetype i = 0; i < cues.size(); ++i) {
+        const QString png = work.filePath(QStringLiteral("cue%1.png").arg(i));
+        if (!media::savePng(captionPicture(cues[i].text, frame), png)) return false;
+        args += {"-i", png};
+    }
+    return true;
+}
+
+// The overlay graph that shows each cue's picture (inputs from `firstInput` on) over the
+// picture of input 0, ending in [vout].
+QString captionGraph(const QList<Cue>& cues, int firstInput) {
+    QString graph;
+    QString last = QStringLiteral("0:v");
+    for (qsizetype i = 0; i < cues.size(); ++i) {
+        const QString out = QStringLiteral("v%1").arg(i);
+        graph += QStringLiteral("[%1][%2:v]overlay=0:0:enable='between(t,%3,%4)'[%5];")
+                     .arg(last)
+                     .arg(firstInput + i)
+                     .arg(cues[i].start, 0, 'f', 3)
+                     .arg(cues[i].end, 0, 'f', 3)
+                     .arg(out);
+        last = out;
+    }
+    return graph + QStringLiteral("[%1]format=yuv420p[vout]").arg(last);
+}
+
 struct CloudAsk {
     QString model, project, prompt, aspect;
     int duration = 0;
@@ -220,25 +276,9 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         QTemporaryDir work;
         if (!work.isValid()) return replyDetail(res, 500, QStringLiteral("No room to work."));
         QStringList args{"-i", clip->path};
-        QString graph;
-        QString last = QStringLiteral("0:v");
-        const QSize frame(clip->info.width, clip->info.height);
-        for (qsizetype i = 0; i < cues.size(); ++i) {
-            const QString png = work.filePath(QStringLiteral("cue%1.png").arg(i));
-            if (!media::savePng(captionPicture(cues[i].text, frame), png))
-                return replyDetail(res, 500, QStringLiteral("Cannot draw the captions."));
-            args += {"-i", png};
-            const QString out = QStringLiteral("v%1").arg(i);
-            graph += QStringLiteral("[%1][%2:v]overlay=0:0:enable='between(t,%3,%4)'[%5];")
-                         .arg(last)
-                         .arg(i + 1)
-                         .arg(cues[i].start, 0, 'f', 3)
-                         .arg(cues[i].end, 0, 'f', 3)
-                         .arg(out);
-            last = out;
-        }
-        graph += QStringLiteral("[%1]format=yuv420p[vout]").arg(last);
-        args += {"-filter_complex", graph, "-map", "[vout]", "-map", "0:a?"};
+        if (!addCaptionInputs(cues, QSize(clip->info.width, clip->info.height), work, args))
+            return replyDetail(res, 500, QStringLiteral("Cannot draw the captions."));
+        args += {"-filter_complex", captionGraph(cues, 1), "-map", "[vout]", "-map", "0:a?"};
         args += media::videoOutputArgs();
         args += {"-c:a", "aac"};
         if (auto error = media::renderInto(*dir, name, args, "Subtitles"))
@@ -341,6 +381,117 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         const QStringList args = filteredClipArgs(
             clip->path, QStringLiteral("scale=-2:%1:flags=lanczos,setsar=1").arg(height));
         if (auto error = media::renderInto(*dir, name, args, "Upscale"))
+            return replyDetail(res, 500, *error);
+        replyJson(res, QJsonObject{{"file", name}});
+    });
+
+    // A local video model's clip: the prompt's picture (or the start image) slowly zoomed, as
+    // long as the frames last at 16 frames a second.
+    server.Post("/api/generate/video", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        const auto body = jsonBody(req, res);
+        if (!body) return;
+        const QString model = body->req<QString>("model");
+        const QString project = body->req<QString>("project");
+        const QString prompt = body->req<QString>("prompt");
+        const int width = body->req<int>("width");
+        const int height = body->req<int>("height");
+        const int frames = body->req<int>("frames");
+        const std::optional<QString> imagePath = body->opt<QString>("image_path");
+        if (!promptFits(prompt, res)) return;
+        if (model.trimmed().isEmpty())
+            return replyDetail(res, 422, QStringLiteral("Choose a video model."));
+        if (width < 64 || width > 2048 || height < 64 || height > 2048)
+            return replyDetail(res, 422, QStringLiteral("Width and height must be 64 to 2048."));
+        if (frames < 1 || frames > 241)
+            return replyDetail(res, 422, QStringLiteral("Frames must be 1 to 241."));
+        if (prompt.trimmed().isEmpty() && !imagePath)
+            return replyDetail(res, 422, QStringLiteral("Describe the video to make."));
+        std::optional<QString> startFile;
+        if (imagePath && !(startFile = handedFile(ctx, *imagePath)))
+            return replyDetail(
+                res, 403, QStringLiteral("The start image is not in a folder the engine reads."));
+        QImage still;
+        if (startFile) {
+            if (!still.load(*startFile))
+                return replyDetail(res, 422, QStringLiteral("Cannot read the start image."));
+        } else {
+            const qint64 seed = qint64(QRandomGenerator::global()->generate());
+            still = PlaceholderImage::draw(prompt, seed, width, height);
+        }
+        const auto dir = outputDir(ctx, project, res);
+        if (!dir) return;
+        QTemporaryDir work;
+        const QString png = work.filePath("still.png");
+        if (!work.isValid() || !media::savePng(still, png))
+            return replyDetail(res, 500, QStringLiteral("Cannot draw the video."));
+        QString modelTag = QFileInfo(model).completeBaseName();
+        modelTag.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), "-");
+        const QString name =
+            media::freshName(QString(), QStringLiteral("video_%1").arg(modelTag.left(40)), "mp4");
+        const QStringList args = media::stillClipArgs(png, QStringLiteral("zoom_in"),
+                                                      QSize(even(width), even(height)),
+                                                      std::max(0.25, frames / 16.0));
+        if (auto error = media::renderInto(*dir, name, args, "Video"))
+            return replyDetail(res, 500, *error);
+        replyJson(res, QJsonObject{{"file", name}});
+    });
+
+    server.Post("/api/video/voiceover", [&ctx](const httplib::Request& req,
+                                               httplib::Response& res) {
+        const auto body = jsonBody(req, res);
+        if (!body) return;
+        const QString project = body->req<QString>("project");
+        const QString file = body->req<QString>("file");
+        const QString script = body->req<QString>("script");
+        const QString voice = body->req<QString>("voice");
+        const bool captions = body->req<bool>("captions");
+        const QString engine = body->req<QString>("engine");
+        const auto voiceId = body->opt<QString>("voice_id");
+        if (!promptFits(script, res)) return;
+        const QStringList words = audio::splitWords(script);
+        if (words.isEmpty()) return replyDetail(res, 422, QStringLiteral("Write a script first."));
+
+        std::optional<QString> narrator;
+        if (engine == QLatin1String("local")) {
+            narrator = localNarrator(voice);
+            if (!narrator)
+                return replyDetail(res, 422, QStringLiteral("Unknown voice: %1").arg(voice));
+        } else if (engine == QLatin1String("elevenlabs")) {
+            if (!audio::cloudKeySet(ctx, "elevenlabs"))
+                return replyDetail(res, 400, QStringLiteral("No ElevenLabs API key is set."));
+            narrator = audio::elevenLabsVoice(voiceId.value_or(QString()));
+            if (!narrator)
+                return replyDetail(res, 422, QStringLiteral("Unknown ElevenLabs voice."));
+        } else {
+            return replyDetail(res, 422, QStringLiteral("Unknown speech engine: %1").arg(engine));
+        }
+        const auto clip = inputClip(ctx, project, file, res);
+        if (!clip) return;
+        const auto dir = outputDir(ctx, project, res);
+        if (!dir) return;
+
+        QTemporaryDir work;
+        if (!work.isValid()) return replyDetail(res, 500, QStringLiteral("No room to work."));
+        const QString speech = work.filePath("speech.wav");
+        const auto spoken = audio::speak({{*narrator, 1.0, words}}, speech);
+        if (const auto* error = std::get_if<QString>(&spoken)) return replyDetail(res, 500, *error);
+        const auto& transcript = std::get<audio::Transcript>(spoken);
+
+        // The clip keeps its length; its own sound goes on under the narration.
+        QStringList args{"-i", clip->path, "-i", speech};
+        const QList<Cue> cues = captions ? cuesFromWords(transcript.words) : QList<Cue>{};
+        if (!addCaptionInputs(cues, QSize(clip->info.width, clip->info.height), work, args))
+            return replyDetail(res, 500, QStringLiteral("Cannot draw the captions."));
+        QString graph = captionGraph(cues, 2) + ";";
+        if (clip->info.hasAudio)
+            graph += QStringLiteral("[0:a][1:a]amix=inputs=2:duration=first:normalize=0[aout]");
+        else
+            graph += QStringLiteral("[1:a]apad[aout]");
+        args += {"-filter_complex", graph, "-map", "[vout]", "-map", "[aout]", "-c:a", "aac"};
+        args += {"-t", QString::number(std::max(0.1, clip->info.duration), 'f', 3)};
+        args += media::videoOutputArgs();
+        const QString name = media::freshName(file, "voiceover", "mp4");
+        if (auto error = media::renderInto(*dir, name, args, "Voiceover"))
             return replyDetail(res, 500, *error);
         replyJson(res, QJsonObject{{"file", name}});
     });

@@ -414,6 +414,8 @@ QList<Board> boards(const QString& scratchDir) {
     all += productBoards(scratchDir);
     all += logoBoards(scratchDir);
     all += audioBoards(scratchDir);
+    all += videoBoards(scratchDir);
+    all += videoToolsBoards(scratchDir);
     all += timelineBoards(scratchDir);
     all += timelineExportBoards(scratchDir);
     return all;

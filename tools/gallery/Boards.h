@@ -61,7 +61,11 @@ QList<Board> productBoards(const QString& scratchDir);
 QList<Board> logoBoards(const QString& scratchDir);
 // The audio studio in the whole window (AudioBoards.cpp).
 QList<Board> audioBoards(const QString& scratchDir);
+// The video studio and its settings panel in the whole window (VideoBoards.cpp).
+QList<Board> videoBoards(const QString& scratchDir);
 
+// The video studio's clip tools: the voiceover sheet (VideoToolsBoards.cpp).
+QList<Board> videoToolsBoards(const QString& scratchDir);
 // The timeline editor's header, music row, brand kit and AI clip sheets
 // (TimelineExportBoards.cpp).
 QList<Board> timelineExportBoards(const QString& scratchDir);

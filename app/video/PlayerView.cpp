@@ -1,0 +1,165 @@
+#include "PlayerView.h"
+
+#include <QAudioOutput>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <QPainter>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include "app/design/DT.h"
+#include "app/design/SymbolButton.h"
+#include "app/design/Typography.h"
+
+namespace kelmora {
+
+namespace {
+
+QString clock(qint64 ms) {
+    const qint64 s = ms / 1000;
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Paints the player's last frame to fill itself, cropped at the edges.
+class PlayerScreen : public QWidget {
+public:
+    explicit PlayerScreen(PlayerView* view) : QWidget(view), m_view(view) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        const QImage& frame = m_view->frame();
+        if (frame.isNull()) return;
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF fill = QSizeF(frame.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+        const QRectF target((width() - fill.width()) / 2, (height() - fill.height()) / 2,
+                            fill.width(), fill.height());
+        p.drawImage(target, frame);
+    }
+
+private:
+    PlayerView* m_view;
+};
+
+}  // namespace
+
+PlayerView::PlayerView(const QString& path, bool controls, bool autoplay, QWidget* parent)
+    : QWidget(parent), m_path(path), m_controls(controls), m_autoplay(autoplay) {
+    setObjectName(QStringLiteral("playerView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_screen = new PlayerScreen(this);
+    m_screen->setObjectName(QStringLiteral("playerScreen"));
+    m_screen->setAttribute(Qt::WA_TransparentForMouseEvents, !controls);
+    column->addWidget(m_screen, 1);
+    m_sink = new QVideoSink(this);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        const QImage image = frame.toImage();
+        if (image.isNull()) return;
+        m_frame = image;
+        m_screen->update();
+    });
+    if (controls) {
+        m_bar = new QWidget(this);
+        m_bar->setObjectName(QStringLiteral("playerControls"));
+        auto* row = new QHBoxLayout(m_bar);
+        row->setContentsMargins(12, 6, 12, 6);
+        row->setSpacing(10);
+        m_play = new SymbolButton(QStringLiteral("play.fill"), 14, DT::text, m_bar);
+        m_play->setToolTip(QStringLiteral("Play"));
+        row->addWidget(m_play);
+        m_position = new QSlider(Qt::Horizontal, m_bar);
+        m_position->setObjectName(QStringLiteral("playerPosition"));
+        row->addWidget(m_position, 1);
+        m_time = new QLabel(m_bar);
+        m_time->setFont(Typography::font(TextStyle::caption));
+        m_time->setStyleSheet(QStringLiteral("color: %1;").arg(DT::textDim.name(QColor::HexArgb)));
+        row->addWidget(m_time);
+        column->addWidget(m_bar);
+        connect(m_play, &QAbstractButton::clicked, this, [this] {
+            if (!m_player) return;
+            if (m_player->playbackState() == QMediaPlayer::PlayingState)
+                m_player->pause();
+            else
+                m_player->play();
+        });
+        connect(m_position, &QSlider::sliderMoved, this, [this](int ms) {
+            if (m_player) m_player->setPosition(ms);
+        });
+    }
+    makePlayer();
+}
+
+PlayerView::~PlayerView() {
+    if (m_player) m_player->stop();
+}
+
+void PlayerView::setPath(const QString& path) {
+    if (m_player && m_player->source() == QUrl::fromLocalFile(path)) return;
+    m_path = path;
+    makePlayer();
+}
+
+void PlayerView::makePlayer() {
+    if (m_player) {
+        m_player->disconnect(this);
+        m_player->stop();
+        m_player->deleteLater();
+    }
+    m_player = new QMediaPlayer(this);
+    // Tiles stay silent; the sheet plays the clip's sound.
+    if (m_controls) {
+        m_audio = new QAudioOutput(m_player);
+        m_player->setAudioOutput(m_audio);
+    } else {
+        m_audio = nullptr;
+    }
+    m_player->setVideoOutput(m_sink);
+    QMediaPlayer* player = m_player;
+    connect(player, &QMediaPlayer::mediaStatusChanged, this,
+            [this, player](QMediaPlayer::MediaStatus status) {
+                if (player != m_player) return;
+                if (status == QMediaPlayer::EndOfMedia) emit finished();
+                // A still view shows the clip's first picture.
+                if (status == QMediaPlayer::LoadedMedia && !m_autoplay &&
+                    player->playbackState() == QMediaPlayer::StoppedState)
+                    player->pause();
+            });
+    if (m_controls) {
+        connect(player, &QMediaPlayer::playbackStateChanged, this, &PlayerView::syncControls);
+        connect(player, &QMediaPlayer::durationChanged, this, &PlayerView::syncControls);
+        connect(player, &QMediaPlayer::positionChanged, this, &PlayerView::syncControls);
+    }
+    player->setSource(QUrl::fromLocalFile(m_path));
+    if (m_autoplay) player->play();
+    syncControls();
+}
+
+void PlayerView::syncControls() {
+    if (!m_controls || !m_player) return;
+    const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
+    m_play->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
+    m_play->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    if (!m_position->isSliderDown()) {
+        m_position->setRange(0, int(m_player->duration()));
+        m_position->setValue(int(m_player->position()));
+    }
+    m_time->setText(clock(m_player->position()) + QStringLiteral(" / ") +
+                    clock(m_player->duration()));
+}
+
+
+MenulessPlayerView::MenulessPlayerView(const QString& path, QWidget* parent)
+    : PlayerView(path, false, false, parent) {
+    setObjectName(QStringLiteral("menulessPlayerView"));
+    // No menu here: the context click goes on to the tile.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    screen()->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+}  // namespace kelmora

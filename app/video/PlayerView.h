@@ -1,0 +1,80 @@
+#pragma once
+// The video surfaces of the video studio: a clip's picture through Qt Multimedia (a
+// QMediaPlayer into a QVideoSink, painted here), filling the view while keeping its aspect
+// (cropped at the edges, never letterboxed). Painting the frames ourselves, rather than through
+// QVideoWidget's native child window, lets a tile clip the picture to its rounded corners and
+// scroll with the gallery. A view without
+// controls is silent and still (the clip tiles); one with controls shows play/pause and a
+// position slider under the picture (the player sheet). The player is replaced only when the
+// view is given another file; the same file keeps it, its position and its play state.
+//
+// MenulessPlayerView is the tiles' variant: it has no context menu of its own, so a right click
+// reaches the tile and opens the clip menu.
+
+#include <QString>
+#include <QImage>
+#include <QUrl>
+#include <QWidget>
+
+class QAudioOutput;
+class QLabel;
+class QMediaPlayer;
+class QSlider;
+class QVideoSink;
+
+namespace kelmora {
+
+class SymbolButton;
+
+class PlayerView : public QWidget {
+    Q_OBJECT
+public:
+    PlayerView(const QString& path, bool controls, bool autoplay, QWidget* parent = nullptr);
+    ~PlayerView() override;
+
+    QString path() const { return m_path; }
+    bool controls() const { return m_controls; }
+    bool autoplay() const { return m_autoplay; }
+    // Shows another file; the same file changes nothing. A new player starts at once only when
+    // the view autoplays.
+    void setPath(const QString& path);
+
+    QMediaPlayer* player() const { return m_player; }
+    // The area the picture is painted in (above the controls).
+    QWidget* screen() const { return m_screen; }
+    // The picture last shown; null before the first frame.
+    const QImage& frame() const { return m_frame; }
+    SymbolButton* playButton() const { return m_play; }
+    QSlider* positionSlider() const { return m_position; }
+
+signals:
+    // The player reached the clip's end.
+    void finished();
+
+
+private:
+    void makePlayer();
+    void syncControls();
+
+    QString m_path;
+    bool m_controls;
+    bool m_autoplay;
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_audio = nullptr;
+    QVideoSink* m_sink = nullptr;
+    QWidget* m_screen = nullptr;
+    QImage m_frame;
+    QWidget* m_bar = nullptr;
+    SymbolButton* m_play = nullptr;
+    QSlider* m_position = nullptr;
+    QLabel* m_time = nullptr;
+};
+
+// A tile's player: silent, still, and without a context menu of its own.
+class MenulessPlayerView : public PlayerView {
+    Q_OBJECT
+public:
+    explicit MenulessPlayerView(const QString& path, QWidget* parent = nullptr);
+};
+
+}  // namespace kelmora

@@ -1,0 +1,52 @@
+#pragma once
+// One clip of the video studio's gallery: the clip's still picture (a silent player, made only
+// while the tile is in view), the "NEW" badge of the newest clip, and in select mode the pick
+// circle with the clip's pick number. A click plays the clip or, in select mode, picks it; a
+// right click asks for the clip menu.
+
+#include <QAbstractButton>
+#include <QString>
+
+namespace kelmora {
+
+class MenulessPlayerView;
+class VideoStudio;
+
+class VideoClipTile : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int tileHeight = 150;
+    static constexpr qreal radius = 14;
+
+    VideoClipTile(VideoStudio& studio, const QString& path, bool newest, QWidget* parent = nullptr);
+
+    QString path() const { return m_path; }
+    bool newest() const { return m_newest; }
+    // Whether the NEW badge shows (the newest clip outside select mode).
+    bool showsBadge() const;
+    // Makes the tile's player while the tile is in view and drops it when it leaves.
+    void setLive(bool live);
+    MenulessPlayerView* player() const { return m_player; }
+
+    QSize sizeHint() const override { return {300, tileHeight}; }
+
+signals:
+    void menuRequested(const QString& path, const QPoint& globalPos);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void contextMenuEvent(QContextMenuEvent*) override;
+
+private:
+    void clickTile();
+
+    VideoStudio& m_studio;
+    QString m_path;
+    bool m_newest;
+    MenulessPlayerView* m_player = nullptr;
+    // Paints the badge, the pick marks and the border above the player.
+    QWidget* m_face = nullptr;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,139 @@
+#pragma once
+// The bar at the bottom of the video studio: the status line above a rounded glass row of the
+// start image (and, in the cloud, the last frame), the prompt, the provider, the provider's
+// model, the motion or aspect control, the provider's own settings, and Generate — or, while a
+// studio job runs, a progress indicator with the elapsed time and, for the studio's own
+// generation, the stop button. It keeps nothing of its own: everything it shows is the studio's
+// state, redrawn on every change. On a narrow window the settings move to a row of their own
+// under the prompt.
+
+#include <QElapsedTimer>
+#include <QString>
+#include <functional>
+
+#include <QWidget>
+
+class QButtonGroup;
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QSlider;
+class QSpinBox;
+class QTimer;
+class QVBoxLayout;
+
+namespace kelmora {
+
+class AudioCapsuleButton;
+class AudioLinkButton;
+class AudioMenuButton;
+class GlassSurface;
+class GlassTabs;
+class PhyllotaxisSpinner;
+class SymbolButton;
+class SymbolView;
+class VideoStudio;
+
+class VideoGenerationBar : public QWidget {
+    Q_OBJECT
+public:
+    // Asks the user for one image and hands its path on (never called when cancelled).
+    using ImagePicker = std::function<void(QWidget* parent, std::function<void(QString)> use)>;
+
+    VideoGenerationBar(VideoStudio& studio, QWidget* parent = nullptr);
+    void setImagePicker(ImagePicker picker) { m_pickImage = std::move(picker); }
+
+    // Parts tests and the gallery reach.
+    QLabel* statusLabel() const { return m_status; }
+    GlassSurface* glass() const { return m_glass; }
+    QLineEdit* promptField() const { return m_prompt; }
+    GlassTabs* providerTabs() const { return m_provider; }
+    AudioMenuButton* localModelPicker() const { return m_localModel; }
+    AudioMenuButton* cloudModelPicker() const { return m_cloudModel; }
+    QLabel* falKeyLabel() const { return m_falKey; }
+    QWidget* motionControl() const { return m_motionBox; }
+    QSlider* motionSlider() const { return m_motion; }
+    QWidget* aspectControl() const { return m_aspectBox; }
+    SymbolButton* aspectButton(const QString& value) const;
+    QWidget* localSettings() const { return m_local; }
+    QWidget* cloudSettings() const { return m_cloud; }
+    QSpinBox* lengthStepper() const { return m_frames; }
+    QLabel* lengthText() const { return m_seconds; }
+    QCheckBox* smoothBox() const { return m_smooth; }
+    AudioLinkButton* smoothingButton() const { return m_rife; }
+    QSpinBox* durationStepper() const { return m_duration; }
+    GlassTabs* resolutionTabs() const { return m_res; }
+    SymbolButton* startImageButton() const { return m_startPick; }
+    QWidget* startThumb() const { return m_startThumb; }
+    QWidget* tailSlot() const { return m_tailSlot; }
+    SymbolButton* tailImageButton() const { return m_tailPick; }
+    QWidget* tailThumb() const { return m_tailThumb; }
+    SymbolButton* startRemoveButton() const { return m_startRemove; }
+    SymbolButton* tailRemoveButton() const { return m_tailRemove; }
+    AudioCapsuleButton* generateButton() const { return m_generate; }
+    AudioCapsuleButton* stopButton() const { return m_stop; }
+    PhyllotaxisSpinner* spinner() const { return m_spinner; }
+    QLabel* elapsedLabel() const { return m_elapsed; }
+    // Whether the settings sit on a row of their own.
+    bool settingsBelow() const { return m_below; }
+    void settle();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void build();
+    void sync();
+    void syncModels();
+    void placeSettings();
+    QWidget* makeThumb(bool tail, QLabel*& image, SymbolButton*& remove);
+
+    VideoStudio& m_studio;
+    ImagePicker m_pickImage;
+    QLabel* m_status = nullptr;
+    GlassSurface* m_glass = nullptr;
+    QHBoxLayout* m_row = nullptr;
+    QWidget* m_settings = nullptr;
+    QWidget* m_settingsRow = nullptr;
+    QHBoxLayout* m_settingsRowLayout = nullptr;
+    bool m_below = false;
+
+    SymbolButton* m_startPick = nullptr;
+    QWidget* m_startThumb = nullptr;
+    QLabel* m_startImage = nullptr;
+    SymbolButton* m_startRemove = nullptr;
+    QWidget* m_tailSlot = nullptr;
+    SymbolButton* m_tailPick = nullptr;
+    QWidget* m_tailThumb = nullptr;
+    QLabel* m_tailImage = nullptr;
+    SymbolButton* m_tailRemove = nullptr;
+    QLineEdit* m_prompt = nullptr;
+    GlassTabs* m_provider = nullptr;
+    AudioMenuButton* m_localModel = nullptr;
+    QLabel* m_falKey = nullptr;
+    AudioMenuButton* m_cloudModel = nullptr;
+    QWidget* m_motionBox = nullptr;
+    QSlider* m_motion = nullptr;
+    QWidget* m_aspectBox = nullptr;
+    QButtonGroup* m_aspect = nullptr;
+    QWidget* m_local = nullptr;
+    QSpinBox* m_frames = nullptr;
+    QLabel* m_seconds = nullptr;
+    QCheckBox* m_smooth = nullptr;
+    AudioLinkButton* m_rife = nullptr;
+    QWidget* m_cloud = nullptr;
+    QSpinBox* m_duration = nullptr;
+    QLabel* m_durationText = nullptr;
+    GlassTabs* m_res = nullptr;
+    AudioCapsuleButton* m_generate = nullptr;
+    PhyllotaxisSpinner* m_spinner = nullptr;
+    QLabel* m_elapsed = nullptr;
+    AudioCapsuleButton* m_stop = nullptr;
+    QTimer* m_tick = nullptr;
+    QElapsedTimer m_busyFor;
+    bool m_wasBusy = false;
+    QString m_shownStart, m_shownTail;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,410 @@
+#include "VideoStudio.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSettings>
+
+#include "VideoSettings.h"
+#include "engine/core/EngineClient.h"
+#include "engine/media/EngineVideoTools.h"
+#include "kit/ProjectFolder.h"
+
+namespace kelmora {
+
+// One generation: stopping it marks it cancelled, and its reply, whenever it comes, then
+// changes nothing.
+struct VideoGenerationRun {
+    bool cancelled = false;
+};
+
+namespace {
+
+QString orUnknown(const std::optional<QString>& error) {
+    return error && !error->isEmpty() ? *error : QStringLiteral("unknown");
+}
+
+}  // namespace
+
+VideoStudio::VideoStudio(EngineClient& engine, std::function<QString()> project, QObject* parent)
+    : QObject(parent),
+      m_engine(engine),
+      m_tools(std::make_shared<EngineVideoTools>(engine)),
+      m_project(std::move(project)),
+      m_trash([](const QString& path) { return QFile::moveToTrash(path); }) {
+    connect(&VideoSettings::instance(), &VideoSettings::changed, this, &VideoStudio::changed);
+    connect(&engine, &EngineClient::dtModelsChanged, this, &VideoStudio::changed);
+    connect(&engine, &EngineClient::cloudFalChanged, this, &VideoStudio::changed);
+    connect(&engine, &EngineClient::onlineChanged, this, &VideoStudio::changed);
+}
+
+VideoStudio::~VideoStudio() {
+    if (m_run) m_run->cancelled = true;
+}
+
+std::optional<QString> VideoStudio::projectFolder() const {
+    return ProjectFolder::current(project());
+}
+
+QList<DTModel> VideoStudio::videoModels() const { return m_tools->videoModels(); }
+
+bool VideoStudio::hasAnyModel() const { return !videoModels().isEmpty() || m_engine.cloudFal(); }
+
+// ---- persisted settings ----------------------------------------------------------------------
+
+int VideoStudio::frames() const { return VideoSettings::value(VideoSettings::frames, 49).toInt(); }
+void VideoStudio::setFrames(int frames) { VideoSettings::set(VideoSettings::frames, frames); }
+bool VideoStudio::smooth() const { return VideoSettings::value(VideoSettings::smooth, true).toBool(); }
+void VideoStudio::setSmooth(bool on) { VideoSettings::set(VideoSettings::smooth, on); }
+int VideoStudio::cloudDur() const { return VideoSettings::value(VideoSettings::cloudDur, 5).toInt(); }
+void VideoStudio::setCloudDur(int seconds) { VideoSettings::set(VideoSettings::cloudDur, seconds); }
+QString VideoStudio::cloudRes() const {
+    return VideoSettings::value(VideoSettings::cloudRes, u"720p"_qs).toString();
+}
+void VideoStudio::setCloudRes(const QString& res) { VideoSettings::set(VideoSettings::cloudRes, res); }
+QString VideoStudio::aspect() const {
+    return VideoSettings::value(VideoSettings::aspect, u"land"_qs).toString();
+}
+void VideoStudio::setAspect(const QString& aspect) { VideoSettings::set(VideoSettings::aspect, aspect); }
+QString VideoStudio::modelCkpt() const {
+    return VideoSettings::value(VideoSettings::model, QString()).toString();
+}
+void VideoStudio::setModelCkpt(const QString& ckpt) { VideoSettings::set(VideoSettings::model, ckpt); }
+int VideoStudio::vidSteps() const { return VideoSettings::value(VideoSettings::steps, 0).toInt(); }
+double VideoStudio::vidGuidance() const {
+    return VideoSettings::value(VideoSettings::guidance, 5.0).toDouble();
+}
+QString VideoStudio::provider() const {
+    return VideoSettings::value(VideoSettings::provider, u"local"_qs).toString();
+}
+void VideoStudio::setProvider(const QString& provider) {
+    VideoSettings::set(VideoSettings::provider, provider);
+}
+QString VideoStudio::cloudModel() const {
+    return VideoSettings::value(VideoSettings::cloudModel, VideoRules::defaultCloudModel).toString();
+}
+
+void VideoStudio::setCloudModel(const QString& id) {
+    if (id == cloudModel()) return;
+    VideoSettings::set(VideoSettings::cloudModel, id);
+    if (m_tailImage && !VideoRules::keepsLastFrame(id)) {
+        m_tailImage.reset();
+        setStatus(u"Last-frame keyframe removed — only Kling supports first→last."_qs);
+    }
+}
+
+// ---- transient state -------------------------------------------------------------------------
+
+void VideoStudio::setPrompt(const QString& prompt) {
+    if (m_prompt == prompt) return;
+    m_prompt = prompt;
+    emit changed();
+}
+
+void VideoStudio::setStatus(const QString& text) {
+    m_status = text;
+    emit changed();
+}
+
+void VideoStudio::setMotion(double motion) {
+    if (m_motion == motion) return;
+    m_motion = motion;
+    emit changed();
+}
+
+// ---- clip library ----------------------------------------------------------------------------
+
+void VideoStudio::reload() {
+    const std::optional<QString> folder = projectFolder();
+    const QStringList clips = folder ? VideoRules::list(*folder) : QStringList{};
+    if (clips == m_videos) return;
+    m_videos = clips;
+    emit videosChanged();
+    emit changed();
+}
+
+bool VideoStudio::deleteVideo(const QString& path) {
+    if (m_playing == path) setPlaying(std::nullopt);
+    const QString name = QFileInfo(path).fileName();
+    bool moved = false;
+    // Only a clip of the current project folder is ever moved.
+    if (const std::optional<QString> folder = projectFolder()) {
+        if (const std::optional<QString> file = ProjectFolder::file(*folder, name);
+            file && VideoRules::isClip(name) && QFileInfo(*file).isFile())
+            moved = m_trash(*file);
+    }
+    if (moved && m_selected.removeAll(name) > 0) emit selectionChanged();
+    reload();
+    return moved;
+}
+
+void VideoStudio::setPlaying(const std::optional<QString>& path) {
+    if (m_playing == path) return;
+    m_playing = path;
+    emit playingChanged();
+    emit changed();
+}
+
+void VideoStudio::setSelecting(bool on) {
+    if (m_selecting == on) return;
+    m_selecting = on;
+    if (!on) m_selected.clear();
+    emit selectionChanged();
+    emit changed();
+}
+
+void VideoStudio::togglePick(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (!m_selected.removeOne(name)) m_selected.append(name);
+    emit selectionChanged();
+    emit changed();
+}
+
+std::optional<int> VideoStudio::pickNumber(const QString& path) const {
+    const qsizetype at = m_selected.indexOf(QFileInfo(path).fileName());
+    if (at < 0) return std::nullopt;
+    return int(at) + 1;
+}
+
+QStringList VideoStudio::selectedPaths() const {
+    QStringList out;
+    for (const QString& name : m_selected)
+        for (const QString& path : m_videos)
+            if (QFileInfo(path).fileName() == name) {
+                out.append(path);
+                break;
+            }
+    return out;
+}
+
+void VideoStudio::openTimeline(const QStringList& initial) {
+    if (m_openTimeline) m_openTimeline(m_videos, initial);
+}
+
+// ---- start image and last frame --------------------------------------------------------------
+
+void VideoStudio::applyStartImage(const QString& path) {
+    if (provider() != QLatin1String("cloud") && !VideoRules::isImageToVideo(modelCkpt())) {
+        const std::optional<QString> i2v = VideoRules::firstImageToVideo(videoModels());
+        if (!i2v) {
+            setStatus(u"No image-to-video model installed — get a TI2V/I2V model in Models, or "
+                      "switch to a cloud provider."_qs);
+            return;
+        }
+        setModelCkpt(*i2v);
+    }
+    m_startImage = path;
+    setStatus(u"Start frame set — describe the motion, then Generate."_qs);
+}
+
+void VideoStudio::clearStartImage() {
+    m_startImage.reset();
+    m_tailImage.reset();
+    emit changed();
+}
+
+void VideoStudio::applyTailImage(const QString& path) {
+    m_tailImage = path;
+    // The switch keeps the last frame: the new model is always a Kling one.
+    const QString model = VideoRules::modelForLastFrame(cloudModel());
+    if (model != cloudModel()) VideoSettings::set(VideoSettings::cloudModel, model);
+    emit changed();
+}
+
+void VideoStudio::clearTailImage() {
+    m_tailImage.reset();
+    emit changed();
+}
+
+void VideoStudio::consumePendingStart() {
+    QSettings settings;
+    const QString path = settings.value(VideoSettings::pendingStart).toString();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    settings.remove(VideoSettings::pendingStart);
+    applyStartImage(path);
+}
+
+// ---- generation ------------------------------------------------------------------------------
+
+bool VideoStudio::canGenerate() const {
+    if (m_busy || VideoRules::trimmedPrompt(m_prompt).isEmpty()) return false;
+    return provider() == QLatin1String("cloud") ? !cloudModel().isEmpty() : !modelCkpt().isEmpty();
+}
+
+void VideoStudio::generate() {
+    if (!canGenerate()) return;
+    if (!m_engine.online()) {
+        setStatus(u"Engine is offline — start it from Preferences."_qs);
+        return;
+    }
+    auto run = std::make_shared<VideoGenerationRun>();
+    const QString prompt = VideoRules::trimmedPrompt(m_prompt);
+    if (provider() == QLatin1String("cloud")) {
+        if (!m_engine.cloudFal()) {
+            setStatus(u"Add your fal key in Preferences → Cloud Video & Voice to generate in the "
+                      "cloud."_qs);
+            return;
+        }
+        VideoRules::CloudRequest r{cloudModel(), project(),  prompt, cloudAspect(), cloudRes(),
+                                   cloudDur(),   m_startImage, m_tailImage};
+        m_busy = true;
+        m_run = run;
+        setStatus(u"Generating on the cloud ("_qs + cloudLabel() + u")… "_qs + cloudRes() +
+                  u", usually under a minute."_qs);
+        runCloud(run, std::move(r));
+        return;
+    }
+    VideoRules::LocalRequest r;
+    r.model = modelCkpt();
+    r.project = project();
+    r.prompt = prompt;
+    r.aspect = aspect();
+    r.frames = frames();
+    r.guidance = vidGuidance();
+    r.smooth = smooth();
+    r.steps = vidSteps();
+    r.imagePath = m_startImage;
+    r.motion = m_motion;
+    m_busy = true;
+    m_run = run;
+    setStatus(m_startImage
+                  ? u"Animating your image… (image-to-video, a few minutes)"_qs
+                  : u"Generating video… this can take a few minutes on this computer. You can "
+                    "keep working."_qs);
+    runLocal(run, VideoRules::localBody(r));
+}
+
+QCoro::Task<> VideoStudio::runLocal(std::shared_ptr<VideoGenerationRun> run, QJsonObject body) {
+    const QPointer<VideoStudio> self(this);
+    EngineClient& engine = m_engine;
+    std::optional<QString> error;
+    try {
+        // The long session: a local clip takes minutes, and the engine answers when it is done.
+        co_await engine.postLong(u"/api/generate/video"_qs, std::move(body));
+    } catch (const EngineError& e) {
+        error = e.detail();
+    } catch (const EngineTransportError& e) {
+        error = e.message();
+    }
+    if (!self || run->cancelled) co_return;
+    finishRun(run, error ? u"Video failed: "_qs + orUnknown(error) : u"✓ Clip ready"_qs, !error);
+}
+
+QCoro::Task<> VideoStudio::runCloud(std::shared_ptr<VideoGenerationRun> run,
+                                    VideoRules::CloudRequest r) {
+    const QPointer<VideoStudio> self(this);
+    const std::shared_ptr<EngineVideoTools> tools = m_tools;
+    const FileResult result = co_await tools->generateVideoCloud(
+        r.model, r.project, r.prompt, r.imagePath, r.tailImagePath, r.aspect, r.duration,
+        r.resolution);
+    if (!self || run->cancelled) co_return;
+    finishRun(run,
+              result.file ? u"✓ Cloud clip ready (HD)"_qs
+                          : u"Cloud video failed: "_qs + orUnknown(result.error),
+              bool(result.file));
+}
+
+void VideoStudio::finishRun(const std::shared_ptr<VideoGenerationRun>& run, const QString& status,
+                            bool reloadAfter) {
+    if (m_run == run) m_run.reset();
+    m_busy = false;
+    setStatus(status);
+    if (reloadAfter) reload();
+}
+
+void VideoStudio::cancelGenerate() {
+    // Only the studio's own generation is stopped; a clip tool runs on to its reply.
+    if (!m_run) return;
+    m_run->cancelled = true;
+    m_run.reset();
+    m_busy = false;
+    setStatus(u"Cancelled."_qs);
+    m_engine.cancelGeneration();
+}
+
+void VideoStudio::installRife() {
+    if (m_rifeReady) return;
+    runInstallRife();
+}
+
+QCoro::Task<> VideoStudio::runInstallRife() {
+    const QPointer<VideoStudio> self(this);
+    const int visit = m_visit;
+    const std::shared_ptr<EngineVideoTools> tools = m_tools;
+    setStatus(u"Downloading AI smoothing (RIFE, ~36 MB, one time)…"_qs);
+    const OptionalText error = co_await tools->installRife();
+    if (!self || visit != m_visit) co_return;
+    if (error) {
+        setStatus(*error);
+        co_return;
+    }
+    m_rifeReady = true;
+    setStatus(u"✓ AI smoothing on — clips now use RIFE interpolation"_qs);
+}
+
+// ---- jobs of the clip tools ------------------------------------------------------------------
+
+bool VideoStudio::beginJob(const QString& running) {
+    if (m_busy) return false;
+    m_busy = true;
+    setStatus(running);
+    return true;
+}
+
+void VideoStudio::endJob(const QString& status, bool reloadAfter) {
+    m_busy = false;
+    setStatus(status);
+    if (reloadAfter) reload();
+}
+
+// ---- visits ----------------------------------------------------------------------------------
+
+void VideoStudio::appear() {
+    reload();
+    if (modelCkpt().isEmpty()) {
+        const QString ckpt = VideoRules::defaultModel(videoModels());
+        if (!ckpt.isEmpty()) setModelCkpt(ckpt);
+    }
+    consumePendingStart();
+    appearTask();
+}
+
+QCoro::Task<> VideoStudio::appearTask() {
+    const QPointer<VideoStudio> self(this);
+    EngineClient& engine = m_engine;
+    const std::shared_ptr<EngineVideoTools> tools = m_tools;
+    (void)co_await engine.refreshCloudKeys();
+    // The provider is a stored setting, so it is switched even after the studio has gone.
+    if (tools->videoModels().isEmpty() && engine.cloudFal())
+        VideoSettings::set(VideoSettings::provider, u"cloud"_qs);
+    if (!self) co_return;
+    const int visit = m_visit;
+    const bool installed = co_await tools->rifeInstalled();
+    if (!self || visit != m_visit) co_return;
+    m_rifeReady = installed;
+    emit changed();
+}
+
+void VideoStudio::reset() {
+    ++m_visit;
+    // A generation of the last visit runs on in the engine; its reply is no longer awaited.
+    if (m_run) m_run->cancelled = true;
+    m_run.reset();
+    m_busy = false;
+    m_prompt.clear();
+    m_status.reset();
+    m_rifeReady = false;
+    m_videos.clear();
+    m_playing.reset();
+    m_selecting = false;
+    m_selected.clear();
+    m_startImage.reset();
+    m_tailImage.reset();
+    m_motion = 0.3;
+    emit videosChanged();
+    emit selectionChanged();
+    emit playingChanged();
+    emit changed();
+}
+
+}  // namespace kelmora

@@ -1,0 +1,190 @@
+#pragma once
+// The video studio's state and work, without widgets: the persisted settings ("vid_…"), the
+// clip library of the selected project, select mode and the picked clips, the player sheet's
+// clip, the start image and last frame, local and cloud generation, cancelling, the smoothing
+// tool, and the one activity flag and status line every studio job shares. The screen
+// (VideoView) draws it and calls it; the clip tools run their jobs through beginJob()/endJob().
+//
+// Transient state lives as long as one visit of the video workspace: reset() drops it when the
+// workspace is left, and appear() lists the folder and asks the engine again when it is shown.
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "VideoRules.h"
+#include "engine/core/DTModel.h"
+
+namespace kelmora {
+
+class EngineClient;
+class EngineVideoTools;
+struct VideoGenerationRun;
+
+class VideoStudio : public QObject {
+    Q_OBJECT
+public:
+    // Opens the timeline editor with the library and the clips to start with.
+    using OpenTimeline = std::function<void(const QStringList& library, const QStringList& initial)>;
+
+    // `project` names the selected project each time a request is built or the folder listed.
+    VideoStudio(EngineClient& engine, std::function<QString()> project, QObject* parent = nullptr);
+    ~VideoStudio() override;
+
+    EngineClient& engine() { return m_engine; }
+    EngineVideoTools& videoTools() { return *m_tools; }
+    QString project() const { return m_project(); }
+    // The project folder (none for a name that cannot be a folder under the projects root).
+    std::optional<QString> projectFolder() const;
+    // The engine's video models, in the engine's order.
+    QList<DTModel> videoModels() const;
+    // Local models or a fal key exist: the gallery and the bar show, else the no-model state.
+    bool hasAnyModel() const;
+
+    // ---- persisted settings ----------------------------------------------------------------
+    int frames() const;
+    void setFrames(int frames);
+    bool smooth() const;
+    void setSmooth(bool on);
+    int cloudDur() const;
+    void setCloudDur(int seconds);
+    QString cloudRes() const;
+    void setCloudRes(const QString& res);
+    QString aspect() const;
+    void setAspect(const QString& aspect);
+    QString modelCkpt() const;
+    void setModelCkpt(const QString& ckpt);
+    int vidSteps() const;
+    double vidGuidance() const;
+    QString provider() const;
+    void setProvider(const QString& provider);
+    QString cloudModel() const;
+    // A change of model drops a last frame that the new model cannot use, and says so.
+    void setCloudModel(const QString& id);
+    QString cloudAspect() const { return VideoRules::cloudAspect(aspect()); }
+    QString cloudLabel() const { return VideoRules::cloudLabel(cloudModel()); }
+
+    // ---- transient state -------------------------------------------------------------------
+    QString prompt() const { return m_prompt; }
+    void setPrompt(const QString& prompt);
+    bool busy() const { return m_busy; }
+    // True while this studio's own generation runs (the only job that can be stopped).
+    bool generating() const { return bool(m_run); }
+    std::optional<QString> status() const { return m_status; }
+    void setStatus(const QString& text);
+    bool rifeReady() const { return m_rifeReady; }
+    std::optional<QString> startImagePath() const { return m_startImage; }
+    std::optional<QString> tailImagePath() const { return m_tailImage; }
+    double motion() const { return m_motion; }
+    void setMotion(double motion);
+
+    // ---- clip library ----------------------------------------------------------------------
+    const QStringList& videos() const { return m_videos; }
+    void reload();
+    // Moves the clip to the trash (the player sheet closes when it shows it, the clip leaves
+    // the picked set) and lists the folder again. False when the clip could not be moved.
+    bool deleteVideo(const QString& path);
+    // How a file goes to the trash (QFile::moveToTrash unless replaced); true when it went.
+    using Trash = std::function<bool(const QString& path)>;
+    void setTrash(Trash trash) { m_trash = std::move(trash); }
+
+    // The clip shown in the player sheet.
+    std::optional<QString> playing() const { return m_playing; }
+    void setPlaying(const std::optional<QString>& path);
+
+    // Select mode and the picked clips, by file name, in the order they were picked.
+    bool selecting() const { return m_selecting; }
+    // Turning select mode off empties the picks.
+    void setSelecting(bool on);
+    const QStringList& selected() const { return m_selected; }
+    // Picks the clip, or unpicks it when picked (later picks move up one).
+    void togglePick(const QString& path);
+    // The clip's position among the picks, from 1; none when not picked.
+    std::optional<int> pickNumber(const QString& path) const;
+    // The picked clips' paths, in pick order.
+    QStringList selectedPaths() const;
+
+    // The timeline hand-off; none makes "Edit in timeline" do nothing.
+    void setOpenTimeline(OpenTimeline open) { m_openTimeline = std::move(open); }
+    bool canOpenTimeline() const { return bool(m_openTimeline); }
+    // The whole library, starting with `initial`.
+    void openTimeline(const QStringList& initial);
+
+    // ---- start image and last frame --------------------------------------------------------
+    // Leaves a local model able to animate an image first (or refuses); then sets the image.
+    void applyStartImage(const QString& path);
+    // Removes the start image and the last frame with it.
+    void clearStartImage();
+    // Sets the last frame, switching to a cloud model that can morph to it.
+    void applyTailImage(const QString& path);
+    void clearTailImage();
+    // Takes over the still the image workspace left, once; a missing file leaves it stored.
+    void consumePendingStart();
+
+    // ---- generation ------------------------------------------------------------------------
+    bool canGenerate() const;
+    void generate();
+    // Stops waiting for the generation (or, with a tool running, only tells the engine).
+    void cancelGenerate();
+    // Downloads the engine's smoothing tool once.
+    void installRife();
+
+    // ---- jobs of the clip tools ------------------------------------------------------------
+    // Marks the studio busy with `running` as the status; false (and nothing changes) while
+    // another job runs.
+    bool beginJob(const QString& running);
+    // Ends the job with its result text; `reload` lists the folder again (a clip was added).
+    void endJob(const QString& status, bool reload);
+
+    // ---- visits ----------------------------------------------------------------------------
+    // Lists the folder, picks a default model, takes the pending start, refreshes the cloud
+    // keys and probes the smoothing tool.
+    void appear();
+    // Drops this visit's transient state.
+    void reset();
+
+signals:
+    // Any field changed.
+    void changed();
+    void videosChanged();
+    void selectionChanged();
+    void playingChanged();
+
+private:
+    QCoro::Task<> appearTask();
+    QCoro::Task<> runLocal(std::shared_ptr<VideoGenerationRun> run, QJsonObject body);
+    QCoro::Task<> runCloud(std::shared_ptr<VideoGenerationRun> run, VideoRules::CloudRequest r);
+    QCoro::Task<> runInstallRife();
+    void finishRun(const std::shared_ptr<VideoGenerationRun>& run, const QString& status,
+                   bool reload);
+
+    EngineClient& m_engine;
+    std::shared_ptr<EngineVideoTools> m_tools;
+    std::function<QString()> m_project;
+    OpenTimeline m_openTimeline;
+    Trash m_trash;
+
+    QString m_prompt;
+    bool m_busy = false;
+    std::shared_ptr<VideoGenerationRun> m_run;
+    std::optional<QString> m_status;
+    bool m_rifeReady = false;
+    QStringList m_videos;
+    std::optional<QString> m_playing;
+    bool m_selecting = false;
+    QStringList m_selected;
+    std::optional<QString> m_startImage;
+    std::optional<QString> m_tailImage;
+    double m_motion = 0.3;
+    // Bumped by reset(), so replies of an earlier visit change nothing.
+    int m_visit = 0;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,388 @@
+#include "VideoView.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "PlayerView.h"
+#include "VideoClipTile.h"
+#include "VideoGenerationBar.h"
+#include "VideoStudio.h"
+#include "app/audio/AudioWidgets.h"
+#include "app/canvas/FileReveal.h"
+#include "app/design/CoachBanner.h"
+#include "app/design/DT.h"
+#include "app/design/Icons.h"
+#include "app/design/SymbolView.h"
+#include "app/design/Typography.h"
+#include "app/window/WindowContext.h"
+#include "engine/core/EngineClient.h"
+
+namespace kelmora {
+
+namespace {
+
+QLabel* text(const QString& s, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(s, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    return l;
+}
+
+constexpr int kPad = 22;
+constexpr int kGap = 14;
+constexpr int kMinColumn = 240;
+constexpr int kMaxColumn = 360;
+
+}  // namespace
+
+VideoView::VideoView(WindowContext& context, QWidget* parent) : QWidget(parent), m_context(&context) {
+    AppContext& app = context.app;
+    m_studio = new VideoStudio(
+        context.engine(), [&app] { return app.model()->selectedProject(); }, this);
+    build();
+}
+
+VideoView::VideoView(VideoStudio* studio, QWidget* parent) : QWidget(parent), m_studio(studio) {
+    build();
+}
+
+VideoView::~VideoView() = default;
+
+PlayerView* VideoView::sheetPlayer() const { return m_sheetPlayer; }
+
+void VideoView::build() {
+    setObjectName(QStringLiteral("videoView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header row: the studio's title, the tools' controls, the project's name.
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("videoHeader"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(22, 16, 22, 10);
+    headerRow->setSpacing(10);
+    headerRow->addWidget(new SymbolView(QStringLiteral("film.stack"), 16, DT::accent, header));
+    headerRow->addWidget(
+        text(QStringLiteral("Video"), Typography::font(TextStyle::headline), DT::text, header));
+    headerRow->addStretch(1);
+    m_headerTools = new QHBoxLayout;
+    m_headerTools->setSpacing(10);
+    headerRow->addLayout(m_headerTools);
+    m_project = text(QString(), Typography::font(TextStyle::caption), DT::textDim, header);
+    m_project->setObjectName(QStringLiteral("videoProjectName"));
+    headerRow->addWidget(m_project);
+    m_headerTrailing = new QHBoxLayout;
+    m_headerTrailing->setSpacing(10);
+    headerRow->addLayout(m_headerTrailing);
+    column->addWidget(header);
+
+    // The studio's tip.
+    auto* tip = new QWidget(this);
+    auto* tipLayout = new QVBoxLayout(tip);
+    tipLayout->setContentsMargins(22, 0, 22, 8);
+    tipLayout->addWidget(new CoachBanner(CoachBanner::videoTip(), tip));
+    column->addWidget(tip);
+
+    // Centre: gallery and bar, or the no-model state.
+    auto* centre = new QWidget(this);
+    m_centre = new QStackedLayout(centre);
+    m_main = new QWidget(centre);
+    auto* mainColumn = new QVBoxLayout(m_main);
+    mainColumn->setContentsMargins(0, 0, 0, 0);
+    mainColumn->setSpacing(0);
+    m_scroll = new QScrollArea(m_main);
+    m_scroll->setObjectName(QStringLiteral("videoGallery"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* content = new QWidget();
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    m_gallery = new QWidget(content);
+    m_gallery->setObjectName(QStringLiteral("videoGrid"));
+    m_gallery->installEventFilter(this);
+    contentColumn->addWidget(m_gallery);
+    m_empty = new QWidget(content);
+    m_empty->setObjectName(QStringLiteral("videoEmpty"));
+    auto* emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->setContentsMargins(0, 80, 0, 80);
+    emptyColumn->setSpacing(10);
+    emptyColumn->addWidget(new SymbolView(QStringLiteral("film"), 34, DT::textDim, m_empty), 0,
+                           Qt::AlignHCenter);
+    emptyColumn->addWidget(text(QStringLiteral("No clips yet"), Typography::system(15, QFont::Medium),
+                                DT::text, m_empty),
+                           0, Qt::AlignHCenter);
+    emptyColumn->addWidget(text(QStringLiteral("Describe a scene below and press Generate."),
+                                Typography::font(TextStyle::caption), DT::textDim, m_empty),
+                           0, Qt::AlignHCenter);
+    contentColumn->addWidget(m_empty);
+    contentColumn->addStretch(1);
+    m_scroll->setWidget(content);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &VideoView::updateLiveTiles);
+    mainColumn->addWidget(m_scroll, 1);
+
+    auto* barHolder = new QWidget(m_main);
+    auto* barLayout = new QVBoxLayout(barHolder);
+    barLayout->setContentsMargins(18, 0, 18, 16);
+    m_bar = new VideoGenerationBar(*m_studio, barHolder);
+    barLayout->addWidget(m_bar);
+    mainColumn->addWidget(barHolder);
+    m_centre->addWidget(m_main);
+
+    m_noModel = new QWidget(centre);
+    m_noModel->setObjectName(QStringLiteral("videoNoModel"));
+    auto* noModel = new QVBoxLayout(m_noModel);
+    noModel->setSpacing(12);
+    noModel->addStretch(1);
+    noModel->addWidget(new SymbolView(QStringLiteral("arrow.down.circle"), 36, DT::accent, m_noModel),
+                       0, Qt::AlignHCenter);
+    noModel->addWidget(text(QStringLiteral("No video model downloaded"),
+                            Typography::system(16, QFont::DemiBold), DT::text, m_noModel),
+                       0, Qt::AlignHCenter);
+    QLabel* hint = text(QStringLiteral("Download a video model (e.g. Wan 2.1 1.3B for speed, or a "
+                                       "larger LTX/Wan for quality) — or set a fal key in "
+                                       "Preferences to generate in the cloud."),
+                        Typography::font(TextStyle::callout), DT::textDim, m_noModel);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignHCenter);
+    hint->setMaximumWidth(420);
+    noModel->addWidget(hint, 0, Qt::AlignHCenter);
+    auto* open = new AudioCapsuleButton(QStringLiteral("square.and.arrow.down"),
+                                        QStringLiteral("Open Models"), DT::accent, 20, m_noModel);
+    open->setObjectName(QStringLiteral("videoOpenModels"));
+    open->setCursor(Qt::PointingHandCursor);
+    open->hide();
+    connect(open, &QAbstractButton::clicked, this, [this] {
+        if (m_openModelsAction) m_openModelsAction();
+    });
+    m_openModels = open;
+    noModel->addWidget(open, 0, Qt::AlignHCenter);
+    noModel->addStretch(1);
+    m_centre->addWidget(m_noModel);
+    column->addWidget(centre, 1);
+
+    connect(m_studio, &VideoStudio::videosChanged, this, &VideoView::rebuildTiles);
+    connect(m_studio, &VideoStudio::changed, this, &VideoView::syncCentre);
+    connect(m_studio, &VideoStudio::playingChanged, this, &VideoView::syncSheet);
+    rebuildTiles();
+    syncCentre();
+}
+
+void VideoView::setOpenModels(OpenModels open) {
+    m_openModelsAction = std::move(open);
+    m_openModels->setVisible(bool(m_openModelsAction));
+}
+
+QList<VideoClipTile*> VideoView::tiles() const { return m_tiles; }
+
+void VideoView::rebuildTiles() {
+    for (VideoClipTile* tile : std::as_const(m_tiles)) {
+        tile->hide();
+        tile->setParent(nullptr);
+        tile->deleteLater();
+    }
+    m_tiles.clear();
+    const QStringList& clips = m_studio->videos();
+    for (qsizetype i = 0; i < clips.size(); ++i) {
+        auto* tile = new VideoClipTile(*m_studio, clips[i], i == 0, m_gallery);
+        connect(tile, &VideoClipTile::menuRequested, this, &VideoView::showClipMenu);
+        tile->show();
+        m_tiles.append(tile);
+    }
+    m_gallery->setVisible(!clips.isEmpty());
+    m_empty->setVisible(clips.isEmpty());
+    layoutGallery();
+}
+
+void VideoView::layoutGallery() {
+    const int width = m_scroll->viewport()->width();
+    const int inner = std::max(kMinColumn, width - 2 * kPad);
+    const int columns = std::max(1, (inner + kGap) / (kMinColumn + kGap));
+    const int tileWidth = std::min(kMaxColumn, (inner - kGap * (columns - 1)) / columns);
+    const int used = columns * tileWidth + kGap * (columns - 1);
+    const int left = std::max(kPad, (width - used) / 2);
+    const qsizetype rows = (m_tiles.size() + columns - 1) / columns;
+    for (qsizetype i = 0; i < m_tiles.size(); ++i) {
+        const int row = int(i / columns), col = int(i % columns);
+        m_tiles[i]->setGeometry(left + col * (tileWidth + kGap),
+                                kPad + row * (VideoClipTile::tileHeight + kGap), tileWidth,
+                                VideoClipTile::tileHeight);
+    }
+    const int height =
+        rows == 0 ? 0 : int(2 * kPad + rows * VideoClipTile::tileHeight + (rows - 1) * kGap);
+    m_gallery->setFixedHeight(height);
+    updateLiveTiles();
+}
+
+void VideoView::updateLiveTiles() {
+    // Only tiles in or near view hold a player.
+    const QRect view = m_scroll->viewport()->rect().adjusted(0, -VideoClipTile::tileHeight,
+                                                             0, VideoClipTile::tileHeight);
+    const bool onScreen = isVisible() && m_centre->currentWidget() == m_main;
+    for (VideoClipTile* tile : std::as_const(m_tiles)) {
+        const QRect at(tile->mapTo(m_scroll->viewport(), QPoint(0, 0)), tile->size());
+        tile->setLive(onScreen && view.intersects(at));
+    }
+}
+
+void VideoView::syncCentre() {
+    QWidget* want = m_studio->hasAnyModel() ? m_main : m_noModel;
+    if (m_centre->currentWidget() != want) {
+        m_centre->setCurrentWidget(want);
+        updateLiveTiles();
+    }
+    const QString project = m_studio->project();
+    if (m_project->text() != project) m_project->setText(project);
+    for (VideoClipTile* tile : std::as_const(m_tiles)) tile->update();
+}
+
+bool VideoView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) layoutGallery();
+    return QWidget::eventFilter(watched, event);
+}
+
+QMenu* VideoView::clipMenu(const QString& path, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("videoClipMenu"));
+    QAction* timeline = menu->addAction(Icons::icon(QStringLiteral("timeline.selection"), 14, DT::text),
+                                        QStringLiteral("Edit in timeline"));
+    timeline->setEnabled(m_studio->canOpenTimeline());
+    const QPointer<VideoStudio> studio(m_studio);
+    connect(timeline, &QAction::triggered, this, [studio, path] {
+        if (studio) studio->openTimeline({path});
+    });
+    for (const ClipMenuTools& tools : std::as_const(m_menuTools)) tools(*menu, path);
+    menu->addSeparator();
+    QAction* reveal = menu->addAction(Icons::icon(QStringLiteral("folder"), 14, DT::text),
+                                      QStringLiteral("Show in file manager"));
+    connect(reveal, &QAction::triggered, this, [path] { FileReveal::show(path); });
+    menu->addSeparator();
+    QAction* remove = menu->addAction(Icons::icon(QStringLiteral("trash"), 14, DT::text),
+                                      QStringLiteral("Delete"));
+    remove->setObjectName(QStringLiteral("videoDelete"));
+    connect(remove, &QAction::triggered, this, [this, path] { confirmDelete(path); });
+    return menu;
+}
+
+void VideoView::showClipMenu(const QString& path, const QPoint& globalPos) {
+    QMenu* menu = clipMenu(path, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void VideoView::confirmDelete(const QString& path) {
+    if (m_confirm) m_confirm->close();
+    const QString name = QFileInfo(path).fileName();
+    auto* box = new QMessageBox(window());
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(QStringLiteral("Delete this clip?"));
+    box->setText(QStringLiteral("Delete this clip?"));
+    box->setInformativeText(QLatin1Char('"') + name + QStringLiteral("\" will be moved to the Trash."));
+    QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    const QPointer<VideoStudio> studio(m_studio);
+    connect(remove, &QPushButton::clicked, this, [studio, path] {
+        if (studio) studio->deleteVideo(path);
+    });
+    m_confirm = box;
+    box->open();
+}
+
+void VideoView::syncSheet() {
+    const std::optional<QString> clip = m_studio->playing();
+    if (!clip) {
+        if (m_sheet) {
+            QDialog* sheet = m_sheet;
+            m_sheet = nullptr;
+            sheet->close();
+        }
+        return;
+    }
+    if (m_sheet && m_sheetPlayer) {
+        m_sheetPlayer->setPath(*clip);
+        return;
+    }
+    auto* sheet = new QDialog(window());
+    sheet->setObjectName(QStringLiteral("videoPlayerSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(QFileInfo(*clip).fileName());
+    sheet->setMinimumSize(720, 480);
+    sheet->setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(DT::panel.name()));
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(12, 8, 12, 8);
+    QLabel* name = text(QFileInfo(*clip).fileName(), Typography::font(TextStyle::caption),
+                        DT::textDim, sheet);
+    top->addWidget(name);
+    top->addStretch(1);
+    auto* done = new QPushButton(Icons::icon(QStringLiteral("xmark.circle.fill"), 14, DT::text),
+                                 QStringLiteral("Done"), sheet);
+    done->setObjectName(QStringLiteral("videoSheetDone"));
+    done->setDefault(true);
+    done->setAutoDefault(true);
+    top->addWidget(done);
+    column->addLayout(top);
+    auto* player = new PlayerView(*clip, true, true, sheet);
+    player->setMinimumSize(720, 440);
+    player->setStyleSheet(QStringLiteral("background: black;"));
+    column->addWidget(player, 1);
+    m_sheet = sheet;
+    m_sheetPlayer = player;
+    const QPointer<VideoStudio> studio(m_studio);
+    connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
+    // Done, Return and Escape all close the sheet, which clears the clip.
+    connect(sheet, &QDialog::finished, this, [this, studio, sheet] {
+        if (m_sheet == sheet) m_sheet = nullptr;
+        if (studio) studio->setPlaying(std::nullopt);
+    });
+    sheet->open();
+}
+
+void VideoView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous() || m_shown) return;
+    m_shown = true;
+    m_studio->appear();
+    updateLiveTiles();
+}
+
+void VideoView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous() || !m_shown) return;
+    m_shown = false;
+    if (m_confirm) m_confirm->close();
+    m_studio->reset();
+}
+
+void VideoView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), DT::bg);
+}
+
+}  // namespace kelmora

@@ -1,0 +1,113 @@
+#pragma once
+// The video studio: the workspace shown in place of the canvas while the workspace is video.
+// Header row, the studio's tip, the clip gallery (or its empty text) with the generation bar
+// below it, or the no-model state while neither a local video model nor a fal key exists; a
+// clip plays in a sheet, and a clip's "Delete" asks first. Each visit starts afresh: leaving the
+// workspace drops prompt, picks, sheets and status, and coming back lists the folder and asks
+// the engine again.
+//
+// The clip tools plug in here: they add their controls to headerTools() (between the title and
+// the project name; headerTrailing() after it) and their rows to the clip menu with
+// addClipMenuTools(), and run their jobs through the studio's beginJob()/endJob().
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QAbstractButton;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QStackedLayout;
+
+namespace kelmora {
+
+class PlayerView;
+class VideoClipTile;
+class VideoGenerationBar;
+class VideoStudio;
+struct WindowContext;
+
+class VideoView : public QWidget {
+    Q_OBJECT
+public:
+    // Adds a tool's rows to a clip's menu (between "Edit in timeline" and "Show in file
+    // manager"); `path` is the clip's file.
+    using ClipMenuTools = std::function<void(QMenu& menu, const QString& path)>;
+    // Opens the Models panel; none hides the no-model state's "Open Models".
+    using OpenModels = std::function<void()>;
+
+    VideoView(WindowContext& context, QWidget* parent = nullptr);
+    // For tests and the gallery: a view over a studio made elsewhere.
+    VideoView(VideoStudio* studio, QWidget* parent = nullptr);
+    ~VideoView() override;
+
+    VideoStudio& studio() { return *m_studio; }
+    VideoGenerationBar* bar() const { return m_bar; }
+
+    // ---- plug-in points of the clip tools --------------------------------------------------
+    QHBoxLayout* headerTools() const { return m_headerTools; }
+    QHBoxLayout* headerTrailing() const { return m_headerTrailing; }
+    void addClipMenuTools(ClipMenuTools tools) { m_menuTools.append(std::move(tools)); }
+    void setOpenModels(OpenModels open);
+
+    // ---- parts tests and the gallery reach -------------------------------------------------
+    QList<VideoClipTile*> tiles() const;
+    QWidget* gallery() const { return m_gallery; }
+    QScrollArea* galleryScroll() const { return m_scroll; }
+    QWidget* emptyText() const { return m_empty; }
+    QWidget* noModelState() const { return m_noModel; }
+    QAbstractButton* openModelsButton() const { return m_openModels; }
+    QLabel* projectLabel() const { return m_project; }
+    // The clip menu for a clip (built afresh each time; the caller owns it).
+    QMenu* clipMenu(const QString& path, QWidget* parent);
+    // The open player sheet and its player, if any.
+    QDialog* playerSheet() const { return m_sheet; }
+    PlayerView* sheetPlayer() const;
+    // The open "Delete this clip?" confirmation, if any.
+    QMessageBox* deleteConfirmation() const { return m_confirm; }
+    // Asks before moving the clip to the trash (the clip menu's "Delete").
+    void confirmDelete(const QString& path);
+    // Lays the tiles out and gives players to those in view (tests call it after resizing).
+    void layoutGallery();
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void rebuildTiles();
+    void syncCentre();
+    void syncSheet();
+    void updateLiveTiles();
+    void showClipMenu(const QString& path, const QPoint& globalPos);
+
+    WindowContext* m_context = nullptr;
+    VideoStudio* m_studio = nullptr;
+    QHBoxLayout* m_headerTools = nullptr;
+    QHBoxLayout* m_headerTrailing = nullptr;
+    QLabel* m_project = nullptr;
+    QStackedLayout* m_centre = nullptr;
+    QWidget* m_main = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_gallery = nullptr;
+    QWidget* m_empty = nullptr;
+    QWidget* m_noModel = nullptr;
+    QAbstractButton* m_openModels = nullptr;
+    VideoGenerationBar* m_bar = nullptr;
+    QList<VideoClipTile*> m_tiles;
+    QList<ClipMenuTools> m_menuTools;
+    OpenModels m_openModelsAction;
+    QPointer<QDialog> m_sheet;
+    QPointer<PlayerView> m_sheetPlayer;
+    QPointer<QMessageBox> m_confirm;
+    bool m_shown = false;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,141 @@
+// Players and frame reads on real clips the stand-in engine renders: a clip plays to its end
+// offscreen, a still view keeps its player for the same file and replaces it for another, the
+// tile's player has no menu of its own, and pictures come out of a clip and into the private
+// temporary folder.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMediaPlayer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Coro.h"
+#include "StandinEngine.h"
+#include "app/video/PlayerView.h"
+#include "app/video/VideoFrames.h"
+#include "engine/core/EngineClient.h"
+
+namespace kelmora {
+namespace {
+
+// Renders a clip of `frames` frames (16 a second) through the stand-in's local video call.
+QString renderClip(test::StandinEngine& standin, int frames, int width = 320, int height = 192) {
+    EngineClient client(QUrl(standin.baseUrl()));
+    const QJsonObject body{{"model", "ltx_video.ckpt"}, {"project", "Genel"}, {"prompt", "waves"},
+                           {"width", width},            {"height", height}, {"frames", frames},
+                           {"guidance", 5.0},           {"smooth", true}};
+    const QByteArray reply = test::run(client.postLong("/api/generate/video", body));
+    const QString file = QJsonDocument::fromJson(reply).object()["file"].toString();
+    return QDir(standin.outputRoot()).filePath("Genel/" + file);
+}
+
+class VideoPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clip = renderClip(standin, 16);
+        portrait = renderClip(standin, 8, 192, 320);
+    }
+    test::StandinEngine standin;
+    QString clip, portrait;
+};
+
+TEST_F(VideoPlayerTest, AClipPlaysToItsEndWithControlsAndAutoplay) {
+    ASSERT_TRUE(QFileInfo(clip).isFile());
+    PlayerView view(clip, true, true);
+    view.resize(480, 320);
+    view.show();
+    ASSERT_NE(view.playButton(), nullptr);
+    bool ended = false;
+    QObject::connect(&view, &PlayerView::finished, [&] { ended = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000))
+        << view.player()->errorString().toStdString();
+    EXPECT_GE(view.player()->duration(), 900);
+}
+
+TEST_F(VideoPlayerTest, SameFileKeepsThePlayerAnotherReplacesIt) {
+    PlayerView view(clip, false, false);
+    view.resize(300, 150);
+    view.show();
+    QMediaPlayer* first = view.player();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return first->mediaStatus() == QMediaPlayer::LoadedMedia ||
+                     first->mediaStatus() == QMediaPlayer::BufferedMedia; }, 10000));
+    EXPECT_NE(first->playbackState(), QMediaPlayer::PlayingState);  // a still view never plays
+    // It shows the clip's first picture.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.frame().isNull(); }, 10000));
+    EXPECT_EQ(view.frame().size(), QSize(320, 192));
+    EXPECT_EQ(view.playButton(), nullptr);
+    view.setPath(clip);
+    EXPECT_EQ(view.player(), first);
+    view.setPath(portrait);
+    EXPECT_NE(view.player(), first);
+    EXPECT_EQ(view.player()->source(), QUrl::fromLocalFile(portrait));
+    EXPECT_NE(view.player()->playbackState(), QMediaPlayer::PlayingState);
+
+    // A portrait clip in a landscape view fills it, cropped: no black bars at the sides.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.frame().size() == QSize(192, 320); }, 10000));
+    const QImage shot = view.screen()->grab().toImage();
+    for (const QPoint& at : {QPoint(2, shot.height() / 2), QPoint(shot.width() - 3, shot.height() / 2)})
+        EXPECT_NE(shot.pixelColor(at), QColor(Qt::black)) << at.x();
+}
+
+TEST_F(VideoPlayerTest, TilePlayerLeavesTheContextMenuToItsParent) {
+    QWidget tile;
+    bool asked = false;
+    struct Catcher : QObject {
+        bool* asked;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::ContextMenu) *asked = true;
+            return false;
+        }
+    } catcher;
+    catcher.asked = &asked;
+    tile.installEventFilter(&catcher);
+    auto* player = new MenulessPlayerView(clip, &tile);
+    tile.resize(300, 150);
+    player->resize(300, 150);
+    tile.show();
+    EXPECT_EQ(player->contextMenuPolicy(), Qt::NoContextMenu);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            player->screen()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(player->screen(), &event);
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(VideoPlayerTest, FramesComeOutOfAClipAndGoToThePrivateFolder) {
+    const std::optional<QImage> first = test::run(VideoFrames::readAsync(clip, 0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size(), QSize(320, 192));
+    const std::optional<QImage> last = VideoFrames::read(clip, VideoFrames::lastFrame);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->size(), QSize(320, 192));
+    // The clip zooms in, so its last picture differs from its first.
+    EXPECT_NE(*first, *last);
+    const std::optional<double> seconds = VideoFrames::duration(clip);
+    ASSERT_TRUE(seconds);
+    EXPECT_NEAR(*seconds, 1.0, 0.2);
+
+    const std::optional<QString> a = VideoFrames::writeTemp(*first, "vstart_");
+    const std::optional<QString> b = VideoFrames::writeTemp(*first, "vstart_");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(*a, *b);
+    EXPECT_TRUE(QFileInfo(*a).fileName().startsWith("vstart_"));
+    EXPECT_EQ(QImage(*a).size(), QSize(320, 192));
+    EXPECT_EQ(QFileInfo(*a).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    QFile::remove(*a);
+    QFile::remove(*b);
+
+    // Nothing to read or write gives none.
+    EXPECT_FALSE(VideoFrames::read(QDir(standin.outputRoot()).filePath("missing.mp4"), 0));
+    const QString notVideo = QDir(standin.outputRoot()).filePath("note.mp4");
+    QFile f(notVideo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a clip");
+    f.close();
+    EXPECT_FALSE(VideoFrames::read(notVideo, 0));
+    EXPECT_FALSE(VideoFrames::writeTemp(QImage(), "vstart_"));
+}
+
+}  // namespace
+}  // namespace kelmora

@@ -1,0 +1,385 @@
+// The video studio's state and runs against a scripted engine: the clip library, the default
+// model, the pending start, picks, deleting, the start image and last frame, what local and
+// cloud generation send, their reply texts, and cancelling.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "LoopbackServer.h"
+#include "app/video/VideoStudio.h"
+#include "engine/core/EngineClient.h"
+#include "kit/AppPaths.h"
+
+namespace kelmora {
+namespace {
+
+using test::LoopbackServer;
+using test::ScriptedReply;
+
+ScriptedReply json(int status, const QJsonObject& o) {
+    return {.status = status, .body = QJsonDocument(o).toJson()};
+}
+
+QJsonObject bodyOf(const test::RecordedRequest& r) {
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+class VideoStudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings().clear();
+        root = QDir(projects.path()).filePath("projects");
+        QSettings().setValue(AppPaths::outputRootKey, root);
+        folder = QDir(root).filePath("Genel");
+        QDir().mkpath(folder);
+        engine.setOnline(true);
+    }
+    void TearDown() override { QSettings().clear(); }
+
+    void setModels(const QStringList& ckpts) {
+        QJsonArray rows;
+        for (const QString& c : ckpts)
+            rows.append(QJsonObject{{"ckpt", c}, {"label", c}, {"family", "video"}, {"downloaded", true}});
+        server.reply("GET", "/api/dt/models", {.body = QJsonDocument(rows).toJson()});
+        [](EngineClient& e) -> QCoro::Task<> { co_await e.refreshDTModels(); }(engine);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return studio.videoModels().size() == ckpts.size(); }, 5000));
+    }
+    QString writeClip(const QString& name, int ageSeconds) {
+        const QString path = QDir(folder).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("clip");
+        f.close();
+        // Dated once the bytes are down, so closing does not date it again.
+        EXPECT_TRUE(f.open(QIODevice::Append));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                      QFileDevice::FileModificationTime);
+        f.close();
+        return path;
+    }
+    QString writeImage(const QString& name) {
+        const QString path = QDir(projects.path()).filePath(name);
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    QList<test::RecordedRequest> posts(const QString& path) {
+        QList<test::RecordedRequest> out;
+        for (const auto& r : server.requests())
+            if (r.method == "POST" && r.path == path) out.append(r);
+        return out;
+    }
+    void waitIdle() { ASSERT_TRUE(QTest::qWaitFor([this] { return !studio.busy(); }, 10000)); }
+    QStringList names() const {
+        QStringList out;
+        for (const QString& p : studio.videos()) out.append(QFileInfo(p).fileName());
+        return out;
+    }
+
+    QTemporaryDir projects;
+    QString root, folder;
+    LoopbackServer server;
+    EngineClient engine{QUrl(server.baseUrl())};
+    QString project = "Genel";
+    VideoStudio studio{engine, [this] { return project; }};
+};
+
+TEST_F(VideoStudioTest, ListsMp4InAnyCaseNewestFirst) {
+    writeClip("old.mp4", 300);
+    writeClip("new.MP4", 10);
+    writeClip("mid.Mp4", 100);
+    writeClip("skip.mov", 0);
+    writeClip(".hidden.mp4", 200);
+    QDir().mkpath(QDir(folder).filePath("dir.mp4"));
+    studio.reload();
+    EXPECT_EQ(names(), (QStringList{"new.MP4", "mid.Mp4", ".hidden.mp4", "old.mp4"}));
+
+    // Another project, or one that cannot be a folder, lists nothing.
+    project = "../escape";
+    studio.reload();
+    EXPECT_TRUE(studio.videos().isEmpty());
+}
+
+TEST_F(VideoStudioTest, DefaultModelOnlyWhenNoneStored) {
+    setModels({"wan_v2.1_1.3b.ckpt", "ltx_video.ckpt"});
+    studio.appear();
+    EXPECT_EQ(studio.modelCkpt(), "ltx_video.ckpt");
+    // A stored model, even one that is gone, is kept.
+    studio.setModelCkpt("gone.ckpt");
+    studio.reset();
+    studio.appear();
+    EXPECT_EQ(studio.modelCkpt(), "gone.ckpt");
+}
+
+TEST_F(VideoStudioTest, AppearSwitchesToCloudWithKeyAndNoLocalModel) {
+    server.reply("GET", "/api/config/keys",
+                 json(200, {{"fal", true}, {"elevenlabs", false}, {"hf", false}}));
+    server.reply("GET", "/api/video/rife", json(200, {{"installed", true}}));
+    EXPECT_FALSE(studio.hasAnyModel());
+    studio.appear();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return studio.rifeReady(); }, 5000));
+    EXPECT_EQ(studio.provider(), "cloud");
+    EXPECT_TRUE(studio.hasAnyModel());
+}
+
+TEST_F(VideoStudioTest, FailedSmoothingProbeLeavesItOff) {
+    server.reply("GET", "/api/video/rife", json(500, {{"detail", "no"}}));
+    studio.appear();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.requestCount() >= 2; }, 5000));
+    QTest::qWait(50);
+    EXPECT_FALSE(studio.rifeReady());
+    EXPECT_EQ(studio.provider(), "local");
+}
+
+TEST_F(VideoStudioTest, PendingStartAppliedOnceOrKeptWhenMissing) {
+    setModels({"ltx.ckpt", "wan_ti2v_5b.ckpt"});
+    QSettings().setValue("vid_pending_start", QDir(projects.path()).filePath("missing.png"));
+    studio.consumePendingStart();
+    EXPECT_FALSE(studio.startImagePath());
+    EXPECT_TRUE(QSettings().contains("vid_pending_start"));
+
+    const QString still = writeImage("still.png");
+    QSettings().setValue("vid_pending_start", still);
+    studio.setModelCkpt("ltx.ckpt");
+    studio.consumePendingStart();
+    EXPECT_EQ(studio.startImagePath(), still);
+    EXPECT_EQ(studio.modelCkpt(), "wan_ti2v_5b.ckpt");  // switched to an image-to-video model
+    EXPECT_EQ(studio.status(), "Start frame set — describe the motion, then Generate.");
+    EXPECT_FALSE(QSettings().contains("vid_pending_start"));
+}
+
+TEST_F(VideoStudioTest, StartImageWithoutImageToVideoModelIsRefused) {
+    setModels({"ltx.ckpt"});
+    studio.setModelCkpt("ltx.ckpt");
+    studio.applyStartImage(writeImage("a.png"));
+    EXPECT_FALSE(studio.startImagePath());
+    EXPECT_TRUE(studio.status()->startsWith("No image-to-video model installed"));
+    // The cloud provider takes any image with any model.
+    studio.setProvider("cloud");
+    studio.applyStartImage(writeImage("b.png"));
+    EXPECT_TRUE(studio.startImagePath());
+    EXPECT_EQ(studio.modelCkpt(), "ltx.ckpt");
+}
+
+TEST_F(VideoStudioTest, LastFrameSwitchesModelAndIsDroppedByNonKling) {
+    studio.setProvider("cloud");
+    studio.setCloudModel("fal-ai/veo3.1");
+    studio.applyStartImage(writeImage("s.png"));
+    studio.applyTailImage(writeImage("t.png"));
+    EXPECT_EQ(studio.cloudModel(), "fal-ai/kling-video/o1/image-to-video");
+    EXPECT_TRUE(studio.tailImagePath());
+    studio.setCloudModel("fal-ai/kling-video/v2.1/standard/text-to-video");
+    EXPECT_TRUE(studio.tailImagePath());
+    studio.setCloudModel("fal-ai/veo3.1");
+    EXPECT_FALSE(studio.tailImagePath());
+    EXPECT_EQ(studio.status(), "Last-frame keyframe removed — only Kling supports first→last.");
+    // Without a last frame a change says nothing.
+    studio.setStatus("x");
+    studio.setCloudModel("fal-ai/veo3/fast");
+    EXPECT_EQ(studio.status(), "x");
+    // Removing the start image removes the last frame too.
+    studio.applyTailImage(writeImage("t2.png"));
+    studio.clearStartImage();
+    EXPECT_FALSE(studio.startImagePath());
+    EXPECT_FALSE(studio.tailImagePath());
+}
+
+TEST_F(VideoStudioTest, PickNumbersCloseUpAfterUnpicking) {
+    const QString a = writeClip("a.mp4", 30), b = writeClip("b.mp4", 20), c = writeClip("c.mp4", 10);
+    studio.reload();
+    studio.setSelecting(true);
+    for (const QString& p : {a, b, c}) studio.togglePick(p);
+    EXPECT_EQ(studio.pickNumber(c), 3);
+    studio.togglePick(a);
+    EXPECT_FALSE(studio.pickNumber(a));
+    EXPECT_EQ(studio.pickNumber(b), 1);
+    EXPECT_EQ(studio.pickNumber(c), 2);
+    EXPECT_EQ(studio.selectedPaths(), (QStringList{b, c}));
+    studio.setSelecting(false);
+    EXPECT_TRUE(studio.selected().isEmpty());
+}
+
+TEST_F(VideoStudioTest, DeleteMovesToTrashClosesSheetAndLeavesPicks) {
+    const QString a = writeClip("a.mp4", 30), b = writeClip("b.mp4", 20);
+    studio.reload();
+    studio.setSelecting(true);
+    studio.togglePick(a);
+    studio.togglePick(b);
+    studio.setPlaying(a);
+    EXPECT_TRUE(studio.deleteVideo(a));
+    EXPECT_FALSE(studio.playing());
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_EQ(names(), QStringList{"b.mp4"});
+    EXPECT_EQ(studio.selected(), QStringList{"b.mp4"});
+    EXPECT_EQ(studio.pickNumber(b), 1);
+}
+
+TEST_F(VideoStudioTest, FailedTrashKeepsTheClip) {
+    const QString a = writeClip("a.mp4", 30);
+    studio.reload();
+    studio.setSelecting(true);
+    studio.togglePick(a);
+    // A trash that refuses the file (full disk, no trash on that volume).
+    QStringList asked;
+    studio.setTrash([&](const QString& path) {
+        asked.append(path);
+        return false;
+    });
+    const bool moved = studio.deleteVideo(a);
+    EXPECT_EQ(asked, QStringList{a});
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_EQ(names(), QStringList{"a.mp4"});
+    EXPECT_EQ(studio.pickNumber(a), 1);
+    // A file outside the project folder is never touched.
+    const QString outside = QDir(projects.path()).filePath("outside.mp4");
+    QFile(outside).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(studio.deleteVideo("/elsewhere/../" + outside));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST_F(VideoStudioTest, CanGenerateNeedsPromptAndProviderModel) {
+    EXPECT_FALSE(studio.canGenerate());
+    studio.setPrompt(" \t ");
+    studio.setModelCkpt("ltx.ckpt");
+    EXPECT_FALSE(studio.canGenerate());
+    studio.setPrompt("\n");
+    EXPECT_TRUE(studio.canGenerate());  // a line break counts as text
+    studio.setModelCkpt("");
+    EXPECT_FALSE(studio.canGenerate());
+    studio.setProvider("cloud");
+    EXPECT_TRUE(studio.canGenerate());
+}
+
+TEST_F(VideoStudioTest, OfflineOrKeylessGenerateStartsNothing) {
+    studio.setPrompt("waves");
+    studio.setModelCkpt("ltx.ckpt");
+    engine.setOnline(false);
+    studio.generate();
+    EXPECT_FALSE(studio.busy());
+    EXPECT_EQ(studio.status(), "Engine is offline — start it from Preferences.");
+    engine.setOnline(true);
+    studio.setProvider("cloud");
+    studio.generate();
+    EXPECT_FALSE(studio.busy());
+    EXPECT_TRUE(studio.status()->contains("Cloud Video & Voice"));
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(VideoStudioTest, LocalGenerationSendsTheBodyAndReloads) {
+    server.handle("POST", "/api/generate/video", [this](const auto&) {
+        QFile f(QDir(folder).filePath("clip_1.mp4"));
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+        return ScriptedReply{.body = "{}"};
+    });
+    studio.setModelCkpt("ltx.ckpt");
+    studio.setAspect("port");
+    studio.setPrompt("  waves\n ");
+    studio.generate();
+    EXPECT_TRUE(studio.busy());
+    EXPECT_TRUE(studio.generating());
+    EXPECT_TRUE(studio.status()->startsWith("Generating video…"));
+    waitIdle();
+    EXPECT_EQ(studio.status(), "✓ Clip ready");
+    EXPECT_EQ(names(), QStringList{"clip_1.mp4"});
+    const QJsonObject body = bodyOf(posts("/api/generate/video").at(0));
+    EXPECT_EQ(body["prompt"].toString(), "waves\n");
+    EXPECT_EQ(body["width"].toInt(), 448);
+    EXPECT_EQ(body["height"].toInt(), 832);
+    EXPECT_EQ(body["frames"].toInt(), 49);
+    EXPECT_EQ(body["project"].toString(), "Genel");
+    EXPECT_FALSE(body.contains("steps"));
+}
+
+TEST_F(VideoStudioTest, ReplyTexts) {
+    struct Case {
+        QString provider;
+        ScriptedReply reply;
+        QString status;
+    };
+    const QList<Case> cases = {
+        {"local", json(499, {{"detail", "Generation cancelled"}}), "Video failed: Generation cancelled"},
+        {"local", {.status = 502, .body = "oops"}, "Video failed: Engine error (HTTP 502)."},
+        {"cloud", {.status = 502, .body = "{}"}, "Cloud video failed: Cloud video failed (502)."},
+        {"cloud", json(400, {{"detail", "bad key"}}), "Cloud video failed: bad key"},
+        {"cloud", json(200, {{"ok", true}}),
+         "Cloud video failed: Cloud video generation failed (connection)."},
+        {"cloud", json(200, {{"file", "c.mp4"}}), "✓ Cloud clip ready (HD)"},
+    };
+    server.reply("GET", "/api/config/keys", json(200, {{"fal", true}}));
+    [](EngineClient& e) -> QCoro::Task<> { co_await e.refreshCloudKeys(); }(engine);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return engine.cloudFal(); }, 5000));
+    studio.setModelCkpt("ltx.ckpt");
+    studio.setPrompt("waves");
+    for (const Case& c : cases) {
+        studio.setProvider(c.provider);
+        server.reply("POST", c.provider == "cloud" ? "/api/generate/video/cloud" : "/api/generate/video",
+                     c.reply);
+        studio.generate();
+        waitIdle();
+        EXPECT_EQ(studio.status(), c.status) << c.status.toStdString();
+    }
+    const QJsonObject cloud = bodyOf(posts("/api/generate/video/cloud").last());
+    EXPECT_EQ(cloud["aspect"].toString(), "16:9");
+    EXPECT_EQ(cloud["resolution"].toString(), "720p");
+    EXPECT_EQ(cloud["duration"].toInt(), 5);
+    EXPECT_FALSE(cloud.contains("tail_image_path"));
+}
+
+TEST_F(VideoStudioTest, CancelSaysCancelledPostsCancelAndIgnoresALateReply) {
+    server.reply("POST", "/api/generate/video", {.body = "{}", .delay = std::chrono::milliseconds(400)});
+    server.reply("POST", "/api/cancel", {.body = "{}"});
+    writeClip("late.mp4", 0);
+    studio.setModelCkpt("ltx.ckpt");
+    studio.setPrompt("waves");
+    studio.generate();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.requestCount() >= 1; }, 5000));
+    studio.cancelGenerate();
+    EXPECT_FALSE(studio.busy());
+    EXPECT_FALSE(studio.generating());
+    EXPECT_EQ(studio.status(), "Cancelled.");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return posts("/api/cancel").size() == 1; }, 5000));
+    QTest::qWait(600);  // the late completion
+    EXPECT_EQ(studio.status(), "Cancelled.");
+    EXPECT_TRUE(studio.videos().isEmpty());  // nothing reloaded
+}
+
+TEST_F(VideoStudioTest, StopDoesNothingWhileAToolRuns) {
+    ASSERT_TRUE(studio.beginJob("Reframing…"));
+    EXPECT_FALSE(studio.beginJob("again"));
+    studio.setPrompt("waves");
+    studio.setModelCkpt("ltx.ckpt");
+    EXPECT_FALSE(studio.canGenerate());
+    studio.cancelGenerate();
+    EXPECT_TRUE(studio.busy());
+    EXPECT_EQ(studio.status(), "Reframing…");
+    QTest::qWait(50);
+    EXPECT_TRUE(posts("/api/cancel").isEmpty());
+    studio.endJob("✓ Done", false);
+    EXPECT_FALSE(studio.busy());
+}
+
+TEST_F(VideoStudioTest, SmoothingInstallReportsAndCanBeRetried) {
+    server.replies("POST", "/api/video/rife/install",
+                   {json(500, {{"detail", "disk full"}}), json(200, {{"ok", true}})});
+    studio.installRife();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return studio.status() == "disk full"; }, 5000));
+    EXPECT_FALSE(studio.rifeReady());
+    studio.installRife();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return studio.rifeReady(); }, 5000));
+    EXPECT_EQ(studio.status(), "✓ AI smoothing on — clips now use RIFE interpolation");
+}
+
+}  // namespace
+}  // namespace kelmora

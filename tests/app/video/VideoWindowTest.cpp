@@ -1,0 +1,200 @@
+// The video studio in the real window on the stand-in engine: the no-model state and its way to
+// the Models panel, a clip generated locally that lands as a tile, plays in the sheet and is
+// deleted to the trash, select mode's pick numbers with real clicks, a new visit starting
+// afresh, and the settings panel of the video workspace writing what the studio reads.
+
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QSettings>
+#include <cmath>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Coro.h"
+#include "app/audio/AudioWidgets.h"
+#include "app/design/PhyllotaxisSpinner.h"
+#include "app/generate/TintSlider.h"
+#include "app/video/PlayerView.h"
+#include "app/video/VideoClipTile.h"
+#include "app/video/VideoGenerationBar.h"
+#include "app/video/VideoSettingsPanel.h"
+#include "app/video/VideoStudio.h"
+#include "app/video/VideoView.h"
+#include "engine/core/EngineClient.h"
+#include "kit/AppPaths.h"
+#include "tests/app/window/WindowFixture.h"
+
+namespace kelmora {
+namespace {
+
+using test::WindowFixture;
+
+VideoView* openVideo(WindowFixture& w) {
+    w.state().workspace().setShowHome(false);
+    w.state().workspace().setAppMode(AppMode::video);
+    return w.view().findChild<VideoView*>();
+}
+
+// Puts checkpoints on the stand-in's disk and reloads the window's model list.
+void installModels(WindowFixture& w, const QStringList& ckpts) {
+    const QString dir = QDir(w.engine.dataDir()).filePath("models/checkpoints");
+    QDir().mkpath(dir);
+    for (const QString& c : ckpts) {
+        QFile f(QDir(dir).filePath(c));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("weights");
+    }
+    test::run(w.context().engine().refreshDTModels());
+}
+
+TEST(VideoWindow, NoModelStateLeadsToModels) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video->isVisible());
+    EXPECT_TRUE(video->noModelState()->isVisible());
+    EXPECT_FALSE(video->bar()->isVisible());
+    ASSERT_TRUE(video->openModelsButton()->isVisible());
+    QTest::mouseClick(video->openModelsButton(), Qt::LeftButton);
+    EXPECT_EQ(w.state().workspace().leftPanel(), LeftPanel::models);
+    EXPECT_TRUE(w.state().workspace().showLeftPanel());
+}
+
+TEST(VideoWindow, GeneratePlayPickAndDeleteAClip) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt", "ltx_2_19b_distilled_q6p.ckpt"});
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    VideoStudio& studio = video->studio();
+    ASSERT_TRUE(video->bar()->isVisible());
+    EXPECT_TRUE(video->emptyText()->isVisible());
+    EXPECT_EQ(studio.modelCkpt(), "ltx_2_19b_distilled_q6p.ckpt");
+
+    VideoGenerationBar* bar = video->bar();
+    EXPECT_FALSE(bar->generateButton()->isEnabled());
+    QTest::mouseClick(bar->promptField(), Qt::LeftButton);
+    QTest::keyClicks(bar->promptField(), "ocean waves");
+    ASSERT_TRUE(bar->generateButton()->isEnabled());
+    QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+    EXPECT_TRUE(bar->spinner()->isVisible());
+    EXPECT_TRUE(bar->stopButton()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+    EXPECT_EQ(studio.status(), "✓ Clip ready");
+    ASSERT_EQ(video->tiles().size(), 1);
+    VideoClipTile* tile = video->tiles().first();
+    EXPECT_TRUE(tile->isVisible());
+    EXPECT_TRUE(tile->showsBadge());
+    EXPECT_NE(tile->player(), nullptr);  // in view, so it holds a player
+
+    // A click plays the clip in the sheet; Escape closes it.
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_NE(video->playerSheet(), nullptr);
+    ASSERT_NE(video->sheetPlayer(), nullptr);
+    EXPECT_TRUE(video->sheetPlayer()->autoplay());
+    QTest::keyClick(video->playerSheet(), Qt::Key_Escape);
+    EXPECT_FALSE(studio.playing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->playerSheet() == nullptr; }, 2000));
+    // Return closes it too.
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_NE(video->playerSheet(), nullptr);
+    QTest::keyClick(video->playerSheet(), Qt::Key_Return);
+    EXPECT_FALSE(studio.playing());
+
+    // Select mode: a click picks, and the badge goes.
+    studio.setSelecting(true);
+    EXPECT_FALSE(tile->showsBadge());
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_EQ(studio.pickNumber(tile->path()), 1);
+    EXPECT_FALSE(studio.playing());
+
+    // The clip menu: Delete asks first, and the clip goes to the trash and leaves the picks.
+    const QString path = tile->path();
+    std::unique_ptr<QMenu> menu(video->clipMenu(path, video));
+    QStringList titles;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) titles.append(a->text());
+    EXPECT_EQ(titles, (QStringList{"Edit in timeline", "Show in file manager", "Delete"}));
+    video->confirmDelete(path);
+    ASSERT_NE(video->deleteConfirmation(), nullptr);
+    EXPECT_EQ(video->deleteConfirmation()->informativeText(),
+              "\"" + QFileInfo(path).fileName() + "\" will be moved to the Trash.");
+    for (QAbstractButton* b : video->deleteConfirmation()->buttons())
+        if (b->text() == "Delete") QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(path));
+    const QString trash =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            .filePath("Trash/files/" + QFileInfo(path).fileName());
+    EXPECT_TRUE(QFile::exists(trash));
+    EXPECT_TRUE(video->tiles().isEmpty());
+    EXPECT_TRUE(studio.selected().isEmpty());
+
+    // Leaving and coming back: no prompt, no status, select mode off.
+    w.state().workspace().setAppMode(AppMode::photo);
+    w.state().workspace().setAppMode(AppMode::video);
+    EXPECT_TRUE(studio.prompt().isEmpty());
+    EXPECT_TRUE(bar->promptField()->text().isEmpty());
+    EXPECT_FALSE(studio.status());
+    EXPECT_FALSE(studio.selecting());
+}
+
+TEST(VideoWindow, SettingsPanelWritesOnItsGrids) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    installModels(w, {"ltx_2_19b_distilled_q6p.ckpt"});
+    w.state().workspace().setLeftPanel(LeftPanel::config);
+    w.state().workspace().setShowLeftPanel(true);
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    VideoSettingsPanel* panel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        panel = w.view().findChild<VideoSettingsPanel*>();
+        return panel && panel->isVisible();
+    }, 3000));
+    EXPECT_EQ(panel->cards().size(), 7);
+    EXPECT_FALSE(panel->noModelText()->isVisible());
+    EXPECT_EQ(panel->framesValue()->text(), "13");  // never written: the panel's own default
+    EXPECT_EQ(video->studio().frames(), 49);        // and the studio's
+    EXPECT_EQ(panel->stepsValue()->text(), "Auto");
+    EXPECT_EQ(panel->guidanceValue()->text(), "5.0");
+
+    // Clicks along each slider only ever store values on its grid.
+    struct Case {
+        TintSlider* slider;
+        QString key;
+        double min, step;
+    };
+    const QList<Case> cases = {{panel->framesSlider(), "vid_frames", 9, 4},
+                               {panel->stepsSlider(), "vid_steps", 0, 2},
+                               {panel->guidanceSlider(), "vid_guidance", 1, 0.5}};
+    for (const Case& c : cases) {
+        c.slider->ensurePolished();
+        for (int x = 2; x < c.slider->width(); x += 7) {
+            QTest::mouseClick(c.slider, Qt::LeftButton, {}, QPoint(x, c.slider->height() / 2));
+            const double stored = QSettings().value(c.key).toDouble();
+            const double onGrid = (stored - c.min) / c.step;
+            EXPECT_DOUBLE_EQ(onGrid, std::round(onGrid)) << c.key.toStdString() << " " << stored;
+        }
+    }
+    EXPECT_EQ(video->studio().frames(), QSettings().value("vid_frames").toInt());
+    EXPECT_EQ(panel->framesValue()->text(), QSettings().value("vid_frames").toString());
+    EXPECT_EQ(panel->guidanceValue()->text(),
+              QString::asprintf("%.1f", QSettings().value("vid_guidance").toDouble()));
+
+    // The studio's own length control writes a value outside the panel's range; it is shown.
+    video->studio().setFrames(121);
+    EXPECT_EQ(panel->framesValue()->text(), "121");
+}
+
+}  // namespace
+}  // namespace kelmora

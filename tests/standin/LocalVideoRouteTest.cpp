@@ -1,0 +1,72 @@
+// The stand-in's local video call: a clip as long as its frames last at 16 a second, in the
+// size asked, written to the project; the start image only from a folder the engine reads; and
+// the asks it refuses.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "StandinApi.h"
+#include "StandinEngine.h"
+
+namespace kelmora {
+namespace {
+
+QJsonObject localVideo(int frames, int width = 320, int height = 192) {
+    return QJsonObject{{"model", "ltx_video.ckpt"}, {"project", "P"},   {"prompt", "a red fox"},
+                       {"width", width},            {"height", height}, {"frames", frames},
+                       {"guidance", 5.0},           {"smooth", true}};
+}
+
+// "<width>x<height> <seconds>" of a clip, as ffprobe reads it.
+QString probe(const QString& path) {
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                        "stream=width,height:format=duration", "-of", "default=nw=1:nk=1", path});
+    p.waitForFinished(20000);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (lines.size() < 3) return {};
+    return lines[0] + "x" + lines[1] + " " + QString::number(std::round(lines[2].toDouble() * 2) / 2);
+}
+
+TEST(LocalVideoRoute, WritesAClipOfTheFramesLengthAndSize) {
+    test::StandinEngine engine;
+    test::StandinApi api(engine);
+    const auto reply = api.post("/api/generate/video", localVideo(32));
+    ASSERT_EQ(reply.status, 200) << reply.body.constData();
+    const QString file = reply.object()["file"].toString();
+    const QString path = QDir(engine.outputRoot()).filePath("P/" + file);
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    EXPECT_TRUE(file.endsWith(".mp4"));
+    EXPECT_EQ(probe(path), "320x192 2");
+}
+
+TEST(LocalVideoRoute, StartImageAndRefusals) {
+    test::StandinEngine engine;
+    test::StandinApi api(engine);
+    QDir().mkpath(QDir(engine.outputRoot()).filePath("P"));
+    const QString still = QDir(engine.outputRoot()).filePath("P/still.png");
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(still));
+    QJsonObject withImage = localVideo(8);
+    withImage["image_path"] = still;
+    withImage["image_strength"] = 0.3;
+    EXPECT_EQ(api.post("/api/generate/video", withImage).status, 200);
+
+    withImage["image_path"] = "/etc/hostname";
+    const auto outside = api.post("/api/generate/video", withImage);
+    EXPECT_EQ(outside.status, 403);
+    EXPECT_EQ(outside.detail(), "The start image is not in a folder the engine reads.");
+
+    QJsonObject noModel = localVideo(8);
+    noModel["model"] = "";
+    EXPECT_EQ(api.post("/api/generate/video", noModel).status, 422);
+    EXPECT_EQ(api.post("/api/generate/video", localVideo(0)).status, 422);
+    EXPECT_EQ(api.post("/api/generate/video", localVideo(8, 32, 192)).status, 422);
+}
+
+}  // namespace
+}  // namespace kelmora

@@ -1,0 +1,167 @@
+// The video studio in the whole window: without any model, with clips (at the default size,
+// at 1080×720 and at 1920×1080), in select mode with picks, with the cloud bar and a start
+// image, playing a clip in the sheet, and with the video settings panel in the left column.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QCoreApplication>
+
+#include "Boards.h"
+#include "CannedEngine.h"
+#include "WindowShot.h"
+#include "app/video/VideoGenerationBar.h"
+#include "app/video/VideoStudio.h"
+#include "app/video/VideoView.h"
+#include "app/window/ContentView.h"
+#include "kit/AppPaths.h"
+
+namespace kelmora::gallery {
+
+namespace {
+
+const QByteArray kVideoRows = R"([
+ {"ckpt":"wan_v2.1_1.3b_480p_q8p.ckpt","label":"Wan 2.1 T2V 1.3B 480p","family":"Official","downloaded":true},
+ {"ckpt":"ltx_2_19b_distilled_q6p.ckpt","label":"LTX-2 19B Distilled","family":"Official","downloaded":true},
+ {"ckpt":"wan_v2.2_5b_ti2v_q8p.ckpt","label":"Wan 2.2 TI2V 5B","family":"Official","downloaded":true}
+])";
+const QByteArray kNoKeys = R"({"fal":false,"elevenlabs":false,"hf":false})";
+
+void pumpFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QString projectFolder() {
+    const QString folder = QDir(AppPaths::projectsRoot()).filePath(QStringLiteral("Genel"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Short clips drawn by ffmpeg's test sources, the newest last in the list.
+void writeClips(int count) {
+    const QString folder = projectFolder();
+    const QStringList sources = {u"testsrc2=size=640x360:rate=16"_qs,
+                                 u"mandelbrot=size=640x360:rate=16"_qs,
+                                 u"smptebars=size=360x640:rate=16"_qs,
+                                 u"gradients=size=640x360:rate=16"_qs,
+                                 u"cellauto=size=640x360:rate=16"_qs,
+                                 u"life=size=640x360:rate=16:mold=10"_qs};
+    for (int i = 0; i < count; ++i) {
+        const QString name = QDir(folder).filePath(u"video_clip_%1.mp4"_qs.arg(i + 1));
+        QProcess::execute(u"ffmpeg"_qs, {u"-loglevel"_qs, u"error"_qs, u"-y"_qs, u"-f"_qs,
+                                         u"lavfi"_qs, u"-i"_qs, sources[i % sources.size()],
+                                         u"-t"_qs, u"1"_qs, u"-pix_fmt"_qs, u"yuv420p"_qs, name});
+        QFile(name).open(QIODevice::Append);  // a later file is newer
+        QFile f(name);
+        if (f.open(QIODevice::ReadWrite))
+            f.setFileTime(QDateTime::currentDateTime().addSecs(i), QFileDevice::FileModificationTime);
+    }
+}
+
+QString writeStill() {
+    const QString path = QDir(projectFolder()).filePath(u"still.png"_qs);
+    QImage image(320, 200, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(40 + x / 3, 60 + y / 2, 160));
+    image.save(path);
+    return path;
+}
+
+VideoView* showVideo(ContentView& view) {
+    view.state().workspace().setShowHome(false);
+    view.state().workspace().setAppMode(AppMode::video);
+    pumpFor(300);
+    return view.findChild<VideoView*>();
+}
+
+// A board on an engine that lists three video models and no cloud key.
+Board online(const QString& name, int clips, std::function<void(ContentView&, VideoView&)> setUp,
+             QSize size = windowSize) {
+    return {name, [clips, setUp, size] {
+                writeClips(clips);
+                CannedEngine engine(
+                    {{u"/api/dt/models"_qs, kVideoRows}, {u"/api/config/keys"_qs, kNoKeys}});
+                return windowShot(
+                    [setUp](ContentView& view) {
+                        pumpFor(300);
+                        VideoView* video = showVideo(view);
+                        if (!video) return;
+                        video->studio().reload();
+                        if (setUp) setUp(view, *video);
+                        video->bar()->settle();
+                        pumpFor(300);
+                    },
+                    size, engine.baseUrl());
+            }};
+}
+
+}  // namespace
+
+QList<Board> videoBoards(const QString&) {
+    auto noModel = [](QSize size) {
+        return [size] {
+            return windowShot([](ContentView& view) { showVideo(view); }, size);
+        };
+    };
+    auto withStatus = [](ContentView&, VideoView& video) {
+        video.studio().setPrompt(u"ocean waves at sunset, slow dolly"_qs);
+        video.studio().setStatus(u"✓ Clip ready"_qs);
+    };
+    return {
+        {u"video-no-model"_qs, noModel(windowSize)},
+        {u"video-no-model-1080x720"_qs, noModel(QSize(1080, 720))},
+        online(u"video-empty"_qs, 0, {}),
+        online(u"video-clips"_qs, 5, withStatus),
+        online(u"video-clips-1080x720"_qs, 5, withStatus, QSize(1080, 720)),
+        online(u"video-clips-1920x1080"_qs, 6, withStatus, QSize(1920, 1080)),
+        online(u"video-select"_qs, 4,
+               [](ContentView&, VideoView& video) {
+                   VideoStudio& s = video.studio();
+                   s.setSelecting(true);
+                   s.togglePick(s.videos().value(2));
+                   s.togglePick(s.videos().value(0));
+               }),
+        online(u"video-generating-1080x720"_qs, 2,
+               [](ContentView&, VideoView& video) {
+                   video.studio().beginJob(u"Generating video… this can take a few minutes on "
+                                           "this computer. You can keep working."_qs);
+               },
+               QSize(1080, 720)),
+        online(u"video-start-image-local-1080x720"_qs, 2,
+               [](ContentView&, VideoView& video) {
+                   video.studio().applyStartImage(writeStill());
+               },
+               QSize(1080, 720)),
+        online(u"video-cloud-1080x720"_qs, 2,
+               [](ContentView&, VideoView& video) {
+                   VideoStudio& s = video.studio();
+                   s.setProvider(u"cloud"_qs);
+                   s.applyStartImage(writeStill());
+                   s.setPrompt(u"the camera pushes in"_qs);
+               },
+               QSize(1080, 720)),
+        online(u"video-cloud-1920x1080"_qs, 3,
+               [](ContentView&, VideoView& video) {
+                   VideoStudio& s = video.studio();
+                   s.setProvider(u"cloud"_qs);
+                   s.applyStartImage(writeStill());
+                   s.applyTailImage(writeStill());
+               },
+               QSize(1920, 1080)),
+        online(u"video-settings-panel-1080x720"_qs, 3,
+               [](ContentView& view, VideoView&) {
+                   view.state().workspace().setLeftPanel(LeftPanel::config);
+                   view.state().workspace().setShowLeftPanel(true);
+               },
+               QSize(1080, 720)),
+        online(u"video-player-sheet"_qs, 2,
+               [](ContentView&, VideoView& video) {
+                   video.studio().setPlaying(video.studio().videos().value(0));
+               }),
+    };
+}
+
+}  // namespace kelmora::gallery
