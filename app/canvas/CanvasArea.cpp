@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "CanvasDrop.h"
+#include "CanvasGeometry.h"
 #include "CanvasRules.h"
 #include "CanvasStage.h"
 #include "CanvasTopBar.h"
@@ -259,6 +260,26 @@ void CanvasArea::layOut() {
         actions.left() < leftEnd + 8 || actions.right() > m_zoom->geometry().left() - 8;
     if (collides && actions.bottom() >= cornersTop) actions.moveBottom(cornersTop - 8);
     m_quickActions->setGeometry(actions);
+    coverCanvas();
+}
+
+void CanvasArea::coverCanvas() {
+    // The canvas frames the generation area clear of the prompt bar (taller than usual on a
+    // narrow canvas, where its controls take two lines) and of the job cards in the top-right
+    // corner, so neither covers a fitted image.
+    ZoomableCanvas* canvas = m_stage->canvas();
+    const QRect view(canvas->mapTo(this, QPoint(0, 0)), canvas->size());
+    if (view.isEmpty()) return;
+    QMarginsF bars = CanvasGeometry::contentInsets;
+    if (m_promptBar && m_promptBar->isVisibleTo(this))
+        bars.setBottom(
+            std::max(bars.bottom(), qreal(view.bottom() + 1 - m_promptBar->geometry().top())));
+    QSizeF corner;
+    if (m_jobCards && m_jobCards->isVisibleTo(this) && !m_jobCards->geometry().isEmpty()) {
+        const QRect cards = m_jobCards->geometry();
+        corner = QSizeF(view.right() + 1 - cards.left(), cards.bottom() + 1 - view.top());
+    }
+    canvas->setCover(bars, corner);
 }
 
 void CanvasArea::resizeEvent(QResizeEvent* event) {

@@ -37,6 +37,8 @@ public:
     void setRatioControl(QWidget* view);
 
     CanvasStage* stage() const { return m_stage; }
+    QWidget* jobCards() const { return m_jobCards; }
+    QWidget* promptBar() const { return m_promptBar; }
     CanvasTopBar* topBar() const { return m_topBar; }
     QuickActionsBar* quickActions() const { return m_quickActions; }
     ZoomControl* zoomControl() const { return m_zoom; }
@@ -62,6 +64,7 @@ private:
     void refreshCompare();
     void placeCompareImages();
     void layOut();
+    void coverCanvas();
     void stack();
 
     WindowContext& m_context;

@@ -62,6 +62,17 @@ qreal zoomFloor(const QRectF& target, const QSizeF& viewport, const QMarginsF& i
     return std::min(minZoom, fitZoom(target, viewport, insets));
 }
 
+QMarginsF fitInsets(const QRectF& target, const QSizeF& viewport, const QMarginsF& insets,
+                    const QSizeF& corner) {
+    if (corner.isEmpty()) return insets;
+    QMarginsF beside = insets;
+    beside.setLeft(std::max(insets.left(), corner.width()));
+    beside.setRight(std::max(insets.right(), corner.width()));
+    QMarginsF below = insets;
+    below.setTop(std::max(insets.top(), corner.height()));
+    return fitZoom(target, viewport, beside) >= fitZoom(target, viewport, below) ? beside : below;
+}
+
 QPointF originCentring(const QRectF& target, qreal zoom, const QSizeF& viewport,
                        const QMarginsF& insets) {
     const qreal w = viewport.width() - insets.left() - insets.right();

@@ -64,6 +64,14 @@ qreal fitZoom(const QRectF& target, const QSizeF& viewport, const QMarginsF& ins
 // target would not fit even at minZoom.
 qreal zoomFloor(const QRectF& target, const QSizeF& viewport, const QMarginsF& insets);
 
+// The insets a fit frames `target` between when, besides the bars (`insets`), a card covers
+// the viewport's top-right corner (`corner`: its width from the right edge and its height from
+// the top): either the card's width stays clear on both sides, so what is framed stays in the
+// middle, or the frame starts below the card, whichever shows the target larger. Without a
+// card, `insets` themselves.
+QMarginsF fitInsets(const QRectF& target, const QSizeF& viewport, const QMarginsF& insets,
+                    const QSizeF& corner);
+
 // The scroll origin that centres `target` between the insets at `zoom`.
 QPointF originCentring(const QRectF& target, qreal zoom, const QSizeF& viewport,
                        const QMarginsF& insets);

@@ -150,7 +150,7 @@ QPointF ZoomableCanvas::fromBoard(const QPointF& boardPoint) const {
 }
 
 qreal ZoomableCanvas::zoomFloor() const {
-    return geo::zoomFloor(geo::fitTarget(genRect(), imageRect()), size(), geo::contentInsets);
+    return geo::zoomFloor(geo::fitTarget(genRect(), imageRect()), size(), m_bars);
 }
 
 qreal ZoomableCanvas::deviceScale() const {
@@ -159,7 +159,7 @@ qreal ZoomableCanvas::deviceScale() const {
 
 void ZoomableCanvas::setView(qreal zoom, const QPointF& origin) {
     zoom = std::clamp(zoom, zoomFloor(), geo::maxZoom);
-    const QPointF o = geo::clampOrigin(origin, zoom, boardSize(), size(), geo::contentInsets);
+    const QPointF o = geo::clampOrigin(origin, zoom, boardSize(), size(), m_bars);
     if (zoom == m_zoom && o == m_origin) return;
     m_zoom = zoom;
     m_origin = o;
@@ -179,6 +179,14 @@ void ZoomableCanvas::zoomBy(qreal factor, std::optional<QPointF> anchor) {
     zoomTo(m_zoom * factor, anchor);
 }
 
+void ZoomableCanvas::setCover(const QMarginsF& bars, const QSizeF& corner) {
+    if (bars == m_bars && corner == m_corner) return;
+    m_bars = bars;
+    m_corner = corner;
+    if (m_fitted && isVisible() && !size().isEmpty()) return fitToGenArea();
+    setView(m_zoom, m_origin);
+}
+
 void ZoomableCanvas::panBy(const QPointF& screenDelta) {
     m_fitted = false;
     setView(m_zoom, m_origin - screenDelta / m_zoom);
@@ -192,9 +200,9 @@ void ZoomableCanvas::fitToGenArea() {
     }
     m_fitPending = false;
     const QRectF target = geo::fitTarget(genRect(), imageRect());
-    const qreal zoom =
-        std::clamp(geo::fitZoom(target, size(), geo::contentInsets), zoomFloor(), geo::maxZoom);
-    setView(zoom, geo::originCentring(target, zoom, size(), geo::contentInsets));
+    const QMarginsF insets = geo::fitInsets(target, size(), m_bars, m_corner);
+    const qreal zoom = std::clamp(geo::fitZoom(target, size(), insets), zoomFloor(), geo::maxZoom);
+    setView(zoom, geo::originCentring(target, zoom, size(), insets));
     m_fitted = true;
     reportZoom();
 }

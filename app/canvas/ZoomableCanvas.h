@@ -14,6 +14,7 @@
 
 #include <QFutureWatcher>
 #include <QHash>
+#include <QMarginsF>
 #include <QImage>
 #include <QPainterPath>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <limits>
 #include <optional>
 
+#include "CanvasGeometry.h"
 #include "CanvasImage.h"
 #include "kit/GenerationAreaResize.h"
 
@@ -56,6 +58,11 @@ public:
     void zoomBy(qreal factor, std::optional<QPointF> anchor = std::nullopt);
     // Frames the generation area (and the image) between the bars.
     void fitToGenArea();
+    // What the canvas area lays over the view: the bars along the top and bottom (`bars`) and
+    // a card in the top-right corner (`corner`, measured from that corner; empty for none).
+    // A fit frames the generation area clear of them; a view still as fitted is fitted again.
+    void setCover(const QMarginsF& bars, const QSizeF& corner);
+    QMarginsF bars() const { return m_bars; }
     // Moves the view by a distance on screen.
     void panBy(const QPointF& screenDelta);
     qreal zoomFloor() const;
@@ -133,6 +140,8 @@ private:
     bool m_fitPending = false;
     // The view is as the last fit left it (no zoom or pan since).
     bool m_fitted = false;
+    QMarginsF m_bars = CanvasGeometry::contentInsets;
+    QSizeF m_corner;
 
     // The image: its size from the file header at once, its pixels when decoded.
     std::optional<QSize> m_imageSize;

@@ -62,9 +62,9 @@ QSize CapsuleButton::sizeHint() const {
 }
 
 QSize CapsuleButton::minimumSizeHint() const {
-    const QSize hint = sizeHint();
-    return {std::min(hint.width(), 2 * padX + glyphSide(kIconSize) + glyphSide(kChevronSize) + 40),
-            hint.height()};
+    // Never narrower than its label (up to the widest the capsule may be): what does not fit
+    // beside it leaves the row instead.
+    return sizeHint();
 }
 
 void CapsuleButton::paintEvent(QPaintEvent*) {

@@ -247,25 +247,71 @@ void PromptBar::resizeEvent(QResizeEvent* event) {
     arrangeRow();
 }
 
+namespace {
+
+// The chips that may leave the row, the first to leave first.
+QList<ToolChip*> overflowOrder(ToolChip* fit, ToolChip* clear, ToolChip* enhance,
+                               ToolChip* initImage) {
+    return {fit, clear, enhance, initImage};
+}
+
+}  // namespace
+
+int PromptBar::rowWidth(bool wrapped, bool statusBelow, int movedOut, bool aspectOut) const {
+    // Every capsule at its label's width, every chip at its size, the status slot's least,
+    // and the gaps between them (one gap too many, to stay clear of rounding). Wrapped, the
+    // Generate control is on the line below, and the status slot too where it fits there.
+    QList<QWidget*> items{m_modelButton, m_more};
+    if (!aspectOut) items.append(m_aspectButton);
+    const QList<ToolChip*> movable = overflowOrder(m_fit, m_clear, m_enhance, m_initImage);
+    for (int i = movedOut; i < movable.size(); ++i)
+        if (movable[i] != m_initImage || m_initOffered) items.append(movable[i]);
+    if (!wrapped) items.append(m_generate);
+    int width = 0;
+    if (!statusBelow) width += 4 + m_status->minimumSizeHint().width() + m_row->spacing();
+    for (QWidget* w : items) width += w->sizeHint().width() + m_row->spacing();
+    return width;
+}
+
 void PromptBar::arrangeRow() {
     if (!m_row || !m_generateRow) return;
-    // What the tools need at the least: every chip at its size, the model button as narrow as
-    // it goes, the status slot's least, and the gaps between them.
-    int tools = 4 + m_status->minimumSizeHint().width();
-    int count = 1;
-    tools += m_modelButton->minimumSizeHint().width();
-    for (QWidget* w : {static_cast<QWidget*>(m_fit), static_cast<QWidget*>(m_aspectButton),
-                       static_cast<QWidget*>(m_initImage), static_cast<QWidget*>(m_clear),
-                       static_cast<QWidget*>(m_enhance), static_cast<QWidget*>(m_more)}) {
-        if (w->isHidden()) continue;
-        tools += w->sizeHint().width();
-        ++count;
-    }
-    tools += count * m_row->spacing();
     const QMargins panelMargins = m_panel->layout()->contentsMargins();
     const int available =
         width() - 2 * outerMargin - panelMargins.left() - panelMargins.right();
-    const bool wrap = tools + m_generate->sizeHint().width() > available;
+    const QList<ToolChip*> movable = overflowOrder(m_fit, m_clear, m_enhance, m_initImage);
+    // First the Generate control takes a line of its own (with the status slot where there is
+    // room beside it), then chips go to the More menu, and last the aspect menu goes there as
+    // a submenu.
+    const bool wrap = rowWidth(false, false, 0, false) > available;
+    const bool statusBelow = wrap && m_status->minimumSizeHint().width() + 2 * m_row->spacing() +
+                                             m_generate->sizeHint().width() <=
+                                         available;
+    int movedOut = 0;
+    while (wrap && movedOut < movable.size() &&
+           rowWidth(true, statusBelow, movedOut, false) > available)
+        ++movedOut;
+    const bool aspectOut = wrap && rowWidth(true, statusBelow, movedOut, false) > available;
+
+    QList<ToolChip*> overflowed;
+    for (int i = 0; i < movable.size(); ++i) {
+        ToolChip* chip = movable[i];
+        const bool offered = chip != m_initImage || m_initOffered;
+        if (offered && i < movedOut) overflowed.append(chip);
+        chip->setVisible(offered && i >= movedOut);
+    }
+    m_overflowed = overflowed;
+    m_aspectOut = aspectOut;
+    m_aspectButton->setVisible(!aspectOut);
+
+    // The status slot sits after the More chip's gap, or first on the Generate line.
+    const bool statusInRow = m_row->indexOf(m_status) >= 0;
+    if (statusBelow == statusInRow) {
+        (statusInRow ? m_row : m_generateRow)->removeWidget(m_status);
+        if (statusBelow)
+            m_generateRow->insertWidget(0, m_status);
+        else
+            m_row->insertWidget(m_row->indexOf(m_more) + 2, m_status);
+    }
     if (wrap == m_wrapped) return;
     m_wrapped = wrap;
     if (wrap) {
@@ -275,6 +321,39 @@ void PromptBar::arrangeRow() {
         m_generateRow->removeWidget(m_generate);
         m_row->addWidget(m_generate);
     }
+}
+
+void PromptBar::addOverflowed() {
+    // The chips that left the row, at the top of the menu in the row's order.
+    if (m_overflowed.isEmpty()) return addAspectSubmenu();
+    const auto entry = [this](ToolChip* chip, const QString& symbol, const QString& title) {
+        QAction* a = m_moreMenu->addAction(Icons::icon(symbol, 12, DT::text), title, chip,
+                                           [chip] { chip->click(); });
+        a->setObjectName(chip->objectName());
+        a->setEnabled(chip->isEnabled());
+    };
+    for (ToolChip* chip : {m_fit, m_initImage, m_clear, m_enhance}) {
+        if (!m_overflowed.contains(chip)) continue;
+        if (chip == m_fit)
+            entry(chip, QStringLiteral("viewfinder"), QStringLiteral("Fit to Generation Area"));
+        else if (chip == m_initImage)
+            entry(chip, QStringLiteral("paperclip"), chip->toolTip());
+        else if (chip == m_clear)
+            entry(chip, QStringLiteral("eraser"), QStringLiteral("Clear"));
+        else
+            entry(chip, QStringLiteral("wand.and.stars"), QStringLiteral("Enhance prompt"));
+    }
+    m_moreMenu->addSeparator();
+    addAspectSubmenu();
+}
+
+void PromptBar::addAspectSubmenu() {
+    if (!m_aspectOut) return;
+    QMenu* aspect = m_moreMenu->addMenu(Icons::icon(QStringLiteral("aspectratio"), 12, DT::text),
+                                        QStringLiteral("Aspect ratio: ") + m_aspectButton->text());
+    aspect->setObjectName(QStringLiteral("aspectSubmenu"));
+    fillAspectMenu(aspect);
+    m_moreMenu->addSeparator();
 }
 
 void PromptBar::popUp(QMenu* menu, QWidget* anchor) {
@@ -297,6 +376,7 @@ void PromptBar::refresh() {
     m_aspectButton->setTitle(SizeRules::ratioText(model.width(), model.height()));
 
     const bool local = selected && selected->kind == ModelKind::local;
+    m_initOffered = local;
     m_initImage->setVisible(local);
     m_initImage->setIconColor(model.initImagePath() ? DT::accent : DT::textDim);
     const QString initTip = GenerationRules::isControlModel(m_context)
@@ -356,14 +436,18 @@ void PromptBar::refreshFields() {
 }
 
 void PromptBar::rebuildAspectMenu() {
-    m_aspectMenu->clear();
+    fillAspectMenu(m_aspectMenu);
+}
+
+void PromptBar::fillAspectMenu(QMenu* menu) {
+    menu->clear();
     const StudioModel& model = m_context.model();
     const auto match = SizeRules::matchingRatio(model.width(), model.height());
     for (int i = 0; i < int(SizeRules::imgRatios.size()); ++i) {
         const SizeRules::AspectRatio& ratio = SizeRules::imgRatios[size_t(i)];
         const QString symbol =
             match == i ? QStringLiteral("checkmark") : QStringLiteral("aspectratio");
-        QAction* item = m_aspectMenu->addAction(Icons::icon(symbol, 12, DT::text), ratio.label);
+        QAction* item = menu->addAction(Icons::icon(symbol, 12, DT::text), ratio.label);
         item->setCheckable(false);
         item->setData(i);
         const int a = ratio.a, b = ratio.b;
@@ -379,6 +463,7 @@ void PromptBar::rebuildMoreMenu() {
     StudioModel& model = m_context.model();
     GenerationState& generation = m_context.state.generation();
     const QFont font = m_moreMenu->font();
+    addOverflowed();
     const auto setPrompt = [this](const QString& text) { m_context.model().setPrompt(text); };
 
     if (!m_context.state.privateLocked()) {

@@ -13,6 +13,7 @@
 //
 //     auto* bar = new PromptBar(context, stage);
 
+#include <QList>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -60,9 +61,14 @@ public:
 
     QSize sizeHint() const override;
 
-    // On a narrow canvas the Generate control takes a line of its own below the tools, so no
-    // control shrinks below its label.
+    // On a narrow canvas the Generate control takes a line of its own below the tools (with
+    // the status slot where there is room beside it), so no control shrinks below its label.
     bool generateWrapped() const { return m_wrapped; }
+    // Still narrower, the small tool chips leave the row for the top of the More menu (fit
+    // first, then Clear, Enhance and the init image); these are the ones that left.
+    QList<ToolChip*> overflowed() const { return m_overflowed; }
+    // Narrower still, the aspect menu becomes a submenu of the More menu.
+    bool aspectOverflowed() const { return m_aspectOut; }
 
 signals:
     // The bar wants another height (a field grew or shrank, the error came or went). A parent
@@ -77,6 +83,10 @@ protected:
 private:
     void buildRow(QHBoxLayout* row);
     void arrangeRow();
+    int rowWidth(bool wrapped, bool statusBelow, int movedOut, bool aspectOut) const;
+    void addOverflowed();
+    void addAspectSubmenu();
+    void fillAspectMenu(QMenu* menu);
     void refresh();
     void refreshFields();
     void popUp(QMenu* menu, QWidget* anchor);
@@ -102,6 +112,10 @@ private:
     QHBoxLayout* m_row = nullptr;
     QHBoxLayout* m_generateRow = nullptr;
     bool m_wrapped = false;
+    // The init image chip is offered (a local model), whether or not it fits the row.
+    bool m_initOffered = false;
+    QList<ToolChip*> m_overflowed;
+    bool m_aspectOut = false;
     int m_lastHeight = 0;
 };
 

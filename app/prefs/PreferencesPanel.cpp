@@ -237,12 +237,9 @@ QWidget* PreferencesPanel::integrationsCard(QWidget* parent) {
 QWidget* PreferencesPanel::cloudCard(QWidget* parent) {
     auto* card = new PanelSection(QStringLiteral("Cloud Video & Voice"), parent);
     card->setObjectName(QStringLiteral("cloudCard"));
-    // Two chips a line: the three side by side are wider than the panel.
+    // As many chips a line as fit the column.
     auto* chips = new QWidget(card);
-    auto* row = new QGridLayout(chips);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setHorizontalSpacing(14);
-    row->setVerticalSpacing(6);
+    auto* row = new prefswidgets::WrapRow(14, 6, chips);
     const QString names[3] = {QStringLiteral("fal video"), QStringLiteral("ElevenLabs voice"),
                               QStringLiteral("Stable Audio (HF)")};
     for (int i = 0; i < 3; ++i) {
@@ -255,10 +252,9 @@ QWidget* PreferencesPanel::cloudCard(QWidget* parent) {
         chipRow->addWidget(new Dot(chip));
         chipRow->addWidget(
             modeltools::label(names[i], Typography::font(TextStyle::caption), DT::text, chip));
-        row->addWidget(chip, i / 2, i % 2);
+        row->addWidget(chip);
         m_chips[i] = chip;
     }
-    row->setColumnStretch(2, 1);
     card->addContent(chips);
     m_fal = prefswidgets::secureField(QStringLiteral("fal API key"), card);
     m_fal->setObjectName(QStringLiteral("falKeyField"));
@@ -303,16 +299,13 @@ QWidget* PreferencesPanel::outputCard(QWidget* parent) {
     m_outputFolder->setObjectName(QStringLiteral("outputFolder"));
     card->addContent(m_outputFolder);
     auto* buttons = new QWidget(card);
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* row = new prefswidgets::WrapRow(8, 6, buttons);
     QPushButton* choose = modeltools::smallButton(QStringLiteral("Choose folder…"), buttons);
     choose->setObjectName(QStringLiteral("chooseOutputButton"));
     row->addWidget(choose);
     m_reset = modeltools::smallButton(QStringLiteral("Reset to default"), buttons);
     m_reset->setObjectName(QStringLiteral("resetOutputButton"));
     row->addWidget(m_reset);
-    row->addStretch(1);
     card->addContent(buttons);
     card->addContent(note(QStringLiteral("Generated images are saved here in project folders. "
                                          "Changing this sends new generations to the new folder."),
@@ -383,9 +376,9 @@ QWidget* PreferencesPanel::aboutCard(QWidget* parent) {
     m_storage->setObjectName(QStringLiteral("storageRow"));
     for (InfoRow* r : {m_version, m_modelCount, m_storage}) card->addContent(r);
     auto* buttons = new QWidget(card);
-    auto* row = new QHBoxLayout(buttons);
+    // Side by side where they fit, else one under the other.
+    auto* row = new prefswidgets::WrapRow(8, 6, buttons);
     row->setContentsMargins(0, 2, 0, 0);
-    row->setSpacing(8);
     QPushButton* licenses = modeltools::smallButton(QStringLiteral("Open-source licenses"), buttons);
     licenses->setObjectName(QStringLiteral("licensesButton"));
     licenses->setIcon(Icons::icon(QStringLiteral("doc.text"), 12, DT::text));
@@ -394,7 +387,6 @@ QWidget* PreferencesPanel::aboutCard(QWidget* parent) {
     tour->setIcon(Icons::icon(QStringLiteral("questionmark.circle"), 12, DT::text));
     row->addWidget(licenses);
     row->addWidget(tour);
-    row->addStretch(1);
     card->addContent(buttons);
     connect(licenses, &QPushButton::clicked, this,
             [this] { m_context.state.overlays().setShowLicenses(true); });

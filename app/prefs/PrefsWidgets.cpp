@@ -81,6 +81,70 @@ void clearLayout(QBoxLayout* layout) {
     }
 }
 
+WrapRow::WrapRow(int spacing, int lineSpacing, QWidget* parent)
+    : QLayout(parent), m_lineSpacing(lineSpacing) {
+    setSpacing(spacing);
+    setContentsMargins(0, 0, 0, 0);
+}
+
+WrapRow::~WrapRow() {
+    qDeleteAll(m_items);
+}
+
+void WrapRow::addItem(QLayoutItem* item) {
+    m_items.append(item);
+}
+
+QLayoutItem* WrapRow::takeAt(int index) {
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+QSize WrapRow::sizeHint() const {
+    // Everything on one line when there is room for it.
+    int width = 0, height = 0, shown = 0;
+    for (QLayoutItem* item : m_items) {
+        if (item->isEmpty()) continue;
+        const QSize s = item->sizeHint();
+        width += s.width() + (shown++ ? spacing() : 0);
+        height = std::max(height, s.height());
+    }
+    const QMargins m = contentsMargins();
+    return {width + m.left() + m.right(), height + m.top() + m.bottom()};
+}
+
+QSize WrapRow::minimumSize() const {
+    // One item a line at the narrowest.
+    QSize size;
+    for (QLayoutItem* item : m_items)
+        if (!item->isEmpty()) size = size.expandedTo(item->minimumSize());
+    const QMargins m = contentsMargins();
+    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+void WrapRow::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int WrapRow::arrange(const QRect& rect, bool place) const {
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    int x = area.x(), y = area.y(), lineHeight = 0;
+    for (QLayoutItem* item : m_items) {
+        if (item->isEmpty()) continue;
+        const QSize s = item->sizeHint().boundedTo(QSize(std::max(1, area.width()), QWIDGETSIZE_MAX));
+        if (x > area.x() && x + s.width() > area.right() + 1) {
+            x = area.x();
+            y += lineHeight + m_lineSpacing;
+            lineHeight = 0;
+        }
+        if (place) item->setGeometry(QRect(QPoint(x, y), s));
+        x += s.width() + spacing();
+        lineHeight = std::max(lineHeight, s.height());
+    }
+    const QMargins m = contentsMargins();
+    return y + lineHeight - rect.y() + m.bottom();
+}
+
 ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);

@@ -3,6 +3,8 @@
 // panel's header row, its scrolling column of cards, the masked key field and the switch.
 
 #include <QAbstractButton>
+#include <QLayout>
+#include <QList>
 #include <QString>
 
 class QBoxLayout;
@@ -33,6 +35,35 @@ QLabel* errorLabel(QWidget* parent);
 
 // Removes and deletes every item of a layout (rows rebuilt from state).
 void clearLayout(QBoxLayout* layout);
+
+// A row of buttons that goes on in a new line, left-aligned, where the next one does not fit
+// the width it is given, so a card never grows wider than its column.
+//
+//     auto* row = new WrapRow(8, 6, host);
+//     row->addWidget(licenses);
+//     row->addWidget(tour);
+class WrapRow : public QLayout {
+public:
+    WrapRow(int spacing, int lineSpacing, QWidget* parent);
+    ~WrapRow() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    int arrange(const QRect& rect, bool place) const;
+
+    QList<QLayoutItem*> m_items;
+    int m_lineSpacing;
+};
 
 // A switch without a visible label, tinted with the accent while on.
 class ToggleSwitch : public QAbstractButton {

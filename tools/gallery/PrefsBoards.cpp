@@ -142,7 +142,7 @@ const QByteArray kStorage = R"({"total_bytes": 31500000000, "items": [
  {"label":"hf-cache","bytes":9300000000,"path":"/e/other/hf","category":"other","usage":"Downloads in progress","in_use":false}
 ]})";
 
-QWidget* preferencesBoard(bool end) {
+QWidget* preferencesBoard(bool end, QSize size = smallWindow) {
     CannedEngine engine({{QStringLiteral("/api/dt/models"), kModels},
                          {QStringLiteral("/api/config/keys"),
                           R"({"fal": true, "elevenlabs": false, "hf": true})"},
@@ -163,7 +163,7 @@ QWidget* preferencesBoard(bool end) {
                 pumpFor(100);
             }
         },
-        smallWindow, engine.baseUrl());
+        size, engine.baseUrl());
 }
 
 QWidget* storageBoard() {
@@ -190,8 +190,10 @@ QList<Board> prefsBoards() {
         {QStringLiteral("prefs-private-open"), privateOpenBoard},
         {QStringLiteral("prefs-private-nopassword"), privateNoPasswordBoard},
         {QStringLiteral("prefs-keys"), keysBoard},
-        {QStringLiteral("prefs-preferences"), [] { return preferencesBoard(false); }},
-        {QStringLiteral("prefs-preferences-end"), [] { return preferencesBoard(true); }},
+        {QStringLiteral("prefs-preferences-1080x720"), [] { return preferencesBoard(false); }},
+        {QStringLiteral("prefs-preferences-end-1080x720"), [] { return preferencesBoard(true); }},
+        {QStringLiteral("prefs-preferences-1920x1080"),
+         [] { return preferencesBoard(false, QSize(1920, 1080)); }},
         {QStringLiteral("prefs-storage"), storageBoard},
         {QStringLiteral("prefs-storage-failed"), storageFailedBoard},
     };

@@ -235,3 +235,28 @@ TEST(CanvasGeometry, ABoardSmallerThanTheViewSitsInTheMiddleBetweenTheBars) {
     EXPECT_EQ(CanvasGeometry::clampOrigin({-5000, -5000}, 1, {5000, 5000}, {1200, 900}, insets),
               QPointF(0, -insets.top()));
 }
+
+// A card in the top-right corner: a wide view keeps the card's width clear on both sides, a
+// narrow one frames below the card; either way the framed target misses the card.
+TEST(CanvasGeometry, AFitFramesClearOfTheCardInTheCorner) {
+    const QMarginsF bars = CanvasGeometry::contentInsets;
+    const QSizeF card(300, 200);
+    const QRectF target(0, 0, 1200, 1200);
+    struct Case {
+        QSizeF viewport;
+        bool beside;
+    };
+    for (const Case& c : {Case{{1600, 1000}, true}, Case{{400, 900}, false}}) {
+        const QMarginsF insets = CanvasGeometry::fitInsets(target, c.viewport, bars, card);
+        EXPECT_EQ(insets.left() == card.width(), c.beside) << c.viewport.width();
+        EXPECT_EQ(insets.top() == card.height(), !c.beside) << c.viewport.width();
+        EXPECT_EQ(insets.bottom(), bars.bottom());
+        const qreal zoom = CanvasGeometry::fitZoom(target, c.viewport, insets);
+        const QPointF origin = CanvasGeometry::originCentring(target, zoom, c.viewport, insets);
+        const QRectF shown((target.topLeft() - origin) * zoom, target.size() * zoom);
+        const QRectF cardOnScreen(c.viewport.width() - card.width(), 0, card.width(),
+                                  card.height());
+        EXPECT_FALSE(shown.adjusted(1, 1, -1, -1).intersects(cardOnScreen)) << c.viewport.width();
+    }
+    EXPECT_EQ(CanvasGeometry::fitInsets(target, {800, 800}, bars, QSizeF()), bars);
+}

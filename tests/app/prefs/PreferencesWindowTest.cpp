@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,8 +21,10 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include "Coro.h"
+#include "LayoutChecks.h"
 #include "PrefsWindow.h"
 #include "app/prefs/PreferencesPanel.h"
+#include "app/design/PanelSection.h"
 #include "app/prefs/StoragePanel.h"
 
 using namespace kelmora;
@@ -265,6 +268,45 @@ TEST(PreferencesWindow, CtrlCommaOpensThePreferences) {
     EXPECT_TRUE(w.state().workspace().showLeftPanel());
     EXPECT_EQ(w.state().workspace().leftPanel(), LeftPanel::prefs);
     ASSERT_NE(w.panel<PreferencesPanel>(), nullptr);
+}
+
+// From the smallest window up, every card fits the panel's column: nothing sticks out of its
+// parent at the side, no card is wider than the scrolling view, and the column never needs to scroll
+// sideways, with the engine offline (Start Engine shown), a long output folder and a long
+// assistant message.
+TEST(PreferencesWindow, TheCardsFitTheColumnAtEveryWindowSize) {
+    PrefsPanelWindow w;
+    ASSERT_NE(w.prefsPanel, nullptr);
+    QTemporaryDir dir;
+    const QString deep = dir.path() + u"/a folder with a rather long name/and another one below"_qs;
+    QDir().mkpath(deep);
+    w.view().windowContext().app.setOutputRoot(deep);
+    w.prefs().state().setMcpStatus(
+        u"⚠️ Cursor's config isn't valid JSON — fix or remove it first (we won't overwrite it)."_qs);
+    w.engine.stop();
+    run(w.client().ping());
+    ASSERT_FALSE(w.client().online());
+    for (const QSize size : {QSize(1080, 720), QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        w.app->window().resize(size);
+        w.settle();
+        auto* scroll = w.prefsPanel->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        QWidget* view = scroll->viewport();
+        EXPECT_LE(scroll->widget()->width(), view->width());
+        EXPECT_LE(scroll->widget()->minimumSizeHint().width(), view->width());
+        EXPECT_TRUE(w.prefsPanel->findChild<QPushButton*>(u"startEngineButton"_qs)->isVisible());
+        const QList<PanelSection*> cards = scroll->widget()->findChildren<PanelSection*>();
+        EXPECT_EQ(cards.size(), 9);
+        for (PanelSection* card : cards) {
+            const QRect g(card->mapTo(view, QPoint(0, 0)), card->size());
+            EXPECT_GE(g.left(), 0) << card->objectName().toStdString();
+            EXPECT_LE(g.right(), view->width() - 1) << card->objectName().toStdString();
+        }
+        const QStringList outside =
+            test::layout::outsideParents(w.prefsPanel, test::layout::Axes::across);
+        EXPECT_TRUE(outside.isEmpty()) << outside.join(u'\n').toStdString();
+    }
 }
 
 TEST(StorageWindow, TheReportIsGroupedAndItemsAreDeletedThroughTheEngine) {

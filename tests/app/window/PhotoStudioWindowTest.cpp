@@ -6,17 +6,27 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include "Coro.h"
+#include "LayoutChecks.h"
 #include "TestEnv.h"
 #include "WindowFixture.h"
 #include "app/canvas/CanvasArea.h"
+#include "app/canvas/CanvasStage.h"
+#include "app/canvas/CanvasTopBar.h"
 #include "app/canvas/QuickActionsBar.h"
+#include "app/canvas/ZoomableCanvas.h"
+#include "app/design/ToolChip.h"
 #include "app/generate/BusyGate.h"
+#include "app/generate/CapsuleButton.h"
+#include "app/generate/GenQueue.h"
+#include "app/generate/StatusSlot.h"
 #include "app/generate/GenerateControl.h"
+#include "app/generate/PromptBar.h"
 #include "app/generate/SizeRules.h"
 #include "app/history/ThumbnailGrid.h"
 #include "app/history/VersionGrid.h"
@@ -254,4 +264,84 @@ TEST(PhotoStudioWindow, TheSmallestWindowWithBothPanelsKeepsEveryQuickAction) {
     EXPECT_EQ(bar->overflowButton()->isVisible(), !hidden.isEmpty());
     EXPECT_TRUE(hidden.contains(QuickAction::remove) ||
                 !bar->button(QuickAction::remove)->isHidden());
+}
+
+// At the smallest window and a large one, with an image, a few finished jobs and both panels
+// open: no control of the prompt bar sticks out of it or overlaps another, the model and aspect
+// capsules keep their labels' width, a chip that left the row is in the More menu, and the
+// fitted image lies clear of the job cards and of the prompt bar.
+TEST(PhotoStudioWindow, ThePromptBarAndTheQueueLeaveRoomForEachOtherAndTheImage) {
+    for (const QSize size : {QSize(1080, 720), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        Studio s({}, size);
+        s.make({832, 1216}, QStringLiteral("older"));
+        s.make({832, 1216}, QStringLiteral("a lighthouse on a cliff at dusk"));
+        s.w.state().workspace().setShowLeftPanel(true);
+        s.w.state().workspace().setShowRightPanel(true);
+        s.w.view().workspaceArea()->rightModule()->settle();
+        const GenQueue queue = GenQueue::forWindow(s.w.context());
+        for (const QString& label : {QStringLiteral("Lake at golden hour"), QStringLiteral("Harbour at dusk")})
+            queue.finishJob(queue.enqueueJob(label), std::nullopt);
+        s.w.state().canvas().setFitToken(s.w.state().canvas().fitToken() + 1);
+        QTest::qWait(50);
+        CanvasArea* area = s.area();
+        ZoomableCanvas* canvas = area->stage()->canvas();
+        canvas->settle();
+        QCoreApplication::processEvents();
+
+        auto* bar = qobject_cast<PromptBar*>(area->promptBar());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(layout::outsideParents(bar), QStringList());
+        EXPECT_EQ(layout::outsideParents(area->topBar()), QStringList());
+        EXPECT_TRUE(area->rect().contains(bar->geometry()));
+        const QList<QWidget*> row{bar->fitChip(),     bar->modelButton(), bar->aspectButton(),
+                                  bar->initImageChip(), bar->clearChip(),   bar->enhanceChip(),
+                                  bar->moreChip(),      bar->statusSlot(),  bar->generateControl()};
+        EXPECT_EQ(layout::overlaps(row), QStringList());
+        EXPECT_TRUE(bar->modelButton()->isVisible());
+        for (QWidget* capsule : {static_cast<QWidget*>(bar->modelButton()),
+                                 static_cast<QWidget*>(bar->aspectButton())})
+            if (capsule->isVisible()) {
+                EXPECT_GE(capsule->width(), capsule->sizeHint().width())
+                    << capsule->objectName().toStdString();
+            }
+
+        // A chip that left the row is offered at the top of the More menu, and works there.
+        bar->rebuildMoreMenu();
+        for (ToolChip* chip : bar->overflowed()) {
+            EXPECT_TRUE(chip->isHidden());
+            QAction* entry = bar->moreMenu()->findChild<QAction*>(chip->objectName());
+            ASSERT_NE(entry, nullptr) << chip->objectName().toStdString();
+            if (chip == bar->clearChip()) {
+                entry->trigger();
+                EXPECT_EQ(s.model().prompt(), QString());
+            }
+        }
+        EXPECT_EQ(bar->aspectButton()->isHidden(), bar->aspectOverflowed());
+        if (bar->aspectOverflowed()) {
+            EXPECT_NE(bar->moreMenu()->findChild<QMenu*>(QStringLiteral("aspectSubmenu")), nullptr);
+        }
+        if (size.width() >= 1920) {
+            EXPECT_GE(bar->generateControl()->width(),
+                      bar->generateControl()->sizeHint().width());
+            EXPECT_TRUE(bar->overflowed().isEmpty());
+            EXPECT_FALSE(bar->generateWrapped());
+        }
+
+        // The fitted image, on screen in the area's coordinates, is clear of the cards and bar.
+        const std::optional<QRectF> board = canvas->imageRect();
+        ASSERT_TRUE(board);
+        const QRect image =
+            QRectF(canvas->fromBoard(board->topLeft()), canvas->fromBoard(board->bottomRight()))
+                .toAlignedRect()
+                .translated(canvas->mapTo(area, QPoint(0, 0)));
+        ASSERT_NE(area->jobCards(), nullptr);
+        ASSERT_TRUE(area->jobCards()->isVisible());
+        EXPECT_FALSE(image.intersects(area->jobCards()->geometry()))
+            << layout::rectText(image).toStdString() << " "
+            << layout::rectText(area->jobCards()->geometry()).toStdString();
+        const QRect panel(bar->panel()->mapTo(area, QPoint(0, 0)), bar->panel()->size());
+        EXPECT_FALSE(image.intersects(panel));
+        EXPECT_GT(image.width(), 120);
+    }
 }
