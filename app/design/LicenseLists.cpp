@@ -53,8 +53,9 @@ QList<Comp> licensesPermissive() {
 }
 
 // The libraries the studio's own program links, as its dynamic section names them (a design
-// test holds the two together), and libsecret, which QtKeychain loads at run time to reach the
-// system keyring. Libraries that only the stand-in engine or the tests link are not listed.
+// test holds the two together); libsecret, which QtKeychain loads at run time to reach the
+// system keyring; and libsodium, Linux-PAM and libheif, which the studio loads itself the first
+// time it needs them. Libraries that only the stand-in engine or the tests link are not listed.
 QList<Comp> licensesAppLinked() {
     return {
         row(u"Qt 6 (core, GUI, widgets, network)"_qs, u"LGPL-3.0"_qs, u"https://www.qt.io"_qs),
@@ -65,6 +66,9 @@ QList<Comp> licensesAppLinked() {
             u"https://gitlab.gnome.org/GNOME/libsecret"_qs),
         row(u"OpenCV (on-device cut-outs and saliency crops)"_qs, u"Apache-2.0"_qs,
             u"https://opencv.org"_qs),
+        row(u"FFmpeg libraries (video frames, durations and posters)"_qs,
+            u"LGPL-2.1-or-later (GPL-2.0-or-later as Debian builds them)"_qs,
+            u"https://ffmpeg.org"_qs),
         row(u"libsodium (the private-projects password)"_qs, u"ISC"_qs,
             u"https://libsodium.org"_qs),
         row(u"Linux-PAM (system authentication)"_qs, u"BSD-3-Clause OR GPL-2.0-or-later"_qs,

@@ -161,6 +161,9 @@ TEST(LicensesView, LinkedRowsNameWhatTheStudioLinks) {
         EXPECT_TRUE(rowNamed(it->second)) << lib.toStdString() << " needs its row";
         rowsUsed.insert(it->second);
     }
+    // Loaded by the studio itself on first use, so never in the dynamic section.
+    for (const char* onDemand : {"libsodium", "Linux-PAM", "libheif"})
+        rowsUsed.insert(QString::fromLatin1(onDemand));
     for (const auto& c : sheet.appLinked) {
         if (c.name.startsWith(u"libsecret"_qs)) {
             EXPECT_TRUE(rowsUsed.contains(u"QtKeychain"_qs)) << "libsecret comes with QtKeychain";

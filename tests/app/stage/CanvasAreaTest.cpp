@@ -32,6 +32,8 @@
 #include "app/canvas/ZoomableCanvas.h"
 #include "app/generate/GenQueue.h"
 #include "app/generate/QueueOverlay.h"
+#include "app/video/VideoStudio.h"
+#include "app/video/VideoView.h"
 #include "app/window/WindowDialogs.h"
 #include "app/window/WorkspaceArea.h"
 #include "engine/installer/EngineProcess.h"
@@ -270,6 +272,8 @@ TEST(CanvasArea, VariationLoadsTheSettingsThenGeneratesWithANewSeed) {
 }
 
 TEST(CanvasArea, ToVideoTwiceLeavesOnlyTheSecondImageForTheVideoStudio) {
+    // A cloud provider takes any start image (a local one would need an image-to-video model).
+    QSettings().setValue("vid_provider", "cloud");
     AreaFixture w;
     const StoredGeneration first = w.addImage("first.png");
     const StoredGeneration second = w.addImage("second.png");
@@ -277,12 +281,17 @@ TEST(CanvasArea, ToVideoTwiceLeavesOnlyTheSecondImageForTheVideoStudio) {
     w.click(w.area->quickActions()->button(QuickAction::toVideo));
     EXPECT_EQ(w.state().workspace().appMode(), AppMode::video);
     EXPECT_FALSE(w.state().workspace().showHome());
-    // Back in the photo studio before the video studio took it.
+    auto* video = w.view().findChild<VideoView*>();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->studio().startImagePath(), *w.model().imageURL(first));
+    // Back in the photo studio, another image goes to the video studio in its place.
     w.state().workspace().setAppMode(AppMode::photo);
     w.state().canvas().setFeaturedID(second.id);
     QCoreApplication::processEvents();
     w.click(w.area->quickActions()->button(QuickAction::toVideo));
-    EXPECT_EQ(QSettings().value("vid_pending_start").toString(), *w.model().imageURL(second));
+    EXPECT_EQ(video->studio().startImagePath(), *w.model().imageURL(second));
+    // The hand-over is taken once: nothing is left for a later visit.
+    EXPECT_FALSE(QSettings().contains("vid_pending_start"));
 }
 
 TEST(CanvasArea, TheSmallActionsChangeWhatTheyName) {

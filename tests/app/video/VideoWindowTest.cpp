@@ -123,7 +123,9 @@ TEST(VideoWindow, GeneratePlayPickAndDeleteAClip) {
     QStringList titles;
     for (QAction* a : menu->actions())
         if (!a->isSeparator()) titles.append(a->text());
-    EXPECT_EQ(titles, (QStringList{"Edit in timeline", "Show in file manager", "Delete"}));
+    EXPECT_EQ(titles.first(), "Edit in timeline");
+    EXPECT_EQ(titles.mid(titles.size() - 2), (QStringList{"Show in file manager", "Delete"}));
+    EXPECT_TRUE(titles.contains("Add voiceover & captions…")) << titles.join(", ").toStdString();
     video->confirmDelete(path);
     ASSERT_NE(video->deleteConfirmation(), nullptr);
     EXPECT_EQ(video->deleteConfirmation()->informativeText(),
