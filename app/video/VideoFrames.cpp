@@ -1,12 +1,14 @@
 #include "VideoFrames.h"
 
 #include <QBuffer>
-#include <QThread>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QPromise>
+#include <QThread>
 #include <memory>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorofuture.h>
 
 #include "app/canvas/PrivateTempDir.h"
 
@@ -121,13 +123,18 @@ std::optional<QImage> read(const QString& path, double seconds) {
 }
 
 QCoro::Task<std::optional<QImage>> readAsync(QString path, double seconds) {
-    // A thread of its own, ended before the result is handed back.
-    auto result = std::make_shared<std::optional<QImage>>();
-    QThread* thread = QThread::create([result, path, seconds] { *result = read(path, seconds); });
+    // A thread of its own. The result comes back through a future, which is complete however
+    // soon the thread ends (a signal could be over before anyone waits for it).
+    auto promise = std::make_shared<QPromise<std::optional<QImage>>>();
+    QFuture<std::optional<QImage>> future = promise->future();
+    promise->start();
+    QThread* thread = QThread::create([promise, path, seconds] {
+        promise->addResult(read(path, seconds));
+        promise->finish();
+    });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
-    co_await qCoro(thread, &QThread::finished);
-    co_return *result;
+    co_return co_await future;
 }
 
 std::optional<double> duration(const QString& path) {

@@ -103,7 +103,17 @@ TEST(AudioWindow, BarKeepsItsControlsWholeAtTheSmallestWindow) {
     AudioGenerationBar* bar = audio->bar();
     for (const char* engine : {"local", "clone", "chatterbox", "elevenlabs"}) {
         audio->studio().setVoiceEngine(engine);
-        QTest::qWait(50);
+        // The bar lays itself out again over a few posted layout passes.
+        const auto overlapping = [&] {
+            for (QWidget* a : bar->findChildren<QWidget*>())
+                for (QWidget* b : bar->findChildren<QWidget*>())
+                    if (a < b && a->isVisibleTo(bar) && b->isVisibleTo(bar) &&
+                        a->parentWidget() == b->parentWidget() &&
+                        a->geometry().intersects(b->geometry()))
+                        return true;
+            return false;
+        };
+        (void)QTest::qWaitFor([&] { return !overlapping(); }, 2000);
         // Every shown control of the bar is at least as wide as it asks to be, inside the bar.
         const QList<QWidget*> shown = [&] {
             QList<QWidget*> out;
