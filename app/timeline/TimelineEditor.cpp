@@ -12,7 +12,7 @@
 #include "PreviewSurface.h"
 #include "TimelineButtons.h"
 #include "TimelineCanvas.h"
-#include "TimelineInspector.h"
+#include "TimelineSidePanel.h"
 #include "TimelineState.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
@@ -53,8 +53,8 @@ TimelineEditor::TimelineEditor(const QStringList& availableClips, const QStringL
     m_preview = new PreviewSurface(*m_state, this);
     m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     work->addWidget(m_preview, 1);
-    m_inspector = new TimelineInspector(*m_state, this);
-    work->addWidget(m_inspector, 0, Qt::AlignTop);
+    m_sidePanel = new TimelineSidePanel(*m_state, this);
+    work->addWidget(m_sidePanel, 0, Qt::AlignTop);
     column->addLayout(work, 1);
 
     column->addWidget(buildTransport());

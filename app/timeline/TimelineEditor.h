@@ -1,7 +1,7 @@
 #pragma once
 // The timeline editor: a full-window screen over the studio. Top to bottom: the header (Exit,
 // "Timeline", and a trailing place for the sequence's own controls), the preview beside the
-// inspector, the transport bar, and the horizontally scrolling timeline area (ruler, clip lane,
+// side panel, the transport bar, and the horizontally scrolling timeline area (ruler, clip lane,
 // titles lane, music lane, playhead). It draws and drives a TimelineState, which it owns.
 //
 //     auto* editor = new TimelineEditor(library, initial, {.onExit = close}, parent);
@@ -24,7 +24,7 @@ class PreviewSurface;
 class SketchCapsuleButton;
 class SketchSlider;
 class TimelineCanvas;
-class TimelineInspector;
+class TimelineSidePanel;
 class TimelineSeparator;
 class TimelineState;
 class TimelineTextButton;
@@ -65,7 +65,7 @@ public:
     QLabel* timeDisplay() const { return m_time; }
     SketchSlider* zoomSlider() const { return m_zoom; }
     PreviewSurface* preview() const { return m_preview; }
-    TimelineInspector* inspector() const { return m_inspector; }
+    TimelineSidePanel* sidePanel() const { return m_sidePanel; }
     // The add-clip menu as it is now (open while shown).
     QMenu* addClipMenu() const { return m_addClipMenu; }
 
@@ -87,7 +87,7 @@ private:
     QHBoxLayout* m_headerControls = nullptr;
     SketchCapsuleButton* m_exit = nullptr;
     PreviewSurface* m_preview = nullptr;
-    TimelineInspector* m_inspector = nullptr;
+    TimelineSidePanel* m_sidePanel = nullptr;
     TimelineToolButton* m_selectTool = nullptr;
     TimelineToolButton* m_razorTool = nullptr;
     TimelineTextButton* m_addClip = nullptr;

@@ -17,7 +17,7 @@
 #include "app/timeline/TimelineButtons.h"
 #include "app/timeline/TimelineCanvas.h"
 #include "app/timeline/TimelineEditor.h"
-#include "app/timeline/TimelineInspector.h"
+#include "app/timeline/TimelineSidePanel.h"
 #include "app/timeline/TimelineLayer.h"
 #include "app/timeline/TimelinePreview.h"
 #include "app/timeline/TimelineState.h"
@@ -113,8 +113,8 @@ TEST(TimelineEditor, OpensWithTheChosenClipAndStartsAfreshAfterExit) {
     s.open({s.b});
     EXPECT_TRUE(s.editor()->isVisible());
     EXPECT_EQ(s.editor()->timeDisplay()->text(), u"0:00 / 0:03"_qs);
-    EXPECT_EQ(s.editor()->inspector()->row(u"Clips"_qs)->value(), u"1"_qs);
-    EXPECT_EQ(s.editor()->inspector()->row(u"Duration"_qs)->value(), u"0:03"_qs);
+    EXPECT_EQ(s.editor()->sidePanel()->row(u"Clips"_qs)->value(), u"1"_qs);
+    EXPECT_EQ(s.editor()->sidePanel()->row(u"Duration"_qs)->value(), u"0:03"_qs);
     EXPECT_EQ(s.state().posters().size(), 1);
     // The layout holds at the smallest window size: the whole timeline area is on screen.
     const QRect area = s.editor()->timelineArea()->geometry();
@@ -195,17 +195,17 @@ TEST(TimelineEditor, ClipsMoveByDragAndTrimByTheirEdges) {
     EXPECT_NEAR(s.state().plan().duration, s.state().total(), 0.05);
 }
 
-TEST(TimelineEditor, TitlesAreEditedInTheInspectorAndKeepTheirSelection) {
+TEST(TimelineEditor, TitlesAreEditedInTheSidePanelAndKeepTheirSelection) {
     Studio s;
     s.open({s.a, s.b});
     s.clickAt(QPointF(2.0 * 70, 10));
     Studio::click(s.editor()->textButton());
-    TimelineInspector* inspector = s.editor()->inspector();
-    ASSERT_TRUE(inspector->showsTitle());
-    EXPECT_EQ(inspector->row(u"In"_qs)->value(), u"0:02"_qs);
-    EXPECT_EQ(inspector->row(u"Out"_qs)->value(), u"0:05"_qs);
+    TimelineSidePanel* panel = s.editor()->sidePanel();
+    ASSERT_TRUE(panel->showsTitle());
+    EXPECT_EQ(panel->row(u"In"_qs)->value(), u"0:02"_qs);
+    EXPECT_EQ(panel->row(u"Out"_qs)->value(), u"0:05"_qs);
 
-    QLineEdit* field = inspector->titleField();
+    QLineEdit* field = panel->titleField();
     field->selectAll();
     QTest::keyClicks(field, u"Opening night"_qs);
     EXPECT_EQ(s.state().titles()[0].text, u"Opening night"_qs);
@@ -213,18 +213,18 @@ TEST(TimelineEditor, TitlesAreEditedInTheInspectorAndKeepTheirSelection) {
     // A clip click keeps the title editor.
     s.clickAt(s.canvas()->clipRect(0).center());
     EXPECT_TRUE(s.state().selected());
-    EXPECT_TRUE(inspector->showsTitle());
+    EXPECT_TRUE(panel->showsTitle());
     // A title click clears the clip selection and hides the clip group.
     s.clickAt(s.canvas()->titleRect(0).center());
     EXPECT_FALSE(s.state().selected());
     EXPECT_FALSE(s.editor()->deleteButton()->isVisible());
 
     s.clickAt(QPointF(4.5 * 70, 10));
-    Studio::click(inspector->setInButton());
+    Studio::click(panel->setInButton());
     EXPECT_NEAR(s.state().titles()[0].start, 4.5, 1e-9);
-    Studio::click(inspector->deleteTitleButton());
-    EXPECT_FALSE(inspector->showsTitle());
-    EXPECT_EQ(inspector->row(u"Titles"_qs)->value(), u"0"_qs);
+    Studio::click(panel->deleteTitleButton());
+    EXPECT_FALSE(panel->showsTitle());
+    EXPECT_EQ(panel->row(u"Titles"_qs)->value(), u"0"_qs);
 }
 
 TEST(TimelineEditor, ThePreviewHandsOverFromClipToClipWhilePlaying) {

@@ -17,11 +17,11 @@ class InfoRow;
 class TimelineState;
 class TimelineTextButton;
 
-class TimelineInspector : public QWidget {
+class TimelineSidePanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int columnWidth = 200;
-    TimelineInspector(TimelineState& state, QWidget* parent = nullptr);
+    TimelineSidePanel(TimelineState& state, QWidget* parent = nullptr);
 
     bool showsTitle() const;
     InfoRow* row(const QString& label) const;

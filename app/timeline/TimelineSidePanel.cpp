@@ -1,4 +1,4 @@
-#include "TimelineInspector.h"
+#include "TimelineSidePanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,9 +37,9 @@ InfoRow* infoRow(const QString& label, QWidget* parent, QVBoxLayout* column) {
 
 }  // namespace
 
-TimelineInspector::TimelineInspector(TimelineState& state, QWidget* parent)
+TimelineSidePanel::TimelineSidePanel(TimelineState& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
-    setObjectName(QStringLiteral("timelineInspector"));
+    setObjectName(QStringLiteral("timelineSidePanel"));
     setFixedWidth(columnWidth);
     m_pages = new QStackedLayout(this);
 
@@ -99,17 +99,17 @@ TimelineInspector::TimelineInspector(TimelineState& state, QWidget* parent)
 
     for (auto signal : {&TimelineState::itemsChanged, &TimelineState::titlesChanged,
                         &TimelineState::selectionChanged})
-        connect(&state, signal, this, &TimelineInspector::refresh);
+        connect(&state, signal, this, &TimelineSidePanel::refresh);
     refresh();
 }
 
-bool TimelineInspector::showsTitle() const { return m_pages->currentWidget() == m_title; }
+bool TimelineSidePanel::showsTitle() const { return m_pages->currentWidget() == m_title; }
 
-InfoRow* TimelineInspector::row(const QString& label) const {
+InfoRow* TimelineSidePanel::row(const QString& label) const {
     return findChild<InfoRow*>(QStringLiteral("timelineInfo") + label);
 }
 
-void TimelineInspector::refresh() {
+void TimelineSidePanel::refresh() {
     const std::optional<int> t = m_state.selectedTitleIndex();
     if (!t) {
         m_pages->setCurrentWidget(m_summary);
