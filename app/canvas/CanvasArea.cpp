@@ -260,6 +260,14 @@ void CanvasArea::layOut() {
         actions.left() < leftEnd + 8 || actions.right() > m_zoom->geometry().left() - 8;
     if (collides && actions.bottom() >= cornersTop) actions.moveBottom(cornersTop - 8);
     m_quickActions->setGeometry(actions);
+
+    // The stage's card (the empty state, the busy card) stays clear of all of these.
+    QList<QRect> bottomLayers;
+    for (QWidget* layer : {m_promptBar.data(), static_cast<QWidget*>(m_quickActions),
+                           static_cast<QWidget*>(m_zoom), m_aspect.data()})
+        if (layer && layer->isVisibleTo(this))
+            bottomLayers.append(layer->geometry().translated(-m_stage->pos()));
+    m_stage->setBottomLayers(bottomLayers);
     coverCanvas();
 }
 

@@ -42,6 +42,7 @@ public:
     CanvasTopBar* topBar() const { return m_topBar; }
     QuickActionsBar* quickActions() const { return m_quickActions; }
     ZoomControl* zoomControl() const { return m_zoom; }
+    QWidget* ratioControl() const { return m_aspect; }
     // The comparison layer (shown only while comparing two images).
     QWidget* compareLayer() const { return m_compareLayer; }
     CompareSlider* compareSlider() const { return m_compare; }

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QLayout>
 #include <QMimeData>
+#include <algorithm>
 
 #include "BusyCard.h"
 #include "CanvasDrop.h"
@@ -14,6 +15,13 @@
 #include "app/window/WindowContext.h"
 
 namespace kelmora {
+
+namespace {
+
+// Between the card and a layer under it.
+constexpr int kCardGap = 12;
+
+}  // namespace
 
 CanvasStage::CanvasStage(WindowContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
@@ -66,13 +74,30 @@ void CanvasStage::refresh() {
     placeCard();
 }
 
+void CanvasStage::setBottomLayers(const QList<QRect>& layers) {
+    if (layers == m_bottomLayers) return;
+    m_bottomLayers = layers;
+    placeCard();
+}
+
+int CanvasStage::cardBottom(const QRect& columns) const {
+    // 150 above the bottom edge, or higher where a layer over the bottom reaches higher in the
+    // card's columns; never above the stage's top.
+    int bottom = height() - cardLift;
+    for (const QRect& layer : m_bottomLayers)
+        if (layer.left() <= columns.right() && layer.right() >= columns.left())
+            bottom = std::min(bottom, layer.top() - kCardGap);
+    return std::max(bottom, columns.height());
+}
+
 void CanvasStage::placeCard() {
     for (QWidget* card : {static_cast<QWidget*>(m_busy), static_cast<QWidget*>(m_empty)}) {
         if (card->isHidden()) continue;
         if (card->layout()) card->layout()->activate();
         const QSize size = card->size();
-        card->setGeometry((width() - size.width()) / 2, height() - cardLift - size.height(),
-                          size.width(), size.height());
+        QRect place(QPoint((width() - size.width()) / 2, 0), size);
+        place.moveBottom(cardBottom(place) - 1);
+        card->setGeometry(place);
         card->raise();
     }
 }

@@ -122,7 +122,14 @@ GenerateControl::GenerateControl(WindowContext& context, QWidget* parent)
     row->addWidget(m_button);
     connect(m_button, &QAbstractButton::clicked, this, &GenerateControl::press);
     row->addWidget(new Separator(this));
-    row->addSpacing(6);
+    // The gaps around the chips are fixed-width widgets, so they leave with the chips.
+    const auto gap = [this, row](int width) {
+        auto* spacer = new QWidget(this);
+        spacer->setFixedSize(width, 1);
+        row->addWidget(spacer);
+        m_chipParts.append(spacer);
+    };
+    gap(6);
 
     m_photoreal = new ToolChip(QStringLiteral("camera.aperture"), this);
     m_photoreal->setObjectName(QStringLiteral("photorealChip"));
@@ -132,7 +139,8 @@ GenerateControl::GenerateControl(WindowContext& context, QWidget* parent)
         settings.setPhotorealBoost(!settings.photorealBoost());
     });
     row->addWidget(m_photoreal);
-    row->addSpacing(4);
+    m_chipParts.append(m_photoreal);
+    gap(4);
 
     m_fast = new ToolChip(QStringLiteral("bolt"), this);
     m_fast->setObjectName(QStringLiteral("fastChip"));
@@ -147,6 +155,7 @@ GenerateControl::GenerateControl(WindowContext& context, QWidget* parent)
         m_fastMenu->popup(m_fast->mapToGlobal(QPoint(0, -menu.height() - 6)));
     });
     row->addWidget(m_fast);
+    m_chipParts.append(m_fast);
 
     auto* arrows = new QVBoxLayout;
     arrows->setSpacing(1);
@@ -250,21 +259,39 @@ void GenerateControl::refresh() {
 }
 
 void GenerateControl::rebuildFastMenu() {
-    m_fastMenu->clear();
+    fillFastMenu(m_fastMenu);
+}
+
+void GenerateControl::fillFastMenu(QMenu* menu) {
+    menu->clear();
     if (!GenerationRules::selectedIsSDXL(m_context)) {
-        m_fastMenu->addAction(GenerateReadiness::fastNeedsSDXL)->setEnabled(false);
-        QAction* examples =
-            m_fastMenu->addAction(GenerateReadiness::fastNeedsSDXLExamples.toString());
+        menu->addAction(GenerateReadiness::fastNeedsSDXL)->setEnabled(false);
+        QAction* examples = menu->addAction(GenerateReadiness::fastNeedsSDXLExamples.toString());
         examples->setFont(Typography::font(TextStyle::caption));
         examples->setEnabled(false);
         return;
     }
     for (const GenerateReadiness::FastMenuItem& item : GenerateReadiness::fastMenuItems) {
         const QString tier = item.tier;
-        m_fastMenu->addAction(item.title.toString(), this, [this, tier] {
+        menu->addAction(item.title.toString(), this, [this, tier] {
             WindowActions::call(m_context.actions.selectFastMode, tier);
         });
     }
+}
+
+void GenerateControl::setCompact(bool compact) {
+    if (compact == m_compact) return;
+    m_compact = compact;
+    for (QWidget* part : m_chipParts) part->setVisible(!compact);
+    layout()->invalidate();
+    updateGeometry();
+    update();
+}
+
+int GenerateControl::chipsWidth() const {
+    int width = 0;
+    for (QWidget* part : m_chipParts) width += part->minimumWidth();  // each has a fixed width
+    return width;
 }
 
 void GenerateControl::paintEvent(QPaintEvent*) {

@@ -61,6 +61,16 @@ public:
     // The speed-tier menu, filled for the current model (it is rebuilt each time it opens).
     QMenu* fastMenu() const { return m_fastMenu; }
     void rebuildFastMenu();
+    // Fills `menu` with the speed-tier entries for the current model.
+    void fillFastMenu(QMenu* menu);
+
+    // Where the control does not fit beside its parts, the photoreal and speed-tier chips leave
+    // the capsule (the prompt bar offers them in its More menu); the Generate button keeps its
+    // full width.
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+    // The width the two chips (and their gaps) take on the capsule.
+    int chipsWidth() const;
 
     // The capsule's shadow is painted by the panel behind it (it spills past this widget).
     bool castsShadow() const { return !readiness().disabled; }
@@ -86,6 +96,8 @@ private:
     IconButton* m_up;
     IconButton* m_down;
     QLabel* m_count;
+    QList<QWidget*> m_chipParts;
+    bool m_compact = false;
 };
 
 }  // namespace kelmora

@@ -282,7 +282,15 @@ void PromptBar::arrangeRow() {
     // First the Generate control takes a line of its own (with the status slot where there is
     // room beside it), then chips go to the More menu, and last the aspect menu goes there as
     // a submenu.
-    const bool wrap = rowWidth(false, false, 0, false) > available;
+    // The Generate control at its full width: with its chips, whether or not they are shown.
+    const int generateFull =
+        m_generate->sizeHint().width() + (m_generate->isCompact() ? m_generate->chipsWidth() : 0);
+    const bool wrap = rowWidth(false, false, 0, false) + generateFull -
+                          m_generate->sizeHint().width() >
+                      available;
+    // Narrower than the Generate control itself, its photoreal and speed-tier chips go to the
+    // More menu.
+    m_generate->setCompact(wrap && generateFull > available);
     const bool statusBelow = wrap && m_status->minimumSizeHint().width() + 2 * m_row->spacing() +
                                              m_generate->sizeHint().width() <=
                                          available;
@@ -323,7 +331,27 @@ void PromptBar::arrangeRow() {
     }
 }
 
+void PromptBar::addGenerateChips() {
+    // The chips that left the Generate control: the photoreal switch and the speed tiers.
+    if (!m_generate->isCompact()) return;
+    ToolChip* photoreal = m_generate->photorealChip();
+    QAction* boost = m_moreMenu->addAction(Icons::icon(QStringLiteral("camera.aperture"), 12, DT::text),
+                                           photoreal->accessibleName(), photoreal,
+                                           [photoreal] { photoreal->click(); });
+    boost->setObjectName(photoreal->objectName());
+    boost->setCheckable(true);
+    boost->setChecked(m_generate->isLit(photoreal));
+    boost->setToolTip(photoreal->toolTip());
+    ToolChip* fast = m_generate->fastChip();
+    QMenu* tiers = m_moreMenu->addMenu(Icons::icon(fast->symbol(), 12, DT::text),
+                                       fast->accessibleName());
+    tiers->setObjectName(QStringLiteral("fastSubmenu"));
+    m_generate->fillFastMenu(tiers);
+    m_moreMenu->addSeparator();
+}
+
 void PromptBar::addOverflowed() {
+    addGenerateChips();
     // The chips that left the row, at the top of the menu in the row's order.
     if (m_overflowed.isEmpty()) return addAspectSubmenu();
     const auto entry = [this](ToolChip* chip, const QString& symbol, const QString& title) {

@@ -67,7 +67,9 @@ public:
     // Still narrower, the small tool chips leave the row for the top of the More menu (fit
     // first, then Clear, Enhance and the init image); these are the ones that left.
     QList<ToolChip*> overflowed() const { return m_overflowed; }
-    // Narrower still, the aspect menu becomes a submenu of the More menu.
+    // Narrower still, the aspect menu becomes a submenu of the More menu; and where even the
+    // Generate control's own line is too narrow for it, its photoreal and speed-tier chips
+    // move to the top of the More menu (`GenerateControl::isCompact`).
     bool aspectOverflowed() const { return m_aspectOut; }
 
 signals:
@@ -85,6 +87,7 @@ private:
     void arrangeRow();
     int rowWidth(bool wrapped, bool statusBelow, int movedOut, bool aspectOut) const;
     void addOverflowed();
+    void addGenerateChips();
     void addAspectSubmenu();
     void fillAspectMenu(QMenu* menu);
     void refresh();

@@ -19,6 +19,7 @@
 #include "app/canvas/ZoomableCanvas.h"
 #include "app/generate/GenQueue.h"
 #include "app/window/ContentView.h"
+#include "app/window/RightModule.h"
 #include "app/window/WorkspaceArea.h"
 
 namespace kelmora::gallery {
@@ -136,7 +137,24 @@ static QList<Board> windowSizeBoards() {
         out.append({u"window-home"_qs + tag, [size] { return windowShot({}, size); }});
         out.append({u"window-canvas-empty"_qs + tag, [size] {
                         return windowShot(
-                            [](ContentView& v) { v.state().workspace().setShowHome(false); },
+                            [](ContentView& v) {
+                                v.state().workspace().setShowHome(false);
+                                settleCanvas(v);
+                            },
+                            size);
+                    }});
+        // Online, both panels open: the card's sample-prompt button clear of the controls.
+        out.append({u"window-canvas-empty-panels"_qs + tag, [size] {
+                        return windowShot(
+                            [](ContentView& v) {
+                                v.state().workspace().setShowHome(false);
+                                v.engine().setOnline(true);
+                                v.state().workspace().setShowLeftPanel(true);
+                                v.state().workspace().setShowRightPanel(true);
+                                v.workspaceArea()->rightModule()->settle();
+                                pumpFor(400);
+                                settleCanvas(v);
+                            },
                             size);
                     }});
         out.append({u"window-photo"_qs + tag, [size] {

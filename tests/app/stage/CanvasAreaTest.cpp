@@ -434,9 +434,25 @@ TEST(CanvasArea, TheBusyCardSaysWhatIsHappeningAndOffersCancelForLocalRuns) {
         EXPECT_FALSE(w.area->stage()->emptyState()->isVisible());
         EXPECT_EQ(card->label()->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(card->cancelButton()->isVisible(), c.cancel);
-        // 150 above the stage's bottom, in the middle.
-        EXPECT_EQ(card->geometry().bottom() + 1, w.area->stage()->height() - 150);
-        EXPECT_NEAR(card->geometry().center().x(), w.area->stage()->width() / 2, 1);
+        // 150 above the stage's bottom, in the middle; where the quick actions, the prompt bar
+        // or a corner control in its columns reach higher, 12 above the highest of them, so
+        // none covers it.
+        CanvasStage* stage = w.area->stage();
+        int bottom = stage->height() - 150;
+        for (QWidget* layer : {static_cast<QWidget*>(w.area->quickActions()), w.area->promptBar(),
+                               static_cast<QWidget*>(w.area->zoomControl()),
+                               w.area->ratioControl()}) {
+            if (!layer) continue;
+            const QRect r = layer->geometry().translated(-stage->pos());
+            if (layer->isVisible() && r.left() <= card->geometry().right() &&
+                r.right() >= card->geometry().left())
+                bottom = std::min(bottom, r.top() - 12);
+            if (layer->isVisible()) {
+                EXPECT_FALSE(r.intersects(card->geometry()));
+            }
+        }
+        EXPECT_EQ(card->geometry().bottom() + 1, bottom);
+        EXPECT_NEAR(card->geometry().center().x(), stage->width() / 2, 1);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -16,9 +17,12 @@
 #include "TestEnv.h"
 #include "WindowFixture.h"
 #include "app/canvas/CanvasArea.h"
+#include "app/canvas/CanvasRules.h"
 #include "app/canvas/CanvasStage.h"
+#include "app/canvas/EmptyStateView.h"
 #include "app/canvas/CanvasTopBar.h"
 #include "app/canvas/QuickActionsBar.h"
+#include "app/canvas/ZoomControl.h"
 #include "app/canvas/ZoomableCanvas.h"
 #include "app/design/ToolChip.h"
 #include "app/generate/BusyGate.h"
@@ -26,6 +30,7 @@
 #include "app/generate/GenQueue.h"
 #include "app/generate/StatusSlot.h"
 #include "app/generate/GenerateControl.h"
+#include "app/generate/IconButton.h"
 #include "app/generate/PromptBar.h"
 #include "app/generate/SizeRules.h"
 #include "app/history/ThumbnailGrid.h"
@@ -306,6 +311,20 @@ TEST(PhotoStudioWindow, ThePromptBarAndTheQueueLeaveRoomForEachOtherAndTheImage)
                     << capsule->objectName().toStdString();
             }
 
+        // Every control of the bar keeps at least the width its label needs, the Generate
+        // control and its parts included.
+        GenerateControl* generate = bar->generateControl();
+        QList<QWidget*> parts{generate->generateButton(), generate->photorealChip(),
+                              generate->fastChip(), generate->countLabel()};
+        for (QWidget* w : row + parts + QList<QWidget*>{generate->moreButton()}) {
+            if (w->isHidden()) continue;
+            const int least = w == bar->statusSlot() ? w->minimumSizeHint().width()
+                                                     : w->sizeHint().width();
+            EXPECT_GE(w->width(), least) << layout::describe(w).toStdString();
+        }
+        EXPECT_EQ(layout::overlaps(parts), QStringList());
+        EXPECT_EQ(layout::outsideParents(generate), QStringList());
+
         // A chip that left the row is offered at the top of the More menu, and works there.
         bar->rebuildMoreMenu();
         for (ToolChip* chip : bar->overflowed()) {
@@ -317,13 +336,25 @@ TEST(PhotoStudioWindow, ThePromptBarAndTheQueueLeaveRoomForEachOtherAndTheImage)
                 EXPECT_EQ(s.model().prompt(), QString());
             }
         }
+        // The Generate control's chips that left the capsule are there too, and work there.
+        if (generate->isCompact()) {
+            EXPECT_TRUE(generate->photorealChip()->isHidden());
+            EXPECT_TRUE(generate->fastChip()->isHidden());
+            QAction* boost = bar->moreMenu()->findChild<QAction*>(QStringLiteral("photorealChip"));
+            ASSERT_NE(boost, nullptr);
+            const bool before = s.w.state().settings().photorealBoost();
+            boost->trigger();
+            EXPECT_NE(s.w.state().settings().photorealBoost(), before);
+            auto* tiers = bar->moreMenu()->findChild<QMenu*>(QStringLiteral("fastSubmenu"));
+            ASSERT_NE(tiers, nullptr);
+            EXPECT_FALSE(tiers->actions().isEmpty());
+        }
         EXPECT_EQ(bar->aspectButton()->isHidden(), bar->aspectOverflowed());
         if (bar->aspectOverflowed()) {
             EXPECT_NE(bar->moreMenu()->findChild<QMenu*>(QStringLiteral("aspectSubmenu")), nullptr);
         }
         if (size.width() >= 1920) {
-            EXPECT_GE(bar->generateControl()->width(),
-                      bar->generateControl()->sizeHint().width());
+            EXPECT_FALSE(generate->isCompact());
             EXPECT_TRUE(bar->overflowed().isEmpty());
             EXPECT_FALSE(bar->generateWrapped());
         }
@@ -343,5 +374,44 @@ TEST(PhotoStudioWindow, ThePromptBarAndTheQueueLeaveRoomForEachOtherAndTheImage)
         const QRect panel(bar->panel()->mapTo(area, QPoint(0, 0)), bar->panel()->size());
         EXPECT_FALSE(image.intersects(panel));
         EXPECT_GT(image.width(), 120);
+    }
+}
+
+// On the empty canvas of the smallest window, with the panels open or closed, the card lies
+// clear of the prompt bar and of the corner controls, and a click where its button shows
+// (delivered to the window, which finds the widget under the pointer) fills in the sample.
+TEST(PhotoStudioWindow, TheEmptyCanvasCardIsClearOfTheControlsAndTakesAClick) {
+    for (const bool panels : {true, false}) {
+        SCOPED_TRACE(panels ? "both panels" : "no panels");
+        Studio s({}, {1080, 720});
+        s.model().setPrompt(QString());
+        s.w.state().workspace().setShowLeftPanel(panels);
+        s.w.state().workspace().setShowRightPanel(panels);
+        s.w.view().workspaceArea()->rightModule()->settle();
+        QCoreApplication::processEvents();
+        CanvasArea* area = s.area();
+        EmptyStateView* card = area->stage()->emptyState();
+        ASSERT_TRUE(card->isVisible());
+        QPushButton* button = card->button();
+        ASSERT_EQ(button->text(), QStringLiteral("Try a sample prompt"));
+
+        const QRect onArea(card->mapTo(area, QPoint(0, 0)), card->size());
+        EXPECT_TRUE(area->stage()->geometry().contains(onArea)) << layout::rectText(onArea).toStdString();
+        EXPECT_GE(onArea.top(), area->topBar()->geometry().bottom());
+        for (QWidget* layer : {area->promptBar(), static_cast<QWidget*>(area->zoomControl()),
+                               area->ratioControl(), static_cast<QWidget*>(area->quickActions())}) {
+            ASSERT_NE(layer, nullptr);
+            if (!layer->isVisible()) continue;
+            EXPECT_FALSE(onArea.intersects(layer->geometry()))
+                << layout::describe(layer).toStdString() << " "
+                << layout::rectText(layer->geometry()).toStdString() << " card "
+                << layout::rectText(onArea).toStdString();
+        }
+
+        QWidget* window = button->window();
+        const QPoint centre = button->mapTo(window, button->rect().center());
+        EXPECT_EQ(window->childAt(centre), button);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+        EXPECT_EQ(s.model().prompt(), QString::fromUtf8(CanvasRules::samplePrompt));
     }
 }
