@@ -21,6 +21,7 @@
 #include "app/video/VideoStudio.h"
 #include "app/video/VideoView.h"
 #include "app/window/ContentView.h"
+#include "app/window/WorkspaceArea.h"
 #include "kit/AppPaths.h"
 
 namespace kelmora::gallery {
@@ -99,6 +100,9 @@ QWidget* onlineShot(int clips, const std::function<void(ContentView&, VideoView&
             if (setUp) setUp(view, *video);
             video->bar()->settle();
             pumpFor(300);
+            // Measured where the picture is taken: the columns at rest.
+            if (WorkspaceArea* area = view.workspaceArea()) area->settle();
+            pumpFor(50);
             auto* row = video->findChild<QWidget*>(u"videoHeader"_qs);
             if (header && row) *header = QRect(row->mapTo(&view, QPoint(0, 0)), row->size());
         },
