@@ -62,9 +62,9 @@ Format open(const QString& path) {
 
 QImage toImage(const AVFrame* frame) {
     if (frame->width <= 0 || frame->height <= 0) return {};
-    std::unique_ptr<SwsContext, ScaleCloser> scale(sws_getContext(
-        frame->width, frame->height, AVPixelFormat(frame->format), frame->width, frame->height,
-        AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    std::unique_ptr<SwsContext, ScaleCloser> scale(
+        sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                       frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scale) return {};
     // swscale writes in aligned blocks, so it gets a padded buffer of its own to write into.
     uint8_t* planes[4] = {};
@@ -72,9 +72,8 @@ QImage toImage(const AVFrame* frame) {
     if (av_image_alloc(planes, strides, frame->width, frame->height, AV_PIX_FMT_RGB32, 64) < 0)
         return {};
     sws_scale(scale.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
-    const QImage image = QImage(planes[0], frame->width, frame->height, strides[0],
-                                QImage::Format_RGB32)
-                             .copy();
+    const QImage image =
+        QImage(planes[0], frame->width, frame->height, strides[0], QImage::Format_RGB32).copy();
     av_freep(&planes[0]);
     return image;
 }
@@ -110,8 +109,8 @@ std::optional<QImage> read(const QString& path, double seconds) {
     if (base <= 0) return std::nullopt;
     const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
     // The last picture is the one showing at the end of all time.
-    const int64_t target = last ? std::numeric_limits<int64_t>::max()
-                                : start + int64_t(std::llround(seconds / base));
+    const int64_t target =
+        last ? std::numeric_limits<int64_t>::max() : start + int64_t(std::llround(seconds / base));
     // Seek to the key frame at or before the time (for the last picture, near the end), then
     // decode forward to it.
     int64_t seekTo = last ? AV_NOPTS_VALUE : target;

@@ -4,6 +4,7 @@
 // the new size; the Timeline button opens the editor with the whole library. Every new clip is
 // read back with ffprobe.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,11 +13,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTest>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 #include "Coro.h"
 #include "MediaFixtures.h"
@@ -172,10 +172,12 @@ TEST_F(VideoToolsWindowTest, ClipMenuReframesAClipThroughTheEngine) {
     const QPoint at = clip->mapTo(window, clip->rect().center());
     QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
     QMenu* menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu && menu->isVisible();
-    }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        },
+        3000));
     EXPECT_EQ(menu->objectName(), "videoClipMenu");
 
     // "Reframe for social…" opens its sizes; "Story / Reels / TikTok 9:16" starts the job.
