@@ -2,11 +2,14 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QFuture>
 #include <QPromise>
 #include <QThread>
+#include <QTransform>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <mutex>
 
 #include <qcoro/qcorofuture.h>
 
@@ -15,7 +18,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -44,6 +49,9 @@ using Frame = std::unique_ptr<AVFrame, FrameCloser>;
 using Packet = std::unique_ptr<AVPacket, PacketCloser>;
 
 Format open(const QString& path) {
+    // A file that is no clip is an ordinary answer here, not something for the terminal.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     AVFormatContext* raw = nullptr;
     const QByteArray name = QFile::encodeName(path);
     if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0) return nullptr;
@@ -53,9 +61,10 @@ Format open(const QString& path) {
 }
 
 QImage toImage(const AVFrame* frame) {
-    std::unique_ptr<SwsContext, ScaleCloser> scale(sws_getContext(
-        frame->width, frame->height, AVPixelFormat(frame->format), frame->width, frame->height,
-        AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (frame->width <= 0 || frame->height <= 0) return {};
+    std::unique_ptr<SwsContext, ScaleCloser> scale(
+        sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                       frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scale) return {};
     // swscale writes in aligned blocks, so it gets a padded buffer of its own to write into.
     uint8_t* planes[4] = {};
@@ -63,63 +72,95 @@ QImage toImage(const AVFrame* frame) {
     if (av_image_alloc(planes, strides, frame->width, frame->height, AV_PIX_FMT_RGB32, 64) < 0)
         return {};
     sws_scale(scale.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
-    const QImage image = QImage(planes[0], frame->width, frame->height, strides[0],
-                                QImage::Format_RGB32)
-                             .copy();
+    const QImage image =
+        QImage(planes[0], frame->width, frame->height, strides[0], QImage::Format_RGB32).copy();
     av_freep(&planes[0]);
     return image;
+}
+
+// The rotation a player applies to the stream, in degrees clockwise (0, 90, 180 or 270).
+int uprightTurn(const AVStream& stream) {
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!matrix || size < 9 * sizeof(int32_t)) return 0;
+    const double angle = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (!std::isfinite(angle)) return 0;
+    // av_display_rotation_get gives the counter-clockwise angle that undoes the rotation.
+    const int turn = int(std::lround(-angle / 90.0)) * 90;
+    return ((turn % 360) + 360) % 360;
 }
 
 }  // namespace
 
 std::optional<QImage> read(const QString& path, double seconds) {
-    Format format = open(path);
+    const Format format = open(path);
     if (!format) return std::nullopt;
-    const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (stream < 0) return std::nullopt;
-    AVStream* video = format->streams[stream];
-    const AVCodec* decoder = avcodec_find_decoder(video->codecpar->codec_id);
-    if (!decoder) return std::nullopt;
+    const AVCodec* decoder = nullptr;
+    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (index < 0 || !decoder) return std::nullopt;
+    AVStream* stream = format->streams[index];
     Codec codec(avcodec_alloc_context3(decoder));
-    if (!codec || avcodec_parameters_to_context(codec.get(), video->codecpar) < 0 ||
+    if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0 ||
         avcodec_open2(codec.get(), decoder, nullptr) < 0)
         return std::nullopt;
 
     const bool last = seconds < 0;
-    const double base = av_q2d(video->time_base);
-    int64_t target = 0;
-    if (!last && seconds > 0 && base > 0) {
-        target = int64_t(seconds / base);
-        av_seek_frame(format.get(), stream, target, AVSEEK_FLAG_BACKWARD);
-    } else if (last && format->duration > 2 * AV_TIME_BASE && base > 0) {
-        // Near the end, then decode to the last picture.
-        const double end = double(format->duration) / AV_TIME_BASE - 2.0;
-        av_seek_frame(format.get(), stream, int64_t(end / base), AVSEEK_FLAG_BACKWARD);
-    }
+    const double base = av_q2d(stream->time_base);
+    if (base <= 0) return std::nullopt;
+    const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    // The last picture is the one showing at the end of all time.
+    const int64_t target =
+        last ? std::numeric_limits<int64_t>::max() : start + int64_t(std::llround(seconds / base));
+    // Seek to the key frame at or before the time (for the last picture, near the end), then
+    // decode forward to it.
+    int64_t seekTo = last ? AV_NOPTS_VALUE : target;
+    if (last && format->duration > 2 * AV_TIME_BASE)
+        seekTo = start + int64_t((double(format->duration) / AV_TIME_BASE - 2.0) / base);
+    if (seekTo != AV_NOPTS_VALUE && seekTo > start &&
+        av_seek_frame(format.get(), index, seekTo, AVSEEK_FLAG_BACKWARD) >= 0)
+        avcodec_flush_buffers(codec.get());
 
     Packet packet(av_packet_alloc());
     Frame frame(av_frame_alloc());
-    std::optional<QImage> kept;
-    auto take = [&]() -> bool {
-        // True when the wanted picture has been found.
-        while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
+    if (!packet || !frame) return std::nullopt;
+    QImage best;
+    bool draining = false;
+    while (true) {
+        if (!draining) {
+            if (av_read_frame(format.get(), packet.get()) < 0) {
+                draining = true;
+                avcodec_send_packet(codec.get(), nullptr);
+            } else {
+                const bool ours = packet->stream_index == index;
+                if (ours) avcodec_send_packet(codec.get(), packet.get());
+                av_packet_unref(packet.get());
+                if (!ours) continue;
+            }
+        }
+        bool past = false;
+        while (true) {
+            const int got = avcodec_receive_frame(codec.get(), frame.get());
+            if (got == AVERROR(EAGAIN)) break;
+            if (got < 0) {
+                past = true;  // end of stream or a broken one: keep what we have
+                break;
+            }
             const int64_t pts = frame->best_effort_timestamp;
-            kept = toImage(frame.get());
-            if (!last && (pts == AV_NOPTS_VALUE || pts >= target)) return true;
+            if (pts != AV_NOPTS_VALUE && pts > target && !best.isNull()) {
+                past = true;  // the picture before this one was showing at the time
+            } else {
+                if (QImage image = toImage(frame.get()); !image.isNull()) best = std::move(image);
+                if (pts != AV_NOPTS_VALUE && pts >= target) past = true;
+            }
+            av_frame_unref(frame.get());
+            if (past) break;
         }
-        return false;
-    };
-    while (av_read_frame(format.get(), packet.get()) >= 0) {
-        if (packet->stream_index == stream) {
-            avcodec_send_packet(codec.get(), packet.get());
-            if (take()) return kept;
-        }
-        av_packet_unref(packet.get());
+        if (past || draining) break;
     }
-    avcodec_send_packet(codec.get(), nullptr);
-    take();
-    if (kept && kept->isNull()) return std::nullopt;
-    return kept;
+    if (best.isNull()) return std::nullopt;
+    const int turn = uprightTurn(*stream);
+    if (turn != 0) best = best.transformed(QTransform().rotate(turn));
+    return best;
 }
 
 QCoro::Task<std::optional<QImage>> readAsync(QString path, double seconds) {
@@ -138,9 +179,17 @@ QCoro::Task<std::optional<QImage>> readAsync(QString path, double seconds) {
 }
 
 std::optional<double> duration(const QString& path) {
-    Format format = open(path);
-    if (!format || format->duration <= 0) return std::nullopt;
-    return double(format->duration) / AV_TIME_BASE;
+    const Format format = open(path);
+    if (!format) return std::nullopt;
+    if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+        return double(format->duration) / AV_TIME_BASE;
+    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index >= 0) {
+        const AVStream* stream = format->streams[index];
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+            return double(stream->duration) * av_q2d(stream->time_base);
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> writeTemp(const QImage& image, const QString& prefix) {

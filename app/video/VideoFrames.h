@@ -1,9 +1,13 @@
 #pragma once
-// Reads single pictures out of a video file with libav (FFmpeg's libraries): the first frame,
-// the last one, or the one at a time. The reads decode on a worker thread and hand the picture
-// back to the caller's thread. A picture needed as a request's input file is written as a PNG
-// with a unique name to this user's private temporary folder, where the engine reads it; a
-// failed write gives none.
+// Reads a video file without playing it, with libav (FFmpeg's libraries): its length, and the
+// picture showing at a time (the first frame, the last one, or any moment between). A picture
+// comes out the way the clip is meant to be watched: a phone recording whose stream carries a
+// rotation is turned upright. The reads block; readAsync decodes on a worker thread and hands
+// the picture back to the caller's thread. A picture needed as a request's input file is
+// written as a PNG with a unique name to this user's private temporary folder, where the engine
+// reads it; a failed write gives none.
+//
+// Each call opens the file afresh, so the blocking calls may run on any thread.
 
 #include <QImage>
 #include <QString>
@@ -16,14 +20,16 @@ namespace kelmora::VideoFrames {
 // A negative time reads the last frame; 0 the first.
 inline constexpr double lastFrame = -1.0;
 
-// Decodes the frame at `seconds` (the first frame at or after it; the last one for a negative
-// time or a time past the end). Blocks: call it off the window's thread. None when the file
-// cannot be opened or holds no video.
+// The picture showing at `seconds`: the last frame that starts at or before it, the first frame
+// for a time before every frame, the last one for a negative time or a time past the end.
+// Blocks: call it off the window's thread. None when the file cannot be opened or holds no
+// picture that decodes.
 std::optional<QImage> read(const QString& path, double seconds);
 // The same on a worker thread.
 QCoro::Task<std::optional<QImage>> readAsync(QString path, double seconds);
 
-// The duration in seconds; none when it cannot be read. Blocks.
+// The playing time in seconds (the file's, else its picture track's); none when the file
+// cannot be opened or states no length. Blocks.
 std::optional<double> duration(const QString& path);
 
 // Writes the picture as a new "<prefix>XXXXXX.png" in this user's private temporary folder

@@ -1,19 +1,27 @@
 // The video studio in the whole window: without any model, with clips (at the default size,
-// at 1080×720 and at 1920×1080), in select mode with picks, with the cloud bar and a start
-// image, playing a clip in the sheet, and with the video settings panel in the left column.
+// at 1080×720 and at 1920×1080), in select mode with picks (at the same sizes), with the cloud
+// bar and a start image, playing a clip in the sheet, and with the video settings panel in the
+// left column; and its header row alone at 1080×720 and 1920×1080, as it first shows and in
+// select mode with picks.
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
-#include <QCoreApplication>
+#include <memory>
 
 #include "Boards.h"
 #include "CannedEngine.h"
 #include "WindowShot.h"
+#include "app/design/DT.h"
 #include "app/video/VideoGenerationBar.h"
 #include "app/video/VideoStudio.h"
 #include "app/video/VideoView.h"
 #include "app/window/ContentView.h"
+#include "app/window/WorkspaceArea.h"
 #include "kit/AppPaths.h"
 
 namespace kelmora::gallery {
@@ -77,24 +85,76 @@ VideoView* showVideo(ContentView& view) {
     return view.findChild<VideoView*>();
 }
 
-// A board on an engine that lists three video models and no cloud key.
+// The window on an engine that lists three video models and no cloud key, with `clips` clips
+// in the project. `header`, when given, receives where the studio's header row was drawn.
+QWidget* onlineShot(int clips, const std::function<void(ContentView&, VideoView&)>& setUp,
+                    QSize size, QRect* header = nullptr) {
+    writeClips(clips);
+    CannedEngine engine({{u"/api/dt/models"_qs, kVideoRows}, {u"/api/config/keys"_qs, kNoKeys}});
+    return windowShot(
+        [setUp, header](ContentView& view) {
+            pumpFor(300);
+            VideoView* video = showVideo(view);
+            if (!video) return;
+            video->studio().reload();
+            if (setUp) setUp(view, *video);
+            video->bar()->settle();
+            pumpFor(300);
+            // Measured where the picture is taken: the columns at rest.
+            if (WorkspaceArea* area = view.workspaceArea()) area->settle();
+            pumpFor(50);
+            auto* row = video->findChild<QWidget*>(u"videoHeader"_qs);
+            if (header && row) *header = QRect(row->mapTo(&view, QPoint(0, 0)), row->size());
+        },
+        size, engine.baseUrl());
+}
+
+// A board of that window.
 Board online(const QString& name, int clips, std::function<void(ContentView&, VideoView&)> setUp,
              QSize size = windowSize) {
-    return {name, [clips, setUp, size] {
-                writeClips(clips);
-                CannedEngine engine(
-                    {{u"/api/dt/models"_qs, kVideoRows}, {u"/api/config/keys"_qs, kNoKeys}});
-                return windowShot(
-                    [setUp](ContentView& view) {
-                        pumpFor(300);
-                        VideoView* video = showVideo(view);
-                        if (!video) return;
-                        video->studio().reload();
-                        if (setUp) setUp(view, *video);
-                        video->bar()->settle();
-                        pumpFor(300);
-                    },
-                    size, engine.baseUrl());
+    return {name, [clips, setUp, size] { return onlineShot(clips, setUp, size); }};
+}
+
+// Select mode with the third and the first clip picked, in that order.
+void selectTwo(ContentView&, VideoView& video) {
+    VideoStudio& s = video.studio();
+    s.setSelecting(true);
+    s.togglePick(s.videos().value(2));
+    s.togglePick(s.videos().value(0));
+}
+
+// The header row cut out of the window at `size`: as it first shows, then in select mode with
+// two picks, one above the other with a gap between them.
+Board headerStrips(const QString& name, QSize size) {
+    return {name, [size] {
+                QList<QPixmap> strips;
+                for (const bool selecting : {false, true}) {
+                    QRect header;
+                    std::unique_ptr<QWidget> shot(onlineShot(
+                        4, selecting ? selectTwo : std::function<void(ContentView&, VideoView&)>(),
+                        size, &header));
+                    const QPixmap whole = static_cast<QLabel*>(shot.get())->pixmap();
+                    const qreal dpr = whole.devicePixelRatio();
+                    QPixmap strip = whole.copy(QRectF(QPointF(header.topLeft()) * dpr,
+                                                      QSizeF(header.size()) * dpr)
+                                                   .toRect());
+                    strip.setDevicePixelRatio(dpr);
+                    strips.append(strip);
+                }
+                constexpr int gap = 12;
+                const QSizeF one = strips.first().deviceIndependentSize();
+                const QSize total(int(one.width()), int(2 * one.height()) + 3 * gap);
+                QPixmap board(total * 2);
+                board.setDevicePixelRatio(2);
+                board.fill(DT::bg);
+                QPainter p(&board);
+                p.drawPixmap(QPointF(0, gap), strips[0]);
+                p.drawPixmap(QPointF(0, 2 * gap + one.height()), strips[1]);
+                p.end();
+                auto* label = new QLabel;
+                label->setPixmap(board);
+                label->setFixedSize(total);
+                return static_cast<QWidget*>(label);
             }};
 }
 
@@ -117,13 +177,11 @@ QList<Board> videoBoards(const QString&) {
         online(u"video-clips"_qs, 5, withStatus),
         online(u"video-clips-1080x720"_qs, 5, withStatus, QSize(1080, 720)),
         online(u"video-clips-1920x1080"_qs, 6, withStatus, QSize(1920, 1080)),
-        online(u"video-select"_qs, 4,
-               [](ContentView&, VideoView& video) {
-                   VideoStudio& s = video.studio();
-                   s.setSelecting(true);
-                   s.togglePick(s.videos().value(2));
-                   s.togglePick(s.videos().value(0));
-               }),
+        online(u"video-select"_qs, 4, selectTwo),
+        online(u"video-select-1080x720"_qs, 4, selectTwo, QSize(1080, 720)),
+        online(u"video-select-1920x1080"_qs, 6, selectTwo, QSize(1920, 1080)),
+        headerStrips(u"video-header-1080x720"_qs, QSize(1080, 720)),
+        headerStrips(u"video-header-1920x1080"_qs, QSize(1920, 1080)),
         online(u"video-generating-1080x720"_qs, 2,
                [](ContentView&, VideoView& video) {
                    video.studio().beginJob(u"Generating video… this can take a few minutes on "

@@ -7,7 +7,7 @@
 
 #include "app/canvas/PrivateTempDir.h"
 #include "app/tools/SmartCrop.h"
-#include "app/video/tools/ClipFrames.h"
+#include "app/video/VideoFrames.h"
 
 namespace kelmora::ClipSubject {
 
@@ -22,11 +22,12 @@ double frameTime(std::optional<double> duration) {
 }
 
 QPointF saliencyCenterIn(const QString& clip, const std::optional<QString>& tempFolder) {
-    const QImage still = ClipFrames::frameAt(clip, frameTime(ClipFrames::duration(clip)));
-    if (still.isNull()) return kCentre;
+    const std::optional<QImage> still =
+        VideoFrames::read(clip, frameTime(VideoFrames::duration(clip)));
+    if (!still) return kCentre;
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !still.save(&buffer, "PNG")) return kCentre;
+    if (!buffer.open(QIODevice::WriteOnly) || !still->save(&buffer, "PNG")) return kCentre;
     if (!tempFolder) return kCentre;
     const auto file =
         PrivateTempDir::writeNew(*tempFolder, QStringLiteral("rf_XXXXXX.png"), png);

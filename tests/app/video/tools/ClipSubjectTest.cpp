@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "MediaFixtures.h"
-#include "app/video/tools/ClipFrames.h"
+#include "app/video/VideoFrames.h"
 #include "app/video/tools/ClipSubject.h"
 
 namespace kelmora {
@@ -62,20 +62,23 @@ TEST(ClipSubject, StillComesFromTheMiddleOfTheClip) {
     QTemporaryDir temp;
     // Ten seconds: the square is there only at 5 s.
     const QString ten = squareClip(dir, "ten.mp4", 10, 25, {20, 20, 60, 60}, 4.98, 5.02);
-    ASSERT_TRUE(ClipFrames::duration(ten));
-    EXPECT_NEAR(*ClipFrames::duration(ten), 10.0, 0.05);
+    ASSERT_TRUE(VideoFrames::duration(ten));
+    EXPECT_NEAR(*VideoFrames::duration(ten), 10.0, 0.05);
     const QPointF found = ClipSubject::saliencyCenterIn(ten, temp.path());
     EXPECT_NEAR(found.x(), 50.0 / 320.0, 0.08);
     EXPECT_NEAR(found.y(), 50.0 / 180.0, 0.08);
     // The still of 5 s holds the square; any other moment is black.
-    EXPECT_GT(qGray(ClipFrames::frameAt(ten, 5.0).pixel(50, 50)), 200);
-    EXPECT_LT(qGray(ClipFrames::frameAt(ten, 1.0).pixel(50, 50)), 50);
+    const std::optional<QImage> middle = VideoFrames::read(ten, 5.0);
+    const std::optional<QImage> early = VideoFrames::read(ten, 1.0);
+    ASSERT_TRUE(middle && early);
+    EXPECT_GT(qGray(middle->pixel(50, 50)), 200);
+    EXPECT_LT(qGray(early->pixel(50, 50)), 50);
 
     // 0.15 s at 50 frames a second: the square shows only on the frame at 0.1 s.
     const QString brief = squareClip(dir, "brief.mp4", 0.15, 50, {220, 100, 60, 60}, 0.09, 0.11);
-    const QPointF early = ClipSubject::saliencyCenterIn(brief, temp.path());
-    EXPECT_NEAR(early.x(), 250.0 / 320.0, 0.08);
-    EXPECT_NEAR(early.y(), 130.0 / 180.0, 0.08);
+    const QPointF soon = ClipSubject::saliencyCenterIn(brief, temp.path());
+    EXPECT_NEAR(soon.x(), 250.0 / 320.0, 0.08);
+    EXPECT_NEAR(soon.y(), 130.0 / 180.0, 0.08);
 
     // The pictures analysed were removed again.
     EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -88,8 +91,8 @@ TEST(ClipSubject, UnreadableClipsAndNowhereToWriteGiveTheCentre) {
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a clip at all");
     junk.close();
-    EXPECT_FALSE(ClipFrames::duration(junk.fileName()));
-    EXPECT_TRUE(ClipFrames::frameAt(junk.fileName(), 1.0).isNull());
+    EXPECT_FALSE(VideoFrames::duration(junk.fileName()));
+    EXPECT_FALSE(VideoFrames::read(junk.fileName(), 1.0));
     EXPECT_EQ(ClipSubject::saliencyCenterIn(junk.fileName(), temp.path()), QPointF(0.5, 0.5));
     EXPECT_EQ(ClipSubject::saliencyCenterIn(dir.filePath("missing.mp4"), temp.path()),
               QPointF(0.5, 0.5));
@@ -132,10 +135,10 @@ TEST(ClipSubject, RotatedRecordingsComeOutAsPlayersShowThem) {
     ASSERT_FALSE(expected.isNull());
     ASSERT_EQ(expected.size(), QSize(180, 320));
 
-    const QImage still = ClipFrames::frameAt(phone, 0.5);
-    ASSERT_FALSE(still.isNull());
-    EXPECT_EQ(still.size(), expected.size());
-    const QPointF got = whiteCentre(still), want = whiteCentre(expected);
+    const std::optional<QImage> still = VideoFrames::read(phone, 0.5);
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->size(), expected.size());
+    const QPointF got = whiteCentre(*still), want = whiteCentre(expected);
     EXPECT_NEAR(got.x(), want.x(), 3);
     EXPECT_NEAR(got.y(), want.y(), 3);
 }
