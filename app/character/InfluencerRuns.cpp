@@ -17,6 +17,7 @@
 #include "engine/media/EngineImageTools.h"
 #include "kit/AppPaths.h"
 #include "kit/InfluencerLogic.h"
+#include "kit/SettingsRestore.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora {
@@ -200,16 +201,7 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
     const QPointer<EngineClient> engine(&ctx.engine());
     // Nothing else may change the settings until they are back.
     std::optional<BusyGate::Lease> lease = BusyGate::forWindow(ctx).tryLease(busyReason);
-    struct Restore {
-        ModelSnapshot saved;
-        std::shared_ptr<StudioModel> model;
-        bool done = false;
-        void now() {
-            if (!done) saved.restore(*model);
-            done = true;
-        }
-        ~Restore() { now(); }
-    } restore{setup.snapshot, model};
+    SettingsRestore restore{setup.snapshot, model};
 
     const QPointer<InfluencerRuns> self(this);
     const QPointer<InfluencerState> state(&m_state);

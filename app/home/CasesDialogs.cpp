@@ -14,6 +14,7 @@
 #include "CustomCaseStore.h"
 #include "HomeState.h"
 #include "app/design/DT.h"
+#include "app/design/SheetFrame.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "app/window/WindowContext.h"
@@ -45,21 +46,12 @@ CasesDialogs::CasesDialogs(WindowContext& context, CasesGallery& gallery, QWidge
 
 void CasesDialogs::askDelete(const QString& id, const QString& title) {
     if (m_delete) m_delete->close();
-    auto* box = new QMessageBox(m_window);
-    box->setObjectName(QStringLiteral("deleteCaseDialog"));
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    // The title may come from an imported file: never read as markup.
-    box->setTextFormat(Qt::PlainText);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(deleteTitle);
-    box->setText(deleteTitle);
-    box->setInformativeText(
+    // The title may come from an imported file: the question never reads it as markup.
+    QMessageBox* box = SheetFrame::question(
+        m_window, deleteTitle,
         QStringLiteral("“%1” will be removed from My cases. This can’t be undone.").arg(title));
-    box->setStyleSheet(
-        QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; font-size: 14px; }"
-                       "QLabel#qt_msgbox_informativelabel { color: %1; }")
-            .arg(DT::textDim.name(QColor::HexArgb)));
+    box->setObjectName(QStringLiteral("deleteCaseDialog"));
+    box->setIcon(QMessageBox::Warning);
     QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("deleteCaseConfirm"));
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
@@ -81,19 +73,10 @@ void CasesDialogs::syncSetUp() {
         old->close();
     }
     if (!kit) return;
-    auto* box = new QMessageBox(m_window);
+    // A featured case's title comes from the network: the question never reads it as markup.
+    QMessageBox* box =
+        SheetFrame::question(m_window, setUpTitle, CasesGallery::confirmMessage(*kit));
     box->setObjectName(QStringLiteral("setUpModeDialog"));
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    // A featured case's title comes from the network: never read as markup.
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(setUpTitle);
-    box->setText(setUpTitle);
-    box->setInformativeText(CasesGallery::confirmMessage(*kit));
-    box->setStyleSheet(
-        QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; font-size: 14px; }"
-                       "QLabel#qt_msgbox_informativelabel { color: %1; }")
-            .arg(DT::textDim.name(QColor::HexArgb)));
     // "&" would mark a shortcut letter on a button: doubled, it shows as itself.
     QPushButton* download =
         box->addButton(CasesGallery::confirmButtonText(*kit).replace(u'&', QStringLiteral("&&")),

@@ -19,6 +19,7 @@
 #include "app/tools/SmartCrop.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
+#include "kit/SettingsRestore.h"
 #include "kit/StudioModel.h"
 #include "kit/TextTrim.h"
 
@@ -27,13 +28,6 @@ namespace kelmora {
 namespace {
 
 const QString runReason = QStringLiteral("Product scenes are being made.");
-
-// The user's scene settings come back however a run ends, also when the studio goes away.
-struct RestoreSettings {
-    ProductPipeline::SceneSettings saved;
-    std::shared_ptr<StudioModel> model;
-    ~RestoreSettings() { saved.restore(*model); }
-};
 
 // The product over the scene, written beside the scene; the file's name, or none.
 std::optional<QString> composite(const QString& product, const QString& scene) {
@@ -229,7 +223,9 @@ QCoro::Task<> ProductStudio::generateTask() {
     std::shared_ptr<StudioModel> model = ctx.app.model();
     int succeeded = 0;
     {
-        RestoreSettings restore{ProductPipeline::SceneSettings::of(*model), model};
+        // The user's scene settings come back however the run ends, also when the studio goes
+        // away.
+        SettingsRestore restore{ProductPipeline::SceneSettings::of(*model), model};
         if (s.modelChoice) model->setSelectedModelID(*s.modelChoice);
         for (int i = 1; i <= n; ++i) {
             update([i, n](State& st) { st.status = ProductPipeline::runProgress(i, n); });
@@ -302,7 +298,9 @@ QCoro::Task<> ProductStudio::runBatchTask(QString folder) {
     std::shared_ptr<StudioModel> model = ctx.app.model();
     int succeeded = 0;
     {
-        RestoreSettings restore{ProductPipeline::SceneSettings::of(*model), model};
+        // The user's scene settings come back however the run ends, also when the studio goes
+        // away.
+        SettingsRestore restore{ProductPipeline::SceneSettings::of(*model), model};
         if (s.modelChoice) model->setSelectedModelID(*s.modelChoice);
         for (int i = 1; i <= n; ++i) {
             update([i, n](State& st) { st.status = ProductPipeline::batchProgress(i, n); });

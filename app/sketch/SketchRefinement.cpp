@@ -9,6 +9,7 @@
 #include "app/generate/GenQueue.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
+#include "kit/SettingsRestore.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora {
@@ -95,16 +96,7 @@ QCoro::Task<> SketchRefinement::refineSketchTask(QString sketchFile, QString pro
     }
 
     // Whatever way the run ends, the user's settings come back.
-    struct Restore {
-        Saved saved;
-        std::shared_ptr<StudioModel> model;
-        bool done = false;
-        void now() {
-            if (!done) saved.restore(*model);
-            done = true;
-        }
-        ~Restore() { now(); }
-    } restore{Saved::of(*model), model};
+    SettingsRestore restore{Saved::of(*model), model};
 
     model->setSelectedModelID(SketchRules::sketchControlModel);
     model->setInitImagePath(sketchFile);

@@ -8,6 +8,7 @@
 #include "app/generate/GenQueue.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
+#include "kit/SettingsRestore.h"
 #include "kit/StudioModel.h"
 #include "kit/TextTrim.h"
 
@@ -78,16 +79,7 @@ QCoro::Task<> BackgroundReplacement::replaceBackgroundTask(StoredGeneration item
 
     // Whatever way the scene generation ends, the user's settings come back before anything
     // else happens (and when the window goes away mid-way).
-    struct Restore {
-        Saved saved;
-        std::shared_ptr<StudioModel> model;
-        bool done = false;
-        void now() {
-            if (!done) saved.restore(*model);
-            done = true;
-        }
-        ~Restore() { now(); }
-    } restore{Saved::of(*model), model};
+    SettingsRestore restore{Saved::of(*model), model};
 
     model->setPrompt(prompt);
     model->setWidth(item.width);

@@ -16,6 +16,7 @@
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
 #include "engine/media/EngineImageTools.h"
+#include "kit/SettingsRestore.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora {
@@ -147,16 +148,7 @@ QCoro::Task<> ImageMenuTools::generateVariationsTask(StoredGeneration item, int 
     std::shared_ptr<StudioModel> model = ctx.app.model();
 
     // Whatever way the run ends, the user's settings come back.
-    struct Restore {
-        VariationSettings saved;
-        std::shared_ptr<StudioModel> model;
-        bool done = false;
-        void now() {
-            if (!done) saved.restore(*model);
-            done = true;
-        }
-        ~Restore() { now(); }
-    } restore{VariationSettings::of(*model), model};
+    SettingsRestore restore{VariationSettings::of(*model), model};
 
     model->setPrompt(item.prompt);
     if (!keepsCurrentModel(item.modelID)) model->setSelectedModelID(item.modelID);

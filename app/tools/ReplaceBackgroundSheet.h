@@ -8,8 +8,8 @@
 
 #include <QWidget>
 
-class QLabel;
-class QPlainTextEdit;
+#include "app/design/GrowingTextField.h"
+
 class QPushButton;
 
 namespace kelmora {
@@ -33,18 +33,14 @@ public:
     QPushButton* generateButton() const { return m_generate; }
     QWidget* busyRow() const { return m_busyRow; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void sync();
     void generate();
-    void fitField();
     // The replacement runs and the sheet still stands for its image.
     bool holding() const;
 
     WindowContext& m_context;
-    QPlainTextEdit* m_field;
+    GrowingTextField* m_field;
     QWidget* m_busyRow;
     QPushButton* m_cancel;
     QPushButton* m_generate;

@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "Upscaler.h"
-#include "app/design/DT.h"
+#include "app/design/SheetFrame.h"
 #include "app/window/DialogTexts.h"
 #include "app/window/WindowContext.h"
 #include "kit/StudioModel.h"
@@ -19,19 +19,9 @@ UpscaleOffer::UpscaleOffer(WindowContext& context, Upscaler& upscaler, QWidget* 
 void UpscaleOffer::offer(const StoredGeneration& entry, const QSize& source, int scale,
                          const QString& why) {
     if (m_box) m_box->close();
-    auto* box = new QMessageBox(m_window);
-    box->setObjectName(QStringLiteral("upscaleOfferDialog"));
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(title);
-    box->setText(title);
-    box->setInformativeText(why);
     // Worded and styled like the "Upscale" dialog it follows.
-    box->setStyleSheet(
-        QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; font-size: 14px; }"
-                       "QLabel#qt_msgbox_informativelabel { color: %1; }")
-            .arg(DT::textDim.name(QColor::HexArgb)));
+    QMessageBox* box = SheetFrame::question(m_window, title, why);
+    box->setObjectName(QStringLiteral("upscaleOfferDialog"));
 
     // The sizes the "Upscale" dialog names: what the file holds.
     const QString sharpText = dialogtexts::upscaleSharpButton(

@@ -13,6 +13,7 @@
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
 #include "engine/media/EngineImageTools.h"
+#include "kit/SettingsRestore.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora {
@@ -173,16 +174,7 @@ QCoro::Task<> Upscaler::upscaleTask(StoredGeneration entry) {
     // Nothing else may change the settings until they are back.
     std::optional<BusyGate::Lease> lease = gate.tryLease(busyReason);
     QPointer<Upscaler> self(this);
-    struct Restore {
-        Saved saved;
-        std::shared_ptr<StudioModel> model;
-        bool done = false;
-        void now() {
-            if (!done) saved.restore(*model);
-            done = true;
-        }
-        ~Restore() { now(); }
-    } restore{Saved::of(*model), model};
+    SettingsRestore restore{Saved::of(*model), model};
 
     // The canvas follows the newest picture; cleared before the settings are set, because
     // featuring another picture resizes the generation area to it.

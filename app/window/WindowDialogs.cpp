@@ -12,33 +12,11 @@
 #include "Featured.h"
 #include "ViewRegistry.h"
 #include "WindowContext.h"
-#include "app/design/DT.h"
 #include "app/design/LicensesView.h"
+#include "app/design/SheetFrame.h"
 #include "engine/installer/EngineProcess.h"
 
 namespace kelmora {
-
-namespace {
-
-// A window-modal message box; its texts are plain text, whatever the engine or a file name put
-// in them.
-QMessageBox* makeBox(QWidget* window, const QString& title, const QString& message) {
-    auto* box = new QMessageBox(window);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(title);
-    box->setText(title);
-    box->setInformativeText(message);
-    // The title reads as a heading, the message as body text under it.
-    box->setStyleSheet(
-        QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; font-size: 14px; }"
-                       "QLabel#qt_msgbox_informativelabel { color: %1; }")
-            .arg(DT::textDim.name(QColor::HexArgb)));
-    return box;
-}
-
-}  // namespace
 
 WindowDialogs::WindowDialogs(WindowContext& context, const ViewRegistry& registry, QWidget* window)
     : QObject(window), m_context(context), m_registry(registry), m_window(window) {
@@ -117,8 +95,8 @@ void WindowDialogs::syncUpscale() {
         if (pixels.width() > 1 && pixels.height() > 1) size = pixels;
     }
     const bool ready = m_context.state.canvas().upscaleToolReady();
-    QMessageBox* box = makeBox(m_window, QStringLiteral("Upscale"),
-                               QString::fromUtf8(dialogtexts::upscaleMessage));
+    QMessageBox* box = SheetFrame::question(m_window, QStringLiteral("Upscale"),
+                                            QString::fromUtf8(dialogtexts::upscaleMessage));
     box->setObjectName(QStringLiteral("upscaleDialog"));
     QPushButton* sharp =
         box->addButton(dialogtexts::upscaleSharpButton(size.width(), size.height(), ready),
@@ -145,8 +123,8 @@ void WindowDialogs::syncDelete() {
         return;
     }
     if (m_delete) m_delete->close();
-    QMessageBox* box = makeBox(m_window, QStringLiteral("Delete image?"),
-                               QString::fromUtf8(dialogtexts::deleteMessage));
+    QMessageBox* box = SheetFrame::question(m_window, QStringLiteral("Delete image?"),
+                                            QString::fromUtf8(dialogtexts::deleteMessage));
     box->setObjectName(QStringLiteral("deleteDialog"));
     box->setIcon(QMessageBox::Warning);
     QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
@@ -172,7 +150,8 @@ void WindowDialogs::syncBeforeDownload() {
     const QString message = m_context.actions.beforeDownloadMessage
                                 ? m_context.actions.beforeDownloadMessage(*model)
                                 : QString();
-    QMessageBox* box = makeBox(m_window, QStringLiteral("Before you download"), message);
+    QMessageBox* box =
+        SheetFrame::question(m_window, QStringLiteral("Before you download"), message);
     box->setObjectName(QStringLiteral("beforeDownloadDialog"));
     QPushButton* download =
         box->addButton(QStringLiteral("Download anyway"), QMessageBox::AcceptRole);
@@ -197,8 +176,8 @@ void WindowDialogs::syncFastTier() {
     const FastTiers& tiers = m_context.engineProcess.fastTiers();
     std::optional<qint64> size;
     if (tiers.contains(*tier)) size = tiers.value(*tier).size_mb;
-    QMessageBox* box = makeBox(m_window, QStringLiteral("Fast mode accelerator"),
-                               dialogtexts::fastTierMessage(*tier));
+    QMessageBox* box = SheetFrame::question(m_window, QStringLiteral("Fast mode accelerator"),
+                                            dialogtexts::fastTierMessage(*tier));
     box->setObjectName(QStringLiteral("fastTierDialog"));
     QPushButton* download =
         box->addButton(dialogtexts::fastTierDownloadButton(size), QMessageBox::AcceptRole);
@@ -220,8 +199,9 @@ void WindowDialogs::syncEditSetup() {
         return;
     }
     if (m_editSetup) m_editSetup->close();
-    QMessageBox* box = makeBox(m_window, QString::fromUtf8(dialogtexts::editSetupTitle),
-                               QString::fromUtf8(dialogtexts::editSetupMessage));
+    QMessageBox* box =
+        SheetFrame::question(m_window, QString::fromUtf8(dialogtexts::editSetupTitle),
+                             QString::fromUtf8(dialogtexts::editSetupMessage));
     box->setObjectName(QStringLiteral("editSetupDialog"));
     QPushButton* download = box->addButton(QString::fromUtf8(dialogtexts::editSetupDownloadButton),
                                            QMessageBox::AcceptRole);
@@ -244,19 +224,8 @@ void WindowDialogs::syncReplaceBackground() {
         return;
     }
     if (m_replaceBg || !m_registry.replaceBackgroundSheet()) return;
-    auto* sheet = new QDialog(m_window);
-    sheet->setObjectName(QStringLiteral("replaceBackgroundSheet"));
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setFixedWidth(440);
-    sheet->setAutoFillBackground(true);
-    QPalette p = sheet->palette();
-    p.setColor(QPalette::Window, DT::bg);
-    sheet->setPalette(p);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(14);
-    layout->addWidget(m_registry.replaceBackgroundSheet()(m_context, sheet));
+    QDialog* sheet = SheetFrame::dialog(m_window, QStringLiteral("replaceBackgroundSheet"), 440);
+    sheet->layout()->addWidget(m_registry.replaceBackgroundSheet()(m_context, sheet));
     connect(sheet, &QDialog::finished, this, [this] {
         m_replaceBg = nullptr;
         m_context.state.overlays().setReplaceBgItem(std::nullopt);

@@ -1,16 +1,11 @@
 #include "TimelineAISheet.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QTextDocument>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cmath>
 
 #include "TimelineAIClip.h"
@@ -18,7 +13,8 @@
 #include "TimelineExport.h"
 #include "TimelineLabelButton.h"
 #include "app/design/DT.h"
-#include "app/design/PhyllotaxisSpinner.h"
+#include "app/design/GrowingTextField.h"
+#include "app/design/SheetFrame.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "engine/core/EngineClient.h"
@@ -26,42 +22,23 @@
 
 namespace kelmora {
 
-namespace {
-constexpr int kMinLines = 2;
-constexpr int kMaxLines = 4;
-}  // namespace
-
 TimelineAISheet::TimelineAISheet(TimelineAIRun& run, EngineClient& engine, QWidget* parent)
     : QWidget(parent), m_run(run), m_engine(engine) {
     setObjectName(QStringLiteral("timelineAIContent"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    QVBoxLayout* column = SheetFrame::column(this);
+    m_heading = SheetFrame::addTitle(column, QString(), this);
+    m_about = SheetFrame::addAbout(column, QString(), this);
 
-    m_heading = new QLabel(this);
-    m_heading->setFont(Typography::font(TextStyle::headline));
-    Theme::setTextColor(m_heading, DT::text);
-    column->addWidget(m_heading);
-
-    m_about = new QLabel(this);
-    m_about->setWordWrap(true);
-    m_about->setFont(Typography::font(TextStyle::caption));
-    Theme::setTextColor(m_about, DT::textDim);
-    column->addWidget(m_about);
-
-    m_prompt = new QPlainTextEdit(this);
+    m_prompt = new GrowingTextField(this);
     m_prompt->setObjectName(QStringLiteral("aiClipPrompt"));
     m_prompt->setPlaceholderText(QStringLiteral("Describe the shot…"));
     m_prompt->setFont(Typography::font(TextStyle::body));
-    m_prompt->setTabChangesFocus(true);
-    m_prompt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_prompt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_prompt->setPlainText(m_run.genPrompt());
-    m_prompt->installEventFilter(this);
     connect(m_prompt, &QPlainTextEdit::textChanged, this,
             [this] { m_run.setGenPrompt(m_prompt->toPlainText()); });
-    connect(m_prompt->document()->documentLayout(),
-            &QAbstractTextDocumentLayout::documentSizeChanged, this, &TimelineAISheet::fitPrompt);
+    connect(m_prompt, &GrowingTextField::submitted, this, [this] {
+        if (m_generate->isEnabled()) m_generate->click();
+    });
     column->addWidget(m_prompt);
 
     auto* pickers = new QHBoxLayout;
@@ -131,37 +108,17 @@ TimelineAISheet::TimelineAISheet(TimelineAIRun& run, EngineClient& engine, QWidg
     Theme::setTextColor(m_error, QColor(255, 69, 58));
     column->addWidget(m_error);
 
-    m_busyRow = new QWidget(this);
-    auto* busy = new QHBoxLayout(m_busyRow);
-    busy->setContentsMargins(0, 0, 0, 0);
-    busy->setSpacing(8);
-    busy->addWidget(new PhyllotaxisSpinner(13, m_busyRow), 0, Qt::AlignVCenter);
-    auto* busyLabel = new QLabel(QStringLiteral("Generating… this can take a few minutes."),
-                                 m_busyRow);
-    busyLabel->setFont(Typography::font(TextStyle::caption));
-    Theme::setTextColor(busyLabel, DT::textDim);
-    busy->addWidget(busyLabel, 1, Qt::AlignVCenter);
+    m_busyRow =
+        SheetFrame::busyRow(QStringLiteral("Generating… this can take a few minutes."), this);
     column->addWidget(m_busyRow);
 
     auto* buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("aiClipCancel"));
-    m_cancel->setAutoDefault(false);
-    m_cancel->setCursor(Qt::PointingHandCursor);
+    m_cancel = SheetFrame::cancelButton(QStringLiteral("aiClipCancel"), this);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_run.cancel(); });
     buttons->addWidget(m_cancel);
     buttons->addStretch(1);
-    m_generate = new QPushButton(this);
-    m_generate->setObjectName(QStringLiteral("aiClipGenerate"));
-    m_generate->setFont(Typography::font(TextStyle::body, QFont::Bold));
-    m_generate->setDefault(true);
-    m_generate->setCursor(Qt::PointingHandCursor);
-    Theme::setAccentButton(m_generate);
-    m_generate->setStyleSheet(QStringLiteral("QPushButton:disabled { background: %1; color: %2;"
-                                             " border: 1px solid %3; }")
-                                  .arg(DT::alpha(DT::accent, 0.3).name(QColor::HexArgb),
-                                       DT::alpha(Qt::white, 0.45).name(QColor::HexArgb),
-                                       DT::stroke.name(QColor::HexArgb)));
+    // Its text, Generate or Regenerate, follows the run.
+    m_generate = SheetFrame::actionButton(QString(), QStringLiteral("aiClipGenerate"), this);
     connect(m_generate, &QPushButton::clicked, this, [this] {
         if (m_run.canGenerate()) m_run.generate();
     });
@@ -174,7 +131,7 @@ TimelineAISheet::TimelineAISheet(TimelineAIRun& run, EngineClient& engine, QWidg
         sync();
     });
     fillModels();
-    fitPrompt();
+    m_prompt->fit();
     sync();
     m_prompt->setFocus();
 }
@@ -188,30 +145,6 @@ void TimelineAISheet::fillModels() {
         return;
     }
     for (const DTModel& m : models) m_model->addItem(m.label, m.ckpt);
-}
-
-void TimelineAISheet::fitPrompt() {
-    // Two lines at least, four at most; longer prompts scroll.
-    const qreal lines = m_prompt->document()->documentLayout()->documentSize().height();
-    const int shown = std::clamp(int(std::ceil(lines)), kMinLines, kMaxLines);
-    const QMargins margins = m_prompt->contentsMargins();
-    const int height = shown * m_prompt->fontMetrics().lineSpacing() +
-                       int(2 * m_prompt->document()->documentMargin()) + margins.top() +
-                       margins.bottom() + 2 * m_prompt->frameWidth();
-    if (m_prompt->height() != height) m_prompt->setFixedHeight(height);
-}
-
-bool TimelineAISheet::eventFilter(QObject* watched, QEvent* event) {
-    // Return presses Generate; Shift+Return starts a new line.
-    if (watched == m_prompt && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            !(key->modifiers() & Qt::ShiftModifier)) {
-            if (m_generate->isEnabled()) m_generate->click();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TimelineAISheet::sync() {

@@ -7,10 +7,12 @@
 // While the request runs every input and Cancel are off.
 
 #include <QWidget>
+#include <functional>
+
+#include "app/design/GrowingTextField.h"
 
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QSlider;
 
@@ -45,19 +47,15 @@ public:
     // Asks for a start-frame image (the sheet's first-frame button).
     std::function<void()> onPickStart;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void sync();
     void fillModels();
-    void fitPrompt();
 
     TimelineAIRun& m_run;
     EngineClient& m_engine;
     QLabel* m_heading;
     QLabel* m_about;
-    QPlainTextEdit* m_prompt;
+    GrowingTextField* m_prompt;
     QComboBox* m_model;
     QComboBox* m_aspect;
     TimelineLabelButton* m_start;

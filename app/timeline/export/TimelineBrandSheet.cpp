@@ -14,6 +14,7 @@
 #include "TimelineExportState.h"
 #include "TimelineLabelButton.h"
 #include "app/design/DT.h"
+#include "app/design/SheetFrame.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 
@@ -46,20 +47,9 @@ const std::pair<const char*, const char*> kCorners[] = {
 TimelineBrandSheet::TimelineBrandSheet(TimelineExportState& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("timelineBrandContent"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-
-    auto* title = new QLabel(titleText, this);
-    title->setFont(Typography::font(TextStyle::headline));
-    Theme::setTextColor(title, DT::text);
-    column->addWidget(title);
-
-    auto* about = new QLabel(aboutText, this);
-    about->setWordWrap(true);
-    about->setFont(Typography::font(TextStyle::caption));
-    Theme::setTextColor(about, DT::textDim);
-    column->addWidget(about);
+    QVBoxLayout* column = SheetFrame::column(this);
+    SheetFrame::addTitle(column, titleText, this);
+    SheetFrame::addAbout(column, aboutText, this);
 
     auto* accentRow = new QHBoxLayout;
     accentRow->setSpacing(8);

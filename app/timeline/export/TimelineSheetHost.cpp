@@ -1,15 +1,13 @@
 #include "TimelineSheetHost.h"
 
-#include <QCloseEvent>
 #include <QDialog>
-#include <QKeyEvent>
-#include <QVBoxLayout>
+#include <QLayout>
 
 #include "TimelineAIRun.h"
 #include "TimelineAISheet.h"
 #include "TimelineBrandSheet.h"
 #include "TimelineExportState.h"
-#include "app/design/DT.h"
+#include "app/design/SheetFrame.h"
 
 namespace kelmora {
 
@@ -35,30 +33,14 @@ TimelineAISheet* TimelineSheetHost::aiSheet() const {
     return m_ai ? m_ai->findChild<TimelineAISheet*>() : nullptr;
 }
 
-QDialog* TimelineSheetHost::frame(const QString& name, int width) {
-    auto* sheet = new QDialog(m_owner->window());
-    sheet->setObjectName(name);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setFixedWidth(width);
-    sheet->setAutoFillBackground(true);
-    QPalette p = sheet->palette();
-    p.setColor(QPalette::Window, DT::bg);
-    sheet->setPalette(p);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(14);
-    sheet->installEventFilter(this);
-    return sheet;
-}
-
 void TimelineSheetHost::syncBrand() {
     if (!m_state.showBrand()) {
         if (m_brand) m_brand->close();
         return;
     }
     if (m_brand) return;
-    QDialog* sheet = frame(QStringLiteral("timelineBrandSheet"), 380);
+    QDialog* sheet =
+        SheetFrame::dialog(m_owner->window(), QStringLiteral("timelineBrandSheet"), 380);
     sheet->layout()->addWidget(new TimelineBrandSheet(m_state, sheet));
     connect(sheet, &QDialog::finished, this, [this] { m_state.setShowBrand(false); });
     m_brand = sheet;
@@ -71,7 +53,9 @@ void TimelineSheetHost::syncAI() {
         return;
     }
     if (m_ai) return;
-    QDialog* sheet = frame(QStringLiteral("timelineAISheet"), 440);
+    QDialog* sheet = SheetFrame::dialog(m_owner->window(), QStringLiteral("timelineAISheet"), 440);
+    // The AI sheet stays while its request runs: Escape and the close button wait for it.
+    SheetFrame::holdWhile(sheet, this, [this] { return m_run.generating() && m_run.showGen(); });
     auto* content = new TimelineAISheet(m_run, m_engine, sheet);
     content->onPickStart = [this, sheet] {
         m_state.panels.openFile(sheet, QStringLiteral("Choose first frame"),
@@ -86,22 +70,6 @@ void TimelineSheetHost::syncAI() {
     });
     m_ai = sheet;
     sheet->open();
-}
-
-bool TimelineSheetHost::eventFilter(QObject* watched, QEvent* event) {
-    // The AI sheet stays while its request runs: Escape and the close button wait for it.
-    if (watched == m_ai && m_run.generating()) {
-        if (event->type() == QEvent::Close) {
-            if (m_run.showGen()) {
-                event->ignore();
-                return true;
-            }
-        }
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            return true;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace kelmora

@@ -4,10 +4,10 @@
 // shown, the AI clip sheet (440 wide) while it is shown. Escape or the close button closes a
 // sheet as its Done or Cancel would, except while the AI request runs.
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 
-#include <QDialog>
 class QWidget;
 
 namespace kelmora {
@@ -30,13 +30,9 @@ public:
     TimelineBrandSheet* brandSheet() const;
     TimelineAISheet* aiSheet() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void syncBrand();
     void syncAI();
-    QDialog* frame(const QString& name, int width);
 
     QWidget* m_owner;
     TimelineExportState& m_state;

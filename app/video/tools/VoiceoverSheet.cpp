@@ -14,6 +14,7 @@
 #include "app/character/CharacterWidgets.h"
 #include "app/design/DT.h"
 #include "app/design/LiftEffect.h"
+#include "app/design/SheetFrame.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "app/video/tools/VideoClipTools.h"
@@ -43,20 +44,9 @@ QWidget* titledPicker(QComboBox* box, int width, QWidget* parent) {
 VoiceoverSheet::VoiceoverSheet(VideoClipTools& tools, QWidget* parent)
     : QWidget(parent), m_tools(tools) {
     setObjectName(QStringLiteral("voiceoverContent"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-
-    auto* title = new QLabel(titleText, this);
-    title->setFont(Typography::font(TextStyle::headline));
-    Theme::setTextColor(title, DT::text);
-    column->addWidget(title);
-
-    auto* about = new QLabel(aboutText, this);
-    about->setWordWrap(true);
-    about->setFont(Typography::font(TextStyle::caption));
-    Theme::setTextColor(about, DT::textDim);
-    column->addWidget(about);
+    QVBoxLayout* column = SheetFrame::column(this);
+    SheetFrame::addTitle(column, titleText, this);
+    SheetFrame::addAbout(column, aboutText, this);
 
     m_script = new QPlainTextEdit(this);
     m_script->setObjectName(QStringLiteral("voiceoverScript"));
@@ -117,10 +107,7 @@ VoiceoverSheet::VoiceoverSheet(VideoClipTools& tools, QWidget* parent)
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("voiceoverCancel"));
-    m_cancel->setAutoDefault(false);
-    m_cancel->setCursor(Qt::PointingHandCursor);
+    m_cancel = SheetFrame::cancelButton(QStringLiteral("voiceoverCancel"), this);
     PressableStyle(0.94).apply(m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_tools.closeVoiceover(); });
     buttons->addWidget(m_cancel);
@@ -163,19 +150,9 @@ void VoiceoverSheet::sync() {
 }
 
 QDialog* VoiceoverSheet::framed(VideoClipTools& tools, QWidget* window) {
-    auto* sheet = new QDialog(window);
-    sheet->setObjectName(QStringLiteral("voiceoverSheet"));
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowTitle(titleText);
-    sheet->setFixedWidth(kWidth);
-    sheet->setAutoFillBackground(true);
-    QPalette p = sheet->palette();
-    p.setColor(QPalette::Window, DT::bg);
-    sheet->setPalette(p);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->addWidget(new VoiceoverSheet(tools, sheet));
+    QDialog* sheet =
+        SheetFrame::dialog(window, QStringLiteral("voiceoverSheet"), kWidth, titleText);
+    sheet->layout()->addWidget(new VoiceoverSheet(tools, sheet));
     return sheet;
 }
 

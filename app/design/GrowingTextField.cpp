@@ -1,0 +1,39 @@
+#include "GrowingTextField.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
+
+namespace kelmora {
+
+GrowingTextField::GrowingTextField(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Wrapped lines are known only once laid out at the field's width.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &GrowingTextField::fit);
+}
+
+void GrowingTextField::fit() {
+    // The plain text layout measures its height in lines.
+    const qreal lines = document()->documentLayout()->documentSize().height();
+    const int shown = std::clamp(int(std::ceil(lines)), minLines, maxLines);
+    const QMargins margins = contentsMargins();
+    const int height = shown * fontMetrics().lineSpacing() + int(2 * document()->documentMargin()) +
+                       margins.top() + margins.bottom() + 2 * frameWidth();
+    if (this->height() != height) setFixedHeight(height);
+}
+
+void GrowingTextField::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
+        emit submitted();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+}  // namespace kelmora

@@ -1,0 +1,34 @@
+#pragma once
+// A sheet's description field: a plain text field from two to four lines high (longer text
+// scrolls) that never scrolls sideways. Return sends `submitted` instead of a new line; Shift+
+// Return starts one. Tab moves the focus on.
+//
+//     auto* field = new GrowingTextField(this);
+//     connect(field, &GrowingTextField::submitted, this, &MySheet::generate);
+//     ...
+//     field->fit();   // once its font and text are set
+
+#include <QPlainTextEdit>
+
+namespace kelmora {
+
+class GrowingTextField : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    static constexpr int minLines = 2;
+    static constexpr int maxLines = 4;
+
+    explicit GrowingTextField(QWidget* parent = nullptr);
+
+    // Takes the height of the lines the text wraps into now; it follows on its own as the
+    // text is laid out again.
+    void fit();
+
+signals:
+    void submitted();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+}  // namespace kelmora
