@@ -1,6 +1,7 @@
 // The video studio in the whole window: without any model, with clips (at the default size,
 // at 1080×720 and at 1920×1080), in select mode with picks, with the cloud bar and a start
-// image, playing a clip in the sheet, and with the video settings panel in the left column.
+// image, playing a clip in the sheet, and with the video settings panel in the left column
+// (local and cloud, at 1080×720 and 1920×1080).
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -10,6 +11,8 @@
 #include "Boards.h"
 #include "CannedEngine.h"
 #include "WindowShot.h"
+#include "app/video/PlayerView.h"
+#include "app/video/VideoClipTile.h"
 #include "app/video/VideoGenerationBar.h"
 #include "app/video/VideoStudio.h"
 #include "app/video/VideoView.h"
@@ -70,6 +73,19 @@ QString writeStill() {
     return path;
 }
 
+// Until every tile in view shows its clip's poster (a still player has no frame of its own yet).
+void waitForPosters(VideoView& video) {
+    QElapsedTimer t;
+    t.start();
+    const auto ready = [&] {
+        for (VideoClipTile* tile : video.tiles())
+            if (tile->player() && tile->player()->poster().isNull()) return false;
+        return true;
+    };
+    while (!ready() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 VideoView* showVideo(ContentView& view) {
     view.state().workspace().setShowHome(false);
     view.state().workspace().setAppMode(AppMode::video);
@@ -93,6 +109,7 @@ Board online(const QString& name, int clips, std::function<void(ContentView&, Vi
                         if (setUp) setUp(view, *video);
                         video->bar()->settle();
                         pumpFor(300);
+                        waitForPosters(*video);
                     },
                     size, engine.baseUrl());
             }};
@@ -104,6 +121,14 @@ QList<Board> videoBoards(const QString&) {
     auto noModel = [](QSize size) {
         return [size] {
             return windowShot([](ContentView& view) { showVideo(view); }, size);
+        };
+    };
+    // The settings panel open in the left column, the bar on the provider.
+    auto withPanel = [](const QString& provider) {
+        return [provider](ContentView& view, VideoView& video) {
+            view.state().workspace().setLeftPanel(LeftPanel::config);
+            view.state().workspace().setShowLeftPanel(true);
+            video.studio().setProvider(provider);
         };
     };
     auto withStatus = [](ContentView&, VideoView& video) {
@@ -151,12 +176,12 @@ QList<Board> videoBoards(const QString&) {
                    s.applyTailImage(writeStill());
                },
                QSize(1920, 1080)),
-        online(u"video-settings-panel-1080x720"_qs, 3,
-               [](ContentView& view, VideoView&) {
-                   view.state().workspace().setLeftPanel(LeftPanel::config);
-                   view.state().workspace().setShowLeftPanel(true);
-               },
+        online(u"video-settings-panel-1080x720"_qs, 3, withPanel(u"local"_qs), QSize(1080, 720)),
+        online(u"video-settings-panel-cloud-1080x720"_qs, 3, withPanel(u"cloud"_qs),
                QSize(1080, 720)),
+        online(u"video-settings-panel-1920x1080"_qs, 4, withPanel(u"local"_qs), QSize(1920, 1080)),
+        online(u"video-settings-panel-cloud-1920x1080"_qs, 4, withPanel(u"cloud"_qs),
+               QSize(1920, 1080)),
         online(u"video-player-sheet"_qs, 2,
                [](ContentView&, VideoView& video) {
                    video.studio().setPlaying(video.studio().videos().value(0));
