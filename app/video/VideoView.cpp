@@ -96,7 +96,6 @@ void VideoView::build() {
     contentColumn->setSpacing(0);
     m_gallery = new QWidget(content);
     m_gallery->setObjectName(QStringLiteral("videoGrid"));
-    m_gallery->installEventFilter(this);
     contentColumn->addWidget(m_gallery);
     m_empty = new QWidget(content);
     m_empty->setObjectName(QStringLiteral("videoEmpty"));
@@ -113,6 +112,7 @@ void VideoView::build() {
     contentColumn->addWidget(m_empty);
     contentColumn->addStretch(1);
     m_scroll = libraryScroll(QStringLiteral("videoGallery"), content, m_main);
+    m_gallery->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &VideoView::updateLiveTiles);

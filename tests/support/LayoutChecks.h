@@ -105,16 +105,20 @@ inline bool isControl(const QWidget* w) {
            w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
 }
 
-// Shown controls under `root` that are narrower than their size hint, or reach outside `root`.
+// Shown controls under `root` that are narrower than their size hint (or their fixed width), or
+// reach outside `root`.
 inline QStringList squeezed(const QWidget* root) {
     QStringList faults;
     for (const QWidget* w : root->findChildren<QWidget*>()) {
         if (w->isWindow() || !w->isVisibleTo(root) || !isControl(w)) continue;
         const QRect inRoot(w->mapTo(root, QPoint(0, 0)), w->size());
-        if (w->width() < w->sizeHint().width())
+        // A control of a fixed width is drawn for that width; it must get all of it.
+        const bool fixed = w->minimumWidth() == w->maximumWidth();
+        const int asks = fixed ? w->minimumWidth() : w->sizeHint().width();
+        if (w->width() < asks)
             faults << describe(w) + QStringLiteral(" is %1 wide, asks for %2")
                                         .arg(w->width())
-                                        .arg(w->sizeHint().width());
+                                        .arg(asks);
         if (!root->rect().contains(inRoot))
             faults << describe(w) + QLatin1Char(' ') + rectText(inRoot) +
                           QStringLiteral(" outside ") + describe(root) + QLatin1Char(' ') +

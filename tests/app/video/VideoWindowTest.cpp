@@ -203,10 +203,13 @@ TEST(VideoWindow, BarKeepsItsControlsWhole) {
         video->studio().setProvider(c.provider);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !column->isAnimating(); }, 5000)) << name;
         // Let the posted layout passes land.
-        (void)QTest::qWaitFor([&] { return test::layout::siblingOverlaps(bar).isEmpty(); }, 500);
+        (void)QTest::qWaitFor([&] {
+            return test::layout::siblingOverlaps(bar).isEmpty() &&
+                   test::layout::squeezed(bar).isEmpty();
+        }, 2000);
         ASSERT_EQ(w.app->window().width(), c.size.width()) << name;
-        EXPECT_EQ(test::layout::siblingOverlaps(bar), QStringList()) << name;
-        EXPECT_EQ(test::layout::squeezed(bar), QStringList()) << name;
+        EXPECT_EQ(test::layout::siblingOverlaps(bar).join("\n").toStdString(), "") << name;
+        EXPECT_EQ(test::layout::squeezed(bar).join("\n").toStdString(), "") << name;
         if (c.settings == Expect::twoLines) {
             EXPECT_TRUE(bar->settingsGroup()->twoLines()) << name;
         }
