@@ -1,7 +1,9 @@
 #include "ProjectFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "AppPaths.h"
 #include "FileNaming.h"
@@ -52,6 +54,25 @@ std::optional<QString> current(const QString& project) {
 std::optional<QString> file(const QString& folder, const QString& name) {
     if (!FileNaming::isBareName(name)) return std::nullopt;
     return folder + QLatin1Char('/') + name;
+}
+
+QStringList newestFirst(const QString& folder, const std::function<bool(const QString&)>& keep) {
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    struct File {
+        QString path;
+        QDateTime modified;
+    };
+    QList<File> files;
+    for (const QFileInfo& info : entries)
+        if (keep(info.fileName())) files.append({info.absoluteFilePath(), info.lastModified()});
+    std::stable_sort(files.begin(), files.end(), [](const File& a, const File& b) {
+        if (a.modified.isValid() != b.modified.isValid()) return a.modified.isValid();
+        return a.modified > b.modified;
+    });
+    QStringList out;
+    for (const File& f : files) out.append(f.path);
+    return out;
 }
 
 }  // namespace kelmora::ProjectFolder

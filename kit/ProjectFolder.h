@@ -7,6 +7,8 @@
 // outside the projects root.
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace kelmora::ProjectFolder {
@@ -19,5 +21,10 @@ std::optional<QString> current(const QString& project);
 
 // A file inside a project folder, by its bare name (FileNaming::isBareName); none otherwise.
 std::optional<QString> file(const QString& folder, const QString& name);
+
+// The files directly inside the folder whose names `keep` accepts, as absolute paths, newest
+// first; a file whose date cannot be read sorts last. A folder that cannot be listed gives
+// nothing. The studios' clip libraries are listed this way.
+QStringList newestFirst(const QString& folder, const std::function<bool(const QString&)>& keep);
 
 }  // namespace kelmora::ProjectFolder

@@ -1,15 +1,6 @@
 #include "AudioView.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QHideEvent>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -17,9 +8,9 @@
 #include "AudioGenerationBar.h"
 #include "AudioStudio.h"
 #include "AudioWordEditSheet.h"
+#include "app/design/BarLayout.h"
 #include "app/design/CoachBanner.h"
 #include "app/design/DT.h"
-#include "app/design/SymbolView.h"
 #include "app/design/Typography.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
@@ -28,43 +19,26 @@ namespace kelmora {
 
 namespace {
 
-QLabel* text(const QString& s, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(s, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
-    return l;
-}
-
 void defaultPicker(QWidget* parent, AudioView::Pick kind, std::function<void(QString)> use) {
-    const bool portrait = kind == AudioView::Pick::portrait;
-    auto* dialog = new QFileDialog(parent->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setWindowModality(Qt::WindowModal);
-    if (portrait) {
-        dialog->setWindowTitle(QStringLiteral("Pick a portrait to speak this audio"));
-        dialog->setNameFilters(
+    if (kind == AudioView::Pick::portrait)
+        BarLayout::chooseFile(
+            parent, QStringLiteral("Pick a portrait to speak this audio"),
             {QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.heif *.webp *.tif *.tiff *.bmp "
                             "*.gif *.PNG *.JPG *.JPEG *.HEIC *.HEIF *.WEBP *.TIF *.TIFF *.BMP "
-                            "*.GIF)")});
-    } else {
-        dialog->setWindowTitle(QStringLiteral("Add music bed"));
-        dialog->setNameFilters(
+                            "*.GIF)")},
+            std::move(use));
+    else
+        BarLayout::chooseFile(
+            parent, QStringLiteral("Add music bed"),
             {QStringLiteral("Audio (*.mp3 *.wav *.m4a *.aac *.flac *.ogg *.aiff *.aif *.MP3 "
-                            "*.WAV *.M4A *.AAC *.FLAC *.OGG *.AIFF *.AIF)")});
-    }
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                     [use = std::move(use)](const QString& path) {
-                         if (!path.isEmpty()) use(path);
-                     });
-    dialog->open();
+                            "*.WAV *.M4A *.AAC *.FLAC *.OGG *.AIFF *.AIF)")},
+            std::move(use));
 }
 
 }  // namespace
 
 AudioView::AudioView(WindowContext& context, QWidget* parent)
-    : QWidget(parent), m_pickFile(defaultPicker) {
+    : StudioPage(parent), m_pickFile(defaultPicker) {
     setObjectName(QStringLiteral("audioView"));
     AppContext& app = context.app;
     m_studio = new AudioStudio(
@@ -79,72 +53,44 @@ AudioView::AudioView(WindowContext& context, QWidget* parent)
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(22, 36, 22, 12);
     headerLayout->setSpacing(2);
+    headerLayout->addWidget(BarLayout::label(QStringLiteral("Audio Studio"),
+                                             Typography::system(18, QFont::Bold), DT::text, header));
     headerLayout->addWidget(
-        text(QStringLiteral("Audio Studio"), Typography::system(18, QFont::Bold), DT::text, header));
-    headerLayout->addWidget(text(QStringLiteral("Local AI voices · sentence-by-sentence narration"),
-                                 Typography::font(TextStyle::caption), DT::textDim, header));
+        BarLayout::label(QStringLiteral("Local AI voices · sentence-by-sentence narration"),
+                         TextStyle::caption, DT::textDim, header));
     column->addWidget(header);
-
-    // The studio's tip.
-    auto* tip = new QWidget(this);
-    auto* tipLayout = new QVBoxLayout(tip);
-    tipLayout->setContentsMargins(22, 0, 22, 8);
-    tipLayout->addWidget(new CoachBanner(CoachBanner::audioTip(), tip));
-    column->addWidget(tip);
+    column->addWidget(inset(new CoachBanner(CoachBanner::audioTip()), {22, 0, 22, 8}));
 
     // Centre: the clip library or the empty state.
     auto* centre = new QWidget(this);
     m_centre = new QStackedLayout(centre);
-    m_scroll = new QScrollArea(centre);
-    m_scroll->setObjectName(QStringLiteral("audioLibrary"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_list = new QWidget();
-    m_list->setAttribute(Qt::WA_TranslucentBackground);
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(22, 8, 22, 8);
     m_listLayout->setSpacing(8);
     m_listLayout->addStretch(1);
-    m_scroll->setWidget(m_list);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = libraryScroll(QStringLiteral("audioLibrary"), m_list, centre);
     m_centre->addWidget(m_scroll);
 
     m_empty = new QWidget(centre);
     m_empty->setObjectName(QStringLiteral("audioEmpty"));
-    auto* emptyLayout = new QVBoxLayout(m_empty);
-    emptyLayout->setSpacing(12);
-    emptyLayout->addStretch(1);
-    emptyLayout->addWidget(new SymbolView(QStringLiteral("waveform"), 40, DT::accent, m_empty), 0,
-                           Qt::AlignHCenter);
-    emptyLayout->addWidget(text(QStringLiteral("No audio yet"), Typography::system(16, QFont::DemiBold),
-                                DT::text, m_empty),
-                           0, Qt::AlignHCenter);
-    QLabel* hint = text(QStringLiteral("Type a script below and press Generate. Kokoro runs fully "
-                                       "on this computer — natural, free, private."),
-                        Typography::font(TextStyle::callout), DT::textDim, m_empty);
-    hint->setWordWrap(true);
-    hint->setAlignment(Qt::AlignHCenter);
-    hint->setMaximumWidth(440);
-    // Centred by stretches rather than an alignment, so the wrapped lines get their height.
-    auto* hintRow = new QHBoxLayout;
-    hintRow->addStretch(1);
-    hintRow->addWidget(hint, 100);
-    hintRow->addStretch(1);
-    emptyLayout->addLayout(hintRow);
-    emptyLayout->addStretch(1);
+    centredMessage(m_empty,
+                   {.symbol = QStringLiteral("waveform"),
+                    .symbolSize = 40,
+                    .symbolColor = DT::accent,
+                    .title = QStringLiteral("No audio yet"),
+                    .titleFont = Typography::system(16, QFont::DemiBold),
+                    .hint = QStringLiteral("Type a script below and press Generate. Kokoro runs "
+                                           "fully on this computer — natural, free, private."),
+                    .hintFont = Typography::font(TextStyle::callout),
+                    .hintWidth = 440},
+                   12);
     m_centre->addWidget(m_empty);
     column->addWidget(centre, 1);
 
     // The generation bar, inset from the edges.
-    auto* barHolder = new QWidget(this);
-    auto* barLayout = new QVBoxLayout(barHolder);
-    barLayout->setContentsMargins(18, 0, 18, 16);
-    m_bar = new AudioGenerationBar(*m_studio, barHolder);
-    barLayout->addWidget(m_bar);
-    column->addWidget(barHolder);
+    m_bar = new AudioGenerationBar(*m_studio);
+    column->addWidget(inset(m_bar, {18, 0, 18, 16}));
 
     connect(m_studio, &AudioStudio::audiosChanged, this, &AudioView::rebuildRows);
     connect(m_studio, &AudioStudio::changed, this, &AudioView::syncWordEdit);
@@ -184,23 +130,10 @@ void AudioView::rebuildRows() {
 }
 
 void AudioView::confirmDelete(const QString& path) {
-    if (m_confirm) m_confirm->close();
-    const QString name = QFileInfo(path).fileName();
-    auto* box = new QMessageBox(window());
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(QStringLiteral("Delete this clip?"));
-    box->setText(QStringLiteral("Delete this clip?"));
-    box->setInformativeText(QLatin1Char('"') + name + QStringLiteral("\" will be permanently deleted."));
-    QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     const QPointer<AudioStudio> studio(m_studio);
-    connect(remove, &QPushButton::clicked, this, [studio, path] {
+    askToDelete(path, QStringLiteral("will be permanently deleted."), [studio, path] {
         if (studio) studio->deleteClip(path);
     });
-    m_confirm = box;
-    box->open();
 }
 
 void AudioView::startTalkingVideo(const QString& path) {
@@ -237,24 +170,12 @@ void AudioView::syncWordEdit() {
     }
 }
 
-void AudioView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (event->spontaneous() || m_shown) return;
-    m_shown = true;
+void AudioView::visitStarted() {
     m_studio->appear();
 }
 
-void AudioView::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (event->spontaneous() || !m_shown) return;
-    m_shown = false;
-    if (m_confirm) m_confirm->close();
+void AudioView::visitEnded() {
     m_studio->reset();
-}
-
-void AudioView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), DT::bg);
 }
 
 }  // namespace kelmora

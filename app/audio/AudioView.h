@@ -5,10 +5,10 @@
 // opens the word-edit sheet. Each visit starts afresh: leaving the workspace drops the script,
 // lists and player, and coming back lists the folder and asks the engine again.
 
-#include <QMessageBox>
 #include <QPointer>
-#include <QWidget>
 #include <functional>
+
+#include "app/design/StudioPage.h"
 
 class QLabel;
 class QScrollArea;
@@ -23,7 +23,7 @@ class AudioStudio;
 class AudioWordEditSheet;
 struct WindowContext;
 
-class AudioView : public QWidget {
+class AudioView : public StudioPage {
     Q_OBJECT
 public:
     AudioView(WindowContext& context, QWidget* parent = nullptr);
@@ -40,8 +40,6 @@ public:
     AudioGenerationBar* bar() const { return m_bar; }
     QList<AudioClipRow*> rows() const;
     QWidget* emptyState() const { return m_empty; }
-    // The open "Delete this clip?" confirmation, if any.
-    QMessageBox* deleteConfirmation() const { return m_confirm; }
     // Asks before deleting the clip (what a row's "Delete" does).
     void confirmDelete(const QString& path);
     // A row's "Make a talking video…" and "Add music bed…": nothing while the studio is busy,
@@ -52,9 +50,8 @@ public:
     AudioWordEditSheet* wordEditSheet() const;
 
 protected:
-    void showEvent(QShowEvent*) override;
-    void hideEvent(QHideEvent*) override;
-    void paintEvent(QPaintEvent*) override;
+    void visitStarted() override;
+    void visitEnded() override;
 
 private:
     void rebuildRows();
@@ -67,10 +64,8 @@ private:
     QVBoxLayout* m_listLayout = nullptr;
     QWidget* m_empty = nullptr;
     AudioGenerationBar* m_bar = nullptr;
-    QPointer<QMessageBox> m_confirm;
     QPointer<AudioWordEditSheet> m_sheet;
     FilePicker m_pickFile;
-    bool m_shown = false;
 };
 
 }  // namespace kelmora

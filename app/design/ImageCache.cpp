@@ -18,14 +18,17 @@ ImageCache& ImageCache::shared() {
     return cache;
 }
 
-QString ImageCache::keyFor(const QString& path, int maxSide) {
+QString ImageCache::keyFor(const QString& path, int maxSide, Decoder decoder) {
     const QFileInfo info(path);
     if (!info.isFile()) return {};
-    return QStringLiteral("%1\n%2\n%3\n%4")
-        .arg(info.absoluteFilePath())
-        .arg(info.lastModified().toMSecsSinceEpoch())
-        .arg(info.size())
-        .arg(maxSide);
+    QString key = QStringLiteral("%1\n%2\n%3\n%4")
+                      .arg(info.absoluteFilePath())
+                      .arg(info.lastModified().toMSecsSinceEpoch())
+                      .arg(info.size())
+                      .arg(maxSide);
+    if (decoder != &decode)
+        key += QLatin1Char('\n') + QString::number(reinterpret_cast<quintptr>(decoder), 16);
+    return key;
 }
 
 int ImageCache::bucketFor(int pixels) {
@@ -34,8 +37,9 @@ int ImageCache::bucketFor(int pixels) {
     return side;
 }
 
-std::optional<QImage> ImageCache::cached(const QString& path, int maxSide) const {
-    const QString key = keyFor(path, maxSide);
+std::optional<QImage> ImageCache::cached(const QString& path, int maxSide,
+                                         Decoder decoder) const {
+    const QString key = keyFor(path, maxSide, decoder);
     if (key.isEmpty()) return std::nullopt;
     if (const QImage* img = m_images.object(key)) return *img;
     return std::nullopt;
@@ -60,8 +64,8 @@ QImage ImageCache::decode(const QString& path, int maxSide) {
     return img;
 }
 
-QCoro::Task<QImage> ImageCache::load(QString path, int maxSide) {
-    const QString key = keyFor(path, maxSide);
+QCoro::Task<QImage> ImageCache::load(QString path, int maxSide, Decoder decoder) {
+    const QString key = keyFor(path, maxSide, decoder);
     if (key.isEmpty()) co_return QImage();
     if (const QImage* img = m_images.object(key)) co_return *img;
 
@@ -69,7 +73,7 @@ QCoro::Task<QImage> ImageCache::load(QString path, int maxSide) {
     QFuture<QImage> future = m_inFlight.value(key);
     if (!future.isValid()) {
         ++m_decodes;
-        future = QtConcurrent::run([path, maxSide] { return decode(path, maxSide); });
+        future = QtConcurrent::run([path, maxSide, decoder] { return decoder(path, maxSide); });
         m_inFlight.insert(key, future);
     }
     const QImage img = co_await future;

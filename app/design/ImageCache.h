@@ -27,14 +27,20 @@ public:
     // The cache every LocalImage uses unless given its own.
     static ImageCache& shared();
 
+    // How a file becomes a picture at most `maxSide` pixels on its longer side (0 = full size),
+    // blocking; a null image when it cannot. Each decoder's pictures are kept apart (a video
+    // clip's poster frame is not the image decoder's).
+    using Decoder = QImage (*)(const QString& path, int maxSide);
+
     // The image if this exact version of the file is already decoded at that size.
-    std::optional<QImage> cached(const QString& path, int maxSide = 0) const;
+    std::optional<QImage> cached(const QString& path, int maxSide = 0,
+                                 Decoder decoder = &decode) const;
 
     // Decodes the file (at most `maxSide` pixels on its longer side, 0 = full size) off the main
     // thread, or returns the remembered copy. A missing or unreadable file gives a null image.
-    QCoro::Task<QImage> load(QString path, int maxSide = 0);
+    QCoro::Task<QImage> load(QString path, int maxSide = 0, Decoder decoder = &decode);
 
-    // The blocking decode the worker pool runs.
+    // The blocking image decode the worker pool runs.
     static QImage decode(const QString& path, int maxSide);
 
     // The decode size to ask for when an image is shown at `pixels` device pixels: rounded up to
@@ -48,7 +54,7 @@ public:
 
 private:
     // "" when the file does not exist.
-    static QString keyFor(const QString& path, int maxSide);
+    static QString keyFor(const QString& path, int maxSide, Decoder decoder);
 
     QCache<QString, QImage> m_images;
     QHash<QString, QFuture<QImage>> m_inFlight;

@@ -5,12 +5,16 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QSlider>
-#include <QVBoxLayout>
 #include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <algorithm>
 
+#include "VideoFrames.h"
 #include "app/design/DT.h"
+#include "app/design/ImageCache.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/Typography.h"
 
@@ -23,7 +27,8 @@ QString clock(qint64 ms) {
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-// Paints the player's last frame to fill itself, cropped at the edges.
+// Paints the player's last frame (or, before the first one, the clip's poster) to fill itself,
+// cropped at the edges.
 class PlayerScreen : public QWidget {
 public:
     explicit PlayerScreen(PlayerView* view) : QWidget(view), m_view(view) {}
@@ -32,7 +37,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
-        const QImage& frame = m_view->frame();
+        const QImage& frame = m_view->frame().isNull() ? m_view->poster() : m_view->frame();
         if (frame.isNull()) return;
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSizeF fill = QSizeF(frame.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
@@ -105,7 +110,56 @@ void PlayerView::setPath(const QString& path) {
     makePlayer();
 }
 
+QImage PlayerView::readPoster(const QString& path, int maxSide) {
+    const std::optional<QImage> first = VideoFrames::read(path, 0);
+    if (!first || first->isNull()) return {};
+    if (maxSide > 0 && std::max(first->width(), first->height()) > maxSide)
+        return first->scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return *first;
+}
+
+void PlayerView::loadPoster() {
+    if (!isVisible() || size().isEmpty()) return;
+    const int pixels = int(std::max(width(), height()) * devicePixelRatioF());
+    const int side = ImageCache::bucketFor(std::max(1, pixels));
+    if (side <= m_posterSide) return;
+    m_posterSide = side;
+    const quint64 generation = ++m_posterGeneration;
+    if (auto hit = ImageCache::shared().cached(m_path, side, &readPoster)) {
+        m_poster = *hit;
+        m_screen->update();
+        emit posterLoaded();
+        return;
+    }
+    auto task = [](QPointer<PlayerView> self, QString path, int side,
+                   quint64 generation) -> QCoro::Task<> {
+        const QImage poster = co_await ImageCache::shared().load(path, side, &readPoster);
+        // The view may be gone, or showing another file by now.
+        if (!self || self->m_posterGeneration != generation) co_return;
+        self->m_poster = poster;
+        self->m_screen->update();
+        emit self->posterLoaded();
+    };
+    task(this, m_path, side, generation);
+}
+
+void PlayerView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    loadPoster();
+}
+
+void PlayerView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    loadPoster();
+}
+
 void PlayerView::makePlayer() {
+    // A new file: its own poster, and its own first frame.
+    m_poster = QImage();
+    m_frame = QImage();
+    m_posterSide = 0;
+    ++m_posterGeneration;
+    loadPoster();
     if (m_player) {
         m_player->disconnect(this);
         m_player->stop();

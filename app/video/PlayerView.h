@@ -44,17 +44,30 @@ public:
     QWidget* screen() const { return m_screen; }
     // The picture last shown; null before the first frame.
     const QImage& frame() const { return m_frame; }
+    // The clip's first frame as read for this view's size; null until it is read or when the
+    // file holds no picture.
+    const QImage& poster() const { return m_poster; }
+    // The poster read: the clip's first frame at most `maxSide` pixels on its longer side
+    // (0 = full size). Blocks.
+    static QImage readPoster(const QString& path, int maxSide);
     SymbolButton* playButton() const { return m_play; }
     QSlider* positionSlider() const { return m_position; }
 
 signals:
     // The player reached the clip's end.
     void finished();
+    // The poster has been read (or found missing).
+    void posterLoaded();
 
+protected:
+    void showEvent(QShowEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void makePlayer();
     void syncControls();
+    // Reads the poster when the view is shown larger than the one it has.
+    void loadPoster();
 
     QString m_path;
     bool m_controls;
@@ -64,6 +77,9 @@ private:
     QVideoSink* m_sink = nullptr;
     QWidget* m_screen = nullptr;
     QImage m_frame;
+    QImage m_poster;
+    int m_posterSide = 0;
+    quint64 m_posterGeneration = 0;
     QWidget* m_bar = nullptr;
     SymbolButton* m_play = nullptr;
     QSlider* m_position = nullptr;

@@ -2,14 +2,12 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -20,6 +18,7 @@
 #include "VideoRules.h"
 #include "VideoStudio.h"
 #include "app/audio/AudioWidgets.h"
+#include "app/design/BarLayout.h"
 #include "app/design/DT.h"
 #include "app/design/GlassSurface.h"
 #include "app/design/GlassTabs.h"
@@ -36,38 +35,15 @@ namespace {
 const QColor kOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
 const QColor kStopRed = QColor::fromRgbF(1.0f, 0.231f, 0.188f, 0.85f);
 
-QString colorCss(const QColor& c) {
-    return QStringLiteral("color: %1;").arg(c.name(QColor::HexArgb));
-}
-
-QLabel* label(const QString& text, TextStyle style, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(Typography::font(style));
-    l->setStyleSheet(colorCss(color));
-    return l;
-}
-
-QWidget* row(QWidget* parent, QHBoxLayout*& layout, int spacing) {
-    auto* w = new QWidget(parent);
-    layout = new QHBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return w;
-}
+using BarLayout::colorCss;
+using BarLayout::label;
+using BarLayout::row;
 
 void defaultPicker(QWidget* parent, std::function<void(QString)> use) {
-    auto* dialog = new QFileDialog(parent->window(), QStringLiteral("Choose an image"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif *.tif "
-                                         "*.tiff *.heic *.PNG *.JPG *.JPEG *.WEBP)"));
-    dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                     [use = std::move(use)](const QString& path) {
-                         if (!path.isEmpty()) use(path);
-                     });
-    dialog->open();
+    BarLayout::chooseFile(parent, QStringLiteral("Choose an image"),
+                          {QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif *.tif "
+                                          "*.tiff *.heic *.PNG *.JPG *.JPEG *.WEBP)")},
+                          std::move(use));
 }
 
 // A thumbnail scaled to fill 38 × 30 and clipped to a corner of 5; none when it does not load.
@@ -101,7 +77,7 @@ QString clock(qint64 ms) {
 }  // namespace
 
 VideoGenerationBar::VideoGenerationBar(VideoStudio& studio, QWidget* parent)
-    : QWidget(parent), m_studio(studio), m_pickImage(defaultPicker) {
+    : StudioBar(defaultPicker, parent), m_studio(studio) {
     setObjectName(QStringLiteral("videoGenerationBar"));
     build();
     connect(&m_studio, &VideoStudio::changed, this, &VideoGenerationBar::sync);
@@ -152,8 +128,8 @@ void VideoGenerationBar::build() {
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(12);
     glassColumn->addWidget(main);
-    m_settingsRow = row(m_glass, m_settingsRowLayout, 12);
-    m_settingsRow->hide();
+    QHBoxLayout* settingsRow = nullptr;
+    m_settingsRow = row(m_glass, settingsRow, 12);
     glassColumn->addWidget(m_settingsRow);
     column->addWidget(m_glass);
 
@@ -162,7 +138,7 @@ void VideoGenerationBar::build() {
     m_startPick->setObjectName(QStringLiteral("videoStartImage"));
     m_startPick->setToolTip(QStringLiteral("Animate a start image (image-to-video)"));
     connect(m_startPick, &QAbstractButton::clicked, this, [this] {
-        m_pickImage(this, [this](const QString& path) { m_studio.applyStartImage(path); });
+        pickFile([this](const QString& path) { m_studio.applyStartImage(path); });
     });
     m_row->addWidget(m_startPick);
     m_startThumb = makeThumb(false, m_startImage, m_startRemove);
@@ -178,7 +154,7 @@ void VideoGenerationBar::build() {
     m_tailPick->setObjectName(QStringLiteral("videoTailImage"));
     m_tailPick->setToolTip(QStringLiteral("Optional last frame: first→last keyframe (Kling/Veo i2v)."));
     connect(m_tailPick, &QAbstractButton::clicked, this, [this] {
-        m_pickImage(this, [this](const QString& path) { m_studio.applyTailImage(path); });
+        pickFile([this](const QString& path) { m_studio.applyTailImage(path); });
     });
     tailLayout->addWidget(m_tailPick);
     m_tailThumb = makeThumb(true, m_tailImage, m_tailRemove);
@@ -200,12 +176,14 @@ void VideoGenerationBar::build() {
     connect(m_prompt, &QLineEdit::returnPressed, this, [this] { m_studio.generate(); });
     m_row->addWidget(m_prompt, 1);
 
-    // 5 to 8: the settings, beside the prompt or on their own row.
-    QHBoxLayout* settings = nullptr;
-    m_settings = row(main, settings, 12);
+    // 5 to 8: the settings, beside the prompt or on their own row; on a row of their own that
+    // is still too narrow, the motion or aspect and the provider's settings go on a second line.
+    m_settings = new TwoLineGroup(12, main);
+    QHBoxLayout* settings = m_settings->first();
+    QWidget* models = m_settings->firstHalf();
     m_provider = new GlassTabs(GlassTabs::itemsOf<QString>({{QStringLiteral("local"), QStringLiteral("Local")},
                                                            {QStringLiteral("cloud"), QStringLiteral("Cloud ✨")}}),
-                               m_studio.provider(), m_settings);
+                               m_studio.provider(), models);
     m_provider->setObjectName(QStringLiteral("videoProvider"));
     m_provider->setFixedWidth(130);
     m_provider->setToolTip(QStringLiteral("Local: free and private, but slower and less realistic. "
@@ -215,19 +193,19 @@ void VideoGenerationBar::build() {
             [this](const QVariant& v) { m_studio.setProvider(v.toString()); });
     settings->addWidget(m_provider);
 
-    m_localModel = new AudioMenuButton(140, m_settings);
+    m_localModel = new AudioMenuButton(140, models);
     m_localModel->setObjectName(QStringLiteral("videoLocalModel"));
     connect(m_localModel, &AudioMenuButton::picked, this,
             [this](const QString& v) { m_studio.setModelCkpt(v); });
     settings->addWidget(m_localModel);
-    m_falKey = new QLabel(QStringLiteral("Set a fal key in Keys"), m_settings);
+    m_falKey = new QLabel(QStringLiteral("Set a fal key in Keys"), models);
     m_falKey->setObjectName(QStringLiteral("videoFalKey"));
     m_falKey->setFont(Typography::system(11, QFont::DemiBold));
     m_falKey->setStyleSheet(colorCss(kOrange));
     m_falKey->setToolTip(QStringLiteral("Cloud video needs a fal API key. Set it in the Keys panel "
                                         "of the rail — Seedance Lite is very cheap."));
     settings->addWidget(m_falKey);
-    m_cloudModel = new AudioMenuButton(190, m_settings);
+    m_cloudModel = new AudioMenuButton(190, models);
     m_cloudModel->setObjectName(QStringLiteral("videoCloudModel"));
     QList<AudioMenuButton::Entry> cloudEntries;
     for (const VideoRules::CloudVidModel& m : VideoRules::cloudModels())
@@ -238,8 +216,10 @@ void VideoGenerationBar::build() {
     settings->addWidget(m_cloudModel);
 
     // 7. Motion (local, with a start image) or the aspect.
+    settings = m_settings->second();
+    QWidget* tuning = m_settings->secondHalf();
     QHBoxLayout* motion = nullptr;
-    m_motionBox = row(m_settings, motion, 6);
+    m_motionBox = row(tuning, motion, 6);
     motion->addWidget(label(QStringLiteral("Motion"), TextStyle::caption2, DT::textDim, m_motionBox));
     m_motion = new QSlider(Qt::Horizontal, m_motionBox);
     m_motion->setObjectName(QStringLiteral("videoMotion"));
@@ -251,7 +231,7 @@ void VideoGenerationBar::build() {
     motion->addWidget(m_motion);
     settings->addWidget(m_motionBox);
     QHBoxLayout* aspect = nullptr;
-    m_aspectBox = row(m_settings, aspect, 2);
+    m_aspectBox = row(tuning, aspect, 2);
     m_aspectBox->setObjectName(QStringLiteral("videoAspect"));
     m_aspectBox->setFixedWidth(110);
     m_aspectBox->setToolTip(QStringLiteral("Aspect ratio"));
@@ -275,7 +255,7 @@ void VideoGenerationBar::build() {
 
     // 8. Local settings.
     QHBoxLayout* local = nullptr;
-    m_local = row(m_settings, local, 6);
+    m_local = row(tuning, local, 6);
     local->addWidget(label(QStringLiteral("Length"), TextStyle::caption2, DT::textDim, m_local));
     m_frames = new QSpinBox(m_local);
     m_frames->setObjectName(QStringLiteral("videoLength"));
@@ -308,7 +288,7 @@ void VideoGenerationBar::build() {
 
     // 8. Cloud settings.
     QHBoxLayout* cloud = nullptr;
-    m_cloud = row(m_settings, cloud, 6);
+    m_cloud = row(tuning, cloud, 6);
     cloud->addWidget(label(QStringLiteral("Duration"), TextStyle::caption2, DT::textDim, m_cloud));
     m_duration = new QSpinBox(m_cloud);
     m_duration->setObjectName(QStringLiteral("videoDuration"));
@@ -333,6 +313,7 @@ void VideoGenerationBar::build() {
     cloud->addWidget(m_res);
     settings->addWidget(m_cloud);
     m_row->addWidget(m_settings);
+    m_settingsMove = MovableGroup(m_settings, m_row, m_settingsRow);
 
     // 9. Generate, or progress and stop.
     m_generate = new AudioCapsuleButton(QStringLiteral("film"), QStringLiteral("Generate"), DT::accent,
@@ -489,41 +470,21 @@ void VideoGenerationBar::sync() {
         m_tick->stop();
     }
     m_wasBusy = busy;
-    placeSettings();
+    placeControls();
 }
 
-void VideoGenerationBar::placeSettings() {
+void VideoGenerationBar::placeControls() {
     // The settings share the row with the prompt while the prompt keeps a useful width; on a
-    // narrow window they take a row of their own below it.
-    const int available = m_glass->width() - 32;
+    // narrow window they take a row of their own below it, and split over two lines when even
+    // that row is too narrow for them, so no control is squeezed below its label.
+    const int available = width() - 32;
     int others = 0;
     for (QWidget* w : {static_cast<QWidget*>(m_startPick), m_startThumb, m_tailSlot,
-                       static_cast<QWidget*>(m_generate), static_cast<QWidget*>(m_stop)})
-        if (w->isVisibleTo(m_glass)) others += w->sizeHint().width() + 12;
-    const bool below = m_settings->sizeHint().width() + others + 40 + 260 > available;
-    if (below == m_below && m_settings->parentWidget()) return;
-    m_below = below;
-    if (below) {
-        m_row->removeWidget(m_settings);
-        m_settingsRowLayout->addWidget(m_settings);
-        m_settingsRowLayout->addStretch(1);
-    } else {
-        m_settingsRowLayout->removeWidget(m_settings);
-        while (QLayoutItem* item = m_settingsRowLayout->takeAt(0)) delete item;
-        m_settings->setParent(m_row->parentWidget());
-        m_row->insertWidget(m_row->indexOf(m_prompt) + 1, m_settings);
-    }
-    m_settings->show();
-    m_settingsRow->setVisible(below);
-}
-
-void VideoGenerationBar::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeSettings();
-}
-
-void VideoGenerationBar::settle() {
-    for (GlassTabs* tabs : findChildren<GlassTabs*>()) tabs->settle();
+                       static_cast<QWidget*>(m_generate), static_cast<QWidget*>(m_spinner),
+                       static_cast<QWidget*>(m_elapsed), static_cast<QWidget*>(m_stop)})
+        if (!w->isHidden()) others += BarLayout::lineWidth(w) + 12;
+    m_settingsMove.place(BarLayout::lineWidth(m_settings) + others + 40 + 260 > available);
+    m_settings->fit(available);
 }
 
 }  // namespace kelmora

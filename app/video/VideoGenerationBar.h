@@ -11,7 +11,8 @@
 #include <QString>
 #include <functional>
 
-#include <QWidget>
+#include "app/design/BarLayout.h"
+#include "app/design/StudioBar.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -35,14 +36,11 @@ class SymbolButton;
 class SymbolView;
 class VideoStudio;
 
-class VideoGenerationBar : public QWidget {
+// Its file picker asks for one image.
+class VideoGenerationBar : public StudioBar {
     Q_OBJECT
 public:
-    // Asks the user for one image and hands its path on (never called when cancelled).
-    using ImagePicker = std::function<void(QWidget* parent, std::function<void(QString)> use)>;
-
     VideoGenerationBar(VideoStudio& studio, QWidget* parent = nullptr);
-    void setImagePicker(ImagePicker picker) { m_pickImage = std::move(picker); }
 
     // Parts tests and the gallery reach.
     QLabel* statusLabel() const { return m_status; }
@@ -75,29 +73,27 @@ public:
     AudioCapsuleButton* stopButton() const { return m_stop; }
     PhyllotaxisSpinner* spinner() const { return m_spinner; }
     QLabel* elapsedLabel() const { return m_elapsed; }
-    // Whether the settings sit on a row of their own.
-    bool settingsBelow() const { return m_below; }
-    void settle();
+    // The provider, model, motion or aspect and the provider's settings; whether they sit on a
+    // row of their own.
+    TwoLineGroup* settingsGroup() const { return m_settings; }
+    bool settingsBelow() const { return m_settingsMove.onOwnLine(); }
 
 protected:
-    void resizeEvent(QResizeEvent*) override;
+    void placeControls() override;
 
 private:
     void build();
     void sync();
     void syncModels();
-    void placeSettings();
     QWidget* makeThumb(bool tail, QLabel*& image, SymbolButton*& remove);
 
     VideoStudio& m_studio;
-    ImagePicker m_pickImage;
     QLabel* m_status = nullptr;
     GlassSurface* m_glass = nullptr;
     QHBoxLayout* m_row = nullptr;
-    QWidget* m_settings = nullptr;
-    QWidget* m_settingsRow = nullptr;
-    QHBoxLayout* m_settingsRowLayout = nullptr;
-    bool m_below = false;
+    TwoLineGroup* m_settings = nullptr;
+    QWidget* m_settingsRow = nullptr;  // holds m_settings when it does not fit beside the prompt
+    MovableGroup m_settingsMove;
 
     SymbolButton* m_startPick = nullptr;
     QWidget* m_startThumb = nullptr;

@@ -1,9 +1,8 @@
 #include "VideoRules.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
-#include <algorithm>
+
+#include "kit/ProjectFolder.h"
 
 namespace kelmora::VideoRules {
 
@@ -127,22 +126,7 @@ bool isClip(const QString& fileName) {
 }
 
 QStringList list(const QString& folder) {
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    struct Clip {
-        QString path;
-        QDateTime modified;
-    };
-    QList<Clip> clips;
-    for (const QFileInfo& info : entries)
-        if (isClip(info.fileName())) clips.append({info.absoluteFilePath(), info.lastModified()});
-    std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) {
-        if (a.modified.isValid() != b.modified.isValid()) return a.modified.isValid();
-        return a.modified > b.modified;
-    });
-    QStringList out;
-    for (const Clip& c : clips) out.append(c.path);
-    return out;
+    return ProjectFolder::newestFirst(folder, isClip);
 }
 
 }  // namespace kelmora::VideoRules

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "VideoSettings.h"
+#include "app/design/BarLayout.h"
 #include "app/design/DT.h"
 #include "app/design/GlassTabs.h"
 #include "app/design/Typography.h"
@@ -22,17 +23,8 @@ namespace kelmora {
 
 namespace {
 
-QString colorCss(const QColor& c) {
-    return QStringLiteral("color: %1;").arg(c.name(QColor::HexArgb));
-}
-
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    l->setStyleSheet(colorCss(color));
-    return l;
-}
+using BarLayout::colorCss;
+using BarLayout::label;
 
 QFont digits(TextStyle style) {
     QFont f = Typography::font(style);

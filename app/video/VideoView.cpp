@@ -2,15 +2,12 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <cmath>
@@ -21,6 +18,7 @@
 #include "VideoStudio.h"
 #include "app/audio/AudioWidgets.h"
 #include "app/canvas/FileReveal.h"
+#include "app/design/BarLayout.h"
 #include "app/design/CoachBanner.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
@@ -33,13 +31,7 @@ namespace kelmora {
 
 namespace {
 
-QLabel* text(const QString& s, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(s, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
-    return l;
-}
+using BarLayout::label;
 
 constexpr int kPad = 22;
 constexpr int kGap = 14;
@@ -48,14 +40,14 @@ constexpr int kMaxColumn = 360;
 
 }  // namespace
 
-VideoView::VideoView(WindowContext& context, QWidget* parent) : QWidget(parent), m_context(&context) {
+VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(parent), m_context(&context) {
     AppContext& app = context.app;
     m_studio = new VideoStudio(
         context.engine(), [&app] { return app.model()->selectedProject(); }, this);
     build();
 }
 
-VideoView::VideoView(VideoStudio* studio, QWidget* parent) : QWidget(parent), m_studio(studio) {
+VideoView::VideoView(VideoStudio* studio, QWidget* parent) : StudioPage(parent), m_studio(studio) {
     build();
 }
 
@@ -76,13 +68,12 @@ void VideoView::build() {
     headerRow->setContentsMargins(22, 16, 22, 10);
     headerRow->setSpacing(10);
     headerRow->addWidget(new SymbolView(QStringLiteral("film.stack"), 16, DT::accent, header));
-    headerRow->addWidget(
-        text(QStringLiteral("Video"), Typography::font(TextStyle::headline), DT::text, header));
+    headerRow->addWidget(label(QStringLiteral("Video"), TextStyle::headline, DT::text, header));
     headerRow->addStretch(1);
     m_headerTools = new QHBoxLayout;
     m_headerTools->setSpacing(10);
     headerRow->addLayout(m_headerTools);
-    m_project = text(QString(), Typography::font(TextStyle::caption), DT::textDim, header);
+    m_project = label(QString(), TextStyle::caption, DT::textDim, header);
     m_project->setObjectName(QStringLiteral("videoProjectName"));
     headerRow->addWidget(m_project);
     m_headerTrailing = new QHBoxLayout;
@@ -90,12 +81,7 @@ void VideoView::build() {
     headerRow->addLayout(m_headerTrailing);
     column->addWidget(header);
 
-    // The studio's tip.
-    auto* tip = new QWidget(this);
-    auto* tipLayout = new QVBoxLayout(tip);
-    tipLayout->setContentsMargins(22, 0, 22, 8);
-    tipLayout->addWidget(new CoachBanner(CoachBanner::videoTip(), tip));
-    column->addWidget(tip);
+    column->addWidget(inset(new CoachBanner(CoachBanner::videoTip()), {22, 0, 22, 8}));
 
     // Centre: gallery and bar, or the no-model state.
     auto* centre = new QWidget(this);
@@ -104,70 +90,53 @@ void VideoView::build() {
     auto* mainColumn = new QVBoxLayout(m_main);
     mainColumn->setContentsMargins(0, 0, 0, 0);
     mainColumn->setSpacing(0);
-    m_scroll = new QScrollArea(m_main);
-    m_scroll->setObjectName(QStringLiteral("videoGallery"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* content = new QWidget();
-    content->setAttribute(Qt::WA_TranslucentBackground);
     auto* contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(0);
     m_gallery = new QWidget(content);
     m_gallery->setObjectName(QStringLiteral("videoGrid"));
-    m_gallery->installEventFilter(this);
     contentColumn->addWidget(m_gallery);
     m_empty = new QWidget(content);
     m_empty->setObjectName(QStringLiteral("videoEmpty"));
-    auto* emptyColumn = new QVBoxLayout(m_empty);
-    emptyColumn->setContentsMargins(0, 80, 0, 80);
-    emptyColumn->setSpacing(10);
-    emptyColumn->addWidget(new SymbolView(QStringLiteral("film"), 34, DT::textDim, m_empty), 0,
-                           Qt::AlignHCenter);
-    emptyColumn->addWidget(text(QStringLiteral("No clips yet"), Typography::system(15, QFont::Medium),
-                                DT::text, m_empty),
-                           0, Qt::AlignHCenter);
-    emptyColumn->addWidget(text(QStringLiteral("Describe a scene below and press Generate."),
-                                Typography::font(TextStyle::caption), DT::textDim, m_empty),
-                           0, Qt::AlignHCenter);
+    centredMessage(m_empty,
+                   {.symbol = QStringLiteral("film"),
+                    .symbolSize = 34,
+                    .symbolColor = DT::textDim,
+                    .title = QStringLiteral("No clips yet"),
+                    .titleFont = Typography::system(15, QFont::Medium),
+                    .hint = QStringLiteral("Describe a scene below and press Generate."),
+                    .hintFont = Typography::font(TextStyle::caption)},
+                   10)
+        ->setContentsMargins(0, 80, 0, 80);
     contentColumn->addWidget(m_empty);
     contentColumn->addStretch(1);
-    m_scroll->setWidget(content);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = libraryScroll(QStringLiteral("videoGallery"), content, m_main);
+    m_gallery->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &VideoView::updateLiveTiles);
     mainColumn->addWidget(m_scroll, 1);
 
-    auto* barHolder = new QWidget(m_main);
-    auto* barLayout = new QVBoxLayout(barHolder);
-    barLayout->setContentsMargins(18, 0, 18, 16);
-    m_bar = new VideoGenerationBar(*m_studio, barHolder);
-    barLayout->addWidget(m_bar);
-    mainColumn->addWidget(barHolder);
+    m_bar = new VideoGenerationBar(*m_studio);
+    mainColumn->addWidget(inset(m_bar, {18, 0, 18, 16}));
     m_centre->addWidget(m_main);
 
     m_noModel = new QWidget(centre);
     m_noModel->setObjectName(QStringLiteral("videoNoModel"));
-    auto* noModel = new QVBoxLayout(m_noModel);
-    noModel->setSpacing(12);
-    noModel->addStretch(1);
-    noModel->addWidget(new SymbolView(QStringLiteral("arrow.down.circle"), 36, DT::accent, m_noModel),
-                       0, Qt::AlignHCenter);
-    noModel->addWidget(text(QStringLiteral("No video model downloaded"),
-                            Typography::system(16, QFont::DemiBold), DT::text, m_noModel),
-                       0, Qt::AlignHCenter);
-    QLabel* hint = text(QStringLiteral("Download a video model (e.g. Wan 2.1 1.3B for speed, or a "
-                                       "larger LTX/Wan for quality) — or set a fal key in "
-                                       "Preferences to generate in the cloud."),
-                        Typography::font(TextStyle::callout), DT::textDim, m_noModel);
-    hint->setWordWrap(true);
-    hint->setAlignment(Qt::AlignHCenter);
-    hint->setMaximumWidth(420);
-    noModel->addWidget(hint, 0, Qt::AlignHCenter);
+    QVBoxLayout* noModel = centredMessage(
+        m_noModel,
+        {.symbol = QStringLiteral("arrow.down.circle"),
+         .symbolSize = 36,
+         .symbolColor = DT::accent,
+         .title = QStringLiteral("No video model downloaded"),
+         .titleFont = Typography::system(16, QFont::DemiBold),
+         .hint = QStringLiteral("Download a video model (e.g. Wan 2.1 1.3B for speed, or a larger "
+                                "LTX/Wan for quality) — or set a fal key in Preferences to "
+                                "generate in the cloud."),
+         .hintFont = Typography::font(TextStyle::callout),
+         .hintWidth = 420},
+        12);
     auto* open = new AudioCapsuleButton(QStringLiteral("square.and.arrow.down"),
                                         QStringLiteral("Open Models"), DT::accent, 20, m_noModel);
     open->setObjectName(QStringLiteral("videoOpenModels"));
@@ -177,8 +146,8 @@ void VideoView::build() {
         if (m_openModelsAction) m_openModelsAction();
     });
     m_openModels = open;
-    noModel->addWidget(open, 0, Qt::AlignHCenter);
-    noModel->addStretch(1);
+    // Under the hint, above the lower stretch.
+    noModel->insertWidget(noModel->count() - 1, open, 0, Qt::AlignHCenter);
     m_centre->addWidget(m_noModel);
     column->addWidget(centre, 1);
 
@@ -292,23 +261,10 @@ void VideoView::showClipMenu(const QString& path, const QPoint& globalPos) {
 }
 
 void VideoView::confirmDelete(const QString& path) {
-    if (m_confirm) m_confirm->close();
-    const QString name = QFileInfo(path).fileName();
-    auto* box = new QMessageBox(window());
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(QStringLiteral("Delete this clip?"));
-    box->setText(QStringLiteral("Delete this clip?"));
-    box->setInformativeText(QLatin1Char('"') + name + QStringLiteral("\" will be moved to the Trash."));
-    QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     const QPointer<VideoStudio> studio(m_studio);
-    connect(remove, &QPushButton::clicked, this, [studio, path] {
+    askToDelete(path, QStringLiteral("will be moved to the Trash."), [studio, path] {
         if (studio) studio->deleteVideo(path);
     });
-    m_confirm = box;
-    box->open();
 }
 
 void VideoView::syncSheet() {
@@ -337,8 +293,7 @@ void VideoView::syncSheet() {
     column->setSpacing(0);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(12, 8, 12, 8);
-    QLabel* name = text(QFileInfo(*clip).fileName(), Typography::font(TextStyle::caption),
-                        DT::textDim, sheet);
+    QLabel* name = label(QFileInfo(*clip).fileName(), TextStyle::caption, DT::textDim, sheet);
     top->addWidget(name);
     top->addStretch(1);
     auto* done = new QPushButton(Icons::icon(QStringLiteral("xmark.circle.fill"), 14, DT::text),
@@ -364,25 +319,13 @@ void VideoView::syncSheet() {
     sheet->open();
 }
 
-void VideoView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (event->spontaneous() || m_shown) return;
-    m_shown = true;
+void VideoView::visitStarted() {
     m_studio->appear();
     updateLiveTiles();
 }
 
-void VideoView::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (event->spontaneous() || !m_shown) return;
-    m_shown = false;
-    if (m_confirm) m_confirm->close();
+void VideoView::visitEnded() {
     m_studio->reset();
-}
-
-void VideoView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), DT::bg);
 }
 
 }  // namespace kelmora

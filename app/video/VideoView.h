@@ -11,10 +11,10 @@
 // addClipMenuTools(), and run their jobs through the studio's beginJob()/endJob().
 
 #include <QDialog>
-#include <QMessageBox>
 #include <QPointer>
-#include <QWidget>
 #include <functional>
+
+#include "app/design/StudioPage.h"
 
 class QAbstractButton;
 class QHBoxLayout;
@@ -31,7 +31,7 @@ class VideoGenerationBar;
 class VideoStudio;
 struct WindowContext;
 
-class VideoView : public QWidget {
+class VideoView : public StudioPage {
     Q_OBJECT
 public:
     // Adds a tool's rows to a clip's menu (between "Edit in timeline" and "Show in file
@@ -67,17 +67,14 @@ public:
     // The open player sheet and its player, if any.
     QDialog* playerSheet() const { return m_sheet; }
     PlayerView* sheetPlayer() const;
-    // The open "Delete this clip?" confirmation, if any.
-    QMessageBox* deleteConfirmation() const { return m_confirm; }
     // Asks before moving the clip to the trash (the clip menu's "Delete").
     void confirmDelete(const QString& path);
     // Lays the tiles out and gives players to those in view (tests call it after resizing).
     void layoutGallery();
 
 protected:
-    void showEvent(QShowEvent*) override;
-    void hideEvent(QHideEvent*) override;
-    void paintEvent(QPaintEvent*) override;
+    void visitStarted() override;
+    void visitEnded() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -106,8 +103,6 @@ private:
     OpenModels m_openModelsAction;
     QPointer<QDialog> m_sheet;
     QPointer<PlayerView> m_sheetPlayer;
-    QPointer<QMessageBox> m_confirm;
-    bool m_shown = false;
 };
 
 }  // namespace kelmora

@@ -1,12 +1,18 @@
 #pragma once
 // Geometry checks for whole screens: every shown widget under a root lies inside its parent
 // (only across when asked, and always only across for a scroll area's content, as the content
-// may be taller than the view),
-// and shown siblings of a row do not overlap. Each returns a line per fault, empty when none.
+// may be taller than the view), shown siblings of a row do not overlap, and no shown control is
+// narrower than it asks to be. Each returns a line per fault, empty when none.
 //
 //     EXPECT_EQ(layout::outsideParents(panel), QStringList());
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -65,6 +71,59 @@ inline QStringList overlaps(const QList<QWidget*>& row) {
                               QStringLiteral(" overlaps ") + describe(b) + QLatin1Char(' ') +
                               rectText(gb);
         }
+    return faults;
+}
+
+// Shown siblings anywhere under `root` (children of one parent) whose rectangles overlap.
+inline QStringList siblingOverlaps(const QWidget* root) {
+    QStringList faults;
+    QList<const QWidget*> parents{root};
+    for (const QWidget* w : root->findChildren<QWidget*>())
+        if (w->isVisibleTo(root)) parents.append(w);
+    for (const QWidget* parent : parents) {
+        QList<QWidget*> row;
+        for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow() && child->isVisibleTo(root) && !child->size().isEmpty())
+                row.append(child);
+        faults << overlaps(row);
+    }
+    return faults;
+}
+
+// Whether `w` is a control that should get the whole width it asks for: a button, a one-line
+// label, a stepper, a slider, a combo box, or a leaf widget of its own kind (tabs, symbols).
+// Text fields and scroll areas stretch by design, and the parts inside a stepper belong to it.
+inline bool isControl(const QWidget* w) {
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractScrollArea*>(w))
+        return false;
+    if (w->parentWidget() && qobject_cast<const QAbstractSpinBox*>(w->parentWidget())) return false;
+    if (const auto* label = qobject_cast<const QLabel*>(w)) return !label->wordWrap();
+    if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+        qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QComboBox*>(w))
+        return true;
+    return w->metaObject() != &QWidget::staticMetaObject &&
+           w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+}
+
+// Shown controls under `root` that are narrower than their size hint (or their fixed width), or
+// reach outside `root`.
+inline QStringList squeezed(const QWidget* root) {
+    QStringList faults;
+    for (const QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisibleTo(root) || !isControl(w)) continue;
+        const QRect inRoot(w->mapTo(root, QPoint(0, 0)), w->size());
+        // A control of a fixed width is drawn for that width; it must get all of it.
+        const bool fixed = w->minimumWidth() == w->maximumWidth();
+        const int asks = fixed ? w->minimumWidth() : w->sizeHint().width();
+        if (w->width() < asks)
+            faults << describe(w) + QStringLiteral(" is %1 wide, asks for %2")
+                                        .arg(w->width())
+                                        .arg(asks);
+        if (!root->rect().contains(inRoot))
+            faults << describe(w) + QLatin1Char(' ') + rectText(inRoot) +
+                          QStringLiteral(" outside ") + describe(root) + QLatin1Char(' ') +
+                          rectText(root->rect());
+    }
     return faults;
 }
 

@@ -1,8 +1,8 @@
 // The video studio in the whole window: without any model, with clips (at the default size,
 // at 1080×720 and at 1920×1080), in select mode with picks (at the same sizes), with the cloud
 // bar and a start image, playing a clip in the sheet, and with the video settings panel in the
-// left column; and its header row alone at 1080×720 and 1920×1080, as it first shows and in
-// select mode with picks.
+// left column (local and cloud, at 1080×720 and 1920×1080); and its header row alone at
+// 1080×720 and 1920×1080, as it first shows and in select mode with picks.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +17,8 @@
 #include "CannedEngine.h"
 #include "WindowShot.h"
 #include "app/design/DT.h"
+#include "app/video/PlayerView.h"
+#include "app/video/VideoClipTile.h"
 #include "app/video/VideoGenerationBar.h"
 #include "app/video/VideoStudio.h"
 #include "app/video/VideoView.h"
@@ -78,6 +80,19 @@ QString writeStill() {
     return path;
 }
 
+// Until every tile in view shows its clip's poster (a still player has no frame of its own yet).
+void waitForPosters(VideoView& video) {
+    QElapsedTimer t;
+    t.start();
+    const auto ready = [&] {
+        for (VideoClipTile* tile : video.tiles())
+            if (tile->player() && tile->player()->poster().isNull()) return false;
+        return true;
+    };
+    while (!ready() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 VideoView* showVideo(ContentView& view) {
     view.state().workspace().setShowHome(false);
     view.state().workspace().setAppMode(AppMode::video);
@@ -100,6 +115,7 @@ QWidget* onlineShot(int clips, const std::function<void(ContentView&, VideoView&
             if (setUp) setUp(view, *video);
             video->bar()->settle();
             pumpFor(300);
+            waitForPosters(*video);
             // Measured where the picture is taken: the columns at rest.
             if (WorkspaceArea* area = view.workspaceArea()) area->settle();
             pumpFor(50);
@@ -166,6 +182,14 @@ QList<Board> videoBoards(const QString&) {
             return windowShot([](ContentView& view) { showVideo(view); }, size);
         };
     };
+    // The settings panel open in the left column, the bar on the provider.
+    auto withPanel = [](const QString& provider) {
+        return [provider](ContentView& view, VideoView& video) {
+            view.state().workspace().setLeftPanel(LeftPanel::config);
+            view.state().workspace().setShowLeftPanel(true);
+            video.studio().setProvider(provider);
+        };
+    };
     auto withStatus = [](ContentView&, VideoView& video) {
         video.studio().setPrompt(u"ocean waves at sunset, slow dolly"_qs);
         video.studio().setStatus(u"✓ Clip ready"_qs);
@@ -209,12 +233,12 @@ QList<Board> videoBoards(const QString&) {
                    s.applyTailImage(writeStill());
                },
                QSize(1920, 1080)),
-        online(u"video-settings-panel-1080x720"_qs, 3,
-               [](ContentView& view, VideoView&) {
-                   view.state().workspace().setLeftPanel(LeftPanel::config);
-                   view.state().workspace().setShowLeftPanel(true);
-               },
+        online(u"video-settings-panel-1080x720"_qs, 3, withPanel(u"local"_qs), QSize(1080, 720)),
+        online(u"video-settings-panel-cloud-1080x720"_qs, 3, withPanel(u"cloud"_qs),
                QSize(1080, 720)),
+        online(u"video-settings-panel-1920x1080"_qs, 4, withPanel(u"local"_qs), QSize(1920, 1080)),
+        online(u"video-settings-panel-cloud-1920x1080"_qs, 4, withPanel(u"cloud"_qs),
+               QSize(1920, 1080)),
         online(u"video-player-sheet"_qs, 2,
                [](ContentView&, VideoView& video) {
                    video.studio().setPlaying(video.studio().videos().value(0));

@@ -1,7 +1,7 @@
 // Players and frame reads on real clips the stand-in engine renders: a clip plays to its end
-// offscreen, a still view keeps its player for the same file and replaces it for another, the
-// tile's player has no menu of its own, and pictures come out of a clip and into the private
-// temporary folder.
+// offscreen, a still view keeps its player for the same file and replaces it for another, a
+// view has its clip's poster before any playback, the tile's player has no menu of its own, and
+// pictures come out of a clip and into the private temporary folder.
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,6 +78,36 @@ TEST_F(VideoPlayerTest, SameFileKeepsThePlayerAnotherReplacesIt) {
     const QImage shot = view.screen()->grab().toImage();
     for (const QPoint& at : {QPoint(2, shot.height() / 2), QPoint(shot.width() - 3, shot.height() / 2)})
         EXPECT_NE(shot.pixelColor(at), QColor(Qt::black)) << at.x();
+}
+
+TEST_F(VideoPlayerTest, AViewHasItsClipsFirstFrameAsPoster) {
+    PlayerView view(clip, false, false);
+    EXPECT_TRUE(view.poster().isNull());  // read only once the view shows
+    view.resize(300, 150);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.poster().isNull(); }, 10000));
+    const std::optional<QImage> first = VideoFrames::read(clip, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(view.poster(), *first);  // small enough to keep its own size
+
+    // Another file brings its own poster, never the old one; a file without a picture none.
+    view.setPath(portrait);
+    EXPECT_NE(view.poster(), *first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.poster().isNull(); }, 10000));
+    EXPECT_EQ(view.poster().size(), QSize(192, 320));
+    const QString notVideo = QDir(standin.outputRoot()).filePath("broken.mp4");
+    QFile f(notVideo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a clip");
+    f.close();
+    bool read = false;
+    QObject::connect(&view, &PlayerView::posterLoaded, [&] { read = true; });
+    view.setPath(notVideo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read; }, 10000));
+    EXPECT_TRUE(view.poster().isNull());
+
+    // The poster read scales down to the size asked for.
+    EXPECT_EQ(PlayerView::readPoster(clip, 160).size(), QSize(160, 96));
 }
 
 TEST_F(VideoPlayerTest, TilePlayerLeavesTheContextMenuToItsParent) {

@@ -1,7 +1,8 @@
 // The video studio in the real window on the stand-in engine: the no-model state and its way to
-// the Models panel, a clip generated locally that lands as a tile, plays in the sheet and is
-// deleted to the trash, select mode's pick numbers with real clicks, a new visit starting
-// afresh, and the settings panel of the video workspace writing what the studio reads.
+// the Models panel, a clip generated locally that lands as a tile showing its picture, plays in
+// the sheet and is deleted to the trash, select mode's pick numbers with real clicks, a new
+// visit starting afresh, the generation bar keeping its controls whole at the smallest and a
+// large window, and the settings panel of the video workspace writing what the studio reads.
 
 #include <QDir>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "Coro.h"
+#include "LayoutChecks.h"
 #include "app/audio/AudioWidgets.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/generate/TintSlider.h"
@@ -25,6 +27,8 @@
 #include "app/video/VideoSettingsPanel.h"
 #include "app/video/VideoStudio.h"
 #include "app/video/VideoView.h"
+#include "app/window/LeftModule.h"
+#include "app/window/LeftPanelHost.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
 #include "tests/app/window/WindowFixture.h"
@@ -61,6 +65,14 @@ TEST(VideoWindow, NoModelStateLeadsToModels) {
     ASSERT_TRUE(video->isVisible());
     EXPECT_TRUE(video->noModelState()->isVisible());
     EXPECT_FALSE(video->bar()->isVisible());
+    // The hint wraps onto as many lines as it needs, none cut off.
+    QLabel* hint = nullptr;
+    for (QLabel* label : video->noModelState()->findChildren<QLabel*>())
+        if (label->text().startsWith("Download a video model")) hint = label;
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    EXPECT_GT(hint->height(), hint->fontMetrics().height() * 3 / 2);
     ASSERT_TRUE(video->openModelsButton()->isVisible());
     QTest::mouseClick(video->openModelsButton(), Qt::LeftButton);
     EXPECT_EQ(w.state().workspace().leftPanel(), LeftPanel::models);
@@ -94,7 +106,12 @@ TEST(VideoWindow, GeneratePlayPickAndDeleteAClip) {
     VideoClipTile* tile = video->tiles().first();
     EXPECT_TRUE(tile->isVisible());
     EXPECT_TRUE(tile->showsBadge());
-    EXPECT_NE(tile->player(), nullptr);  // in view, so it holds a player
+    ASSERT_NE(tile->player(), nullptr);  // in view, so it holds a player
+    // Before any playback the tile shows the clip's picture, not a black box.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->player()->poster().isNull(); }, 10000));
+    const QImage shot = tile->grab().toImage();
+    const QColor corner = shot.pixelColor(shot.width() / 4, shot.height() * 3 / 4);
+    EXPECT_GT(corner.red() + corner.green() + corner.blue(), 60) << corner.name().toStdString();
 
     // A click plays the clip in the sheet; Escape closes it.
     QTest::mouseClick(tile, Qt::LeftButton);
@@ -147,6 +164,62 @@ TEST(VideoWindow, GeneratePlayPickAndDeleteAClip) {
     EXPECT_TRUE(bar->promptField()->text().isEmpty());
     EXPECT_FALSE(studio.status());
     EXPECT_FALSE(studio.selecting());
+}
+
+TEST(VideoWindow, BarKeepsItsControlsWhole) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    w.state().workspace().setLeftPanel(LeftPanel::config);
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    VideoGenerationBar* bar = video->bar();
+    ASSERT_TRUE(bar->isVisible());
+    LeftPanelHost* column = w.view().findChild<LeftModule*>()->panelHost();
+
+    enum class Expect { any, besidePrompt, twoLines };
+    struct Case {
+        QSize size;
+        bool panel;
+        QString provider;
+        Expect settings;
+    };
+    const QList<Case> cases = {
+        {{1080, 720}, true, "local", Expect::twoLines},
+        {{1080, 720}, true, "cloud", Expect::any},
+        {{1080, 720}, false, "local", Expect::any},
+        {{1080, 720}, false, "cloud", Expect::any},
+        {{1920, 1080}, true, "local", Expect::any},
+        {{1920, 1080}, true, "cloud", Expect::any},
+        {{1920, 1080}, false, "local", Expect::besidePrompt},
+        {{1920, 1080}, false, "cloud", Expect::besidePrompt},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.size.width()) + (c.panel ? " panel " : " ") +
+                                 c.provider.toStdString();
+        w.app->window().resize(c.size);
+        w.state().workspace().setShowLeftPanel(c.panel);
+        video->studio().setProvider(c.provider);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !column->isAnimating(); }, 5000)) << name;
+        // Let the posted layout passes land.
+        (void)QTest::qWaitFor([&] {
+            return test::layout::siblingOverlaps(bar).isEmpty() &&
+                   test::layout::squeezed(bar).isEmpty();
+        }, 2000);
+        ASSERT_EQ(w.app->window().width(), c.size.width()) << name;
+        EXPECT_EQ(test::layout::siblingOverlaps(bar).join("\n").toStdString(), "") << name;
+        EXPECT_EQ(test::layout::squeezed(bar).join("\n").toStdString(), "") << name;
+        if (c.settings == Expect::twoLines) {
+            EXPECT_TRUE(bar->settingsGroup()->twoLines()) << name;
+        }
+        if (c.settings == Expect::besidePrompt) {
+            EXPECT_FALSE(bar->settingsBelow()) << name;
+        }
+        // The whole bar stays inside the window.
+        const QRect inWindow(bar->mapTo(bar->window(), QPoint(0, 0)), bar->size());
+        EXPECT_TRUE(bar->window()->rect().contains(inWindow)) << name;
+    }
 }
 
 TEST(VideoWindow, SettingsPanelWritesOnItsGrids) {
