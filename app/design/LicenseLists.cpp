@@ -54,8 +54,9 @@ QList<Comp> licensesPermissive() {
 
 // The libraries the studio's own program links, as its dynamic section names them (a design
 // test holds the two together); libsecret, which QtKeychain loads at run time to reach the
-// system keyring; and libsodium, Linux-PAM and libheif, which the studio loads itself the first
-// time it needs them. Libraries that only the stand-in engine or the tests link are not listed.
+// system keyring; and libsodium, Linux-PAM, libheif and FFmpeg's libraries, which the studio
+// loads itself the first time it needs them. Libraries that only the stand-in engine or the
+// tests link are not listed.
 QList<Comp> licensesAppLinked() {
     return {
         row(u"Qt 6 (core, GUI, widgets, network)"_qs, u"LGPL-3.0"_qs, u"https://www.qt.io"_qs),

@@ -1,3 +1,2 @@
-# The timeline editor reads durations and posters of video files with libav.
-pkg_check_modules(TIMELINE_LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
-target_link_libraries(KelmoraApp PRIVATE PkgConfig::TIMELINE_LIBAV)
+# The timeline editor reads durations and posters of video files with libav, which the
+# application library loads on first use (app/CMakeLists.txt, app/video/LibAVOnDemand.cpp).

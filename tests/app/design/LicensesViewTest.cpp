@@ -110,8 +110,8 @@ TEST(LicensesView, SourceOpensOnlyWellFormedWebAddresses) {
 
 // The "Linked by this app" rows name exactly the libraries the studio's program links: every
 // library in its dynamic section has its row, and every row but libsecret (which QtKeychain
-// loads at run time) stands for a linked library. A library added to the program fails here
-// until its row is added.
+// loads at run time) and those the studio loads on first use stands for a linked library. A
+// library added to the program fails here until its row is added.
 TEST(LicensesView, LinkedRowsNameWhatTheStudioLinks) {
     const QString program = QStringLiteral(KELMORA_BINARY_DIR "/kelmora-studio");
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
@@ -161,9 +161,13 @@ TEST(LicensesView, LinkedRowsNameWhatTheStudioLinks) {
         EXPECT_TRUE(rowNamed(it->second)) << lib.toStdString() << " needs its row";
         rowsUsed.insert(it->second);
     }
-    // Loaded by the studio itself on first use, so never in the dynamic section.
-    for (const char* onDemand : {"libsodium", "Linux-PAM", "libheif"})
-        rowsUsed.insert(QString::fromLatin1(onDemand));
+    // Loaded by the studio itself on first use, so never in the dynamic section: one of them
+    // linked again would load at every start.
+    const QStringList onDemand = {"libsodium", "Linux-PAM", "libheif", "FFmpeg libraries"};
+    for (const QString& row : onDemand) {
+        EXPECT_FALSE(rowsUsed.contains(row)) << row.toStdString() << " is linked, not loaded";
+        rowsUsed.insert(row);
+    }
     for (const auto& c : sheet.appLinked) {
         if (c.name.startsWith(u"libsecret"_qs)) {
             EXPECT_TRUE(rowsUsed.contains(u"QtKeychain"_qs)) << "libsecret comes with QtKeychain";

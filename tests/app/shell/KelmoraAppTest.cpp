@@ -1,9 +1,10 @@
-// The application: its window, the start-up refresh against the engine, the engine learning
-// the projects root whenever it connects, and the rebuild of the model when the output folder
-// changes (its reset to the default included).
+// The application: its window and what its start loads, the start-up refresh against the engine,
+// the engine learning the projects root whenever it connects, and the rebuild of the model when
+// the output folder changes (its reset to the default included).
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenuBar>
@@ -92,6 +93,28 @@ TEST_F(KelmoraAppTest, WindowIsTheDarkStudioWindowWithItsMenus) {
     for (QAction* a : w.menuBar()->actions()) menus << a->text();
     EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Help"}));
     EXPECT_EQ(&w.contentView().context(), &app.context());
+}
+
+// The window's libraries that only reading a video needs (FFmpeg's) stay out of a start that
+// reads none: showing the window with every area, empty history and the engine down, loads
+// none of them into the process.
+TEST_F(KelmoraAppTest, ShowingTheWindowLoadsNoVideoLibraries) {
+    const auto loaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.open(QIODevice::ReadOnly)) return QStringList{QStringLiteral("(unreadable)")};
+        QStringList found;
+        for (const QByteArray& line : maps.readAll().split('\n'))
+            for (const char* lib :
+                 {"/libavformat.so", "/libavcodec.so", "/libavutil.so", "/libswscale.so"})
+                if (line.contains(lib) && !found.contains(QLatin1String(lib)))
+                    found << QLatin1String(lib);
+        return found;
+    };
+    ASSERT_EQ(loaded(), QStringList());
+    KelmoraApp app(on(kEngineDown));
+    app.show();
+    QTest::qWait(200);
+    EXPECT_EQ(loaded(), QStringList());
 }
 
 TEST_F(KelmoraAppTest, BuildModelSitsOnTheProjectsRootResolvedNow) {
