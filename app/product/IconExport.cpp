@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
 #include <QUuid>
 
 #include "IcnsWriter.h"
@@ -60,12 +61,11 @@ std::optional<QByteArray> render(const QImage& image, int size, bool clipToOutli
     return png;
 }
 
-// Plain write of a whole file, replacing what was there.
+// Writes a whole file beside its destination and puts it in place only once complete, so a
+// failed write never leaves a broken file where an older one was.
 void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw FileError(QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString()));
 }
 

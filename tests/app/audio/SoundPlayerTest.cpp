@@ -8,7 +8,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QSettings>
+
+#include "app/audio/AudioStudio.h"
 #include "app/audio/SoundPlayer.h"
+#include "engine/core/EngineClient.h"
+#include "kit/AppPaths.h"
 
 namespace kelmora {
 namespace {
@@ -73,6 +79,34 @@ TEST(SoundPlayer, AnUnreadableFileIsToldAndCleared) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 10000));
     EXPECT_EQ(failed.first().first().toString(), "junk.wav");
     EXPECT_FALSE(player.playing());
+}
+
+// Deleting a clip through the studio stops the player only when that clip is the one playing.
+TEST(SoundPlayer, DeletingTheClipThatPlaysStopsItAndDeletingAnotherDoesNot) {
+    QTemporaryDir dir;
+    const QString root = dir.filePath("projects");
+    ASSERT_TRUE(QDir().mkpath(QDir(root).filePath("Genel")));
+    QSettings().setValue(AppPaths::outputRootKey, root);
+    const QString a = writeWav(dir, "a.wav", 10), b = writeWav(dir, "b.wav", 10);
+    ASSERT_TRUE(QFile::rename(a, QDir(root).filePath("Genel/a.wav")));
+    ASSERT_TRUE(QFile::rename(b, QDir(root).filePath("Genel/b.wav")));
+    EngineClient engine{QUrl(QStringLiteral("http://127.0.0.1:9"))};
+    AudioStudio studio{engine, [] { return QStringLiteral("Genel"); }};
+    studio.reload();
+    ASSERT_EQ(studio.audios().size(), 2);
+
+    const QString playing = QDir(root).filePath("Genel/a.wav");
+    studio.player().toggle(playing);
+    ASSERT_EQ(studio.player().playing(), "a.wav");
+    studio.deleteClip(QDir(root).filePath("Genel/b.wav"));
+    EXPECT_EQ(studio.player().playing(), "a.wav");
+    EXPECT_EQ(studio.audios(), QStringList{playing});
+
+    studio.deleteClip(playing);
+    EXPECT_FALSE(studio.player().playing());
+    EXPECT_TRUE(studio.audios().isEmpty());
+    EXPECT_FALSE(QFile::exists(playing));
+    QSettings().clear();
 }
 
 }  // namespace

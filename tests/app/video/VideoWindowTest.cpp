@@ -202,11 +202,13 @@ TEST(VideoWindow, BarKeepsItsControlsWhole) {
         w.state().workspace().setShowLeftPanel(c.panel);
         video->studio().setProvider(c.provider);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !column->isAnimating(); }, 5000)) << name;
-        // Let the posted layout passes land.
+        // Let the posted layout passes land (a loaded machine can take several).
         (void)QTest::qWaitFor([&] {
             return test::layout::siblingOverlaps(bar).isEmpty() &&
-                   test::layout::squeezed(bar).isEmpty();
-        }, 2000);
+                   test::layout::squeezed(bar).isEmpty() &&
+                   (c.settings != Expect::twoLines || bar->settingsGroup()->twoLines()) &&
+                   (c.settings != Expect::besidePrompt || !bar->settingsBelow());
+        }, 5000);
         ASSERT_EQ(w.app->window().width(), c.size.width()) << name;
         EXPECT_EQ(test::layout::siblingOverlaps(bar).join("\n").toStdString(), "") << name;
         EXPECT_EQ(test::layout::squeezed(bar).join("\n").toStdString(), "") << name;
