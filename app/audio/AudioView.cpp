@@ -105,6 +105,9 @@ AudioView::AudioView(WindowContext& context, QWidget* parent)
 AudioView::~AudioView() {
     // The sheet belongs to the window but works on this view's studio.
     delete m_sheet;
+    // The library goes while the rows it follows are still known: nothing it reports while
+    // going reaches a half-destroyed view.
+    delete m_scroll;
 }
 
 AudioWordEditSheet* AudioView::wordEditSheet() const {
