@@ -17,6 +17,7 @@ namespace kelmora {
 AudioClipRow::AudioClipRow(AudioStudio& studio, const QString& path, QWidget* parent)
     : GlassSurface(Shape::rounded(12), parent), m_studio(studio), m_path(path) {
     setObjectName(QStringLiteral("audioClipRow"));
+    setFixedHeight(rowHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(12);

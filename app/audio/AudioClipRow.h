@@ -19,6 +19,9 @@ class SymbolButton;
 class AudioClipRow : public GlassSurface {
     Q_OBJECT
 public:
+    // Every row is this tall, so the list knows its height before its rows are made.
+    static constexpr int rowHeight = 54;
+
     AudioClipRow(AudioStudio& studio, const QString& path, QWidget* parent = nullptr);
 
     QString path() const { return m_path; }

@@ -1,21 +1,20 @@
 #include "AudioGenerationBar.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cmath>
 
 #include "AudioStudio.h"
 #include "AudioWidgets.h"
+#include "app/design/BarLayout.h"
 #include "app/design/DT.h"
+#include "app/design/GlassSurface.h"
 #include "app/design/GlassTabs.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
@@ -29,38 +28,14 @@ namespace {
 // The warm hint colour of missing keys and licence notes.
 const QColor kHintOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
 
-QString colorCss(const QColor& c) {
-    return QStringLiteral("color: %1;").arg(c.name(QColor::HexArgb));
-}
-
-QLabel* label(const QString& text, TextStyle style, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(Typography::font(style));
-    l->setStyleSheet(colorCss(color));
-    return l;
-}
-
-QWidget* row(QWidget* parent, QHBoxLayout*& layout, int spacing) {
-    auto* w = new QWidget(parent);
-    layout = new QHBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return w;
-}
+using BarLayout::label;
+using BarLayout::row;
 
 void defaultPicker(QWidget* parent, std::function<void(QString)> use) {
-    auto* dialog = new QFileDialog(parent->window(), QStringLiteral("Choose a voice sample"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("Audio (*.wav *.mp3 *.m4a *.aac *.flac *.ogg *.aiff "
-                                         "*.WAV *.MP3 *.M4A *.AAC *.FLAC *.OGG *.AIFF)"));
-    dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                     [use = std::move(use)](const QString& path) {
-                         if (!path.isEmpty()) use(path);
-                     });
-    dialog->open();
+    BarLayout::chooseFile(parent, QStringLiteral("Choose a voice sample"),
+                          {QStringLiteral("Audio (*.wav *.mp3 *.m4a *.aac *.flac *.ogg *.aiff "
+                                          "*.WAV *.MP3 *.M4A *.AAC *.FLAC *.OGG *.AIFF)")},
+                          std::move(use));
 }
 
 const QString kSfxNote = QStringLiteral(
@@ -70,9 +45,8 @@ const QString kSfxNote = QStringLiteral(
 }  // namespace
 
 AudioGenerationBar::AudioGenerationBar(AudioStudio& studio, QWidget* parent)
-    : GlassSurface(Shape::rounded(18), parent), m_studio(studio), m_pickFile(defaultPicker) {
+    : StudioBar(defaultPicker, parent), m_studio(studio) {
     setObjectName(QStringLiteral("audioGenerationBar"));
-    setBorder(DT::stroke, 1);
     build();
     connect(&m_studio, &AudioStudio::changed, this, &AudioGenerationBar::sync);
     EngineClient& engine = m_studio.engine();
@@ -82,13 +56,19 @@ AudioGenerationBar::AudioGenerationBar(AudioStudio& studio, QWidget* parent)
 }
 
 void AudioGenerationBar::build() {
-    m_column = new QVBoxLayout(this);
+    // The card: the bar's whole area.
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    m_glass = new GlassSurface(Shape::rounded(18), this);
+    m_glass->setBorder(DT::stroke, 1);
+    frame->addWidget(m_glass);
+    m_column = new QVBoxLayout(m_glass);
     m_column->setContentsMargins(16, 16, 16, 16);
     m_column->setSpacing(8);
 
     // 1. Status line, with a spinner while a job runs.
     QHBoxLayout* statusLayout = nullptr;
-    m_statusRow = row(this, statusLayout, 6);
+    m_statusRow = row(m_glass, statusLayout, 6);
     m_spinner = new PhyllotaxisSpinner(12, m_statusRow);
     statusLayout->addWidget(m_spinner);
     m_status = label(QString(), TextStyle::caption, DT::accent, m_statusRow);
@@ -98,7 +78,7 @@ void AudioGenerationBar::build() {
     m_column->addWidget(m_statusRow);
 
     // 2. Mode switch.
-    m_mode = new GlassTabs(this);
+    m_mode = new GlassTabs(m_glass);
     m_mode->setObjectName(QStringLiteral("audioMode"));
     m_mode->setItems({{QStringLiteral("speech"), QStringLiteral("Speech")},
                       {QStringLiteral("dialogue"), QStringLiteral("Dialogue")},
@@ -110,7 +90,7 @@ void AudioGenerationBar::build() {
     m_column->addWidget(m_mode, 0, Qt::AlignHCenter);
 
     // 3. Dialogue speakers.
-    m_speakerScroll = new QScrollArea(this);
+    m_speakerScroll = new QScrollArea(m_glass);
     m_speakerScroll->setObjectName(QStringLiteral("audioSpeakers"));
     m_speakerScroll->setFrameShape(QFrame::NoFrame);
     m_speakerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -121,12 +101,12 @@ void AudioGenerationBar::build() {
     m_column->addWidget(m_speakerScroll);
 
     // 4. Sound-effects licence note.
-    m_sfxNote = label(kSfxNote, TextStyle::caption, kHintOrange, this);
+    m_sfxNote = label(kSfxNote, TextStyle::caption, kHintOrange, m_glass);
     m_sfxNote->setWordWrap(true);
     m_column->addWidget(m_sfxNote);
 
     // 5. Script field.
-    m_text = new QPlainTextEdit(this);
+    m_text = new QPlainTextEdit(m_glass);
     m_text->setObjectName(QStringLiteral("audioText"));
     m_text->setFont(Typography::system(14));
     m_text->setFixedHeight(64);
@@ -140,20 +120,19 @@ void AudioGenerationBar::build() {
 
     // 6. Bottom row: the mode's controls, then Cancel and Generate at the right end. The
     // controls move to a row of their own when they do not fit beside the buttons.
-    m_controlsRow = row(this, m_controlsRowLayout, 12);
-    m_controlsRow->setVisible(false);
+    QHBoxLayout* controlsRow = nullptr;
+    m_controlsRow = row(m_glass, controlsRow, 12);
     m_column->addWidget(m_controlsRow);
-    QWidget* bottom = row(this, m_bottom, 12);
+    QWidget* bottom = row(m_glass, m_bottom, 12);
     m_column->addWidget(bottom);
     m_controls = row(bottom, m_controlsLayout, 12);
 
-    // Speech.
-    m_speech = new QWidget(m_controls);
-    m_speechLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_speech);
-    m_speechLayout->setContentsMargins(0, 0, 0, 0);
-    m_speechLayout->setSpacing(12);
-    QHBoxLayout* speech = nullptr;
-    m_engine = new GlassTabs(m_speech);
+    // Speech: the engine tabs, then the rest of the speech controls, side by side or the rest
+    // on a line of its own below the tabs when even a row to themselves is too narrow.
+    m_speech = new TwoLineGroup(12, m_controls);
+    QHBoxLayout* speech = m_speech->second();
+    QWidget* rest = m_speech->secondHalf();
+    m_engine = new GlassTabs(m_speech->firstHalf());
     m_engine->setObjectName(QStringLiteral("audioEngine"));
     m_engine->setItems({{QStringLiteral("local"), QStringLiteral("Local")},
                         {QStringLiteral("clone"), QStringLiteral("Clone")},
@@ -162,27 +141,22 @@ void AudioGenerationBar::build() {
     m_engine->setFixedWidth(320);
     connect(m_engine, &GlassTabs::activated, this,
             [this](const QVariant& v) { m_studio.setVoiceEngine(v.toString()); });
-    m_speechLayout->addWidget(m_engine, 0, Qt::AlignLeft);
-    m_speechRest = row(m_speech, speech, 12);
-    m_speechLayout->addWidget(m_speechRest, 0, Qt::AlignLeft);
-    m_voice = new AudioMenuButton(200, m_speech);
+    m_speech->first()->addWidget(m_engine);
+    m_voice = new AudioMenuButton(200, rest);
     m_voice->setObjectName(QStringLiteral("audioVoice"));
     connect(m_voice, &AudioMenuButton::picked, &m_studio, &AudioStudio::setVoice);
     speech->addWidget(m_voice);
     m_cloneRef = new AudioLinkButton(QStringLiteral("waveform.badge.mic"),
-                                     QStringLiteral("Reference voice (5–10s)…"), m_speech);
+                                     QStringLiteral("Reference voice (5–10s)…"), rest);
     m_cloneRef->setObjectName(QStringLiteral("audioCloneReference"));
     connect(m_cloneRef, &QAbstractButton::clicked, this, [this] {
-        const QPointer<AudioGenerationBar> self(this);
-        m_pickFile(this, [self](const QString& path) {
-            if (self) self->m_studio.useCloneReference(path);
-        });
+        pickFile([this](const QString& path) { m_studio.useCloneReference(path); });
     });
     speech->addWidget(m_cloneRef);
-    m_cloneClear = new SymbolButton(QStringLiteral("xmark.circle.fill"), 13, DT::textDim, m_speech);
+    m_cloneClear = new SymbolButton(QStringLiteral("xmark.circle.fill"), 13, DT::textDim, rest);
     connect(m_cloneClear, &QAbstractButton::clicked, &m_studio, &AudioStudio::clearCloneRef);
     speech->addWidget(m_cloneClear);
-    m_cloneEngine = new GlassTabs(m_speech);
+    m_cloneEngine = new GlassTabs(rest);
     m_cloneEngine->setItems({{QStringLiteral("f5"), QStringLiteral("Local · EN/ZH")},
                              {QStringLiteral("elevenlabs"), QStringLiteral("ElevenLabs")}});
     m_cloneEngine->setFixedWidth(190);
@@ -191,26 +165,23 @@ void AudioGenerationBar::build() {
     connect(m_cloneEngine, &GlassTabs::activated, this,
             [this](const QVariant& v) { m_studio.setCloneEngine(v.toString()); });
     speech->addWidget(m_cloneEngine);
-    m_cbLang = new AudioMenuButton(120, m_speech);
+    m_cbLang = new AudioMenuButton(120, rest);
     m_cbLang->setToolTip(
         QStringLiteral("Commercial-safe multilingual voice (MIT). Turkish/German + 21 more."));
     connect(m_cbLang, &AudioMenuButton::picked, &m_studio, &AudioStudio::setCbLang);
     speech->addWidget(m_cbLang);
     m_cbRef = new AudioLinkButton(QStringLiteral("waveform.badge.mic"),
-                                  QStringLiteral("Voice (optional)"), m_speech);
+                                  QStringLiteral("Voice (optional)"), rest);
     m_cbRef->setToolTip(QStringLiteral("Optional 5–10s reference clip to clone that voice"));
     connect(m_cbRef, &QAbstractButton::clicked, this, [this] {
-        const QPointer<AudioGenerationBar> self(this);
-        m_pickFile(this, [self](const QString& path) {
-            if (self) self->m_studio.useChatterboxReference(path);
-        });
+        pickFile([this](const QString& path) { m_studio.useChatterboxReference(path); });
     });
     speech->addWidget(m_cbRef);
-    m_cbClear = new SymbolButton(QStringLiteral("xmark.circle.fill"), 13, DT::textDim, m_speech);
+    m_cbClear = new SymbolButton(QStringLiteral("xmark.circle.fill"), 13, DT::textDim, rest);
     connect(m_cbClear, &QAbstractButton::clicked, &m_studio, &AudioStudio::clearCbRef);
     speech->addWidget(m_cbClear);
     m_cbSetUp = new AudioLinkButton(QStringLiteral("arrow.down.circle"),
-                                    QStringLiteral("Set up (~2.6 GB, one time)"), m_speech);
+                                    QStringLiteral("Set up (~2.6 GB, one time)"), rest);
     m_cbSetUp->setObjectName(QStringLiteral("audioChatterboxSetUp"));
     m_cbSetUp->setColor(DT::accent);
     m_cbSetUp->setToolTip(
@@ -218,12 +189,12 @@ void AudioGenerationBar::build() {
     connect(m_cbSetUp, &QAbstractButton::clicked, &m_studio, &AudioStudio::setUpChatterbox);
     speech->addWidget(m_cbSetUp);
     m_elHint = label(QStringLiteral("Add an ElevenLabs key in Preferences"), TextStyle::caption,
-                     kHintOrange, m_speech);
+                     kHintOrange, rest);
     speech->addWidget(m_elHint);
-    m_elVoice = new AudioMenuButton(180, m_speech);
+    m_elVoice = new AudioMenuButton(180, rest);
     connect(m_elVoice, &AudioMenuButton::picked, &m_studio, &AudioStudio::setElVoiceId);
     speech->addWidget(m_elVoice);
-    m_perSentence = new QCheckBox(QStringLiteral("Sentence-by-sentence"), m_speech);
+    m_perSentence = new QCheckBox(QStringLiteral("Sentence-by-sentence"), rest);
     m_perSentence->setFont(Typography::font(TextStyle::caption2));
     m_perSentence->setToolTip(QStringLiteral("One clip per sentence instead of one long clip"));
     connect(m_perSentence, &QCheckBox::toggled, &m_studio, &AudioStudio::setPerSentence);
@@ -273,6 +244,7 @@ void AudioGenerationBar::build() {
     m_controlsLayout->addWidget(m_music);
 
     m_bottom->addWidget(m_controls);
+    m_controlsMove = MovableGroup(m_controls, m_bottom, m_controlsRow);
     m_bottom->addStretch(1);
     m_cancel = new AudioCapsuleButton(QStringLiteral("xmark.circle.fill"),
                                       QStringLiteral("Cancel"), DT::alpha(QColor(Qt::red), 0.85),
@@ -454,47 +426,12 @@ void AudioGenerationBar::placeControls() {
     const int available = width() - 32;
     const int buttons = m_generate->sizeHint().width() +
                         (m_cancel->isVisibleTo(this) ? m_cancel->sizeHint().width() + 12 : 0);
-    const int wide = controlsLineWidth();
-    const bool above = wide + 12 + buttons > available;
-    m_speechLayout->setDirection(above && wide > available ? QBoxLayout::TopToBottom
-                                                           : QBoxLayout::LeftToRight);
-    if (above == m_controlsAbove && m_controls->parentWidget()) return;
-    m_controlsAbove = above;
-    if (above) {
-        m_bottom->removeWidget(m_controls);
-        m_controls->setParent(m_controlsRow);
-        m_controlsRowLayout->addWidget(m_controls);
-        m_controlsRowLayout->addStretch(1);
-    } else {
-        m_controlsRowLayout->removeWidget(m_controls);
-        while (QLayoutItem* item = m_controlsRowLayout->takeAt(0)) delete item;
-        m_controls->setParent(m_bottom->parentWidget());
-        m_bottom->insertWidget(0, m_controls);
-    }
-    m_controls->show();
-    m_controlsRow->setVisible(above);
-}
-
-int AudioGenerationBar::controlsLineWidth() const {
-    int width = 0;
-    int shown = 0;
-    for (QWidget* w : {m_speech, static_cast<QWidget*>(m_speakerCount), m_sfx, m_music}) {
-        if (!w->isVisibleTo(m_controls)) continue;
-        width += w == m_speech
-                     ? m_engine->sizeHint().width() + 12 + m_speechRest->sizeHint().width()
-                     : w->sizeHint().width();
-        ++shown;
-    }
-    return width + 12 * std::max(0, shown - 1);
-}
-
-void AudioGenerationBar::resizeEvent(QResizeEvent* event) {
-    GlassSurface::resizeEvent(event);
-    placeControls();
-}
-
-void AudioGenerationBar::settle() {
-    for (GlassTabs* tabs : findChildren<GlassTabs*>()) tabs->settle();
+    m_controlsMove.place(BarLayout::lineWidth(m_controls) + 12 + buttons > available);
+    m_speech->fit(available);
+    // The rows re-lay their controls only on a posted layout request, so until then a control
+    // just shown would keep the room of the one it replaces while the measure above already
+    // counted its whole width: lay the speech controls out for the new state at once.
+    for (QWidget* half : {m_speech->firstHalf(), m_speech->secondHalf()}) half->layout()->activate();
 }
 
 }  // namespace kelmora

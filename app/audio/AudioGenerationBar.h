@@ -6,9 +6,9 @@
 #include <QString>
 #include <functional>
 
-#include "app/design/GlassSurface.h"
+#include "app/design/BarLayout.h"
+#include "app/design/StudioBar.h"
 
-class QBoxLayout;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
@@ -23,18 +23,16 @@ class AudioCapsuleButton;
 class AudioLinkButton;
 class AudioMenuButton;
 class AudioStudio;
+class GlassSurface;
 class GlassTabs;
 class PhyllotaxisSpinner;
 class SymbolButton;
 
-class AudioGenerationBar : public GlassSurface {
+// Its file picker asks for one audio file.
+class AudioGenerationBar : public StudioBar {
     Q_OBJECT
 public:
-    // Asks the user for one audio file and hands its path on (never called when cancelled).
-    using FilePicker = std::function<void(QWidget* parent, std::function<void(QString)> use)>;
-
     AudioGenerationBar(AudioStudio& studio, QWidget* parent = nullptr);
-    void setFilePicker(FilePicker picker) { m_pickFile = std::move(picker); }
 
     // Parts tests and the gallery reach.
     QPlainTextEdit* textField() const { return m_text; }
@@ -51,23 +49,18 @@ public:
     QLabel* sfxReadout() const { return m_sfxReadout; }
     QSlider* sfxSlider() const { return m_sfxSlider; }
     QSlider* musicSlider() const { return m_musicSlider; }
-    // Finishes the tabs' pill animations (tests, gallery).
-    void settle();
 
 protected:
-    void resizeEvent(QResizeEvent*) override;
+    void placeControls() override;
 
 private:
     void build();
     void sync();
     void syncSpeakers();
-    void placeControls();
-    // The width the mode's controls take on one line.
-    int controlsLineWidth() const;
     QString placeholder() const;
 
     AudioStudio& m_studio;
-    FilePicker m_pickFile;
+    GlassSurface* m_glass = nullptr;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_statusRow = nullptr;
     QLabel* m_status = nullptr;
@@ -79,18 +72,13 @@ private:
     QLabel* m_sfxNote = nullptr;
     QPlainTextEdit* m_text = nullptr;
     QWidget* m_controlsRow = nullptr;  // holds m_controls when it does not fit beside the buttons
-    QHBoxLayout* m_controlsRowLayout = nullptr;
     QHBoxLayout* m_bottom = nullptr;
     QWidget* m_controls = nullptr;
     QHBoxLayout* m_controlsLayout = nullptr;
-    bool m_controlsAbove = false;
+    MovableGroup m_controlsMove;
 
     // Speech.
-    QWidget* m_speech = nullptr;
-    // The engine tabs, then the rest of the speech controls: side by side, or the rest on a
-    // line of its own below the tabs when even a row to themselves is too narrow.
-    QBoxLayout* m_speechLayout = nullptr;
-    QWidget* m_speechRest = nullptr;
+    TwoLineGroup* m_speech = nullptr;
     GlassTabs* m_engine = nullptr;
     AudioMenuButton* m_voice = nullptr;
     AudioLinkButton* m_cloneRef = nullptr;

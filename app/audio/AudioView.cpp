@@ -11,6 +11,7 @@
 #include "app/design/BarLayout.h"
 #include "app/design/CoachBanner.h"
 #include "app/design/DT.h"
+#include "app/design/SymbolButton.h"
 #include "app/design/Typography.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
@@ -18,6 +19,12 @@
 namespace kelmora {
 
 namespace {
+
+// The clip column's padding and the room between its rows.
+constexpr int kSide = 22, kEnd = 8, kGap = 8;
+constexpr int kPitch = AudioClipRow::rowHeight + kGap;
+// How far beyond the view rows are made ahead of scrolling.
+constexpr int kAhead = 2 * kPitch;
 
 void defaultPicker(QWidget* parent, AudioView::Pick kind, std::function<void(QString)> use) {
     if (kind == AudioView::Pick::portrait)
@@ -64,12 +71,10 @@ AudioView::AudioView(WindowContext& context, QWidget* parent)
     // Centre: the clip library or the empty state.
     auto* centre = new QWidget(this);
     m_centre = new QStackedLayout(centre);
+    // The column keeps the whole list's height; its rows are made as they come into view.
     m_list = new QWidget();
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(22, 8, 22, 8);
-    m_listLayout->setSpacing(8);
-    m_listLayout->addStretch(1);
     m_scroll = libraryScroll(QStringLiteral("audioLibrary"), m_list, centre);
+    followView(m_scroll, [this] { followRows(); });
     m_centre->addWidget(m_scroll);
 
     m_empty = new QWidget(centre);
@@ -100,6 +105,9 @@ AudioView::AudioView(WindowContext& context, QWidget* parent)
 AudioView::~AudioView() {
     // The sheet belongs to the window but works on this view's studio.
     delete m_sheet;
+    // The library goes while the rows it follows are still known: nothing it reports while
+    // going reaches a half-destroyed view.
+    delete m_scroll;
 }
 
 AudioWordEditSheet* AudioView::wordEditSheet() const {
@@ -107,26 +115,58 @@ AudioWordEditSheet* AudioView::wordEditSheet() const {
 }
 
 QList<AudioClipRow*> AudioView::rows() const {
-    return m_list->findChildren<AudioClipRow*>(Qt::FindDirectChildrenOnly);
+    QList<AudioClipRow*> made;
+    for (AudioClipRow* row : m_rows)
+        if (row) made.append(row);
+    return made;
 }
 
 void AudioView::rebuildRows() {
-    for (AudioClipRow* row : rows()) {
+    for (AudioClipRow* row : std::as_const(m_rows)) {
+        if (!row) continue;
         row->hide();
         row->setParent(nullptr);
         row->deleteLater();
     }
     const QStringList& clips = m_studio->audios();
-    int at = 0;
-    for (const QString& path : clips) {
-        auto* row = new AudioClipRow(*m_studio, path, m_list);
+    m_rows = QList<AudioClipRow*>(clips.size(), nullptr);
+    const int count = int(clips.size());
+    m_list->setFixedHeight(count == 0 ? 0 : 2 * kEnd + count * kPitch - kGap);
+    m_centre->setCurrentWidget(clips.isEmpty() ? m_empty : static_cast<QWidget*>(m_scroll));
+    followRows();
+}
+
+void AudioView::followRows() {
+    const QStringList& clips = m_studio->audios();
+    if (m_rows.size() != clips.size()) return;
+    const int width = std::max(0, m_list->width() - 2 * kSide);
+    const auto [top, bottom] = nearView(m_scroll, kAhead);
+    const int first = std::max(0, (top - kEnd) / kPitch);
+    const int last = std::min(int(m_rows.size()) - 1, (bottom - kEnd) / kPitch);
+    bool made = false;
+    for (int i = first; i <= last; ++i) {
+        if (m_rows[i]) continue;
+        auto* row = new AudioClipRow(*m_studio, clips[i], m_list);
         connect(row, &AudioClipRow::deleteRequested, this, &AudioView::confirmDelete);
         connect(row, &AudioClipRow::wordEditRequested, m_studio, &AudioStudio::editWords);
         connect(row, &AudioClipRow::talkingVideoRequested, this, &AudioView::startTalkingVideo);
         connect(row, &AudioClipRow::musicBedRequested, this, &AudioView::startMusicBed);
-        m_listLayout->insertWidget(at++, row);
+        m_rows[i] = row;
+        made = true;
     }
-    m_centre->setCurrentWidget(clips.isEmpty() ? m_empty : static_cast<QWidget*>(m_scroll));
+    AudioClipRow* previous = nullptr;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        AudioClipRow* row = m_rows[i];
+        if (!row) continue;
+        row->setGeometry(kSide, kEnd + i * kPitch, width, AudioClipRow::rowHeight);
+        // Tab goes through the rows in list order, whenever each was made.
+        if (made) {
+            if (previous) QWidget::setTabOrder(previous->menuButton(), row->playButton());
+            QWidget::setTabOrder(row->playButton(), row->menuButton());
+        }
+        row->show();
+        previous = row;
+    }
 }
 
 void AudioView::confirmDelete(const QString& path) {

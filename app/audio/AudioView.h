@@ -13,7 +13,6 @@
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
-class QVBoxLayout;
 
 namespace kelmora {
 
@@ -38,6 +37,7 @@ public:
 
     AudioStudio& studio() { return *m_studio; }
     AudioGenerationBar* bar() const { return m_bar; }
+    // The clip rows made so far, in list order: a row is made once it comes in or near view.
     QList<AudioClipRow*> rows() const;
     QWidget* emptyState() const { return m_empty; }
     // Asks before deleting the clip (what a row's "Delete" does).
@@ -55,13 +55,16 @@ protected:
 
 private:
     void rebuildRows();
+    // Places the rows made so far and makes those that have come in or near view.
+    void followRows();
     void syncWordEdit();
 
     AudioStudio* m_studio = nullptr;
     QStackedLayout* m_centre = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
-    QVBoxLayout* m_listLayout = nullptr;
+    // One entry per clip of the library; null until the clip's row is made.
+    QList<AudioClipRow*> m_rows;
     QWidget* m_empty = nullptr;
     AudioGenerationBar* m_bar = nullptr;
     QPointer<AudioWordEditSheet> m_sheet;

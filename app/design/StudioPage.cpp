@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -15,6 +16,26 @@
 #include "SymbolView.h"
 
 namespace kelmora {
+
+namespace {
+
+// Runs a call whenever the watched widget is resized.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(std::function<void()> resized, QObject* parent)
+        : QObject(parent), m_resized(std::move(resized)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) m_resized();
+        return false;
+    }
+
+private:
+    std::function<void()> m_resized;
+};
+
+}  // namespace
 
 StudioPage::StudioPage(QWidget* parent) : QWidget(parent) {}
 
@@ -38,6 +59,18 @@ QScrollArea* StudioPage::libraryScroll(const QString& name, QWidget* content, QW
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
+}
+
+std::pair<int, int> StudioPage::nearView(const QScrollArea* scroll, int margin) {
+    const int top = scroll->verticalScrollBar()->value();
+    return {top - margin, top + scroll->viewport()->height() + margin};
+}
+
+void StudioPage::followView(QScrollArea* scroll, std::function<void()> moved) {
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, scroll,
+            [moved] { moved(); });
+    for (QWidget* watched : {scroll->viewport(), scroll->widget()})
+        watched->installEventFilter(new ResizeWatch(moved, watched));
 }
 
 QVBoxLayout* StudioPage::centredMessage(QWidget* holder, const Message& message, int spacing) {

@@ -2,7 +2,7 @@
 // What the studios shown in place of the canvas (audio, video) share: the dark ground, the
 // visit (the page's first showing starts one, hiding it ends one; a window's own minimise and
 // restore do neither), the inset rows of the studio's tip and generation bar, the clip
-// library's scroll area, the centred message of an empty or blocked state, and one "Delete this
+// library's scroll area and the band of it in or near view, the centred message of an empty or blocked state, and one "Delete this
 // clip?" confirmation at a time.
 
 #include <QColor>
@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -48,6 +49,12 @@ protected:
     QWidget* inset(QWidget* content, const QMargins& margins);
     // A vertical scroll area named `name` showing `content` on the page's ground.
     QScrollArea* libraryScroll(const QString& name, QWidget* content, QWidget* parent);
+    // The part of `scroll`'s content in or near view: the viewport's band, widened by `margin`
+    // above and below, as the top and bottom in the content's coordinates.
+    static std::pair<int, int> nearView(const QScrollArea* scroll, int margin);
+    // Calls `moved` whenever `scroll`'s view moves or it or its content is resized, so what
+    // is made only in or near view can follow.
+    static void followView(QScrollArea* scroll, std::function<void()> moved);
     // The message's symbol, title and hint in a column, centred in `holder` and spaced by
     // `spacing`; the hint wraps onto as many lines as it needs. Widgets added to the returned
     // column afterwards go between the hint and the lower stretch.

@@ -40,7 +40,11 @@ StudioWindow::StudioWindow(AppContext& context, std::function<void()> checkForUp
     connect(m_content, &ContentView::menuActionsChanged, m_commands, &StudioCommands::refresh);
 }
 
-StudioWindow::~StudioWindow() = default;
+StudioWindow::~StudioWindow() {
+    // Hidden while still whole: what the pages do when they stop showing (a studio ending its
+    // visit rebuilds its bar) must not run inside the base class's teardown.
+    hide();
+}
 
 void StudioWindow::fillScreen() {
     QScreen* screen = this->screen();

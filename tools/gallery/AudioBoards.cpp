@@ -1,11 +1,14 @@
 // The audio studio in the whole window: empty, with clips and a status line, in dialogue mode
 // with its speakers, and at the smallest window size, where the bar's controls take a row of
-// their own; a clip's tool menu (speech and sound effect), and the word-edit sheet while it
+// their own; a long library scrolled part way down (its rows made as they came into view); a clip's tool menu (speech and sound effect), and the word-edit sheet while it
 // transcribes, with a word chosen, while it re-speaks, and when it found no words or failed.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "Boards.h"
 #include "CannedEngine.h"
@@ -28,12 +31,20 @@ AudioView* showAudio(ContentView& view) {
     return view.findChild<AudioView*>();
 }
 
+// The project folder holds just these clips, the first the newest.
 void writeClips(const QStringList& names) {
-    const QString folder = QDir(AppPaths::projectsRoot()).filePath(QStringLiteral("Genel"));
-    QDir().mkpath(folder);
-    for (const QString& name : names) {
-        QFile f(QDir(folder).filePath(name));
-        if (f.open(QIODevice::WriteOnly)) f.write("RIFF");
+    const QDir folder(QDir(AppPaths::projectsRoot()).filePath(QStringLiteral("Genel")));
+    QDir().mkpath(folder.path());
+    for (const QString& old : folder.entryList({QStringLiteral("*.wav"), QStringLiteral("*.mp3")},
+                                               QDir::Files))
+        QFile::remove(folder.filePath(old));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QFile f(folder.filePath(names[i]));
+        if (!f.open(QIODevice::WriteOnly)) continue;
+        f.write("RIFF");
+        f.flush();
+        f.setFileTime(now.addSecs(-60 * i), QFileDevice::FileModificationTime);
     }
 }
 
@@ -151,6 +162,23 @@ QList<Board> audioBoards(const QString&) {
                      audio->studio().setAudioMode(QStringLiteral("speech"));
                      audio->studio().setVoiceEngine(QStringLiteral("clone"));
                      audio->bar()->settle();
+                 },
+                 QSize(1080, 720));
+         }},
+        {QStringLiteral("audio-clips-long-scrolled"),
+         [] {
+             QStringList names;
+             for (int i = 200; i > 0; --i)
+                 names.append(QStringLiteral("tts_20261212_%1.wav").arg(i, 6, 10, QLatin1Char('0')));
+             writeClips(names);
+             return windowShot(
+                 [](ContentView& view) {
+                     AudioView* audio = showAudio(view);
+                     if (!audio) return;
+                     audio->studio().reload();
+                     audio->bar()->settle();
+                     if (auto* scroll = audio->findChild<QScrollArea*>(QStringLiteral("audioLibrary")))
+                         scroll->verticalScrollBar()->setValue(3000);
                  },
                  QSize(1080, 720));
          }},

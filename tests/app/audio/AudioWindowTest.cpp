@@ -1,15 +1,24 @@
 // The audio studio in the real window on the stand-in engine: the workspace shows it, a spoken
-// clip lands in the library and plays, a clip is deleted only after the confirmation, and a new
-// visit starts with an empty script.
+// clip lands in the library and plays, a clip is deleted only after the confirmation, a new
+// visit starts with an empty script, and a long library makes its rows only as they scroll into
+// view.
 
+#include <QApplication>
+#include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <qcoro/qcorotask.h>
 
 #include "app/audio/AudioClipRow.h"
@@ -91,6 +100,114 @@ TEST(AudioWindow, SpeakPlayAndDeleteAClip) {
     w.state().workspace().setAppMode(AppMode::audio);
     EXPECT_TRUE(audio->studio().text().isEmpty());
     EXPECT_EQ(audio->studio().audioMode(), "sfx");
+}
+
+// A short mono 16-bit WAV of silence.
+QByteArray silentWav() {
+    const quint32 rate = 8000, samples = rate / 5, data = samples * 2;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + data);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << data;
+    for (quint32 i = 0; i < samples; ++i) out << qint16(0);
+    return bytes;
+}
+
+// The made rows cover the whole view, each at its clip's place, and none lies far outside it.
+void expectRowsFollowTheView(AudioView* audio, QScrollArea* scroll, const QStringList& newestFirst,
+                             int* lowestIndex) {
+    const int pitch = AudioClipRow::rowHeight + 8;
+    const int top = scroll->verticalScrollBar()->value();
+    const int bottom = top + scroll->viewport()->height();
+    QList<int> indexes;
+    for (AudioClipRow* row : audio->rows()) {
+        const int index = (row->y() - 8) / pitch;
+        EXPECT_EQ(row->y(), 8 + index * pitch);
+        ASSERT_LT(index, newestFirst.size());
+        EXPECT_EQ(row->fileName().toStdString(), newestFirst[index].toStdString()) << index;
+        indexes.append(index);
+    }
+    // rows() is in list order.
+    EXPECT_TRUE(std::is_sorted(indexes.begin(), indexes.end()));
+    const int firstInView = std::max(0, (top - 8) / pitch);
+    const int lastInView = std::min(int(newestFirst.size()) - 1, (bottom - 8) / pitch);
+    for (int i = firstInView; i <= lastInView; ++i) EXPECT_TRUE(indexes.contains(i)) << i;
+    *lowestIndex = indexes.isEmpty() ? -1 : indexes.last();
+}
+
+TEST(AudioWindow, LongLibraryMakesRowsAsTheyScrollIntoView) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    AudioView* audio = openAudio(w);
+    ASSERT_NE(audio, nullptr);
+    const QString folder = *audio->studio().projectFolder();
+    QDir().mkpath(folder);
+    const QByteArray wav = silentWav();
+    const QDateTime start = QDateTime::currentDateTime().addDays(-1);
+    QStringList newestFirst;
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QStringLiteral("tts_%1.wav").arg(i, 3, 10, QLatin1Char('0'));
+        QFile f(QDir(folder).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(wav);
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(start.addSecs(i * 60), QFileDevice::FileModificationTime));
+        newestFirst.prepend(name);
+    }
+    audio->studio().reload();
+    ASSERT_EQ(audio->studio().audios().size(), 200);
+    auto* scroll = audio->findChild<QScrollArea*>("audioLibrary");
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(scroll->isVisible());
+
+    // Only the rows in view and a few beyond it are made.
+    const int pitch = AudioClipRow::rowHeight + 8;
+    const int fit = scroll->viewport()->height() / pitch + 1;
+    ASSERT_GT(fit, 1);
+    EXPECT_GE(audio->rows().size(), fit);
+    EXPECT_LE(audio->rows().size(), fit + 4);
+    int lowest = -1;
+    expectRowsFollowTheView(audio, scroll, newestFirst, &lowest);
+    // The list keeps the whole library's height, so the scroll bar tells its length.
+    EXPECT_EQ(scroll->widget()->height(), 16 + 200 * pitch - 8);
+
+    // Wheel notches down the list make the next rows.
+    QWidget* viewport = scroll->viewport();
+    const QPoint at = viewport->rect().center();
+    for (int notch = 0; notch < 12; ++notch) {
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    }
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 2 * scroll->viewport()->height());
+    const int before = lowest;
+    expectRowsFollowTheView(audio, scroll, newestFirst, &lowest);
+    EXPECT_GT(lowest, before);
+    EXPECT_LT(audio->rows().size(), 60);
+
+    // A row made on scrolling plays its clip and deletes it.
+    AudioClipRow* row = audio->rows().last();
+    QTest::mouseClick(row->playButton(), Qt::LeftButton);
+    EXPECT_EQ(audio->studio().player().playing(), row->fileName());
+    EXPECT_EQ(row->playButton()->symbol(), "stop.circle.fill");
+    const QString path = row->path();
+    audio->confirmDelete(path);
+    ASSERT_NE(audio->deleteConfirmation(), nullptr);
+    for (QAbstractButton* b : audio->deleteConfirmation()->buttons())
+        if (b->text() == "Delete") QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(audio->studio().player().playing());
+    newestFirst.removeAll(QFileInfo(path).fileName());
+    ASSERT_EQ(audio->studio().audios().size(), 199);
+    expectRowsFollowTheView(audio, scroll, newestFirst, &lowest);
+    EXPECT_LT(audio->rows().size(), 30);
 }
 
 TEST(AudioWindow, BarKeepsItsControlsWholeAtTheSmallestWindow) {
