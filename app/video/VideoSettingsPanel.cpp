@@ -77,7 +77,6 @@ VideoSettingsPanel::VideoSettingsPanel(EngineClient& engine, QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* content = new QWidget();
-    content->setAttribute(Qt::WA_TranslucentBackground);
     auto* cards = new QVBoxLayout(content);
     cards->setContentsMargins(12, 12, 12, 12);
     cards->setSpacing(14);

@@ -21,6 +21,7 @@
 #include "app/audio/AudioWidgets.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/generate/TintSlider.h"
+#include "app/generate/SettingsPanel.h"
 #include "app/video/PlayerView.h"
 #include "app/video/VideoClipTile.h"
 #include "app/video/VideoGenerationBar.h"
@@ -222,6 +223,48 @@ TEST(VideoWindow, BarKeepsItsControlsWhole) {
         const QRect inWindow(bar->mapTo(bar->window(), QPoint(0, 0)), bar->size());
         EXPECT_TRUE(bar->window()->rect().contains(inWindow)) << name;
     }
+}
+
+// Going from the photo studio with its settings open to the video studio shows the video
+// settings alone: nothing of the photo settings stays on screen behind them.
+TEST(VideoWindow, TheSettingsColumnShowsOnlyTheVideoSettingsAfterASwitch) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.state().workspace().setShowHome(false);
+    w.state().workspace().setLeftPanel(LeftPanel::config);
+    w.state().workspace().setShowLeftPanel(true);
+    auto* host = w.view().findChild<LeftPanelHost*>();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host->isAnimating() && host->width() > 0; }, 5000));
+    auto* photo = w.view().findChild<SettingsPanel*>();
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(photo->isVisible());
+
+    w.state().workspace().setAppMode(AppMode::video);
+    VideoSettingsPanel* panel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        panel = w.view().findChild<VideoSettingsPanel*>();
+        return panel && panel->isVisible() && !host->isAnimating();
+    }, 5000));
+    QTest::qWait(50);
+    EXPECT_FALSE(photo->isVisible());
+    for (QWidget* child : host->findChildren<QWidget*>()) {
+        if (!child->isVisible() || child == panel || panel->isAncestorOf(child) ||
+            child->isAncestorOf(panel))
+            continue;
+        const QRect r(child->mapTo(host, QPoint(0, 0)), child->size());
+        EXPECT_FALSE(r.intersects(QRect(panel->mapTo(host, QPoint(0, 0)), panel->size())))
+            << child->metaObject()->className() << " " << child->objectName().toStdString();
+    }
+    // The column looks the same as when it is opened afresh on the video settings.
+    const QImage switched = host->grab().toImage();
+    w.state().workspace().setShowLeftPanel(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host->isAnimating(); }, 5000));
+    w.state().workspace().setShowLeftPanel(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host->isAnimating() && panel->isVisible(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(switched, host->grab().toImage());
 }
 
 TEST(VideoWindow, SettingsPanelWritesOnItsGrids) {
