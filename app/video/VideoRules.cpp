@@ -22,17 +22,6 @@ const QList<CloudVidModel>& cloudModels() {
     return rows;
 }
 
-const QStringList& aspects() {
-    static const QStringList list = {u"16:9"_qs, u"9:16"_qs, u"1:1"_qs, u"4:5"_qs};
-    return list;
-}
-
-const QStringList& voices() {
-    static const QStringList list = {u"Samantha"_qs, u"Alex"_qs,  u"Daniel"_qs,
-                                     u"Karen"_qs,    u"Moira"_qs, u"Tessa"_qs};
-    return list;
-}
-
 FrameSize localSize(const QString& aspect) {
     if (aspect == QLatin1String("port")) return {448, 832};
     if (aspect == QLatin1String("square")) return {576, 576};

@@ -27,11 +27,6 @@ inline const QString defaultCloudModel =
 // The model a last frame switches to when the chosen one cannot morph to it.
 inline const QString lastFrameModel = QStringLiteral("fal-ai/kling-video/o1/image-to-video");
 
-// The export aspects of the clip tools ("16:9", "9:16", "1:1", "4:5").
-const QStringList& aspects();
-// The local voiceover voices.
-const QStringList& voices();
-
 // Local frame size for "land", "port", "square"; anything else is landscape.
 struct FrameSize {
     int width;
