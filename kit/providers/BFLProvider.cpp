@@ -39,11 +39,10 @@ QString serviceDomain(const QString& host) {
 
 BFLProvider::BFLProvider(std::shared_ptr<HTTPClient> http, std::chrono::nanoseconds pollDelay,
                          qint64 maxPolls, std::shared_ptr<Clock> clock, QUrl baseURL)
-    : m_http(std::move(http)),
+    : CloudImageProvider(std::move(http), std::move(baseURL)),
       m_pollDelay(pollDelay),
       m_maxPolls(maxPolls),
-      m_clock(clock ? std::move(clock) : Clock::system()),
-      m_baseURL(std::move(baseURL)) {}
+      m_clock(clock ? std::move(clock) : Clock::system()) {}
 
 QList<ModelInfo> BFLProvider::models() const {
     static const QList<ModelInfo> list = {
@@ -78,8 +77,7 @@ bool BFLProvider::mayCarryKey(const QUrl& url) const {
 
 QCoro::Task<GeneratedImage> BFLProvider::generate(GenerationRequest request,
                                                   std::optional<QString> apiKey) {
-    if (!apiKey || apiKey->isEmpty()) throw ProviderError::missingAPIKey(providerID);
-    const ModelInfo model = cloud::requireModel(models(), request.modelID);
+    const ModelInfo model = checkedModel(request, apiKey);
 
     const HTTPHeaders headers{{QStringLiteral("x-key"), *apiKey},
                               {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};

@@ -6,13 +6,12 @@
 #include <chrono>
 #include <memory>
 
+#include "CloudImageProvider.h"
 #include "kit/Clock.h"
-#include "kit/ImageProvider.h"
-#include "kit/http/HTTPClient.h"
 
 namespace kelmora {
 
-class BFLProvider : public ImageProvider {
+class BFLProvider : public CloudImageProvider {
 public:
     static inline const QString providerID = QStringLiteral("bfl");
     static QUrl defaultBaseURL() { return QUrl(QStringLiteral("https://api.bfl.ai")); }
@@ -29,9 +28,7 @@ public:
 
     QString id() const override { return providerID; }
     QString displayName() const override { return QStringLiteral("Black Forest Labs"); }
-    bool requiresAPIKey() const override { return true; }
     QList<ModelInfo> models() const override;
-    const QUrl& baseURL() const { return m_baseURL; }
     std::chrono::nanoseconds pollDelay() const { return m_pollDelay; }
     qint64 maxPolls() const { return m_maxPolls; }
 
@@ -50,11 +47,9 @@ public:
     bool mayCarryKey(const QUrl& url) const;
 
 private:
-    std::shared_ptr<HTTPClient> m_http;
     std::chrono::nanoseconds m_pollDelay;
     qint64 m_maxPolls;
     std::shared_ptr<Clock> m_clock;
-    QUrl m_baseURL;
 };
 
 }  // namespace kelmora

@@ -22,7 +22,7 @@ std::optional<QJsonArray> objectList(const QJsonValue& value) {
 }  // namespace
 
 GoogleProvider::GoogleProvider(std::shared_ptr<HTTPClient> http, QUrl baseURL)
-    : m_http(std::move(http)), m_baseURL(std::move(baseURL)) {}
+    : CloudImageProvider(std::move(http), std::move(baseURL)) {}
 
 QList<ModelInfo> GoogleProvider::models() const {
     static const QList<ModelInfo> list = {
@@ -77,8 +77,7 @@ std::optional<QString> GoogleProvider::inlineImage(const QJsonObject& reply) {
 
 QCoro::Task<GeneratedImage> GoogleProvider::generate(GenerationRequest request,
                                                      std::optional<QString> apiKey) {
-    if (!apiKey || apiKey->isEmpty()) throw ProviderError::missingAPIKey(providerID);
-    const ModelInfo model = cloud::requireModel(models(), request.modelID);
+    const ModelInfo model = checkedModel(request, apiKey);
 
     const QUrl url =
         cloud::endpoint(m_baseURL, QStringLiteral("/v1beta/models/") + request.modelID +

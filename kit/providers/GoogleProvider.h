@@ -2,15 +2,11 @@
 // Images from Google Gemini's generate-content call: one POST, the picture comes back as base64
 // inline data in the first candidate's parts.
 
-#include <QUrl>
-#include <memory>
-
-#include "kit/ImageProvider.h"
-#include "kit/http/HTTPClient.h"
+#include "CloudImageProvider.h"
 
 namespace kelmora {
 
-class GoogleProvider : public ImageProvider {
+class GoogleProvider : public CloudImageProvider {
 public:
     static inline const QString providerID = QStringLiteral("google");
     static QUrl defaultBaseURL() {
@@ -21,9 +17,7 @@ public:
 
     QString id() const override { return providerID; }
     QString displayName() const override { return QStringLiteral("Google Gemini"); }
-    bool requiresAPIKey() const override { return true; }
     QList<ModelInfo> models() const override;
-    const QUrl& baseURL() const { return m_baseURL; }
 
     // A reply without an image (text only, a safety refusal) is contentRejected.
     QCoro::Task<GeneratedImage> generate(GenerationRequest request,
@@ -34,10 +28,6 @@ public:
     // The base64 text of the first part carrying inline data (either spelling); nothing when
     // the reply holds no such part.
     static std::optional<QString> inlineImage(const QJsonObject& reply);
-
-private:
-    std::shared_ptr<HTTPClient> m_http;
-    QUrl m_baseURL;
 };
 
 }  // namespace kelmora

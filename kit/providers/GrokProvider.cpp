@@ -5,7 +5,7 @@
 namespace kelmora {
 
 GrokProvider::GrokProvider(std::shared_ptr<HTTPClient> http, QUrl baseURL)
-    : m_http(std::move(http)), m_baseURL(std::move(baseURL)) {}
+    : ImagesGenerationsProvider(std::move(http), std::move(baseURL), &requestBody) {}
 
 QList<ModelInfo> GrokProvider::models() const {
     static const QList<ModelInfo> list = {
@@ -24,17 +24,6 @@ QJsonObject GrokProvider::requestBody(const GenerationRequest& request) {
     body.insert(QStringLiteral("n"), 1);
     body.insert(QStringLiteral("response_format"), QStringLiteral("b64_json"));
     return body;
-}
-
-QCoro::Task<GeneratedImage> GrokProvider::generate(GenerationRequest request,
-                                                   std::optional<QString> apiKey) {
-    if (!apiKey || apiKey->isEmpty()) throw ProviderError::missingAPIKey(providerID);
-    const ModelInfo model = cloud::requireModel(models(), request.modelID);
-
-    QJsonObject body = requestBody(request);
-    co_return co_await cloud::generateViaImagesEndpoint(m_http, m_baseURL, providerID, *apiKey,
-                                                        model, std::move(body),
-                                                        std::move(request));
 }
 
 }  // namespace kelmora

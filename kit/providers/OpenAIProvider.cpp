@@ -21,7 +21,7 @@ ModelInfo qualityModel(const QString& quality, double costUSD) {
 }  // namespace
 
 OpenAIProvider::OpenAIProvider(std::shared_ptr<HTTPClient> http, QUrl baseURL)
-    : m_http(std::move(http)), m_baseURL(std::move(baseURL)) {}
+    : ImagesGenerationsProvider(std::move(http), std::move(baseURL), &requestBody) {}
 
 QList<ModelInfo> OpenAIProvider::models() const {
     static const QList<ModelInfo> list = {
@@ -42,17 +42,6 @@ QJsonObject OpenAIProvider::requestBody(const GenerationRequest& request) {
     body.insert(QStringLiteral("n"), 1);
     body.insert(QStringLiteral("output_format"), QStringLiteral("png"));
     return body;
-}
-
-QCoro::Task<GeneratedImage> OpenAIProvider::generate(GenerationRequest request,
-                                                     std::optional<QString> apiKey) {
-    if (!apiKey || apiKey->isEmpty()) throw ProviderError::missingAPIKey(providerID);
-    const ModelInfo model = cloud::requireModel(models(), request.modelID);
-
-    QJsonObject body = requestBody(request);
-    co_return co_await cloud::generateViaImagesEndpoint(m_http, m_baseURL, providerID, *apiKey,
-                                                        model, std::move(body),
-                                                        std::move(request));
 }
 
 }  // namespace kelmora
