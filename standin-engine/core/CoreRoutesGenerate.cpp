@@ -3,23 +3,18 @@
 // the reply arrives.
 #include <httplib.h>
 
-#include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QUuid>
 #include <chrono>
 
 #include "core/CoreRoutes.h"
+#include "core/EditedImage.h"
 #include "core/EngineContext.h"
 #include "core/PlaceholderImage.h"
 #include "core/RequestGuard.h"
 #include "core/Shutdown.h"
-#include "kit/FileNaming.h"
-#include "kit/GenerationStore.h"
-#include "kit/ProjectName.h"
 
 namespace standin {
 
@@ -62,18 +57,6 @@ struct GenerateAsk {
     }
 };
 
-// The file is named like the app names its own images. A model name is free text (a
-// checkpoint file name); "\" and ".." in it would make the name leave the folder, so they
-// become "-" here.
-QString imageFileName(const QString& model, qint64 seed, const QDateTime& date, const QString& id) {
-    QString safeModel = model;
-    safeModel.replace(QLatin1Char('\\'), QLatin1Char('-'));
-    while (safeModel.contains(QLatin1String("..")))
-        safeModel.replace(QLatin1String(".."), QLatin1String("-"));
-    safeModel.remove(QChar(0));
-    return kelmora::FileNaming::make(safeModel, seed, date, id);
-}
-
 // What the last generation asked for, as it came, in the engine's data folder: tests read it to
 // see what the studio sent (the manifest entry keeps only some of it, and no LoRAs).
 void recordRequest(const EngineContext& ctx, const kelmora::json::Object& body) {
@@ -82,13 +65,6 @@ void recordRequest(const EngineContext& ctx, const kelmora::json::Object& body) 
         file.write(QJsonDocument(body.raw()).toJson(QJsonDocument::Compact));
         file.commit();
     }
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw kelmora::StoreError(
-            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
 }  // namespace
@@ -125,39 +101,13 @@ void registerGenerateRoute(httplib::Server& server, EngineContext& ctx) {
         if (!ctx.jobs().work(std::chrono::milliseconds(ctx.options().workMs)))
             return replyJobEnded(res);
 
-        const auto dir = ctx.projectDir(ask.project);
-        if (!dir || !QDir(*dir).exists())
-            return replyDetail(res, 500, QStringLiteral("Cannot create the project folder."));
-
-        kelmora::StoredGeneration entry;
-        entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        entry.createdAt = kelmora::json::wholeSeconds(QDateTime::currentDateTimeUtc());
-        entry.file = imageFileName(ask.model, seed, entry.createdAt, entry.id);
-        if (!kelmora::FileNaming::isBareName(entry.file))
-            return replyDetail(res, 422, QStringLiteral("Invalid model name."));
-        entry.project = kelmora::ProjectName::sanitize(ask.project);
-        entry.prompt = ask.prompt;
-        entry.negativePrompt = ask.negativePrompt;
-        entry.width = ask.width;
-        entry.height = ask.height;
-        entry.steps = ask.steps;
-        entry.guidance = ask.guidance;
-        entry.seed = seed;
-        entry.modelID = ask.model;
-        entry.providerID = QStringLiteral("local");
-        entry.elapsed = double(timer.elapsed()) / 1000.0;
-
-        const QString imagePath = QDir(*dir).filePath(entry.file);
-        try {
-            writeFile(imagePath, png);
-            kelmora::GenerationStore::prependEntry(*dir, entry);
-        } catch (const std::exception& e) {
-            // No entry means no image: a manifest that cannot be read is left as it is, and
-            // the picture it would not list goes too.
-            QFile::remove(imagePath);
-            return replyDetail(res, 500, QString::fromUtf8(e.what()));
-        }
-        replyJson(res, QJsonObject{{"url", fileUrl(entry.project, entry.file)}, {"seed", seed}});
+        const EditedImage meta{ask.model,       ask.prompt, ask.negativePrompt,
+                               ask.steps,       ask.guidance, seed,
+                               double(timer.elapsed()) / 1000.0};
+        const auto entry = storeNewImage(ctx, ask.project, png, QSize(ask.width, ask.height),
+                                         meta, res, WriteFailureDetail::PathAndReason);
+        if (!entry) return;
+        replyJson(res, QJsonObject{{"url", fileUrl(entry->project, entry->file)}, {"seed", seed}});
     });
 }
 

@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <chrono>
 
@@ -18,35 +17,23 @@
 #include "core/PlaceholderImage.h"
 #include "core/RouteHelpers.h"
 #include "core/Shutdown.h"
-#include "kit/FileNaming.h"
 #include "kit/Models.h"
 
 namespace standin {
 
 namespace {
 
-struct InpaintAsk {
-    QString model;
-    QString project;
-    QString prompt;
-    QString baseFile;
+struct InpaintAsk : EditAsk {
     int x = 0;
     int y = 0;
     int w = 0;
     int h = 0;
     double strength = 0;
-    std::optional<QString> negativePrompt;
-    std::optional<int> steps;
-    std::optional<double> guidance;
-    std::optional<qint64> seed;
     std::optional<QString> maskPath;
 
     static InpaintAsk fromJson(const kelmora::json::Object& o) {
         InpaintAsk a;
-        a.model = o.req<QString>("model");
-        a.project = o.req<QString>("project");
-        a.prompt = o.req<QString>("prompt");
-        a.baseFile = o.req<QString>("base_file");
+        a.readNames(o);
         a.x = o.req<int>("x");
         a.y = o.req<int>("y");
         a.w = o.req<int>("w");
@@ -89,14 +76,8 @@ void registerInpaintRoute(httplib::Server& server, EngineContext& ctx) {
         const InpaintAsk ask = InpaintAsk::fromJson(*body);
         if (ask.model.trimmed().isEmpty())
             return replyDetail(res, 422, QStringLiteral("No model given."));
-        if (ctx.outputRoot().isEmpty())
-            return replyDetail(res, 409, QStringLiteral("No output folder has been set."));
-        if (!kelmora::FileNaming::isBareName(ask.baseFile))
-            return replyDetail(res, 422, QStringLiteral("Invalid file name."));
-        const auto basePath = ctx.existingProjectFile(ask.project, ask.baseFile);
-        if (!basePath)
-            return replyDetail(res, 404,
-                               QStringLiteral("Base image not found: %1").arg(ask.baseFile));
+        const auto basePath = editBaseFile(ctx, ask, res);
+        if (!basePath) return;
         std::optional<QString> maskFile;
         if (ask.maskPath) {
             maskFile = handedFile(ctx, *ask.maskPath);
@@ -133,7 +114,7 @@ void registerInpaintRoute(httplib::Server& server, EngineContext& ctx) {
                 return replyDetail(res, 422, QStringLiteral("The mask marks nothing to change."));
         }
 
-        const qint64 seed = ask.seed ? *ask.seed : qint64(QRandomGenerator::global()->generate());
+        const qint64 seed = ask.seedOrRandom();
         if (!ctx.jobs().work(std::chrono::milliseconds(ctx.options().workMs)))
             return replyJobEnded(res);
 
@@ -155,14 +136,8 @@ void registerInpaintRoute(httplib::Server& server, EngineContext& ctx) {
             p.drawImage(region.topLeft(), patch);
         }
 
-        EditedImage meta{ask.model,
-                         ask.prompt,
-                         ask.negativePrompt,
-                         ask.steps,
-                         ask.guidance,
-                         seed,
-                         double(timer.elapsed()) / 1000.0};
-        replyWithEditedImage(ctx, ask.project, image, meta, res);
+        replyWithEditedImage(ctx, ask.project, image,
+                             ask.settings(seed, double(timer.elapsed()) / 1000.0), res);
     });
 }
 

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <chrono>
 
@@ -18,7 +17,6 @@
 #include "core/PlaceholderImage.h"
 #include "core/RequestGuard.h"
 #include "core/Shutdown.h"
-#include "kit/FileNaming.h"
 
 namespace standin {
 
@@ -26,25 +24,14 @@ namespace {
 
 constexpr int kMaxAmount = 2048;
 
-struct OutpaintAsk {
-    QString model;
-    QString project;
-    QString prompt;
-    QString baseFile;
+struct OutpaintAsk : EditAsk {
     QString side;
     int amount = 0;
     double strength = 0;
-    std::optional<int> steps;
-    std::optional<QString> negativePrompt;
-    std::optional<double> guidance;
-    std::optional<qint64> seed;
 
     static OutpaintAsk fromJson(const kelmora::json::Object& o) {
         OutpaintAsk a;
-        a.model = o.req<QString>("model");
-        a.project = o.req<QString>("project");
-        a.prompt = o.req<QString>("prompt");
-        a.baseFile = o.req<QString>("base_file");
+        a.readNames(o);
         a.side = o.req<QString>("side");
         a.amount = o.req<int>("amount");
         a.strength = o.req<double>("strength");
@@ -138,14 +125,8 @@ void registerOutpaintRoute(httplib::Server& server, EngineContext& ctx) {
                                QStringLiteral("Amount must be 1 to %1 pixels.").arg(kMaxAmount));
         if (!(ask.strength >= 0 && ask.strength <= 1))
             return replyDetail(res, 422, QStringLiteral("Strength must be 0 to 1."));
-        if (ctx.outputRoot().isEmpty())
-            return replyDetail(res, 409, QStringLiteral("No output folder has been set."));
-        if (!kelmora::FileNaming::isBareName(ask.baseFile))
-            return replyDetail(res, 422, QStringLiteral("Invalid file name."));
-        const auto basePath = ctx.existingProjectFile(ask.project, ask.baseFile);
-        if (!basePath)
-            return replyDetail(res, 404,
-                               QStringLiteral("Base image not found: %1").arg(ask.baseFile));
+        const auto basePath = editBaseFile(ctx, ask, res);
+        if (!basePath) return;
 
         JobSlot::Lease lease(ctx.jobs());
         if (!lease.acquired())
@@ -163,19 +144,13 @@ void registerOutpaintRoute(httplib::Server& server, EngineContext& ctx) {
                 res, 422,
                 QStringLiteral("The result would be larger than %1 pixels.").arg(kMaxEditSide));
 
-        const qint64 seed = ask.seed ? *ask.seed : qint64(QRandomGenerator::global()->generate());
+        const qint64 seed = ask.seedOrRandom();
         if (!ctx.jobs().work(std::chrono::milliseconds(ctx.options().workMs)))
             return replyJobEnded(res);
 
         const QImage image = extend(*base, ask, seed);
-        EditedImage meta{ask.model,
-                         ask.prompt,
-                         ask.negativePrompt,
-                         ask.steps,
-                         ask.guidance,
-                         seed,
-                         double(timer.elapsed()) / 1000.0};
-        replyWithEditedImage(ctx, ask.project, image, meta, res);
+        replyWithEditedImage(ctx, ask.project, image,
+                             ask.settings(seed, double(timer.elapsed()) / 1000.0), res);
     });
 }
 

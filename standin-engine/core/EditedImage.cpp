@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -44,26 +45,61 @@ std::optional<QImage> readEditPicture(const QString& path) {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-void replyWithEditedImage(EngineContext& ctx, const QString& project, const QImage& image,
-                          const EditedImage& meta, httplib::Response& res) {
-    const QByteArray png = PlaceholderImage::encodePng(image);
-    if (png.isEmpty()) return replyDetail(res, 500, QStringLiteral("Cannot encode the image."));
+void EditAsk::readNames(const kelmora::json::Object& o) {
+    model = o.req<QString>("model");
+    project = o.req<QString>("project");
+    prompt = o.req<QString>("prompt");
+    baseFile = o.req<QString>("base_file");
+}
 
+qint64 EditAsk::seedOrRandom() const {
+    return seed ? *seed : qint64(QRandomGenerator::global()->generate());
+}
+
+EditedImage EditAsk::settings(qint64 usedSeed, double elapsed) const {
+    return EditedImage{model, prompt, negativePrompt, steps, guidance, usedSeed, elapsed};
+}
+
+std::optional<QString> editBaseFile(EngineContext& ctx, const EditAsk& ask,
+                                    httplib::Response& res) {
+    if (ctx.outputRoot().isEmpty()) {
+        replyDetail(res, 409, QStringLiteral("No output folder has been set."));
+        return std::nullopt;
+    }
+    if (!kelmora::FileNaming::isBareName(ask.baseFile)) {
+        replyDetail(res, 422, QStringLiteral("Invalid file name."));
+        return std::nullopt;
+    }
+    auto path = ctx.existingProjectFile(ask.project, ask.baseFile);
+    if (!path)
+        replyDetail(res, 404, QStringLiteral("Base image not found: %1").arg(ask.baseFile));
+    return path;
+}
+
+std::optional<kelmora::StoredGeneration> storeNewImage(EngineContext& ctx, const QString& project,
+                                                       const QByteArray& png, const QSize& size,
+                                                       const EditedImage& meta,
+                                                       httplib::Response& res,
+                                                       WriteFailureDetail failure) {
     const auto dir = ctx.projectDir(project);
-    if (!dir || !QDir(*dir).exists())
-        return replyDetail(res, 500, QStringLiteral("Cannot create the project folder."));
+    if (!dir || !QDir(*dir).exists()) {
+        replyDetail(res, 500, QStringLiteral("Cannot create the project folder."));
+        return std::nullopt;
+    }
 
     kelmora::StoredGeneration entry;
     entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     entry.createdAt = kelmora::json::wholeSeconds(QDateTime::currentDateTimeUtc());
     entry.file = editedFileName(meta.model, meta.seed, entry.createdAt, entry.id);
-    if (!kelmora::FileNaming::isBareName(entry.file))
-        return replyDetail(res, 422, QStringLiteral("Invalid model name."));
+    if (!kelmora::FileNaming::isBareName(entry.file)) {
+        replyDetail(res, 422, QStringLiteral("Invalid model name."));
+        return std::nullopt;
+    }
     entry.project = kelmora::ProjectName::sanitize(project);
     entry.prompt = meta.prompt;
     entry.negativePrompt = meta.negativePrompt;
-    entry.width = image.width();
-    entry.height = image.height();
+    entry.width = size.width();
+    entry.height = size.height();
     entry.steps = meta.steps;
     entry.guidance = meta.guidance;
     entry.seed = meta.seed;
@@ -73,17 +109,33 @@ void replyWithEditedImage(EngineContext& ctx, const QString& project, const QIma
 
     const QString imagePath = QDir(*dir).filePath(entry.file);
     QSaveFile file(imagePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
-        return replyDetail(res, 500, QStringLiteral("Cannot write %1.").arg(entry.file));
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
+        replyDetail(res, 500,
+                    failure == WriteFailureDetail::FileName
+                        ? QStringLiteral("Cannot write %1.").arg(entry.file)
+                        : QStringLiteral("Cannot write %1: %2").arg(imagePath, file.errorString()));
+        return std::nullopt;
+    }
     try {
         kelmora::GenerationStore::prependEntry(*dir, entry);
     } catch (const std::exception& e) {
-        // No entry means no image.
+        // No entry means no image: a manifest that cannot be read is left as it is, and the
+        // picture it would not list goes too.
         QFile::remove(imagePath);
-        return replyDetail(res, 500, QString::fromUtf8(e.what()));
+        replyDetail(res, 500, QString::fromUtf8(e.what()));
+        return std::nullopt;
     }
-    replyJson(res, QJsonObject{{"file", entry.file},
-                               {"url", fileUrl(entry.project, entry.file)},
+    return entry;
+}
+
+void replyWithEditedImage(EngineContext& ctx, const QString& project, const QImage& image,
+                          const EditedImage& meta, httplib::Response& res) {
+    const QByteArray png = PlaceholderImage::encodePng(image);
+    if (png.isEmpty()) return replyDetail(res, 500, QStringLiteral("Cannot encode the image."));
+    const auto entry = storeNewImage(ctx, project, png, image.size(), meta, res);
+    if (!entry) return;
+    replyJson(res, QJsonObject{{"file", entry->file},
+                               {"url", fileUrl(entry->project, entry->file)},
                                {"width", image.width()},
                                {"height", image.height()}});
 }

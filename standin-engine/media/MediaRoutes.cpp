@@ -160,6 +160,13 @@ std::optional<QString> renderInto(const QString& dir, const QString& name, QStri
     return standin::renderInto(dir, name, std::move(args), what, 10min);
 }
 
+void renderAndReply(httplib::Response& res, const QString& dir, const QString& name,
+                    QStringList args, const QString& what) {
+    if (auto error = renderInto(dir, name, std::move(args), what))
+        return replyDetail(res, 500, *error);
+    replyJson(res, QJsonObject{{"file", name}});
+}
+
 bool savePng(const QImage& image, const QString& path) {
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -69,6 +69,9 @@ QStringList stillClipArgs(const QString& image, const QString& motion, const QSi
 // Renders a clip with `renderInto` (RouteHelpers.h), allowing for long clips.
 std::optional<QString> renderInto(const QString& dir, const QString& name, QStringList args,
                                   const QString& what);
+// Renders the clip as above and answers {file: name}, or 500 with the failure's detail.
+void renderAndReply(httplib::Response& res, const QString& dir, const QString& name,
+                    QStringList args, const QString& what);
 
 // Writes PNG bytes of the image atomically. False when it cannot.
 bool savePng(const QImage& image, const QString& path);

@@ -190,9 +190,7 @@ void registerImageToolRoutes(httplib::Server& server, EngineContext& ctx) {
         const QString name = media::freshName(file, "kenburns_" + motion, "mp4");
         const QStringList args =
             media::stillClipArgs(*input, motion, kenBurnsSize(*aspect), duration);
-        if (auto error = media::renderInto(*dir, name, args, "Ken Burns"))
-            return replyDetail(res, 500, *error);
-        replyJson(res, QJsonObject{{"file", name}});
+        media::renderAndReply(res, *dir, name, args, "Ken Burns");
     });
 
     media::registerToolMarker(server, "/api/upscale/tool", upscalerMarker,

@@ -374,9 +374,7 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
         const QString name = media::freshName(
             QString(), QStringLiteral("sequence_%1x%2").arg(aspect->width()).arg(aspect->height()),
             "mp4");
-        if (auto error = media::renderInto(*dir, name, args, "Sequence"))
-            return replyDetail(res, 500, *error);
-        replyJson(res, QJsonObject{{"file", name}});
+        media::renderAndReply(res, *dir, name, args, "Sequence");
     });
 }
 

@@ -251,9 +251,7 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         const QString name = media::freshName(file, "reframe_" + aspectTag(*aspect), "mp4");
         const QStringList args = filteredClipArgs(
             clip->path, QStringLiteral("crop=%1:%2:%3:%4,setsar=1").arg(cw).arg(ch).arg(x).arg(y));
-        if (auto error = media::renderInto(*dir, name, args, "Reframe"))
-            return replyDetail(res, 500, *error);
-        replyJson(res, QJsonObject{{"file", name}});
+        media::renderAndReply(res, *dir, name, args, "Reframe");
     });
 
     server.Post("/api/video/subtitle", [&ctx](const httplib::Request& req, httplib::Response& res) {
@@ -356,9 +354,7 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         if (anyAudio) args += {"-map", "[aout]", "-c:a", "aac"};
         args += media::videoOutputArgs();
         const QString name = media::freshName(QString(), "combined", "mp4");
-        if (auto error = media::renderInto(*dir, name, args, "Combine"))
-            return replyDetail(res, 500, *error);
-        replyJson(res, QJsonObject{{"file", name}});
+        media::renderAndReply(res, *dir, name, args, "Combine");
     });
 
     server.Post("/api/upscale/video", [&ctx](const httplib::Request& req, httplib::Response& res) {
@@ -380,9 +376,7 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         const QString name = media::freshName(file, QStringLiteral("%1p").arg(height), "mp4");
         const QStringList args = filteredClipArgs(
             clip->path, QStringLiteral("scale=-2:%1:flags=lanczos,setsar=1").arg(height));
-        if (auto error = media::renderInto(*dir, name, args, "Upscale"))
-            return replyDetail(res, 500, *error);
-        replyJson(res, QJsonObject{{"file", name}});
+        media::renderAndReply(res, *dir, name, args, "Upscale");
     });
 
     // A local video model's clip: the prompt's picture (or the start image) slowly zoomed, as
@@ -431,9 +425,7 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         const QStringList args = media::stillClipArgs(png, QStringLiteral("zoom_in"),
                                                       QSize(even(width), even(height)),
                                                       std::max(0.25, frames / 16.0));
-        if (auto error = media::renderInto(*dir, name, args, "Video"))
-            return replyDetail(res, 500, *error);
-        replyJson(res, QJsonObject{{"file", name}});
+        media::renderAndReply(res, *dir, name, args, "Video");
     });
 
     server.Post("/api/video/voiceover", [&ctx](const httplib::Request& req,
@@ -491,9 +483,7 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         args += {"-t", QString::number(std::max(0.1, clip->info.duration), 'f', 3)};
         args += media::videoOutputArgs();
         const QString name = media::freshName(file, "voiceover", "mp4");
-        if (auto error = media::renderInto(*dir, name, args, "Voiceover"))
-            return replyDetail(res, 500, *error);
-        replyJson(res, QJsonObject{{"file", name}});
+        media::renderAndReply(res, *dir, name, args, "Voiceover");
     });
 
     server.Post("/api/generate/video/cloud", [&ctx](const httplib::Request& req,
@@ -544,9 +534,7 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
             media::freshName(QString(), QStringLiteral("cloud_%1").arg(modelTag.left(40)), "mp4");
         const QStringList args =
             media::stillClipArgs(png, QStringLiteral("zoom_in"), frame, ask.duration);
-        if (auto error = media::renderInto(*dir, name, args, "Cloud video"))
-            return replyDetail(res, 500, *error);
-        replyJson(res, QJsonObject{{"file", name}});
+        media::renderAndReply(res, *dir, name, args, "Cloud video");
     });
 }
 
