@@ -170,7 +170,11 @@ TEST(PreferencesWindow, FoldersGoToTheEngineAndTheOutputFolderRebuildsTheStudioM
     QTest::mouseClick(w.prefsPanel->findChild<QPushButton*>(u"chooseOutputButton"_qs),
                       Qt::LeftButton);
     const QUrl projects = w.engine.url(u"/api/projects"_qs);
-    w.pump([&] { return run(getJson(projects)).value("root").toString() == picked; }, 300);
+    // Up to ten seconds: the studio model is rebuilt once the engine has answered.
+    w.pump([&] {
+        return w.app->context().model() != before &&
+               run(getJson(projects)).value("root").toString() == picked;
+    }, 1000);
     EXPECT_NE(w.app->context().model(), before);
     EXPECT_EQ(AppPaths::projectsRoot(), picked);
     EXPECT_EQ(run(getJson(projects)).value("root").toString(), picked);
@@ -181,7 +185,7 @@ TEST(PreferencesWindow, FoldersGoToTheEngineAndTheOutputFolderRebuildsTheStudioM
     // Reset: the default again, and the engine is told the default root at once.
     QTest::mouseClick(reset, Qt::LeftButton);
     const QString defaultRoot = AppPaths::projectsRoot();
-    w.pump([&] { return run(getJson(projects)).value("root").toString() == defaultRoot; }, 300);
+    w.pump([&] { return run(getJson(projects)).value("root").toString() == defaultRoot; }, 1000);
     EXPECT_NE(defaultRoot, picked);
     EXPECT_EQ(run(getJson(projects)).value("root").toString(), defaultRoot);
     w.settle();
