@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <qcoro/qcorotask.h>
 
+#include "SilentWav.h"
 #include "app/audio/AudioClipRow.h"
 #include "app/audio/AudioGenerationBar.h"
 #include "app/audio/AudioStudio.h"
@@ -102,23 +103,6 @@ TEST(AudioWindow, SpeakPlayAndDeleteAClip) {
     EXPECT_EQ(audio->studio().audioMode(), "sfx");
 }
 
-// A short mono 16-bit WAV of silence.
-QByteArray silentWav() {
-    const quint32 rate = 8000, samples = rate / 5, data = samples * 2;
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + data);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << data;
-    for (quint32 i = 0; i < samples; ++i) out << qint16(0);
-    return bytes;
-}
-
 // The made rows cover the whole view, each at its clip's place, and none lies far outside it.
 void expectRowsFollowTheView(AudioView* audio, QScrollArea* scroll, const QStringList& newestFirst,
                              int* lowestIndex) {
@@ -149,7 +133,7 @@ TEST(AudioWindow, LongLibraryMakesRowsAsTheyScrollIntoView) {
     ASSERT_NE(audio, nullptr);
     const QString folder = *audio->studio().projectFolder();
     QDir().mkpath(folder);
-    const QByteArray wav = silentWav();
+    const QByteArray wav = test::silentWav(0.2);
     const QDateTime start = QDateTime::currentDateTime().addDays(-1);
     QStringList newestFirst;
     for (int i = 0; i < 200; ++i) {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QSettings>
 
+#include "SilentWav.h"
 #include "app/audio/AudioStudio.h"
 #include "app/audio/SoundPlayer.h"
 #include "engine/core/EngineClient.h"
@@ -19,22 +20,8 @@
 namespace kelmora {
 namespace {
 
-// A mono 16-bit WAV of silence.
 QString writeWav(const QTemporaryDir& dir, const QString& name, double seconds) {
-    const quint32 rate = 8000, samples = quint32(rate * seconds), data = samples * 2;
-    QFile f(dir.filePath(name));
-    if (!f.open(QIODevice::WriteOnly)) return {};
-    QDataStream out(&f);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + data);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << data;
-    for (quint32 i = 0; i < samples; ++i) out << qint16(0);
-    return f.fileName();
+    return test::writeSilentWav(dir.filePath(name), seconds);
 }
 
 TEST(SoundPlayer, OneClipAtATime) {
