@@ -52,6 +52,13 @@ int CanvasImage::levelFor(qreal scale) const {
     return 0;
 }
 
+bool CanvasImage::isLevelScale(qreal scale) const {
+    if (isNull()) return false;
+    const QImage& level = m_levels.at(levelFor(scale));
+    return sameScale(qreal(level.width()) / size().width(), scale) &&
+           sameScale(qreal(level.height()) / size().height(), scale);
+}
+
 bool CanvasView::covers(qreal atScale, const QRect& wanted) const {
     return !isNull() && sameScale(scale, atScale) && region.contains(wanted);
 }
@@ -85,6 +92,21 @@ CanvasView CanvasView::render(const CanvasImage& image, qreal scale, const QRect
 QRect CanvasView::regionFor(const CanvasImage& image, qreal scale, const QRect& visible,
                             const QSize& viewportPixels) {
     const QRect whole(QPoint(0, 0), image.size());
+    if (image.isLevelScale(scale)) {
+        // Whole pixels of the level: `step` image pixels a side each.
+        const int step = std::max(1, qRound(1 / scale));
+        const QRect r = visible
+                            .adjusted(-copyMargin * step, -copyMargin * step, copyMargin * step,
+                                      copyMargin * step)
+                            .intersected(whole);
+        if (r.isEmpty()) return r;
+        const auto down = [step](int v) { return v / step * step; };
+        const auto up = [step](int v) { return (v + step - 1) / step * step; };
+        const QPoint from(down(r.left()), down(r.top()));
+        const QPoint to(std::min(up(r.right() + 1), whole.width()),
+                        std::min(up(r.bottom() + 1), whole.height()));
+        return QRect(from, QSize(to.x() - from.x(), to.y() - from.y()));
+    }
     const double scaledPixels =
         double(whole.width()) * whole.height() * double(scale) * double(scale);
     if (scaledPixels <= double(maxWholePixels)) return whole;

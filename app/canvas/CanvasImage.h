@@ -36,6 +36,9 @@ public:
     const QImage& level(int i) const { return m_levels.at(i); }
     // The smallest level whose scale (1, 1/2, 1/4 …) is still at least `scale`.
     int levelFor(qreal scale) const;
+    // Whether `scale` is exactly one level's scale, so a view at it copies that level's pixels
+    // one for one.
+    bool isLevelScale(qreal scale) const;
 
 private:
     QList<QImage> m_levels;
@@ -58,11 +61,16 @@ struct CanvasView {
     // is exactly a level's scale shares that level's pixels without copying.
     static CanvasView render(const CanvasImage& image, qreal scale, const QRect& region);
     // The part of the image worth preparing for a view showing `visible` (image pixels) at
-    // `scale`: the whole image when its scaled copy stays within maxWholePixels, else the
-    // visible part grown by half the viewport on every side, so a short pan needs no new view.
+    // `scale`. At a level's own scale the view is a plain copy, quick to make again, so it holds
+    // the visible part and copyMargin device pixels around it (on the level's pixel grid): its
+    // rows then lie almost end to end, and a frame copies them faster than a window onto the
+    // whole level, whose rows lie a level's width apart. A scaled view is slower to make: the
+    // whole image when its scaled copy stays within maxWholePixels, else the visible part grown
+    // by half the viewport on every side, so a short pan needs no new view.
     static QRect regionFor(const CanvasImage& image, qreal scale, const QRect& visible,
                            const QSize& viewportPixels);
     static constexpr qint64 maxWholePixels = 24ll * 1024 * 1024;
+    static constexpr int copyMargin = 16;
 };
 
 }  // namespace kelmora

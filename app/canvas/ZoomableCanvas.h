@@ -12,10 +12,11 @@
 //     canvas->apply({.imagePath = path, .genSize = {1024, 1024}, .fitToken = 3});
 //     connect(canvas, &ZoomableCanvas::resized, this, [](QSizeF s) { ... });
 
+#include <QByteArray>
 #include <QFutureWatcher>
 #include <QHash>
-#include <QMarginsF>
 #include <QImage>
+#include <QMarginsF>
 #include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
@@ -129,6 +130,7 @@ private:
     void paintStageCorners(QPainter& painter);
     void prepareBoard(qreal dpr);
     void prepareLabel(qreal dpr);
+    void prepareHandle(qreal dpr);
     void prepareCorners(qreal dpr);
 
     // Inputs.
@@ -162,18 +164,24 @@ private:
     QPointer<QFutureWatcher<CanvasView>> m_viewWatcher;
 
     // Prepared for the magnification on screen: the dot pattern over the whole viewport and one
-    // tile more (a tile is whole device pixels), the area's label, the stage's four corners.
+    // tile more (a tile is whole device pixels), the area's label, a corner handle, the stage's
+    // four corners.
     QImage m_board;
     qreal m_boardScale = 0;
     int m_tilePixels = 0;
     qreal m_tilePeriod = 0;
     QImage m_label;
     QString m_labelText;
+    QSizeF m_labelGenSize;
     qreal m_labelScale = 0;
     QRectF m_labelBox;
+    QImage m_handle;
+    int m_handleAt = 0;
+    qreal m_handleZoom = 0;
+    qreal m_handleDpr = 0;
     QImage m_corners[4];
     qreal m_cornersScale = 0;
-    QHash<quint64, QImage> m_columns;
+    QHash<QByteArray, QImage> m_columns;
 
     // Dragging a handle or the board.
     std::optional<GenAreaHandle> m_dragHandle;

@@ -1,12 +1,17 @@
 // Painting the canvas. A frame copies prepared pixels and scales nothing: the dot pattern from
 // a layer made for the magnification on screen, the image from the view prepared off the
-// window's thread, the area's label and the stage's corners from small images made when they
-// change. The area's frame is a few solid bands. Only while the image's view for a new
-// magnification is being prepared is the visible part of a level scaled on the fly.
+// window's thread, the area's label, a corner handle and the stage's corners from small images
+// made when they change. The area's frame is a few solid bands; each side (dark band and light
+// line) is one prepared column, since every band down the view walks all its rows again. Only
+// while the image's view for a new magnification is being prepared is the visible part of a
+// level scaled on the fly.
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
 
 #include "CanvasGeometry.h"
 #include "ZoomableCanvas.h"
@@ -73,22 +78,52 @@ QList<QRect> around(const QRect& outer, const QRect& hole) {
     return out;
 }
 
-// A thin vertical band in a translucent colour, copied from a prepared column. Filling it
-// would hand its hundreds of rows to the raster engine's thread pool, which costs far more than
-// the few pixels per row it blends.
-void fillColumn(QPainter& painter, QHash<quint64, QImage>& columns, const QRectF& band,
-                const QColor& colour, qreal dpr) {
-    const QRect device = toDevice(band, dpr);
-    if (device.isEmpty()) return;
-    const quint64 key = (quint64(colour.rgba()) << 16) | quint64(device.width());
-    QImage& column = columns[key];
-    if (column.height() < device.height()) {
-        column = QImage(device.width(), std::max(device.height(), 2048),
-                        QImage::Format_ARGB32_Premultiplied);
-        column.fill(colour);
+// One colour across part of a column's width, in widget coordinates.
+struct Stripe {
+    qreal left;
+    qreal width;
+    QColor colour;
+};
+
+// A thin vertical band of translucent stripes side by side, copied from a prepared column with
+// one drawImage. Filling it would hand its hundreds of rows to the raster engine's thread pool,
+// which costs far more than the few pixels per row it blends; and each further band walks every
+// row again, so stripes that touch are drawn as one. Each stripe covers the device pixels a
+// fill of its own rectangle would cover.
+void fillColumn(QPainter& painter, QHash<QByteArray, QImage>& columns,
+                std::initializer_list<Stripe> stripes, qreal top, qreal height, qreal dpr) {
+    const int y = qRound(top * dpr), h = qRound(height * dpr);
+    if (h <= 0) return;
+    int from = std::numeric_limits<int>::max(), to = std::numeric_limits<int>::min();
+    for (const Stripe& s : stripes) {
+        from = std::min(from, qRound(s.left * dpr));
+        to = std::max(to, qRound(s.left * dpr) + qRound(s.width * dpr));
     }
-    painter.drawImage(fromDevice(device, dpr), column,
-                      QRectF(0, 0, device.width(), device.height()));
+    if (to <= from) return;
+    // Keyed by each stripe's place in the column, width and colour.
+    QByteArray key;
+    for (const Stripe& s : stripes) {
+        const qint32 parts[3] = {qRound(s.left * dpr) - from, qRound(s.width * dpr),
+                                 qint32(s.colour.rgba())};
+        key.append(reinterpret_cast<const char*>(parts), sizeof parts);
+    }
+    QImage& column = columns[key];
+    if (column.height() < h) {
+        // One row: the stripes laid over each other as separate fills would lay them.
+        QImage row(to - from, 1, QImage::Format_ARGB32_Premultiplied);
+        row.fill(Qt::transparent);
+        {
+            QPainter p(&row);
+            for (const Stripe& s : stripes)
+                p.fillRect(QRect(qRound(s.left * dpr) - from, 0, qRound(s.width * dpr), 1),
+                           s.colour);
+        }
+        column = QImage(row.width(), std::max(h, 2048), QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < column.height(); ++i)
+            std::memcpy(column.scanLine(i), row.constBits(), size_t(row.width()) * 4);
+    }
+    painter.drawImage(fromDevice(QRect(from, y, column.width(), h), dpr), column,
+                      QRectF(0, 0, column.width(), h));
 }
 
 int positiveModulo(int a, int n) {
@@ -213,13 +248,14 @@ void ZoomableCanvas::paintImage(QPainter& painter, const QRectF& imageOnScreen) 
 // ---- generation area ----------------------------------------------------------------------------
 
 void ZoomableCanvas::prepareLabel(qreal dpr) {
-    const QString text = QStringLiteral("Generation Area  ·  %1×%2")
-                             .arg(qint64(m_genSize.width()))
-                             .arg(qint64(m_genSize.height()));
     const qreal scale = m_zoom * dpr;
-    if (text == m_labelText && scale == m_labelScale) return;
-    m_labelText = text;
+    if (m_genSize == m_labelGenSize && scale == m_labelScale) return;
+    m_labelGenSize = m_genSize;
     m_labelScale = scale;
+    m_labelText = QStringLiteral("Generation Area  ·  %1×%2")
+                      .arg(qint64(m_genSize.width()))
+                      .arg(qint64(m_genSize.height()));
+    const QString& text = m_labelText;
     const QFont font = Typography::system(11, QFont::DemiBold);
     const QSizeF t = QFontMetricsF(font).size(Qt::TextSingleLine, text);
     // In board units from the area's top-left corner: the label sits on the area's top edge.
@@ -246,6 +282,31 @@ void ZoomableCanvas::prepareLabel(qreal dpr) {
                Qt::AlignLeft | Qt::AlignTop, text);
 }
 
+void ZoomableCanvas::prepareHandle(qreal dpr) {
+    if (m_handleZoom == m_zoom && m_handleDpr == dpr) return;
+    m_handleZoom = m_zoom;
+    m_handleDpr = dpr;
+    // In device pixels. The handle's top-left corner lies half its side before a whole pixel
+    // (the area's corner), `phase` into the pixel it falls in.
+    const qreal side = geo::handleSide(m_zoom) * m_zoom * dpr;
+    const qreal stroke = geo::handleStroke(m_zoom) * m_zoom * dpr;
+    const qreal phase = std::ceil(side / 2) - side / 2;
+    const int pad = qCeil(stroke / 2) + 1;
+    const int pixels = qCeil(phase + side) + 2 * pad;
+    m_handle = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    m_handle.fill(Qt::transparent);
+    // From the area's corner to the image's top-left pixel.
+    m_handleAt = -qCeil(side / 2) - pad;
+    // Drawn the way a frame would draw it, in widget units on a scaled painter.
+    QPainter p(&m_handle);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(dpr, dpr);
+    p.setPen(QPen(DT::black(0.45), stroke / dpr));
+    p.setBrush(DT::white(0.92));
+    const qreal at = (pad + phase) / dpr;
+    p.drawRoundedRect(QRectF(at, at, side / dpr, side / dpr), side / dpr / 4, side / dpr / 4);
+}
+
 void ZoomableCanvas::paintFrameAndLabel(QPainter& painter) {
     const qreal dpr = dprOf(painter);
     const QRectF g = snapped(QRectF(fromBoard(genRect().topLeft()), m_genSize * m_zoom), dpr);
@@ -254,30 +315,28 @@ void ZoomableCanvas::paintFrameAndLabel(QPainter& painter) {
     const QColor dark = DT::black(0.3), light = DT::white(0.55);
     painter.fillRect(QRectF(g.left() - 2, g.top() - 2, g.width() + 4, 2), dark);
     painter.fillRect(QRectF(g.left() - 2, g.bottom(), g.width() + 4, 2), dark);
-    const QRectF view = rect();
-    fillColumn(painter, m_columns, QRectF(g.left() - 2, g.top(), 2, g.height()).intersected(view),
-               dark, dpr);
-    fillColumn(painter, m_columns, QRectF(g.right(), g.top(), 2, g.height()).intersected(view),
-               dark, dpr);
-    painter.fillRect(QRectF(g.left(), g.top(), g.width(), 1), light);
-    painter.fillRect(QRectF(g.left(), g.bottom() - 1, g.width(), 1), light);
-    fillColumn(painter, m_columns,
-               QRectF(g.left(), g.top() + 1, 1, g.height() - 2).intersected(view), light, dpr);
-    fillColumn(painter, m_columns,
-               QRectF(g.right() - 1, g.top() + 1, 1, g.height() - 2).intersected(view), light, dpr);
+    // The light line's top and bottom rows stop one pixel short of each side: the sides' own
+    // columns (the dark band and the light line beside it) cover those pixels.
+    painter.fillRect(QRectF(g.left() + 1, g.top(), g.width() - 2, 1), light);
+    painter.fillRect(QRectF(g.left() + 1, g.bottom() - 1, g.width() - 2, 1), light);
+    const qreal sideTop = std::max<qreal>(g.top(), 0);
+    const qreal sideHeight = std::min<qreal>(g.bottom(), height()) - sideTop;
+    fillColumn(painter, m_columns, {{g.left() - 2, 2, dark}, {g.left(), 1, light}}, sideTop,
+               sideHeight, dpr);
+    fillColumn(painter, m_columns, {{g.right() - 1, 1, light}, {g.right(), 2, dark}}, sideTop,
+               sideHeight, dpr);
 
-    // Corner handles: a constant size on screen within bounds.
+    // Corner handles: a constant size on screen within bounds, copied from a prepared image.
+    // The corners lie on whole device pixels, so every handle sits the same way on the pixel
+    // grid as the one prepared.
     const qreal side = geo::handleSide(m_zoom) * m_zoom;
-    const qreal stroke = geo::handleStroke(m_zoom) * m_zoom;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(DT::black(0.45), stroke));
-    painter.setBrush(DT::white(0.92));
     for (const QPointF& c : {g.topLeft(), g.topRight(), g.bottomLeft(), g.bottomRight()}) {
-        const QRectF h(c.x() - side / 2, c.y() - side / 2, side, side);
-        if (h.intersects(rect())) painter.drawRoundedRect(h, side / 4, side / 4);
+        if (!QRectF(c.x() - side / 2, c.y() - side / 2, side, side).intersects(rect())) continue;
+        prepareHandle(dpr);
+        const QPoint at(qRound(c.x() * dpr) + m_handleAt, qRound(c.y() * dpr) + m_handleAt);
+        painter.drawImage(fromDevice(QRect(at, m_handle.size()), dpr), m_handle,
+                          QRectF(m_handle.rect()));
     }
-    painter.restore();
 
     // The label has its size in board units, so it scales with the magnification.
     prepareLabel(dpr);
@@ -348,10 +407,12 @@ void ZoomableCanvas::paintStageCorners(QPainter& painter) {
     const int w = qRound(dpr);
     painter.fillRect(fromDevice(QRect(p, 0, view.width() - 2 * p, w), dpr), line);
     painter.fillRect(fromDevice(QRect(p, view.height() - w, view.width() - 2 * p, w), dpr), line);
-    fillColumn(painter, m_columns, fromDevice(QRect(0, p, w, view.height() - 2 * p), dpr), line,
+    const QRectF left = fromDevice(QRect(0, p, w, view.height() - 2 * p), dpr);
+    const QRectF right = fromDevice(QRect(view.width() - w, p, w, view.height() - 2 * p), dpr);
+    fillColumn(painter, m_columns, {{left.left(), left.width(), line}}, left.top(), left.height(),
                dpr);
-    fillColumn(painter, m_columns,
-               fromDevice(QRect(view.width() - w, p, w, view.height() - 2 * p), dpr), line, dpr);
+    fillColumn(painter, m_columns, {{right.left(), right.width(), line}}, right.top(),
+               right.height(), dpr);
 }
 
 }  // namespace kelmora

@@ -181,11 +181,49 @@ TEST(CanvasImage, AViewIsTheRegionAtExactlyItsScale) {
     EXPECT_FALSE(deep.covers(4, QRect(490, 102, 10, 5)));
     EXPECT_FALSE(deep.covers(3.99, QRect(505, 102, 10, 5)));
 
-    // Small scaled copies cover the whole image; large ones the visible part and a margin.
-    EXPECT_EQ(CanvasView::regionFor(canvas, 1, QRect(100, 100, 50, 50), QSize(800, 600)),
-              QRect(0, 0, 1024, 1024));
-    EXPECT_EQ(CanvasView::regionFor(canvas, 8, QRect(400, 400, 100, 75), QSize(800, 600)),
-              QRect(350, 362, 200, 151));
+    // Small scaled copies cover the whole image; large ones the visible part and half the
+    // viewport around it. At a level's own scale the view is the visible part and a narrow
+    // margin, on the level's pixel grid and within the image.
+    const int m = CanvasView::copyMargin;
+    struct Case {
+        qreal scale;
+        QRect visible;
+        QRect expected;
+    };
+    const std::vector<Case> cases = {
+        {0.3, QRect(100, 100, 50, 50), QRect(0, 0, 1024, 1024)},
+        {8, QRect(400, 400, 100, 75), QRect(350, 362, 200, 151)},
+        {1, QRect(101, 203, 50, 40), QRect(101 - m, 203 - m, 50 + 2 * m, 40 + 2 * m)},
+        {1, QRect(3, 1000, 50, 24), QRect(0, 1000 - m, 53 + m, 24 + m)},
+        {0.5, QRect(101, 203, 51, 40), QRect(100 - 2 * m, 202 - 2 * m, 52 + 4 * m, 42 + 4 * m)},
+        {0.25, QRect(0, 0, 1024, 1024), QRect(0, 0, 1024, 1024)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CanvasView::regionFor(canvas, c.scale, c.visible, QSize(800, 600)), c.expected)
+            << c.scale << " " << c.visible.x();
+    }
+    EXPECT_TRUE(canvas.isLevelScale(1));
+    EXPECT_TRUE(canvas.isLevelScale(0.25));
+    EXPECT_FALSE(canvas.isLevelScale(0.3));
+    EXPECT_FALSE(canvas.isLevelScale(2));
+    // An odd size halves into levels that are not exactly half as large.
+    EXPECT_FALSE(CanvasImage(QImage(1001, 700, QImage::Format_RGB32)).isLevelScale(0.5));
+
+    // A view at a level's scale is that level's own pixels, one for one.
+    QImage noise(1024, 1024, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7 + y * 13) & 255, (x * y) & 255, (x ^ y) & 255));
+    const CanvasImage noisy(noise);
+    for (qreal scale : {1.0, 0.5}) {
+        const QRect region =
+            CanvasView::regionFor(noisy, scale, QRect(301, 77, 400, 300), QSize(800, 600));
+        const CanvasView view = CanvasView::render(noisy, scale, region);
+        const QImage& level = noisy.level(noisy.levelFor(scale));
+        const QRect inLevel(QPointF(region.topLeft() * scale).toPoint(),
+                            QSizeF(region.size() * scale).toSize());
+        EXPECT_EQ(view.pixels, level.copy(inLevel)) << scale;
+    }
 }
 
 // ---- view geometry ------------------------------------------------------------------------------

@@ -5,14 +5,17 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "TestEnv.h"
 #include "app/canvas/CanvasGeometry.h"
 #include "app/canvas/ZoomableCanvas.h"
+#include "app/design/DT.h"
 
 using namespace kelmora;
 
@@ -300,6 +303,95 @@ TEST(ZoomableCanvas, PaintsTheImageAtEveryMagnification) {
             const QColor board = probe(QPointF(image.left() - 20, image.center().y() + 40));
             EXPECT_LT(board.lightness(), 80) << zoom;
         }
+    }
+}
+
+// At 1:1 every pixel of the image on screen is the file's own pixel, wherever the view was
+// panned to (whole and half pixels) and whether the frame is painted from the prepared view or,
+// before it arrives, from the image itself.
+TEST(ZoomableCanvas, AtOneToOneTheFrameShowsTheImagesOwnPixels) {
+    CanvasFixture f;
+    QImage noise(1600, 1000, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7 + y * 13) & 255, (x * y) & 255, (x ^ y) & 255));
+    const QString path = f.dir.filePath("noise.png");
+    ASSERT_TRUE(noise.save(path));
+    f.apply(CanvasFixture::area({64, 64}, path));
+    f.canvas.zoomTo(1);
+    f.canvas.settle();
+    const auto check = [&](const char* what, QPointF pan) {
+        const QImage shot = f.render();
+        const QPointF at = f.canvas.fromBoard(f.canvas.imageRect()->topLeft());
+        const QPoint origin(int(std::round(at.x())), int(std::round(at.y())));
+        // Clear of the generation area's frame, handles and label.
+        const QRectF area(f.canvas.fromBoard(f.canvas.genRect().topLeft()), QSizeF(64, 64));
+        const QRect frame = area.toAlignedRect().adjusted(-300, -60, 300, 20);
+        int compared = 0, wrong = 0;
+        for (int y = 0; y < shot.height(); y += 3)
+            for (int x = 0; x < shot.width(); x += 5) {
+                const QPoint p(x - origin.x(), y - origin.y());
+                if (frame.contains(x, y) || !noise.rect().contains(p)) continue;
+                ++compared;
+                if (shot.pixel(x, y) != noise.pixel(p)) ++wrong;
+            }
+        EXPECT_GT(compared, 20000) << what << " " << pan.x();
+        EXPECT_EQ(wrong, 0) << what << " " << pan.x();
+    };
+    for (const QPointF pan : {QPointF(0, 0), QPointF(7, -3), QPointF(-40.5, 23.25),
+                              QPointF(333, -171), QPointF(-2, 0.5)}) {
+        f.canvas.panBy(pan);
+        check("before the view", pan);
+        f.canvas.settle();
+        ASSERT_TRUE(f.canvas.isSettled());
+        check("from the view", pan);
+    }
+}
+
+// The area's frame: a dark band two pixels wide just outside it and a light line on its edge,
+// each blended once over the image, along every side.
+TEST(ZoomableCanvas, TheAreasFrameIsBlendedOnceOverTheImage) {
+    CanvasFixture f;
+    QImage flat(2000, 1500, QImage::Format_RGB32);
+    flat.fill(QColor(100, 110, 120));
+    const QString path = f.dir.filePath("flat.png");
+    ASSERT_TRUE(flat.save(path));
+    f.apply(CanvasFixture::area({512, 384}, path));
+    f.canvas.zoomTo(1);
+    f.canvas.panBy({3.5, -7.25});
+    f.canvas.settle();
+    const QImage shot = f.render();
+    const auto over = [](QColor colour) {
+        QImage px(1, 1, QImage::Format_ARGB32_Premultiplied);
+        px.fill(QColor(100, 110, 120));
+        QPainter p(&px);
+        p.fillRect(px.rect(), colour);
+        p.end();
+        return px.pixel(0, 0);
+    };
+    const QRgb image = qRgb(100, 110, 120), dark = over(DT::black(0.3)),
+               light = over(DT::white(0.55));
+    const QPointF topLeft = f.canvas.fromBoard(f.canvas.genRect().topLeft());
+    const int l = int(std::round(topLeft.x())), t = int(std::round(topLeft.y()));
+    const int r = l + 512, b = t + 384;
+    struct Probe {
+        QPoint at;
+        QRgb expected;
+    };
+    const int mid = t + 100, across = l + 400;
+    const std::vector<Probe> probes = {
+        {{l - 3, mid}, image},    {{l - 2, mid}, dark},     {{l - 1, mid}, dark},
+        {{l, mid}, light},        {{l + 1, mid}, image},    {{r - 2, mid}, image},
+        {{r - 1, mid}, light},    {{r, mid}, dark},         {{r + 1, mid}, dark},
+        {{r + 2, mid}, image},    {{across, t - 3}, image}, {{across, t - 2}, dark},
+        {{across, t - 1}, dark},  {{across, t}, light},     {{across, t + 1}, image},
+        {{across, b - 1}, light}, {{across, b}, dark},      {{across, b + 1}, dark},
+        {{across, b + 2}, image}, {{l, t + 6}, light},      {{l - 2, b - 6}, dark},
+        {{l + 6, b - 1}, light},  {{r - 1, b - 6}, light},
+    };
+    for (const Probe& p : probes) {
+        EXPECT_EQ(QColor(shot.pixel(p.at)), QColor(p.expected))
+            << p.at.x() - l << "," << p.at.y() - t;
     }
 }
 
