@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,18 @@ size_t tailHashOf(QByteArrayView bytes, qsizetype start) {
         sum += blockHash(bytes.data() + begin, end - begin, k);
     }
     return sum;
+}
+
+// A list of a big history takes tens of megabytes of fresh memory, which the copy of the old
+// entries then touches page by page; asking for huge pages makes that a few hundred faults
+// instead of thousands. Only a hint: the list is the same either way.
+void adviseHugePages(QList<StoredGeneration>& list) {
+    constexpr quintptr page = 4096;
+    const quintptr start = reinterpret_cast<quintptr>(list.data());
+    const quintptr end = start + quintptr(list.capacity()) * sizeof(StoredGeneration);
+    const quintptr from = (start + page - 1) & ~(page - 1), to = end & ~(page - 1);
+    if (to > from && to - from >= 4 * 1024 * 1024)
+        ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_HUGEPAGE);
 }
 
 struct Fd {
@@ -148,6 +161,7 @@ std::optional<Added> readAdded(int fd, qint64 size, const QList<StoredGeneration
     }
     if (added.history.isEmpty()) return {};
     added.history.reserve(added.history.size() + old.size());
+    adviseHugePages(added.history);
     added.history.append(old);
     added.tailHash = tail;
     return added;
