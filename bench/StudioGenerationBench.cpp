@@ -2,8 +2,10 @@
 // engine provider, the engine's manifest entry taken as the result and the history refreshed)
 // against the stand-in engine, beside a bare QNetworkAccessManager POST /api/generate and GET
 // of the image it names, in projects of no images and of 100,000. The bare call and the studio
-// take turns, so a busy machine weighs on both alike. Goal: the studio within 1.2× the bare
-// calls.
+// take turns, so a busy machine weighs on both alike. The studio's time ends when the new
+// image is in the model's history; what it leaves to workers afterwards (the replaced list
+// freed) is waited for outside the timings, so it never lands on the bare call's turn. Goal:
+// the studio within 1.2× the bare calls.
 //
 //     bench_studiogenerationbench [turns]
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -130,8 +133,13 @@ struct Studio {
         QElapsedTimer t;
         t.start();
         QCoro::waitFor(model->generate());
+        const double ms = msSince(t);
         if (model->lastError()) throw std::runtime_error(model->lastError()->toStdString());
-        return msSince(t);
+        const QList<StoredGeneration> history = model->history();
+        if (history.isEmpty() || history.constFirst().prompt != model->prompt())
+            throw std::runtime_error("the new image is not in the history");
+        QThreadPool::globalInstance()->waitForDone();
+        return ms;
     }
 };
 

@@ -9,6 +9,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "FileNaming.h"
+#include "HistoryReader.h"
 #include "ProjectName.h"
 
 namespace kelmora {
@@ -56,36 +57,56 @@ QCoro::Task<StoredGeneration> GenerationService::generate(GenerationRequest requ
 
 StoredGeneration GenerationService::storeResult(const GeneratedImage& image) const {
     if (image.providerID == QLatin1String("local")) {
-        // The engine stored the image and its entry itself. The entry of the very file it named
-        // is the one, rather than whatever happens to be newest; when none matches (an engine
-        // that names its files some other way), the newest entry is, as the engine prepends
-        // its entry before it answers. Saving the downloaded copy as well would list the image
-        // twice.
-        try {
-            // The engine's entry is nearly always the first: decode only that one, and the
-            // whole list only when it names another file.
-            const QList<StoredGeneration> newest = m_store.readManifest(image.request.project, 1);
-            if (!newest.isEmpty() &&
-                (!image.engineFile || newest.first().file == *image.engineFile))
-                return newest.first();
-            const QList<StoredGeneration> entries =
-                newest.isEmpty() ? newest : m_store.readManifest(image.request.project);
-            if (image.engineFile) {
-                auto it = std::find_if(entries.cbegin(), entries.cend(),
-                                       [&](const auto& e) { return e.file == *image.engineFile; });
-                if (it != entries.cend()) return *it;
-            }
-            if (!entries.isEmpty()) return entries.first();
-        } catch (const std::exception&) {
-            // An unreadable manifest is no failure here: the image is saved below, and the
-            // store leaves the unreadable file as it is.
-        }
+        // The engine stored the image and its entry itself. Saving the downloaded copy as well
+        // would list the image twice.
+        if (std::optional<StoredGeneration> entry = engineEntry(image)) return *entry;
+        // An unreadable manifest is no failure here: the image is saved below, and the store
+        // leaves the unreadable file as it is.
     }
 
     const QString id = m_makeID();
     const QDateTime date = m_now();
     const QString fileName = FileNaming::make(image.modelID, image.seed, date, id);
     return m_store.save(image, id, fileName);
+}
+
+namespace {
+
+// The entry of the very file the engine named is the one, rather than whatever happens to be
+// newest; when none matches (an engine that names its files some other way), the newest entry
+// is, as the engine prepends its entry before it answers.
+std::optional<StoredGeneration> pickEngineEntry(const QList<StoredGeneration>& entries,
+                                                const std::optional<QString>& engineFile) {
+    if (engineFile) {
+        auto it = std::find_if(entries.cbegin(), entries.cend(),
+                               [&](const auto& e) { return e.file == *engineFile; });
+        if (it != entries.cend()) return *it;
+    }
+    if (!entries.isEmpty()) return entries.constFirst();
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<StoredGeneration> GenerationService::engineEntry(const GeneratedImage& image) const {
+    const QString& project = image.request.project;
+    if (m_historyReader && m_historyReader->lastReadWas(m_store.manifestURL(project))) {
+        // Decodes only what was written since the last read, and checks that the rest is
+        // still what that read decoded.
+        const HistoryReader::Result read = m_historyReader->readHistory(m_store, project);
+        if (read.unreadable) return std::nullopt;
+        return pickEngineEntry(read.history, image.engineFile);
+    }
+    try {
+        // The engine's entry is nearly always the first: decode only that one, and the whole
+        // list only when it names another file.
+        const QList<StoredGeneration> newest = m_store.readManifest(project, 1);
+        if (newest.isEmpty() || !image.engineFile || newest.constFirst().file == *image.engineFile)
+            return pickEngineEntry(newest, std::nullopt);
+        return pickEngineEntry(m_store.readManifest(project), image.engineFile);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 QList<StoredGeneration> GenerationService::history(const std::optional<QString>& project) const {

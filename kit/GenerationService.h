@@ -16,6 +16,8 @@
 
 namespace kelmora {
 
+class HistoryReader;
+
 class GenerationService {
 public:
     using NowFunction = std::function<QDateTime()>;
@@ -28,6 +30,14 @@ public:
 
     const std::shared_ptr<ProviderRegistry>& registry() const { return m_registry; }
     const GenerationStore& store() const { return m_store; }
+
+    // The reader that keeps what was last read of a project's history (the studio model's).
+    // A local engine's entry is then looked up through it when its last read was of the same
+    // project: only the entries written since are decoded, and the refresh that follows finds
+    // the manifest already read.
+    void setHistoryReader(std::shared_ptr<HistoryReader> reader) {
+        m_historyReader = std::move(reader);
+    }
 
     // Makes one image and returns its manifest entry. Provider and registry errors propagate
     // unchanged and nothing is written. A local-engine image is the entry the engine itself
@@ -60,10 +70,15 @@ public:
     StoredGeneration storeResult(const GeneratedImage& image) const;
 
 private:
+    // The entry the local engine wrote for `image`; nothing when the manifest is missing,
+    // empty or unreadable.
+    std::optional<StoredGeneration> engineEntry(const GeneratedImage& image) const;
+
     std::shared_ptr<ProviderRegistry> m_registry;
     GenerationStore m_store;
     NowFunction m_now;
     IdFunction m_makeID;
+    std::shared_ptr<HistoryReader> m_historyReader;
 };
 
 }  // namespace kelmora

@@ -3,7 +3,8 @@
 // on a worker thread. A manifest that has not changed since the last read (same file, size and
 // times) is not decoded again: the entries of that read are handed out once more. A manifest
 // that only gained entries in front of what was read last (as every save writes it) has only
-// those entries decoded.
+// those entries decoded, and its old bytes only pass through a small buffer to be compared
+// with the last read's; the whole file is held in memory only when it is decoded whole.
 
 #include <QList>
 #include <QMutex>
@@ -16,6 +17,11 @@ namespace kelmora {
 
 class HistoryReader {
 public:
+    // The old bytes are compared by hashes of blocks of this size counted back from the end of
+    // the file, so the blocks of an earlier read stay the same blocks however many entries are
+    // written in front of them.
+    static constexpr qsizetype hashBlock = 256 * 1024;
+
     struct Result {
         QStringList projects;
         // The project's entries; empty for a missing or unreadable manifest.
@@ -24,24 +30,34 @@ public:
         bool reused = false;
         // Only the entries added in front of the last read were decoded.
         bool incremental = false;
+        // The manifest exists but could not be read or decoded (a symbolic link, bytes that
+        // are no manifest); its history is empty.
+        bool unreadable = false;
     };
 
     // Blocking file work: call it on a worker thread. Reads may overlap.
     Result read(const GenerationService& service, const QString& project);
+    // The same for the history alone; `projects` stays empty.
+    Result readHistory(const GenerationStore& store, const QString& project);
+
+    // Whether the last read was of the manifest at `path` (as GenerationStore::manifestURL
+    // names it), so reading it again decodes at most what was added since.
+    bool lastReadWas(const QString& path) const;
 
 private:
-    // The whole history when `bytes` are the last read's with entries added in front; nothing
-    // otherwise. Called under the mutex.
-    std::optional<QList<StoredGeneration>> readAdded(const QByteArray& bytes) const;
+    // What the last read found, as the next read compares with it.
+    struct Last {
+        QList<StoredGeneration> history;
+        // The read's bytes after the list's opening: their length and hash.
+        qsizetype tailSize = 0;
+        size_t tailHash = 0;
+    };
 
-    // The last read: which manifest, its stamp before reading, and what it held.
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     QString m_path;
     std::optional<ManifestStamp> m_stamp;
-    QList<StoredGeneration> m_history;
-    // The last read's bytes after the list's opening: their length and hash.
-    qsizetype m_tailSize = 0;
-    size_t m_tailHash = 0;
+    Last m_last;
+    bool m_unreadable = false;
 };
 
 }  // namespace kelmora

@@ -26,7 +26,11 @@ StudioModel::StudioModel(GenerationService service, std::shared_ptr<KeyStore> ke
       m_catalog(m_service.catalog()),
       m_selectedModelID(preferredModel(m_catalog.models()).value_or(QString())),
       m_selectedProject(ProjectName::defaultName),
-      m_projects(m_service.projects()) {}
+      m_projects(m_service.projects()) {
+    // A local engine's entry is looked up through the reader of the history shown, so a
+    // generation and the refresh after it read the manifest's old bytes once.
+    m_service.setHistoryReader(m_historyReader);
+}
 
 // ---- observable state ---------------------------------------------------------------------------
 

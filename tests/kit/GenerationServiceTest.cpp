@@ -6,12 +6,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
+#include <functional>
 
 #include "Coro.h"
 #include "StubProvider.h"
 #include "TestFiles.h"
 #include "kit/FileNaming.h"
 #include "kit/GenerationService.h"
+#include "kit/HistoryReader.h"
 #include "kit/InMemoryKeyStore.h"
 
 using namespace kelmora;
@@ -187,6 +189,88 @@ TEST_F(ServiceTest, UnreadableManifestIsLeftAloneAndTheSaveFails) {
     local->result.engineFile = "new.png";
     EXPECT_THROW(run(service().generate(request("schnell"))), json::DecodeError);
     EXPECT_EQ(readAll(store.manifestURL("Orman")), "{ not json");
+}
+
+// With the studio's history reader, the engine's entry is looked up through what the reader
+// last read of the project: only entries written since are decoded. Whatever happened to the
+// manifest meanwhile, the outcome is the one a read of the whole file gives.
+TEST_F(ServiceTest, LocalImageThroughTheHistoryReaderIsWhatTheWholeFileGives) {
+    const auto o1 = entry("O1", "o1.png", "Orman", at(9));
+    const auto o2 = entry("O2", "o2.png", "Orman", at(8));
+    const auto engine = entry("E", "new.png", "Orman", at(12));
+    const auto other = entry("X", "other.png", "Orman", at(12, 1));
+    const QString manifest = store.manifestURL("Orman");
+    auto prepend = [&](const StoredGeneration& e) {
+        GenerationStore::prependEntry(store.projectDir("Orman"), e);
+    };
+    struct Case {
+        const char* name;
+        QString readFirst;  // the project the reader read before the engine wrote
+        std::function<void()> engineWrites;
+        std::optional<StoredGeneration> result;  // nothing: the generation fails
+        bool decodeError = false;                // how it fails: json::DecodeError, else StoreError
+    };
+    const Case cases[] = {
+        {"the engine's entry in front", "Orman", [&] { prepend(engine); }, engine},
+        {"another entry came in on top of the engine's", "Orman",
+         [&] {
+             prepend(engine);
+             prepend(other);
+         },
+         engine},
+        {"an old entry edited, then the engine's written", "Orman",
+         [&] {
+             QByteArray bytes = readAll(manifest);
+             bytes.replace("\"p O2\"", "\"p Q2\"");
+             writeAll(manifest, bytes);
+             prepend(engine);
+         },
+         engine},
+        {"the old entries damaged under the engine's", "Orman",
+         [&] {
+             QByteArray bytes = GenerationStore::encodeManifest({engine, o1, o2});
+             bytes.replace("\"p O2\"", "5");
+             writeAll(manifest, bytes);
+         },
+         std::nullopt, true},
+        {"the manifest became a link", "Orman",
+         [&] {
+             prepend(engine);
+             QFile::rename(manifest, tmp.filePath("elsewhere.json"));
+             QFile::link(tmp.filePath("elsewhere.json"), manifest);
+         },
+         std::nullopt},
+        {"the reader last read another project", "Genel", [&] { prepend(engine); }, engine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(store.root()).removeRecursively();
+        QFile::remove(tmp.filePath("elsewhere.json"));
+        QDir().mkpath(store.projectDir("Orman"));
+        writeAll(manifest, GenerationStore::encodeManifest({o1, o2}));
+        auto reader = std::make_shared<HistoryReader>();
+        reader->readHistory(store, c.readFirst);
+        auto svc = service();
+        svc.setHistoryReader(reader);
+        c.engineWrites();
+        const QByteArray before = readAll(manifest);
+        local->result.engineFile = "new.png";
+        calls.clear();
+
+        if (c.result) {
+            EXPECT_EQ(run(svc.generate(request("schnell"))), *c.result);
+            EXPECT_TRUE(calls.isEmpty()) << "nothing saved";
+            // The refresh that follows finds the manifest read already.
+            const HistoryReader::Result again = reader->readHistory(store, "Orman");
+            EXPECT_EQ(again.reused, c.readFirst == "Orman");
+            EXPECT_EQ(again.history, store.readManifest("Orman"));
+        } else if (c.decodeError) {
+            EXPECT_THROW(run(svc.generate(request("schnell"))), json::DecodeError);
+        } else {
+            EXPECT_THROW(run(svc.generate(request("schnell"))), StoreError);
+        }
+        EXPECT_EQ(readAll(manifest), before) << "the manifest is left as the engine wrote it";
+    }
 }
 
 TEST_F(ServiceTest, BlankProjectGoesToGenel) {

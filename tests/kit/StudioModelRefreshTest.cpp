@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QThread>
+#include <QTimeZone>
 #include <functional>
 
 #include <sys/stat.h>
@@ -252,4 +253,113 @@ TEST_F(StudioModelFixture, AReadAfterAChangeGivesWhatTheWholeFileHolds) {
         EXPECT_EQ(prompts(r.history), c.history) << c.name;
         EXPECT_EQ(r.incremental, c.incremental) << c.name;
     }
+}
+
+// A history larger than a few of the reader's hash blocks: the old bytes are compared block by
+// block, counted back from the end of the file. An edit that keeps the length is noticed in
+// whichever block it lands, the one the new entries share included, and a read after entries
+// were added keeps finding the old bytes for the next one.
+TEST_F(StudioModelFixture, ABigHistoryIsComparedInEveryBlock) {
+    auto studio = newStudio();
+    const auto& svc = studio->service();
+    const QString manifest = svc.store().manifestURL("Orman");
+    const QString filler(3000, QLatin1Char('x'));
+    auto entry = [&](int i) {
+        StoredGeneration e;
+        e.id = QStringLiteral("ID-%1").arg(i, 4, 10, QLatin1Char('0'));
+        e.file = e.id + ".png";
+        e.project = "Orman";
+        e.prompt = QStringLiteral("p%1 ").arg(i, 4, 10, QLatin1Char('0')) + filler;
+        e.width = e.height = 8;
+        e.modelID = "tool";
+        e.providerID = "tool";
+        e.createdAt = QDateTime(QDate(2025, 6, 1), QTime(12, 0), QTimeZone::utc()).addSecs(i);
+        return e;
+    };
+    const int count = int(3 * HistoryReader::hashBlock / 3000) + 7;
+    auto add = [&](int i) {
+        GenerationStore::prependEntry(svc.store().projectDir("Orman"), entry(i));
+    };
+    // The same length, another prompt: "p0042 " becomes "q0042 ".
+    auto edit = [&](int i) {
+        const QByteArray from = QStringLiteral("\"p%1 ").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+        QByteArray bytes = readAll(manifest);
+        ASSERT_EQ(bytes.count(from), 1);
+        bytes.replace(from, "\"q" + from.mid(2));
+        writeAll(manifest, bytes);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool incremental;
+    };
+    const Case cases[] = {
+        {"one entry added", [&] { add(count); }, true},
+        {"entries of more than a block added",
+         [&] {
+             for (int i = 0; i < int(HistoryReader::hashBlock / 3000) + 2; ++i) add(count + i);
+         },
+         true},
+        {"the newest old entry edited, then one added",
+         [&] {
+             edit(count - 1);
+             add(count);
+         },
+         false},
+        {"an entry in the middle edited, then one added",
+         [&] {
+             edit(count / 2);
+             add(count);
+         },
+         false},
+        {"the oldest entry edited, then one added",
+         [&] {
+             edit(0);
+             add(count);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(svc.store().projectDir("Orman")).removeRecursively();
+        QDir(root.path()).mkpath("Orman");
+        QList<StoredGeneration> entries;
+        for (int i = count - 1; i >= 0; --i) entries.append(entry(i));
+        writeAll(manifest, GenerationStore::encodeManifest(entries));
+        ASSERT_GT(readAll(manifest).size(), 3 * HistoryReader::hashBlock);
+
+        HistoryReader reader;
+        reader.readHistory(svc.store(), "Orman");
+        c.change();
+        const HistoryReader::Result r = reader.readHistory(svc.store(), "Orman");
+        EXPECT_EQ(r.history, GenerationStore::decodeManifest(readAll(manifest)));
+        EXPECT_EQ(r.incremental, c.incremental);
+        // And once more: what this read took in is what the next one compares with.
+        add(count + 1000);
+        const HistoryReader::Result next = reader.readHistory(svc.store(), "Orman");
+        EXPECT_TRUE(next.incremental);
+        EXPECT_EQ(next.history, GenerationStore::decodeManifest(readAll(manifest)));
+    }
+}
+
+// The store never reads a manifest through a symbolic link, and neither does a refresh: such
+// a history is unreadable, and shows empty.
+TEST_F(StudioModelFixture, AHistoryIsNotReadThroughALink) {
+    auto studio = newStudio();
+    const auto& svc = studio->service();
+    QDir(root.path()).mkpath("Orman");
+    svc.registerImage("Orman", "a.png", 8, 8, "a", "tool", QDateTime::currentDateTimeUtc());
+    const QString manifest = svc.store().manifestURL("Orman");
+    HistoryReader reader;
+    EXPECT_EQ(prompts(reader.readHistory(svc.store(), "Orman").history), QStringList{"a"});
+
+    ASSERT_TRUE(QFile::rename(manifest, root.filePath("elsewhere.json")));
+    ASSERT_TRUE(QFile::link(root.filePath("elsewhere.json"), manifest));
+    const HistoryReader::Result r = reader.readHistory(svc.store(), "Orman");
+    EXPECT_TRUE(r.unreadable);
+    EXPECT_TRUE(r.history.isEmpty());
+    QFile::remove(manifest);
+    const HistoryReader::Result missing = reader.readHistory(svc.store(), "Orman");
+    EXPECT_FALSE(missing.unreadable);
+    EXPECT_TRUE(missing.history.isEmpty());
 }
