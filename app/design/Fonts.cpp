@@ -44,6 +44,18 @@ QString addFont(const QString& fileName) {
     return families.isEmpty() ? QString() : families.first();
 }
 
+// True when the family has the four weights the studio sets text in (regular, medium, semibold,
+// bold).
+bool hasTextWeights(const QString& family) {
+    QList<int> weights;
+    for (const QString& style : QFontDatabase::styles(family))
+        if (!QFontDatabase::italic(family, style))
+            weights.append(QFontDatabase::weight(family, style));
+    for (int weight : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold})
+        if (!weights.contains(weight)) return false;
+    return true;
+}
+
 }  // namespace
 
 QStringList Fonts::searchDirs() {
@@ -61,18 +73,26 @@ bool Fonts::load() {
     LoadState& s = state();
     if (!s.attempted && QGuiApplication::instance()) {
         s.attempted = true;
-        // The weights the studio uses; each file adds one style to the "Inter" family.
-        for (const char* file :
-             {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf"}) {
-            const QString family = addFont(QString::fromLatin1(file));
-            if (s.text.isEmpty()) s.text = family;
+        // Faces installed system-wide are in the font database already: registering their files
+        // again only makes fontconfig read each one anew, a few milliseconds apiece at start.
+        const QStringList installed = QFontDatabase::families();
+        if (installed.contains(u"Inter"_qs) && hasTextWeights(u"Inter"_qs)) {
+            s.text = u"Inter"_qs;
+        } else {
+            // The weights the studio uses; each file adds one style to the "Inter" family.
+            for (const char* file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf",
+                                     "Inter-Bold.otf"}) {
+                const QString family = addFont(QString::fromLatin1(file));
+                if (s.text.isEmpty()) s.text = family;
+            }
         }
+        // The icon face is always registered from its file: the system may hold another face of
+        // that family name, whose glyphs are drawn differently.
         s.icons = addFont(u"MaterialIcons-Regular.ttf"_qs);
         // The emoji face is installed system-wide already; registering it again only makes sure
         // it is found under its own family name.
-        s.emoji = QFontDatabase::families().contains(u"Noto Color Emoji"_qs)
-                      ? u"Noto Color Emoji"_qs
-                      : addFont(u"NotoColorEmoji.ttf"_qs);
+        s.emoji = installed.contains(u"Noto Color Emoji"_qs) ? u"Noto Color Emoji"_qs
+                                                             : addFont(u"NotoColorEmoji.ttf"_qs);
     }
     return textLoaded() && iconsLoaded();
 }

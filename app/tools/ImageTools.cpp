@@ -10,6 +10,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "BackgroundRemoval.h"
+#include "VisionModule.h"
 #include "VisionSupport.h"
 #include "engine/media/EngineImageToolsRecords.h"
 #include "kit/FileNaming.h"
@@ -80,6 +81,7 @@ QString ImageTools::removingText() {
 }
 
 ToolOutcome ImageTools::removeBackground(const ToolSource& source) {
+    if (!VisionModule::get()) return {std::nullopt, VisionModule::unavailableText()};
     const auto png = BackgroundRemoval::cutoutPNG(source.path);
     if (!png) return {std::nullopt, QStringLiteral("No subject found to cut out")};
     return writeDerived(
@@ -156,6 +158,7 @@ QCoro::Task<QList<ToolOutcome>> ImageTools::exportSocialLater(ToolSource source,
 
 ToolOutcome ImageTools::compositeBackground(const ToolSource& source, const QString& scenePath,
                                             const QString& prompt) {
+    if (!VisionModule::get()) return {std::nullopt, VisionModule::unavailableText()};
     const auto png = BackgroundRemoval::compose(source.path, scenePath);
     if (!png) return {std::nullopt, QStringLiteral("Couldn't composite (no subject found?)")};
     return writeDerived(

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 #include <algorithm>
-#include <new>
 
+#include "VisionModule.h"
 #include "VisionSupport.h"
 
 namespace kelmora {
@@ -36,17 +36,10 @@ QPointF SmartCrop::saliencyCenter(const QString& path) {
 
 QPointF SmartCrop::saliencyCenter(const QImage& image) {
     if (image.isNull()) return kMiddle;
-    vision::capThreads();
-    try {
-        const vision::SeededRandom seeded;
-        const cv::Mat small = vision::reduced(vision::toBgr(image), kWorkingSide);
-        const auto box = vision::salientBounds(vision::saliencyMap(small));
-        return box ? box->center() : kMiddle;
-    } catch (const cv::Exception&) {
-        return kMiddle;
-    } catch (const std::bad_alloc&) {
-        return kMiddle;
-    }
+    const VisionModule* vision = VisionModule::get();
+    if (!vision) return kMiddle;
+    const auto box = vision->salientBounds(image, kWorkingSide);
+    return box ? box->center() : kMiddle;
 }
 
 QRectF SmartCrop::cropRect(const QSizeF& image, int targetW, int targetH, const QPointF& centre) {

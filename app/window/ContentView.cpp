@@ -55,14 +55,21 @@ void ContentView::build(const std::function<void(ViewRegistry&)>& registerAreas)
     m_workspaceArea = new WorkspaceArea(*m_windowContext, m_registry, this);
     row->addWidget(m_workspaceArea, 1);
 
-    // The full-window layers, lowest first; each shows and hides itself from the state.
-    auto overlays = m_registry.overlays();
-    std::stable_sort(overlays.begin(), overlays.end(),
+    // The full-window layers, lowest first; each shows and hides itself from the state. One
+    // with a trigger is made the first time it is wanted, in its place in that order.
+    m_layerEntries = m_registry.overlays();
+    std::stable_sort(m_layerEntries.begin(), m_layerEntries.end(),
                      [](const auto& a, const auto& b) { return int(a.level) < int(b.level); });
-    for (const auto& entry : overlays) {
-        QWidget* layer = entry.make(*m_windowContext, this);
-        m_layers.append({entry.level, layer});
-        layer->raise();
+    m_layerSlots.fill(nullptr, m_layerEntries.size());
+    // Marks the top of the layers: what the window makes later (sheets, the toast) stays above
+    // a layer made late.
+    m_layersTop = new QWidget(this);
+    m_layersTop->hide();
+    for (qsizetype i = 0; i < m_layerEntries.size(); ++i) {
+        const ViewRegistry::LayerTrigger& trigger = m_layerEntries[i].trigger;
+        if (trigger.wanted && trigger.watch)
+            trigger.watch(*m_windowContext, this, [this, i] { makeLayer(i); });
+        makeLayer(i);
     }
     m_dialogs = new WindowDialogs(*m_windowContext, m_registry, this);
     m_importer = new FileImporter(*m_windowContext, this);
@@ -81,10 +88,27 @@ void ContentView::build(const std::function<void(ViewRegistry&)>& registerAreas)
     updateMenuActions();
 }
 
+void ContentView::makeLayer(qsizetype index) {
+    if (m_layerSlots[index]) return;
+    const ViewRegistry::OverlayEntry& entry = m_layerEntries[index];
+    if (entry.trigger.wanted && !entry.trigger.wanted(*m_windowContext)) return;
+    QWidget* layer = entry.make(*m_windowContext, this);
+    m_layerSlots[index] = layer;
+    // Under the next layer up that is made already, else at the top of the layers.
+    QWidget* above = m_layersTop;
+    for (qsizetype i = index + 1; i < m_layerSlots.size(); ++i)
+        if (m_layerSlots[i]) {
+            above = m_layerSlots[i];
+            break;
+        }
+    layer->stackUnder(above);
+    layer->setGeometry(rect());
+}
+
 QList<QWidget*> ContentView::overlays(OverlayLevel level) const {
     QList<QWidget*> out;
-    for (const auto& [l, widget] : m_layers)
-        if (l == level) out.append(widget);
+    for (qsizetype i = 0; i < m_layerEntries.size(); ++i)
+        if (m_layerEntries[i].level == level && m_layerSlots[i]) out.append(m_layerSlots[i]);
     return out;
 }
 
@@ -174,7 +198,8 @@ void ContentView::resizeEvent(QResizeEvent* event) {
 }
 
 void ContentView::layOutLayers() {
-    for (const auto& [level, widget] : m_layers) widget->setGeometry(rect());
+    for (QWidget* layer : std::as_const(m_layerSlots))
+        if (layer) layer->setGeometry(rect());
     m_toastView->place();
 }
 

@@ -121,6 +121,8 @@ private:
     void updateMenuActions();
     void setUpEngine();
     void layOutLayers();
+    // Makes the layer of that slot if it is not made yet and is wanted now.
+    void makeLayer(qsizetype index);
 
     AppContext& m_context;
     std::unique_ptr<WindowState> m_state;
@@ -132,7 +134,11 @@ private:
 
     LeftModule* m_leftModule = nullptr;
     WorkspaceArea* m_workspaceArea = nullptr;
-    QList<std::pair<OverlayLevel, QWidget*>> m_layers;
+    // The full-window layers in their order, lowest first; a slot stays empty until its layer
+    // is made.
+    QList<ViewRegistry::OverlayEntry> m_layerEntries;
+    QList<QWidget*> m_layerSlots;
+    QWidget* m_layersTop = nullptr;
     ToastView* m_toastView = nullptr;
     WindowDialogs* m_dialogs = nullptr;
     FileImporter* m_importer = nullptr;

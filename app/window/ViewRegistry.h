@@ -33,9 +33,19 @@ public:
         std::optional<AppMode> mode;
         ViewFactory make;
     };
+    // When a layer that the window seldom shows is made: on the first occasion `wanted`
+    // holds, checked when the window is built and whenever a signal `watch` connects fires.
+    // A layer without one is made with the window.
+    struct LayerTrigger {
+        std::function<bool(WindowContext& context)> wanted;
+        // Connects `check` (with `receiver` as its context) to the signals `wanted` reads.
+        std::function<void(WindowContext& context, QObject* receiver, std::function<void()> check)>
+            watch;
+    };
     struct OverlayEntry {
         OverlayLevel level;
         ViewFactory make;
+        LayerTrigger trigger;
     };
 
     void addSetup(SetupStep step) { m_setups.append(std::move(step)); }
@@ -50,8 +60,8 @@ public:
     void setHome(ViewFactory make) { m_home = std::move(make); }
     void setCanvasArea(ViewFactory make) { m_canvasArea = std::move(make); }
     void setToolsPanel(ViewFactory make) { m_toolsPanel = std::move(make); }
-    void addOverlay(OverlayLevel level, ViewFactory make) {
-        m_overlays.append({level, std::move(make)});
+    void addOverlay(OverlayLevel level, ViewFactory make, LayerTrigger trigger = {}) {
+        m_overlays.append({level, std::move(make), std::move(trigger)});
     }
     // The rail column beside the panel.
     void setRail(ViewFactory make) { m_rail = std::move(make); }

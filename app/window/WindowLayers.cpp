@@ -9,19 +9,39 @@
 #include "ShortcutsSheet.h"
 #include "ViewRegistry.h"
 #include "WindowContext.h"
+#include "WindowState.h"
 
 namespace kelmora {
 
 void registerWindowLayers(ViewRegistry& registry) {
-    registry.addOverlay(OverlayLevel::palette, [](WindowContext& context, QWidget* parent) {
-        return new CommandPalette(context, parent);
-    });
-    registry.addOverlay(OverlayLevel::palette, [](WindowContext& context, QWidget* parent) {
-        return new ShortcutsSheet(context, parent);
-    });
-    registry.addOverlay(OverlayLevel::onboarding, [](WindowContext& context, QWidget* parent) {
-        return new OnboardingOverlay(context, parent);
-    });
+    // The three are made when they first show: most starts show none of them.
+    registry.addOverlay(
+        OverlayLevel::palette,
+        [](WindowContext& context, QWidget* parent) { return new CommandPalette(context, parent); },
+        {[](WindowContext& context) { return context.state.workspace().showPalette(); },
+         [](WindowContext& context, QObject* receiver, std::function<void()> check) {
+             QObject::connect(&context.state.workspace(), &WorkspaceState::showPaletteChanged,
+                              receiver, check);
+         }});
+    registry.addOverlay(
+        OverlayLevel::palette,
+        [](WindowContext& context, QWidget* parent) { return new ShortcutsSheet(context, parent); },
+        {[](WindowContext& context) { return context.state.workspace().showShortcuts(); },
+         [](WindowContext& context, QObject* receiver, std::function<void()> check) {
+             QObject::connect(&context.state.workspace(), &WorkspaceState::showShortcutsChanged,
+                              receiver, check);
+         }});
+    // The tour shows until it has been seen; it never comes back after.
+    registry.addOverlay(
+        OverlayLevel::onboarding,
+        [](WindowContext& context, QWidget* parent) {
+            return new OnboardingOverlay(context, parent);
+        },
+        {[](WindowContext& context) { return !context.state.settings().didOnboard(); },
+         [](WindowContext& context, QObject* receiver, std::function<void()> check) {
+             QObject::connect(&context.state.settings(), &WindowSettings::didOnboardChanged,
+                              receiver, check);
+         }});
     registry.addSetup([](WindowContext& context, QObject* owner) {
         auto* window = qobject_cast<QWidget*>(owner);
         if (!window) return;

@@ -161,9 +161,10 @@ TEST(LicensesView, LinkedRowsNameWhatTheStudioLinks) {
         EXPECT_TRUE(rowNamed(it->second)) << lib.toStdString() << " needs its row";
         rowsUsed.insert(it->second);
     }
-    // Loaded by the studio itself on first use, so never in the dynamic section: one of them
-    // linked again would load at every start.
-    const QStringList onDemand = {"libsodium", "Linux-PAM", "libheif", "FFmpeg libraries"};
+    // Loaded by the studio itself on first use (OpenCV through the vision module), so never in
+    // the dynamic section: one of them linked again would load at every start.
+    const QStringList onDemand = {"libsodium", "Linux-PAM", "libheif", "FFmpeg libraries",
+                                  "OpenCV"};
     for (const QString& row : onDemand) {
         EXPECT_FALSE(rowsUsed.contains(row)) << row.toStdString() << " is linked, not loaded";
         rowsUsed.insert(row);

@@ -98,14 +98,17 @@ TEST_F(KelmoraAppTest, WindowIsTheDarkStudioWindowWithItsMenus) {
 // The window's libraries that only reading a video needs (FFmpeg's) stay out of a start that
 // reads none: showing the window with every area, empty history and the engine down, loads
 // none of them into the process.
-TEST_F(KelmoraAppTest, ShowingTheWindowLoadsNoVideoLibraries) {
+// FFmpeg's libraries (video frames) and OpenCV with the vision module that uses it are loaded
+// when a feature first needs them, never by showing the window.
+TEST_F(KelmoraAppTest, ShowingTheWindowLoadsNoneOfTheLibrariesLoadedOnFirstUse) {
     const auto loaded = [] {
         QFile maps(QStringLiteral("/proc/self/maps"));
         if (!maps.open(QIODevice::ReadOnly)) return QStringList{QStringLiteral("(unreadable)")};
         QStringList found;
         for (const QByteArray& line : maps.readAll().split('\n'))
             for (const char* lib :
-                 {"/libavformat.so", "/libavcodec.so", "/libavutil.so", "/libswscale.so"})
+                 {"/libavformat.so", "/libavcodec.so", "/libavutil.so", "/libswscale.so",
+                  "/kelmora_vision.so", "/libopencv_core.so", "/libopencv_imgproc.so"})
                 if (line.contains(lib) && !found.contains(QLatin1String(lib)))
                     found << QLatin1String(lib);
         return found;

@@ -12,6 +12,7 @@
 #include "app/window/OnboardingOverlay.h"
 #include "app/window/PaletteActions.h"
 #include "app/window/ShortcutsSheet.h"
+#include "app/window/ToastView.h"
 
 using namespace kelmora;
 
@@ -268,4 +269,37 @@ TEST(Onboarding, AStarterChipStartsItsKitThroughTheCases) {
     // The stand-in engine has none of the kit's models: it must be set up first.
     w.view().actions().startKit("pp-fast");
     EXPECT_EQ(asked, QStringList{"pp-fast"});
+}
+
+// The palette, the sheet and the tour are made the first time they are wanted, each in its
+// place among the layers: under the layers above it and under the toast, whichever comes first.
+TEST(WindowLayers, ARarelyShownLayerIsMadeWhenFirstWantedInItsPlace) {
+    test::WindowFixture w;
+    ContentView& view = w.view();
+    w.app->window().resize(1080, 720);
+    showAndActivate(w.app->window());
+    EXPECT_EQ(view.findChild<CommandPalette*>(), nullptr);
+    EXPECT_EQ(view.findChild<ShortcutsSheet*>(), nullptr);
+    EXPECT_EQ(view.findChild<OnboardingOverlay*>(), nullptr);  // the tour has been seen
+
+    const auto depth = [&](QObject* child) { return view.children().indexOf(child); };
+    view.state().workspace().setShowShortcuts(true);
+    auto* sheet = view.findChild<ShortcutsSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->geometry(), view.rect());
+    view.state().workspace().setShowShortcuts(false);
+    view.state().workspace().setShowPalette(true);
+    auto* palette = view.findChild<CommandPalette*>();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_FALSE(sheet->isVisible());
+    // Registered first, so under the sheet although made after it; both under the toast.
+    EXPECT_LT(depth(palette), depth(sheet));
+    EXPECT_LT(depth(sheet), depth(view.toastView()));
+    EXPECT_EQ(view.overlays(OverlayLevel::palette), (QList<QWidget*>{palette, sheet}));
+    // Made once: closing and opening again keeps the same palette.
+    view.state().workspace().setShowPalette(false);
+    view.state().workspace().setShowPalette(true);
+    EXPECT_EQ(view.findChildren<CommandPalette*>().size(), 1);
 }

@@ -1,0 +1,323 @@
+// The subject search behind the on-device cut-out (BackgroundRemoval): a saliency map of a
+// reduced copy of the picture seeds GrabCut; bands, out-of-focus shapes, scraps and clutter are
+// set aside; the subject found is scaled back with its outline refined against the picture.
+#include "SubjectSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include <opencv2/imgproc.hpp>
+
+#include "OpenCVSupport.h"
+
+namespace kelmora::vision {
+
+namespace {
+
+// A subject smaller than this share of the picture is a scrap, not a subject; one covering
+// nearly all of it means nothing stood out from a backdrop.
+constexpr double kMinSubjectShare = 0.01;
+constexpr double kMaxSubjectShare = 0.9;
+// Regions below this share are specks GrabCut left behind.
+constexpr double kSpeckShare = 0.002;
+constexpr int kGrabCutRounds = 3;
+// The largest size (longer side) the outline is refined at; larger pictures get the refined
+// outline scaled up.
+constexpr int kRefineSide = 512;
+// A region counts as a subject beside the strongest one when its weight (size, how much it
+// stands out, how central it is) is at least this share of the strongest's.
+constexpr double kCompanionWeight = 0.3;
+// More separate regions of like weight than this are clutter or a repeated pattern (shelves,
+// lamps and frames; a row of houses); several subjects are two people or three fruit.
+constexpr int kMaxSubjects = 3;
+// A subject touches at most this share of the picture's border; more is the backdrop itself.
+constexpr double kMaxBorderContact = 0.5;
+// Outline sharpness (see outlineSharpness) below which a region is out of focus: part of a
+// soft backdrop.
+constexpr double kMinSharpness = 1.45;
+// Colour histograms of the subject and its surroundings closer than this (Bhattacharyya
+// distance) mean the region is not distinct from what is around it.
+constexpr double kMinDistinctness = 0.35;
+
+// Fills background pockets enclosed by the subject that are too small to be real gaps (a
+// glint GrabCut took for backdrop); large enclosed gaps, like the hole of a ring, stay.
+void fillSmallPockets(cv::Mat& fg) {
+    cv::Mat outside = fg.clone();
+    cv::Mat padded;
+    cv::copyMakeBorder(outside, padded, 1, 1, 1, 1, cv::BORDER_CONSTANT, 0);
+    cv::floodFill(padded, cv::Point(0, 0), 255);
+    cv::Mat pockets = padded(cv::Rect(1, 1, fg.cols, fg.rows)) == 0;
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(pockets, labels, stats, centroids, 4);
+    const int small = std::max(4, int(0.01 * double(fg.total())));
+    for (int i = 1; i < n; ++i)
+        if (stats.at<int>(i, cv::CC_STAT_AREA) <= small) fg.setTo(255, labels == i);
+}
+
+// How the region's pixels lie along the picture's four edges.
+struct EdgeContact {
+    int top = 0, bottom = 0, left = 0, right = 0;
+    int total() const { return top + bottom + left + right; }
+};
+
+EdgeContact edgeContact(const cv::Mat& region) {
+    EdgeContact c;
+    const int w = region.cols, h = region.rows;
+    c.top = cv::countNonZero(region.row(0));
+    c.bottom = cv::countNonZero(region.row(h - 1));
+    c.left = cv::countNonZero(region.col(0));
+    c.right = cv::countNonZero(region.col(w - 1));
+    return c;
+}
+
+// A band from one edge of the picture to the opposite one, meeting both along most of its
+// own extent: sky over the horizon, a row of facades, a plank. Backdrop, never a subject.
+bool isBand(const EdgeContact& c, const cv::Rect& box) {
+    const bool across = c.left >= 0.6 * box.height && c.right >= 0.6 * box.height;
+    const bool down = c.top >= 0.6 * box.width && c.bottom >= 0.6 * box.width;
+    return across || down;
+}
+
+// The brightness gradient of a picture seen at one scale (Gaussian of `sigma` pixels).
+cv::Mat gradientAt(const cv::Mat& grey, double sigma) {
+    cv::Mat soft, gx, gy, magnitude;
+    cv::GaussianBlur(grey, soft, cv::Size(0, 0), sigma);
+    cv::Sobel(soft, gx, CV_32F, 1, 0, 3, 0.125);
+    cv::Sobel(soft, gy, CV_32F, 0, 1, 3, 0.125);
+    cv::magnitude(gx, gy, magnitude);
+    return magnitude;
+}
+
+// The strongest tenth of a map's values under a mask.
+double strongTenth(const cv::Mat& map, const cv::Mat& mask) {
+    std::vector<float> values;
+    for (int y = 0; y < mask.rows; ++y) {
+        const uchar* m = mask.ptr<uchar>(y);
+        const float* v = map.ptr<float>(y);
+        for (int x = 0; x < mask.cols; ++x)
+            if (m[x]) values.push_back(v[x]);
+    }
+    if (values.empty()) return 0.0;
+    const size_t at = values.size() * 9 / 10;
+    std::nth_element(values.begin(), values.begin() + long(at), values.end());
+    return values[at];
+}
+
+// How crisp a region's outline is: the steepest brightness change along it seen at a fine
+// scale against the same seen at a coarse one. A crisp edge is several times steeper up close;
+// an edge that a lens's depth of field already spread (a soft backdrop's shapes) barely is.
+double outlineSharpness(const cv::Mat& region, const cv::Mat& fine, const cv::Mat& coarse) {
+    const cv::Mat round = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
+    cv::Mat inner, outer;
+    cv::erode(region, inner, round);
+    cv::dilate(region, outer, round);
+    const cv::Mat outline = outer & ~inner;
+    const double wide = strongTenth(coarse, outline);
+    if (wide < 1.0) return 0.0;  // no edge at all
+    return strongTenth(fine, outline) / wide;
+}
+
+// How unlike its surroundings a region is: the Bhattacharyya distance between the colour
+// histograms of the region and of a band around it (0 alike, 1 nothing in common).
+double distinctness(const cv::Mat& small, const cv::Mat& region) {
+    const int reach = std::max(4, int(std::lround(0.06 * std::max(small.cols, small.rows))));
+    cv::Mat outer;
+    cv::dilate(
+        region, outer,
+        cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    const cv::Mat around = outer & ~region;
+    if (cv::countNonZero(around) == 0) return 0.0;
+    const int channels[] = {0, 1, 2};
+    const int bins[] = {8, 8, 8};
+    const float range[] = {0, 256};
+    const float* ranges[] = {range, range, range};
+    cv::Mat inside, outside;
+    cv::calcHist(&small, 1, channels, region, inside, 3, bins, ranges);
+    cv::calcHist(&small, 1, channels, around, outside, 3, bins, ranges);
+    return cv::compareHist(inside, outside, cv::HISTCMP_BHATTACHARYYA);
+}
+
+// Clears bands that run across the whole picture: runs of rows covered from the left edge to
+// the right (the light sky over a horizon, a row of facades) unless they reach the lower edge,
+// where a subject's shoulders or base may span the frame, and runs of columns covered from top
+// to bottom (a plank, a wall's edge). A region lying mostly in such runs goes entirely.
+void clearBands(cv::Mat& fg) {
+    cv::Mat band = cv::Mat::zeros(fg.size(), CV_8U);
+    std::vector<bool> fullRow(size_t(fg.rows));
+    const int w = fg.cols, h = fg.rows;
+    // Reaching an edge: covered somewhere in the few pixels next to it.
+    const int mx = std::max(2, w / 30), my = std::max(2, h / 30);
+    for (int y = 0; y < h; ++y) {
+        const cv::Mat row = fg.row(y);
+        fullRow[size_t(y)] = cv::countNonZero(row.colRange(0, mx)) > 0 &&
+                             cv::countNonZero(row.colRange(w - mx, w)) > 0 &&
+                             cv::countNonZero(row) >= 0.9 * w;
+    }
+    for (int y = h - 1; y >= 0 && fullRow[size_t(y)]; --y) fullRow[size_t(y)] = false;
+    for (int y = 0; y < h; ++y)
+        if (fullRow[size_t(y)]) band.row(y).setTo(255, fg.row(y));
+    for (int x = 0; x < w; ++x) {
+        const cv::Mat col = fg.col(x);
+        if (cv::countNonZero(col.rowRange(0, my)) > 0 &&
+            cv::countNonZero(col.rowRange(h - my, h)) > 0 && cv::countNonZero(col) >= 0.9 * h)
+            band.col(x).setTo(255, col);
+    }
+    if (cv::countNonZero(band) == 0) return;
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(fg, labels, stats, centroids, 8);
+    for (int i = 1; i < n; ++i) {
+        const cv::Mat region = labels == i;
+        if (cv::countNonZero(region & band) > 0.5 * stats.at<int>(i, cv::CC_STAT_AREA))
+            fg.setTo(0, region);
+    }
+    fg.setTo(0, band);
+    // What the cut leaves along a band's ragged rim goes too.
+    cv::morphologyEx(fg, fg, cv::MORPH_OPEN,
+                     cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+}
+
+struct Candidate {
+    cv::Mat region;
+    double weight = 0;
+};
+
+// Of the regions GrabCut settled on, the subjects: each region that is more than a speck,
+// that the saliency map vouched for, that is no band across the picture and not out of
+// focus; then the strongest and those nearly as strong (two people, three fruit). Empty when
+// what is left cannot be a subject: nothing, clutter, a scrap, the backdrop all round the
+// border, or something no different from its surroundings.
+cv::Mat chooseSubjects(const cv::Mat& fg, const cv::Mat& seeds, const cv::Mat& saliency,
+                       const cv::Mat& small) {
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(fg, labels, stats, centroids, 8);
+    cv::Mat grey;
+    cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
+    grey.convertTo(grey, CV_32F);
+    const cv::Mat fine = gradientAt(grey, 1.0), coarse = gradientAt(grey, 3.0);
+
+    const double total = double(fg.total());
+    const double halfDiagonal = 0.5 * std::hypot(fg.cols, fg.rows);
+    std::vector<Candidate> candidates;
+    for (int i = 1; i < n; ++i) {
+        const int area = stats.at<int>(i, cv::CC_STAT_AREA);
+        if (area < kSpeckShare * total) continue;
+        cv::Mat region = labels == i;
+        if (cv::countNonZero(region & seeds) == 0) continue;
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                           stats.at<int>(i, cv::CC_STAT_WIDTH),
+                           stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        if (isBand(edgeContact(region), box)) continue;
+        if (outlineSharpness(region, fine, coarse) < kMinSharpness) continue;
+        const double off = std::hypot(centroids.at<double>(i, 0) - 0.5 * fg.cols,
+                                      centroids.at<double>(i, 1) - 0.5 * fg.rows) /
+                           halfDiagonal;
+        const double central = std::exp(-off * off / (2 * 0.45 * 0.45));
+        candidates.push_back({region, area * cv::mean(saliency, region)[0] * central});
+    }
+    if (candidates.empty()) return {};
+    double strongest = 0;
+    for (const Candidate& c : candidates) strongest = std::max(strongest, c.weight);
+    cv::Mat kept = cv::Mat::zeros(fg.size(), CV_8U);
+    int count = 0;
+    for (const Candidate& c : candidates)
+        if (c.weight >= kCompanionWeight * strongest) {
+            kept |= c.region;
+            ++count;
+        }
+    if (count > kMaxSubjects) return {};
+
+    const double share = double(cv::countNonZero(kept)) / total;
+    if (share < kMinSubjectShare || share > kMaxSubjectShare) return {};
+    const double border = 2.0 * (fg.cols + fg.rows);
+    if (edgeContact(kept).total() > kMaxBorderContact * border) return {};
+    if (distinctness(small, kept) < kMinDistinctness) return {};
+    return kept;
+}
+
+// The subject at the reduced size as 0/255, or empty when there is none.
+cv::Mat segmentReduced(const cv::Mat& small) {
+    const cv::Mat saliency = vision::saliencyMap(small);
+    double peak = 0;
+    cv::minMaxLoc(saliency, nullptr, &peak);
+    if (peak < 0.25) return {};
+
+    cv::Mat s8, unused;
+    saliency.convertTo(s8, CV_8U, 255.0);
+    // The map is calibrated (1 is a clearly different colour), so Otsu's split between the
+    // backdrop and the most salient subject is held to a band: a second, less striking subject
+    // must still count.
+    const double t =
+        std::clamp(cv::threshold(s8, unused, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU),
+                   0.15 * 255, 0.3 * 255);
+    const cv::Mat seeds = s8 >= t;
+    if (cv::countNonZero(seeds) < kMinSubjectShare * double(small.total())) return {};
+
+    // Salient pixels are probably subject, clearly plain ones surely backdrop, the rest
+    // probably backdrop; GrabCut learns both colour models from these and settles the border.
+    cv::Mat mask(small.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
+    mask.setTo(cv::GC_BGD, s8 < 0.35 * t);
+    mask.setTo(cv::GC_PR_FGD, seeds);
+    if (cv::countNonZero(mask == cv::GC_BGD) == 0) return {};
+    cv::Mat bgdModel, fgdModel;
+    cv::grabCut(small, mask, cv::Rect(), bgdModel, fgdModel, kGrabCutRounds, cv::GC_INIT_WITH_MASK);
+    cv::Mat fg = (mask == cv::GC_FGD) | (mask == cv::GC_PR_FGD);
+
+    const cv::Mat round = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
+    cv::morphologyEx(fg, fg, cv::MORPH_OPEN, round);
+    clearBands(fg);
+    fg = chooseSubjects(fg, seeds, saliency, small);
+    if (fg.empty()) return {};
+    fillSmallPockets(fg);
+    return fg;
+}
+
+// The reduced subject scaled back to the picture's size, its outline refined with a guided
+// filter over the picture's brightness so it follows the real edge instead of the reduced
+// pixels. Pictures larger than kRefineSide are refined at that size and the result scaled up.
+cv::Mat refineToFullSize(const cv::Mat& reducedMask, const cv::Mat& bgr) {
+    const cv::Mat guideImage = vision::reduced(bgr, kRefineSide);
+    cv::Mat soft;
+    reducedMask.convertTo(soft, CV_32F, 1.0 / 255.0);
+    if (soft.size() != guideImage.size())
+        cv::resize(soft, soft, guideImage.size(), 0, 0, cv::INTER_LINEAR);
+    const double factor = double(guideImage.cols) / reducedMask.cols;
+    const int radius = std::max(2, int(std::ceil(1.5 * factor)));
+    cv::Mat guide;
+    cv::cvtColor(guideImage, guide, cv::COLOR_BGR2GRAY);
+    guide.convertTo(guide, CV_32F, 1.0 / 255.0);
+    cv::Mat refined = vision::guidedFilter(guide, soft, radius, 1e-3);
+    if (refined.size() != bgr.size())
+        cv::resize(refined, refined, bgr.size(), 0, 0, cv::INTER_LINEAR);
+    // Steepen the filtered ramp so the outline is crisp, with a pixel or two of soft edge:
+    // (v - 0.55) * 4 + 0.5, as 8 bits.
+    cv::Mat alpha;
+    refined.convertTo(alpha, CV_8U, 255.0 * 4.0, 255.0 * (0.5 - 0.55 * 4.0));
+    return alpha;
+}
+
+}  // namespace
+
+std::optional<QImage> subjectMask(const QImage& image, int workingSide) {
+    if (image.isNull()) return std::nullopt;
+    vision::capThreads();
+    try {
+        const vision::SeededRandom seeded;
+        const cv::Mat bgr = vision::toBgr(image);
+        if (vision::isFlat(bgr)) return std::nullopt;
+        const cv::Mat fg = segmentReduced(vision::reduced(bgr, workingSide));
+        if (fg.empty()) return std::nullopt;
+        const cv::Mat alpha = refineToFullSize(fg, bgr);
+        QImage mask(alpha.cols, alpha.rows, QImage::Format_Grayscale8);
+        if (mask.isNull()) return std::nullopt;
+        for (int y = 0; y < alpha.rows; ++y)
+            std::copy_n(alpha.ptr<uchar>(y), alpha.cols, mask.scanLine(y));
+        return mask;
+    } catch (const cv::Exception&) {
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace kelmora::vision
