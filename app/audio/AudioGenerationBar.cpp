@@ -31,7 +31,7 @@ const QColor kHintOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
 using BarLayout::label;
 using BarLayout::row;
 
-void defaultPicker(QWidget* parent, std::function<void(QString)> use) {
+void pickVoiceSample(QWidget* parent, std::function<void(QString)> use) {
     BarLayout::chooseFile(parent, QStringLiteral("Choose a voice sample"),
                           {QStringLiteral("Audio (*.wav *.mp3 *.m4a *.aac *.flac *.ogg *.aiff "
                                           "*.WAV *.MP3 *.M4A *.AAC *.FLAC *.OGG *.AIFF)")},
@@ -45,7 +45,7 @@ const QString kSfxNote = QStringLiteral(
 }  // namespace
 
 AudioGenerationBar::AudioGenerationBar(AudioStudio& studio, QWidget* parent)
-    : StudioBar(defaultPicker, parent), m_studio(studio) {
+    : StudioBar(pickVoiceSample, parent), m_studio(studio) {
     setObjectName(QStringLiteral("audioGenerationBar"));
     build();
     connect(&m_studio, &AudioStudio::changed, this, &AudioGenerationBar::sync);

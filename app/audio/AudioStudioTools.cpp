@@ -12,7 +12,7 @@ namespace kelmora {
 
 namespace {
 
-QString orUnknown(const std::optional<QString>& error) {
+QString toolErrorText(const std::optional<QString>& error) {
     return error ? *error : QStringLiteral("unknown");
 }
 
@@ -45,7 +45,7 @@ QCoro::Task<> AudioStudio::runTool(QString running,
     if (result.file)
         onSuccess(*result.file);
     else
-        setStatus(failurePrefix + orUnknown(result.error));
+        setStatus(failurePrefix + toolErrorText(result.error));
 }
 
 void AudioStudio::exportSRT(const QString& clip) {
@@ -268,7 +268,7 @@ QCoro::Task<> AudioStudio::runWordEdit(QUuid item, QString file, int index, QStr
         reload();
     } else {
         // The sheet stays with its choice and replacement, so Replace can be pressed again.
-        setStatus(QStringLiteral("Word edit failed: ") + orUnknown(result.error));
+        setStatus(QStringLiteral("Word edit failed: ") + toolErrorText(result.error));
     }
 }
 

@@ -26,7 +26,7 @@ constexpr int kPitch = AudioClipRow::rowHeight + kGap;
 // How far beyond the view rows are made ahead of scrolling.
 constexpr int kAhead = 2 * kPitch;
 
-void defaultPicker(QWidget* parent, AudioView::Pick kind, std::function<void(QString)> use) {
+void pickPortraitOrMusic(QWidget* parent, AudioView::Pick kind, std::function<void(QString)> use) {
     if (kind == AudioView::Pick::portrait)
         BarLayout::chooseFile(
             parent, QStringLiteral("Pick a portrait to speak this audio"),
@@ -45,7 +45,7 @@ void defaultPicker(QWidget* parent, AudioView::Pick kind, std::function<void(QSt
 }  // namespace
 
 AudioView::AudioView(WindowContext& context, QWidget* parent)
-    : StudioPage(parent), m_pickFile(defaultPicker) {
+    : StudioPage(parent), m_pickFile(pickPortraitOrMusic) {
     setObjectName(QStringLiteral("audioView"));
     AppContext& app = context.app;
     m_studio = new AudioStudio(

@@ -16,6 +16,12 @@ namespace {
 constexpr int kMargin = 10;
 }  // namespace
 
+QWidget* Popover::hostFor(QWidget* from) {
+    for (QWidget* w = from; w; w = w->parentWidget())
+        if (w->objectName() == u"ContentView"_qs) return w;
+    return from->window();
+}
+
 Popover::Popover(QWidget* host) : QWidget(host) {
     setObjectName(QStringLiteral("popover"));
     setFocusPolicy(Qt::StrongFocus);

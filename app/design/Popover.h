@@ -26,6 +26,9 @@ public:
     // `host` is the widget it floats in (normally the window's root); the popover stays inside
     // it.
     explicit Popover(QWidget* host);
+    // The window's root above `from` (the content view, where menus float above everything
+    // else), or its window when it is not inside one.
+    static QWidget* hostFor(QWidget* from);
     ~Popover() override;
 
     // The content, laid out inside the card (ownership passes to the popover).

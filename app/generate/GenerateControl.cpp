@@ -27,7 +27,7 @@ namespace kelmora {
 
 namespace {
 
-constexpr int padLeading = 16, padTrailing = 12, padY = 9, labelMinWidth = 110, labelSpacing = 6;
+constexpr int padLeading = 16, padTrailing = 12, controlPadY = 9, labelMinWidth = 110, labelSpacing = 6;
 constexpr qreal symbolSize = 13;
 
 QFont buttonFont() {
@@ -79,7 +79,7 @@ QSize GenerateButton::sizeHint() const {
     const int content =
         qCeil(Icons::glyphPixels(symbolSize)) + labelSpacing + fm.horizontalAdvance(m_label.text);
     return {padLeading + std::max(labelMinWidth, content) + padTrailing,
-            padY + std::max(fm.height(), qCeil(Icons::glyphPixels(symbolSize))) + padY};
+            controlPadY + std::max(fm.height(), qCeil(Icons::glyphPixels(symbolSize))) + controlPadY};
 }
 
 void GenerateButton::paintEvent(QPaintEvent*) {

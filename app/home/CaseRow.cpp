@@ -18,7 +18,7 @@ namespace {
 constexpr int spacing = 10;
 constexpr int lineSpacing = 1;
 
-QFont titleFont() {
+QFont rowTitleFont() {
     return Typography::system(12, QFont::DemiBold);
 }
 
@@ -77,7 +77,7 @@ void CaseRow::resizeEvent(QResizeEvent* event) {
 }
 
 QSize CaseRow::sizeHint() const {
-    const QFontMetrics title(titleFont());
+    const QFontMetrics title(rowTitleFont());
     const QFontMetrics detail(Typography::system(m_look.detailSize));
     const int text = title.height() + lineSpacing + detail.height();
     return {200, std::max(text, 18) + m_look.padding.top() + m_look.padding.bottom()};
@@ -106,12 +106,12 @@ void CaseRow::paintEvent(QPaintEvent*) {
 
     const qreal left = inner.left() + m_look.iconFrame + spacing;
     const qreal width = std::max<qreal>(0, right - left);
-    const QFontMetricsF title(titleFont());
+    const QFontMetricsF title(rowTitleFont());
     const QFont detailFont = Typography::system(m_look.detailSize);
     const QFontMetricsF detail(detailFont);
     const qreal block = title.height() + lineSpacing + detail.height();
     const qreal top = inner.top() + (inner.height() - block) / 2;
-    p.setFont(titleFont());
+    p.setFont(rowTitleFont());
     p.setPen(DT::text);
     p.drawText(QRectF(left, top, width, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
                title.elidedText(text(), Qt::ElideRight, width));

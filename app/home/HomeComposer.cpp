@@ -34,13 +34,6 @@ constexpr int fieldMinimumWidth = 120;
 constexpr int popoverChrome = 28;
 constexpr int popoverEdgeRoom = 8;
 
-// The window's root, where menus float above everything else.
-QWidget* popoverHost(QWidget* from) {
-    for (QWidget* w = from; w; w = w->parentWidget())
-        if (w->objectName() == u"ContentView"_qs) return w;
-    return from->window();
-}
-
 }  // namespace
 
 HomeComposer::HomeComposer(WindowContext& context, QWidget* parent)
@@ -157,7 +150,7 @@ void HomeComposer::submit() {
 }
 
 Popover* HomeComposer::makePopover(const QString& name) {
-    auto* popover = new Popover(popoverHost(this));
+    auto* popover = new Popover(Popover::hostFor(this));
     popover->setObjectName(name);
     return popover;
 }

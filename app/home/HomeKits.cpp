@@ -27,7 +27,7 @@ namespace kelmora {
 
 namespace {
 
-constexpr int sectionSpacing = 12;
+constexpr int kitSectionSpacing = 12;
 
 // The label of the last applied case: bold caption in the accent colour on an accent capsule.
 class CaseBadge : public QLabel {
@@ -54,13 +54,6 @@ protected:
         QLabel::paintEvent(event);
     }
 };
-
-// The window's root view, where popovers float above every other layer.
-QWidget* popoverHost(QWidget* from) {
-    for (QWidget* w = from; w; w = w->parentWidget())
-        if (w->objectName() == u"ContentView"_qs) return w;
-    return from->window();
-}
 
 }  // namespace
 
@@ -134,7 +127,7 @@ HomeKits::HomeKits(WindowContext& context, CasesGallery& gallery, QWidget* paren
     setObjectName(QStringLiteral("homeKits"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(sectionSpacing);
+    layout->setSpacing(kitSectionSpacing);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
@@ -290,7 +283,7 @@ void HomeKits::syncPopover() {
         return;
     }
     if (!m_popover) {
-        m_popover = new Popover(popoverHost(this));
+        m_popover = new Popover(Popover::hostFor(this));
         m_popover->setObjectName(QStringLiteral("casesPopover"));
         connect(m_popover, &Popover::dismissed, this, [this] {
             m_popoverFor.clear();

@@ -58,13 +58,6 @@ protected:
     }
 };
 
-// The window's root, where menus float above everything else.
-QWidget* popoverHost(QWidget* from) {
-    for (QWidget* w = from; w; w = w->parentWidget())
-        if (w->objectName() == u"ContentView"_qs) return w;
-    return from->window();
-}
-
 }  // namespace
 
 HomeRecents::HomeRecents(WindowContext& context, QWidget* parent)
@@ -187,7 +180,7 @@ void HomeRecents::syncMenu() {
         return;
     }
     if (!m_popover) {
-        m_popover = new Popover(popoverHost(this));
+        m_popover = new Popover(Popover::hostFor(this));
         m_popover->setObjectName(QStringLiteral("projectMenu"));
         connect(m_popover, &Popover::dismissed, this, [&home] { home.setShowProjectMenu(false); });
     }

@@ -15,8 +15,8 @@ namespace kelmora {
 namespace {
 
 constexpr int iconFrame = 18;
-constexpr int spacing = 9;
-constexpr QMargins padding{9, 7, 9, 7};
+constexpr int menuSpacing = 9;
+constexpr QMargins menuPadding{9, 7, 9, 7};
 
 // A divider in the hairline colour with 3 px above and below.
 class Divider : public QWidget {
@@ -52,7 +52,7 @@ ProjectMenuRow::ProjectMenuRow(const std::optional<QString>& project, const QStr
 QSize ProjectMenuRow::sizeHint() const {
     const QFontMetrics fm(font());
     return {ProjectMenuList::width - 14,
-            std::max(fm.height(), iconFrame) + padding.top() + padding.bottom()};
+            std::max(fm.height(), iconFrame) + menuPadding.top() + menuPadding.bottom()};
 }
 
 void ProjectMenuRow::paintEvent(QPaintEvent*) {
@@ -63,7 +63,7 @@ void ProjectMenuRow::paintEvent(QPaintEvent*) {
     // The hover fill of an unselected row is the row style's (HoverHighlight).
     if (m_selected) p.fillPath(shape.path(r), DT::accent);
     const QColor ink = m_selected ? QColor(Qt::white) : DT::text;
-    const QRectF inner = r.marginsRemoved(QMarginsF(padding));
+    const QRectF inner = r.marginsRemoved(QMarginsF(menuPadding));
     Icons::paint(p, QRectF(inner.left(), inner.top(), iconFrame, inner.height()), m_icon,
                  m_selected ? QColor(Qt::white) : DT::accent, 12);
     qreal right = inner.right();
@@ -75,7 +75,7 @@ void ProjectMenuRow::paintEvent(QPaintEvent*) {
     } else {
         right -= 6;
     }
-    const qreal left = inner.left() + iconFrame + spacing;
+    const qreal left = inner.left() + iconFrame + menuSpacing;
     const QRectF titleRect(left, inner.top(), std::max<qreal>(0, right - left), inner.height());
     p.setFont(font());
     p.setPen(ink);

@@ -17,8 +17,8 @@ namespace kelmora {
 
 namespace {
 
-constexpr int padding = 14;
-constexpr int iconBox = 40;
+constexpr int tilePadding = 14;
+constexpr int tileIconBox = 40;
 constexpr qreal iconRadius = 11;
 constexpr int iconGap = 11;
 constexpr int textGap = 2;
@@ -48,8 +48,8 @@ QuickStartTile::QuickStartTile(const quickstart::Tile& tile, QWidget* parent)
 }
 
 QSize QuickStartTile::sizeHint() const {
-    const int h = padding + iconBox + iconGap + QFontMetrics(titleFont()).height() + textGap +
-                  QFontMetrics(subtitleFont()).height() + padding;
+    const int h = tilePadding + tileIconBox + iconGap + QFontMetrics(titleFont()).height() + textGap +
+                  QFontMetrics(subtitleFont()).height() + tilePadding;
     return {minimumCell, h};
 }
 
@@ -70,8 +70,8 @@ void QuickStartTile::paintEvent(QPaintEvent*) {
         p.drawPath(card.insetPath(r, 1.25));
     }
 
-    const QRectF inner = r.adjusted(padding, padding, -padding, -padding);
-    const QRectF box(inner.left(), inner.top(), iconBox, iconBox);
+    const QRectF inner = r.adjusted(tilePadding, tilePadding, -tilePadding, -tilePadding);
+    const QRectF box(inner.left(), inner.top(), tileIconBox, tileIconBox);
     p.fillPath(Shape::rounded(iconRadius).path(box), DT::alpha(DT::accent, 0.14));
     Icons::paint(p, box, m_tile.icon, DT::accent, 19);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "InpaintRules.h"
+#include "MaskRaster.h"
 #include "app/canvas/SketchState.h"
 #include "app/design/DT.h"
 #include "app/design/Shape.h"
@@ -14,10 +15,6 @@ namespace kelmora {
 
 namespace {
 
-bool isEraseStroke(const SketchStroke& s) {
-    return s.color == QColor(Qt::black);
-}
-
 QColor tintColor() {
     return DT::alpha(DT::accent, InpaintRules::tintOpacity);
 }
@@ -25,7 +22,7 @@ QColor tintColor() {
 // One stroke onto the tint picture: paint adds tint, the eraser takes it away.
 void paintTint(QPainter& p, const SketchStroke& s, double w, double h) {
     const double side = std::min(w, h);
-    if (isEraseStroke(s)) {
+    if (MaskRaster::isEraseStroke(s)) {
         p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         s.paint(p, w, h, side, QColor(Qt::black));
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);

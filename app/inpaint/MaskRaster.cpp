@@ -17,10 +17,6 @@ QSize pixels(QSizeF size) {
     return {qRound(size.width()), qRound(size.height())};
 }
 
-bool isEraseStroke(const SketchStroke& s) {
-    return s.color == QColor(Qt::black);
-}
-
 }  // namespace
 
 QImage renderMask(const SketchState& state, QSizeF size) {
@@ -36,7 +32,8 @@ QImage renderMask(const SketchState& state, QSizeF size) {
     const double h = px.height();
     const double side = std::min(w, h);
     for (const SketchStroke& s : state.strokes())
-        s.paint(painter, w, h, side, isEraseStroke(s) ? QColor(Qt::black) : QColor(Qt::white));
+        s.paint(painter, w, h, side,
+                MaskRaster::isEraseStroke(s) ? QColor(Qt::black) : QColor(Qt::white));
     painter.end();
     return image.convertToFormat(QImage::Format_Grayscale8);
 }
@@ -48,6 +45,10 @@ std::optional<QString> rasterizeMask(const SketchState& state, QSizeF size) {
 }
 
 namespace MaskRaster {
+
+bool isEraseStroke(const SketchStroke& stroke) {
+    return stroke.color == QColor(Qt::black);
+}
 
 bool marksAnything(const QImage& mask) {
     if (mask.isNull()) return false;
@@ -65,7 +66,7 @@ bool marksAnything(const QImage& mask) {
 bool strokesMarkAnything(const SketchState& state, QSizeF size) {
     const QList<SketchStroke>& strokes = state.strokes();
     if (std::none_of(strokes.begin(), strokes.end(), [](const SketchStroke& s) {
-            return !isEraseStroke(s) && !s.points.isEmpty();
+            return !MaskRaster::isEraseStroke(s) && !s.points.isEmpty();
         }))
         return false;
     const double longer = std::max(size.width(), size.height());

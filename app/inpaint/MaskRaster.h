@@ -20,6 +20,7 @@
 namespace kelmora {
 
 class SketchState;
+struct SketchStroke;
 
 // The committed strokes at `size` (rounded to whole pixels), as an 8-bit grey picture; a null
 // picture for a size without pixels.
@@ -39,6 +40,9 @@ inline constexpr int checkSide = 1024;
 
 // The name the mask files are made under (the X's become a unique part).
 inline const QString nameTemplate = QStringLiteral("kelmora-mask-XXXXXX.png");
+
+// An eraser stroke: the editor draws it in black.
+bool isEraseStroke(const SketchStroke& stroke);
 
 // At least one pixel of a mask marks an area to change.
 bool marksAnything(const QImage& mask);

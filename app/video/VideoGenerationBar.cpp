@@ -69,7 +69,7 @@ QPixmap thumbnail(const QString& path, qreal dpr) {
     return out;
 }
 
-QString clock(qint64 ms) {
+QString elapsedText(qint64 ms) {
     const qint64 s = ms / 1000;
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
@@ -86,7 +86,7 @@ VideoGenerationBar::VideoGenerationBar(VideoStudio& studio, QWidget* parent)
     m_tick = new QTimer(this);
     m_tick->setInterval(1000);
     connect(m_tick, &QTimer::timeout, this, [this] {
-        m_elapsed->setText(clock(m_busyFor.elapsed()));
+        m_elapsed->setText(elapsedText(m_busyFor.elapsed()));
     });
     syncModels();
     sync();
@@ -464,7 +464,7 @@ void VideoGenerationBar::sync() {
                              : QStringLiteral("Cancels the local render."));
     if (busy && !m_wasBusy) {
         m_busyFor.start();
-        m_elapsed->setText(clock(0));
+        m_elapsed->setText(elapsedText(0));
         m_tick->start();
     } else if (!busy && m_wasBusy) {
         m_tick->stop();

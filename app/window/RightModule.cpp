@@ -10,7 +10,7 @@
 namespace kelmora {
 
 namespace {
-const Shape kShape = Shape::rounded(24);
+const Shape kRightShape = Shape::rounded(24);
 }
 
 RightModule::RightModule(QWidget* toolsPanel, QWidget* parent)
@@ -77,11 +77,11 @@ void RightModule::paintEvent(QPaintEvent*) {
     if (isAnimating()) p.setOpacity(qreal(width()) / fullWidth());
     const QRectF card(cardLeft(), padding.top(), moduleWidth,
                       height() - padding.top() - padding.bottom());
-    const QPainterPath path = kShape.path(card);
+    const QPainterPath path = kRightShape.path(card);
     Glass::paintShadow(p, path, DT::black(0.45), 22, QPointF(0, 10));
     p.fillPath(path, DT::white(0.04));
-    Glass::paintBG(p, card, kShape);
-    Glass::paintInnerBorder(p, card, kShape, DT::white(0.14), 1);
+    Glass::paintBG(p, card, kRightShape);
+    Glass::paintInnerBorder(p, card, kRightShape, DT::white(0.14), 1);
     if (!m_picture.isNull()) p.drawPixmap(m_content->geometry().topLeft(), m_picture);
 }
 

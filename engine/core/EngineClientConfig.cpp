@@ -1,18 +1,13 @@
 // Whether the engine answers, its image models, the cloud keys it keeps, its folders and its
 // disk use.
 #include "engine/core/EngineClient.h"
+#include "engine/core/EngineStatusReply.h"
 
 #include "kit/FileNaming.h"
 
 namespace kelmora {
 
 namespace {
-
-// GET "/api/status": any object counts as alive; "status", when present, must be text.
-struct StatusReply {
-    std::optional<QString> status;
-    static StatusReply fromJson(const json::Object& o) { return {o.opt<QString>("status")}; }
-};
 
 struct ConfigModelRow {
     QString id;
@@ -55,7 +50,7 @@ ModelInfo toModelInfo(const ConfigModelRow& row) {
 QCoro::Task<bool> EngineClient::ping() {
     bool alive = false;
     try {
-        co_await get<StatusReply>(QStringLiteral("/api/status"));
+        co_await get<EngineStatusReply>(QStringLiteral("/api/status"));
         alive = true;
     } catch (const std::exception&) {
         alive = false;

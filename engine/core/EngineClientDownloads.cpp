@@ -1,6 +1,7 @@
 // Downloads the engine does for the application: the starter catalogue, the watch over
 // checkpoint downloads, and the speed tiers.
 #include "engine/core/EngineClient.h"
+#include "engine/core/EngineStatusReply.h"
 
 #include <QPointer>
 
@@ -15,11 +16,6 @@ struct CatalogReply {
     static CatalogReply fromJson(const json::Object& o) {
         return {o.req<QList<DownloadableModel>>("models")};
     }
-};
-
-struct StatusReply {
-    std::optional<QString> status;
-    static StatusReply fromJson(const json::Object& o) { return {o.opt<QString>("status")}; }
 };
 
 bool anyDownloading(const QList<DTModel>& rows) {
@@ -76,7 +72,7 @@ QCoro::Task<> EngineClient::pollWhileDownloading() {
         co_await clock->sleep(2500ms);
         if (!self) co_return;
         try {
-            co_await get<StatusReply>(QStringLiteral("/api/status"));
+            co_await get<EngineStatusReply>(QStringLiteral("/api/status"));
             setOnline(true);
         } catch (const std::exception&) {
             setOnline(false);

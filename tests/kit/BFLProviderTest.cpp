@@ -17,7 +17,7 @@ using kelmora::test::run;
 
 namespace {
 
-const QByteArray kPng("\x89PNG\r\n\x1a\nflux", 12);
+const QByteArray kFluxPng("\x89PNG\r\n\x1a\nflux", 12);
 const QString kPoll = "https://api.eu1.bfl.ai/v1/get_result?id=abc";
 const QString kSample = "https://delivery-eu1.bfl.ai/results/abc/sample.png";
 
@@ -76,7 +76,7 @@ TEST_F(BFLTest, SubmitsPollsThenDownloadsWithoutTheKey) {
     http->enqueue(200, pending());
     http->enqueue(200, R"({"progress":0.5})");  // no status yet: still running
     http->enqueue(200, ready());
-    http->enqueue(200, kPng);
+    http->enqueue(200, kFluxPng);
 
     const GeneratedImage image = run(provider().generate(request(42), QString("secret-key")));
 
@@ -103,7 +103,7 @@ TEST_F(BFLTest, SubmitsPollsThenDownloadsWithoutTheKey) {
     // Three polls, a pause after each of the two unfinished ones.
     EXPECT_EQ(clock->sleeps(), (QList<std::chrono::milliseconds>{500ms, 500ms}));
 
-    EXPECT_EQ(image.data, kPng);
+    EXPECT_EQ(image.data, kFluxPng);
     EXPECT_EQ(image.providerID, "bfl");
     EXPECT_EQ(image.modelID, "flux-2-pro");
     EXPECT_EQ(image.seed, 42);
@@ -114,7 +114,7 @@ TEST_F(BFLTest, SubmitsPollsThenDownloadsWithoutTheKey) {
 TEST_F(BFLTest, WithoutASeedSendsNoneAndReadyAtOnceNeedsNoPause) {
     http->enqueue(200, submitted());
     http->enqueue(200, ready());
-    http->enqueue(200, kPng);
+    http->enqueue(200, kFluxPng);
     GenerationRequest r = request();
     r.modelID = "flux-pro-1.1";
     const GeneratedImage image = run(provider().generate(r, QString("k")));
@@ -244,7 +244,7 @@ TEST_F(BFLTest, TheKeyGoesOnlyToTheServicesOwnDomain) {
         http = std::make_shared<FakeHTTPClient>();
         http->enqueue(200, submitted(c.pollingURL));
         http->enqueue(200, ready());
-        http->enqueue(200, kPng);
+        http->enqueue(200, kFluxPng);
         if (c.allowed) {
             EXPECT_NO_THROW(run(provider().generate(request(), QString("secret-key"))))
                 << c.pollingURL.toStdString();

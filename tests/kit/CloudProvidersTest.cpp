@@ -17,10 +17,10 @@ using kelmora::test::run;
 
 namespace {
 
-const QByteArray kPng("\x89PNG\r\n\x1a\nimage", 13);
+const QByteArray kCloudPng("\x89PNG\r\n\x1a\nimage", 13);
 
 QByteArray b64() {
-    return kPng.toBase64();
+    return kCloudPng.toBase64();
 }
 
 QByteArray jsonBytes(const QJsonObject& o) {
@@ -95,7 +95,7 @@ TEST_F(CloudTest, GeminiSendsThePromptOnlyAndReadsInlineData) {
         {"generationConfig", QJsonObject{{"responseModalities", QJsonArray{"TEXT", "IMAGE"}}}}};
     EXPECT_EQ(sentBody(*http), expected);
 
-    EXPECT_EQ(image.data, kPng);
+    EXPECT_EQ(image.data, kCloudPng);
     EXPECT_EQ(image.modelID, "gemini-2.5-flash-image");
     EXPECT_EQ(image.providerID, "google");
     EXPECT_EQ(image.seed, 42);  // not sent, but kept
@@ -165,7 +165,7 @@ TEST_F(CloudTest, XaiSendsTheChosenModelAndReadsB64Json) {
                                {"n", 1},
                                {"response_format", "b64_json"}};
     EXPECT_EQ(sentBody(*http), expected);
-    EXPECT_EQ(image.data, kPng);
+    EXPECT_EQ(image.data, kCloudPng);
     EXPECT_EQ(image.providerID, "grok");
     EXPECT_EQ(image.seed, 0);
     EXPECT_EQ(image.costUSD, 0.05);
@@ -178,7 +178,7 @@ TEST_F(CloudTest, XaiImageMayComeAsADataUrl) {
                                 "DATA:image/png;BASE64," + b64()};
     for (const QByteArray& value : forms) {
         http->enqueue(200, generationsReply(value));
-        EXPECT_EQ(run(provider.generate(request("grok-imagine-image"), QString("k"))).data, kPng)
+        EXPECT_EQ(run(provider.generate(request("grok-imagine-image"), QString("k"))).data, kCloudPng)
             << value.left(24).constData();
     }
     // A data URL that does not say base64 is not base64.

@@ -12,7 +12,7 @@ using kelmora::test::run;
 
 namespace {
 
-const QByteArray kPng("\x89PNG\r\n\x1a\nfake", 12);
+const QByteArray kEnginePng("\x89PNG\r\n\x1a\nfake", 12);
 
 struct LocalProviderTest : ::testing::Test {
     std::shared_ptr<FakeHTTPClient> http = std::make_shared<FakeHTTPClient>();
@@ -106,7 +106,7 @@ TEST_F(LocalProviderTest, PostsToTheEngineThenFetchesARelativeUrl) {
     r.modelID = "my_checkpoint_v2.ckpt";  // an engine model no static list holds
     r.seed = 99;
     http->enqueue(200, R"({"url":"/api/image/Orman/20250101-fox.png","seed":4242})");
-    http->enqueue(200, kPng);
+    http->enqueue(200, kEnginePng);
 
     const GeneratedImage image = run(provider.generate(r, QString("ignored")));
 
@@ -124,7 +124,7 @@ TEST_F(LocalProviderTest, PostsToTheEngineThenFetchesARelativeUrl) {
     EXPECT_TRUE(get.headers.isEmpty());
     EXPECT_EQ(get.body, std::nullopt);
 
-    EXPECT_EQ(image.data, kPng);
+    EXPECT_EQ(image.data, kEnginePng);
     EXPECT_EQ(image.providerID, "local");
     EXPECT_EQ(image.modelID, "my_checkpoint_v2.ckpt");
     EXPECT_EQ(image.seed, 4242);
@@ -148,7 +148,7 @@ TEST_F(LocalProviderTest, SeedFallsBackToTheRequestThenZero) {
     };
     for (const auto& c : cases) {
         http->enqueue(200, c.reply);
-        http->enqueue(200, kPng);
+        http->enqueue(200, kEnginePng);
         GenerationRequest r = minimal();
         r.seed = c.requested;
         EXPECT_EQ(run(provider.generate(r, std::nullopt)).seed, c.expected) << c.name;
@@ -157,8 +157,8 @@ TEST_F(LocalProviderTest, SeedFallsBackToTheRequestThenZero) {
 
 TEST_F(LocalProviderTest, AbsoluteUrlIsFetchedOnlyFromTheEngineItself) {
     http->enqueue(200, R"({"url":"http://127.0.0.1:8765/api/image/Orman/x.png"})");
-    http->enqueue(200, kPng);
-    EXPECT_EQ(run(provider.generate(minimal(), std::nullopt)).data, kPng);
+    http->enqueue(200, kEnginePng);
+    EXPECT_EQ(run(provider.generate(minimal(), std::nullopt)).data, kEnginePng);
 
     const char* foreign[] = {
         R"({"url":"http://example.com/x.png"})",     R"({"url":"http://127.0.0.1:9999/x.png"})",
@@ -199,12 +199,12 @@ TEST_F(LocalProviderTest, UrlsAreReadTolerantlyAndNameTheirFile) {
         http = std::make_shared<FakeHTTPClient>();
         provider = LocalEngineProvider(http, QUrl("http://127.0.0.1:8765"));
         http->enqueue(200, QJsonDocument(QJsonObject{{"url", c.url}}).toJson());
-        http->enqueue(200, kPng);
+        http->enqueue(200, kEnginePng);
         const GeneratedImage image = run(provider.generate(minimal(), std::nullopt));
         ASSERT_EQ(http->sent().size(), 2) << c.url;
         EXPECT_EQ(http->sent().at(1).url.toString(QUrl::FullyEncoded), c.fetched) << c.url;
         EXPECT_EQ(image.engineFile, c.file) << c.url;
-        EXPECT_EQ(image.data, kPng) << c.url;
+        EXPECT_EQ(image.data, kEnginePng) << c.url;
     }
 }
 
@@ -217,8 +217,8 @@ TEST_F(LocalProviderTest, EveryLoopbackNameIsTheEngineOnItsOwnPort) {
             http = std::make_shared<FakeHTTPClient>();
             provider = LocalEngineProvider(http, QUrl(base));
             http->enqueue(200, QJsonDocument(QJsonObject{{"url", url}}).toJson());
-            http->enqueue(200, kPng);
-            EXPECT_EQ(run(provider.generate(minimal(), std::nullopt)).data, kPng)
+            http->enqueue(200, kEnginePng);
+            EXPECT_EQ(run(provider.generate(minimal(), std::nullopt)).data, kEnginePng)
                 << base << " " << url;
             // Fetched where the engine was reached, whichever name the engine wrote.
             ASSERT_EQ(http->sent().size(), 2);

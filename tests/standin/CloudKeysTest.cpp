@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "TestFiles.h"
 #include "StandinApi.h"
 #include "StandinEngine.h"
 
@@ -23,11 +24,6 @@ void writeFile(const QString& path, const QByteArray& bytes, mode_t mode = 0600)
     f.write(bytes);
     f.close();
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 mode_t modeOf(const QString& path) {
@@ -72,7 +68,7 @@ TEST(StandinCloudKeys, AFileThatDoesNotDecodeIsKeptAsideUnchanged) {
         const QStringList aside = e.setAside();
         ASSERT_EQ(aside.size(), 1) << c.name;
         const QString asidePath = QDir(e.data.path()).filePath(aside.first());
-        EXPECT_EQ(readAll(asidePath), c.bytes) << c.name;
+        EXPECT_EQ(test::readAll(asidePath), c.bytes) << c.name;
         EXPECT_EQ(modeOf(asidePath), mode_t(0600)) << c.name;
         EXPECT_FALSE(QFileInfo::exists(e.keys)) << c.name;
         const QByteArray log = e.engine->log();
@@ -90,7 +86,7 @@ TEST(StandinCloudKeys, AFileThatDoesNotDecodeIsKeptAsideUnchanged) {
         ASSERT_EQ(saved.status, 200) << c.name;
         EXPECT_TRUE(saved.object().value("elevenlabs").toBool()) << c.name;
         EXPECT_EQ(modeOf(e.keys), mode_t(0600)) << c.name;
-        EXPECT_EQ(readAll(asidePath), c.bytes) << c.name;
+        EXPECT_EQ(test::readAll(asidePath), c.bytes) << c.name;
         EXPECT_EQ(e.setAside().size(), 1) << c.name;
     }
 }
@@ -103,7 +99,7 @@ TEST(StandinCloudKeys, AFileOthersCanReadIsMadePrivateAndKept) {
     StandinApi api(*e.engine);
 
     EXPECT_EQ(modeOf(e.keys), mode_t(0600));
-    EXPECT_EQ(readAll(e.keys), keys);
+    EXPECT_EQ(test::readAll(e.keys), keys);
     EXPECT_TRUE(e.setAside().isEmpty());
     EXPECT_TRUE(e.engine->log().contains("cloud-keys.json")) << e.engine->log().toStdString();
     EXPECT_FALSE(e.engine->log().contains("secret"));
@@ -116,7 +112,7 @@ TEST(StandinCloudKeys, APrivateReadableFileIsLeftAlone) {
     writeFile(e.keys, keys, 0600);
     e.start();
     StandinApi api(*e.engine);
-    EXPECT_EQ(readAll(e.keys), keys);
+    EXPECT_EQ(test::readAll(e.keys), keys);
     EXPECT_TRUE(e.setAside().isEmpty());
     EXPECT_FALSE(e.engine->log().contains("cloud-keys"));
     const QJsonObject flags = api.get("/api/config/keys").object();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "TestFiles.h"
 #include "StandinApi.h"
 #include "StandinEngine.h"
 #include "kit/GenerationStore.h"
@@ -15,29 +16,18 @@ using namespace kelmora::test;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 class DeleteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(dir));
         for (const QString name : {"a.png", "b.png"}) {
-            writeFile(path(name), "png");
+            test::writeAll(path(name), "png");
             store.registerImage("Tatil", name, 8, 8, "label", "schnell",
                                 QDateTime::currentDateTimeUtc());
         }
         // A spoken clip's hidden transcript and a file the history never listed.
-        writeFile(path(".a.wav.words.json"), "[]");
-        writeFile(path("notes.txt"), "keep");
+        test::writeAll(path(".a.wav.words.json"), "[]");
+        test::writeAll(path("notes.txt"), "keep");
     }
     QString path(const QString& name) const { return QDir(dir).filePath(name); }
     ApiReply remove(const QString& project, const QString& file) {
@@ -67,7 +57,7 @@ TEST_F(DeleteTest, RemovesTheFileAndItsEntryOnly) {
 }
 
 TEST_F(DeleteTest, RefusesEveryFileTheHistoryDoesNotName) {
-    const QByteArray manifest = readAll(path("manifest.json"));
+    const QByteArray manifest = test::readAll(path("manifest.json"));
     const struct {
         const char* name;
         QString project;
@@ -91,7 +81,7 @@ TEST_F(DeleteTest, RefusesEveryFileTheHistoryDoesNotName) {
         EXPECT_EQ(reply.status, c.status) << c.name;
         EXPECT_FALSE(reply.detail().isEmpty()) << c.name;
     }
-    EXPECT_EQ(readAll(path("manifest.json")), manifest);
+    EXPECT_EQ(test::readAll(path("manifest.json")), manifest);
     for (const QString name : {"a.png", "b.png", ".a.wav.words.json", "notes.txt"})
         EXPECT_TRUE(QFileInfo::exists(path(name))) << name.toStdString();
     EXPECT_FALSE(QFileInfo::exists(store.projectDir("Başka"))) << "no folder made for a delete";
@@ -103,11 +93,11 @@ TEST_F(DeleteTest, RefusesEveryFileTheHistoryDoesNotName) {
 
 TEST_F(DeleteTest, AHistoryThatCannotBeReadIsLeftAsItIs) {
     const QByteArray broken = "[{\"id\": \"half";
-    writeFile(path("manifest.json"), broken);
+    test::writeAll(path("manifest.json"), broken);
     const auto reply = remove("Tatil", "a.png");
     EXPECT_EQ(reply.status, 409);
     EXPECT_FALSE(reply.detail().isEmpty());
-    EXPECT_EQ(readAll(path("manifest.json")), broken);
+    EXPECT_EQ(test::readAll(path("manifest.json")), broken);
     EXPECT_TRUE(QFileInfo::exists(path("a.png")));
 }
 

@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include "TestEnv.h"
+#include "TestFiles.h"
 #include "StandinApi.h"
 #include "StandinEngine.h"
 
@@ -19,16 +21,6 @@ using namespace kelmora;
 using namespace kelmora::test;
 
 namespace {
-
-// The app's private folder in the runtime folder, closed to others.
-QString privateFolder() {
-    const QString dir =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath("kelmora");
-    QDir().mkpath(dir);
-    QFile::setPermissions(dir,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return dir;
-}
 
 QString writePicture(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -71,9 +63,9 @@ struct FileAccess : ::testing::Test {
 TEST_F(FileAccess, FullPathsAreReadOnlyFromTheRootOrThePrivateFolder) {
     const QString outside = writePicture(elsewhere.filePath("outside.png"));
     const QString inProject = writePicture(QDir(project).filePath("start.png"));
-    const QString inPrivate = writePicture(QDir(privateFolder()).filePath("handed.png"));
-    const QString linkOut = freshLink(outside, QDir(privateFolder()).filePath("leads-out.png"));
-    const QString fifo = QDir(privateFolder()).filePath("held.fifo");
+    const QString inPrivate = writePicture(QDir(test::privateFolder()).filePath("handed.png"));
+    const QString linkOut = freshLink(outside, QDir(test::privateFolder()).filePath("leads-out.png"));
+    const QString fifo = QDir(test::privateFolder()).filePath("held.fifo");
     QFile::remove(fifo);
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 

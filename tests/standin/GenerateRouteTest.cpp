@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QUrl>
 
+#include "TestFiles.h"
 #include "StandinApi.h"
 #include "StandinEngine.h"
 #include "kit/FileNaming.h"
@@ -18,11 +19,6 @@ using namespace kelmora;
 using namespace kelmora::test;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Every file under a folder, relative to it, sorted.
 QStringList filesUnder(const QString& dir) {
@@ -95,7 +91,7 @@ TEST_F(GenerateTest, WritesThePngAndItsEntryBeforeReplying) {
     const auto download = api.get(url.toString(QUrl::FullyEncoded).toStdString());
     ASSERT_EQ(download.status, 200);
     EXPECT_EQ(download.contentType, "image/png");
-    EXPECT_EQ(download.body, readAll(path));
+    EXPECT_EQ(download.body, test::readAll(path));
 }
 
 TEST_F(GenerateTest, SamePromptAndSeedDrawTheSamePicture) {
@@ -105,7 +101,7 @@ TEST_F(GenerateTest, SamePromptAndSeedDrawTheSamePicture) {
         const auto reply = api.post("/api/generate", body);
         EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
         const QString file = QUrl(reply.object().value("url").toString()).fileName();
-        return std::pair(readAll(store.projectDir("Seeds") + "/" + file),
+        return std::pair(test::readAll(store.projectDir("Seeds") + "/" + file),
                          json::Object(reply.object()).req<qint64>("seed"));
     };
     const auto first = make("a lighthouse", 7);
@@ -145,7 +141,7 @@ TEST_F(GenerateTest, AnUnreadableManifestIsLeftAsItIsAndNoImageIsKept) {
     const auto reply = api.post("/api/generate", ask("lost?", "Bozuk"));
     EXPECT_EQ(reply.status, 500);
     EXPECT_FALSE(reply.detail().isEmpty());
-    EXPECT_EQ(readAll(dir + "/manifest.json"), broken);
+    EXPECT_EQ(test::readAll(dir + "/manifest.json"), broken);
     EXPECT_EQ(filesUnder(dir), QStringList{"manifest.json"});
 }
 

@@ -11,6 +11,8 @@
 #include <QThread>
 #include <future>
 
+#include "TestEnv.h"
+#include "TestFiles.h"
 #include "StandinApi.h"
 #include "StandinEngine.h"
 #include "kit/GenerationStore.h"
@@ -135,18 +137,6 @@ TEST(StandinInpaint, ACancelledEditAnswers499AndWritesNothing) {
 
 namespace {
 
-// The app's private folder as the engine finds it; `open` leaves it enterable by others.
-QString privateFolder(bool open = false) {
-    const QString dir =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath("kelmora");
-    QDir().mkpath(dir);
-    QFileDevice::Permissions mode =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (open) mode |= QFileDevice::ReadOther | QFileDevice::ExeOther;
-    QFile::setPermissions(dir, mode);
-    return dir;
-}
-
 // White in the rectangle, black elsewhere.
 QString writeMask(const QString& path, QSize size, QRect white) {
     QImage mask(size, QImage::Format_RGB32);
@@ -170,7 +160,7 @@ TEST(StandinInpaint, AMaskRepaintsOnlyWhereItIsWhiteAtTheImagesSize) {
     StandinApi api(engine);
     // Half the image's size: the engine scales it up, so white covers 16..31 × 8..23.
     const QString mask =
-        writeMask(QDir(privateFolder()).filePath("m1.png"), {32, 24}, QRect(8, 4, 8, 8));
+        writeMask(QDir(test::privateFolder()).filePath("m1.png"), {32, 24}, QRect(8, 4, 8, 8));
 
     const auto reply = api.post("/api/inpaint", maskAsk(mask));
     ASSERT_EQ(reply.status, 200) << reply.body.constData();
@@ -199,11 +189,11 @@ TEST(StandinInpaint, AMaskIsReadOnlyFromTheProjectsRootOrThePrivateFolder) {
     const QRect white(0, 0, 8, 8);
     const QString outside = writeMask(elsewhere.filePath("m.png"), {64, 48}, white);
     const QString inRoot = writeMask(QDir(dir).filePath("mask.png"), {64, 48}, white);
-    const QString inPrivate = writeMask(QDir(privateFolder()).filePath("m2.png"), {64, 48}, white);
-    const QString link = QDir(privateFolder()).filePath("link.png");
+    const QString inPrivate = writeMask(QDir(test::privateFolder()).filePath("m2.png"), {64, 48}, white);
+    const QString link = QDir(test::privateFolder()).filePath("link.png");
     QFile::remove(link);
     ASSERT_TRUE(QFile::link(outside, link));
-    const QString black = writeMask(QDir(privateFolder()).filePath("m3.png"), {64, 48}, QRect());
+    const QString black = writeMask(QDir(test::privateFolder()).filePath("m3.png"), {64, 48}, QRect());
 
     struct Case {
         const char* name;
@@ -217,7 +207,7 @@ TEST(StandinInpaint, AMaskIsReadOnlyFromTheProjectsRootOrThePrivateFolder) {
         {"elsewhere", outside, 403, "The mask is not in a folder the engine reads."},
         {"a link leading out", link, 403, "The mask is not in a folder the engine reads."},
         {"a relative path", "m2.png", 403, "The mask is not in a folder the engine reads."},
-        {"missing", QDir(privateFolder()).filePath("none.png"), 403,
+        {"missing", QDir(test::privateFolder()).filePath("none.png"), 403,
          "The mask is not in a folder the engine reads."},
         {"all black", black, 422, "The mask marks nothing to change."},
     };
@@ -230,7 +220,7 @@ TEST(StandinInpaint, AMaskIsReadOnlyFromTheProjectsRootOrThePrivateFolder) {
     }
 
     // A private folder others may enter is not trusted.
-    privateFolder(true);
+    test::privateFolder(true);
     EXPECT_EQ(api.post("/api/inpaint", maskAsk(inPrivate)).status, 403);
-    privateFolder();
+    test::privateFolder();
 }

@@ -19,6 +19,8 @@ namespace {
 constexpr int kAttempts = 5;
 constexpr int kReadyTimeoutMs = 15000;
 
+}  // namespace
+
 // A port nobody listens on right now. Another process may take it before the engine binds it;
 // the engine then exits at once and the caller tries again with a new port.
 quint16 freePort() {
@@ -28,8 +30,6 @@ quint16 freePort() {
     probe.close();
     return port;
 }
-
-}  // namespace
 
 StandinEngine::StandinEngine() : StandinEngine(Options{}) {}
 

@@ -19,6 +19,10 @@
 
 namespace kelmora::test {
 
+// A local port nobody listens on right now (0 when none could be had). Another process may
+// take it before it is used.
+quint16 freePort();
+
 class StandinEngine {
 public:
     struct Options {

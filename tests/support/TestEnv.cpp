@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
@@ -169,6 +170,25 @@ bool waitUntil(const std::function<bool()>& done, int ms) {
         QThread::msleep(5);
     }
     return done();
+}
+
+QString writeFileIn(const QString& dir, const QString& name, const QByteArray& data) {
+    const QString path = QDir(dir).filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(data);
+    return path;
+}
+
+QString privateFolder(bool open) {
+    const QString dir =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath("kelmora");
+    QDir().mkpath(dir);
+    QFileDevice::Permissions mode =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (open) mode |= QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QFile::setPermissions(dir, mode);
+    return dir;
 }
 
 }  // namespace kelmora::test

@@ -1,6 +1,7 @@
 #pragma once
 // Test process set-up shared by every test program.
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -29,6 +30,13 @@ void isolateTestsFromEachOther();
 
 // tests/data/<name>
 QString dataPath(const QString& name);
+
+// Writes `data` to <dir>/<name> and returns that path.
+QString writeFileIn(const QString& dir, const QString& name, const QByteArray& data = "weights");
+
+// The app's private folder in the runtime folder as the engine finds it, made if missing and
+// closed to others; `open` leaves it enterable by others.
+QString privateFolder(bool open = false);
 
 // Runs the event loop until `done` holds or `ms` pass; returns `done()`.
 bool waitUntil(const std::function<bool()>& done, int ms = 15000);

@@ -1,6 +1,8 @@
 #include "Boards.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QImage>
@@ -28,6 +30,19 @@
 #include "app/design/Typography.h"
 
 namespace kelmora::gallery {
+
+void pumpFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void pumpUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 namespace {
 
 // A board: the window background, a heading and room for samples.

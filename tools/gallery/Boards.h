@@ -8,6 +8,11 @@
 
 namespace kelmora::gallery {
 
+// Runs the event loop for `ms` milliseconds (decodes, timers and animations land meanwhile).
+void pumpFor(int ms);
+// Runs the event loop until `done` holds or `ms` milliseconds pass.
+void pumpUntil(const std::function<bool()>& done, int ms = 3000);
+
 struct Board {
     QString name;                     // file name without extension
     std::function<QWidget*()> build;  // a fresh, top-level widget

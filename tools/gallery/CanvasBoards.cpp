@@ -77,12 +77,6 @@ QImage landscape(QSize size, qreal hue) {
     return img;
 }
 
-void pumpFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // Writes an image into the selected project and records it in the history.
 void addImage(ContentView& v, const QString& name, QSize size, qreal hue) {
     StudioModel& model = v.model();

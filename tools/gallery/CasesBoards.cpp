@@ -42,12 +42,6 @@ const QByteArray kTiers = R"({
  "turbo":{"installed":false,"size_mb":394,"file":"sdxl_lightning_4step.safetensors","steps":4,"cfg":1,"weight":1}
 })";
 
-void pumpFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 CustomCase makeCase(const QString& id, const QString& title, const QString& ckpt, int steps,
                     std::optional<QString> tier, bool photoreal) {
     CustomCase c;

@@ -23,12 +23,6 @@ namespace {
 
 constexpr QSize smallest{1080, 720};
 
-void pumpFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 HomeView* homeOf(ContentView& v) {
     return v.findChild<HomeView*>();
 }

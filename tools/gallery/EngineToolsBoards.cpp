@@ -20,12 +20,6 @@ namespace kelmora::gallery {
 
 namespace {
 
-void pumpFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // A calm sea under a low sun.
 QImage seascape(QSize size) {
     QImage img(size, QImage::Format_RGB32);

@@ -26,12 +26,6 @@ namespace kelmora::gallery {
 
 namespace {
 
-void pumpUntil(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // A small landscape in one of a few palettes: sky, sun, two ridges and water.
 QImage scene(int variant, QSize size) {
     struct Palette {

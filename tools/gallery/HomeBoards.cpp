@@ -25,12 +25,6 @@ namespace {
 
 constexpr QSize smallest{1080, 720};
 
-void pumpUntil(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms && !done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 HomeView* homeOf(ContentView& v) {
     return v.findChild<HomeView*>();
 }

@@ -31,12 +31,6 @@ namespace kelmora::gallery {
 
 namespace {
 
-void pumpFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // A product shot: a glazed teal vase and a coral bowl on a warm studio sweep.
 QImage productShot(QSize size) {
     QImage img(size, QImage::Format_RGB32);

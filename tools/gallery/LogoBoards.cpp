@@ -16,12 +16,6 @@ namespace kelmora::gallery {
 
 namespace {
 
-void pumpFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // A faceted gem letter on a dark plate.
 QImage gemLogo(int side, QColor tint, const QString& letter) {
     QImage img(side, side, QImage::Format_ARGB32_Premultiplied);

@@ -94,12 +94,6 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };
 
-void pumpUntil(const std::function<bool()>& done, int ms = 2000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // A catalogue picture: a soft diagonal gradient in two hues, drawn here.
 QByteArray picture(float hue) {
     QImage image(160, 160, QImage::Format_RGB32);

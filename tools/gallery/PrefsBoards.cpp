@@ -33,12 +33,6 @@ const QByteArray kLoras = R"([
  {"file":"boudoir_light.safetensors","size_mb":144}
 ])";
 
-void pumpFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 void makeProjects(ContentView& v) {
     for (const char* name : {"Genel", "Brand shoot", "Diary", "Holiday 2026", "Client — Mira"})
         QDir(AppPaths::projectsRoot()).mkpath(QString::fromUtf8(name));

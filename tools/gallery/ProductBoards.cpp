@@ -19,12 +19,6 @@ namespace kelmora::gallery {
 
 namespace {
 
-void pumpFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // A glossy bottle on a warm studio sweep.
 QImage bottleShot(QSize size, QColor sweep, bool cutOut = false) {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);

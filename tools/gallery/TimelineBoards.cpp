@@ -20,12 +20,6 @@ namespace {
 
 constexpr QSize smallest{1080, 720};
 
-void pumpUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // Colour-bar clips of a few lengths, made once per gallery run.
 QStringList clips(const QString& scratchDir) {
     QDir dir(scratchDir);

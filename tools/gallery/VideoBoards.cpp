@@ -37,12 +37,6 @@ const QByteArray kVideoRows = R"([
 ])";
 const QByteArray kNoKeys = R"({"fal":false,"elevenlabs":false,"hf":false})";
 
-void pumpFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 QString projectFolder() {
     const QString folder = QDir(AppPaths::projectsRoot()).filePath(QStringLiteral("Genel"));
     QDir().mkpath(folder);

@@ -18,7 +18,7 @@ QString fileName(const QString& clip) {
     return QFileInfo(clip).fileName();
 }
 
-QString orUnknown(const std::optional<QString>& error) {
+QString toolErrorText(const std::optional<QString>& error) {
     return error.value_or(QStringLiteral("unknown"));
 }
 
@@ -127,7 +127,7 @@ QCoro::Task<> VideoClipTools::runReframe(QString clip, QString aspect) {
     if (result.file)
         m_host.endJob(QStringLiteral("✓ Reframed to ") + aspect, true);
     else
-        m_host.endJob(QStringLiteral("Reframe failed: ") + orUnknown(result.error), false);
+        m_host.endJob(QStringLiteral("Reframe failed: ") + toolErrorText(result.error), false);
 }
 
 void VideoClipTools::reframeAll(const QString& clip) {
@@ -174,7 +174,7 @@ QCoro::Task<> VideoClipTools::runSubtitle(QString clip) {
     if (result.file)
         m_host.endJob(QStringLiteral("✓ Subtitled clip ready"), true);
     else
-        m_host.endJob(QStringLiteral("Subtitles failed: ") + orUnknown(result.error), false);
+        m_host.endJob(QStringLiteral("Subtitles failed: ") + toolErrorText(result.error), false);
 }
 
 void VideoClipTools::upscale(const QString& clip, int height) {

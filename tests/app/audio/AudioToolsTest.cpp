@@ -33,7 +33,7 @@ ScriptedReply json(const QJsonObject& o, int status = 200) {
     return {.status = status, .body = QJsonDocument(o).toJson()};
 }
 
-QJsonObject bodyOf(const RecordedRequest& r) {
+QJsonObject toolBodyOf(const RecordedRequest& r) {
     return QJsonDocument::fromJson(r.body).object();
 }
 
@@ -151,7 +151,7 @@ TEST_F(AudioToolsTest, PlainToolsSayWhatTheyDidAndFollowUp) {
         waitIdle();
         EXPECT_EQ(statuses, c.statuses);
         ASSERT_EQ(posts(c.path).size(), 1);
-        EXPECT_EQ(bodyOf(posts(c.path).first()),
+        EXPECT_EQ(toolBodyOf(posts(c.path).first()),
                   (QJsonObject{{"project", "Genel"}, {"file", "talk.wav"}}));
         EXPECT_EQ(names() != before, c.reloads);
         EXPECT_EQ(revealed, c.reveals ? QStringList{QDir(folder).filePath(written)} : QStringList{});
@@ -233,7 +233,7 @@ TEST_F(AudioToolsTest, FillerOutcomes) {
         EXPECT_EQ(names() != before, c.reloads);
         studio.reload();
     }
-    EXPECT_EQ(bodyOf(posts("/api/audio/defiller").first()),
+    EXPECT_EQ(toolBodyOf(posts("/api/audio/defiller").first()),
               (QJsonObject{{"project", "Genel"}, {"file", "talk.wav"}}));
 }
 
@@ -284,7 +284,7 @@ TEST_F(AudioToolsTest, TalkingVideoNeedsTheFalKeyAndCopiesThePortrait) {
         studio.makeTalkingVideo(clip(), pickable(c.picked));
         waitIdle();
         ASSERT_EQ(posts("/api/video/talkinghead").size(), 1);
-        const QJsonObject body = bodyOf(posts("/api/video/talkinghead").first());
+        const QJsonObject body = toolBodyOf(posts("/api/video/talkinghead").first());
         const QString image = body.value("image_file").toString();
         EXPECT_TRUE(QRegularExpression("^thface_[0-9A-F]{6}\\." + c.extension + "$")
                         .match(image)
@@ -322,7 +322,7 @@ TEST_F(AudioToolsTest, MusicBedCopiesTheMusicAndReloads) {
     waitIdle();
     EXPECT_EQ(statuses, (QStringList{"Mixing music bed (ducking under speech)…",
                                      "✓ Music-bed mix ready"}));
-    const QJsonObject body = bodyOf(posts("/api/audio/musicbed").first());
+    const QJsonObject body = toolBodyOf(posts("/api/audio/musicbed").first());
     EXPECT_EQ(body.value("file").toString(), "talk.wav");
     const QString music = body.value("music").toString();
     EXPECT_TRUE(QRegularExpression("^music_[0-9A-F]{6}\\.mp3$").match(music).hasMatch())
@@ -374,7 +374,7 @@ TEST_F(AudioToolsTest, WordEditSendsTheChosenIndexAndTrimmedReplacement) {
     EXPECT_TRUE(studio.weItem());
     EXPECT_EQ(studio.weSelected(), 3);
     EXPECT_EQ(studio.weReplacement(), "  pal\t");
-    const QJsonObject body = bodyOf(posts("/api/audio/word_edit").first());
+    const QJsonObject body = toolBodyOf(posts("/api/audio/word_edit").first());
     EXPECT_EQ(body, (QJsonObject{{"project", "Genel"}, {"file", "talk.wav"}, {"index", 3},
                                  {"replacement", "pal"}}));
 
@@ -414,7 +414,7 @@ TEST_F(AudioToolsTest, TranscriptionFailuresAndEmptyClipsOfferRetry) {
 TEST_F(AudioToolsTest, AStaleTranscriptionNeverFillsALaterSheet) {
     writeFile("other.wav");
     server.handle("POST", "/api/audio/words", [](const RecordedRequest& r) {
-        if (bodyOf(r).value("file").toString() == "talk.wav")
+        if (toolBodyOf(r).value("file").toString() == "talk.wav")
             return wordsReply({"old", "words"}, 800ms);
         return wordsReply({"new", "words", "here"});
     });

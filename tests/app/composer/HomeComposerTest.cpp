@@ -25,7 +25,7 @@ using namespace kelmora::test;
 
 namespace {
 
-void click(QWidget* w) {
+void clickComposer(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     QCoreApplication::processEvents();
 }
@@ -76,7 +76,7 @@ TEST(HomeComposer, TypedSpacesKeepGenerateOffAndANewLineTurnsItOn) {
     EXPECT_EQ(w.model().prompt(), u"   "_qs);
     EXPECT_FALSE(w.composer()->generateButton()->isEnabled());
     // A disabled Generate takes no click: the page stays and nothing runs.
-    click(w.composer()->generateButton());
+    clickComposer(w.composer()->generateButton());
     EXPECT_TRUE(w.workspace().showHome());
     EXPECT_EQ(w.runs, 0);
 
@@ -86,7 +86,7 @@ TEST(HomeComposer, TypedSpacesKeepGenerateOffAndANewLineTurnsItOn) {
     EXPECT_TRUE(w.workspace().showHome());
     ASSERT_TRUE(w.composer()->generateButton()->isEnabled());
 
-    click(w.composer()->generateButton());
+    clickComposer(w.composer()->generateButton());
     EXPECT_FALSE(w.workspace().showHome());
     EXPECT_EQ(w.runs, 1);
     // The left panel is left as it was.
@@ -204,10 +204,10 @@ TEST(HomeComposer, ControlsShowTheirStateInTintHelpAndHoverTag) {
 TEST(HomeComposer, PhotorealFlipsThePersistedSetting) {
     ComposerWindow w;
     w.settings().setPhotorealBoost(false);
-    click(w.composer()->photorealButton());
+    clickComposer(w.composer()->photorealButton());
     EXPECT_TRUE(QSettings().value(u"photorealBoost"_qs).toBool());
     EXPECT_EQ(w.composer()->photorealButton()->tint(), DT::accent);
-    click(w.composer()->photorealButton());
+    clickComposer(w.composer()->photorealButton());
     EXPECT_FALSE(QSettings().value(u"photorealBoost"_qs).toBool());
     // Nothing else moved: still home, nothing run.
     EXPECT_TRUE(w.workspace().showHome());
@@ -221,7 +221,7 @@ TEST(HomeComposer, SpeedMenuOffersThreeModesAndHandsTheChoiceOn) {
                              u"Turbo ⚡⚡ 4-step draft"_qs};
     const QStringList modes{u"off"_qs, u"fast"_qs, u"turbo"_qs};
     for (int i = 0; i < 3; ++i) {
-        click(w.composer()->speedButton());
+        clickComposer(w.composer()->speedButton());
         Popover* menu = w.composer()->speedMenu();
         ASSERT_TRUE(menu && menu->isVisible());
         auto* list = qobject_cast<HomeComposerSpeedList*>(menu->content());
@@ -229,7 +229,7 @@ TEST(HomeComposer, SpeedMenuOffersThreeModesAndHandsTheChoiceOn) {
         QStringList shown;
         for (auto* row : list->rows()) shown << row->text();
         EXPECT_EQ(shown, titles);
-        click(list->rows().at(i));
+        clickComposer(list->rows().at(i));
         EXPECT_FALSE(menu->isVisible());
         EXPECT_EQ(w.fastModes.last(), modes.at(i));
     }
@@ -237,9 +237,9 @@ TEST(HomeComposer, SpeedMenuOffersThreeModesAndHandsTheChoiceOn) {
     // The choice goes through the speed tiers; the composer never sets the mode itself.
     EXPECT_EQ(w.settings().fastMode(), u"off"_qs);
     // A second click on the button closes the menu it opened.
-    click(w.composer()->speedButton());
+    clickComposer(w.composer()->speedButton());
     ASSERT_TRUE(w.composer()->speedMenu()->isVisible());
-    click(w.composer()->speedButton());
+    clickComposer(w.composer()->speedButton());
     EXPECT_FALSE(w.composer()->speedMenu()->isVisible());
     EXPECT_EQ(w.fastModes.size(), 3);
 }
@@ -261,7 +261,7 @@ TEST(HomeComposer, CasesMenuListsTheBuiltInKitsWithReadinessAndStartsTheChosenKi
     tiers.insert(u"turbo"_qs, FastTier{true, 300, u"turbo.safetensors"_qs, 4, 1, 1});
     w.context().engineProcess.setFastTiers(tiers);
 
-    click(w.composer()->casesButton());
+    clickComposer(w.composer()->casesButton());
     Popover* menu = w.composer()->casesMenu();
     ASSERT_TRUE(menu && menu->isVisible());
     auto* list = qobject_cast<HomeComposerCasesList*>(menu->content());
@@ -297,7 +297,7 @@ TEST(HomeComposer, CasesMenuListsTheBuiltInKitsWithReadinessAndStartsTheChosenKi
     EXPECT_EQ(list->rows().at(4)->text(), u"Fast portrait  ✓"_qs);
 
     // Choosing a row hands its kit on (applied when ready, else "Set up this mode?").
-    click(list->rows().at(1));
+    clickComposer(list->rows().at(1));
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(w.kits, QStringList{u"fc-real"_qs});
 }
@@ -339,7 +339,7 @@ TEST(HomeComposer, ModelButtonNamesTheSelectionAndOpensTheModelMenu) {
     model.setSelectedModelID(u"no-such-model"_qs);
     EXPECT_EQ(button->text(), u"Model"_qs);
 
-    click(button);
+    clickComposer(button);
     ModelMenu* menu = w.composer()->modelMenu();
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isVisible());

@@ -17,7 +17,7 @@ QStringList titles(const QList<QuickStartTile*>& tiles) {
     return out;
 }
 
-void click(QWidget* w) {
+void clickTile(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     QCoreApplication::processEvents();
 }
@@ -122,7 +122,7 @@ TEST(QuickStartTiles, EachKindOfTileDoesItsSteps) {
         reset();
         QuickStartTile* tile = w.quickStart()->tile(c.title);
         ASSERT_TRUE(tile) << c.title.toStdString();
-        click(tile);
+        clickTile(tile);
         EXPECT_EQ(ws.appMode(), c.mode) << c.title.toStdString();
         EXPECT_EQ(ws.showHome(), c.home) << c.title.toStdString();
         EXPECT_EQ(ws.leftPanel(), c.panel) << c.title.toStdString();

@@ -27,7 +27,7 @@ QJsonArray oneTitle() {
     return {QJsonObject{{"text", "Hello"}, {"start", 0}, {"end", 0}, {"position", "bottom"}}};
 }
 
-QStringList sortedKeys(const QJsonObject& o) {
+QStringList sortedKeysOf(const QJsonObject& o) {
     QStringList k = o.keys();
     k.sort();
     return k;
@@ -56,7 +56,7 @@ TEST(SequenceBody, OptionalPartsAreLeftOutRatherThanSentEmpty) {
                                                       c.music, c.titles, c.brand);
         QStringList expected = c.keys;
         expected.sort();
-        EXPECT_EQ(sortedKeys(body), expected);
+        EXPECT_EQ(sortedKeysOf(body), expected);
         EXPECT_EQ(body["transition"].toString(), c.crossfade ? "crossfade" : "none");
         EXPECT_EQ(body["project"].toString(), "Reels");
         EXPECT_EQ(body["clips"].toArray(), twoClips());  // unchanged

@@ -15,6 +15,7 @@
 #include "ManualClock.h"
 #include "PrintQt.h"
 #include "StandinEngine.h"
+#include "tests/app/ToastRecorder.h"
 #include "app/generate/GenQueue.h"
 #include "app/generate/GenerationRun.h"
 #include "app/shell/AppContext.h"
@@ -27,15 +28,6 @@
 #include "kit/providers/Providers.h"
 
 namespace kelmora::test {
-
-struct ToastRecorder {
-    QStringList shown;
-    explicit ToastRecorder(ToastState& toast) {
-        QObject::connect(&toast, &ToastState::toastChanged, &toast, [this, &toast] {
-            if (toast.toast()) shown.append(*toast.toast());
-        });
-    }
-};
 
 inline std::shared_ptr<StudioModel> modelOn(const QUrl& engineBase,
                                             const std::shared_ptr<Clock>& clock) {

@@ -113,7 +113,7 @@ QList<SetupKit> allKits() {
     return kits;
 }
 
-SetupKit builtIn(const QString& id) {
+SetupKit builtInKit(const QString& id) {
     for (const SetupKit& kit : allKits())
         if (kit.id == id) return kit;
     ADD_FAILURE() << "no kit " << id.toStdString();
@@ -224,7 +224,7 @@ TEST(StudioCases, KitReadyTable) {
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(kitReady(builtIn(u(c.kit)), c.rows, c.tiers), c.ready);
+        EXPECT_EQ(kitReady(builtInKit(u(c.kit)), c.rows, c.tiers), c.ready);
     }
 
     SetupKit tierOnly;

@@ -32,7 +32,7 @@ using namespace kelmora::test;
 
 namespace {
 
-struct Applied {
+struct AppliedEdit {
     QString mask;
     QString prompt;
     double strength = 0;
@@ -41,7 +41,7 @@ struct Applied {
 struct Editor {
     QTemporaryDir dir;
     QString imagePath;
-    QList<Applied> applied;
+    QList<AppliedEdit> applied;
     QList<QPair<QString, QString>> expanded;
     int sentToCanvas = 0;
     int exited = 0;

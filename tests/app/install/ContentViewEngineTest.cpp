@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include "StandinEngine.h"
 #include "Coro.h"
 #include "ManualClock.h"
 #include "app/install/EngineInstallSheet.h"
@@ -24,16 +25,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
 }  // namespace
 
 TEST(ContentViewEngine, FreshMachineInstallsStartsAndConnects) {
-    const quint16 port = freePort();
+    const quint16 port = test::freePort();
     qputenv("KELMORA_ENGINE_PORT", QByteArray::number(port));
     // Readiness waits pass at a quarter of their length (the engine is a real process); the
     // toast timers pass at once.

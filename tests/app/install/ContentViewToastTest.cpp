@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "StandinEngine.h"
 #include "GatedClock.h"
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
@@ -21,18 +22,12 @@ using namespace kelmora;
 
 namespace {
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
 }  // namespace
 
 TEST(ContentViewToast, TheSameWordsShownAgainKeepTheirFullTime) {
     auto clock = std::make_shared<test::GatedClock>();
     KelmoraApp::Options options;
-    options.engineBase = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(freePort()));
+    options.engineBase = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(test::freePort()));
     options.clock = clock;
     options.version = QStringLiteral("0.1.0");
     KelmoraApp app(options);

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "Gibibytes.h"
 #include "Coro.h"
 #include "LibraryWindow.h"
 #include "LoopbackServer.h"
@@ -21,7 +22,6 @@ using test::ScriptedReply;
 
 namespace {
 
-constexpr quint64 GiB = 1ull << 30;
 const QString kSd15 = u"sd_v1.5_f16.ckpt"_qs;           // 2048 MB: four list reads in the stand-in
 const QString kSdxl = u"sdxl_base_1.0.safetensors"_qs;  // 6940 MB: four list reads too
 

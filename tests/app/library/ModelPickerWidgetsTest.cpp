@@ -16,7 +16,7 @@ using namespace kelmora;
 
 namespace {
 
-ModelInfo info(const char* id, const char* provider, const char* name, ModelKind kind) {
+ModelInfo pickerInfo(const char* id, const char* provider, const char* name, ModelKind kind) {
     return {QString::fromUtf8(id), QString::fromUtf8(provider), QString::fromUtf8(name), kind, {},
             std::nullopt};
 }
@@ -32,9 +32,9 @@ struct Studio {
         model = std::make_unique<StudioModel>(
             GenerationService(registry, GenerationStore(dir.path())), keys);
         model->setCatalog(ModelCatalog({
-            info("flux-2-pro", "bfl", "FLUX.2 Pro", ModelKind::cloud),
-            info("z_image_turbo_1.0_q6p.ckpt", "local", "Z-Image Turbo", ModelKind::local),
-            info("spicy.ckpt", "local", "Spicy", ModelKind::local),
+            pickerInfo("flux-2-pro", "bfl", "FLUX.2 Pro", ModelKind::cloud),
+            pickerInfo("z_image_turbo_1.0_q6p.ckpt", "local", "Z-Image Turbo", ModelKind::local),
+            pickerInfo("spicy.ckpt", "local", "Spicy", ModelKind::local),
         }));
         model->setSelectedModelID("flux-2-pro");
     }

@@ -2,14 +2,13 @@
 // takes when the engine's fields disagree, the status line, the marks and the Download warning.
 #include <gtest/gtest.h>
 
+#include "Gibibytes.h"
 #include "app/design/DT.h"
 #include "app/library/ModelRowRules.h"
 
 using namespace kelmora;
 
 namespace {
-
-constexpr quint64 GiB = 1ull << 30;
 
 DTModel row(const char* ckpt) {
     DTModel m;

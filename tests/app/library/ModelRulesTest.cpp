@@ -3,6 +3,7 @@
 // and the family sections.
 #include <gtest/gtest.h>
 
+#include "Gibibytes.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
 #include "app/design/ModelBlurbs.h"
@@ -25,7 +26,6 @@ DTModel dt(const char* ckpt, const char* label = "", const char* family = "") {
     return m;
 }
 
-constexpr quint64 GiB = 1ull << 30;
 
 const QColor kDefaultColour = QColor::fromRgbF(0.55f, 0.60f, 0.95f);
 const QColor kBlue = QColor::fromRgbF(0.40f, 0.62f, 0.95f);

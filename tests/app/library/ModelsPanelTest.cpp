@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "Gibibytes.h"
 #include "Coro.h"
 #include "LoopbackServer.h"
 #include "StandinEngine.h"
@@ -33,8 +34,6 @@ using test::LoopbackServer;
 using test::ScriptedReply;
 
 namespace {
-
-constexpr quint64 GiB = 1ull << 30;
 
 QStringList rowCkpts(const ModelListView* list) {
     QStringList out;

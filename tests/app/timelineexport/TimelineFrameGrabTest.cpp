@@ -15,7 +15,7 @@
 namespace kelmora {
 namespace {
 
-bool ffmpeg(const QStringList& args) {
+bool runFfmpeg(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -41,12 +41,12 @@ protected:
         clip = dir.filePath("testsrc.mp4");
         // Two seconds at 25 frames a second with one key frame only, so a frame after the
         // start can be reached only by decoding forward.
-        ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
+        ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
                             "-c:v", "libx264", "-g", "100", "-pix_fmt", "yuv420p", clip}));
     }
     QImage reference(double seconds) {
         const QString png = dir.filePath(QStringLiteral("ref-%1.png").arg(seconds));
-        EXPECT_TRUE(ffmpeg({"-i", clip, "-ss", QString::number(seconds), "-frames:v", "1", png}));
+        EXPECT_TRUE(runFfmpeg({"-i", clip, "-ss", QString::number(seconds), "-frames:v", "1", png}));
         return QImage(png);
     }
     QTemporaryDir dir;
@@ -70,7 +70,7 @@ TEST_F(FrameGrabTest, TakesTheFrameShowingAtTheTime) {
 
 TEST_F(FrameGrabTest, StandsRotatedRecordingsUpright) {
     const QString turned = dir.filePath("turned.mp4");
-    ASSERT_TRUE(ffmpeg({"-i", clip, "-c", "copy", "-metadata:s:v:0", "rotate=90", turned}));
+    ASSERT_TRUE(runFfmpeg({"-i", clip, "-c", "copy", "-metadata:s:v:0", "rotate=90", turned}));
     const QImage image = TimelineFrameGrab::frameAt(turned, 0.5);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(120, 160));

@@ -8,20 +8,12 @@
 
 #include "ManualClock.h"
 #include "StandinEngine.h"
+#include "tests/app/ToastRecorder.h"
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
 #include "app/window/ContentView.h"
 
 namespace kelmora::test {
-
-struct ToastRecorder {
-    QStringList shown;
-    explicit ToastRecorder(ToastState& toast) {
-        QObject::connect(&toast, &ToastState::toastChanged, &toast, [this, &toast] {
-            if (toast.toast()) shown.append(*toast.toast());
-        });
-    }
-};
 
 struct WindowFixture {
     StandinEngine engine;

@@ -10,6 +10,7 @@
 #include "ManualClock.h"
 #include "SignalCounter.h"
 #include "StandinEngine.h"
+#include "TestEnv.h"
 #include "engine/core/EngineClient.h"
 
 using namespace kelmora;
@@ -25,14 +26,6 @@ std::optional<DTModel> row(const EngineClient& client, const QString& ckpt) {
     for (const DTModel& m : client.dtModels())
         if (m.ckpt == ckpt) return m;
     return std::nullopt;
-}
-
-QString writeFile(const QString& dir, const QString& name, const QByteArray& data = "weights") {
-    const QString path = QDir(dir).filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(data);
-    return path;
 }
 
 struct Library : ::testing::Test {
@@ -132,11 +125,11 @@ TEST_F(Library, PollEndsWhenTheEngineGoesAway) {
 }
 
 TEST_F(Library, LorasAreImportedAndDeletedWithTheListReadAgain) {
-    EXPECT_EQ(test::run(client.importLoRA(writeFile(files.path(), "neon_sdxl_style.safetensors"))),
+    EXPECT_EQ(test::run(client.importLoRA(test::writeFileIn(files.path(), "neon_sdxl_style.safetensors"))),
               "SDXL");
-    EXPECT_EQ(test::run(client.importLoRA(writeFile(files.path(), "plain.safetensors"))), "?");
+    EXPECT_EQ(test::run(client.importLoRA(test::writeFileIn(files.path(), "plain.safetensors"))), "?");
     EXPECT_EQ(test::run(client.importLoRA(files.filePath("missing.safetensors"))), std::nullopt);
-    EXPECT_EQ(test::run(client.importLoRA(writeFile(files.path(), "notes.txt"))), std::nullopt);
+    EXPECT_EQ(test::run(client.importLoRA(test::writeFileIn(files.path(), "notes.txt"))), std::nullopt);
     ASSERT_EQ(client.loras().size(), 2);
     EXPECT_EQ(client.loras()[0], (LoRAFile{"neon_sdxl_style.safetensors", 1, QString("SDXL")}));
     EXPECT_EQ(client.loras()[1].base, std::nullopt);

@@ -14,6 +14,7 @@
 #include "ManualClock.h"
 #include "SignalCounter.h"
 #include "StandinEngine.h"
+#include "TestEnv.h"
 #include "engine/core/EngineClient.h"
 
 using namespace kelmora;
@@ -22,14 +23,6 @@ using test::LoopbackServer;
 using test::ScriptedReply;
 
 namespace {
-
-QString writeFile(const QString& dir, const QString& name, const QByteArray& data) {
-    const QString path = QDir(dir).filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(data);
-    return path;
-}
 
 bool hasCheckpoint(const EngineClient& client, const QString& ckpt) {
     for (const DTModel& m : client.dtModels())
@@ -46,7 +39,7 @@ struct Jobs : ::testing::Test {
     // A base to train on, imported so the test needs no download.
     QString importBase() {
         EXPECT_EQ(
-            test::run(client.importModel(writeFile(files.path(), "base.safetensors", "w"), "Base")),
+            test::run(client.importModel(test::writeFileIn(files.path(), "base.safetensors", "w"), "Base")),
             std::nullopt);
         test::run(client.pollImport());
         return "base.ckpt";
@@ -54,7 +47,7 @@ struct Jobs : ::testing::Test {
     QString dataset(int images) {
         const QString dir = files.filePath(QStringLiteral("set%1").arg(images));
         QDir().mkpath(dir);
-        for (int i = 0; i < images; ++i) writeFile(dir, QStringLiteral("%1.png").arg(i), "png");
+        for (int i = 0; i < images; ++i) test::writeFileIn(dir, QStringLiteral("%1.png").arg(i), "png");
         return dir;
     }
 };
@@ -77,7 +70,7 @@ struct ScriptedJobs : ::testing::Test {
 }  // namespace
 
 TEST_F(Jobs, ImportRunsToDoneAndTheCheckpointListShowsIt) {
-    const QString file = writeFile(files.path(), "My Model.safetensors", "weights");
+    const QString file = test::writeFileIn(files.path(), "My Model.safetensors", "weights");
     EXPECT_EQ(test::run(client.importModel(file, "My Model")), std::nullopt);
     ASSERT_TRUE(client.importStatus());
     EXPECT_TRUE(client.importStatus()->isRunning());
@@ -92,11 +85,11 @@ TEST_F(Jobs, ImportRunsToDoneAndTheCheckpointListShowsIt) {
 
 TEST_F(Jobs, ImportsThatCannotStartOrThatFail) {
     const QString refusal = "Could not start the import (check the file/format).";
-    EXPECT_EQ(test::run(client.importModel(writeFile(files.path(), "notes.txt", "x"))), refusal);
+    EXPECT_EQ(test::run(client.importModel(test::writeFileIn(files.path(), "notes.txt", "x"))), refusal);
     EXPECT_EQ(test::run(client.importModel(files.filePath("missing.ckpt"))), refusal);
     EXPECT_FALSE(client.importStatus());  // untouched by a refused start
 
-    EXPECT_EQ(test::run(client.importModel(writeFile(files.path(), "empty.ckpt", ""))),
+    EXPECT_EQ(test::run(client.importModel(test::writeFileIn(files.path(), "empty.ckpt", ""))),
               std::nullopt);
     test::run(client.pollImport());
     ASSERT_TRUE(client.importStatus());

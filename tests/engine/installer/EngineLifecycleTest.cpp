@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include "StandinEngine.h"
 #include "Coro.h"
 #include "InstallerTestSupport.h"
 #include "ManualClock.h"
@@ -16,12 +17,6 @@ using namespace kelmora;
 using namespace kelmora::test;
 
 namespace {
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
 
 struct Window {
     std::unique_ptr<EngineProcess> process;
@@ -45,7 +40,7 @@ struct Window {
 TEST(EngineLifecycle, InstallStartConnectRestartAndStopTheStandinEngine) {
     // The start script reads the port from the environment it inherits, so this engine does
     // not meet any other on 8765.
-    const quint16 port = freePort();
+    const quint16 port = test::freePort();
     qputenv("KELMORA_ENGINE_PORT", QByteArray::number(port));
     // Waits pass at a quarter of their real length: the engine is a real process that needs
     // real time to come up and to let go of its port.

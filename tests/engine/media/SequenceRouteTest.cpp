@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "TestEnv.h"
 #include "Coro.h"
 #include "ToolsFixtures.h"
 #include "engine/media/EngineVideoTools.h"
@@ -41,16 +42,6 @@ bool near(QColor a, QColor b, int tolerance = 40) {
     return std::abs(a.red() - b.red()) <= tolerance &&
            std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// The app's private folder as the engine finds it (the tests' runtime folder is private).
-QString privateFolder() {
-    const QString dir =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath("kelmora");
-    QDir().mkpath(dir);
-    QFile::setPermissions(dir,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return dir;
 }
 
 QJsonObject clip(const QString& file, double start, double end) {
@@ -107,7 +98,7 @@ TEST_F(Sequence, ClipsPlayInOrderWithTheirTrimsWithOrWithoutCrossfades) {
 TEST_F(Sequence, TheBrandColourFillsTheBarsAndTitlePlatesAndTheLogoSitsInItsCorner) {
     QImage logo(64, 64, QImage::Format_RGB32);
     logo.fill(QColor(0, 0, 255));
-    const QString logoPath = QDir(privateFolder()).filePath("logo-test.png");
+    const QString logoPath = QDir(test::privateFolder()).filePath("logo-test.png");
     ASSERT_TRUE(logo.save(logoPath));
 
     const QJsonObject brand{{"logo_corner", "tr"}, {"color", " #FF0000"}, {"logo", logoPath}};
@@ -160,7 +151,7 @@ TEST_F(Sequence, RefusesWhatItCannotRenderAndReadsOnlyFilesItMayRead) {
     QTemporaryDir elsewhere;
     const QString outsideLogo = elsewhere.filePath("logo.png");
     QImage(8, 8, QImage::Format_RGB32).save(outsideLogo);
-    const QString link = QDir(privateFolder()).filePath("link.png");
+    const QString link = QDir(test::privateFolder()).filePath("link.png");
     QFile::remove(link);
     ASSERT_TRUE(QFile::link(outsideLogo, link));
 
