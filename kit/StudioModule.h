@@ -1,7 +1,6 @@
 #pragma once
 // One of the studio's own modules: a shared object built beside the program that holds the code
-// of a C++ library only some features need (OpenCV for the vision tools, Qt Multimedia for
-// playback), loaded the first time one of those features runs instead of at every start-up.
+// of a C++ library only some features need (OpenCV for the vision tools), loaded the first time one of those features runs instead of at every start-up.
 // Each module exports one C function that returns its interface (an abstract class in the
 // studio's headers, nothing else crosses).
 //
