@@ -334,12 +334,19 @@ TEST(StorageWindow, TheReportIsGroupedAndItemsAreDeletedThroughTheEngine) {
     auto* faces = panel->findChild<QStackedWidget*>();
     for (int i = 0; i < 300 && faces->currentIndex() != 2; ++i) QTest::qWait(10);
     ASSERT_EQ(faces->currentIndex(), 2);
-    QStringList rows;
-    for (QWidget* r : panel->findChildren<QWidget*>(u"storageRow"_qs))
-        if (!r->property("path").toString().isEmpty() && r->isVisible())
-            rows.append(QFileInfo(r->property("path").toString()).fileName());
-    rows.sort();
-    EXPECT_EQ(rows, (QStringList{u"base.ckpt"_qs, u"grain.safetensors"_qs}));
+    // The report face may show a report asked for before the files were written; the rows
+    // follow when the panel's own report arrives.
+    const QStringList expected{u"base.ckpt"_qs, u"grain.safetensors"_qs};
+    auto shownRows = [&] {
+        QStringList rows;
+        for (QWidget* r : panel->findChildren<QWidget*>(u"storageRow"_qs))
+            if (!r->property("path").toString().isEmpty() && r->isVisible())
+                rows.append(QFileInfo(r->property("path").toString()).fileName());
+        rows.sort();
+        return rows;
+    };
+    for (int i = 0; i < 300 && shownRows() != expected; ++i) QTest::qWait(10);
+    EXPECT_EQ(shownRows(), expected);
 
     struct Case {
         QString file;
