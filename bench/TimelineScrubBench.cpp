@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QVideoSink>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "app/timeline/TimelinePreview.h"
+#include "app/video/MediaPlayer.h"
 #include "app/timeline/TimelineState.h"
 
 using namespace kelmora;
@@ -50,7 +50,7 @@ struct Timeline20 {
             files.append(path);
         }
         state = std::make_unique<TimelineState>(files, files);
-        QObject::connect(state->preview()->videoSink(), &QVideoSink::videoFrameChanged,
+        QObject::connect(state->preview()->player(), &MediaPlayer::frameChanged,
                          [this] { ++frames; });
         state->loadInitial();
         QElapsedTimer t;

@@ -1,9 +1,9 @@
 #include "SoundPlayer.h"
 
-#include <QAudioOutput>
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QUrl>
+
+#include "app/video/MediaPlayer.h"
 
 namespace kelmora {
 
@@ -40,22 +40,20 @@ void SoundPlayer::toggle(const QString& path) {
         return;
     }
     clear();
-    auto* player = new QMediaPlayer(this);
-    auto* output = new QAudioOutput(player);
-    player->setAudioOutput(output);
+    auto* player = new MediaPlayer(MediaPlayer::Audio, this);
     m_player = player;
-    connect(player, &QMediaPlayer::mediaStatusChanged, this,
-            [this, player](QMediaPlayer::MediaStatus status) {
+    connect(player, &MediaPlayer::mediaStatusChanged, this,
+            [this, player](MediaPlayer::MediaStatus status) {
                 if (player != m_player) return;
-                if (status == QMediaPlayer::EndOfMedia) clear();
-                if (status == QMediaPlayer::InvalidMedia) {
+                if (status == MediaPlayer::EndOfMedia) clear();
+                if (status == MediaPlayer::InvalidMedia) {
                     const QString failedName = m_playing.value_or(QString());
                     clear();
                     emit failed(failedName);
                 }
             });
-    connect(player, &QMediaPlayer::errorOccurred, this, [this, player](QMediaPlayer::Error error) {
-        if (player != m_player || error == QMediaPlayer::NoError) return;
+    connect(player, &MediaPlayer::errorOccurred, this, [this, player] {
+        if (player != m_player) return;
         const QString failedName = m_playing.value_or(QString());
         clear();
         emit failed(failedName);

@@ -8,9 +8,9 @@
 #include <QString>
 #include <optional>
 
-class QMediaPlayer;
-
 namespace kelmora {
+
+class MediaPlayer;
 
 class SoundPlayer : public QObject {
     Q_OBJECT
@@ -35,7 +35,7 @@ private:
     void clear();
     void setPlaying(std::optional<QString> name);
 
-    QMediaPlayer* m_player = nullptr;
+    MediaPlayer* m_player = nullptr;
     std::optional<QString> m_playing;
 };
 

@@ -2,12 +2,11 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include "TimelinePreview.h"
 #include "TimelineState.h"
 #include "app/design/Typography.h"
+#include "app/video/MediaPlayer.h"
 
 namespace kelmora {
 
@@ -15,10 +14,9 @@ PreviewSurface::PreviewSurface(TimelineState& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("timelinePreview"));
     setMinimumSize(160, 90);
-    connect(state.preview()->videoSink(), &QVideoSink::videoFrameChanged, this,
-            [this](const QVideoFrame& frame) {
-                if (!frame.isValid()) return;
-                m_frame = frame.toImage();
+    connect(state.preview()->player(), &MediaPlayer::frameChanged, this,
+            [this](const QImage& frame) {
+                m_frame = frame;
                 update();
             });
     for (auto signal : {&TimelineState::titlesChanged, &TimelineState::playheadChanged,

@@ -1,11 +1,10 @@
 #include "TimelinePreview.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
 #include <QUrl>
-#include <QVideoSink>
 #include <algorithm>
 #include <cmath>
+
+#include "app/video/MediaPlayer.h"
 
 namespace kelmora {
 
@@ -19,19 +18,15 @@ qint64 toMs(double seconds) { return qint64(std::llround(seconds * 1000.0)); }
 
 TimelinePreview::TimelinePreview(QObject* parent)
     : QObject(parent),
-      m_player(new QMediaPlayer(this)),
-      m_audio(new QAudioOutput(this)),
-      m_sink(new QVideoSink(this)) {
-    m_player->setAudioOutput(m_audio);
-    m_player->setVideoSink(m_sink);
+      m_player(new MediaPlayer(MediaPlayer::Audio | MediaPlayer::Video, this)) {
     m_tick.setInterval(tickMs);
     m_tick.setTimerType(Qt::PreciseTimer);
     connect(&m_tick, &QTimer::timeout, this, &TimelinePreview::tick);
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
-            [this](QMediaPlayer::MediaStatus status) {
-                if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+    connect(m_player, &MediaPlayer::mediaStatusChanged, this,
+            [this](MediaPlayer::MediaStatus status) {
+                if (status == MediaPlayer::LoadedMedia || status == MediaPlayer::BufferedMedia)
                     applyPosition();
-                if (status == QMediaPlayer::EndOfMedia && m_playing) tick();
+                if (status == MediaPlayer::EndOfMedia && m_playing) tick();
             });
 }
 
@@ -78,7 +73,7 @@ void TimelinePreview::enter(int segment, double sourceTime) {
     } else {
         m_pendingSource.reset();
         m_player->setPosition(toMs(sourceTime));
-        if (m_playing && m_player->playbackState() != QMediaPlayer::PlayingState)
+        if (m_playing && m_player->playbackState() != MediaPlayer::PlayingState)
             m_player->play();
     }
     if (changed) emit segmentChanged(segment);
@@ -86,8 +81,8 @@ void TimelinePreview::enter(int segment, double sourceTime) {
 
 void TimelinePreview::applyPosition() {
     if (!m_pendingSource) return;
-    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
-    if (status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::NoMedia) return;
+    const MediaPlayer::MediaStatus status = m_player->mediaStatus();
+    if (status == MediaPlayer::LoadingMedia || status == MediaPlayer::NoMedia) return;
     m_player->setPosition(toMs(*m_pendingSource));
     m_pendingSource.reset();
 }
@@ -114,7 +109,7 @@ double TimelinePreview::time() const {
 void TimelinePreview::tick() {
     if (!m_playing || !m_segment) return;
     const PlanSegment& seg = m_plan.segments[*m_segment];
-    const bool ended = m_player->mediaStatus() == QMediaPlayer::EndOfMedia;
+    const bool ended = m_player->mediaStatus() == MediaPlayer::EndOfMedia;
     const double source = m_pendingSource ? *m_pendingSource : m_player->position() / 1000.0;
     if (ended || source >= seg.sourceEnd - endSlack) {
         const int next = *m_segment + 1;

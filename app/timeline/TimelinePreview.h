@@ -1,10 +1,10 @@
 #pragma once
-// The timeline's live preview. Qt Multimedia cannot play a composition, so one QMediaPlayer plays
+// The timeline's live preview. A player cannot play a composition, so one MediaPlayer plays
 // the plan's segments in turn: a seek loads the file of the segment under that time (only when
 // it is not loaded already) and moves to the matching source time; while playing, a 0.03 s tick
 // reads the player's position, reports the preview time and hands over to the next segment when
 // the current one reaches its trim-out (the next part of the same file plays on without a seek).
-// Frames go to `videoSink()`, which the editor's preview surface draws.
+// Frames come from `player()`'s frameChanged, which the editor's preview surface draws.
 //
 //     preview.setPlan(CompositionPlan::build(items, media));
 //     preview.seekTo(2.0);
@@ -16,11 +16,9 @@
 
 #include "CompositionPlan.h"
 
-class QAudioOutput;
-class QMediaPlayer;
-class QVideoSink;
-
 namespace kelmora {
+
+class MediaPlayer;
 
 class TimelinePreview : public QObject {
     Q_OBJECT
@@ -46,8 +44,7 @@ public:
     // How many times a file was loaded into the player (each is a slow pipeline rebuild).
     int loads() const { return m_loads; }
 
-    QMediaPlayer* player() const { return m_player; }
-    QVideoSink* videoSink() const { return m_sink; }
+    MediaPlayer* player() const { return m_player; }
 
 signals:
     // Every tick while playing.
@@ -63,9 +60,7 @@ private:
     void tick();
 
     CompositionPlan m_plan;
-    QMediaPlayer* m_player;
-    QAudioOutput* m_audio;
-    QVideoSink* m_sink;
+    MediaPlayer* m_player;
     QTimer m_tick;
     std::optional<int> m_segment;
     QString m_loadedUrl;

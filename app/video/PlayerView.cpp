@@ -1,17 +1,14 @@
 #include "PlayerView.h"
 
-#include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QSlider>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <algorithm>
 
+#include "MediaPlayer.h"
 #include "VideoFrames.h"
 #include "app/design/DT.h"
 #include "app/design/ImageCache.h"
@@ -62,13 +59,6 @@ PlayerView::PlayerView(const QString& path, bool controls, bool autoplay, QWidge
     m_screen->setObjectName(QStringLiteral("playerScreen"));
     m_screen->setAttribute(Qt::WA_TransparentForMouseEvents, !controls);
     column->addWidget(m_screen, 1);
-    m_sink = new QVideoSink(this);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        const QImage image = frame.toImage();
-        if (image.isNull()) return;
-        m_frame = image;
-        m_screen->update();
-    });
     if (controls) {
         m_bar = new QWidget(this);
         m_bar->setObjectName(QStringLiteral("playerControls"));
@@ -88,7 +78,7 @@ PlayerView::PlayerView(const QString& path, bool controls, bool autoplay, QWidge
         column->addWidget(m_bar);
         connect(m_play, &QAbstractButton::clicked, this, [this] {
             if (!m_player) return;
-            if (m_player->playbackState() == QMediaPlayer::PlayingState)
+            if (m_player->playbackState() == MediaPlayer::PlayingState)
                 m_player->pause();
             else
                 m_player->play();
@@ -165,29 +155,29 @@ void PlayerView::makePlayer() {
         m_player->stop();
         m_player->deleteLater();
     }
-    m_player = new QMediaPlayer(this);
     // Tiles stay silent; the sheet plays the clip's sound.
-    if (m_controls) {
-        m_audio = new QAudioOutput(m_player);
-        m_player->setAudioOutput(m_audio);
-    } else {
-        m_audio = nullptr;
-    }
-    m_player->setVideoOutput(m_sink);
-    QMediaPlayer* player = m_player;
-    connect(player, &QMediaPlayer::mediaStatusChanged, this,
-            [this, player](QMediaPlayer::MediaStatus status) {
+    m_player = new MediaPlayer(m_controls ? MediaPlayer::Audio | MediaPlayer::Video
+                                          : MediaPlayer::Outputs(MediaPlayer::Video),
+                               this);
+    MediaPlayer* player = m_player;
+    connect(player, &MediaPlayer::frameChanged, this, [this, player](const QImage& frame) {
+        if (player != m_player) return;
+        m_frame = frame;
+        m_screen->update();
+    });
+    connect(player, &MediaPlayer::mediaStatusChanged, this,
+            [this, player](MediaPlayer::MediaStatus status) {
                 if (player != m_player) return;
-                if (status == QMediaPlayer::EndOfMedia) emit finished();
+                if (status == MediaPlayer::EndOfMedia) emit finished();
                 // A still view shows the clip's first picture.
-                if (status == QMediaPlayer::LoadedMedia && !m_autoplay &&
-                    player->playbackState() == QMediaPlayer::StoppedState)
+                if (status == MediaPlayer::LoadedMedia && !m_autoplay &&
+                    player->playbackState() == MediaPlayer::StoppedState)
                     player->pause();
             });
     if (m_controls) {
-        connect(player, &QMediaPlayer::playbackStateChanged, this, &PlayerView::syncControls);
-        connect(player, &QMediaPlayer::durationChanged, this, &PlayerView::syncControls);
-        connect(player, &QMediaPlayer::positionChanged, this, &PlayerView::syncControls);
+        connect(player, &MediaPlayer::playbackStateChanged, this, &PlayerView::syncControls);
+        connect(player, &MediaPlayer::durationChanged, this, &PlayerView::syncControls);
+        connect(player, &MediaPlayer::positionChanged, this, &PlayerView::syncControls);
     }
     player->setSource(QUrl::fromLocalFile(m_path));
     if (m_autoplay) player->play();
@@ -196,7 +186,7 @@ void PlayerView::makePlayer() {
 
 void PlayerView::syncControls() {
     if (!m_controls || !m_player) return;
-    const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
+    const bool playing = m_player->playbackState() == MediaPlayer::PlayingState;
     m_play->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     m_play->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     if (!m_position->isSliderDown()) {

@@ -1,6 +1,6 @@
 #pragma once
-// The video surfaces of the video studio: a clip's picture through Qt Multimedia (a
-// QMediaPlayer into a QVideoSink, painted here), filling the view while keeping its aspect
+// The video surfaces of the video studio: a clip's picture through the studio's MediaPlayer (its
+// frames painted here), filling the view while keeping its aspect
 // (cropped at the edges, never letterboxed). Painting the frames ourselves, rather than through
 // QVideoWidget's native child window, lets a tile clip the picture to its rounded corners and
 // scroll with the gallery. A view without
@@ -16,14 +16,12 @@
 #include <QUrl>
 #include <QWidget>
 
-class QAudioOutput;
 class QLabel;
-class QMediaPlayer;
 class QSlider;
-class QVideoSink;
 
 namespace kelmora {
 
+class MediaPlayer;
 class SymbolButton;
 
 class PlayerView : public QWidget {
@@ -39,7 +37,7 @@ public:
     // the view autoplays.
     void setPath(const QString& path);
 
-    QMediaPlayer* player() const { return m_player; }
+    MediaPlayer* player() const { return m_player; }
     // The area the picture is painted in (above the controls).
     QWidget* screen() const { return m_screen; }
     // The picture last shown; null before the first frame.
@@ -72,9 +70,7 @@ private:
     QString m_path;
     bool m_controls;
     bool m_autoplay;
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_audio = nullptr;
-    QVideoSink* m_sink = nullptr;
+    MediaPlayer* m_player = nullptr;
     QWidget* m_screen = nullptr;
     QImage m_frame;
     QImage m_poster;

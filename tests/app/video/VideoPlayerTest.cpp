@@ -4,14 +4,15 @@
 // pictures come out of a clip and into the private temporary folder.
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QMediaPlayer>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "Coro.h"
 #include "StandinEngine.h"
+#include "app/video/MediaPlayer.h"
 #include "app/video/PlayerView.h"
 #include "app/video/VideoFrames.h"
 #include "engine/core/EngineClient.h"
@@ -51,17 +52,23 @@ TEST_F(VideoPlayerTest, AClipPlaysToItsEndWithControlsAndAutoplay) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000))
         << view.player()->errorString().toStdString();
     EXPECT_GE(view.player()->duration(), 900);
+    // Played through the media module, which brought Qt Multimedia with it.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("/kelmora_media.so"));
+    EXPECT_TRUE(mapped.contains("/libQt6Multimedia.so"));
 }
 
 TEST_F(VideoPlayerTest, SameFileKeepsThePlayerAnotherReplacesIt) {
     PlayerView view(clip, false, false);
     view.resize(300, 150);
     view.show();
-    QMediaPlayer* first = view.player();
+    MediaPlayer* first = view.player();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return first->mediaStatus() == QMediaPlayer::LoadedMedia ||
-                     first->mediaStatus() == QMediaPlayer::BufferedMedia; }, 10000));
-    EXPECT_NE(first->playbackState(), QMediaPlayer::PlayingState);  // a still view never plays
+        [&] { return first->mediaStatus() == MediaPlayer::LoadedMedia ||
+                     first->mediaStatus() == MediaPlayer::BufferedMedia; }, 10000));
+    EXPECT_NE(first->playbackState(), MediaPlayer::PlayingState);  // a still view never plays
     // It shows the clip's first picture.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.frame().isNull(); }, 10000));
     EXPECT_EQ(view.frame().size(), QSize(320, 192));
@@ -71,7 +78,7 @@ TEST_F(VideoPlayerTest, SameFileKeepsThePlayerAnotherReplacesIt) {
     view.setPath(portrait);
     EXPECT_NE(view.player(), first);
     EXPECT_EQ(view.player()->source(), QUrl::fromLocalFile(portrait));
-    EXPECT_NE(view.player()->playbackState(), QMediaPlayer::PlayingState);
+    EXPECT_NE(view.player()->playbackState(), MediaPlayer::PlayingState);
 
     // A portrait clip in a landscape view fills it, cropped: no black bars at the sides.
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.frame().size() == QSize(192, 320); }, 10000));
