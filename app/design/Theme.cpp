@@ -1,16 +1,40 @@
 #include "Theme.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
 
 #include "DT.h"
 #include "Fonts.h"
+#include "Icons.h"
 #include "Typography.h"
 
 namespace kelmora {
 namespace {
+
+// Fusion, with the overflow chevrons of menu and tool bars drawn from the studio's own symbols.
+// Fusion's are PNG files, and the first PNG a process reads makes Qt load every image-format
+// plugin it has (it asks each whether it reads PNG before using its own reader): ten plugins
+// and a dozen libraries behind them, paid by the window's start for an arrow that shows only
+// when the menus overflow.
+class StudioStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        switch (icon) {
+            case SP_ToolBarHorizontalExtensionButton:
+                return Icons::icon(QStringLiteral("chevron.right"), 14, DT::textDim, DT::text);
+            case SP_ToolBarVerticalExtensionButton:
+                return Icons::icon(QStringLiteral("chevron.down"), 14, DT::textDim, DT::text);
+            default:
+                return QProxyStyle::standardIcon(icon, option, widget);
+        }
+    }
+};
 
 QString rgba(const QColor& c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
@@ -90,7 +114,7 @@ QProgressBar::chunk { background: %7; border-radius: 3px; }
 
 void Theme::apply(QApplication& app) {
     Fonts::load();
-    if (QStyle* fusion = QStyleFactory::create(u"Fusion"_qs)) app.setStyle(fusion);
+    if (QStyle* fusion = QStyleFactory::create(u"Fusion"_qs)) app.setStyle(new StudioStyle(fusion));
     app.setPalette(palette());
     app.setFont(Typography::font(TextStyle::body));
     app.setStyleSheet(styleSheet());

@@ -19,6 +19,7 @@
 #include "LoopbackServer.h"
 #include "StandinEngine.h"
 #include "app/design/DT.h"
+#include "app/design/Theme.h"
 #include "app/shell/AppContext.h"
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
@@ -95,11 +96,12 @@ TEST_F(KelmoraAppTest, WindowIsTheDarkStudioWindowWithItsMenus) {
     EXPECT_EQ(&w.contentView().context(), &app.context());
 }
 
-// The window's libraries that only reading a video needs (FFmpeg's) stay out of a start that
-// reads none: showing the window with every area, empty history and the engine down, loads
-// none of them into the process.
-// FFmpeg's libraries (video frames) and OpenCV with the vision module that uses it are loaded
-// when a feature first needs them, never by showing the window.
+// FFmpeg's libraries (video frames), OpenCV with the vision module that uses it, and Qt
+// Multimedia with the media module are loaded when a feature first needs them, never by showing
+// the window (every area, empty history, the engine down). Nor does the window read a picture
+// through Qt's image readers before the first one is wanted: the first PNG read loads every
+// image-format plugin (TIFF's among them); other windows of this program, made without the
+// studio's style, may have read one already, which only a test of its own process can tell.
 TEST_F(KelmoraAppTest, ShowingTheWindowLoadsNoneOfTheLibrariesLoadedOnFirstUse) {
     const auto loaded = [] {
         QFile maps(QStringLiteral("/proc/self/maps"));
@@ -108,16 +110,20 @@ TEST_F(KelmoraAppTest, ShowingTheWindowLoadsNoneOfTheLibrariesLoadedOnFirstUse) 
         for (const QByteArray& line : maps.readAll().split('\n'))
             for (const char* lib :
                  {"/libavformat.so", "/libavcodec.so", "/libavutil.so", "/libswscale.so",
-                  "/kelmora_vision.so", "/libopencv_core.so", "/libopencv_imgproc.so"})
+                  "/kelmora_vision.so", "/libopencv_core.so", "/libopencv_imgproc.so",
+                  "/kelmora_media.so", "/libQt6Multimedia.so", "/libpulse.so", "/libqtiff.so"})
                 if (line.contains(lib) && !found.contains(QLatin1String(lib)))
                     found << QLatin1String(lib);
         return found;
     };
-    ASSERT_EQ(loaded(), QStringList());
+    const QStringList before = loaded();
+    ASSERT_TRUE(before.isEmpty() || before == QStringList{QStringLiteral("/libqtiff.so")})
+        << before.join(' ').toStdString();
+    Theme::apply(*qApp);  // the program's style, as its start applies it
     KelmoraApp app(on(kEngineDown));
     app.show();
     QTest::qWait(200);
-    EXPECT_EQ(loaded(), QStringList());
+    EXPECT_EQ(loaded(), before);
 }
 
 TEST_F(KelmoraAppTest, BuildModelSitsOnTheProjectsRootResolvedNow) {
