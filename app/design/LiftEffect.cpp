@@ -25,11 +25,18 @@ LiftEffect::LiftEffect(QWidget* target)
       m_press(new SpringAnimation(0.3, 0.6, this)),
       m_hover(new QVariantAnimation(this)) {
     m_press->jumpTo({1.0});
-    connect(m_press, &SpringAnimation::frame, this, [this] { update(); });
+    // At rest the widget paints itself straight into the window; the effect takes over (a
+    // picture of the widget, scaled and brightened) only while a press or a lift shows.
+    setEnabled(false);
+    connect(m_press, &SpringAnimation::frame, this, [this] {
+        syncEnabled();
+        update();
+    });
     m_hover->setDuration(140);
     m_hover->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_hover, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_hoverAmount = v.toReal();
+        syncEnabled();
         update();
     });
     if (target) {
@@ -82,7 +89,13 @@ void LiftEffect::settle() {
     m_press->jumpTo({m_pressed ? m_pressScale : 1.0});
     m_hover->stop();
     m_hoverAmount = m_hovered ? 1.0 : 0.0;
+    syncEnabled();
     update();
+}
+
+void LiftEffect::syncEnabled() {
+    const bool atRest = m_hoverAmount <= 0 && qFuzzyCompare(currentScale(), 1.0);
+    if (isEnabled() == atRest) setEnabled(!atRest);
 }
 
 bool LiftEffect::eventFilter(QObject* watched, QEvent* event) {

@@ -53,6 +53,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // On while the widget shows pressed or lifted, off at rest.
+    void syncEnabled();
+
     QPointer<QWidget> m_target;
     QPointer<QAbstractButton> m_tracked;
     qreal m_pressScale = 1;
