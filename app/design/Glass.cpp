@@ -9,6 +9,8 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QtMath>
+#include <array>
+#include <cmath>
 
 #include "DT.h"
 #include "Icons.h"
@@ -16,19 +18,20 @@
 namespace kelmora {
 namespace {
 
-// A cheap blur of an image's alpha: three box passes approximate a Gaussian.
-void boxBlurAlpha(QImage& img, int radius) {
-    if (radius < 1) return;
+// A cheap blur of an image's alpha: three box passes, of these radii, approximate a Gaussian.
+void boxBlurAlpha(QImage& img, const std::array<int, 3>& radii) {
     const int w = img.width(), h = img.height();
     std::vector<int> line(size_t(qMax(w, h)));
     // One detach, then plain pointers: scanLine() checks for sharing on every call.
     uchar* const bits = img.bits();
     if (!bits) return;
     const qsizetype stride = img.bytesPerLine();
+    int radius = 0;
     auto pass = [&](bool horizontal) {
         const int outer = horizontal ? h : w;
         const int inner = horizontal ? w : h;
         const qsizetype step = horizontal ? 4 : stride;
+        if (radius < 1) return;
         for (int o = 0; o < outer; ++o) {
             uchar* const first = bits + (horizontal ? o * stride : qsizetype(o) * 4) + 3;
             auto px = [&](int i) -> uchar* { return first + i * step; };
@@ -43,7 +46,8 @@ void boxBlurAlpha(QImage& img, int radius) {
             }
         }
     };
-    for (int k = 0; k < 3; ++k) {
+    for (const int r : radii) {
+        radius = r;
         pass(true);
         pass(false);
     }
@@ -117,24 +121,71 @@ QByteArray shadowKey(const QPainterPath& local, const QColor& color, qreal radiu
     return key;
 }
 
+// A soft shadow's blur erases all detail finer than its radius, so a wide one is blurred at a
+// fraction of the size and enlarged: at half size the blur costs a quarter, at a quarter a
+// sixteenth.
+int shadowReduction(int boxRadius) {
+    int reduction = 1;
+    while (reduction < 4 && boxRadius / (reduction * 2) >= 3) reduction *= 2;
+    return reduction;
+}
+
+// The radii of three box passes at 1/`reduction` of the size that spread as far as three passes
+// of `boxRadius` at full size (a box of width w spreads by a variance of (w² − 1) / 12), so a
+// reduced shadow keeps its softness within a level or two of alpha.
+std::array<int, 3> reducedRadii(int boxRadius, int reduction) {
+    if (reduction == 1) return {boxRadius, boxRadius, boxRadius};
+    const auto spread = [](int r) { return ((2.0 * r + 1) * (2.0 * r + 1) - 1) / 12; };
+    const double target = 3 * spread(boxRadius) / (reduction * reduction);
+    const int low = qMax(1, int((std::sqrt(12 * target / 3 + 1) - 1) / 2));
+    std::array<int, 3> best{low, low, low};
+    double bestMiss = std::abs(3 * spread(low) - target);
+    for (int wider = 1; wider <= 3; ++wider) {
+        const double miss = std::abs((3 - wider) * spread(low) + wider * spread(low + 1) - target);
+        if (miss < bestMiss) {
+            bestMiss = miss;
+            best = {low, wider >= 2 ? low + 1 : low, low + 1};
+            if (wider == 3) best[0] = low + 1;
+        }
+    }
+    return best;
+}
+
 QImage renderShadow(const QPainterPath& local, const QSizeF& size, const QColor& color,
                     qreal radius, qreal dpr) {
-    QImage img((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    const QSize full = (size * dpr).toSize();
+    if (full.isEmpty()) return {};
+    // The shadow's radius is its softness; a third of it per box pass.
+    const int boxRadius = qMax(1, qRound(radius * dpr / 2));
+    const int reduction = shadowReduction(boxRadius);
+    const QSize small((full.width() + reduction - 1) / reduction,
+                      (full.height() + reduction - 1) / reduction);
+    QImage img(small, QImage::Format_ARGB32_Premultiplied);
     if (img.isNull()) return img;
     img.fill(Qt::transparent);
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
-        p.scale(dpr, dpr);
+        p.scale(dpr / reduction, dpr / reduction);
         p.fillPath(local, Qt::black);
     }
-    // The shadow's radius is its softness; a third of it per box pass.
-    boxBlurAlpha(img, qMax(1, qRound(radius * dpr / 2)));
+    boxBlurAlpha(img, reducedRadii(boxRadius, reduction));
     // Tint: keep the blurred alpha, take the colour.
     {
         QPainter p(&img);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(img.rect(), color);
+    }
+    if (reduction > 1) {
+        QImage enlarged(full, QImage::Format_ARGB32_Premultiplied);
+        if (enlarged.isNull()) return enlarged;
+        QPainter p(&enlarged);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.scale(reduction, reduction);
+        p.drawImage(QPointF(0, 0), img);
+        p.end();
+        img = std::move(enlarged);
     }
     img.setDevicePixelRatio(dpr);
     return img;

@@ -84,3 +84,38 @@ TEST(GlassShadow, AMovedShadowIsTheSameShadowMoved) {
             << moved.x() << "," << moved.y();
     }
 }
+
+// Wide shadows are blurred at a reduced size and enlarged; whatever the softness and pixel
+// ratio, a shadow keeps its place and shape: across a straight edge its alpha falls steadily
+// from the colour's own inside to half of it on the edge and to nothing past its reach, the
+// same on the left and the right.
+TEST(GlassShadow, AnySoftnessFallsOffEvenlyAcrossTheEdge) {
+    for (const qreal dpr : {1.0, 2.0}) {
+        for (const qreal radius : {4.0, 10.0, 16.0, 22.0}) {
+            const QRectF card(100, 60, 200, 120);
+            QImage img(QSize(400, 300) * dpr, QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(dpr);
+            img.fill(Qt::transparent);
+            {
+                QPainter p(&img);
+                QPainterPath path;
+                path.addRect(card);
+                Glass::paintShadow(p, path, QColor(0, 0, 0, 200), radius, {});
+            }
+            const int row = int(card.center().y() * dpr);
+            const auto alphaAt = [&](qreal x) { return qAlpha(img.pixel(int(x * dpr), row)); };
+            const std::string name = std::to_string(radius) + " at " + std::to_string(dpr);
+            EXPECT_NEAR(alphaAt(card.center().x()), 200, 2) << name;
+            EXPECT_EQ(alphaAt(card.left() - 2 * radius - 2), 0) << name;
+            // The edge lies between two pixels: their mean.
+            const auto edge = [&](qreal x) { return (alphaAt(x - 1.0 / dpr) + alphaAt(x)) / 2.0; };
+            EXPECT_NEAR(edge(card.left()), 100, 8) << name;
+            EXPECT_NEAR(edge(card.left()), edge(card.right()), 4) << name;
+            int previous = 255;
+            for (qreal x = card.left() + radius; x >= card.left() - 2 * radius; x -= 1.0 / dpr) {
+                EXPECT_LE(alphaAt(x), previous) << name << " at x " << x;
+                previous = alphaAt(x);
+            }
+        }
+    }
+}
