@@ -18,13 +18,13 @@ QRectF PosterCard::fillSource(const QSize& image, const QSizeF& target) {
             shown.width(), shown.height()};
 }
 
-const QPixmap& PosterCard::shadow(const QSizeF& frame, bool glow) {
+const QPixmap& PosterCard::shadow(const QSizeF& frame, bool glow, qreal dpr) {
     static QHash<QString, QPixmap> cache;
-    const QString key = QStringLiteral("%1x%2:%3").arg(frame.width()).arg(frame.height()).arg(glow);
+    const QString key =
+        QStringLiteral("%1x%2:%3@%4").arg(frame.width()).arg(frame.height()).arg(glow).arg(dpr);
     auto it = cache.find(key);
     if (it != cache.end()) return *it;
     const qreal reach = shadowReach;
-    const qreal dpr = 2;
     QPixmap pixmap((frame + QSizeF(2 * reach, 2 * reach)).toSize() * dpr);
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
@@ -45,11 +45,14 @@ void PosterCard::paint(QPainter& painter, const QRectF& frame, const QImage& ima
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const qreal reach = shadowReach;
-    painter.drawPixmap(frame.topLeft() - QPointF(reach, reach), shadow(frame.size(), false));
+    // The shadow is soft: the screen's own density is all it needs, even on a card grown by
+    // its hover.
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawPixmap(frame.topLeft() - QPointF(reach, reach), shadow(frame.size(), false, dpr));
     if (glow > 0.001) {
         painter.save();
         painter.setOpacity(painter.opacity() * std::min<qreal>(glow, 1));
-        painter.drawPixmap(frame.topLeft() - QPointF(reach, reach), shadow(frame.size(), true));
+        painter.drawPixmap(frame.topLeft() - QPointF(reach, reach), shadow(frame.size(), true, dpr));
         painter.restore();
     }
     const QPainterPath path = Shape::rounded(cornerRadius).path(frame);

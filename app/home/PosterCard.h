@@ -28,8 +28,8 @@ public:
     static QRectF fillSource(const QSize& image, const QSizeF& target);
 
 private:
-    // Shadows blurred once per size and colour, then reused on every frame.
-    static const QPixmap& shadow(const QSizeF& frame, bool glow);
+    // Shadows blurred once per size, colour and pixel ratio, then reused on every frame.
+    static const QPixmap& shadow(const QSizeF& frame, bool glow, qreal dpr);
 };
 
 }  // namespace kelmora
