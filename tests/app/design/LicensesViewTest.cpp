@@ -169,6 +169,10 @@ TEST(LicensesView, LinkedRowsNameWhatTheStudioLinks) {
         EXPECT_FALSE(rowsUsed.contains(row)) << row.toStdString() << " is linked, not loaded";
         rowsUsed.insert(row);
     }
+    // Qt Multimedia, under Qt's own row, comes with the media module on first playback.
+    EXPECT_FALSE(std::any_of(needed.cbegin(), needed.cend(), [](const QString& lib) {
+        return lib.startsWith(u"libQt6Multimedia"_qs);
+    })) << "Qt Multimedia is linked, not loaded";
     for (const auto& c : sheet.appLinked) {
         if (c.name.startsWith(u"libsecret"_qs)) {
             EXPECT_TRUE(rowsUsed.contains(u"QtKeychain"_qs)) << "libsecret comes with QtKeychain";
