@@ -88,13 +88,11 @@ protected:
         outside = outside.subtracted(kShape.path(card));
         p.fillPath(outside, m_module->backdropColor());
         // The module's shadow shows in the corners too, exactly as beside the module.
-        const QImage& shadow = m_module->shadowImage();
-        if (!shadow.isNull()) {
-            p.save();
-            p.setClipPath(outside);
-            p.drawImage(QPointF(-pos()), shadow);
-            p.restore();
-        }
+        p.save();
+        p.setClipPath(outside);
+        p.translate(-pos());
+        m_module->paintShadow(p);
+        p.restore();
         Glass::paintInnerBorder(p, card, kShape, DT::white(0.14), 1);
     }
 
@@ -141,34 +139,47 @@ QColor LeftModule::backdropColor() const {
     return DT::bg;
 }
 
-const QImage& LeftModule::shadowImage() const {
-    const qreal dpr = devicePixelRatioF();
-    if (m_shadowFor != size() || m_shadowDpr != dpr) {
-        m_shadowFor = size();
-        m_shadowDpr = dpr;
-        m_shadow = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-        m_shadow.setDevicePixelRatio(dpr);
-        m_shadow.fill(Qt::transparent);
-        if (!m_shadow.isNull()) {
-            QPainter p(&m_shadow);
-            paintNineSliceShadow(p, cardRect(), dpr);
+const QImage& LeftModule::fadeStrip(qreal dpr) const {
+    const QRect card = cardRect();
+    const int from = card.right() + 1 - 2;
+    const QSize size(qMax(1, width() - from), height());
+    if (m_fadeFor != size || m_fadeDpr != dpr) {
+        m_fadeFor = size;
+        m_fadeDpr = dpr;
+        m_fade = QImage((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_fade.setDevicePixelRatio(dpr);
+        m_fade.fill(Qt::transparent);
+        if (!m_fade.isNull()) {
+            QPainter p(&m_fade);
+            p.translate(-from, 0);
+            paintNineSliceShadow(p, card, dpr);
             // The workspace begins 4 pixels past the card and paints over anything beyond;
             // the shadow fades out in those pixels instead of ending in a hard edge.
-            const qreal edge = cardRect().right() + 1;
-            QLinearGradient fade(QPointF(edge - 2, 0), QPointF(width(), 0));
+            QLinearGradient fade(QPointF(from, 0), QPointF(width(), 0));
             fade.setColorAt(0, Qt::black);
             fade.setColorAt(1, Qt::transparent);
             p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            p.fillRect(QRectF(edge - 2, 0, width() - edge + 2, height()), fade);
+            p.fillRect(QRectF(from, 0, size.width(), height()), fade);
         }
     }
-    return m_shadow;
+    return m_fade;
+}
+
+void LeftModule::paintShadow(QPainter& painter) const {
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
+    const QRect card = cardRect();
+    const int from = card.right() + 1 - 2;
+    painter.save();
+    painter.setClipRect(QRect(0, 0, from, height()), Qt::IntersectClip);
+    paintNineSliceShadow(painter, card, dpr);
+    painter.restore();
+    painter.drawImage(QPointF(from, 0), fadeStrip(dpr));
 }
 
 void LeftModule::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.drawImage(QPointF(0, 0), shadowImage());
+    paintShadow(p);
     p.fillPath(kShape.path(cardRect()), DT::white(0.04));
 }
 

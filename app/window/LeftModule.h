@@ -13,6 +13,8 @@
 #include <QMargins>
 #include <QWidget>
 
+class QPainter;
+
 namespace kelmora {
 
 struct WindowContext;
@@ -39,8 +41,10 @@ public:
     // The colour of what lies behind the module: the nearest ancestor that fills its
     // background, else the window's background token.
     QColor backdropColor() const;
-    // The module's shadow for its current size (made once per size).
-    const QImage& shadowImage() const;
+    // Paints the module's shadow, in the module's coordinates: its nine slices straight from
+    // one small blurred card, and the last pixels before the workspace, where it fades out,
+    // from a strip made once per height.
+    void paintShadow(QPainter& painter) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -51,9 +55,12 @@ private:
     QWidget* m_rail;
     LeftPanelHost* m_host;
     QWidget* m_corners;
-    mutable QImage m_shadow;
-    mutable QSize m_shadowFor;
-    mutable qreal m_shadowDpr = 0;
+    // The fading strip of the shadow at the module's trailing edge.
+    const QImage& fadeStrip(qreal dpr) const;
+
+    mutable QImage m_fade;
+    mutable QSize m_fadeFor;
+    mutable qreal m_fadeDpr = 0;
 };
 
 }  // namespace kelmora
