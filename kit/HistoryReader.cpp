@@ -15,6 +15,8 @@
 
 #include <cerrno>
 
+#include "ManifestScanner.h"
+
 namespace kelmora {
 
 namespace {
@@ -206,15 +208,15 @@ bool HistoryReader::lastReadWas(const QString& path) const {
     return m_stamp && m_path == path;
 }
 
-HistoryReader::Result HistoryReader::read(const GenerationService& service,
-                                          const QString& project) {
-    Result result = readHistory(service.store(), project);
+HistoryReader::Result HistoryReader::read(const GenerationService& service, const QString& project,
+                                          const Ahead& ahead) {
+    Result result = readHistory(service.store(), project, ahead);
     result.projects = service.projects();
     return result;
 }
 
 HistoryReader::Result HistoryReader::readHistory(const GenerationStore& store,
-                                                 const QString& project) {
+                                                 const QString& project, const Ahead& ahead) {
     Result result;
     const QString path = store.manifestURL(project);
     // Looked at before reading: should the file change in between, the next read finds a
@@ -257,6 +259,13 @@ HistoryReader::Result HistoryReader::readHistory(const GenerationStore& store,
             const std::optional<QByteArray> bytes =
                 regular ? readWhole(file.fd, st.st_size) : readStream(file.fd);
             result.unreadable = true;
+            if (ahead && bytes && bytes->size() >= aheadFrom) {
+                ManifestScanner::Options first;
+                first.limit = aheadCount;
+                first.checkRest = false;
+                const auto newest = ManifestScanner::scan(*bytes, first);
+                if (newest && !newest->entries.isEmpty()) ahead(newest->entries);
+            }
             if (bytes && !bytes->isEmpty()) {
                 try {
                     result.history = GenerationStore::decodeManifest(*bytes);

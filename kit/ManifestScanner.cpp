@@ -97,6 +97,10 @@ public:
             want(run, "\n    ");
             for (;;) {
                 if (m_options.limit >= 0 && result.count >= m_options.limit) {
+                    if (!m_options.checkRest) {
+                        result.storedForm = false;
+                        return result;
+                    }
                     skipValue(0);
                 } else {
                     entry(result);

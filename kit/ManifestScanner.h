@@ -25,6 +25,10 @@ public:
         // Decode at most this many entries (all when negative); the entries after them are only
         // checked to be JSON, not decoded.
         qint64 limit = -1;
+        // False: with a limit, stop at the limit, the rest of the bytes not even looked at (a
+        // look at the newest entries only; nothing says the whole is a manifest, and the count
+        // is that of the entries decoded).
+        bool checkRest = true;
         // False: check the bytes without keeping any entry (validation before a save).
         bool keepEntries = true;
         // Find out whether the bytes are in the stored form. Only without a limit.

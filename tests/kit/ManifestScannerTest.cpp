@@ -265,6 +265,15 @@ TEST(ManifestScanner, ALimitDecodesOnlyTheNewestEntries) {
     EXPECT_EQ(GenerationStore::decodeManifest(oddTail, 2), entries.first(2));
     EXPECT_THROW(GenerationStore::decodeManifest(oddTail), json::DecodeError);
     EXPECT_THROW(GenerationStore::decodeManifest(bytes.chopped(4), 2), json::DecodeError);
+
+    // A look at the newest entries alone stops at the limit: what follows is not read.
+    ManifestScanner::Options newest;
+    newest.limit = 2;
+    newest.checkRest = false;
+    const auto first = ManifestScanner::scan(bytes.chopped(4) + "}{", newest);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->entries, entries.first(2));
+    EXPECT_EQ(ManifestScanner::scan(bytes, newest)->entries, entries.first(2));
 }
 
 TEST(ManifestScanner, SplitsAListOnlyBetweenItsElements) {
