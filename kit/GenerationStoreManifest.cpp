@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QSaveFile>
+#include <QThread>
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -185,6 +187,14 @@ QByteArray GenerationStore::encodeManifest(const QList<StoredGeneration>& entrie
 QList<StoredGeneration> GenerationStore::decodeManifest(const QByteArray& bytes, qint64 limit) {
     ManifestScanner::Options options;
     options.limit = limit;
+    // A big history is decoded in runs of entries on several threads: most of a decode's time
+    // goes into first touches of the memory it fills, which threads take in parallel. Not a
+    // huge one: tens of megabytes touched at once by several threads starve the window's thread.
+    constexpr qsizetype bytesPerPiece = 256 * 1024, mostBytes = 16 * 1024 * 1024;
+    constexpr int mostPieces = 4;
+    if (limit < 0 && bytes.size() <= mostBytes)
+        options.pieces = int(std::min<qsizetype>(std::min(mostPieces, QThread::idealThreadCount()),
+                                                 bytes.size() / bytesPerPiece));
     if (auto scan = ManifestScanner::scan(bytes, options)) return std::move(scan->entries);
     return decodeGeneral(bytes, limit);
 }

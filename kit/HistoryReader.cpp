@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QHashFunctions>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -12,6 +14,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "ManifestScanner.h"
 
 namespace kelmora {
 
@@ -73,12 +77,42 @@ bool readAt(int fd, char* into, qsizetype size, qint64 offset) {
     return true;
 }
 
+// Fills the first `size` bytes of `into` from the file in pieces read at once, the first on
+// this thread: the fresh memory they are read into is first touched by several threads. Not a
+// huge file: tens of megabytes touched at once by several threads starve the window's thread.
+// False when a piece could not be read whole (the file shrank meanwhile, or an error).
+bool readInPieces(int fd, char* into, qsizetype size) {
+    constexpr qsizetype bytesPerPiece = 1024 * 1024, mostBytes = 16 * 1024 * 1024;
+    constexpr int mostPieces = 4;
+    const int pieces =
+        size > mostBytes
+            ? 1
+            : int(std::min<qsizetype>(std::min(mostPieces, QThread::idealThreadCount()),
+                                      size / bytesPerPiece));
+    if (pieces < 2) return readAt(fd, into, size, 0);
+    const qsizetype step = size / pieces;
+    QList<QFuture<bool>> rest;
+    for (int i = 1; i < pieces; ++i) {
+        const qsizetype from = step * i, to = i + 1 == pieces ? size : step * (i + 1);
+        rest.append(QtConcurrent::run(
+            [fd, into, from, to] { return readAt(fd, into + from, to - from, from); }));
+    }
+    bool whole = readAt(fd, into, step, 0);
+    // Each piece writes into `into`: all of them end before this returns.
+    for (QFuture<bool>& piece : rest) whole = piece.result() && whole;
+    return whole;
+}
+
 // The file from its start to its end, however long it turns out to be; nothing on an error.
 std::optional<QByteArray> readWhole(int fd, qint64 sizeHint) {
     QByteArray bytes;
     // One byte more than the size, so a regular file is read in one go to its end.
     bytes.resize(qsizetype(std::max<qint64>(sizeHint, 0)) + 1);
     qsizetype filled = 0;
+    // A big file's bytes up to its size are read in pieces at once; should it have shrunk
+    // meanwhile, it is read again from its start in the usual way.
+    if (sizeHint > 0 && readInPieces(fd, bytes.data(), qsizetype(sizeHint)))
+        filled = qsizetype(sizeHint);
     for (;;) {
         if (filled == bytes.size()) bytes.resize(bytes.size() * 2 + 4096);
         const ssize_t n =
@@ -174,15 +208,15 @@ bool HistoryReader::lastReadWas(const QString& path) const {
     return m_stamp && m_path == path;
 }
 
-HistoryReader::Result HistoryReader::read(const GenerationService& service,
-                                          const QString& project) {
-    Result result = readHistory(service.store(), project);
+HistoryReader::Result HistoryReader::read(const GenerationService& service, const QString& project,
+                                          const Ahead& ahead) {
+    Result result = readHistory(service.store(), project, ahead);
     result.projects = service.projects();
     return result;
 }
 
 HistoryReader::Result HistoryReader::readHistory(const GenerationStore& store,
-                                                 const QString& project) {
+                                                 const QString& project, const Ahead& ahead) {
     Result result;
     const QString path = store.manifestURL(project);
     // Looked at before reading: should the file change in between, the next read finds a
@@ -225,6 +259,13 @@ HistoryReader::Result HistoryReader::readHistory(const GenerationStore& store,
             const std::optional<QByteArray> bytes =
                 regular ? readWhole(file.fd, st.st_size) : readStream(file.fd);
             result.unreadable = true;
+            if (ahead && bytes && bytes->size() >= aheadFrom) {
+                ManifestScanner::Options first;
+                first.limit = aheadCount;
+                first.checkRest = false;
+                const auto newest = ManifestScanner::scan(*bytes, first);
+                if (newest && !newest->entries.isEmpty()) ahead(newest->entries);
+            }
             if (bytes && !bytes->isEmpty()) {
                 try {
                     result.history = GenerationStore::decodeManifest(*bytes);

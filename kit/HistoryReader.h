@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMutex>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "GenerationService.h"
@@ -35,10 +36,20 @@ public:
         bool unreadable = false;
     };
 
+    // A manifest at least this big, decoded whole, has its newest entries handed out ahead.
+    static constexpr qsizetype aheadFrom = 1024 * 1024;
+    // How many entries are handed out ahead.
+    static constexpr qint64 aheadCount = 8;
+    // Called on the reading thread with the newest entries of a big manifest that is decoded
+    // whole, before the rest is decoded, so what shows them first can start on them. Only a
+    // look ahead: the read's result may still turn out empty or unreadable.
+    using Ahead = std::function<void(const QList<StoredGeneration>& newest)>;
+
     // Blocking file work: call it on a worker thread. Reads may overlap.
-    Result read(const GenerationService& service, const QString& project);
+    Result read(const GenerationService& service, const QString& project, const Ahead& ahead = {});
     // The same for the history alone; `projects` stays empty.
-    Result readHistory(const GenerationStore& store, const QString& project);
+    Result readHistory(const GenerationStore& store, const QString& project,
+                       const Ahead& ahead = {});
 
     // Whether the last read was of the manifest at `path` (as GenerationStore::manifestURL
     // names it), so reading it again decodes at most what was added since.

@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QLocale>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -96,6 +97,10 @@ public:
             want(run, "\n    ");
             for (;;) {
                 if (m_options.limit >= 0 && result.count >= m_options.limit) {
+                    if (!m_options.checkRest) {
+                        result.storedForm = false;
+                        return result;
+                    }
                     skipValue(0);
                 } else {
                     entry(result);
@@ -117,6 +122,23 @@ public:
         if (m_p != m_end) unhandled();
         result.storedForm = m_form;
         return result;
+    }
+
+    // The elements of one run of the list (see ManifestScanner::split), appended to `into`;
+    // their number.
+    qint64 runInto(QList<StoredGeneration>& into) {
+        ManifestScanner::Result result;
+        result.entries = std::move(into);
+        for (;;) {
+            spaces();
+            entry(result);
+            ++result.count;
+            spaces();
+            if (m_p == m_end) break;
+            take(',');
+        }
+        into = std::move(result.entries);
+        return result.count;
     }
 
 private:
@@ -639,10 +661,135 @@ private:
     std::unordered_map<std::string_view, QString> m_texts;
 };
 
+// The list's runs decoded at once, the first on this thread, and joined in order; nothing when
+// the list does not split or any run is not decoded here.
+std::optional<ManifestScanner::Result> scanInPieces(QByteArrayView bytes,
+                                                    const ManifestScanner::Options& options) {
+    using Run = ManifestScanner::Run;
+    const std::optional<QList<Run>> runs = ManifestScanner::split(bytes, options.pieces);
+    if (!runs || runs->size() < 2) return std::nullopt;
+    qint64 total = 0;
+    for (const Run& run : *runs) total += run.count;
+
+    ManifestScanner::Result result;
+    result.count = total;
+    result.entries.reserve(qsizetype(total));
+    using Part = std::optional<QList<StoredGeneration>>;
+    QList<QFuture<Part>> rest;
+    // Every run reads the caller's bytes: all of them end before this returns, however it does.
+    struct WaitForAll {
+        QList<QFuture<Part>>& futures;
+        ~WaitForAll() {
+            for (QFuture<Part>& f : futures) f.waitForFinished();
+        }
+    } waitForAll{rest};
+    for (qsizetype i = 1; i < runs->size(); ++i) {
+        const Run run = runs->at(i);
+        rest.append(QtConcurrent::run([bytes, run, options]() -> Part {
+            QList<StoredGeneration> entries;
+            entries.reserve(qsizetype(run.count));
+            try {
+                if (Scan(bytes.sliced(run.begin, run.end - run.begin), options).runInto(entries) !=
+                    run.count)
+                    return std::nullopt;
+            } catch (const Unhandled&) {
+                return std::nullopt;
+            }
+            return entries;
+        }));
+    }
+
+    const Run first = runs->first();
+    try {
+        if (Scan(bytes.sliced(first.begin, first.end - first.begin), options)
+                .runInto(result.entries) != first.count)
+            return std::nullopt;
+    } catch (const Unhandled&) {
+        return std::nullopt;
+    }
+    for (QFuture<Part>& f : rest) {
+        Part part = f.result();
+        if (!part) return std::nullopt;
+        result.entries.append(std::move(*part));
+    }
+    return result;
+}
+
+bool isListSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
 }  // namespace
+
+std::optional<QList<ManifestScanner::Run>> ManifestScanner::split(QByteArrayView bytes,
+                                                                  int pieces) {
+    const char* const data = bytes.data();
+    qsizetype open = 0, close = bytes.size();
+    while (open < close && isListSpace(data[open])) ++open;
+    while (close > open && isListSpace(data[close - 1])) --close;
+    if (close - open < 2 || data[open] != '[' || data[close - 1] != ']') return std::nullopt;
+    ++open;
+    --close;
+    qsizetype first = open;
+    while (first < close && isListSpace(data[first])) ++first;
+    if (first == close) return std::nullopt;
+
+    pieces = std::max(1, pieces);
+    QList<Run> runs;
+    Run run{open, close, 1};
+    // Where the next run is to start, at the earliest.
+    auto targetAfter = [&](qsizetype done) { return open + (close - open) * (done + 1) / pieces; };
+    qsizetype target = targetAfter(0);
+    int depth = 0;
+    const char* p = data + open;
+    const char* const end = data + close;
+    while (p < end) {
+        switch (*p++) {
+            case '"':
+                for (;;) {
+                    while (p < end && *p != '"' && *p != '\\') ++p;
+                    if (p >= end) return std::nullopt;
+                    if (*p == '"') break;
+                    p += 2;  // the backslash and the character it escapes
+                }
+                ++p;
+                break;
+            case '[':
+            case '{':
+                ++depth;
+                break;
+            case ']':
+            case '}':
+                if (--depth < 0) return std::nullopt;
+                break;
+            case ',':
+                if (depth > 0) break;
+                if (const qsizetype at = p - 1 - data; at >= target && runs.size() + 1 < pieces) {
+                    run.end = at;
+                    runs.append(run);
+                    run = Run{at + 1, close, 1};
+                    target = targetAfter(runs.size());
+                } else {
+                    ++run.count;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    if (depth != 0) return std::nullopt;
+    runs.append(run);
+    return runs;
+}
 
 std::optional<ManifestScanner::Result> ManifestScanner::scan(QByteArrayView bytes,
                                                              const Options& options) {
+    if (options.pieces > 1 && options.keepEntries && options.limit < 0 &&
+        !options.checkStoredForm) {
+        if (auto result = scanInPieces(bytes, options)) return result;
+        // Whatever the runs could not decode, the whole list is decoded as usual below, so a
+        // fault is found and worded as it always is.
+    }
     try {
         return Scan(bytes, options).run();
     } catch (const Unhandled&) {

@@ -198,6 +198,10 @@ signals:
     void selectedProjectChanged();
     void projectsChanged();
     void historyChanged();
+    // The newest entries of a big history a refresh is still decoding (see
+    // HistoryReader::Ahead), so views can start on what they will show first. The history itself
+    // changes only when the refresh is done.
+    void historyAhead(const QList<kelmora::StoredGeneration>& newest);
     void isGeneratingChanged();
     void isQueuedChanged();
     void lastErrorChanged();

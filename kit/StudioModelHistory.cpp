@@ -1,6 +1,7 @@
 // StudioModel: the projects and history it shows, recent entries and derived images. Every
 // manifest is read on a worker thread; results are published on the model's thread.
 
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -19,8 +20,19 @@ QCoro::Task<> StudioModel::refresh() {
     const std::shared_ptr<HistoryReader> reader = m_historyReader;
     // The future is a named local: GCC 12 destroys a lambda's captures twice when the lambda
     // is a temporary inside a co_await expression.
-    QFuture<HistoryReader::Result> reading =
-        QtConcurrent::run([service, project, reader] { return reader->read(service, project); });
+    // The newest entries of a big history go to the model's thread ahead of the rest. The
+    // application outlives the worker pool's tasks; the model is looked at there.
+    HistoryReader::Ahead ahead = [self, serial, project](const QList<StoredGeneration>& newest) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, serial, project, newest] {
+                if (self && serial > self->m_publishedRefresh && project == self->m_selectedProject)
+                    emit self->historyAhead(newest);
+            },
+            Qt::QueuedConnection);
+    };
+    QFuture<HistoryReader::Result> reading = QtConcurrent::run(
+        [service, project, reader, ahead] { return reader->read(service, project, ahead); });
     const HistoryReader::Result result = co_await reading;
     // A refresh that started earlier may end later (a slow disk, a bigger project selected
     // before); what a newer one published stays.

@@ -296,9 +296,21 @@ bool ThumbnailGrid::visibleReady() const {
 // ---- decoding ----------------------------------------------------------------------------------
 
 int ThumbnailGrid::decodeSide() const {
-    if (m_cells.isEmpty()) return 0;
-    const QSizeF cell = m_cells.first().to.size();
-    return ImageCache::bucketFor(qCeil(qMax(cell.width(), cell.height()) * devicePixelRatioF()));
+    const qreal column = qMax<qreal>(0, (width() - spacing * (columns - 1)) / qreal(columns));
+    return ImageCache::bucketFor(qCeil(qMax<qreal>(column, cellHeight) * devicePixelRatioF()));
+}
+
+void ThumbnailGrid::prefetch(const QList<StoredGeneration>& entries) {
+    if (!m_resolve || visibleRect().isEmpty() || width() <= 0) return;
+    const int side = decodeSide();
+    ImageCache* cache = m_cache ? m_cache : &ImageCache::shared();
+    auto decode = [](ImageCache* cache, QString path, int side) -> QCoro::Task<> {
+        co_await cache->load(path, side);
+    };
+    for (const StoredGeneration& entry : entries.first(qMin(entries.size(), decodesAtOnce))) {
+        const QString path = m_resolve(entry);
+        if (!path.isEmpty() && !cache->cached(path, side)) decode(cache, path, side);
+    }
 }
 
 void ThumbnailGrid::schedulePump() {

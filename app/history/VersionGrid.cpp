@@ -87,6 +87,11 @@ void VersionGrid::bindModel() {
         connect(model, &StudioModel::historyChanged, this, &VersionGrid::sync));
     m_modelConnections.append(
         connect(model, &StudioModel::isGeneratingChanged, this, &VersionGrid::sync));
+    // A big history's first tiles are its newest entries, unless a search picks others.
+    m_modelConnections.append(connect(
+        model, &StudioModel::historyAhead, this, [this](const QList<StoredGeneration>& newest) {
+            if (m_context.state.generation().historySearch().isEmpty()) m_thumbs->prefetch(newest);
+        }));
 }
 
 void VersionGrid::setTimeZone(const QTimeZone& zone) {

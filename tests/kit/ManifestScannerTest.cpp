@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTimeZone>
 #include <cmath>
@@ -263,4 +265,135 @@ TEST(ManifestScanner, ALimitDecodesOnlyTheNewestEntries) {
     EXPECT_EQ(GenerationStore::decodeManifest(oddTail, 2), entries.first(2));
     EXPECT_THROW(GenerationStore::decodeManifest(oddTail), json::DecodeError);
     EXPECT_THROW(GenerationStore::decodeManifest(bytes.chopped(4), 2), json::DecodeError);
+
+    // A look at the newest entries alone stops at the limit: what follows is not read.
+    ManifestScanner::Options newest;
+    newest.limit = 2;
+    newest.checkRest = false;
+    const auto first = ManifestScanner::scan(bytes.chopped(4) + "}{", newest);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->entries, entries.first(2));
+    EXPECT_EQ(ManifestScanner::scan(bytes, newest)->entries, entries.first(2));
+}
+
+TEST(ManifestScanner, SplitsAListOnlyBetweenItsElements) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int pieces;
+        qsizetype runs;  // 0: not split
+    };
+    // Elements whose strings and nested values hold what separates elements at the top.
+    QByteArray tricky = "[\n";
+    for (int i = 0; i < 40; ++i) {
+        if (i > 0) tricky += ",\n";
+        tricky += R"({"p":"a],[b},{c,\"d\",\\","n":[1,{"x":"]"},[[],{}]],"e":"\\"})";
+    }
+    tricky += "\n]\n";
+    const Case cases[] = {
+        {"one element", "[{\"a\":1}]", 4, 1},
+        {"more pieces than elements", "[1,2,3]", 8, 3},
+        {"one piece", "[1,2,3]", 1, 1},
+        {"white space around", " \n[ 1 , 2 ]\t\n", 2, 2},
+        {"strings and nested values", tricky, 4, 4},
+        {"empty list", "[]", 4, 0},
+        {"empty list with spaces", "[ \n ]\n", 4, 0},
+        {"not a list", R"({"a":[1,2]})", 4, 0},
+        {"garbage after the list", "[1,2]x", 4, 0},
+        {"unterminated string", R"([{"a":"b,c}])", 4, 0},
+        {"escaped quote ends nothing", R"([{"a":"b\"}, {"c":1}])", 4, 0},
+        {"unclosed nested value", "[[1,2],[3]", 4, 0},
+        {"closed once too often", "[1],[2]", 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto runs = ManifestScanner::split(c.bytes, c.pieces);
+        ASSERT_EQ(runs.has_value(), c.runs > 0);
+        if (!runs) continue;
+        EXPECT_EQ(runs->size(), c.runs);
+        // The runs, joined by the commas between them, are the list's insides, and each is a
+        // list of whole elements of its own.
+        const QJsonArray whole = QJsonDocument::fromJson(c.bytes).array();
+        QByteArray joined;
+        qint64 count = 0;
+        for (const ManifestScanner::Run& run : *runs) {
+            const QByteArray text = c.bytes.sliced(run.begin, run.end - run.begin);
+            if (!joined.isEmpty()) joined += ',';
+            joined += text;
+            QJsonParseError error{};
+            const QJsonArray part = QJsonDocument::fromJson("[" + text + "]", &error).array();
+            ASSERT_EQ(error.error, QJsonParseError::NoError) << text.constData();
+            ASSERT_EQ(part.size(), run.count);
+            for (qsizetype k = 0; k < part.size(); ++k) EXPECT_EQ(part[k], whole[count + k]);
+            count += run.count;
+        }
+        EXPECT_EQ(count, whole.size());
+        EXPECT_EQ(joined,
+                  c.bytes.sliced(runs->first().begin, runs->last().end - runs->first().begin));
+    }
+    // The runs of a long list are about equally long.
+    const auto runs = ManifestScanner::split(tricky, 4);
+    for (const ManifestScanner::Run& run : *runs) EXPECT_NEAR(run.count, 10, 1);
+}
+
+TEST(ManifestScanner, DecodesInPiecesWhatItDecodesWhole) {
+    QList<StoredGeneration> entries;
+    for (int i = 0; i < 300; ++i) entries.append(i % 3 ? sample(i) : everyField(i));
+    // Texts that look like the place between two stored entries.
+    entries[120].prompt = "end of one },\n    { start of the next ] [ , \"";
+    entries[121].negativePrompt = "\\";
+    const QByteArray stored = GenerationStore::encodeManifest(entries);
+    QByteArray badLate = stored;
+    badLate.replace("\"ID-290\"", "290");
+    QByteArray generalLate = stored;
+    generalLate.replace("\"seed\": 331", "\"seed\": 331.0");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"stored form", stored},
+        {"compact", json::compactBytes(json::encode(entries))},
+        {"a late entry that is no entry", badLate},
+        {"a late entry for the general reader", generalLate},
+        {"truncated", stored.chopped(3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto whole = ManifestScanner::scan(c.bytes);
+        for (int pieces : {2, 3, 4, 7}) {
+            ManifestScanner::Options options;
+            options.pieces = pieces;
+            const auto inPieces = ManifestScanner::scan(c.bytes, options);
+            ASSERT_EQ(inPieces.has_value(), whole.has_value()) << pieces;
+            if (!whole) continue;
+            EXPECT_EQ(inPieces->entries, whole->entries) << pieces;
+            EXPECT_EQ(inPieces->count, whole->count) << pieces;
+        }
+    }
+    EXPECT_EQ(ManifestScanner::scan(stored)->entries, entries);
+}
+
+TEST(GenerationStore, ABigManifestDecodesAndFailsAsItDidWhole) {
+    // Big enough to be decoded in pieces.
+    QList<StoredGeneration> entries;
+    for (int i = 0; i < 3000; ++i) entries.append(everyField(i));
+    const QByteArray stored = GenerationStore::encodeManifest(entries);
+    ASSERT_GT(stored.size(), 1024 * 1024);
+    EXPECT_EQ(GenerationStore::decodeManifest(stored), entries);
+
+    // A fault near the end is reported with its place, as it always was.
+    for (const auto& [from, to, path] :
+         {std::tuple<QByteArray, QByteArray, QString>{"\"ID-2900\"", "2900", "$[2900].id"},
+          {"\"seed\": 2942", "\"seed\": \"2942\"", "$[2900].seed"}}) {
+        QByteArray bytes = stored;
+        bytes.replace(from, to);
+        try {
+            GenerationStore::decodeManifest(bytes);
+            ADD_FAILURE() << "decoded " << to.constData();
+        } catch (const json::DecodeError& e) {
+            EXPECT_EQ(e.path(), path);
+        }
+    }
+    EXPECT_THROW(GenerationStore::decodeManifest(stored.chopped(40)), json::DecodeError);
 }

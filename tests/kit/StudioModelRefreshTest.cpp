@@ -363,3 +363,63 @@ TEST_F(StudioModelFixture, AHistoryIsNotReadThroughALink) {
     EXPECT_FALSE(missing.unreadable);
     EXPECT_TRUE(missing.history.isEmpty());
 }
+
+TEST_F(StudioModelFixture, ABigHistorysNewestEntriesArriveAheadOfIt) {
+    auto studio = newStudio();
+    const auto& svc = studio->service();
+    QDir(root.path()).mkpath("Orman");
+    const QString filler(3000, QLatin1Char('x'));
+    QList<StoredGeneration> entries;
+    for (int i = 0; i < 400; ++i) {
+        StoredGeneration e;
+        e.id = QStringLiteral("ID-%1").arg(i);
+        e.file = e.id + ".png";
+        e.project = "Orman";
+        e.prompt = QString::number(i) + filler;
+        e.width = e.height = 8;
+        e.modelID = e.providerID = "tool";
+        e.createdAt = QDateTime(QDate(2025, 6, 1), QTime(12, 0), QTimeZone::utc()).addSecs(-i);
+        entries.append(e);
+    }
+    QList<QList<StoredGeneration>> ahead;
+    QStringList order;
+    QObject context;
+    QObject::connect(studio.get(), &StudioModel::historyAhead, &context,
+                     [&](const QList<StoredGeneration>& newest) {
+                         ahead.append(newest);
+                         order << "ahead";
+                     });
+    QObject::connect(studio.get(), &StudioModel::historyChanged, &context,
+                     [&] { order << "history"; });
+    studio->setSelectedProject("Orman");
+    const QString manifest = svc.store().manifestURL("Orman");
+    struct Case {
+        const char* name;
+        qsizetype count;  // entries in the manifest
+        bool ahead;
+    };
+    const Case cases[] = {
+        {"a big history", entries.size(), true},
+        {"the same bytes again", entries.size(), false},
+        {"a small history", 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.count != entries.size() || !QFile::exists(manifest)) {
+            writeAll(manifest, GenerationStore::encodeManifest(entries.first(c.count)));
+            ASSERT_EQ(readAll(manifest).size() >= HistoryReader::aheadFrom,
+                      c.count == entries.size());
+        }
+        ahead.clear();
+        order.clear();
+        run(studio->refresh());
+        EXPECT_EQ(studio->history(), entries.first(c.count));
+        if (c.ahead) {
+            ASSERT_EQ(ahead.size(), 1);
+            EXPECT_EQ(ahead.first(), entries.first(HistoryReader::aheadCount));
+            EXPECT_EQ(order, (QStringList{"ahead", "history"}));
+        } else {
+            EXPECT_TRUE(ahead.isEmpty());
+        }
+    }
+}

@@ -264,3 +264,35 @@ TEST(VersionGrid, RightClickOpensTheImageMenu) {
     EXPECT_EQ(f.model().seedText(), QString::number(older.seed));
     menu->close();
 }
+
+TEST(VersionGrid, TheNewestTilesOfAHistoryBeingReadStartDecodingAhead) {
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    const QList<StoredGeneration> list = images(f, 11);
+    f.seed({list.last()});
+    ASSERT_TRUE(waitUntil([&] { return g.tiles()->visibleReady(); }));
+    ImageCache cache;
+    g.tiles()->setCache(&cache);
+    // Newer pictures and their entries are on disk; the model has not read them yet.
+    for (qsizetype i = list.size() - 2; i >= 0; --i) {
+        QImage picture(list[i].width, list[i].height, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(int(i * 37), 160, 200));
+        picture.save(QDir(f.projectDir()).filePath(list[i].file));
+        GenerationStore::prependEntry(f.projectDir(), list[i]);
+    }
+
+    // While a search is typed, other tiles may come first: nothing is started.
+    f.state.generation().setHistorySearch(QStringLiteral("image 10"));
+    emit f.model().historyAhead(list);
+    EXPECT_EQ(cache.decodeCount(), 0);
+    f.state.generation().setHistorySearch(QString());
+
+    emit f.model().historyAhead(list);
+    EXPECT_EQ(cache.decodeCount(), ThumbnailGrid::decodesAtOnce);
+    EXPECT_EQ(g.tiles()->ids(), QStringList{list.last().id});
+    // The history then shows with every new picture decoded once.
+    run(f.model().refresh());
+    ASSERT_TRUE(waitUntil([&] { return g.tiles()->visibleReady(); }));
+    for (const StoredGeneration& entry : list) EXPECT_TRUE(g.tiles()->hasImage(entry.id));
+    EXPECT_EQ(cache.decodeCount(), list.size() - 1);
+}
