@@ -1,11 +1,13 @@
 // Kelmora Studio: builds the application and runs it.
 #include <QApplication>
 
+#include "app/design/Fonts.h"
 #include "app/design/Theme.h"
 #include "app/shell/KelmoraApp.h"
 #include "kit/AppPaths.h"
 
 int main(int argc, char** argv) {
+    kelmora::Fonts::warmUp();
     QApplication qt(argc, argv);
     kelmora::AppPaths::setUpApplicationIdentity();
     QCoreApplication::setApplicationVersion(QStringLiteral(KELMORA_VERSION));

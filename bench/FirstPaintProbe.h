@@ -1,13 +1,45 @@
 #pragma once
 // Prints "painted" once a window has painted for the first time, then quits the event loop.
-// Shared by the start-up benchmark's two children: the studio and the bare window.
+// Shared by the start-up benchmark's two children: the studio and the bare window. Before it,
+// the child prints its marks ("marks main=12.1 qapp=30.4 ..."): milliseconds from the moment
+// the benchmark started it (KELMORA_BENCH_T0, nanoseconds on the monotonic clock) to each step.
 #include <QApplication>
+#include <QByteArray>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <time.h>
 
 namespace kelmora::bench {
+
+// Nanoseconds on the monotonic clock, the same in every process.
+inline qint64 monotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The child's steps to its first frame, each timed from the benchmark's start of the child.
+class StartMarks {
+public:
+    static StartMarks& instance() {
+        static StartMarks marks;
+        return marks;
+    }
+    void mark(const char* step) {
+        static const qint64 t0 = qgetenv("KELMORA_BENCH_T0").toLongLong();
+        if (t0 == 0) return;
+        m_line += ' ';
+        m_line += step;
+        m_line += '=';
+        m_line += QByteArray::number(double(monotonicNs() - t0) / 1e6, 'f', 1);
+    }
+    QByteArray line() const { return "marks" + m_line; }
+
+private:
+    QByteArray m_line;
+};
 
 class FirstPaintProbe : public QObject {
 public:
@@ -20,8 +52,11 @@ protected:
         if (event->type() == QEvent::Paint && !m_seen && object->isWidgetType() &&
             static_cast<QWidget*>(object)->window() == m_window) {
             m_seen = true;
+            StartMarks::instance().mark("paint");
             // After this paint has reached the screen.
             QTimer::singleShot(0, [] {
+                StartMarks::instance().mark("painted");
+                std::printf("%s\n", StartMarks::instance().line().constData());
                 std::printf("painted\n");
                 std::fflush(stdout);
                 QCoreApplication::exit(0);

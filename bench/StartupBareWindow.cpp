@@ -6,11 +6,16 @@
 #include "FirstPaintProbe.h"
 
 int main(int argc, char** argv) {
+    auto& marks = kelmora::bench::StartMarks::instance();
+    marks.mark("main");
     QApplication qt(argc, argv);
+    marks.mark("qapp");
     QMainWindow window;
     window.setCentralWidget(new QWidget);
     window.setGeometry(qt.primaryScreen()->availableGeometry());
+    marks.mark("built");
     kelmora::bench::FirstPaintProbe probe(&window);
     window.showMaximized();
+    marks.mark("shown");
     return qt.exec();
 }

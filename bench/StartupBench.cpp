@@ -21,32 +21,75 @@ using namespace kelmora::bench;
 namespace {
 
 int studioChild(int argc, char** argv) {
+    StartMarks& marks = StartMarks::instance();
+    marks.mark("main");
+    Fonts::warmUp();
     ScratchHome home;
     QApplication qt(argc, argv);
+    marks.mark("qapp");
     AppPaths::setUpApplicationIdentity();
     QSettings().setValue(QStringLiteral("outputRoot"), home.projectsRoot());
     QSettings().setValue(QStringLiteral("didOnboardV1"), true);
     Theme::apply(qt);
+    marks.mark("theme");
     KelmoraApp::Options options;
     options.engineBase = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
     options.updateHTTP = std::make_shared<NoUpdates>();
     options.version = QStringLiteral("0.1.0");
     KelmoraApp studio(options);
+    marks.mark("built");
     FirstPaintProbe probe(&studio.window());
     studio.show();
+    marks.mark("shown");
     return qt.exec();
 }
 
-// Milliseconds from starting the program to its "painted" line; 0 when it never came.
-double startChild(const QString& program, const QStringList& arguments) {
+// One child's marks: step name → milliseconds from its start.
+using Marks = std::vector<std::pair<QByteArray, double>>;
+
+Marks parseMarks(const QByteArray& output) {
+    Marks marks;
+    for (const QByteArray& line : output.split('\n')) {
+        if (!line.startsWith("marks ")) continue;
+        for (const QByteArray& field : line.mid(6).split(' ')) {
+            const int eq = field.indexOf('=');
+            if (eq > 0) marks.emplace_back(field.left(eq), field.mid(eq + 1).toDouble());
+        }
+    }
+    return marks;
+}
+
+// The median time of each step over the turns, in the order the children reached them.
+void printMarks(const char* title, const std::vector<Marks>& turns) {
+    if (turns.empty() || turns.front().empty()) return;
+    std::printf("  %s:", title);
+    for (const auto& [step, unused] : turns.front()) {
+        std::vector<double> at;
+        for (const Marks& marks : turns)
+            for (const auto& [name, ms] : marks)
+                if (name == step) at.push_back(ms);
+        std::printf(" %s %.1f", step.constData(), median(at));
+    }
+    std::printf(" ms\n");
+}
+
+// Milliseconds from starting the program to its "painted" line; 0 when it never came. The
+// child's marks on the way go to *marks.
+double startChild(const QString& program, const QStringList& arguments, Marks* marks = nullptr) {
     QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELMORA_BENCH_T0"), QString::number(monotonicNs()));
+    child.setProcessEnvironment(environment);
     QElapsedTimer t;
     t.start();
     child.start(program, arguments);
+    QByteArray output;
     while (child.state() != QProcess::NotRunning || child.bytesAvailable()) {
         child.waitForReadyRead(50);
-        if (child.readAllStandardOutput().contains("painted")) {
+        output += child.readAllStandardOutput();
+        if (output.contains("painted")) {
             const double ms = msSince(t);
+            if (marks) *marks = parseMarks(output);
             child.waitForFinished(10'000);
             return ms;
         }
@@ -91,9 +134,10 @@ int main(int argc, char** argv) {
     startChild(bareWindow, {});  // warms the page cache
     startChild(self, studioArgs);
     std::vector<double> bare, studio, ratios;
+    std::vector<Marks> bareMarks, studioMarks;
     for (int i = 0; i < turns; ++i) {
-        const double b = startChild(bareWindow, {});
-        const double s = startChild(self, studioArgs);
+        const double b = startChild(bareWindow, {}, &bareMarks.emplace_back());
+        const double s = startChild(self, studioArgs, &studioMarks.emplace_back());
         bare.push_back(b);
         studio.push_back(s);
         if (b > 0) ratios.push_back(s / b);
@@ -104,6 +148,9 @@ int main(int argc, char** argv) {
     const double r = median(ratios);
     std::printf("%-26s %8.2fx   <=1.5x %s\n", "ratio (median of turns)", r,
                 r <= 1.5 ? "holds" : "MISSED");
+    std::printf("Steps, milliseconds from the start of the child (medians):\n");
+    printMarks("bare", bareMarks);
+    printMarks("studio", studioMarks);
     if (xvfb.state() != QProcess::NotRunning) {
         xvfb.terminate();
         xvfb.waitForFinished(3000);

@@ -33,6 +33,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "app/design/Fonts.h"
 #include "app/design/Theme.h"
 #include "app/history/ThumbnailGrid.h"
 #include "app/history/VersionGrid.h"

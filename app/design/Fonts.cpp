@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <future>
+
+#include <fontconfig/fontconfig.h>
 
 namespace kelmora {
 namespace {
@@ -19,6 +22,12 @@ struct LoadState {
 LoadState& state() {
     static LoadState s;
     return s;
+}
+
+// The warm-up started by Fonts::warmUp(); waited for before the font database is first used.
+std::future<void>& warming() {
+    static std::future<void> f;
+    return f;
 }
 
 // Finds a font file by name: first in the known package folders, then anywhere below them.
@@ -69,10 +78,17 @@ QStringList Fonts::searchDirs() {
     };
 }
 
+void Fonts::warmUp() {
+    if (warming().valid()) return;
+    // fontconfig is thread-safe; Qt's font database later finds its configuration loaded.
+    warming() = std::async(std::launch::async, [] { FcInit(); });
+}
+
 bool Fonts::load() {
     LoadState& s = state();
     if (!s.attempted && QGuiApplication::instance()) {
         s.attempted = true;
+        if (warming().valid()) warming().wait();
         // Faces installed system-wide are in the font database already: registering their files
         // again only makes fontconfig read each one anew, a few milliseconds apiece at start.
         const QStringList installed = QFontDatabase::families();

@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <array>
+#include <vector>
 
 #include "LeftPanelHost.h"
 #include "ViewRegistry.h"
@@ -24,47 +25,70 @@ constexpr qreal kShadowDrop = 10;
 constexpr int kReach = int(kShadowRadius * 2) + 2 + int(kShadowDrop);
 constexpr int kCornerSlice = int(LeftModule::cornerRadius) + kReach + 8;
 
-// The shadow is blurred once for a small card, then stretched to any size by its nine
-// slices (the middle rows and columns are uniform), so resizing the module never blurs again.
-void paintNineSliceShadow(QPainter& p, const QRect& card, qreal dpr) {
-    static QImage reference;
-    static qreal referenceDpr = 0;
-    const int side = 2 * kCornerSlice + 4;
-    const int full = side + 2 * kReach;
-    if (referenceDpr != dpr) {
-        referenceDpr = dpr;
-        reference = QImage(QSize(full, full) * dpr, QImage::Format_ARGB32_Premultiplied);
-        reference.setDevicePixelRatio(dpr);
-        reference.fill(Qt::transparent);
-        QPainter rp(&reference);
-        rp.setRenderHint(QPainter::Antialiasing);
-        Glass::paintShadow(rp, kShape.path(QRectF(kReach, kReach, side, side)), DT::black(0.45),
-                           kShadowRadius, QPointF(0, kShadowDrop));
-    }
-    if (card.width() < side || card.height() < side) {
-        p.setRenderHint(QPainter::Antialiasing);
-        Glass::paintShadow(p, kShape.path(card), DT::black(0.45), kShadowRadius,
-                           QPointF(0, kShadowDrop));
-        return;
-    }
-    // Source and target edges along one axis: outer start, end of the first slice, start of
-    // the last slice, outer end.
-    const int edge = kReach + kCornerSlice;
-    auto cuts = [&](int start, int length) {
-        return std::array<int, 4>{start - kReach, start + kCornerSlice,
-                                  start + length - kCornerSlice, start + length + kReach};
+// The shadow is blurred once for a small card, then stretched to any size by its nine slices
+// (the middle rows and columns are uniform), so resizing the module never blurs again. Along an
+// axis where the card is shorter than the slices need (the rail alone is narrow) the small card
+// takes the card's own length there and that axis is copied whole.
+constexpr int kSide = 2 * kCornerSlice + 4;
+
+// The blurred small card of the given inner size; the last two are kept (the rail alone and
+// the rail with its panel).
+const QImage& referenceShadow(QSize inner, qreal dpr) {
+    struct Reference {
+        QSize inner;
+        qreal dpr = 0;
+        QImage image;
     };
-    const std::array<int, 4> sx{0, edge, full - edge, full};
-    const std::array<int, 4> tx = cuts(card.left(), card.width());
-    const std::array<int, 4> ty = cuts(card.top(), card.height());
+    static std::array<Reference, 2> kept;
+    static size_t next = 0;
+    for (const Reference& r : kept)
+        if (r.dpr == dpr && r.inner == inner) return r.image;
+    Reference& r = kept[next];
+    next = (next + 1) % kept.size();
+    r.inner = inner;
+    r.dpr = dpr;
+    const QSize full = inner + QSize(2 * kReach, 2 * kReach);
+    r.image = QImage(full * dpr, QImage::Format_ARGB32_Premultiplied);
+    r.image.setDevicePixelRatio(dpr);
+    r.image.fill(Qt::transparent);
+    QPainter rp(&r.image);
+    rp.setRenderHint(QPainter::Antialiasing);
+    Glass::paintShadow(rp, kShape.path(QRectF(QPointF(kReach, kReach), QSizeF(inner))),
+                       DT::black(0.45), kShadowRadius, QPointF(0, kShadowDrop));
+    return r.image;
+}
+
+void paintNineSliceShadow(QPainter& p, const QRect& card, qreal dpr) {
+    if (card.isEmpty()) return;
+    // One axis: the small card's length along it, and the cuts in the small card (source) and
+    // around the card (target): three slices, or one copied whole.
+    struct Axis {
+        int inner;
+        std::vector<int> source, target;
+    };
+    auto axis = [](int start, int length) {
+        if (length < kSide)
+            return Axis{length, {0, length + 2 * kReach}, {start - kReach, start + length + kReach}};
+        const int full = kSide + 2 * kReach;
+        const int edge = kReach + kCornerSlice;
+        return Axis{kSide,
+                    {0, edge, full - edge, full},
+                    {start - kReach, start + kCornerSlice, start + length - kCornerSlice,
+                     start + length + kReach}};
+    };
+    const Axis x = axis(card.left(), card.width());
+    const Axis y = axis(card.top(), card.height());
+    const QImage& reference = referenceShadow(QSize(x.inner, y.inner), dpr);
     // Slices are copied one to one or stretched along a uniform run: no smoothing needed (it
     // would blend the slices' edges into faint seams).
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            const QRectF target(tx[col], ty[row], tx[col + 1] - tx[col], ty[row + 1] - ty[row]);
-            const QRectF source(sx[col] * dpr, sx[row] * dpr, (sx[col + 1] - sx[col]) * dpr,
-                                (sx[row + 1] - sx[row]) * dpr);
+    for (size_t row = 0; row + 1 < y.target.size(); ++row) {
+        for (size_t col = 0; col + 1 < x.target.size(); ++col) {
+            const QRectF target(x.target[col], y.target[row], x.target[col + 1] - x.target[col],
+                                y.target[row + 1] - y.target[row]);
+            const QRectF source(x.source[col] * dpr, y.source[row] * dpr,
+                                (x.source[col + 1] - x.source[col]) * dpr,
+                                (y.source[row + 1] - y.source[row]) * dpr);
             p.drawImage(target, reference, source);
         }
     }

@@ -131,6 +131,7 @@ TEST(LicensesView, LinkedRowsNameWhatTheStudioLinks) {
         {"libQt6", "Qt 6"},
         {"libQCoro6", "QCoro"},
         {"libqt6keychain", "QtKeychain"},
+        {"libfontconfig", "Fontconfig"},
         {"libopencv_", "OpenCV"},
         {"libgst", "GStreamer"},
         {"libavformat", "FFmpeg libraries"},

@@ -7,7 +7,9 @@
 #include <QTest>
 
 #include "RailWindow.h"
+#include "app/design/Glass.h"
 #include "app/design/GlassSurface.h"
+#include "app/design/Shape.h"
 #include "app/window/HoverHighlight.h"
 #include "app/window/HoverTag.h"
 
@@ -156,6 +158,43 @@ TEST(LeftModule, TheRoundedCornersCoverEverythingInside) {
     // The rail's own corner is cut too: the window background shows there.
     const QColor railCorner = at(card.left() + 1, card.top() + 1);
     EXPECT_LT(qAbs(railCorner.red() - DT::bg.red()), 12);
+}
+
+// The module's shadow is put together from slices of one small blurred card; left of where it
+// fades into the workspace it must match the card's shape blurred whole (black at 45 %,
+// softened by 22, 10 pixels down), with the rail alone and with a panel open.
+TEST(LeftModule, TheSlicedShadowMatchesTheWholeShapeBlurred) {
+    test::RailWindow w(
+        [](ViewRegistry& r) { r.addLeftPanel(LeftPanel::keys, test::panel(u"keys"_qs, Qt::red)); });
+    for (bool open : {false, true}) {
+        w.workspace().setShowHome(!open);
+        w.workspace().setLeftPanel(LeftPanel::keys);
+        w.settle();
+        const LeftModule* module = w.module();
+        const QRect card = module->cardRect();
+        auto render = [&](const std::function<void(QPainter&)>& paint) {
+            QImage image(module->size() + QSize(0, 80), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            paint(p);
+            return image;
+        };
+        const QImage sliced = render([&](QPainter& p) { module->paintShadow(p); });
+        const QImage whole = render([&](QPainter& p) {
+            Glass::paintShadow(p, Shape::rounded(LeftModule::cornerRadius).path(card),
+                               DT::black(0.45), 22, QPointF(0, 10));
+        });
+        int worst = 0, covered = 0;
+        for (int y = 0; y < module->height(); ++y)
+            for (int x = 0; x < card.right() - 2; ++x) {
+                const int a = qAlpha(sliced.pixel(x, y)), b = qAlpha(whole.pixel(x, y));
+                worst = qMax(worst, qAbs(a - b));
+                covered += a > 0 ? 1 : 0;
+            }
+        EXPECT_LE(worst, 2) << (open ? "with the panel" : "the rail alone");
+        EXPECT_GT(covered, card.height() * 10) << "the shadow is drawn";
+    }
 }
 
 TEST(HoverTag, ShowsAboveItsViewAndNeverTakesAClick) {
