@@ -6,8 +6,6 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QSaveFile>
-#include <QThread>
-#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -188,13 +186,8 @@ QList<StoredGeneration> GenerationStore::decodeManifest(const QByteArray& bytes,
     ManifestScanner::Options options;
     options.limit = limit;
     // A big history is decoded in runs of entries on several threads: most of a decode's time
-    // goes into first touches of the memory it fills, which threads take in parallel. Not a
-    // huge one: tens of megabytes touched at once by several threads starve the window's thread.
-    constexpr qsizetype bytesPerPiece = 256 * 1024, mostBytes = 16 * 1024 * 1024;
-    constexpr int mostPieces = 4;
-    if (limit < 0 && bytes.size() <= mostBytes)
-        options.pieces = int(std::min<qsizetype>(std::min(mostPieces, QThread::idealThreadCount()),
-                                                 bytes.size() / bytesPerPiece));
+    // goes into first touches of the memory it fills, which threads take in parallel.
+    if (limit < 0) options.pieces = ManifestScanner::piecesFor(bytes.size(), 256 * 1024);
     if (auto scan = ManifestScanner::scan(bytes, options)) return std::move(scan->entries);
     return decodeGeneral(bytes, limit);
 }

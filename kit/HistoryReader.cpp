@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QHashFunctions>
-#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
@@ -78,17 +77,10 @@ bool readAt(int fd, char* into, qsizetype size, qint64 offset) {
 }
 
 // Fills the first `size` bytes of `into` from the file in pieces read at once, the first on
-// this thread: the fresh memory they are read into is first touched by several threads. Not a
-// huge file: tens of megabytes touched at once by several threads starve the window's thread.
+// this thread: the fresh memory they are read into is first touched by several threads.
 // False when a piece could not be read whole (the file shrank meanwhile, or an error).
 bool readInPieces(int fd, char* into, qsizetype size) {
-    constexpr qsizetype bytesPerPiece = 1024 * 1024, mostBytes = 16 * 1024 * 1024;
-    constexpr int mostPieces = 4;
-    const int pieces =
-        size > mostBytes
-            ? 1
-            : int(std::min<qsizetype>(std::min(mostPieces, QThread::idealThreadCount()),
-                                      size / bytesPerPiece));
+    const int pieces = ManifestScanner::piecesFor(size, 1024 * 1024);
     if (pieces < 2) return readAt(fd, into, size, 0);
     const qsizetype step = size / pieces;
     QList<QFuture<bool>> rest;

@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QLocale>
 #include <QStringDecoder>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <charconv>
@@ -720,6 +721,14 @@ bool isListSpace(char c) {
 }
 
 }  // namespace
+
+int ManifestScanner::piecesFor(qsizetype bytes, qsizetype bytesPerPiece) {
+    constexpr qsizetype mostBytes = 16 * 1024 * 1024;
+    constexpr int mostPieces = 4;
+    if (bytes > mostBytes || bytesPerPiece <= 0) return 1;
+    const int most = std::min(mostPieces, QThread::idealThreadCount());
+    return int(std::max<qsizetype>(1, std::min<qsizetype>(most, bytes / bytesPerPiece)));
+}
 
 std::optional<QList<ManifestScanner::Run>> ManifestScanner::split(QByteArrayView bytes,
                                                                   int pieces) {

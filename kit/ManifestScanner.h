@@ -61,6 +61,11 @@ public:
     // is left for the decode of its run to check.
     static std::optional<QList<Run>> split(QByteArrayView bytes, int pieces);
 
+    // How many pieces work over a manifest of `bytes` is cut into, one per `bytesPerPiece`: at
+    // most four and no more than the cores, and one for a manifest over 16 MiB (tens of
+    // megabytes of fresh memory touched at once by several threads starve the window's thread).
+    static int piecesFor(qsizetype bytes, qsizetype bytesPerPiece);
+
     // Nothing when the bytes are not decoded here (see above); never throws.
     static std::optional<Result> scan(QByteArrayView bytes, const Options& options);
     static std::optional<Result> scan(QByteArrayView bytes) { return scan(bytes, Options()); }

@@ -1,11 +1,10 @@
 #pragma once
 // The video surfaces of the video studio: a clip's picture through the studio's MediaPlayer (its
-// frames painted here), filling the view while keeping its aspect
-// (cropped at the edges, never letterboxed). Painting the frames ourselves, rather than through
-// QVideoWidget's native child window, lets a tile clip the picture to its rounded corners and
-// scroll with the gallery. A view without
-// controls is silent and still (the clip tiles); one with controls shows play/pause and a
-// position slider under the picture (the player sheet). The player is replaced only when the
+// frames painted here), filling the view while keeping its aspect (cropped at the edges, never
+// letterboxed). Painting the frames ourselves, rather than through QVideoWidget's native child
+// window, lets a tile clip the picture to its rounded corners and scroll with the gallery. A
+// view without controls is silent and still (the clip tiles); one with controls shows
+// play/pause and a position slider under the picture (the player sheet). The player is replaced only when the
 // view is given another file; the same file keeps it, its position and its play state.
 //
 // MenulessPlayerView is the tiles' variant: it has no context menu of its own, so a right click

@@ -8,8 +8,18 @@
 #include <memory>
 
 #include "app/video/MediaModule.h"
+#include "app/video/MediaPlayer.h"
 
 namespace kelmora::media {
+
+// The reports go over as plain numbers: MediaPlayer's enums must keep QMediaPlayer's values.
+static_assert(int(MediaPlayer::NoMedia) == int(QMediaPlayer::NoMedia) &&
+              int(MediaPlayer::LoadedMedia) == int(QMediaPlayer::LoadedMedia) &&
+              int(MediaPlayer::EndOfMedia) == int(QMediaPlayer::EndOfMedia) &&
+              int(MediaPlayer::InvalidMedia) == int(QMediaPlayer::InvalidMedia));
+static_assert(int(MediaPlayer::StoppedState) == int(QMediaPlayer::StoppedState) &&
+              int(MediaPlayer::PlayingState) == int(QMediaPlayer::PlayingState) &&
+              int(MediaPlayer::PausedState) == int(QMediaPlayer::PausedState));
 
 namespace {
 
