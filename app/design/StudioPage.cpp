@@ -57,6 +57,10 @@ QScrollArea* StudioPage::libraryScroll(const QString& name, QWidget* content, QW
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     content->setAttribute(Qt::WA_TranslucentBackground);
     scroll->setWidget(content);
+    // setWidget() makes the content fill its background, which counts it as opaque: the page
+    // would skip painting under it, while the content (no background of its own) never paints
+    // there either, leaving whatever was on screen before showing through.
+    content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }

@@ -33,7 +33,12 @@ VideoStudio::VideoStudio(EngineClient& engine, std::function<QString()> project,
       m_project(std::move(project)),
       m_trash([](const QString& path) { return QFile::moveToTrash(path); }) {
     connect(&VideoSettings::instance(), &VideoSettings::changed, this, &VideoStudio::changed);
-    connect(&engine, &EngineClient::dtModelsChanged, this, &VideoStudio::changed);
+    // A first video model landing (downloaded while the studio shows) is taken as the model;
+    // a chosen one is never replaced.
+    connect(&engine, &EngineClient::dtModelsChanged, this, [this] {
+        adoptDefaultModel();
+        emit changed();
+    });
     connect(&engine, &EngineClient::cloudFalChanged, this, &VideoStudio::changed);
     connect(&engine, &EngineClient::onlineChanged, this, &VideoStudio::changed);
 }
@@ -361,12 +366,15 @@ void VideoStudio::endJob(const QString& status, bool reloadAfter) {
 
 void VideoStudio::appear() {
     reload();
-    if (modelCkpt().isEmpty()) {
-        const QString ckpt = VideoRules::defaultModel(videoModels());
-        if (!ckpt.isEmpty()) setModelCkpt(ckpt);
-    }
+    adoptDefaultModel();
     consumePendingStart();
     appearTask();
+}
+
+void VideoStudio::adoptDefaultModel() {
+    if (!modelCkpt().isEmpty()) return;
+    const QString ckpt = VideoRules::defaultModel(videoModels());
+    if (!ckpt.isEmpty()) setModelCkpt(ckpt);
 }
 
 QCoro::Task<> VideoStudio::appearTask() {

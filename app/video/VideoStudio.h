@@ -158,6 +158,8 @@ signals:
     void playingChanged();
 
 private:
+    // With no model chosen yet, the default of the downloaded video models (if any).
+    void adoptDefaultModel();
     QCoro::Task<> appearTask();
     QCoro::Task<> runLocal(std::shared_ptr<VideoGenerationRun> run, QJsonObject body);
     QCoro::Task<> runCloud(std::shared_ptr<VideoGenerationRun> run, VideoRules::CloudRequest r);

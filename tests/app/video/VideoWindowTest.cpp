@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "Coro.h"
 #include "LayoutChecks.h"
 #include "app/audio/AudioWidgets.h"
+#include "app/design/DT.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/generate/TintSlider.h"
 #include "app/generate/SettingsPanel.h"
@@ -58,7 +61,7 @@ void installModels(WindowFixture& w, const QStringList& ckpts) {
 }
 
 TEST(VideoWindow, NoModelStateLeadsToModels) {
-    WindowFixture w;
+    test::WindowFixture w;
     w.app->window().resize(1080, 720);
     w.app->window().show();
     VideoView* video = openVideo(w);
@@ -81,7 +84,7 @@ TEST(VideoWindow, NoModelStateLeadsToModels) {
 }
 
 TEST(VideoWindow, GeneratePlayPickAndDeleteAClip) {
-    WindowFixture w;
+    test::WindowFixture w;
     w.app->window().resize(1080, 720);
     w.app->window().show();
     w.context().engine().setOnline(true);
@@ -168,7 +171,7 @@ TEST(VideoWindow, GeneratePlayPickAndDeleteAClip) {
 }
 
 TEST(VideoWindow, BarKeepsItsControlsWhole) {
-    WindowFixture w;
+    test::WindowFixture w;
     w.app->window().resize(1080, 720);
     w.app->window().show();
     installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
@@ -228,7 +231,7 @@ TEST(VideoWindow, BarKeepsItsControlsWhole) {
 // Going from the photo studio with its settings open to the video studio shows the video
 // settings alone: nothing of the photo settings stays on screen behind them.
 TEST(VideoWindow, TheSettingsColumnShowsOnlyTheVideoSettingsAfterASwitch) {
-    WindowFixture w;
+    test::WindowFixture w;
     w.app->window().resize(1080, 720);
     w.app->window().show();
     w.state().workspace().setShowHome(false);
@@ -268,7 +271,7 @@ TEST(VideoWindow, TheSettingsColumnShowsOnlyTheVideoSettingsAfterASwitch) {
 }
 
 TEST(VideoWindow, SettingsPanelWritesOnItsGrids) {
-    WindowFixture w;
+    test::WindowFixture w;
     w.app->window().resize(1080, 720);
     w.app->window().show();
     installModels(w, {"ltx_2_19b_distilled_q6p.ckpt"});
@@ -314,6 +317,40 @@ TEST(VideoWindow, SettingsPanelWritesOnItsGrids) {
     // The studio's own length control writes a value outside the panel's range; it is shown.
     video->studio().setFrames(121);
     EXPECT_EQ(panel->framesValue()->text(), "121");
+}
+
+TEST(VideoWindow, AModelDownloadedWhileTheNoModelStateShowsOpensTheStudio) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video->noModelState()->isVisible());
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    EXPECT_FALSE(video->noModelState()->isVisible());
+    EXPECT_TRUE(video->bar()->isVisible());
+    EXPECT_EQ(video->studio().modelCkpt(), "wan_v2.1_1.3b_480p_q8p.ckpt");
+    // What the window puts on screen (its backing store, not a fresh render): the empty gallery
+    // shows the page's background, not the no-model message or the photo studio from before.
+    QTest::qWait(400);
+    const QImage screen =
+        QGuiApplication::primaryScreen()->grabWindow(w.app->window().winId()).toImage();
+    auto* scroll = video->findChild<QScrollArea*>(QStringLiteral("videoGallery"));
+    ASSERT_NE(scroll, nullptr);
+    QWidget* viewport = scroll->viewport();
+    const QRect gallery(viewport->mapTo(&w.app->window(), QPoint(0, 0)), viewport->size());
+    const int below =
+        video->emptyText()->mapTo(viewport, QPoint(0, video->emptyText()->height())).y() + 20;
+    int foreign = 0;
+    for (int y = gallery.top() + below; y < gallery.bottom() - 10; y += 7)
+        for (int x = gallery.left() + 10; x < gallery.right() - 20; x += 7) {
+            const QColor c = screen.pixelColor(QPoint(x, y) * screen.devicePixelRatio());
+            if (qAbs(c.red() - DT::bg.red()) + qAbs(c.green() - DT::bg.green()) +
+                    qAbs(c.blue() - DT::bg.blue()) > 12)
+                ++foreign;
+        }
+    EXPECT_EQ(foreign, 0) << "pixels left over under the empty gallery";
 }
 
 }  // namespace
