@@ -11,6 +11,9 @@
 #include <QtMath>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "DT.h"
 #include "Icons.h"
@@ -92,17 +95,208 @@ void Glass::paintFill(QPainter& painter, const QRectF& rect) {
     paintBG(painter, rect, Shape::rect());
 }
 
-void Glass::paintInnerBorder(QPainter& painter, const QRectF& rect, const Shape& shape,
-                             const QColor& color, qreal width) {
-    if (width <= 0 || color.alpha() == 0) return;
-    const QPainterPath path = shape.insetPath(rect, width / 2);
-    if (path.isEmpty()) return;
+namespace {
+
+// A tall shape filled or outlined in one go is slow on the window's thread: Qt's raster engine
+// hands every fill of more than a few dozen spans (one or more per row of a tall shape) to its
+// thread pool in pieces and waits for them, and the hand-offs cost many times the thin outline
+// itself. So a tall shape is put together from a small copy of it, drawn once and cached: its
+// corners as they are, its top and bottom bands stretched from one column, its sides repeated
+// from one row (a fill's straight rows are one plain rectangle). Away from its corners a shape
+// is the same on every row and column, so the pixels are those of the shape drawn whole; the
+// pieces are plain image copies or short fills, which Qt never hands off.
+// Shorter shapes make too few spans for Qt to hand off.
+constexpr int kSlicedMinHeight = 20;
+constexpr int kWholeCopyMaxPixels = 128 * 128;
+constexpr qsizetype kSliceCacheBytes = 4 * 1024 * 1024;
+
+QMutex& sliceMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+QCache<QByteArray, QImage>& sliceCache() {
+    static QCache<QByteArray, QImage> cache(kSliceCacheBytes);
+    return cache;
+}
+
+QImage cachedSlice(const QByteArray& key, const std::function<QImage()>& make) {
+    {
+        QMutexLocker lock(&sliceMutex());
+        if (const QImage* hit = sliceCache().object(key)) return *hit;
+    }
+    QImage made = make();
+    QMutexLocker lock(&sliceMutex());
+    sliceCache().insert(key, new QImage(made), qMax<qsizetype>(1, made.sizeInBytes()));
+    return made;
+}
+
+void strokeInnerBorder(QPainter& painter, const QPainterPath& path, const QColor& color,
+                       qreal width) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(color, width));
     painter.drawPath(path);
     painter.restore();
+}
+
+// One band of the nine slices along an axis: `length` pixels of the whole border from `to`,
+// taken from the small copy at `from`; a middle band repeats the copy's one straight pixel.
+struct Band {
+    int from;
+    int to;
+    int length;
+    bool middle;
+};
+
+std::vector<Band> bands(int whole, int copy, int reach) {
+    if (copy == whole) return {{0, 0, whole, false}};
+    return {{0, 0, reach, false},
+            {reach, reach, whole - 2 * reach, true},
+            {reach + 1, whole - reach, reach, false}};
+}
+
+// The columns [first, last] of `image`'s row `y` within [from, from + length) that are not
+// transparent; false when all are.
+bool paintedColumns(const QImage& image, int y, int from, int length, int* first, int* last) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    *first = -1;
+    for (int x = from; x < from + length; ++x) {
+        if (qAlpha(row[x]) == 0) continue;
+        if (*first < 0) *first = x;
+        *last = x;
+    }
+    return *first >= 0;
+}
+
+// `width` is the border's; 0 paints the shape filled instead.
+bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, const QColor& color,
+                 qreal width) {
+    if (shape.kind == Shape::Kind::circle) return false;
+    const QTransform& device = painter.deviceTransform();
+    if (device.type() > QTransform::TxTranslate ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QRectF onDevice = rect.translated(device.dx(), device.dy());
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (!whole(onDevice.x()) || !whole(onDevice.y()) || !whole(onDevice.width()) ||
+        !whole(onDevice.height()))
+        return false;
+    const int w = qRound(onDevice.width()), h = qRound(onDevice.height());
+    if (h < kSlicedMinHeight) return false;
+    const bool filled = width <= 0;
+    // Past the bend, the stroke's own width and a pixel of antialiasing, every row is the same.
+    const QSizeF reach = shape.cornerReach(QRectF(0, 0, w, h), width / 2);
+    const int reachX = qMin(w, int(std::ceil(reach.width() + width)) + 1);
+    const int reachY = qMin(h, int(std::ceil(reach.height() + width)) + 1);
+    const int copyW = qMin(w, 2 * reachX + 1), copyH = qMin(h, 2 * reachY + 1);
+    // A small shape with nothing straight to repeat is drawn from a copy of all of it.
+    if (copyW == w && copyH == h && w * h > kWholeCopyMaxPixels) return false;
+    // Antialiasing can reach a pixel past the shape's edge: the copy keeps a margin of one.
+    constexpr int margin = 1;
+
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << qint32(shape.kind) << shape.radius << width << color.rgba() << qint32(copyW)
+            << qint32(copyH);
+    }
+    const QImage copy = cachedSlice(key, [&] {
+        QImage image(copyW + 2 * margin, copyH + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        const QRectF at(margin, margin, copyW, copyH);
+        if (filled) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(shape.path(at), color);
+        } else {
+            strokeInnerBorder(p, shape.insetPath(at, width / 2), color, width);
+        }
+        return image;
+    });
+    const int middleRow = margin + reachY;
+    if (copyH < h) {
+        // The straight rows must be what the pieces take them for: a border clear in its middle,
+        // a fill of the colour all across with sharp sides.
+        const auto* row = reinterpret_cast<const QRgb*>(copy.constScanLine(middleRow));
+        if (filled) {
+            // Qt's own rounding of the colour, as its fills write it.
+            const QRgb inside = row[margin + copyW / 2];
+            if (qAlpha(inside) == 0) return false;
+            for (int x = 0; x < copy.width(); ++x) {
+                const bool in = x >= margin && x < margin + copyW;
+                if (row[x] != (in ? inside : 0)) return false;
+            }
+        } else if (copyW < w && qAlpha(row[margin + reachX]) != 0) {
+            return false;
+        }
+    }
+
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QPointF origin = rect.topLeft() - QPointF(margin, margin);
+    for (const Band& row : bands(h + 2 * margin, copyH + 2 * margin, reachY + margin)) {
+        if (row.middle && filled) {
+            // Sides and middle alike: one plain rectangle of the colour.
+            painter.fillRect(QRectF(rect.left(), origin.y() + row.to, w, row.length), color);
+            continue;
+        }
+        for (const Band& column : bands(w + 2 * margin, copyW + 2 * margin, reachX + margin)) {
+            if (row.middle && column.middle) continue;
+            const QPointF at = origin + QPointF(column.to, row.to);
+            if (!row.middle && !column.middle) {
+                painter.drawImage(at, copy,
+                                  QRectF(column.from, row.from, column.length, row.length));
+            } else if (column.middle) {
+                // A top or bottom band: a few rows, one column stretched along them.
+                painter.drawImage(QRectF(at, QSizeF(column.length, row.length)), copy,
+                                  QRectF(column.from, row.from, 1, row.length));
+            } else {
+                // A side: its painted columns of the straight row, repeated down the side as one
+                // picture (a stretched one would go through the slow fill again).
+                int first = 0, last = 0;
+                if (!paintedColumns(copy, row.from, column.from, column.length, &first, &last))
+                    continue;
+                QByteArray sideKey = key;
+                sideKey += "side" + QByteArray::number(first) + ':' + QByteArray::number(last) +
+                           ':' + QByteArray::number(row.length);
+                const QImage side = cachedSlice(sideKey, [&] {
+                    QImage image(last - first + 1, row.length, QImage::Format_ARGB32_Premultiplied);
+                    const uchar* source = copy.constScanLine(row.from) + first * 4;
+                    for (int y = 0; y < image.height(); ++y)
+                        std::memcpy(image.scanLine(y), source, size_t(image.width()) * 4);
+                    return image;
+                });
+                painter.drawImage(at + QPointF(first - column.from, 0), side);
+            }
+        }
+    }
+    painter.restore();
+    return true;
+}
+
+}  // namespace
+
+void Glass::fillShape(QPainter& painter, const QRectF& rect, const Shape& shape,
+                      const QColor& color) {
+    if (color.alpha() == 0) return;
+    if (paintSliced(painter, rect, shape, color, 0)) return;
+    const QPainterPath path = shape.path(rect);
+    if (path.isEmpty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(path, color);
+    painter.restore();
+}
+
+void Glass::paintInnerBorder(QPainter& painter, const QRectF& rect, const Shape& shape,
+                             const QColor& color, qreal width) {
+    if (width <= 0 || color.alpha() == 0) return;
+    if (paintSliced(painter, rect, shape, color, width)) return;
+    const QPainterPath path = shape.insetPath(rect, width / 2);
+    if (path.isEmpty()) return;
+    strokeInnerBorder(painter, path, color, width);
 }
 
 namespace {

@@ -33,6 +33,10 @@ public:
     // The material alone (no highlight), as used under the selected tab's pill.
     static void paintMaterial(QPainter& painter, const QPainterPath& path);
 
+    // The shape filled with a colour, antialiased (as QPainter::fillPath of its path).
+    static void fillShape(QPainter& painter, const QRectF& rect, const Shape& shape,
+                          const QColor& color);
+
     // A border drawn inside the shape's edge, `width` wide.
     static void paintInnerBorder(QPainter& painter, const QRectF& rect, const Shape& shape,
                                  const QColor& color, qreal width);

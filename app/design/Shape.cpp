@@ -83,4 +83,25 @@ QPainterPath Shape::insetPath(const QRectF& outer, qreal inset) const {
     return p;
 }
 
+QSizeF Shape::cornerReach(const QRectF& outer, qreal inset) const {
+    const QRectF r = outer.adjusted(inset, inset, -inset, -inset);
+    if (r.width() <= 0 || r.height() <= 0) return {};
+    const qreal half = qMin(r.width(), r.height()) / 2;
+    switch (kind) {
+        case Kind::rectangle:
+            return {0, 0};
+        case Kind::rounded: {
+            const qreal radius = qMax<qreal>(0, this->radius - inset);
+            const qreal reach = radius * kReach > half ? qMin(radius, half) : radius * kReach;
+            return {reach, reach};
+        }
+        case Kind::capsule:
+            // The ends bend along the whole of the short side.
+            return r.width() >= r.height() ? QSizeF(half, r.height()) : QSizeF(r.width(), half);
+        case Kind::circle:
+            break;
+    }
+    return r.size();
+}
+
 }  // namespace kelmora

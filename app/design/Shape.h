@@ -8,6 +8,7 @@
 
 #include <QPainterPath>
 #include <QRectF>
+#include <QSizeF>
 
 namespace kelmora {
 
@@ -27,6 +28,10 @@ struct Shape {
     QPainterPath path(const QRectF& rect) const;
     // The same shape drawn `inset` inside the edge (corner radii shrink with it).
     QPainterPath insetPath(const QRectF& rect, qreal inset) const;
+    // How far in from each side the inset outline still bends: beyond this distance from every
+    // side the outline is straight and parallel to the rectangle. A circle bends everywhere and
+    // answers the whole inset rectangle's size.
+    QSizeF cornerReach(const QRectF& rect, qreal inset) const;
 
     bool operator==(const Shape&) const = default;
 };

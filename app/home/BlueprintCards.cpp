@@ -13,6 +13,7 @@
 
 #include "BlueprintCardsRules.h"
 #include "app/design/DT.h"
+#include "app/design/Glass.h"
 #include "app/design/Icons.h"
 #include "app/design/LiftEffect.h"
 #include "app/design/Shape.h"
@@ -121,16 +122,15 @@ void BlueprintCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
     const Shape card = Shape::rounded(cardRadius);
-    p.fillPath(card.path(r), DT::card);
-    p.setPen(QPen(DT::white(0.08), 1));
-    p.drawPath(card.insetPath(r, 0.5));
+    Glass::fillShape(p, r, card, DT::card);
+    Glass::paintInnerBorder(p, r, card, DT::white(0.08), 1);
     if (hasFocus()) {
         p.setPen(QPen(DT::alpha(DT::accent, 0.7), 1.5));
         p.drawPath(card.insetPath(r, 1.25));
     }
 
     const QRectF box(padding, padding, iconBox, iconBox);
-    p.fillPath(Shape::rounded(iconRadius).path(box), DT::alpha(DT::accent, 0.14));
+    Glass::fillShape(p, box, Shape::rounded(iconRadius), DT::alpha(DT::accent, 0.14));
     Icons::paint(p, box, m_blueprint.icon, DT::accent, 19);
 
     const QFontMetricsF nameMetrics(nameFont());

@@ -5,6 +5,7 @@
 #include <QTextLayout>
 
 #include "app/design/DT.h"
+#include "app/design/Glass.h"
 #include "app/design/Icons.h"
 #include "app/design/LiftEffect.h"
 #include "app/design/LocalImage.h"
@@ -175,15 +176,14 @@ void CaseCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
     const Shape card = Shape::rounded(cornerRadius);
-    p.fillPath(card.path(r), DT::card);
-    p.setPen(QPen(DT::stroke, 1));
-    p.drawPath(card.insetPath(r, 0.5));
+    Glass::fillShape(p, r, card, DT::card);
+    Glass::paintInnerBorder(p, r, card, DT::stroke, 1);
     if (!isEnabled()) p.setOpacity(disabledOpacity);
 
     const QRectF inner = r.adjusted(inset, inset, -inset, -inset);
     // The icon tile.
     const QRectF tile(inner.left(), inner.top(), tileSide, tileSide);
-    p.fillPath(Shape::rounded(tileRadius).path(tile), DT::alpha(DT::accent, 0.14));
+    Glass::fillShape(p, tile, Shape::rounded(tileRadius), DT::alpha(DT::accent, 0.14));
     Icons::paint(p, tile, m_icon, DT::accent, 20);
 
     qreal y = tile.bottom() + stackSpacing;

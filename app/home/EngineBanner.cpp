@@ -8,6 +8,7 @@
 
 #include "BannerButton.h"
 #include "app/design/DT.h"
+#include "app/design/Glass.h"
 #include "app/design/Shape.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
@@ -77,9 +78,8 @@ void EngineBanner::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
     const Shape shape = Shape::rounded(14);
-    p.fillPath(shape.path(r), DT::alpha(DT::accent, 0.1));
-    p.setPen(QPen(DT::alpha(DT::accent, 0.35), 1));
-    p.drawPath(shape.insetPath(r, 0.5));
+    Glass::fillShape(p, r, shape, DT::alpha(DT::accent, 0.1));
+    Glass::paintInnerBorder(p, r, shape, DT::alpha(DT::accent, 0.35), 1);
     // An engine installed or removed since the last look changes the texts; never from inside
     // a paint.
     if (homebanners::engineBannerContent(startScriptPresent()) != m_content)

@@ -223,7 +223,7 @@ void HomeComposer::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
     const Shape shape = Shape::rounded(cardRadius);
-    p.fillPath(shape.path(r), DT::card);
+    Glass::fillShape(p, r, shape, DT::card);
     Glass::paintInnerBorder(p, r, shape, DT::white(0.1), 1);
 }
 

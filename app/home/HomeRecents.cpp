@@ -12,6 +12,7 @@
 #include "RecentsGrid.h"
 #include "RecentsLoader.h"
 #include "app/design/DT.h"
+#include "app/design/Glass.h"
 #include "app/design/Popover.h"
 #include "app/design/Shape.h"
 #include "app/design/SymbolView.h"
@@ -52,9 +53,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect());
-        p.fillPath(Shape::rounded(16).path(r), DT::alpha(DT::card, 0.5));
-        p.setPen(QPen(DT::white(0.06), 1));
-        p.drawPath(Shape::rounded(16).insetPath(r, 0.5));
+        Glass::fillShape(p, r, Shape::rounded(16), DT::alpha(DT::card, 0.5));
+        Glass::paintInnerBorder(p, r, Shape::rounded(16), DT::white(0.06), 1);
     }
 };
 

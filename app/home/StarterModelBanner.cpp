@@ -9,6 +9,7 @@
 #include "HomeStarter.h"
 #include "HomeState.h"
 #include "app/design/DT.h"
+#include "app/design/Glass.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/Shape.h"
 #include "app/design/SymbolView.h"
@@ -68,9 +69,8 @@ void StarterModelBanner::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
     const Shape shape = Shape::rounded(12);
-    p.fillPath(shape.path(r), DT::alpha(DT::accent, 0.1));
-    p.setPen(QPen(DT::alpha(DT::accent, 0.3), 1));
-    p.drawPath(shape.insetPath(r, 0.5));
+    Glass::fillShape(p, r, shape, DT::alpha(DT::accent, 0.1));
+    Glass::paintInnerBorder(p, r, shape, DT::alpha(DT::accent, 0.3), 1);
 }
 
 }  // namespace kelmora
