@@ -103,6 +103,13 @@ public:
     }
     qreal opacity = 0;
 
+    void setOpacity(qreal value) {
+        opacity = value;
+        // While it hides the page entirely, the page under it is not painted at all.
+        setAttribute(Qt::WA_OpaquePaintEvent, opacity >= 1);
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -194,9 +201,7 @@ HomeView::HomeView(WindowContext& context, HomeStarter& starter, QWidget* parent
     m_fadeIn->setStartValue(1.0);
     m_fadeIn->setEndValue(0.0);
     connect(m_fadeIn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        auto* veil = static_cast<PageVeil*>(m_veil);
-        veil->opacity = value.toReal();
-        veil->update();
+        static_cast<PageVeil*>(m_veil)->setOpacity(value.toReal());
     });
     connect(m_fadeIn, &QVariantAnimation::finished, m_veil, &QWidget::hide);
 
@@ -336,6 +341,9 @@ void HomeView::showEvent(QShowEvent* event) {
 void HomeView::appear() {
     m_veil->setGeometry(rect());
     m_veil->raise();
+    // The fade starts from a page hidden entirely, from the first frame the page shows in (the
+    // animation's first value only comes with its first tick).
+    static_cast<PageVeil*>(m_veil)->setOpacity(m_fadeIn->startValue().toReal());
     m_veil->show();
     m_fadeIn->start();
     m_starter.checkStarterModel();

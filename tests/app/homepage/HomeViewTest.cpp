@@ -11,6 +11,7 @@
 
 #include "Coro.h"
 #include "HomeFixture.h"
+#include "app/design/DT.h"
 #include "app/home/BannerButton.h"
 #include "app/home/DeckCard.h"
 #include "app/home/EngineBanner.h"
@@ -254,4 +255,40 @@ TEST(HomeView, EachAppearanceReloadsTheRecentCreations) {
     EXPECT_TRUE(f.home().homeItems().isEmpty());
     f.state().workspace().setShowHome(true);
     ASSERT_TRUE(waitUntil([&] { return f.home().homeItems().size() == 1; }));
+}
+
+TEST(HomeView, EachAppearanceStartsHiddenUnderTheBackgroundAndFadesIn) {
+    HomeFixture f(closedPortBase());
+    HomeView* page = f.page();
+    ASSERT_TRUE(page);
+    // How much of the page shows anything but the window's background.
+    auto showing = [&] {
+        const QImage shot = page->grab().toImage();
+        int foreign = 0, all = 0;
+        for (int y = 0; y < shot.height(); y += 5)
+            for (int x = 0; x < shot.width(); x += 5) {
+                const QColor c = shot.pixelColor(x, y);
+                ++all;
+                foreign += qAbs(c.red() - DT::bg.red()) + qAbs(c.green() - DT::bg.green()) +
+                               qAbs(c.blue() - DT::bg.blue()) >
+                           6;
+            }
+        return double(foreign) / all;
+    };
+    // The window's first frame, before the fade has ticked once, is the background alone: never
+    // the page at full strength for a frame, then hidden, then fading in.
+    f.app->window().resize(1080, 720);
+    f.app->window().show();
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_EQ(showing(), 0);
+    QTest::qWait(400);
+    EXPECT_GT(showing(), 0.05) << "the page shows once its fade is over";
+
+    // Coming back onto the page does the same.
+    f.state().workspace().setShowHome(false);
+    f.state().workspace().setShowHome(true);
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_EQ(showing(), 0);
+    QTest::qWait(400);
+    EXPECT_GT(showing(), 0.05);
 }
