@@ -1,6 +1,6 @@
 // Start-up: the time from starting the process to the first frame of its window painted, for
-// the studio (its own window, every area, on an empty projects folder and a closed engine port)
-// beside a bare QMainWindow filling the same screen, both under the same X server. The bare
+// the studio (its own window, every area, for a returning user with an empty projects folder,
+// on a closed engine port) beside a bare QMainWindow filling the same screen, both under the same X server. The bare
 // window is a program of its own (bench_startupbarewindow) that links Qt Widgets only, so the
 // libraries the studio loads at start count against it. The two are started turn about, so a
 // busy machine weighs on both alike. Goal: the studio within 1.5× the bare window.
@@ -24,12 +24,12 @@ int studioChild(int argc, char** argv) {
     StartMarks& marks = StartMarks::instance();
     marks.mark("main");
     Fonts::warmUp();
-    ScratchHome home;
+    // The home, its settings and projects folder are the benchmark's (see main): a returning
+    // user's, read as the studio reads them, with nothing written by the benchmark in the
+    // timed start.
     QApplication qt(argc, argv);
     marks.mark("qapp");
     AppPaths::setUpApplicationIdentity();
-    QSettings().setValue(QStringLiteral("outputRoot"), home.projectsRoot());
-    QSettings().setValue(QStringLiteral("didOnboardV1"), true);
     Theme::apply(qt);
     marks.mark("theme");
     KelmoraApp::Options options;
@@ -121,7 +121,16 @@ int main(int argc, char** argv) {
         qputenv("DISPLAY", display.toLocal8Bit());
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // One home for every child (its environment passes on): a returning user who has been
+    // through the tour, with an empty projects folder.
+    ScratchHome home;
     QCoreApplication app(argc, argv);
+    AppPaths::setUpApplicationIdentity();
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("outputRoot"), home.projectsRoot());
+        settings.setValue(QStringLiteral("didOnboardV1"), true);
+    }
     const QString self = QCoreApplication::applicationFilePath();
     const QString bareWindow =
         QFileInfo(self).dir().filePath(QStringLiteral("bench_startupbarewindow"));
