@@ -108,27 +108,38 @@ namespace {
 // Shorter shapes make too few spans for Qt to hand off.
 constexpr int kSlicedMinHeight = 20;
 constexpr int kWholeCopyMaxPixels = 128 * 128;
-constexpr qsizetype kSliceCacheBytes = 4 * 1024 * 1024;
 
-QMutex& sliceMutex() {
-    static QMutex mutex;
-    return mutex;
-}
+// The pictures the studio paints from again and again, by key, up to a size in bytes; a picture
+// larger than a quarter of it is made each time instead. Widgets may paint into images on other
+// threads (the gallery, tests), so every look-up holds a lock.
+class PictureCache {
+public:
+    explicit PictureCache(qsizetype bytes) : m_cache(bytes) {}
 
-QCache<QByteArray, QImage>& sliceCache() {
-    static QCache<QByteArray, QImage> cache(kSliceCacheBytes);
-    return cache;
-}
-
-QImage cachedSlice(const QByteArray& key, const std::function<QImage()>& make) {
-    {
-        QMutexLocker lock(&sliceMutex());
-        if (const QImage* hit = sliceCache().object(key)) return *hit;
+    // The picture under `key`, made by `make` (outside the lock) if it is not kept yet; a null
+    // picture made is not kept.
+    QImage get(const QByteArray& key, const std::function<QImage()>& make) {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (const QImage* hit = m_cache.object(key)) return *hit;
+        }
+        QImage made = make();
+        const qsizetype cost = qMax<qsizetype>(1, made.sizeInBytes());
+        if (!made.isNull() && cost <= m_cache.maxCost() / 4) {
+            QMutexLocker lock(&m_mutex);
+            m_cache.insert(key, new QImage(made), cost);
+        }
+        return made;
     }
-    QImage made = make();
-    QMutexLocker lock(&sliceMutex());
-    sliceCache().insert(key, new QImage(made), qMax<qsizetype>(1, made.sizeInBytes()));
-    return made;
+
+private:
+    QMutex m_mutex;
+    QCache<QByteArray, QImage> m_cache;
+};
+
+PictureCache& slices() {
+    static PictureCache cache(4 * 1024 * 1024);
+    return cache;
 }
 
 void strokeInnerBorder(QPainter& painter, const QPainterPath& path, const QColor& color,
@@ -202,7 +213,7 @@ bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, cons
         out << qint32(shape.kind) << shape.radius << width << color.rgba() << qint32(copyW)
             << qint32(copyH);
     }
-    const QImage copy = cachedSlice(key, [&] {
+    const QImage copy = slices().get(key, [&] {
         QImage image(copyW + 2 * margin, copyH + 2 * margin, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
@@ -261,7 +272,7 @@ bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, cons
                 QByteArray sideKey = key;
                 sideKey += "side" + QByteArray::number(first) + ':' + QByteArray::number(last) +
                            ':' + QByteArray::number(row.length);
-                const QImage side = cachedSlice(sideKey, [&] {
+                const QImage side = slices().get(sideKey, [&] {
                     QImage image(last - first + 1, row.length, QImage::Format_ARGB32_Premultiplied);
                     const uchar* source = copy.constScanLine(row.from) + first * 4;
                     for (int y = 0; y < image.height(); ++y)
@@ -385,14 +396,9 @@ QImage renderShadow(const QPainterPath& local, const QSizeF& size, const QColor&
     return img;
 }
 
-// Up to 48 MB of shadows; widgets may paint into images on other threads (the gallery, tests).
-constexpr qsizetype kShadowCacheBytes = 48 * 1024 * 1024;
-QMutex& shadowCacheMutex() {
-    static QMutex mutex;
-    return mutex;
-}
-QCache<QByteArray, QImage>& shadowCache() {
-    static QCache<QByteArray, QImage> cache(kShadowCacheBytes);
+// Up to 48 MB of shadows.
+PictureCache& shadows() {
+    static PictureCache cache(48 * 1024 * 1024);
     return cache;
 }
 
@@ -406,20 +412,9 @@ void Glass::paintShadow(QPainter& painter, const QPainterPath& path, const QColo
     const QRectF box = path.boundingRect().adjusted(-pad, -pad, pad, pad);
     const QPainterPath local = path.translated(-box.topLeft());
     const QByteArray key = shadowKey(local, color, radius, dpr);
-    QImage img;
-    {
-        QMutexLocker lock(&shadowCacheMutex());
-        if (const QImage* hit = shadowCache().object(key)) img = *hit;
-    }
-    if (img.isNull()) {
-        img = renderShadow(local, box.size(), color, radius, dpr);
-        if (img.isNull()) return;
-        const qsizetype cost = qMax<qsizetype>(1, img.sizeInBytes());
-        if (cost <= kShadowCacheBytes / 4) {
-            QMutexLocker lock(&shadowCacheMutex());
-            shadowCache().insert(key, new QImage(img), cost);
-        }
-    }
+    const QImage img =
+        shadows().get(key, [&] { return renderShadow(local, box.size(), color, radius, dpr); });
+    if (img.isNull()) return;
     painter.drawImage(box.topLeft() + offset, img);
 }
 
