@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QtMath>
 #include <array>
@@ -184,7 +185,11 @@ bool paintedColumns(const QImage& image, int y, int from, int length, int* first
 // `width` is the border's; 0 paints the shape filled instead.
 bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, const QColor& color,
                  qreal width) {
-    if (shape.kind == Shape::Kind::circle) return false;
+    // Only the raster engine hands fills off; other devices (a picture, a vector file) keep the
+    // shape whole.
+    if (shape.kind == Shape::Kind::circle || !painter.paintEngine() ||
+        painter.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
     const QTransform& device = painter.deviceTransform();
     if (device.type() > QTransform::TxTranslate ||
         painter.compositionMode() != QPainter::CompositionMode_SourceOver)
