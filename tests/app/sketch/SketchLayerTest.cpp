@@ -3,6 +3,8 @@
 // from the engine as an image in the history and in the editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QTest>
 
@@ -134,6 +136,19 @@ TEST(SketchLayer, ADrawingRefinedWithTheMouseComesBackFromTheEngine) {
     ASSERT_TRUE(waitUntil([&] { return view.engine().online(); }, 10000));
     ASSERT_EQ(run(view.engine().downloadDTModel(SketchRules::sketchControlModel)), std::nullopt);
     run(view.engine().pollWhileDownloading());
+    // On a busy machine the list read after the download began may come too late to show it
+    // running, and the watch ends at once: wait until the list says the model is on disk.
+    auto onDisk = [&] {
+        const QList<DTModel>& rows = view.engine().dtModels();
+        return std::any_of(rows.begin(), rows.end(), [](const DTModel& m) {
+            return m.ckpt == SketchRules::sketchControlModel && m.downloaded;
+        });
+    };
+    for (int i = 0; i < 60 && !onDisk(); ++i) {
+        QTest::qWait(250);
+        run(view.engine().refreshDTModels());
+    }
+    ASSERT_TRUE(onDisk());
 
     Studio::click(s.drawChip());
     s.settle();
