@@ -58,7 +58,8 @@ public:
     // Registers the engine's assistant server with an outside assistant; the outcome goes to
     // mcpStatus.
     void connectAssistant(const MCPSetup::Client& client);
-    // Reads the engine's storage report.
+    // Reads the engine's storage report. Of reads that overlap, only the newest one's answer
+    // is shown: an older report finishing late never replaces a newer one.
     QCoro::Task<> loadStorage();
     // Deletes one item through the engine, then reads the report again.
     QCoro::Task<> deleteStorage(StorageItem item);
@@ -82,6 +83,8 @@ private:
     WindowContext& m_context;
     QPointer<QWidget> m_window;
     PrefsState m_state;
+    // Counts the storage reads asked for; a read whose number is no longer the last is stale.
+    quint64 m_storageReads = 0;
     PrivateProjectsLock m_lock;
     SystemAuthenticator* m_auth;
 };

@@ -66,8 +66,9 @@ void PrefsActions::connectAssistant(const MCPSetup::Client& client) {
 
 QCoro::Task<> PrefsActions::loadStorage() {
     QPointer<PrefsActions> self(this);
+    const quint64 read = ++m_storageReads;
     const std::optional<StorageInfo> info = co_await m_context.engine().storage();
-    if (!self) co_return;
+    if (!self || read != m_storageReads) co_return;
     m_state.setStorageFailed(!info.has_value());
     m_state.setStorageInfo(info);
 }

@@ -20,12 +20,17 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "Coro.h"
 #include "LayoutChecks.h"
 #include "PrefsWindow.h"
-#include "app/prefs/PreferencesPanel.h"
 #include "app/design/PanelSection.h"
+#include "app/prefs/PreferencesPanel.h"
 #include "app/prefs/StoragePanel.h"
+#include "tests/app/homepage/HomeFixture.h"
 
 using namespace kelmora;
 using test::run;
@@ -47,7 +52,8 @@ struct PrefsPanelWindow : test::PrefsWindow {
         prefsPanel = panel<PreferencesPanel>();
     }
     // Lets the engine calls the panel started finish.
-    void pump(const std::function<bool()>& done = [] { return false; }, int rounds = 100) {
+    void pump(
+        const std::function<bool()>& done = [] { return false; }, int rounds = 100) {
         for (int i = 0; i < rounds && !done(); ++i) QTest::qWait(10);
     }
     QString keyCount() { return prefsPanel->findChild<QLabel*>(u"keyCount"_qs)->text(); }
@@ -106,7 +112,10 @@ TEST(PreferencesWindow, SaveKeysSendsOnlyFilledTrimmedFieldsAndEmptiesThem) {
         // Blank and white-space-only fields keep the engine's key; filled ones are trimmed.
         {u"   "_qs, u" el-1 "_qs, u""_qs, {{"fal", "fal-1"}, {"elevenlabs", "el-1"}}},
         {u""_qs, u""_qs, u""_qs, {{"fal", "fal-1"}, {"elevenlabs", "el-1"}}},
-        {u"fal-2"_qs, u""_qs, u"hf-1"_qs, {{"fal", "fal-2"}, {"elevenlabs", "el-1"}, {"hf", "hf-1"}}},
+        {u"fal-2"_qs,
+         u""_qs,
+         u"hf-1"_qs,
+         {{"fal", "fal-2"}, {"elevenlabs", "el-1"}, {"hf", "hf-1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.fal + u'|' + c.eleven + u'|' + c.hf).toStdString());
@@ -138,9 +147,8 @@ TEST(PreferencesWindow, FoldersGoToTheEngineAndTheOutputFolderRebuildsTheStudioM
     PrefsPanelWindow w;
     QTemporaryDir scratch;
     QString picked;
-    w.prefsPanel->setFolderPicker([&picked](const QString&, std::function<void(QString)> done) {
-        done(picked);
-    });
+    w.prefsPanel->setFolderPicker(
+        [&picked](const QString&, std::function<void(QString)> done) { done(picked); });
     auto* modelsLabel = w.prefsPanel->findChild<QLabel*>(u"modelsFolder"_qs);
     auto* outputLabel = w.prefsPanel->findChild<QLabel*>(u"outputFolder"_qs);
     auto* reset = w.prefsPanel->findChild<QPushButton*>(u"resetOutputButton"_qs);
@@ -171,10 +179,12 @@ TEST(PreferencesWindow, FoldersGoToTheEngineAndTheOutputFolderRebuildsTheStudioM
                       Qt::LeftButton);
     const QUrl projects = w.engine.url(u"/api/projects"_qs);
     // Up to ten seconds: the studio model is rebuilt once the engine has answered.
-    w.pump([&] {
-        return w.app->context().model() != before &&
-               run(getJson(projects)).value("root").toString() == picked;
-    }, 1000);
+    w.pump(
+        [&] {
+            return w.app->context().model() != before &&
+                   run(getJson(projects)).value("root").toString() == picked;
+        },
+        1000);
     EXPECT_NE(w.app->context().model(), before);
     EXPECT_EQ(AppPaths::projectsRoot(), picked);
     EXPECT_EQ(run(getJson(projects)).value("root").toString(), picked);
@@ -275,8 +285,8 @@ TEST(PreferencesWindow, CtrlCommaOpensThePreferences) {
 }
 
 // From the smallest window up, every card fits the panel's column: nothing sticks out of its
-// parent at the side, no card is wider than the scrolling view, and the column never needs to scroll
-// sideways, with the engine offline (Start Engine shown), a long output folder and a long
+// parent at the side, no card is wider than the scrolling view, and the column never needs to
+// scroll sideways, with the engine offline (Start Engine shown), a long output folder and a long
 // assistant message.
 TEST(PreferencesWindow, TheCardsFitTheColumnAtEveryWindowSize) {
     PrefsPanelWindow w;
@@ -378,8 +388,10 @@ TEST(StorageWindow, TheReportIsGroupedAndItemsAreDeletedThroughTheEngine) {
     run(w.prefs().loadStorage());
     w.settle();
     StorageItem late;
+    ASSERT_TRUE(w.prefs().state().storageInfo());
     for (const StorageItem& i : w.prefs().state().storageInfo()->items)
         if (i.label == u"late.safetensors"_qs) late = i;
+    ASSERT_FALSE(late.path.isEmpty()) << "the report read after the file was written lists it";
     w.engine.stop();
     w.toasts->shown.clear();
     run(w.prefs().deleteStorage(late));
@@ -389,4 +401,42 @@ TEST(StorageWindow, TheReportIsGroupedAndItemsAreDeletedThroughTheEngine) {
     for (int i = 0; i < 300 && faces->currentIndex() != 1; ++i) QTest::qWait(10);
     EXPECT_EQ(faces->currentIndex(), 1);
     EXPECT_TRUE(panel->findChild<QWidget*>(u"failed"_qs)->isVisible());
+}
+
+TEST(StorageWindow, AnOlderReportFinishingLateNeverReplacesANewerOne) {
+    // The first read is held until the second has been answered, then answered with what the
+    // folders held before: the order a slow engine or a busy machine can give.
+    test::LoopbackServer server;
+    std::mutex mutex;
+    std::condition_variable newerAnswered;
+    int reads = 0;
+    bool answered = false;
+    auto report = [](const QByteArray& file) {
+        return R"({"total_bytes":1,"items":[{"label":")" + file + R"(","bytes":1,"path":"/m/)" +
+               file + R"(","category":"image","usage":"LoRA","in_use":false}]})";
+    };
+    server.handle("GET", "/api/storage", [&](const test::RecordedRequest&) {
+        std::unique_lock lock(mutex);
+        if (++reads == 1) {
+            newerAnswered.wait_for(lock, std::chrono::seconds(10), [&] { return answered; });
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return test::ScriptedReply{.body = report("before.safetensors")};
+        }
+        answered = true;
+        newerAnswered.notify_all();
+        return test::ScriptedReply{.body = report("now.safetensors")};
+    });
+    test::HomeFixture f(server.baseUrl());
+    PrefsActions actions(f.context(), &f.app->window());
+    auto older = actions.loadStorage();
+    ASSERT_TRUE(test::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return reads == 1;
+    }));
+    test::run(actions.loadStorage());
+    test::run(std::move(older));
+    ASSERT_TRUE(actions.state().storageInfo());
+    ASSERT_EQ(actions.state().storageInfo()->items.size(), 1);
+    EXPECT_EQ(actions.state().storageInfo()->items.first().label, "now.safetensors");
 }
