@@ -106,8 +106,10 @@ namespace {
 // from one row (a fill's straight rows are one plain rectangle). Away from its corners a shape
 // is the same on every row and column, so the pixels are those of the shape drawn whole; the
 // pieces are plain image copies or short fills, which Qt never hands off.
+
 // Shorter shapes make too few spans for Qt to hand off.
 constexpr int kSlicedMinHeight = 20;
+// A shape with nothing straight in it is copied whole up to this size.
 constexpr int kWholeCopyMaxPixels = 128 * 128;
 
 // The pictures the studio paints from again and again, by key, up to a size in bytes; a picture
@@ -207,7 +209,6 @@ bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, cons
     const int reachX = qMin(w, int(std::ceil(reach.width() + width)) + 1);
     const int reachY = qMin(h, int(std::ceil(reach.height() + width)) + 1);
     const int copyW = qMin(w, 2 * reachX + 1), copyH = qMin(h, 2 * reachY + 1);
-    // A small shape with nothing straight to repeat is drawn from a copy of all of it.
     if (copyW == w && copyH == h && w * h > kWholeCopyMaxPixels) return false;
     // Antialiasing can reach a pixel past the shape's edge: the copy keeps a margin of one.
     constexpr int margin = 1;
@@ -231,11 +232,10 @@ bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, cons
         }
         return image;
     });
-    const int middleRow = margin + reachY;
     if (copyH < h) {
         // The straight rows must be what the pieces take them for: a border clear in its middle,
         // a fill of the colour all across with sharp sides.
-        const auto* row = reinterpret_cast<const QRgb*>(copy.constScanLine(middleRow));
+        const auto* row = reinterpret_cast<const QRgb*>(copy.constScanLine(margin + reachY));
         if (filled) {
             // Qt's own rounding of the colour, as its fills write it.
             const QRgb inside = row[margin + copyW / 2];
