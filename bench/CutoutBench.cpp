@@ -1,6 +1,7 @@
-// The on-device cut-out, measured against the labelled scenes in tests/data/cutout: how well
-// it finds the subject (mean IoU over the subject scenes), how reliably it refuses pictures
-// without one, and how long a 1024×1024 picture takes. Each figure is printed beside its goal
+// The on-device cut-out, measured against the labelled generated scenes in tests/data/cutout
+// and, apart, the real photographs in tests/data/cutout-photos: how well it finds the subject
+// (mean IoU), how reliably it refuses pictures without one, how often it refuses a picture
+// that has one, and how long a 1024×1024 picture takes. Each figure is printed beside its goal
 // before the timed runs below (the cut-out of a 1024² file, the PNG it writes, the saliency
 // centre of the social export, and a plain OpenCV decode of the same file for scale).
 #include <benchmark/benchmark.h>
@@ -22,25 +23,39 @@ using namespace kelmora;
 
 namespace {
 
-constexpr double kIoUGoal = 0.85;
-constexpr double kMaxSubjectRefusals = 0.1;
+// The goals of one set of pictures.
+struct Goals {
+    double meanIoU;          // over the subject pictures
+    double maxRefused;       // share of the subject pictures refused
+    bool refusalsScoreZero;  // whether a refused subject picture counts as IoU 0 in the mean
+};
+
+// The generated scenes: every subject found, refusals counted at IoU 0.
+constexpr Goals kGeneratedGoals{0.85, 0.1, true};
+// Real photographs: a refusal is an honest answer ("No subject found"), so the mean IoU is over
+// the pictures cut out, and the refusals are held to their own goal. A false success on a
+// picture without a subject is never acceptable in either set.
+constexpr Goals kPhotoGoals{0.80, 0.25, false};
 constexpr double kSecondsGoal = 0.5;
 constexpr int kSide = 1024;
 
-// Scenes scaled up to 1024×1024 and saved as files, as a user's picture would be.
+// Pictures of both sets scaled up to 1024×1024 and saved as files, as a user's picture would be.
 struct LargeScenes {
     QTemporaryDir dir;
-    QStringList paths;
+    QStringList generated, photos;
     LargeScenes() {
-        for (const char* name : {"portrait-room", "cat-face-close", "three-fruit", "none-street"}) {
-            const auto scene = test::cutoutScene(QString::fromLatin1(name));
-            if (!scene) continue;
-            const QString path = dir.filePath(QString::fromLatin1(name) + ".png");
-            QImage(scene->picturePath)
-                .scaled(kSide, kSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .save(path, "PNG");
-            paths.append(path);
-        }
+        for (const char* name : {"portrait-room", "cat-face-close", "three-fruit", "none-street"})
+            add(test::cutoutScene(QString::fromLatin1(name)), generated);
+        for (const char* name : {"coffee", "camera", "motorcycle", "grass"})
+            add(test::cutoutPhoto(QString::fromLatin1(name)), photos);
+    }
+    void add(const std::optional<test::CutoutScene>& scene, QStringList& into) {
+        if (!scene) return;
+        const QString path = dir.filePath(scene->name + ".png");
+        QImage(scene->picturePath)
+            .scaled(kSide, kSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .save(path, "PNG");
+        into.append(path);
     }
 };
 
@@ -50,49 +65,51 @@ const LargeScenes& large() {
 }
 
 const char* verdict(bool met) {
-    return met ? "met" : "NOT MET";
+    return met ? "met" : "MISSED";
 }
 
-void reportQuality() {
-    const QList<test::CutoutScene> scenes = test::cutoutScenes();
+void reportQuality(const char* title, const QList<test::CutoutScene>& scenes, const Goals& goals,
+                   const QString& dir) {
     double iouSum = 0;
-    int subjects = 0, subjectsRefused = 0, empties = 0, emptiesRefused = 0;
-    std::printf("%-22s %-8s %s\n", "scene", "kind", "result");
+    int subjects = 0, subjectsRefused = 0, empties = 0, emptiesKept = 0;
+    std::printf("%s\n%-22s %-8s %s\n", title, "picture", "kind", "result");
     for (const test::CutoutScene& s : scenes) {
         const auto mask = BackgroundRemoval::subjectMask(QImage(s.picturePath));
         if (s.hasSubject()) {
             const double iou = mask ? test::maskIoU(*mask, s.truth) : 0.0;
-            iouSum += iou;
+            if (mask || goals.refusalsScoreZero) iouSum += iou;
             ++subjects;
             subjectsRefused += !mask;
             std::printf("%-22s %-8s %s IoU %.3f\n", qPrintable(s.name), "subject",
                         mask ? "kept   " : "REFUSED", iou);
         } else {
             ++empties;
-            emptiesRefused += !mask;
+            emptiesKept += bool(mask);
             std::printf("%-22s %-8s %s\n", qPrintable(s.name), "none",
-                        mask ? "KEPT (a subject was claimed)" : "refused");
+                        mask ? "KEPT (a false success)" : "refused");
         }
     }
     if (subjects == 0 || empties == 0) {
-        std::printf("the scene set in %s could not be read\n", qPrintable(test::cutoutScenesDir()));
+        std::printf("the set in %s could not be read\n\n", qPrintable(dir));
         return;
     }
-    const double meanIoU = iouSum / subjects;
+    const int scored = goals.refusalsScoreZero ? subjects : subjects - subjectsRefused;
+    const double meanIoU = scored ? iouSum / scored : 0.0;
     const double refusedShare = double(subjectsRefused) / subjects;
-    std::printf("\nmean IoU over %d subject scenes: %.3f   goal >= %.2f   %s\n", subjects, meanIoU,
-                kIoUGoal, verdict(meanIoU >= kIoUGoal));
-    std::printf("no-subject scenes refused: %d of %d   goal: all   %s\n", emptiesRefused, empties,
-                verdict(emptiesRefused == empties));
-    std::printf("subject scenes refused: %d of %d (%.0f %%)   goal <= %.0f %%   %s\n",
-                subjectsRefused, subjects, 100.0 * refusedShare, 100.0 * kMaxSubjectRefusals,
-                verdict(refusedShare <= kMaxSubjectRefusals));
+    std::printf("\nmean IoU over %d %s: %.3f   goal >= %.2f   %s\n", scored,
+                goals.refusalsScoreZero ? "subject pictures (refused = 0)"
+                                        : "subject pictures cut out",
+                meanIoU, goals.meanIoU, verdict(scored > 0 && meanIoU >= goals.meanIoU));
+    std::printf("false successes on pictures without a subject: %d of %d   goal 0   %s\n",
+                emptiesKept, empties, verdict(emptiesKept == 0));
+    std::printf("subject pictures refused: %d of %d (%.0f %%)   goal <= %.0f %%   %s\n\n",
+                subjectsRefused, subjects, 100.0 * refusedShare, 100.0 * goals.maxRefused,
+                verdict(refusedShare <= goals.maxRefused));
 }
 
 // Wall time of the cut-out of each 1024² file, several rounds after one warm-up round; the
 // median and the slowest are printed beside the goal.
-void reportSpeed() {
-    const QStringList& paths = large().paths;
+void reportSpeed(const char* title, const QStringList& paths) {
     if (paths.isEmpty()) return;
     for (const QString& p : paths) benchmark::DoNotOptimize(BackgroundRemoval::cutout(p));
     std::vector<double> seconds;
@@ -106,14 +123,14 @@ void reportSpeed() {
     std::sort(seconds.begin(), seconds.end());
     const double median = seconds[seconds.size() / 2];
     std::printf(
-        "cut-out of a %d² file, median of %zu runs: %.3f s (slowest %.3f s)   goal <= %.1f s"
+        "%s: cut-out of a %d² file, median of %zu runs: %.3f s (slowest %.3f s)   goal <= %.1f s"
         "   ratio %.2f   %s\n\n",
-        kSide, seconds.size(), median, seconds.back(), kSecondsGoal, median / kSecondsGoal,
+        title, kSide, seconds.size(), median, seconds.back(), kSecondsGoal, median / kSecondsGoal,
         verdict(median <= kSecondsGoal));
 }
 
 QString firstPath() {
-    return large().paths.value(0);
+    return large().generated.value(0);
 }
 
 void BM_OpenCvDecode(benchmark::State& state) {
@@ -150,8 +167,11 @@ BENCHMARK(BM_SaliencyCentre)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    reportQuality();
-    reportSpeed();
+    reportQuality("Generated scenes", test::cutoutScenes(), kGeneratedGoals,
+                  test::cutoutScenesDir());
+    reportQuality("Real photographs", test::cutoutPhotos(), kPhotoGoals, test::cutoutPhotosDir());
+    reportSpeed("Generated scenes", large().generated);
+    reportSpeed("Real photographs", large().photos);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

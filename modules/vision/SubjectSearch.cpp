@@ -39,6 +39,31 @@ constexpr double kMinSharpness = 1.45;
 // Colour histograms of the subject and its surroundings closer than this (Bhattacharyya
 // distance) mean the region is not distinct from what is around it.
 constexpr double kMinDistinctness = 0.35;
+// What was kept must be most of what stands out. Kept regions with the salient areas they touch
+// below this share are a part of something larger (a cup's rim without its body, a cat's eye);
+// below kMinSalientShare of all the salient area, one piece of a scattering or a pattern.
+constexpr double kMinConnectedShare = 0.5;
+constexpr double kMinSalientShare = 0.3;
+// A strip: a region whose thickness (twice the radius of the largest disc inside it) is below
+// this share of its length, running over more than half the picture: a cornice, a stripe of a
+// pattern, a rail. A bottle or a person is several times thicker for its height.
+constexpr double kMaxStripThickness = 0.06;
+// Sky: a region along the top edge (touching it over this share of the width) whose inside is
+// flatter than its surroundings (its fine detail below kMaxSkyTexture of theirs).
+constexpr double kMinSkyTopContact = 0.3;
+constexpr double kMaxSkyTexture = 0.6;
+// An outline that follows no strong edge: the strongest tenth of the brightness change along it
+// below this share of the picture's strongest tenth. A real subject's outline is where the
+// picture changes most.
+constexpr double kMinOutlineEdge = 0.35;
+// A region only somewhat unlike its surroundings in colour (distinctness below this) whose
+// fine detail is also theirs (within kAlikeTexture either way) is a piece of the backdrop: one
+// house of a street, a stripe of a pattern, a patch of fur. A subject differs in one or the
+// other: its colour stands well apart, or its surface is smoother or busier than what is around.
+constexpr double kMaxBackdropDistinctness = 0.8;
+constexpr double kAlikeTexture = 1.12;
+// How far in from the picture's edges the frame of the second search lies (see wholeOf).
+constexpr double kFrameInset = 0.03;
 
 // Fills background pockets enclosed by the subject that are too small to be real gaps (a
 // glint GrabCut took for backdrop); large enclosed gaps, like the hole of a ring, stay.
@@ -77,6 +102,20 @@ bool isBand(const EdgeContact& c, const cv::Rect& box) {
     const bool across = c.left >= 0.6 * box.height && c.right >= 0.6 * box.height;
     const bool down = c.top >= 0.6 * box.width && c.bottom >= 0.6 * box.width;
     return across || down;
+}
+
+// A band around a region, `reach` pixels wide.
+cv::Mat surroundings(const cv::Mat& region, int reach) {
+    cv::Mat outer;
+    cv::dilate(
+        region, outer,
+        cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    return outer & ~region;
+}
+
+// How far around a region its surroundings are looked at: 6 % of the picture's longer side.
+int surroundingReach(const cv::Mat& picture) {
+    return std::max(4, int(std::lround(0.06 * std::max(picture.cols, picture.rows))));
 }
 
 // The brightness gradient of a picture seen at one scale (Gaussian of `sigma` pixels).
@@ -121,12 +160,7 @@ double outlineSharpness(const cv::Mat& region, const cv::Mat& fine, const cv::Ma
 // How unlike its surroundings a region is: the Bhattacharyya distance between the colour
 // histograms of the region and of a band around it (0 alike, 1 nothing in common).
 double distinctness(const cv::Mat& small, const cv::Mat& region) {
-    const int reach = std::max(4, int(std::lround(0.06 * std::max(small.cols, small.rows))));
-    cv::Mat outer;
-    cv::dilate(
-        region, outer,
-        cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
-    const cv::Mat around = outer & ~region;
+    const cv::Mat around = surroundings(region, surroundingReach(region));
     if (cv::countNonZero(around) == 0) return 0.0;
     const int channels[] = {0, 1, 2};
     const int bins[] = {8, 8, 8};
@@ -177,6 +211,97 @@ void clearBands(cv::Mat& fg) {
                      cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
 }
 
+// A long thin region running over more than half the picture (see kMaxStripThickness).
+bool isStrip(const cv::Mat& region, const cv::Rect& box) {
+    const double length = std::max(box.width, box.height);
+    const bool spans = box.width > 0.5 * region.cols || box.height > 0.5 * region.rows;
+    if (!spans) return false;
+    cv::Mat padded, distance;
+    cv::copyMakeBorder(region, padded, 1, 1, 1, 1, cv::BORDER_CONSTANT, 0);
+    cv::distanceTransform(padded, distance, cv::DIST_L2, 3);
+    double radius = 0;
+    cv::minMaxLoc(distance, nullptr, &radius);
+    return 2.0 * radius < kMaxStripThickness * length;
+}
+
+// The mean of a map under a mask (0 for an empty mask).
+double meanUnder(const cv::Mat& map, const cv::Mat& mask) {
+    return cv::countNonZero(mask) ? cv::mean(map, mask)[0] : 0.0;
+}
+
+
+// Sky kept as a subject: along the top edge and flatter than what is around it (see
+// kMinSkyTopContact).
+bool isSky(const cv::Mat& region, const cv::Mat& fine) {
+    if (cv::countNonZero(region.row(0)) < kMinSkyTopContact * region.cols) return false;
+    const double around = meanUnder(fine, surroundings(region, surroundingReach(region)));
+    return around > 0 && meanUnder(fine, region) < kMaxSkyTexture * around;
+}
+
+// The median of a map's values under a mask.
+double medianUnder(const cv::Mat& map, const cv::Mat& mask) {
+    std::vector<float> values;
+    for (int y = 0; y < mask.rows; ++y) {
+        const uchar* m = mask.ptr<uchar>(y);
+        const float* v = map.ptr<float>(y);
+        for (int x = 0; x < mask.cols; ++x)
+            if (m[x]) values.push_back(v[x]);
+    }
+    if (values.empty()) return 0.0;
+    std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// The brightness change along a region's outline against the picture's strongest changes.
+double outlineEdge(const cv::Mat& region, const cv::Mat& fine, double pictureEdge) {
+    if (pictureEdge <= 0) return 0.0;
+    const cv::Mat round = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
+    cv::Mat inner, outer;
+    cv::erode(region, inner, round);
+    cv::dilate(region, outer, round);
+    return medianUnder(fine, outer & ~inner) / pictureEdge;
+}
+
+// Whether a region is a piece of the backdrop: alike in colour and fine detail to what is
+// around it (see kMaxBackdropDistinctness).
+bool likeItsSurroundings(const cv::Mat& small, const cv::Mat& region, const cv::Mat& fine) {
+    if (distinctness(small, region) >= kMaxBackdropDistinctness) return false;
+    const double around = meanUnder(fine, surroundings(region, surroundingReach(region)));
+    if (around <= 0) return false;
+    const double ratio = meanUnder(fine, region) / around;
+    return ratio < kAlikeTexture && ratio > 1.0 / kAlikeTexture;
+}
+
+// How much of what stands out the kept regions hold: of the salient areas they touch, and of
+// all the salient area (see kMinConnectedShare).
+struct SalientCover {
+    double connected = 0;
+    double overall = 0;
+};
+
+SalientCover salientCover(const cv::Mat& kept, const cv::Mat& seeds) {
+    cv::Mat labels;
+    const int n = cv::connectedComponents(seeds, labels, 8, CV_32S);
+    std::vector<char> touched(size_t(n), 0);
+    for (int y = 0; y < kept.rows; ++y) {
+        const uchar* k = kept.ptr<uchar>(y);
+        const int* l = labels.ptr<int>(y);
+        for (int x = 0; x < kept.cols; ++x)
+            if (k[x] && l[x] > 0) touched[size_t(l[x])] = 1;
+    }
+    cv::Mat joined = kept.clone();
+    for (int y = 0; y < kept.rows; ++y) {
+        uchar* j = joined.ptr<uchar>(y);
+        const int* l = labels.ptr<int>(y);
+        for (int x = 0; x < kept.cols; ++x)
+            if (touched[size_t(l[x])] && l[x] > 0) j[x] = 255;
+    }
+    const double area = cv::countNonZero(kept);
+    const double withTouched = cv::countNonZero(joined);
+    const double all = cv::countNonZero(seeds | kept);
+    return {withTouched > 0 ? area / withTouched : 0.0, all > 0 ? area / all : 0.0};
+}
+
 struct Candidate {
     cv::Mat region;
     double weight = 0;
@@ -186,15 +311,18 @@ struct Candidate {
 // that the saliency map vouched for, that is no band across the picture and not out of
 // focus; then the strongest and those nearly as strong (two people, three fruit). Empty when
 // what is left cannot be a subject: nothing, clutter, a scrap, the backdrop all round the
-// border, or something no different from its surroundings.
+// border, something no different from its surroundings, or a small share of what stands out.
+// When what was kept is only part of a larger salient area, it goes to `part` (when given), so
+// the caller may look for the whole.
 cv::Mat chooseSubjects(const cv::Mat& fg, const cv::Mat& seeds, const cv::Mat& saliency,
-                       const cv::Mat& small) {
+                       const cv::Mat& small, cv::Mat* part = nullptr) {
     cv::Mat labels, stats, centroids;
     const int n = cv::connectedComponentsWithStats(fg, labels, stats, centroids, 8);
     cv::Mat grey;
     cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
     grey.convertTo(grey, CV_32F);
     const cv::Mat fine = gradientAt(grey, 1.0), coarse = gradientAt(grey, 3.0);
+    const double pictureEdge = strongTenth(fine, cv::Mat(fine.size(), CV_8U, cv::Scalar(255)));
 
     const double total = double(fg.total());
     const double halfDiagonal = 0.5 * std::hypot(fg.cols, fg.rows);
@@ -208,7 +336,10 @@ cv::Mat chooseSubjects(const cv::Mat& fg, const cv::Mat& seeds, const cv::Mat& s
                            stats.at<int>(i, cv::CC_STAT_WIDTH),
                            stats.at<int>(i, cv::CC_STAT_HEIGHT));
         if (isBand(edgeContact(region), box)) continue;
+        if (isStrip(region, box)) continue;
+        if (isSky(region, fine)) continue;
         if (outlineSharpness(region, fine, coarse) < kMinSharpness) continue;
+        if (outlineEdge(region, fine, pictureEdge) < kMinOutlineEdge) continue;
         const double off = std::hypot(centroids.at<double>(i, 0) - 0.5 * fg.cols,
                                       centroids.at<double>(i, 1) - 0.5 * fg.rows) /
                            halfDiagonal;
@@ -232,7 +363,36 @@ cv::Mat chooseSubjects(const cv::Mat& fg, const cv::Mat& seeds, const cv::Mat& s
     const double border = 2.0 * (fg.cols + fg.rows);
     if (edgeContact(kept).total() > kMaxBorderContact * border) return {};
     if (distinctness(small, kept) < kMinDistinctness) return {};
+    if (likeItsSurroundings(small, kept, fine)) return {};
+    const SalientCover cover = salientCover(kept, seeds);
+    if (cover.overall < kMinSalientShare) return {};
+    if (cover.connected < kMinConnectedShare) {
+        if (part) *part = kept;
+        return {};
+    }
     return kept;
+}
+
+// The whole object a kept part belongs to (a cup's rim stood out, not its body and saucer):
+// GrabCut again inside a frame a little in from the picture's edges, the part held as surely
+// subject, the frame's outside surely backdrop. What it finds must pass the same checks, with
+// the part as its only seed; otherwise nothing.
+cv::Mat wholeOf(const cv::Mat& part, const cv::Mat& small, const cv::Mat& saliency) {
+    const int mx = std::max(2, int(std::lround(kFrameInset * small.cols)));
+    const int my = std::max(2, int(std::lround(kFrameInset * small.rows)));
+    cv::Mat mask(small.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+    mask(cv::Rect(mx, my, small.cols - 2 * mx, small.rows - 2 * my)).setTo(cv::GC_PR_FGD);
+    cv::Mat sure;
+    cv::erode(part, sure, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+    mask.setTo(cv::GC_FGD, sure & (mask == cv::GC_PR_FGD));
+    cv::Mat bgdModel, fgdModel;
+    cv::grabCut(small, mask, cv::Rect(), bgdModel, fgdModel, kGrabCutRounds + 2,
+                cv::GC_INIT_WITH_MASK);
+    cv::Mat fg = (mask == cv::GC_FGD) | (mask == cv::GC_PR_FGD);
+    cv::morphologyEx(fg, fg, cv::MORPH_OPEN,
+                     cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+    clearBands(fg);
+    return chooseSubjects(fg, part, saliency, small);
 }
 
 // The subject at the reduced size as 0/255, or empty when there is none.
@@ -266,7 +426,9 @@ cv::Mat segmentReduced(const cv::Mat& small) {
     const cv::Mat round = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
     cv::morphologyEx(fg, fg, cv::MORPH_OPEN, round);
     clearBands(fg);
-    fg = chooseSubjects(fg, seeds, saliency, small);
+    cv::Mat part;
+    fg = chooseSubjects(fg, seeds, saliency, small, &part);
+    if (fg.empty() && !part.empty()) fg = wholeOf(part, small, saliency);
     if (fg.empty()) return {};
     fillSmallPockets(fg);
     return fg;

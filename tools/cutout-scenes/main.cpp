@@ -215,8 +215,9 @@ QImage softFocus(QSize size, std::mt19937& rng, int hueBase) {
 }
 
 // Repeated facades: houses side by side, each with rows of windows, a roof line and a door.
-QImage street(QSize size, std::mt19937& rng) {
-    QImage img = vertical(size, QColor(150, 180, 215), QColor(200, 214, 228));
+QImage street(QSize size, std::mt19937& rng, QColor skyTop = QColor(150, 180, 215),
+              QColor skyBottom = QColor(200, 214, 228)) {
+    QImage img = vertical(size, skyTop, skyBottom);
     QPainter p(&img);
     std::uniform_real_distribution<double> u(0, 1);
     const double w = size.width(), h = size.height();
@@ -307,6 +308,45 @@ QImage sea(QSize size, std::mt19937& rng) {
         vertical(QSize(size.width(), size.height() / 2), QColor(40, 100, 150), QColor(30, 70, 110));
     addTexture(water, 70, 0.15, rng);
     p.drawImage(0, size.height() / 2, water);
+    return img;
+}
+
+// One building's front filling the frame below a band of sky, a darker cornice along its top
+// edge and rows of windows.
+QImage facade(QSize size, std::mt19937& rng) {
+    QImage img = vertical(size, QColor(170, 196, 226), QColor(206, 220, 234));
+    QPainter p(&img);
+    const double w = size.width(), h = size.height();
+    const double top = 0.22 * h;
+    p.fillRect(QRectF(0, top, w, h - top), QColor(196, 178, 150));
+    p.fillRect(QRectF(0, top - 0.025 * h, w, 0.04 * h), QColor(150, 134, 112));  // the cornice
+    for (double wy = top + 0.08 * h; wy < 0.95 * h; wy += 0.16 * h)
+        for (double wx = 0.05 * w; wx + 0.08 * w < w; wx += 0.14 * w)
+            p.fillRect(QRectF(wx, wy, 0.07 * w, 0.1 * h), QColor(80, 90, 104));
+    p.end();
+    addTexture(img, 60, 0.06, rng);
+    return img;
+}
+
+// Dense leaves with patches lit by the sun and a branch running across.
+QImage sunlitFoliage(QSize size, std::mt19937& rng) {
+    QImage img = foliage(size, rng);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int patch = 0; patch < 4; ++patch) {
+        const QPointF centre(u(rng) * size.width(), u(rng) * size.height());
+        for (int i = 0; i < 60; ++i) {
+            const QPointF at = centre + QPointF((u(rng) - 0.5) * 0.25 * size.width(),
+                                                (u(rng) - 0.5) * 0.25 * size.height());
+            p.setBrush(QColor::fromHsv(60 + int(u(rng) * 25), 90 + int(u(rng) * 80),
+                                       200 + int(u(rng) * 55)));
+            p.drawEllipse(at, 3 + 5 * u(rng), 1.5 + 2 * u(rng));
+        }
+    }
+    p.setPen(QPen(QColor(76, 58, 40), 0.05 * size.height(), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(0, 0.74 * size.height()), QPointF(size.width(), 0.66 * size.height()));
     return img;
 }
 
@@ -605,6 +645,15 @@ QList<Scene> scenes() {
     none("none-sea", "sea under the sky", sea(land, rng));
     none("none-bokeh", "blurred lights and colours", softFocus(land, rng, 200));
     none("none-room", "an empty room", room(land, QColor(220, 210, 190), rng));
+
+    // Kinds that real photographs showed wrong: a grey sky over a street kept as "the subject",
+    // a cornice kept off a facade, sunlit leaves kept instead of the animal among them.
+    none("none-street-grey-sky", "a street of houses under a grey sky",
+         street(land, rng, QColor(168, 170, 174), QColor(196, 198, 200)));
+    none("none-facade-sky", "a building's front below the sky, a cornice along its top",
+         facade(land, rng));
+    sub("animal-leaves", "a brown animal on a branch among sunlit leaves",
+        sunlitFoliage(land, rng), {animalHead({150, 130}, 58, QColor(150, 90, 50))});
     return out;
 }
 

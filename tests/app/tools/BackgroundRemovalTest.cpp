@@ -2,7 +2,7 @@
 // backdrop, and photo-like scenes of the labelled set: shaded, frame-filling, several subjects,
 // soft and cluttered backdrops), nothing for pictures without a subject (plain, sky over
 // ground, facades, soft lights) or files that are not pictures, the cut-out's size and
-// transparency, and the compositing geometry.
+// transparency, and the compositing geometry; real photographs get their subject or a refusal.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -66,6 +66,7 @@ TEST(BackgroundRemoval, KeepsTheSubjectOfPhotoLikeScenes) {
         "three-fruit",       // three subjects in a row
         "fruit-soft-field",  // a sharp subject before a soft, colourful backdrop
         "person-park",       // a person standing before sky and grass
+        "animal-leaves",     // an animal among sunlit leaves brighter than it
     };
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -92,6 +93,8 @@ TEST(BackgroundRemoval, RefusesScenesWithoutASubject) {
         "none-bokeh",           // soft lights and colours, nothing in focus
         "none-planks",          // one plank unlike the others, from edge to edge
         "none-room",            // shelves, frames and a lamp, none of them the subject
+        "none-street-grey-sky",  // one house of a street, no more its subject than the next
+        "none-facade-sky",       // a facade's cornice along the sky
     };
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -101,6 +104,40 @@ TEST(BackgroundRemoval, RefusesScenesWithoutASubject) {
         EXPECT_FALSE(BackgroundRemoval::cutoutPNG(scene->picturePath));
         EXPECT_FALSE(BackgroundRemoval::foregroundMaskPNG(scene->picturePath));
         EXPECT_FALSE(BackgroundRemoval::compose(scene->picturePath, subjectPath));
+    }
+}
+
+// Real photographs the studio never saw: a sound subject or a refusal, never a part of the
+// subject (a cup's rim, a cat's eye, the red panels of a motorcycle) or a piece of a pattern
+// claimed as "the subject".
+TEST(BackgroundRemoval, RealPhotographsGetTheirSubjectOrARefusal) {
+    struct PhotoCase {
+        const char* name;
+        double minIoU;  // 0: must be refused
+    };
+    const PhotoCase cases[] = {
+        {"coffee", 0.85},     // a cup on its saucer: its bright rim alone stood out
+        {"camera", 0.7},      // a person and a tripod before a field and a skyline
+        {"chelsea", 0},       // a cat filling the frame: only its eye and nose stood out
+        {"motorcycle", 0},    // in a cluttered garage: only the red panels stood out
+        {"pixels", 0},        // a scattering of small icons, one as bright as the next
+        {"licorice", 0},      // a repeated pattern with one colourful stripe
+        {"grass", 0},         // texture filling the frame
+        {"hubble", 0},        // a field of galaxies
+        {"coins", 0},         // two dozen coins in a grid
+    };
+    for (const PhotoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto photo = cutoutPhoto(QString::fromLatin1(c.name));
+        ASSERT_TRUE(photo);
+        const auto mask = BackgroundRemoval::subjectMask(QImage(photo->picturePath));
+        if (c.minIoU == 0) {
+            EXPECT_FALSE(mask);
+            continue;
+        }
+        ASSERT_TRUE(photo->hasSubject());
+        ASSERT_TRUE(mask);
+        EXPECT_GE(maskIoU(*mask, photo->truth), c.minIoU);
     }
 }
 
