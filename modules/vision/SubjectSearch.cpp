@@ -56,6 +56,8 @@ constexpr double kMaxSkyTexture = 0.6;
 // below this share of the picture's strongest tenth. A real subject's outline is where the
 // picture changes most.
 constexpr double kMinOutlineEdge = 0.35;
+// Below this brightness change per pixel (0–255 levels) a picture does not change at all.
+constexpr double kFlatGradient = 1.0;
 // A region only somewhat unlike its surroundings in colour (distinctness below this) whose
 // fine detail is also theirs (within kAlikeTexture either way) is a piece of the backdrop: one
 // house of a street, a stripe of a pattern, a patch of fur. A subject differs in one or the
@@ -254,7 +256,7 @@ double medianUnder(const cv::Mat& map, const cv::Mat& mask) {
 
 // The brightness change along a region's outline against the picture's strongest changes.
 double outlineEdge(const cv::Mat& region, const cv::Mat& fine, double pictureEdge) {
-    if (pictureEdge <= 0) return 0.0;
+    if (pictureEdge <= 0) return 1.0;
     const cv::Mat round = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
     cv::Mat inner, outer;
     cv::erode(region, inner, round);
@@ -322,7 +324,9 @@ cv::Mat chooseSubjects(const cv::Mat& fg, const cv::Mat& seeds, const cv::Mat& s
     cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
     grey.convertTo(grey, CV_32F);
     const cv::Mat fine = gradientAt(grey, 1.0), coarse = gradientAt(grey, 3.0);
-    const double pictureEdge = strongTenth(fine, cv::Mat(fine.size(), CV_8U, cv::Scalar(255)));
+    // The picture's strong changes, among the pixels where it changes at all (a plain backdrop
+    // has none, and its subject's outline is then the strongest change there is).
+    const double pictureEdge = strongTenth(fine, fine > kFlatGradient);
 
     const double total = double(fg.total());
     const double halfDiagonal = 0.5 * std::hypot(fg.cols, fg.rows);
