@@ -1,7 +1,9 @@
 #include "SoundPlayer.h"
 
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QUrl>
+#include <atomic>
 
 #include "app/video/MediaPlayer.h"
 
@@ -11,6 +13,13 @@ SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {}
 
 SoundPlayer::~SoundPlayer() {
     if (m_player) m_player->stop();
+}
+
+void SoundPlayer::warmUp() {
+    static std::atomic_bool started{false};
+    if (started.exchange(true)) return;
+    // Loading is thread-safe and happens once; whoever needs the module first waits for it.
+    QThreadPool::globalInstance()->start([] { (void)MediaPlayer::available(); });
 }
 
 void SoundPlayer::setPlaying(std::optional<QString> name) {

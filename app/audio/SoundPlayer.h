@@ -26,6 +26,10 @@ public:
     // Stops whatever plays.
     void stop();
 
+    // Loads the playback module on a worker thread, so the first clip played does not wait for
+    // it on the window's thread. Returns at once; later calls do nothing.
+    static void warmUp();
+
 signals:
     void playingChanged();
     // A clip that could not be played (its file name); playback has been cleared.
