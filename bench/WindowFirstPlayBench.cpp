@@ -2,10 +2,12 @@
 // starts the first clip of a run of the studio, against a later Play of another clip (playback
 // already loaded), in the real window (KelmoraApp, every area registered) at 1080 × 720.
 //
-// Each round is a fresh process (the playback module loads once per process): it opens the
-// audio studio, waits as a user would before clicking (300 ms), then times the first Play's
-// click and, after stopping it, a second clip's Play. The two are measured turn about in every
-// round; the medians of the rounds are compared.
+// Each round is a fresh process (playback is set up once per process): it opens the audio
+// studio, waits as a user would before clicking (600 ms, through which the window's longest
+// stall is taken, so work moved from the click to the opening shows), then times the first
+// Play's click and, after stopping it, a second clip's Play. The two are measured turn about in
+// every round; the medians of the rounds are compared. GStreamer's plugin registry is kept in
+// one file across the rounds, as a user's is across runs.
 //
 //     bench_windowfirstplaybench [rounds]      (default 7)
 
@@ -14,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
 
@@ -53,7 +56,8 @@ double clickPlay(AudioClipRow* row) {
     return bench::msSince(t);
 }
 
-// One round in this process: prints "<open ms> <first play ms> <later play ms>".
+// One round in this process: prints "<longest stall while opening, ms> <first play ms> <later
+// play ms>".
 int round(int argc, char** argv) {
     bench::ScratchHome home;
     QApplication qt(argc, argv);
@@ -66,12 +70,14 @@ int round(int argc, char** argv) {
         f.write(silentWav(2));
     }
     QElapsedTimer open;
-    open.start();
-    studio.view().state().workspace().setAppMode(AppMode::audio);
-    const double openMs = bench::msSince(open);
+    const bench::Stall stall = bench::longestStall(
+        [&] {
+            open.start();
+            studio.view().state().workspace().setAppMode(AppMode::audio);
+        },
+        [&] { return open.elapsed() >= 600; });
     auto* audio = studio.view().findChild<AudioView*>();
     if (!audio || audio->rows().size() != 2) return 1;
-    bench::pump(300);
     const QList<AudioClipRow*> rows = audio->rows();
     const double first = clickPlay(rows[0]);
     bench::pump(200);
@@ -80,7 +86,7 @@ int round(int argc, char** argv) {
     const double later = clickPlay(rows[1]);
     bench::pump(200);
     rows[1]->playButton()->click();
-    std::printf("%.3f %.3f %.3f\n", openMs, first, later);
+    std::printf("%.3f %.3f %.3f\n", stall.gap, first, later);
     return 0;
 }
 
@@ -89,8 +95,12 @@ int round(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc > 1 && QByteArray(argv[1]) == "--round") return round(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
+    QTemporaryDir registry;
+    if (qEnvironmentVariableIsEmpty("GST_REGISTRY"))
+        qputenv("GST_REGISTRY", registry.filePath(QStringLiteral("gst-registry.bin")).toLocal8Bit());
     std::vector<double> opens, firsts, laters;
-    for (int i = 0; i < rounds; ++i) {
+    // Round 0 builds the registry and is not counted.
+    for (int i = -1; i < rounds; ++i) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--round")});
@@ -100,6 +110,7 @@ int main(int argc, char** argv) {
         }
         const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
         if (values.size() != 3) return 1;
+        if (i < 0) continue;
         opens.push_back(values[0].toDouble());
         firsts.push_back(values[1].toDouble());
         laters.push_back(values[2].toDouble());
@@ -107,7 +118,8 @@ int main(int argc, char** argv) {
     const double open = bench::median(opens), first = bench::median(firsts),
                  later = bench::median(laters);
     const double ratio = later > 0 ? first / later : 0;
-    std::printf("audio studio open: %.1f ms (median of %d)\n", open, rounds);
+    std::printf("longest stall while the studio opens and readies playback: %.1f ms (median of "
+                "%d)\n", open, rounds);
     std::printf("first Play holds the window %.1f ms, a later Play %.1f ms\n", first, later);
     std::printf("first Play / later Play: %.2fx (goal <= %.1fx)%s\n", ratio, kGoalRatio,
                 ratio <= kGoalRatio ? "" : "  MISSED");

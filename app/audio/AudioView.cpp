@@ -235,7 +235,7 @@ void AudioView::syncWordEdit() {
 }
 
 void AudioView::visitStarted() {
-    SoundPlayer::warmUp();
+    SoundPlayer::warmUp(this);
     m_studio->appear();
 }
 

@@ -26,9 +26,10 @@ public:
     // Stops whatever plays.
     void stop();
 
-    // Loads the playback module on a worker thread, so the first clip played does not wait for
-    // it on the window's thread. Returns at once; later calls do nothing.
-    static void warmUp();
+    // Readies playback so the first clip played does not wait for it: loads the playback module
+    // on a worker thread, then, once `context` has had time to paint, sets Qt Multimedia up on
+    // the window's thread (it can only be set up there). Returns at once; later calls do nothing.
+    static void warmUp(QObject* context);
 
 signals:
     void playingChanged();
