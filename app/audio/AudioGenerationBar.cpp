@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -89,16 +88,10 @@ void AudioGenerationBar::build() {
             [this](const QVariant& v) { m_studio.setAudioMode(v.toString()); });
     m_column->addWidget(m_mode, 0, Qt::AlignHCenter);
 
-    // 3. Dialogue speakers.
-    m_speakerScroll = new QScrollArea(m_glass);
-    m_speakerScroll->setObjectName(QStringLiteral("audioSpeakers"));
-    m_speakerScroll->setFrameShape(QFrame::NoFrame);
-    m_speakerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_speakerScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_speakerScroll->setWidgetResizable(true);
-    m_speakerScroll->setFixedHeight(32);
-    m_speakerScroll->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_column->addWidget(m_speakerScroll);
+    // 3. Dialogue speakers: one chip each, wrapping onto more rows when they do not fit.
+    m_speakerChips = new AudioWrapRow(8, m_glass);
+    m_speakerChips->setObjectName(QStringLiteral("audioSpeakers"));
+    m_column->addWidget(m_speakerChips);
 
     // 4. Sound-effects licence note.
     m_sfxNote = label(kSfxNote, TextStyle::caption, kHintOrange, m_glass);
@@ -279,19 +272,20 @@ void AudioGenerationBar::syncSpeakers() {
     const QStringList speakers = m_studio.audioMode() == QLatin1String("dialogue")
                                      ? m_studio.dialogueSpeakers()
                                      : QStringList{};
-    m_speakerScroll->setVisible(!speakers.isEmpty());
+    m_speakerChips->setVisible(!speakers.isEmpty());
     QList<AudioMenuButton::Entry> entries;
     for (const AudioVoiceRules::VoiceGroup& g : m_studio.voicesByLang()) {
         entries.append({g.lang, {}, {}});
         for (const QString& v : g.voices) entries.append({{}, v, AudioVoiceRules::shortName(v)});
     }
     // The chips are made again only when the speakers change; their menus follow every change.
-    if (speakers != m_shownSpeakers || !m_speakerChips) {
+    if (speakers != m_shownSpeakers) {
         m_shownSpeakers = speakers;
-        m_speakerChips = new QWidget();
-        auto* chipsRow = new QHBoxLayout(m_speakerChips);
-        chipsRow->setContentsMargins(0, 0, 0, 0);
-        chipsRow->setSpacing(8);
+        for (QWidget* old : m_speakerChips->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
         for (const QString& speaker : speakers) {
             auto* chip = new QWidget(m_speakerChips);
             chip->setObjectName(QStringLiteral("audioSpeakerChip"));
@@ -310,10 +304,9 @@ void AudioGenerationBar::syncSpeakers() {
                 m_studio.setSpeakerVoice(speaker, v);
             });
             chipLayout->addWidget(menu);
-            chipsRow->addWidget(chip);
+            chip->show();
         }
-        chipsRow->addStretch(1);
-        m_speakerScroll->setWidget(m_speakerChips);
+        m_speakerChips->relayout();
     }
     for (AudioMenuButton* menu : m_speakerChips->findChildren<AudioMenuButton*>()) {
         const QString speaker = menu->property("speaker").toString();

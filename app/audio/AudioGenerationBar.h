@@ -13,7 +13,6 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
-class QScrollArea;
 class QSlider;
 class QVBoxLayout;
 
@@ -23,6 +22,7 @@ class AudioCapsuleButton;
 class AudioLinkButton;
 class AudioMenuButton;
 class AudioStudio;
+class AudioWrapRow;
 class GlassSurface;
 class GlassTabs;
 class PhyllotaxisSpinner;
@@ -42,7 +42,8 @@ public:
     AudioCapsuleButton* cancelButton() const { return m_cancel; }
     QLabel* statusLabel() const { return m_status; }
     QLabel* speakerCount() const { return m_speakerCount; }
-    QScrollArea* speakerRow() const { return m_speakerScroll; }
+    // The dialogue speakers' chips, wrapping onto more rows when they do not fit on one.
+    AudioWrapRow* speakerRow() const { return m_speakerChips; }
     AudioLinkButton* cloneReferenceButton() const { return m_cloneRef; }
     AudioLinkButton* chatterboxSetUpButton() const { return m_cbSetUp; }
     AudioLinkButton* musicSetUpButton() const { return m_musicSetUp; }
@@ -66,8 +67,7 @@ private:
     QLabel* m_status = nullptr;
     PhyllotaxisSpinner* m_spinner = nullptr;
     GlassTabs* m_mode = nullptr;
-    QScrollArea* m_speakerScroll = nullptr;
-    QWidget* m_speakerChips = nullptr;
+    AudioWrapRow* m_speakerChips = nullptr;
     QStringList m_shownSpeakers;
     QLabel* m_sfxNote = nullptr;
     QPlainTextEdit* m_text = nullptr;

@@ -9,18 +9,31 @@
 
 namespace kelmora::AudioLibrary {
 
-// A .wav or .mp3 (any case) that is not one of the studio's input copies ("ref_", "cbref_",
-// "music_", "tlmusic_", case-sensitive).
+// A .wav or .mp3 (any case) that is neither hidden (a leading ".", as the engine's unfinished
+// ".rendering-…" files are) nor one of the studio's input copies: "ref_", "cbref_" and
+// "tlmusic_" names, and music-bed copies, which are "music_" + six hexadecimal characters +
+// "." + extension (case-sensitive prefixes). Music the engine composed ("music_<time>.wav" in
+// older projects, "song_<time>.wav" now) is a clip.
 bool isClip(const QString& fileName);
 
-// The clips directly inside the folder, newest first; a file whose date cannot be read sorts
-// last. A folder that cannot be listed gives nothing.
+// Whether a name has the shape of a music-bed copy ("music_A1B2C3.mp3").
+bool isMusicBedCopy(const QString& fileName);
+
+// The regular files directly inside the folder that are clips, newest first; a file whose date
+// cannot be read sorts last. A folder that cannot be listed gives nothing. Only names and file
+// dates are read: no file is opened.
 QStringList list(const QString& folder);
 
 // Copies `source` into `folder` as prefix + six upper-case characters of a new UUID + "." +
 // its extension (`defaultExtension` when it has none), creating the folder first and never
-// overwriting. The new file's name, or none when the folder or the copy failed.
+// overwriting. The new file's name, or none when the source is not a regular file or the
+// folder or the copy failed. It reads the whole file: call it off the window's thread.
 std::optional<QString> copyInput(const QString& source, const QString& folder,
                                  const QString& prefix, const QString& defaultExtension);
+
+// Whether the file is a regular file whose first bytes are those of an audio format the studio
+// takes as a voice sample (WAV, MP3, AAC, M4A, FLAC, Ogg, AIFF). Reads a few bytes: call it off
+// the window's thread.
+bool looksLikeAudio(const QString& path);
 
 }  // namespace kelmora::AudioLibrary

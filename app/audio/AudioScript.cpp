@@ -2,6 +2,12 @@
 
 #include <QJsonObject>
 #include <QTextBoundaryFinder>
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/filteredbrk.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 namespace kelmora::AudioScript {
 
@@ -25,13 +31,64 @@ int readerLength(const QString& text) {
     return count;
 }
 
+namespace {
+
+// Titles and short forms that end in a full stop without ending a sentence, beyond those the
+// sentence rules of "en@ss=standard" already keep ("Mr.", "Mrs.", "Ms.", …).
+constexpr const char16_t* kMoreAbbreviations[] = {
+    u"Dr.",   u"Prof.", u"St.",  u"Mt.",   u"Jr.",  u"Sr.",   u"Gen.",  u"Capt.", u"Col.",
+    u"Sgt.",  u"Lt.",   u"Rev.", u"Gov.",  u"Sen.", u"Rep.",  u"Pres.", u"Hon.",  u"Fr.",
+    u"Mme.",  u"Mlle.", u"vs.",  u"etc.",  u"No.",  u"Vol.",  u"Fig.",  u"Inc.",  u"Ltd.",
+    u"Co.",   u"Corp.", u"Ave.", u"Blvd.", u"Rd."};
+
+// A sentence iterator that does not break after the standard abbreviations of English nor
+// after the ones above; none when ICU cannot make one.
+std::unique_ptr<icu::BreakIterator> sentenceIterator() {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale("en@ss=standard");
+    std::unique_ptr<icu::FilteredBreakIteratorBuilder> builder(
+        icu::FilteredBreakIteratorBuilder::createInstance(locale, status));
+    if (U_FAILURE(status) || !builder) return nullptr;
+    for (const char16_t* abbreviation : kMoreAbbreviations)
+        builder->suppressBreakAfter(icu::UnicodeString(abbreviation), status);
+    status = U_ZERO_ERROR;
+    icu::BreakIterator* plain = icu::BreakIterator::createSentenceInstance(locale, status);
+    if (U_FAILURE(status) || !plain) {
+        delete plain;
+        return nullptr;
+    }
+    std::unique_ptr<icu::BreakIterator> filtered(builder->wrapIteratorWithFilter(plain, status));
+    if (U_FAILURE(status)) return nullptr;
+    return filtered;
+}
+
+// The offsets (in UTF-16 units) where sentences end, the text's end included.
+QList<qsizetype> sentenceEnds(const QString& text) {
+    QList<qsizetype> ends;
+    if (std::unique_ptr<icu::BreakIterator> it = sentenceIterator()) {
+        const icu::UnicodeString unicode(reinterpret_cast<const UChar*>(text.utf16()),
+                                         int32_t(text.size()));
+        it->setText(unicode);
+        it->first();
+        for (int32_t end = it->next(); end != icu::BreakIterator::DONE; end = it->next())
+            ends.append(end);
+        return ends;
+    }
+    // Without ICU's data: Qt's own sentence rules.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, text);
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary())
+        if (end > 0) ends.append(end);
+    return ends;
+}
+
+}  // namespace
+
 QStringList splitSentences(const QString& text) {
     QString flat = text;
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
     QStringList out;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, flat);
     qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+    for (const qsizetype end : sentenceEnds(flat)) {
         const QString sentence = flat.mid(start, end - start).trimmed();
         if (!sentence.isEmpty()) out.append(sentence);
         start = end;

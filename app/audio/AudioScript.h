@@ -17,7 +17,9 @@ struct Turn {
     bool operator==(const Turn&) const = default;
 };
 
-// The text's sentences, trimmed, empty ones dropped; the text itself when none remain.
+// The text's sentences, trimmed, empty ones dropped; the text itself when none remain. Line
+// breaks count as spaces; a full stop after a common abbreviation or title ("Mr.", "Dr.",
+// "e.g.") does not end a sentence (ICU's sentence rules with their standard suppressions).
 QStringList splitSentences(const QString& text);
 
 // The turns of a dialogue script in script order (see the .cpp for the line rules).

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 #include "AudioLibrary.h"
@@ -461,45 +463,80 @@ void AudioStudio::reload() {
 }
 
 void AudioStudio::deleteClip(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
+    // Exactly the listed file, and only while it is a clip lying in a project folder under the
+    // projects root: the list may still show an earlier project's clips (it is listed again
+    // only after a job or a delete), so the selected project's folder is never assumed.
+    const QString folder = QDir::cleanPath(info.absolutePath());
+    const std::optional<QString> projectFolder =
+        ProjectFolder::current(QFileInfo(folder).fileName());
+    if (!projectFolder || QDir::cleanPath(*projectFolder) != folder ||
+        !AudioLibrary::isClip(name)) {
+        setStatus(QStringLiteral("Couldn't delete ") + quoted +
+                  QStringLiteral(": it is not a clip of a project."));
+        reload();
+        return;
+    }
     if (m_player.playing() == name) m_player.stop();
-    // Only a clip of the current project folder is ever removed.
-    const std::optional<QString> folder = projectFolder();
-    if (folder) {
-        if (const std::optional<QString> file = ProjectFolder::file(*folder, name);
-            file && AudioLibrary::isClip(name))
-            QFile::remove(*file);
+    if (!info.exists() && !info.isSymLink()) {
+        setStatus(quoted + QStringLiteral(" is already gone — nothing was deleted."));
+    } else if (!QFile::remove(path)) {
+        setStatus(QStringLiteral("Couldn't delete ") + quoted + QLatin1Char('.'));
     }
     reload();
 }
 
-void AudioStudio::useCloneReference(const QString& source) {
-    const std::optional<QString> folder = projectFolder();
-    const std::optional<QString> copy =
-        folder ? AudioLibrary::copyInput(source, *folder, QStringLiteral("ref_"),
-                                         QStringLiteral("wav"))
-               : std::nullopt;
-    if (!copy) {
-        setStatus(QStringLiteral("Couldn't import the reference audio."));
-        return;
-    }
-    m_cloneRef = *copy;
-    m_cloneRefName = QFileInfo(source).fileName();
-    emit changed();
+QCoro::Task<> AudioStudio::useCloneReference(QString source) {
+    return importReference(std::move(source), QStringLiteral("ref_"), false);
 }
 
-void AudioStudio::useChatterboxReference(const QString& source) {
+QCoro::Task<> AudioStudio::useChatterboxReference(QString source) {
+    return importReference(std::move(source), QStringLiteral("cbref_"), true);
+}
+
+QCoro::Task<> AudioStudio::importReference(QString source, QString prefix, bool chatterbox) {
+    const QPointer<AudioStudio> self(this);
+    const int visit = m_visit;
     const std::optional<QString> folder = projectFolder();
-    const std::optional<QString> copy =
-        folder ? AudioLibrary::copyInput(source, *folder, QStringLiteral("cbref_"),
-                                         QStringLiteral("wav"))
-               : std::nullopt;
-    if (!copy) {
-        setStatus(QStringLiteral("Couldn't import the reference audio."));
-        return;
+    struct Import {
+        bool audio = false;
+        std::optional<QString> copy;
+    };
+    // The file is read (its first bytes, then the copy) off the window's thread: a picked file
+    // may be large, on a slow disk, or not a file at all.
+    // (The future is named before it is awaited: GCC 12 mishandles a temporary lambda inside a
+    // co_await expression.)
+    QFuture<Import> reading = QtConcurrent::run([source, folder, prefix] {
+        Import result;
+        result.audio = AudioLibrary::looksLikeAudio(source);
+        if (result.audio && folder)
+            result.copy =
+                AudioLibrary::copyInput(source, *folder, prefix, QStringLiteral("wav"));
+        return result;
+    });
+    const Import import = co_await reading;
+    if (!self || visit != m_visit) co_return;
+    const QString name = QFileInfo(source).fileName();
+    if (!import.audio) {
+        // Nothing is copied: an engine would take any file as a voice and answer with a clip.
+        setStatus(QLatin1Char('"') + name +
+                  QStringLiteral("\" isn't an audio file — pick a voice sample (WAV, MP3, M4A, "
+                                 "AAC, FLAC, OGG or AIFF)."));
+        co_return;
     }
-    m_cbRef = QDir(*folder).filePath(*copy);
-    m_cbRefName = QFileInfo(source).fileName();
+    if (!import.copy || !folder) {
+        setStatus(QStringLiteral("Couldn't import the reference audio."));
+        co_return;
+    }
+    if (chatterbox) {
+        m_cbRef = QDir(*folder).filePath(*import.copy);
+        m_cbRefName = name;
+    } else {
+        m_cloneRef = *import.copy;
+        m_cloneRefName = name;
+    }
     emit changed();
 }
 
@@ -531,7 +568,9 @@ void AudioStudio::reset() {
     m_cbRefName.clear();
     m_cbInstalled = false;
     m_musicInstalled = false;
-    m_status.reset();
+    // A job that is still running goes on (nothing stops it when the studio is left) and keeps
+    // the studio busy: its status line stays, so the next visit shows what it is waiting for.
+    if (!m_busy) m_status.reset();
     m_audios.clear();
     m_speakerVoices.clear();
     m_weItem.reset();

@@ -119,11 +119,15 @@ public:
 
     // ---- library ---------------------------------------------------------------------------
     void reload();
-    // Stops the clip when it plays, removes the file, lists the folder again.
+    // Removes exactly the listed file `path` (stopping it when it plays), once it is a clip in a
+    // project folder under the projects root; a file already gone is told and nothing else is
+    // removed. Lists the folder again.
     void deleteClip(const QString& path);
-    // Copies a picked reference into the project folder ("ref_"/"cbref_" copies).
-    void useCloneReference(const QString& source);
-    void useChatterboxReference(const QString& source);
+    // Copies a picked reference into the project folder ("ref_"/"cbref_" copies) once it is
+    // an audio file (a file of another kind is refused with a status line); reads the file off
+    // the window's thread and sets the reference when done.
+    QCoro::Task<> useCloneReference(QString source);
+    QCoro::Task<> useChatterboxReference(QString source);
 
     // ---- clip tools ------------------------------------------------------------------------
     // Each does nothing while `busy`; the result goes to the status line.
@@ -188,6 +192,7 @@ private:
                           std::function<void(const QString& file)> onSuccess,
                           QString failurePrefix);
     QCoro::Task<> runDefiller(QString file);
+    QCoro::Task<> importReference(QString source, QString prefix, bool chatterbox);
     QCoro::Task<> runWords(QUuid item, int load, QString file);
     QCoro::Task<> runWordEdit(QUuid item, QString file, int index, QString replacement);
     std::optional<QString> copyIn(const QString& source, const QString& prefix,

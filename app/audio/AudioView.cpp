@@ -1,8 +1,10 @@
 #include "AudioView.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "AudioClipRow.h"
 #include "AudioGenerationBar.h"
@@ -133,7 +135,29 @@ void AudioView::rebuildRows() {
     const int count = int(clips.size());
     m_list->setFixedHeight(count == 0 ? 0 : 2 * kEnd + count * kPitch - kGap);
     m_centre->setCurrentWidget(clips.isEmpty() ? m_empty : static_cast<QWidget*>(m_scroll));
+    // A clip that was not listed before (a job's result, newest first, so at the top) is
+    // scrolled into view; a first listing starts at the top anyway.
+    const QSet<QString> before = std::exchange(m_listed, QSet<QString>(clips.begin(), clips.end()));
+    if (!before.isEmpty()) {
+        for (int i = 0; i < count; ++i) {
+            if (before.contains(clips[i])) continue;
+            scrollToRow(i);
+            break;
+        }
+    }
     followRows();
+}
+
+void AudioView::scrollToRow(int index) {
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int top = kEnd + index * kPitch;
+    const int bottom = top + AudioClipRow::rowHeight;
+    const int view = m_scroll->viewport()->height();
+    if (top - kEnd < bar->value())
+        bar->setValue(top - kEnd);
+    else if (bottom + kEnd > bar->value() + view)
+        m_scroll->ensureVisible(kSide, top + AudioClipRow::rowHeight / 2, 0,
+                                AudioClipRow::rowHeight / 2 + kEnd);
 }
 
 void AudioView::followRows() {
@@ -211,6 +235,7 @@ void AudioView::syncWordEdit() {
 }
 
 void AudioView::visitStarted() {
+    SoundPlayer::warmUp(this);
     m_studio->appear();
 }
 

@@ -6,6 +6,7 @@
 // lists and player, and coming back lists the folder and asks the engine again.
 
 #include <QPointer>
+#include <QSet>
 #include <functional>
 
 #include "app/design/StudioPage.h"
@@ -55,6 +56,8 @@ protected:
 
 private:
     void rebuildRows();
+    // Scrolls the list so the row of the clip at `index` shows whole.
+    void scrollToRow(int index);
     // Places the rows made so far and makes those that have come in or near view.
     void followRows();
     void syncWordEdit();
@@ -65,6 +68,8 @@ private:
     QWidget* m_list = nullptr;
     // One entry per clip of the library; null until the clip's row is made.
     QList<AudioClipRow*> m_rows;
+    // The clips of the last listing, to tell a new one.
+    QSet<QString> m_listed;
     QWidget* m_empty = nullptr;
     AudioGenerationBar* m_bar = nullptr;
     QPointer<AudioWordEditSheet> m_sheet;

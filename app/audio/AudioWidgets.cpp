@@ -1,10 +1,13 @@
 #include "AudioWidgets.h"
 
 #include <QActionGroup>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidgetAction>
 
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
@@ -15,6 +18,42 @@ namespace kelmora {
 
 namespace {
 constexpr int kIconGap = 6;
+}
+
+AudioWrapRow::AudioWrapRow(int spacing, QWidget* parent) : QWidget(parent), m_spacing(spacing) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(0);
+}
+
+void AudioWrapRow::relayout() {
+    const int room = std::max(1, width());
+    int x = 0, y = 0, line = 0;
+    for (QObject* object : children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isHidden()) continue;
+        const QSize hint = child->sizeHint();
+        if (x > 0 && x + hint.width() > room) {
+            x = 0;
+            y += line + m_spacing;
+            line = 0;
+        }
+        child->setGeometry(x, y, std::min(hint.width(), room), hint.height());
+        x += hint.width() + m_spacing;
+        line = std::max(line, hint.height());
+    }
+    const int height = y + line;
+    if (this->height() != height || minimumHeight() != height) setFixedHeight(height);
+}
+
+void AudioWrapRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+bool AudioWrapRow::event(QEvent* event) {
+    // A child shown, hidden or changing its size hint asks its parent for a new layout.
+    if (event->type() == QEvent::LayoutRequest) relayout();
+    return QWidget::event(event);
 }
 
 AudioCapsuleButton::AudioCapsuleButton(const QString& symbol, const QString& title,
@@ -123,7 +162,22 @@ void AudioMenuButton::setEntries(const QList<Entry>& entries, const QString& cur
     QString shown = current;
     for (const Entry& e : entries) {
         if (!e.section.isEmpty()) {
-            menu->addSection(e.section);
+            // A titled section: the menu style draws sections as bare lines, so the title is a
+            // row of its own (two groups may hold voices of the same name).
+            if (!menu->isEmpty()) menu->addSeparator();
+            auto* heading = new QWidgetAction(menu);
+            auto* title = new QLabel(e.section);
+            title->setObjectName(QStringLiteral("menuSectionTitle"));
+            QFont font = Typography::font(TextStyle::caption);
+            font.setWeight(QFont::DemiBold);
+            title->setFont(font);
+            title->setContentsMargins(12, 4, 12, 2);
+            title->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                     .arg(DT::textDim.name(QColor::HexArgb)));
+            heading->setDefaultWidget(title);
+            heading->setText(e.section);
+            heading->setEnabled(false);
+            menu->addAction(heading);
             continue;
         }
         QAction* action = menu->addAction(e.title);

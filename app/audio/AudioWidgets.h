@@ -12,6 +12,23 @@
 
 namespace kelmora {
 
+// Child widgets side by side at their preferred size, wrapping onto as many rows as the width
+// needs; the row's height follows (a fixed height, set whenever its width or children change).
+class AudioWrapRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit AudioWrapRow(int spacing, QWidget* parent = nullptr);
+    // Places the shown children again (after adding or removing some).
+    void relayout();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    int m_spacing;
+};
+
 // A capsule with a symbol and a semibold title, white on a fill colour.
 class AudioCapsuleButton : public QAbstractButton {
     Q_OBJECT

@@ -1,16 +1,35 @@
 #include "SoundPlayer.h"
 
 #include <QFileInfo>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
+#include <atomic>
 
 #include "app/video/MediaPlayer.h"
 
 namespace kelmora {
 
+namespace {
+// Long enough for the studio's first frame to be painted before playback is set up.
+constexpr int kWarmUpDelayMs = 150;
+}  // namespace
+
 SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {}
 
 SoundPlayer::~SoundPlayer() {
     if (m_player) m_player->stop();
+}
+
+void SoundPlayer::warmUp(QObject* context) {
+    static std::atomic_bool started{false};
+    if (started.exchange(true)) return;
+    // Loading is thread-safe and happens once; whoever needs the module first waits for it.
+    QThreadPool::globalInstance()->start([] { (void)MediaPlayer::available(); });
+    // Qt Multimedia sets itself up (its sound output, the device list) when its first player is
+    // made, on the thread that makes it, which must be the window's: one player made and dropped
+    // just after the studio shows keeps that out of the first Play's click.
+    QTimer::singleShot(kWarmUpDelayMs, context, [] { delete new MediaPlayer(MediaPlayer::Audio); });
 }
 
 void SoundPlayer::setPlaying(std::optional<QString> name) {

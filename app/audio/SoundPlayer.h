@@ -26,6 +26,11 @@ public:
     // Stops whatever plays.
     void stop();
 
+    // Readies playback so the first clip played does not wait for it: loads the playback module
+    // on a worker thread, then, once `context` has had time to paint, sets Qt Multimedia up on
+    // the window's thread (it can only be set up there). Returns at once; later calls do nothing.
+    static void warmUp(QObject* context);
+
 signals:
     void playingChanged();
     // A clip that could not be played (its file name); playback has been cleared.

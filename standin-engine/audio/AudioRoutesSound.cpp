@@ -151,8 +151,9 @@ void registerSoundRoutes(httplib::Server& server, EngineContext& ctx, AudioEngin
                 QStringLiteral("Duration must be between 1 and %1 seconds.").arg(kMaxMusic));
         const auto dir = outputDir(ctx, project, res);
         if (!dir) return;
+        // "song_…": "music_…" names are the studio's music-bed copies.
         const QString name =
-            audio::freshName(*dir, audio::stampedStem("music"), QStringLiteral("wav"));
+            audio::freshName(*dir, audio::stampedStem("song"), QStringLiteral("wav"));
         renderReply(*dir, name,
                     {"-f", "lavfi", "-i", musicSource(prompt, duration), "-af", fadeOut(duration),
                      "-t", QString::number(duration), "-ar", "44100", "-ac", "2"},

@@ -1,7 +1,9 @@
 // The audio studio in the whole window: empty, with clips and a status line, in dialogue mode
 // with its speakers, and at the smallest window size, where the bar's controls take a row of
-// their own; a long library scrolled part way down (its rows made as they came into view); a clip's tool menu (speech and sound effect), and the word-edit sheet while it
-// transcribes, with a word chosen, while it re-speaks, and when it found no words or failed.
+// their own; five dialogue speakers wrapping onto two rows; the voice menu with its language
+// headings; a long library scrolled part way down (its rows made as they came into view); a
+// clip's tool menu (speech and sound effect), and the word-edit sheet while it transcribes, with
+// a word chosen, while it re-speaks, and when it found no words or failed.
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,8 @@
 #include "app/audio/AudioGenerationBar.h"
 #include "app/audio/AudioStudio.h"
 #include "app/audio/AudioView.h"
+#include "app/audio/AudioVoiceRules.h"
+#include "app/audio/AudioWidgets.h"
 #include "app/design/SymbolButton.h"
 #include "app/window/ContentView.h"
 #include "kit/AppPaths.h"
@@ -150,6 +154,56 @@ QList<Board> audioBoards(const QString&) {
                      audio->studio().setText(
                          QStringLiteral("Anna: Hey, did you see the new launch?\nBen: Yes!"));
                      audio->bar()->settle();
+                 },
+                 QSize(1080, 720));
+         }},
+        {QStringLiteral("audio-dialogue-five-speakers-1080x720"),
+         [] {
+             return windowShot(
+                 [](ContentView& view) {
+                     AudioView* audio = showAudio(view);
+                     if (!audio) return;
+                     audio->studio().setAudioMode(QStringLiteral("dialogue"));
+                     audio->studio().setText(QStringLiteral(
+                         "Anna: Hey, did you see the new launch?\nBen: Yes!\nCara: Me too.\n"
+                         "Deniz: Merhaba!\nEmilia: Good evening, everyone."));
+                     audio->bar()->settle();
+                 },
+                 QSize(1080, 720));
+         }},
+        {QStringLiteral("audio-voice-menu-1080x720"),
+         [] {
+             return windowShot(
+                 [](ContentView& view) {
+                     AudioView* audio = showAudio(view);
+                     if (!audio) return;
+                     audio->studio().setAudioMode(QStringLiteral("speech"));
+                     audio->studio().setVoiceEngine(QStringLiteral("local"));
+                     audio->bar()->settle();
+                     auto* voice = audio->bar()->findChild<AudioMenuButton*>(
+                         QStringLiteral("audioVoice"));
+                     if (!voice) return;
+                     // The stand-in engine's voices, as the menu shows them once loaded.
+                     const QStringList kokoro = {
+                         QStringLiteral("af_heart"), QStringLiteral("am_michael"),
+                         QStringLiteral("bf_emma"),  QStringLiteral("ef_dora"),
+                         QStringLiteral("ff_siwis"), QStringLiteral("if_sara"),
+                         QStringLiteral("pf_dora"),  QStringLiteral("jf_alpha")};
+                     QList<AudioMenuButton::Entry> entries;
+                     for (const AudioVoiceRules::VoiceGroup& g :
+                          AudioVoiceRules::voicesByLang(kokoro, {})) {
+                         entries.append({g.lang, {}, {}});
+                         for (const QString& v : g.voices)
+                             entries.append({{}, v, AudioVoiceRules::shortName(v)});
+                     }
+                     voice->setEntries(entries, QStringLiteral("ef_dora"));
+                     voice->menu()->adjustSize();
+                     auto* shown = new QLabel(&view);
+                     shown->setPixmap(voice->menu()->grab());
+                     shown->adjustSize();
+                     const QPoint at = voice->mapTo(&view, QPoint(0, 0));
+                     shown->move(at.x(), std::max(0, at.y() - shown->height() - 4));
+                     shown->show();
                  },
                  QSize(1080, 720));
          }},

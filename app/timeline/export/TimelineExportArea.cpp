@@ -67,7 +67,7 @@ void installTimelineExport(TimelineEditor& editor, WindowContext& context) {
     QPointer<TimelineEditor> owner(&editor);
     canvas->setMusicLane(
         [tools](QPainter& p, const QRectF& lane) {
-            TimelineMusicLane::paint(p, lane, tools->music());
+            TimelineMusicLane::paint(p, lane, tools->musicLabel());
         },
         [tools, owner] {
             if (owner) tools->pickMusic(owner->window());

@@ -1,5 +1,6 @@
 #include "TimelineExportState.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include "TimelineMusic.h"
@@ -42,6 +43,7 @@ void TimelineExportState::pickMusic(QWidget* parent) {
 void TimelineExportState::useMusicFile(const QString& chosen) {
     const QString project = m_project ? m_project() : QString();
     m_music = TimelineMusic::copyIntoProject(chosen, project);
+    m_musicName = m_music ? QFileInfo(chosen).fileName() : QString();
     emit changed();
 }
 

@@ -28,6 +28,11 @@ public:
     bool crossfade() const { return m_crossfade; }
     void setCrossfade(bool v);
     const std::optional<QString>& music() const { return m_music; }
+    // What the music button and lane name: the picked file's own name while music is set (the
+    // copy's "tlmusic_…" name means nothing to the user).
+    std::optional<QString> musicLabel() const {
+        return m_music ? std::optional<QString>(m_musicName) : std::nullopt;
+    }
     bool showBrand() const { return m_showBrand; }
     void setShowBrand(bool v);
     bool busy() const { return m_busy; }
@@ -56,6 +61,7 @@ private:
     std::function<QString()> m_project;
     bool m_crossfade = true;
     std::optional<QString> m_music;
+    QString m_musicName;
     bool m_showBrand = false;
     bool m_busy = false;
     TimelineBrandSettings m_brand;

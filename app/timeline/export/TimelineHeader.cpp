@@ -81,7 +81,7 @@ void TimelineHeader::sync() {
     TimelineBrandSettings& brand = m_state.brand();
     m_brand->setColor(TimelineBrand::isSet(brand.color(), brand.logo()) ? DT::accent : DT::textDim);
 
-    m_music->setLabel(TimelineMusic::label(m_state.music(), QStringLiteral("Music")));
+    m_music->setLabel(TimelineMusic::label(m_state.musicLabel(), QStringLiteral("Music")));
     m_music->setColor(m_state.music() ? DT::accent : DT::textDim);
 
     const bool busy = m_state.busy();

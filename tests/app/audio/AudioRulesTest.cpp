@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/audio/AudioLibrary.h"
 #include "app/audio/AudioScript.h"
@@ -102,6 +103,25 @@ TEST(AudioScript, SentencesForOneClipEach) {
     EXPECT_EQ(AudioScript::splitSentences("   "), QStringList{"   "});
 }
 
+// A full stop after an abbreviation or a title does not end a sentence: the standard English
+// abbreviations ("Mr.", "e.g.") and the titles they miss ("Dr.", "Prof.").
+TEST(AudioScript, AbbreviationsDoNotEndASentence) {
+    struct Case {
+        QString text;
+        QStringList sentences;
+    };
+    for (const Case& c : QList<Case>{
+             {"Mr. Smith met Dr. Who. Then they left.", {"Mr. Smith met Dr. Who.", "Then they left."}},
+             {"Mrs. Brown called Mr. Jones. He answered.",
+              {"Mrs. Brown called Mr. Jones.", "He answered."}},
+             {"Ask Dr. Lee and Prof. Kim. They know.", {"Ask Dr. Lee and Prof. Kim.", "They know."}},
+             {"Bring fruit, e.g. apples. Then go.", {"Bring fruit, e.g. apples.", "Then go."}},
+             {"It ended. Dr.\nNo joined. Done!", {"It ended.", "Dr. No joined.", "Done!"}},
+         }) {
+        EXPECT_EQ(AudioScript::splitSentences(c.text), c.sentences) << c.text.toStdString();
+    }
+}
+
 TEST(AudioLibrary, ListsClipsNewestFirst) {
     QTemporaryDir dir;
     const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-1);
@@ -115,14 +135,64 @@ TEST(AudioLibrary, ListsClipsNewestFirst) {
         f.setFileTime(base.addSecs(60 * ++minute), QFileDevice::FileModificationTime);
     };
     for (const QString& name : QStringList{"Take.WAV", "Ref_take.wav", "ref_take.wav", "cbref_a1b2c3.mp3",
-                                "music_a1b2c3.mp3", "tlmusic_a1b2c3.wav", "take.m4a", "take.srt",
-                                "newest.mp3", ".hidden.wav"})
+                                "music_a1b2c3.mp3", "music_0F9E8D.wav", "tlmusic_a1b2c3.wav",
+                                "take.m4a", "take.srt", "music_20261213-101010.wav",
+                                "song_20261213-101011.wav", "newest.mp3", ".hidden.wav",
+                                ".rendering-3f2a9c1e-77d1-4c1b-9a5e-0b1c2d3e4f50.wav"})
         make(name);
     QDir(dir.path()).mkdir("folder.wav");
+    // Not regular files: a pipe, a link to it, a link to nothing.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.wav")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(dir.filePath("pipe.wav"), dir.filePath("pipelink.wav")));
+    ASSERT_TRUE(QFile::link(dir.filePath("gone.wav"), dir.filePath("dangling.wav")));
     QStringList names;
     for (const QString& path : AudioLibrary::list(dir.path())) names.append(QFileInfo(path).fileName());
-    EXPECT_EQ(names, (QStringList{".hidden.wav", "newest.mp3", "Ref_take.wav", "Take.WAV"}));
+    // Hidden and unfinished files, the input copies (music-bed copies by their shape) and
+    // anything but a regular file stay out; composed music, old names and new, is listed.
+    EXPECT_EQ(names, (QStringList{"newest.mp3", "song_20261213-101011.wav",
+                                  "music_20261213-101010.wav", "Ref_take.wav", "Take.WAV"}));
     EXPECT_TRUE(AudioLibrary::list(dir.filePath("missing")).isEmpty());
+    for (const char* copy : {"music_A1B2C3.mp3", "music_a1b2c3.M4A", "music_ABCDEF.wav"})
+        EXPECT_TRUE(AudioLibrary::isMusicBedCopy(copy)) << copy;
+    for (const char* track : {"music_20261213-101010.wav", "music_A1B2C.wav", "music_A1B2C3D.wav",
+                              "Music_A1B2C3.wav", "music_A1B2C3"})
+        EXPECT_FALSE(AudioLibrary::isMusicBedCopy(track)) << track;
+}
+
+// A voice sample is taken by what its first bytes are, not by its name.
+TEST(AudioLibrary, ReferencesMustBeAudio) {
+    QTemporaryDir dir;
+    struct Case {
+        QString name;
+        QByteArray head;
+        bool audio;
+    };
+    const QByteArray pad(16, '\0');
+    for (const Case& c : QList<Case>{
+             {"voice.wav", QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + pad, true},
+             {"voice.aiff", QByteArray("FORM\0\0\0\x10" "AIFFCOMM", 16) + pad, true},
+             {"voice.mp3", "ID3\x04" + pad, true},
+             {"frames.mp3", QByteArray("\xFF\xFB\x90\x64", 4) + pad, true},
+             {"voice.aac", QByteArray("\xFF\xF1\x50\x80", 4) + pad, true},
+             {"voice.flac", "fLaC" + pad, true},
+             {"voice.ogg", "OggS" + pad, true},
+             {"voice.m4a", QByteArray("\0\0\0\x20" "ftypM4A ", 12) + pad, true},
+             {"fake.wav", QByteArray("\x89PNG\r\n\x1a\n", 8) + pad, false},
+             {"notes.wav", "Hello, this is text." + pad, false},
+             {"empty.wav", QByteArray(), false},
+         }) {
+        QFile f(dir.filePath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.head);
+        f.close();
+        EXPECT_EQ(AudioLibrary::looksLikeAudio(f.fileName()), c.audio) << c.name.toStdString();
+    }
+    EXPECT_FALSE(AudioLibrary::looksLikeAudio(dir.filePath("missing.wav")));
+    EXPECT_FALSE(AudioLibrary::looksLikeAudio(dir.path()));
+    // A pipe is never opened (that would wait for a writer), nor copied.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.wav")).constData(), 0600), 0);
+    EXPECT_FALSE(AudioLibrary::looksLikeAudio(dir.filePath("pipe.wav")));
+    EXPECT_FALSE(AudioLibrary::copyInput(dir.filePath("pipe.wav"), dir.filePath("Genel"), "ref_", "wav"));
 }
 
 TEST(AudioLibrary, InputCopiesNeverOverwrite) {

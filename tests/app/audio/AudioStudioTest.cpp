@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotask.h>
+
 #include "LoopbackServer.h"
 #include "app/audio/AudioStudio.h"
 #include "engine/core/EngineClient.h"
@@ -238,9 +240,9 @@ TEST_F(AudioStudioTest, ChatterboxAndClonesSendTheirReferences) {
     QTemporaryDir picks;
     QFile sample(picks.filePath("voice.m4a"));
     ASSERT_TRUE(sample.open(QIODevice::WriteOnly));
-    sample.write("sample");
+    sample.write(QByteArray("\0\0\0\x20" "ftypM4A \0\0\0\0", 16));
     sample.close();
-    studio.useChatterboxReference(sample.fileName());
+    QCoro::waitFor(studio.useChatterboxReference(sample.fileName()));
     ASSERT_TRUE(studio.cbRef());
     EXPECT_EQ(studio.cbRefName(), "voice.m4a");
     studio.generate();
@@ -250,7 +252,7 @@ TEST_F(AudioStudioTest, ChatterboxAndClonesSendTheirReferences) {
     EXPECT_TRUE(QFile::exists(QDir(root).filePath("Genel/" + body["ref_file"].toString())));
 
     studio.setVoiceEngine("clone");
-    studio.useCloneReference(sample.fileName());
+    QCoro::waitFor(studio.useCloneReference(sample.fileName()));
     ASSERT_TRUE(studio.cloneRef());
     EXPECT_TRUE(studio.cloneRef()->startsWith("ref_"));
     studio.generate();
@@ -262,7 +264,7 @@ TEST_F(AudioStudioTest, ChatterboxAndClonesSendTheirReferences) {
     EXPECT_FALSE(studio.canGenerate());  // no ElevenLabs key on the engine
 
     project = "..";  // a name that is no folder: nothing is copied
-    studio.useCloneReference(sample.fileName());
+    QCoro::waitFor(studio.useCloneReference(sample.fileName()));
     EXPECT_EQ(studio.status(), "Couldn't import the reference audio.");
 }
 

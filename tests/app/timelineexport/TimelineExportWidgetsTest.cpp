@@ -122,7 +122,10 @@ TEST_F(WidgetsTest, HeaderButtonsFollowBrandMusicAndCrossfade) {
     nextPick = writeFile("song.wav");
     QTest::mouseClick(header->musicButton(), Qt::LeftButton);
     ASSERT_TRUE(state.music());
-    EXPECT_EQ(header->musicButton()->label(), *state.music());
+    // The button names the file the user picked, not the project's "tlmusic_" copy of it.
+    EXPECT_TRUE(state.music()->startsWith("tlmusic_"));
+    EXPECT_EQ(header->musicButton()->label(), "song.wav");
+    EXPECT_EQ(TimelineMusicLane::text(state.musicLabel()), "song.wav");
     EXPECT_EQ(header->musicButton()->color(), DT::accent);
     // A copy that fails drops the earlier music.
     nextPick = QDir(dir.path()).filePath("gone.mp3");

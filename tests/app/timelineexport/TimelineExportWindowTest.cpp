@@ -119,7 +119,9 @@ TEST(TimelineExportWindow, ThreeClipsWithATitleAndMusicRenderToTheSummedLength) 
     TimelineCanvas* canvas = editor->canvas();
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->musicLaneRect().center().toPoint());
     ASSERT_TRUE(tools->music());
-    EXPECT_EQ(header->musicButton()->label(), *tools->music());
+    // The button names the picked file; the export takes the project's copy of it.
+    EXPECT_EQ(header->musicButton()->label(), "song.wav");
+    EXPECT_TRUE(tools->music()->startsWith("tlmusic_"));
     QTest::mouseClick(header->crossfadeBox(), Qt::LeftButton);
     EXPECT_FALSE(tools->crossfade());
 

@@ -1,0 +1,129 @@
+// The first Play in the audio studio: how long the window's thread is held by the click that
+// starts the first clip of a run of the studio, against a later Play of another clip (playback
+// already loaded), in the real window (KelmoraApp, every area registered) at 1080 × 720.
+//
+// Each round is a fresh process (playback is set up once per process): it opens the audio
+// studio, waits as a user would before clicking (600 ms, through which the window's longest
+// stall is taken, so work moved from the click to the opening shows), then times the first
+// Play's click and, after stopping it, a second clip's Play. The two are measured turn about in
+// every round; the medians of the rounds are compared. GStreamer's plugin registry is kept in
+// one file across the rounds, as a user's is across runs.
+//
+//     bench_windowfirstplaybench [rounds]      (default 7)
+
+#include <QApplication>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <vector>
+
+#include "StudioWindowBench.h"
+#include "app/audio/AudioClipRow.h"
+#include "app/audio/AudioView.h"
+#include "app/design/SymbolButton.h"
+
+using namespace kelmora;
+
+namespace {
+
+constexpr double kGoalRatio = 1.5;
+constexpr double kGoalStallMs = 50;
+
+QByteArray silentWav(double seconds) {
+    const quint32 rate = 8000, samples = quint32(rate * seconds), data = samples * 2;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + data);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << data;
+    bytes.append(QByteArray(int(data), '\0'));
+    return bytes;
+}
+
+// Milliseconds the click on the clip's play button holds the window's thread.
+double clickPlay(AudioClipRow* row) {
+    QElapsedTimer t;
+    t.start();
+    row->playButton()->click();
+    return bench::msSince(t);
+}
+
+// One round in this process: prints "<longest stall while opening, ms> <first play ms> <later
+// play ms>".
+int round(int argc, char** argv) {
+    bench::ScratchHome home;
+    QApplication qt(argc, argv);
+    bench::StudioUnderTest studio(home.projectsRoot());
+    const QString folder = QDir(home.projectsRoot()).filePath(studio.model().selectedProject());
+    QDir().mkpath(folder);
+    for (const char* name : {"first.wav", "second.wav"}) {
+        QFile f(QDir(folder).filePath(QString::fromLatin1(name)));
+        if (!f.open(QIODevice::WriteOnly)) return 1;
+        f.write(silentWav(2));
+    }
+    QElapsedTimer open;
+    const bench::Stall stall = bench::longestStall(
+        [&] {
+            open.start();
+            studio.view().state().workspace().setAppMode(AppMode::audio);
+        },
+        [&] { return open.elapsed() >= 600; });
+    auto* audio = studio.view().findChild<AudioView*>();
+    if (!audio || audio->rows().size() != 2) return 1;
+    const QList<AudioClipRow*> rows = audio->rows();
+    const double first = clickPlay(rows[0]);
+    bench::pump(200);
+    rows[0]->playButton()->click();  // stop
+    bench::pump(100);
+    const double later = clickPlay(rows[1]);
+    bench::pump(200);
+    rows[1]->playButton()->click();
+    std::printf("%.3f %.3f %.3f\n", stall.gap, first, later);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && QByteArray(argv[1]) == "--round") return round(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
+    QTemporaryDir registry;
+    if (qEnvironmentVariableIsEmpty("GST_REGISTRY"))
+        qputenv("GST_REGISTRY", registry.filePath(QStringLiteral("gst-registry.bin")).toLocal8Bit());
+    std::vector<double> opens, firsts, laters;
+    // Round 0 builds the registry and is not counted.
+    for (int i = -1; i < rounds; ++i) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--round")});
+        if (!child.waitForFinished(120'000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "round %d failed\n", i + 1);
+            return 1;
+        }
+        const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+        if (values.size() != 3) return 1;
+        if (i < 0) continue;
+        opens.push_back(values[0].toDouble());
+        firsts.push_back(values[1].toDouble());
+        laters.push_back(values[2].toDouble());
+    }
+    const double open = bench::median(opens), first = bench::median(firsts),
+                 later = bench::median(laters);
+    const double ratio = later > 0 ? first / later : 0;
+    std::printf("longest stall while the studio opens and readies playback: %.1f ms (median of "
+                "%d)\n", open, rounds);
+    std::printf("first Play holds the window %.1f ms, a later Play %.1f ms\n", first, later);
+    std::printf("first Play / later Play: %.2fx (goal <= %.1fx)%s\n", ratio, kGoalRatio,
+                ratio <= kGoalRatio ? "" : "  MISSED");
+    std::printf("first Play stall: %.1f ms (goal <= %.0f ms)%s\n", first, kGoalStallMs,
+                first <= kGoalStallMs ? "" : "  MISSED");
+    return 0;
+}

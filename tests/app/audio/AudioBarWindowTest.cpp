@@ -1,0 +1,217 @@
+// The generation bar in the real window: voice menus title each language group, five dialogue
+// speakers all show at the smallest window, and a voice sample that is not audio is refused.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidgetAction>
+#include <gtest/gtest.h>
+
+#include "SilentWav.h"
+#include "app/audio/AudioGenerationBar.h"
+#include "app/audio/AudioStudio.h"
+#include "app/audio/AudioView.h"
+#include "app/audio/AudioWidgets.h"
+#include "engine/core/EngineClient.h"
+#include "kit/AppPaths.h"
+#include "tests/app/window/WindowFixture.h"
+
+namespace kelmora {
+namespace {
+
+using test::WindowFixture;
+
+class AudioBarWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings().setValue(AppPaths::outputRootKey, w.engine.outputRoot());
+        w.app->window().resize(1080, 720);
+        w.app->window().show();
+        w.context().engine().setOnline(true);
+        w.state().workspace().setShowHome(false);
+        w.state().workspace().setAppMode(AppMode::audio);
+        audio = w.view().findChild<AudioView*>();
+        ASSERT_NE(audio, nullptr);
+        bar = audio->bar();
+    }
+    void TearDown() override { QSettings().remove(AppPaths::outputRootKey); }
+
+    AudioStudio& studio() { return audio->studio(); }
+
+    // The heading above each row of the menu, by the row's title ("Dora ♀" → its groups).
+    static QMultiMap<QString, QString> headingsByTitle(QMenu* menu) {
+        QMultiMap<QString, QString> out;
+        QString heading;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            if (auto* title = qobject_cast<QWidgetAction*>(a)) {
+                heading = title->text();
+                // What the heading row shows is its language.
+                auto* label = qobject_cast<QLabel*>(title->defaultWidget());
+                EXPECT_NE(label, nullptr);
+                if (label) {
+                    EXPECT_EQ(label->text(), heading);
+                }
+                continue;
+            }
+            out.insert(a->text(), heading);
+        }
+        return out;
+    }
+
+    WindowFixture w;
+    AudioView* audio = nullptr;
+    AudioGenerationBar* bar = nullptr;
+};
+
+TEST_F(AudioBarWindow, VoiceMenusTitleEachLanguage) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio().kokoroVoices().isEmpty(); }, 10000));
+    auto* voice = bar->findChild<AudioMenuButton*>("audioVoice");
+    ASSERT_NE(voice, nullptr);
+    QMenu* menu = voice->menu();
+    // The button's menu runs its own loop while it is open: read it from there, then close it.
+    QMultiMap<QString, QString> headings;
+    bool seen = false;
+    QTimer::singleShot(200, menu, [&] {
+        seen = menu->isVisible();
+        headings = headingsByTitle(menu);
+        // The headings are rows the user sees, not choices.
+        for (QAction* a : menu->actions()) {
+            if (auto* title = qobject_cast<QWidgetAction*>(a)) {
+                EXPECT_FALSE(title->isEnabled());
+                EXPECT_GT(menu->actionGeometry(a).height(), 8) << a->text().toStdString();
+                EXPECT_TRUE(title->defaultWidget()->isVisible()) << a->text().toStdString();
+            }
+        }
+        menu->close();
+    });
+    QTest::mouseClick(voice, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen || !headings.isEmpty(); }, 3000));
+    EXPECT_TRUE(seen);
+    // Two voices named Dora: each under its own language.
+    QStringList doras = headings.values("Dora ♀");
+    doras.sort();
+    EXPECT_EQ(doras, (QStringList{"Portuguese", "Spanish"}));
+    EXPECT_EQ(headings.value("Heart ♀"), "English (US)");
+    EXPECT_EQ(headings.value("Emma ♀"), "English (UK)");
+
+    // A dialogue speaker's menu is built the same way.
+    studio().setAudioMode("dialogue");
+    QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(bar->textField(), "Anna: Hola");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !bar->speakerRow()->findChildren<AudioMenuButton*>().isEmpty(); }, 2000));
+    QStringList speakerDoras =
+        headingsByTitle(bar->speakerRow()->findChildren<AudioMenuButton*>().first()->menu())
+            .values("Dora ♀");
+    speakerDoras.sort();
+    EXPECT_EQ(speakerDoras, (QStringList{"Portuguese", "Spanish"}));
+}
+
+// Whether the widget lies whole inside each of its ancestors up to `top`.
+bool wholeInside(QWidget* widget, QWidget* top) {
+    for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(widget->mapTo(p, QPoint(0, 0)), widget->size())))
+            return false;
+        if (p == top) return true;
+    }
+    return false;
+}
+
+TEST_F(AudioBarWindow, FiveSpeakersShowWholeAtTheSmallestWindow) {
+    studio().setAudioMode("dialogue");
+    QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
+    for (const char* line : {"Anna: Hi there", "Ben: Hello", "Cara: Hey", "Deniz: Merhaba",
+                             "Emilia: Good evening"}) {
+        QTest::keyClicks(bar->textField(), line);
+        QTest::keyClick(bar->textField(), Qt::Key_Return);
+    }
+    ASSERT_EQ(studio().dialogueSpeakers().size(), 5);
+    for (const bool leftPanel : {false, true}) {
+        SCOPED_TRACE(leftPanel ? "left panel shown" : "left panel hidden");
+        w.state().workspace().setShowLeftPanel(leftPanel);
+        const auto chips = [&] {
+            return bar->speakerRow()->findChildren<QWidget*>("audioSpeakerChip");
+        };
+        const auto allWhole = [&] {
+            if (chips().size() != 5) return false;
+            for (QWidget* chip : chips())
+                if (!chip->isVisible() || !wholeInside(chip, &w.app->window())) return false;
+            return true;
+        };
+        (void)QTest::qWaitFor(allWhole, 3000);
+        ASSERT_EQ(chips().size(), 5);
+        for (QWidget* chip : chips()) {
+            EXPECT_TRUE(chip->isVisible());
+            EXPECT_TRUE(wholeInside(chip, &w.app->window()))
+                << chip->findChild<QLabel*>()->text().toStdString();
+            EXPECT_GE(chip->width(), chip->sizeHint().width());
+            for (QWidget* other : chips())
+                if (other != chip) {
+                    EXPECT_FALSE(chip->geometry().intersects(other->geometry()));
+                }
+        }
+        // The bar still fits the window with the speakers on more than one row.
+        EXPECT_TRUE(wholeInside(bar, &w.app->window()));
+        EXPECT_TRUE(bar->generateButton()->isVisible());
+        EXPECT_TRUE(wholeInside(bar->generateButton(), &w.app->window()));
+    }
+}
+
+TEST_F(AudioBarWindow, ASampleThatIsNotAudioIsRefused) {
+    QTemporaryDir picks;
+    const QString fake = QDir(picks.path()).filePath("fake.wav");
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(fake, "PNG"));
+    const QString real = test::writeSilentWav(QDir(picks.path()).filePath("voice.wav"), 0.5);
+    QString next = fake;
+    bar->setFilePicker([&](QWidget*, std::function<void(QString)> use) { use(next); });
+    studio().setVoiceEngine("clone");
+    QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(bar->textField(), "Hello there.");
+    const QString folder = *studio().projectFolder();
+
+    QTest::mouseClick(bar->cloneReferenceButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return studio().status().has_value(); }, 5000));
+    EXPECT_EQ(studio().status(), "\"fake.wav\" isn't an audio file — pick a voice sample (WAV, "
+                                 "MP3, M4A, AAC, FLAC, OGG or AIFF).");
+    EXPECT_FALSE(studio().cloneRef());
+    EXPECT_FALSE(bar->generateButton()->isEnabled());
+    EXPECT_TRUE(QDir(folder).entryList({"ref_*"}).isEmpty());
+
+    next = real;
+    QTest::mouseClick(bar->cloneReferenceButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return studio().cloneRef().has_value(); }, 5000));
+    EXPECT_EQ(studio().cloneRefName(), "voice.wav");
+    EXPECT_EQ(QDir(folder).entryList({"ref_*"}).size(), 1);
+    EXPECT_TRUE(bar->generateButton()->isEnabled());
+
+    // The Chatterbox voice button checks the same way.
+    studio().setVoiceEngine("chatterbox");
+    QTest::mouseClick(bar->chatterboxSetUpButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return studio().cbInstalled() && !studio().busy(); }, 30000));
+    auto* voiceButton = [&]() -> AudioLinkButton* {
+        for (AudioLinkButton* b : bar->findChildren<AudioLinkButton*>())
+            if (b->isVisible() && b->text() == "Voice (optional)") return b;
+        return nullptr;
+    }();
+    ASSERT_NE(voiceButton, nullptr);
+    next = fake;
+    studio().setStatus("…");
+    QTest::mouseClick(voiceButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return studio().status() != "…"; }, 5000));
+    EXPECT_TRUE(studio().status()->startsWith("\"fake.wav\" isn't an audio file"));
+    EXPECT_FALSE(studio().cbRef());
+}
+
+}  // namespace
+}  // namespace kelmora

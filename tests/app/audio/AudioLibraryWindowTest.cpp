@@ -1,0 +1,269 @@
+// The audio library in the real window: Delete removes exactly the listed file even after another
+// project was chosen, composed music is listed beside the hidden music-bed copies, a new clip is
+// scrolled into view, and a job still running when the studio is left is shown on return.
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Coro.h"
+#include "LoopbackServer.h"
+#include "ManualClock.h"
+#include "SilentWav.h"
+#include "app/audio/AudioClipRow.h"
+#include "app/audio/AudioGenerationBar.h"
+#include "app/audio/AudioLibrary.h"
+#include "app/audio/AudioStudio.h"
+#include "app/audio/AudioView.h"
+#include "app/audio/AudioWidgets.h"
+#include "app/design/SymbolButton.h"
+#include "engine/core/EngineClient.h"
+#include "kit/AppPaths.h"
+#include "kit/StudioModel.h"
+#include "tests/app/window/WindowFixture.h"
+
+namespace kelmora {
+namespace {
+
+using namespace std::chrono_literals;
+using test::WindowFixture;
+
+AudioView* showStudio(ContentView& view) {
+    view.state().workspace().setShowHome(false);
+    view.state().workspace().setAppMode(AppMode::audio);
+    return view.findChild<AudioView*>();
+}
+
+AudioClipRow* listedRow(AudioView* audio, const QString& name) {
+    for (AudioClipRow* row : audio->rows())
+        if (row->fileName() == name) return row;
+    return nullptr;
+}
+
+// Opens the row's menu with a click on its ellipsis, clicks "Delete", then the confirmation's
+// "Delete".
+void deleteThroughTheMenu(AudioView* audio, AudioClipRow* row) {
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row->menuButton(), Qt::LeftButton);
+    QMenu* menu = row->menu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "Delete") item = a;
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000));
+    QMessageBox* confirm = audio->deleteConfirmation();
+    ASSERT_NE(confirm, nullptr);
+    for (QAbstractButton* b : confirm->buttons())
+        if (b->text() == "Delete") QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QStringList names(const QStringList& paths) {
+    QStringList out;
+    for (const QString& p : paths) out.append(QFileInfo(p).fileName());
+    return out;
+}
+
+// The projects root of a window test: a folder of its own, forgotten afterwards.
+class ProjectsRoot {
+public:
+    ProjectsRoot() { QSettings().setValue(AppPaths::outputRootKey, m_dir.path()); }
+    explicit ProjectsRoot(const QString& path) { QSettings().setValue(AppPaths::outputRootKey, path); }
+    ~ProjectsRoot() { QSettings().remove(AppPaths::outputRootKey); }
+    QString path(const QString& relative) const {
+        return QDir(AppPaths::projectsRoot()).filePath(relative);
+    }
+    // A short silent clip at `relative`, dated `age` seconds ago.
+    void clip(const QString& relative, int age = 60) const {
+        QDir().mkpath(QFileInfo(path(relative)).path());
+        QFile f(path(relative));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(test::silentWav(0.1));
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-age),
+                                  QFileDevice::FileModificationTime));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+TEST(AudioLibraryWindow, DeleteRemovesExactlyTheListedFileAfterAProjectSwitch) {
+    ProjectsRoot root;
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    StudioModel& model = *w.context().app.model();
+    for (const QString project : {"Alpha", "Beta"})
+        for (const QString name : {"take.wav", "a.wav"}) root.clip(project + "/" + name);
+    model.setSelectedProject("Alpha");
+    AudioView* audio = showStudio(w.view());
+    ASSERT_NE(audio, nullptr);
+    ASSERT_EQ(audio->rows().size(), 2);
+    // Another project is chosen: the list keeps Alpha's clips until it is listed again.
+    model.setSelectedProject("Beta");
+    ASSERT_EQ(QFileInfo(listedRow(audio, "take.wav")->path()).path(), root.path("Alpha"));
+
+    // A listed clip whose file went meanwhile: told, and Beta's namesake stays.
+    ASSERT_TRUE(QFile::remove(root.path("Alpha/a.wav")));
+    deleteThroughTheMenu(audio, listedRow(audio, "a.wav"));
+    EXPECT_EQ(audio->studio().status(), "\"a.wav\" is already gone — nothing was deleted.");
+    EXPECT_TRUE(QFile::exists(root.path("Beta/a.wav")));
+    EXPECT_TRUE(QFile::exists(root.path("Alpha/take.wav")));
+    // The delete listed the folder again: now Beta's clips show.
+    ASSERT_EQ(audio->rows().size(), 2);
+    EXPECT_EQ(QFileInfo(listedRow(audio, "take.wav")->path()).path(), root.path("Beta"));
+
+    // And back: Alpha is chosen while Beta's clips show; Delete removes Beta's listed clip only.
+    model.setSelectedProject("Alpha");
+    deleteThroughTheMenu(audio, listedRow(audio, "take.wav"));
+    EXPECT_FALSE(QFile::exists(root.path("Beta/take.wav")));
+    EXPECT_TRUE(QFile::exists(root.path("Alpha/take.wav")));
+    EXPECT_EQ(names(audio->studio().audios()), QStringList{"take.wav"});
+    EXPECT_EQ(QFileInfo(audio->studio().audios().first()).path(), root.path("Alpha"));
+}
+
+TEST(AudioLibraryWindow, OnlyClipsOfAProjectUnderTheRootAreDeleted) {
+    ProjectsRoot root;
+    WindowFixture w;
+    AudioView* audio = showStudio(w.view());
+    ASSERT_NE(audio, nullptr);
+    QTemporaryDir elsewhere;
+    const QString outside = test::writeSilentWav(QDir(elsewhere.path()).filePath("take.wav"), 0.1);
+    root.clip("Genel/ref_ABC123.wav");
+    root.clip("Genel/music_ABC123.wav");
+    for (const QString& path : {outside, root.path("Genel/ref_ABC123.wav"),
+                                root.path("Genel/music_ABC123.wav")}) {
+        audio->studio().deleteClip(path);
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+        EXPECT_TRUE(audio->studio().status()->startsWith("Couldn't delete"));
+    }
+}
+
+TEST(AudioLibraryWindow, ComposedMusicIsListedAndMusicBedCopiesAreNot) {
+    WindowFixture w;
+    ProjectsRoot root(w.engine.outputRoot());
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    AudioView* audio = showStudio(w.view());
+    ASSERT_NE(audio, nullptr);
+    AudioStudio& studio = audio->studio();
+    // A music-bed copy and a track composed under the older naming.
+    root.clip("Genel/music_A1B2C3.mp3", 300);
+    root.clip("Genel/music_20250101-101010.wav", 200);
+    studio.reload();
+    EXPECT_EQ(names(studio.audios()), QStringList{"music_20250101-101010.wav"});
+
+    studio.setAudioMode("music");
+    AudioGenerationBar* bar = audio->bar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->musicSetUpButton()->isVisible(); }, 10000));
+    QTest::mouseClick(bar->musicSetUpButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return studio.musicInstalled() && !studio.busy(); }, 30000));
+    bar->musicSlider()->setValue(2);  // 10 s
+    QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(bar->textField(), "calm piano");
+    ASSERT_TRUE(bar->generateButton()->isEnabled());
+    QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+    ASSERT_EQ(studio.status(), "✓ Music ready");
+    // The new track is listed, first, and its row plays it.
+    ASSERT_EQ(studio.audios().size(), 2);
+    const QString track = studio.audios().first();
+    EXPECT_NE(QFileInfo(track).fileName(), "music_20250101-101010.wav");
+    EXPECT_TRUE(QFileInfo(track).size() > 1000);
+    AudioClipRow* row = listedRow(audio, QFileInfo(track).fileName());
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row->playButton(), Qt::LeftButton);
+    EXPECT_EQ(studio.player().playing(), QFileInfo(track).fileName());
+    QTest::mouseClick(row->playButton(), Qt::LeftButton);
+}
+
+TEST(AudioLibraryWindow, ANewClipIsScrolledIntoView) {
+    WindowFixture w;
+    ProjectsRoot root(w.engine.outputRoot());
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    for (int i = 0; i < 40; ++i) root.clip(QStringLiteral("Genel/old_%1.wav").arg(i), 3600 + i);
+    AudioView* audio = showStudio(w.view());
+    ASSERT_NE(audio, nullptr);
+    ASSERT_EQ(audio->studio().audios().size(), 40);
+    auto* scroll = audio->findChild<QScrollArea*>("audioLibrary");
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), scroll->viewport()->height());
+
+    AudioGenerationBar* generation = audio->bar();
+    QTest::mouseClick(generation->textField()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(generation->textField(), "A new line.");
+    QTest::mouseClick(generation->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->studio().busy(); }, 60000));
+    ASSERT_EQ(audio->studio().status(), "✓ Audio ready");
+    ASSERT_EQ(audio->studio().audios().size(), 41);
+    AudioClipRow* row = listedRow(audio, QFileInfo(audio->studio().audios().first()).fileName());
+    ASSERT_NE(row, nullptr);
+    const QRect inView(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(inView));
+    EXPECT_TRUE(row->isVisible());
+}
+
+TEST(AudioLibraryWindow, ARunningJobIsShownOnReturn) {
+    QSettings().setValue(QStringLiteral("didOnboardV1"), true);
+    ProjectsRoot root;
+    test::LoopbackServer server;
+    server.reply("GET", "/api/status", {.body = R"({"status": "ok", "busy": false})"});
+    server.reply("POST", "/api/audio/sfx", {.body = R"({"file": "sfx_new.wav"})", .delay = 1500ms});
+    KelmoraApp::Options options;
+    options.engineBase = QUrl(server.baseUrl());
+    options.clock = std::make_shared<test::ManualClock>();
+    options.version = QStringLiteral("0.1.0");
+    KelmoraApp app(options);
+    app.window().resize(1080, 720);
+    app.window().show();
+    ContentView& view = app.window().contentView();
+    view.windowContext().engine().setOnline(true);
+    AudioView* audio = showStudio(view);
+    ASSERT_NE(audio, nullptr);
+    AudioStudio& studio = audio->studio();
+    studio.setAudioMode("sfx");
+    AudioGenerationBar* bar = audio->bar();
+    QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(bar->textField(), "rain");
+    QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(studio.busy());
+    const QString running = "Generating sound… (first run loads the model)";
+    ASSERT_EQ(studio.status(), running);
+
+    view.state().workspace().setAppMode(AppMode::photo);
+    view.state().workspace().setAppMode(AppMode::audio);
+    ASSERT_TRUE(audio->isVisible());
+    // Still busy, and the bar says with what.
+    EXPECT_TRUE(studio.busy());
+    EXPECT_EQ(studio.status(), running);
+    EXPECT_TRUE(bar->statusLabel()->isVisible());
+    EXPECT_EQ(bar->statusLabel()->text(), running);
+    EXPECT_EQ(bar->generateButton()->text(), "Generating…");
+    EXPECT_FALSE(bar->generateButton()->isEnabled());
+    EXPECT_TRUE(studio.text().isEmpty());  // the rest of the visit starts afresh
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 10000));
+    EXPECT_EQ(bar->statusLabel()->text(), "✓ Sound ready");
+}
+
+}  // namespace
+}  // namespace kelmora
