@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "app/timeline/TimelinePreview.h"
-#include "app/video/MediaPlayer.h"
 #include "app/timeline/TimelineState.h"
 
 using namespace kelmora;
@@ -50,7 +49,7 @@ struct Timeline20 {
             files.append(path);
         }
         state = std::make_unique<TimelineState>(files, files);
-        QObject::connect(state->preview()->player(), &MediaPlayer::frameChanged,
+        QObject::connect(state->preview(), &TimelinePreview::frameChanged,
                          [this] { ++frames; });
         state->loadInitial();
         QElapsedTimer t;

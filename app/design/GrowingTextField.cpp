@@ -17,10 +17,16 @@ GrowingTextField::GrowingTextField(QWidget* parent) : QPlainTextEdit(parent) {
             &GrowingTextField::fit);
 }
 
+void GrowingTextField::setLineRange(int fewest, int most) {
+    m_fewest = std::max(fewest, 1);
+    m_most = std::max(most, m_fewest);
+    fit();
+}
+
 void GrowingTextField::fit() {
     // The plain text layout measures its height in lines.
     const qreal lines = document()->documentLayout()->documentSize().height();
-    const int shown = std::clamp(int(std::ceil(lines)), minLines, maxLines);
+    const int shown = std::clamp(int(std::ceil(lines)), m_fewest, m_most);
     const QMargins margins = contentsMargins();
     const int height = shown * fontMetrics().lineSpacing() + int(2 * document()->documentMargin()) +
                        margins.top() + margins.bottom() + 2 * frameWidth();

@@ -20,6 +20,9 @@ public:
 
     explicit GrowingTextField(QWidget* parent = nullptr);
 
+    // Another height range, in lines (a one-line field that grows to three, say).
+    void setLineRange(int fewest, int most);
+
     // Takes the height of the lines the text wraps into now; it follows on its own as the
     // text is laid out again.
     void fit();
@@ -29,6 +32,10 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int m_fewest = minLines;
+    int m_most = maxLines;
 };
 
 }  // namespace kelmora

@@ -6,7 +6,6 @@
 #include "TimelinePreview.h"
 #include "TimelineState.h"
 #include "app/design/Typography.h"
-#include "app/video/MediaPlayer.h"
 
 namespace kelmora {
 
@@ -14,7 +13,7 @@ PreviewSurface::PreviewSurface(TimelineState& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("timelinePreview"));
     setMinimumSize(160, 90);
-    connect(state.preview()->player(), &MediaPlayer::frameChanged, this,
+    connect(state.preview(), &TimelinePreview::frameChanged, this,
             [this](const QImage& frame) {
                 m_frame = frame;
                 update();

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include "TimelineState.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
+#include "app/design/SheetFrame.h"
 #include "app/design/Typography.h"
 #include "app/sketch/SketchButtons.h"
 #include "app/sketch/SketchSlider.h"
@@ -87,6 +90,11 @@ TimelineEditor::TimelineEditor(const QStringList& availableClips, const QStringL
     if (m_state->items().isEmpty()) m_state->loadInitial();
 }
 
+TimelineEditor::~TimelineEditor() {
+    // A question about this timeline means nothing once it is gone.
+    if (m_discard) m_discard->close();
+}
+
 QWidget* TimelineEditor::buildHeader() {
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("timelineHeader"));
@@ -96,9 +104,7 @@ QWidget* TimelineEditor::buildHeader() {
     m_exit = new SketchCapsuleButton(QStringLiteral("chevron.left"), QStringLiteral("Exit"), 13,
                                      header);
     m_exit->setObjectName(QStringLiteral("timelineExit"));
-    connect(m_exit, &QAbstractButton::clicked, this, [this] {
-        if (m_callbacks.onExit) m_callbacks.onExit();
-    });
+    connect(m_exit, &QAbstractButton::clicked, this, &TimelineEditor::requestExit);
     row->addWidget(m_exit);
     row->addStretch(1);
     row->addWidget(label(QStringLiteral("Timeline"), Typography::font(TextStyle::headline),
@@ -110,6 +116,29 @@ QWidget* TimelineEditor::buildHeader() {
     // Keeps the title centred while the trailing place is empty.
     header->setMinimumHeight(14 + 8 + m_exit->sizeHint().height());
     return header;
+}
+
+void TimelineEditor::requestExit() {
+    if (!m_state->hasUnexportedEdits()) {
+        if (m_callbacks.onExit) m_callbacks.onExit();
+        return;
+    }
+    // Leaving drops the timeline: work not exported yet is asked about first.
+    if (m_discard) m_discard->close();
+    QMessageBox* box = SheetFrame::question(
+        window(), QStringLiteral("Discard this timeline?"),
+        QStringLiteral("Your cuts, titles and music haven't been exported. Leaving discards "
+                       "them; the clips themselves stay in the project."));
+    box->setObjectName(QStringLiteral("timelineDiscardDialog"));
+    box->setIcon(QMessageBox::Warning);
+    QPushButton* discard = box->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* keep = box->addButton(QStringLiteral("Keep editing"), QMessageBox::RejectRole);
+    box->setDefaultButton(keep);
+    connect(box, &QMessageBox::finished, this, [this, box, discard] {
+        if (box->clickedButton() == discard && m_callbacks.onExit) m_callbacks.onExit();
+    });
+    m_discard = box;
+    box->open();
 }
 
 QWidget* TimelineEditor::buildTransport() {

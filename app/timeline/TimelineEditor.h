@@ -10,6 +10,8 @@
 //     editor->setGenerateAction([] { ... });                 // shows "Generate"
 //     editor->setAIEditAction([](int clip) { ... });         // shows "AI edit" for a selected clip
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -41,6 +43,7 @@ public:
 
     TimelineEditor(const QStringList& availableClips, const QStringList& initialClips,
                    Callbacks callbacks, QWidget* parent = nullptr);
+    ~TimelineEditor() override;
 
     TimelineState& state() const { return *m_state; }
 
@@ -66,6 +69,9 @@ public:
     SketchSlider* zoomSlider() const { return m_zoom; }
     PreviewSurface* preview() const { return m_preview; }
     TimelineSidePanel* sidePanel() const { return m_sidePanel; }
+    // The "Discard this timeline?" question Exit asks while edits are not exported; none when
+    // it is not open.
+    QMessageBox* discardDialog() const { return m_discard; }
     // The add-clip menu as it is now (open while shown).
     QMenu* addClipMenu() const { return m_addClipMenu; }
 
@@ -76,6 +82,8 @@ private:
     QWidget* buildHeader();
     QWidget* buildTransport();
     void showAddClipMenu();
+    // Exit: leaves at once, or first asks whether to discard edits not exported.
+    void requestExit();
     void refreshTransport();
     void followPlayhead();
 
@@ -101,6 +109,7 @@ private:
     QLabel* m_time = nullptr;
     SketchSlider* m_zoom = nullptr;
     QMenu* m_addClipMenu = nullptr;
+    QPointer<QMessageBox> m_discard;
     QScrollArea* m_area = nullptr;
     TimelineCanvas* m_canvas = nullptr;
 };

@@ -17,6 +17,15 @@ double total(const QList<TLClip>& items) {
     return sum;
 }
 
+double exportLength(const QList<TLClip>& items, bool crossfade) {
+    const double sum = total(items);
+    if (!crossfade || items.size() < 2) return sum;
+    double shortest = items.front().length();
+    for (const TLClip& c : items) shortest = std::min(shortest, c.length());
+    const double fade = std::min(crossfadeLength, shortest * crossfadeShare);
+    return sum - fade * double(items.size() - 1);
+}
+
 double startOf(const QList<TLClip>& items, int i) {
     double sum = 0;
     const int n = std::min<int>(i, int(items.size()));

@@ -68,6 +68,12 @@ inline constexpr double minTitleWidth = 34;
 double total(const QList<TLClip>& items);
 // Where clip `i` begins on the sequence (0 ≤ i ≤ count; startOf(count) is the total).
 double startOf(const QList<TLClip>& items, int i);
+// A cross-fade in the rendered video lasts this long, or this share of the shortest clip when
+// that is less; each overlaps the clips on either side of a cut.
+inline constexpr double crossfadeLength = 0.5;
+inline constexpr double crossfadeShare = 0.4;
+// The length of the rendered video: the total, less one cross-fade per cut when they are on.
+double exportLength(const QList<TLClip>& items, bool crossfade);
 // The index of the clip under sequence time `t`: the last clip starting at or before it, or
 // none for an empty timeline.
 std::optional<int> clipAt(const QList<TLClip>& items, double t);

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -10,6 +9,7 @@
 #include "TimelineState.h"
 #include "app/design/DT.h"
 #include "app/design/GlassTabs.h"
+#include "app/design/GrowingTextField.h"
 #include "app/design/InfoRow.h"
 #include "app/design/Typography.h"
 
@@ -48,8 +48,12 @@ TimelineSidePanel::TimelineSidePanel(TimelineState& state, QWidget* parent)
     summary->setContentsMargins(12, 12, 12, 12);
     summary->setSpacing(8);
     summary->addWidget(heading(QStringLiteral("PROJECT"), m_summary));
-    for (const char* label : {"Clips", "Titles", "Duration", "FPS", "Tracks"})
+    for (const char* label : {"Clips", "Titles", "Duration", "Exported", "FPS", "Tracks"})
         infoRow(QString::fromLatin1(label), m_summary, summary);
+    // The rendered video's length, shown while cross-fades make it shorter than the timeline.
+    row(QStringLiteral("Exported"))->setToolTip(
+        QStringLiteral("Each cross-fade overlaps the clips on either side of a cut, so the "
+                       "exported video is shorter than the timeline."));
     summary->addStretch(1);
     m_pages->addWidget(m_summary);
 
@@ -58,9 +62,11 @@ TimelineSidePanel::TimelineSidePanel(TimelineState& state, QWidget* parent)
     title->setContentsMargins(12, 12, 12, 12);
     title->setSpacing(10);
     title->addWidget(heading(QStringLiteral("TITLE"), m_title));
-    m_text = new QLineEdit(m_title);
+    // One line that grows to three as the words wrap (Shift+Return starts a line of its own).
+    m_text = new GrowingTextField(m_title);
     m_text->setObjectName(QStringLiteral("timelineTitleText"));
     m_text->setPlaceholderText(QStringLiteral("Text"));
+    m_text->setLineRange(1, 3);
     title->addWidget(m_text);
     m_position = new GlassTabs(
         GlassTabs::itemsOf<QString>({{QStringLiteral("top"), QStringLiteral("Top")},
@@ -85,8 +91,8 @@ TimelineSidePanel::TimelineSidePanel(TimelineState& state, QWidget* parent)
     m_pages->addWidget(m_title);
 
     auto current = [this] { return m_state.selectedTitleIndex().value_or(-1); };
-    connect(m_text, &QLineEdit::textEdited, this,
-            [this, current](const QString& text) { m_state.setTitleText(current(), text); });
+    connect(m_text, &QPlainTextEdit::textChanged, this,
+            [this, current] { m_state.setTitleText(current(), m_text->toPlainText()); });
     connect(m_position, &GlassTabs::selectionChanged, this, [this, current] {
         m_state.setTitlePosition(current(), m_position->selection().toString());
     });
@@ -98,7 +104,7 @@ TimelineSidePanel::TimelineSidePanel(TimelineState& state, QWidget* parent)
             [this, current] { m_state.deleteTitle(current()); });
 
     for (auto signal : {&TimelineState::itemsChanged, &TimelineState::titlesChanged,
-                        &TimelineState::selectionChanged})
+                        &TimelineState::selectionChanged, &TimelineState::crossfadeChanged})
         connect(&state, signal, this, &TimelineSidePanel::refresh);
     refresh();
 }
@@ -116,13 +122,16 @@ void TimelineSidePanel::refresh() {
         row(QStringLiteral("Clips"))->setValue(QString::number(m_state.items().size()));
         row(QStringLiteral("Titles"))->setValue(QString::number(m_state.titles().size()));
         row(QStringLiteral("Duration"))->setValue(Timeline::tc(m_state.total()));
+        const double exported = m_state.exportLength();
+        row(QStringLiteral("Exported"))->setValue(Timeline::tc(exported));
+        row(QStringLiteral("Exported"))->setVisible(exported < m_state.total() - 1e-9);
         row(QStringLiteral("FPS"))->setValue(QStringLiteral("30"));
         row(QStringLiteral("Tracks"))->setValue(QStringLiteral("V1 · T1 · A music"));
         return;
     }
     const TLTitle& title = m_state.titles()[*t];
     m_pages->setCurrentWidget(m_title);
-    if (m_text->text() != title.text) m_text->setText(title.text);
+    if (m_text->toPlainText() != title.text) m_text->setPlainText(title.text);
     m_position->setSelection(title.position);
     row(QStringLiteral("In"))->setValue(Timeline::tc(title.start));
     row(QStringLiteral("Out"))->setValue(Timeline::tc(title.effectiveEnd(m_state.total())));

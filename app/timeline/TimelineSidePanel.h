@@ -7,12 +7,12 @@
 #include <QWidget>
 
 class QLabel;
-class QLineEdit;
 class QStackedLayout;
 
 namespace kelmora {
 
 class GlassTabs;
+class GrowingTextField;
 class InfoRow;
 class TimelineState;
 class TimelineTextButton;
@@ -25,7 +25,7 @@ public:
 
     bool showsTitle() const;
     InfoRow* row(const QString& label) const;
-    QLineEdit* titleField() const { return m_text; }
+    GrowingTextField* titleField() const { return m_text; }
     GlassTabs* positionTabs() const { return m_position; }
     TimelineTextButton* setInButton() const { return m_setIn; }
     TimelineTextButton* setOutButton() const { return m_setOut; }
@@ -38,7 +38,7 @@ private:
     QStackedLayout* m_pages;
     QWidget* m_summary;
     QWidget* m_title;
-    QLineEdit* m_text;
+    GrowingTextField* m_text;
     GlassTabs* m_position;
     TimelineTextButton* m_setIn;
     TimelineTextButton* m_setOut;

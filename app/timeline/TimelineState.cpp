@@ -35,6 +35,16 @@ void TimelineState::setBusy(bool busy) {
     emit busyChanged();
 }
 
+void TimelineState::setCrossfade(bool on) {
+    if (m_crossfade == on) return;
+    m_crossfade = on;
+    emit crossfadeChanged();
+}
+
+bool TimelineState::hasUnexportedEdits() const {
+    return m_edited || !m_titles.isEmpty() || m_items != m_opened;
+}
+
 // --- Reading files ------------------------------------------------------------------------------
 
 void TimelineState::read(QList<Read> files,
@@ -86,6 +96,7 @@ void TimelineState::loadInitial() {
             clips.append(Timeline::makeClip(url, info.duration));
         }
         m_items = clips;
+        m_opened = clips;
         emit itemsChanged();
         rebuild();
     });

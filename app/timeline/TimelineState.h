@@ -70,6 +70,17 @@ public:
     // The library's files not on the timeline, in library order.
     QStringList addableClips() const;
 
+    // Whether the export cross-fades at the cuts (the export's switch keeps this in step), and
+    // the length of the video the export renders with it.
+    bool crossfade() const { return m_crossfade; }
+    void setCrossfade(bool on);
+    double exportLength() const { return Timeline::exportLength(m_items, m_crossfade); }
+
+    // Whether leaving would lose work: the clips differ from the ones the editor opened with,
+    // there are titles, or noteEdit() was called (music chosen, say).
+    bool hasUnexportedEdits() const;
+    void noteEdit() { m_edited = true; }
+
     // Rebuilds the preview from the clips and seeks to the playhead (kept within the total).
     void rebuild();
     const CompositionPlan& plan() const { return m_plan; }
@@ -134,6 +145,7 @@ signals:
     // Every file asked for has been read.
     void readsSettled();
     void busyChanged();
+    void crossfadeChanged();
 
 private:
     struct Read {
@@ -158,6 +170,10 @@ private:
     QThreadPool m_pool;
     int m_pending = 0;
     bool m_busy = false;
+    bool m_crossfade = true;
+    bool m_edited = false;
+    // The clips as the editor opened with them.
+    QList<TLClip> m_opened;
 
     QList<TLClip> m_items;
     QList<TLTitle> m_titles;

@@ -7,6 +7,7 @@
 #include "EngineEditCall.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
+#include "engine/core/EngineError.h"
 #include "kit/AppPaths.h"
 #include "kit/StudioModel.h"
 
@@ -34,6 +35,22 @@ std::optional<EngineEditCall::HandedFile> handOverLogo(QJsonObject& brand) {
         chosen, QStringLiteral("kelmora-logo-XXXXXX.") + suffix, SequenceRender::maxLogoBytes);
     if (copy) brand.insert(QStringLiteral("logo"), copy->path());
     return copy;
+}
+
+// A render answers only once the video is written, which takes minutes: it waits as long as
+// the long session allows and fails only when the engine is gone or answers an error. The
+// error text, or none.
+QCoro::Task<std::optional<QString>> postRender(EngineClient& engine, QJsonObject body) {
+    try {
+        co_await engine.postLong(SequenceRender::path, std::move(body));
+        co_return std::nullopt;
+    } catch (const EngineError& e) {
+        co_return e.detail();
+    } catch (const EngineTransportError& e) {
+        co_return e.message();
+    } catch (const std::exception& e) {
+        co_return QString::fromUtf8(e.what());
+    }
 }
 
 }  // namespace
@@ -82,15 +99,14 @@ QCoro::Task<> SequenceRender::renderSequenceTask(QJsonArray clips, QString aspec
     if (brand) logo = handOverLogo(*brand);
     QJsonObject ask =
         body(ctx.model().selectedProject(), clips, aspect, crossfade, music, titles, brand);
-    const EngineEditCall::Outcome out =
-        co_await EngineEditCall::post(ctx.engine(), path, std::move(ask));
+    const std::optional<QString> error = co_await postRender(ctx.engine(), std::move(ask));
     logo.reset();
     if (!self) co_return;
 
     overlays.setTimelineBusy(false);
-    if (out.error) {
+    if (error) {
         // The editor stays open with its timeline.
-        ctx.showToast(failedPrefix + *out.error);
+        ctx.showToast(failedPrefix + *error);
     } else {
         ctx.showToast(doneText);
         overlays.setShowTimeline(false);

@@ -6,6 +6,7 @@
 #include <QPromise>
 #include <QThread>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -200,6 +201,136 @@ std::optional<QString> writeTemp(const QImage& image, const QString& prefix) {
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return std::nullopt;
     return PrivateTempDir::writeNew(*folder, prefix + QStringLiteral("XXXXXX.png"), png);
+}
+
+}  // namespace kelmora::VideoFrames
+
+namespace kelmora::VideoFrames {
+
+namespace {
+// Seconds of pictures a reader decodes on through rather than seeking.
+constexpr double decodeOnLimit = 1.0;
+}  // namespace
+
+struct Reader::State {
+    Format format;
+    Codec codec;
+    Packet packet{av_packet_alloc()};
+    int index = -1;
+    double base = 0;
+    int64_t start = 0;
+    int turn = 0;
+    // The last picture decoded at or before the last time asked for, and the one decoded after
+    // it (already out of the decoder, so it is kept for the next call).
+    Frame current{av_frame_alloc()};
+    Frame ahead{av_frame_alloc()};
+    bool hasCurrent = false;
+    bool hasAhead = false;
+    bool drained = false;
+    QImage image;  // `current` as a picture, once asked for
+
+    void restart(int64_t target) {
+        av_frame_unref(current.get());
+        av_frame_unref(ahead.get());
+        hasCurrent = hasAhead = drained = false;
+        image = QImage();
+        if (target <= start || av_seek_frame(format.get(), index, target, AVSEEK_FLAG_BACKWARD) < 0)
+            av_seek_frame(format.get(), index, start, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(codec.get());
+    }
+
+    // Whether reaching `target` from the current picture needs a seek: it lies before it, or so
+    // far after it that decoding on through every picture between would take longer.
+    bool needsSeek(int64_t target) const {
+        if (!hasCurrent) return true;
+        const int64_t at = current->best_effort_timestamp;
+        return at == AV_NOPTS_VALUE || target < at || double(target - at) * base > decodeOnLimit;
+    }
+
+    // The next picture out of the decoder into `into`; false at the end of the stream.
+    bool decodeNext(AVFrame* into) {
+        while (true) {
+            const int got = avcodec_receive_frame(codec.get(), into);
+            if (got == 0) return true;
+            if (got != AVERROR(EAGAIN) || drained) return false;
+            if (av_read_frame(format.get(), packet.get()) < 0) {
+                drained = true;
+                avcodec_send_packet(codec.get(), nullptr);
+                continue;
+            }
+            if (packet->stream_index == index) avcodec_send_packet(codec.get(), packet.get());
+            av_packet_unref(packet.get());
+        }
+    }
+
+    void take(AVFrame* from) {
+        av_frame_unref(current.get());
+        av_frame_move_ref(current.get(), from);
+        hasCurrent = true;
+        image = QImage();
+    }
+
+    QImage at(int64_t target) {
+        if (hasCurrent && hasAhead && current->best_effort_timestamp != AV_NOPTS_VALUE &&
+            current->best_effort_timestamp <= target && ahead->best_effort_timestamp > target)
+            return picture();
+        if (needsSeek(target)) restart(target);
+        while (true) {
+            if (hasAhead) {
+                const int64_t pts = ahead->best_effort_timestamp;
+                if (hasCurrent && pts != AV_NOPTS_VALUE && pts > target) break;
+                take(ahead.get());
+                hasAhead = false;
+                if (pts != AV_NOPTS_VALUE && pts >= target) break;
+                continue;
+            }
+            if (!decodeNext(ahead.get())) break;
+            hasAhead = true;
+        }
+        return picture();
+    }
+
+    QImage picture() {
+        if (!hasCurrent) return {};
+        if (image.isNull()) {
+            image = toImage(current.get());
+            if (turn != 0 && !image.isNull()) image = image.transformed(QTransform().rotate(turn));
+        }
+        return image;
+    }
+};
+
+Reader::Reader(const QString& path) : m_path(path), d(std::make_unique<State>()) {
+    d->format = open(path);
+    if (!d->format) return;
+    const AVCodec* decoder = nullptr;
+    d->index = av_find_best_stream(d->format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (d->index < 0 || !decoder) {
+        d->format.reset();
+        return;
+    }
+    AVStream* stream = d->format->streams[d->index];
+    d->codec.reset(avcodec_alloc_context3(decoder));
+    d->base = av_q2d(stream->time_base);
+    if (!d->codec || !d->packet || !d->current || !d->ahead || d->base <= 0 ||
+        avcodec_parameters_to_context(d->codec.get(), stream->codecpar) < 0 ||
+        avcodec_open2(d->codec.get(), decoder, nullptr) < 0) {
+        d->format.reset();
+        return;
+    }
+    d->start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    d->turn = uprightTurn(*stream);
+}
+
+Reader::~Reader() = default;
+
+bool Reader::isOpen() const {
+    return d->format != nullptr;
+}
+
+QImage Reader::at(double seconds) {
+    if (!isOpen()) return {};
+    return d->at(d->start + int64_t(std::llround(std::max(seconds, 0.0) / d->base)));
 }
 
 }  // namespace kelmora::VideoFrames

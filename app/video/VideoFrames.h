@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -35,5 +36,35 @@ std::optional<double> duration(const QString& path);
 // Writes the picture as a new "<prefix>XXXXXX.png" in this user's private temporary folder
 // (PrivateTempDir); the path, or none when nothing could be written.
 std::optional<QString> writeTemp(const QImage& image, const QString& prefix);
+
+}  // namespace kelmora::VideoFrames
+
+namespace kelmora::VideoFrames {
+
+// Reads the pictures of one file in play order, keeping the file open: for a time a little
+// after the last one read it decodes on from there, for any other time it seeks to the key
+// frame before it first. The picture for a time follows read()'s rule exactly. A reader is used
+// by one thread at a time (it may be made on another).
+//
+//     VideoFrames::Reader clip(path);
+//     for (double t = 1.5; t < 3.0; t += 1 / 30.0) show(clip.at(t));
+class Reader {
+public:
+    explicit Reader(const QString& path);
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    const QString& path() const { return m_path; }
+    // False when the file cannot be opened or holds no picture track.
+    bool isOpen() const;
+    // The picture showing at `seconds` (at or after 0); null when no picture decodes.
+    QImage at(double seconds);
+
+private:
+    struct State;
+    QString m_path;
+    std::unique_ptr<State> d;
+};
 
 }  // namespace kelmora::VideoFrames

@@ -16,7 +16,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "core/Ffmpeg.h"
 #include "core/RequestGuard.h"
@@ -239,6 +241,9 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
         }
         const auto dir = outputDir(ctx, project, res);
         if (!dir) return;
+        // A real render takes minutes; --work-ms lets tests see a slow one.
+        if (ctx.options().workMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ctx.options().workMs));
 
         // Cross-fades overlap neighbouring clips, so the sequence is shorter by their lengths.
         const bool crossfade = transition == QLatin1String("crossfade") && pieces.size() > 1;

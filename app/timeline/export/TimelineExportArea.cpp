@@ -45,6 +45,14 @@ void installTimelineExport(TimelineEditor& editor, WindowContext& context) {
     auto* run = new TimelineAIRun(context.engine(), project, &editor);
     run->setObjectName(QStringLiteral("timelineAIRun"));
 
+    // The editor's summary shows the rendered length, which the cross-fades shorten; a music
+    // file chosen is work that Exit would lose.
+    timeline.setCrossfade(tools->crossfade());
+    QObject::connect(tools, &TimelineExportState::changed, &timeline, [tools, &timeline] {
+        timeline.setCrossfade(tools->crossfade());
+        if (tools->music()) timeline.noteEdit();
+    });
+
     // The window renders the export and says how it went; the editor only mirrors its busy flag.
     tools->setBusy(timeline.busy());
     QObject::connect(&timeline, &TimelineState::busyChanged, tools,

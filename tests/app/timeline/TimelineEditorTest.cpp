@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "ClipFixtures.h"
 #include "TestEnv.h"
+#include "app/design/GrowingTextField.h"
 #include "app/design/InfoRow.h"
 #include "app/timeline/PreviewSurface.h"
 #include "app/timeline/TimelineButtons.h"
@@ -121,16 +123,57 @@ TEST(TimelineEditor, OpensWithTheChosenClipAndStartsAfreshAfterExit) {
     EXPECT_LE(area.bottom(), s.editor()->height());
     EXPECT_GT(s.editor()->preview()->height(), 150);
 
-    Studio::click(s.editor()->textButton());
-    ASSERT_EQ(s.state().titles().size(), 1);
+    // Exit with nothing done leaves at once.
     Studio::click(s.editor()->exitButton());
     EXPECT_FALSE(s.f.state().overlays().showTimeline());
     s.settle();
     EXPECT_FALSE(s.editor());
 
+    // With work not exported, Exit asks first; "Keep editing" keeps the timeline as it is.
+    s.open({s.b});
+    Studio::click(s.editor()->textButton());
+    ASSERT_EQ(s.state().titles().size(), 1);
+    auto answer = [&](const QString& button) {
+        QMessageBox* box = s.editor()->discardDialog();
+        ASSERT_TRUE(box && box->isVisible());
+        EXPECT_EQ(box->text(), u"Discard this timeline?"_qs);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == button) return Studio::click(b);
+        FAIL() << "no " << button.toStdString();
+    };
+    Studio::click(s.editor()->exitButton());
+    EXPECT_TRUE(s.f.state().overlays().showTimeline());
+    answer(u"Keep editing"_qs);
+    s.settle();
+    EXPECT_TRUE(s.f.state().overlays().showTimeline());
+    ASSERT_TRUE(s.editor());
+    EXPECT_EQ(s.state().titles().size(), 1);
+
+    // "Discard" leaves, and the editor opens afresh from its clips.
+    Studio::click(s.editor()->exitButton());
+    answer(u"Discard"_qs);
+    EXPECT_FALSE(s.f.state().overlays().showTimeline());
+    s.settle();
+    EXPECT_FALSE(s.editor());
     s.open({s.b});
     EXPECT_TRUE(s.state().titles().isEmpty());
     EXPECT_EQ(s.state().items().size(), 1);
+}
+
+TEST(TimelineEditor, ExitAsksAfterAnyEditOfTheClips) {
+    Studio s;
+    s.open({s.a, s.b});
+    EXPECT_FALSE(s.state().hasUnexportedEdits());
+    // A trim counts; so does any other change of the clips (a deletion here).
+    s.state().beginTrim(0, false);
+    s.state().trimBy(-0.5 * s.state().pps());
+    s.state().endTrim();
+    EXPECT_TRUE(s.state().hasUnexportedEdits());
+    s.state().deleteClip(0);
+    EXPECT_TRUE(s.state().hasUnexportedEdits());
+    Studio::click(s.editor()->exitButton());
+    EXPECT_TRUE(s.editor()->discardDialog());
+    EXPECT_TRUE(s.f.state().overlays().showTimeline());
 }
 
 TEST(TimelineEditor, TheAddClipMenuOffersWhatIsNotOnTheTimeline) {
@@ -205,10 +248,29 @@ TEST(TimelineEditor, TitlesAreEditedInTheSidePanelAndKeepTheirSelection) {
     EXPECT_EQ(panel->row(u"In"_qs)->value(), u"0:02"_qs);
     EXPECT_EQ(panel->row(u"Out"_qs)->value(), u"0:05"_qs);
 
-    QLineEdit* field = panel->titleField();
+    // The text field is one line high and grows to three as the words wrap, no further.
+    GrowingTextField* field = panel->titleField();
+    s.settle();
+    const int oneLine = field->height();
     field->selectAll();
     QTest::keyClicks(field, u"Opening night"_qs);
     EXPECT_EQ(s.state().titles()[0].text, u"Opening night"_qs);
+    EXPECT_EQ(field->height(), oneLine);
+    QTest::keyClicks(field, u" at the harbour, with the whole crew"_qs);
+    s.settle();
+    EXPECT_GT(field->height(), oneLine);
+    QTest::keyClicks(field, u" and every friend who ever came along to help us build it"_qs);
+    s.settle();
+    const int most = field->height();
+    EXPECT_GE(most, 3 * field->fontMetrics().lineSpacing());
+    QTest::keyClicks(field, u" over the long years that took us here"_qs);
+    s.settle();
+    EXPECT_EQ(field->height(), most);
+    EXPECT_TRUE(s.state().titles()[0].text.endsWith(u"took us here"_qs));
+    field->selectAll();
+    QTest::keyClicks(field, u"Opening night"_qs);
+    s.settle();
+    EXPECT_EQ(field->height(), oneLine);
 
     // A clip click keeps the title editor.
     s.clickAt(s.canvas()->clipRect(0).center());
@@ -227,28 +289,48 @@ TEST(TimelineEditor, TitlesAreEditedInTheSidePanelAndKeepTheirSelection) {
     EXPECT_EQ(panel->row(u"Titles"_qs)->value(), u"0"_qs);
 }
 
-TEST(TimelineEditor, ThePreviewHandsOverFromClipToClipWhilePlaying) {
+TEST(TimelineEditor, ARulerClickIntoATrimmedClipShowsItsFrameAndPlayGoesOnFromThere) {
     Studio s;
-    s.open({s.a, s.c, s.a});
-    TimelinePreview* preview = s.state().preview();
-    QList<int> segments;
-    QObject::connect(preview, &TimelinePreview::segmentChanged,
-                     [&](int segment) { segments.append(segment); });
-    QSignalSpy finished(preview, &TimelinePreview::finished);
+    const QString x = s.files.frameCoded(u"x.mp4"_qs, 3.0);
+    const QString y = s.files.frameCoded(u"y.mp4"_qs, 3.0);
+    s.open({x, y});
+    TimelineState& st = s.state();
+    // x[0–1.0] then y[1.5–3.0], trimmed as the clip handles do.
+    st.beginTrim(0, false);
+    st.trimBy(-2.0 * st.pps());
+    st.endTrim();
+    st.beginTrim(1, true);
+    st.trimBy(1.5 * st.pps());
+    st.endTrim();
+    ASSERT_NEAR(st.items()[0].effectiveEnd(), 1.0, 1e-9);
+    ASSERT_NEAR(st.items()[1].start, 1.5, 1e-9);
+    TimelinePreview* preview = st.preview();
+    PreviewSurface* surface = s.editor()->preview();
+
+    // A click on the ruler at 1.2 s: y's frame at 1.7 s.
+    s.clickAt(QPointF(1.2 * st.pps(), 10));
+    EXPECT_NEAR(st.playhead(), 1.2, 1e-9);
+    ASSERT_TRUE(waitUntil([&] { return preview->pictureSettled(); }));
+    EXPECT_EQ(ClipFixtures::frameNumber(surface->frame()), 51);
+
+    // Play goes on from there, the playhead never going back; paused, the picture is the
+    // frame at the playhead.
+    QList<double> heads;
+    QObject::connect(&st, &TimelineState::playheadChanged, [&] { heads.append(st.playhead()); });
     Studio::click(s.editor()->playButton());
-    EXPECT_TRUE(s.state().isPlaying());
-    EXPECT_EQ(s.editor()->playButton()->symbol(), u"pause.fill"_qs);
-    double last = 0;
-    bool monotonic = true;
-    QObject::connect(&s.state(), &TimelineState::playheadChanged, [&] {
-        if (s.state().playhead() + 0.05 < last) monotonic = false;
-        last = s.state().playhead();
-        EXPECT_LE(s.state().playhead(), s.state().total());
-    });
-    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 20000));
-    EXPECT_EQ(segments, (QList<int>{1, 2}));
-    EXPECT_TRUE(monotonic);
-    EXPECT_NEAR(s.state().playhead(), s.state().total(), 0.05);
-    EXPECT_FALSE(s.state().isPlaying());
-    EXPECT_FALSE(s.editor()->preview()->frame().isNull());
+    ASSERT_TRUE(waitUntil([&] { return st.playhead() > 1.6; }));
+    Studio::click(s.editor()->playButton());
+    EXPECT_FALSE(st.isPlaying());
+    ASSERT_FALSE(heads.isEmpty());
+    EXPECT_GE(heads.first(), 1.2);
+    for (int i = 1; i < heads.size(); ++i) EXPECT_GT(heads[i], heads[i - 1]);
+    EXPECT_EQ(s.editor()->timeDisplay()->text(), Timeline::tc(st.playhead()) + u" / 0:02"_qs);
+    ASSERT_TRUE(waitUntil([&] { return preview->pictureSettled(); }));
+    EXPECT_EQ(ClipFixtures::frameNumber(surface->frame()),
+              45 + int((st.playhead() - 1.0) * 30 + 1e-9));
+
+    // Back into x with the to-start button: x's first frame.
+    Studio::click(s.editor()->toStartButton());
+    ASSERT_TRUE(waitUntil([&] { return preview->pictureSettled(); }));
+    EXPECT_EQ(ClipFixtures::frameNumber(surface->frame()), 0);
 }

@@ -19,13 +19,17 @@
 #include "app/timeline/TimelineCanvas.h"
 #include "app/timeline/TimelineEditor.h"
 #include "app/timeline/TimelineLayer.h"
+#include "app/timeline/TimelineSidePanel.h"
 #include "app/timeline/TimelineState.h"
+#include "app/design/InfoRow.h"
 #include "app/timeline/export/TimelineAIRun.h"
 #include "app/timeline/export/TimelineExportState.h"
 #include "app/timeline/export/TimelineHeader.h"
 #include "app/timeline/export/TimelineLabelButton.h"
 #include "app/window/OverlayState.h"
 #include "app/window/WindowContext.h"
+#include "engine/core/EngineClient.h"
+#include "engine/core/EngineSession.h"
 #include "kit/AppPaths.h"
 #include "kit/StudioModel.h"
 #include "tests/app/window/WindowFixture.h"
@@ -52,7 +56,7 @@ struct EditorFixture {
     QString dir;
     QStringList clips;
 
-    EditorFixture() {
+    explicit EditorFixture(test::StandinEngine::Options engine = {}) : w(false, std::move(engine)) {
         QSettings().setValue(AppPaths::outputRootKey, w.engine.outputRoot());
         w.app->window().resize(1080, 720);
         w.app->window().show();
@@ -156,6 +160,75 @@ TEST(TimelineExportWindow, ThreeClipsWithATitleAndMusicRenderToTheSummedLength) 
         if (!QStringList({"a.mp4", "b.mp4", "c.mp4"}).contains(name)) rendered << name;
     ASSERT_EQ(rendered.size(), 1) << rendered.join(", ").toStdString();
     EXPECT_NEAR(probeDuration(QDir(f.dir).filePath(rendered.first())), 4.5, 0.15);
+    QSettings().clear();
+}
+
+TEST(TimelineExportWindow, ARenderWaitsOnTheLongSessionAndFailsOnlyWhenTheEngineGoes) {
+    using std::chrono::milliseconds;
+    // Every render of this engine takes 1.5 s.
+    EditorFixture f({.workMs = 1500});
+    ASSERT_TRUE(f.makeClip("a.mp4", 1));
+    ASSERT_TRUE(f.makeClip("b.mp4", 1));
+    TimelineEditor* editor = f.open();
+    ASSERT_NE(editor, nullptr);
+    auto* header = editor->findChild<TimelineHeader*>();
+    ASSERT_NE(header, nullptr);
+    OverlayState& overlays = f.w.state().overlays();
+    EngineClient& engine = f.w.context().engine();
+    const EngineSession::Limits longLimits = engine.longSession().limits();
+
+    // The summary says what the export renders: each cut's cross-fade overlaps the clips (0.4 s
+    // here, two fifths of the shortest clip), so 2 s of clips become 1.6 s of video.
+    TimelineSidePanel* panel = editor->sidePanel();
+    InfoRow* exported = panel->row("Exported");
+    EXPECT_EQ(panel->row("Duration")->value(), "0:02");
+    EXPECT_TRUE(exported->isVisible());
+    EXPECT_EQ(exported->value(), "0:01");
+    const double promised = editor->state().exportLength();
+    EXPECT_NEAR(promised, 1.6, 1e-9);
+    QTest::mouseClick(header->crossfadeBox(), Qt::LeftButton);
+    EXPECT_FALSE(exported->isVisible());
+    QTest::mouseClick(header->crossfadeBox(), Qt::LeftButton);
+    EXPECT_TRUE(exported->isVisible());
+
+    // Quick calls give up after 0.3 s without a byte; a render is not a quick call.
+    engine.session().setLimits({milliseconds(300), milliseconds(300), std::nullopt});
+    chooseExport(header, 0);
+    ASSERT_TRUE(overlays.timelineBusy());
+    EXPECT_EQ(header->exportButton()->label(), "Exporting…");
+    EXPECT_FALSE(header->exportButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlays.timelineBusy(); }, 120000));
+    EXPECT_EQ(f.w.toasts->shown.last(), "✓ Timeline exported to the project")
+        << f.w.toasts->shown.join(" | ").toStdString();
+    EXPECT_FALSE(overlays.showTimeline());
+    QStringList rendered;
+    for (const QString& name : QDir(f.dir).entryList({"*.mp4"}, QDir::Files))
+        if (name != "a.mp4" && name != "b.mp4") rendered << name;
+    ASSERT_EQ(rendered.size(), 1) << rendered.join(", ").toStdString();
+    EXPECT_NEAR(probeDuration(QDir(f.dir).filePath(rendered.first())), promised, 0.1);
+
+    // The render waits exactly as long as the long session lets it: shortened below the
+    // render's time, it gives up and the editor stays open with its timeline.
+    editor = f.open();
+    ASSERT_NE(editor, nullptr);
+    header = editor->findChild<TimelineHeader*>();
+    engine.longSession().setLimits({milliseconds(300), milliseconds(300), std::nullopt});
+    chooseExport(header, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlays.timelineBusy(); }, 120000));
+    EXPECT_TRUE(f.w.toasts->shown.last().startsWith("Timeline export failed: "))
+        << f.w.toasts->shown.join(" | ").toStdString();
+    EXPECT_TRUE(overlays.showTimeline());
+    EXPECT_TRUE(header->exportButton()->isEnabled());
+
+    // An engine that goes away mid-render ends it as a failure.
+    engine.longSession().setLimits(longLimits);
+    chooseExport(header, 0);
+    ASSERT_TRUE(overlays.timelineBusy());
+    f.w.engine.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlays.timelineBusy(); }, 60000));
+    EXPECT_TRUE(f.w.toasts->shown.last().startsWith("Timeline export failed: "))
+        << f.w.toasts->shown.join(" | ").toStdString();
+    EXPECT_TRUE(overlays.showTimeline());
     QSettings().clear();
 }
 
