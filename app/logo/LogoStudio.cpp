@@ -1,9 +1,14 @@
 #include "LogoStudio.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+#include <qcoro/qcorofuture.h>
+
+#include "app/product/FilePanels.h"
 #include "app/product/IconExport.h"
 #include "app/tools/ImageMenuTools.h"
 #include "engine/core/EngineClient.h"
@@ -144,29 +149,68 @@ QString LogoStudio::suggestedName() const {
     return text::trimSpaces(m_state.text) + u"-"_qs + m_state.style + u".png"_qs;
 }
 
+namespace {
+
+// Runs an export of the logo's file on the worker pool: false when it throws.
+template <typename Work>
+QFuture<bool> exportOffThread(const std::optional<QString>& source, Work work) {
+    return QtConcurrent::run([source, work] {
+        try {
+            if (!source) throw IconExport::Error(IconExport::Err::load);
+            work(*source);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    });
+}
+
+}  // namespace
+
 void LogoStudio::save(const LogoResult& result, const QString& destination) {
-    if (const std::optional<QString> source = sourcePath(result))
-        ImageMenuTools::copyImage(*source, destination);
+    saveTask(result, destination);
+}
+
+QCoro::Task<> LogoStudio::saveTask(LogoResult result, QString destination) {
+    QPointer<LogoStudio> self(this);
+    const QString target = FilePanels::withSuffix(destination, QStringLiteral("png"));
+    QFuture<bool> copied = exportOffThread(sourcePath(result), [target](const QString& source) {
+        // Only a regular file is copied: a pipe would block the copy.
+        if (QFileInfo(source).isFile()) ImageMenuTools::copyImage(source, target);
+    });
+    co_await copied;
+    if (self) emit exportEnded();
 }
 
 void LogoStudio::exportICNS(const LogoResult& result, const QString& destination) {
-    const std::optional<QString> source = sourcePath(result);
-    try {
-        if (!source) throw IconExport::Error(IconExport::Err::load);
-        IconExport::writeICNS(*source, destination);
-    } catch (const std::exception&) {
-        update([](State& s) { s.error = icnsFailedText; });
-    }
+    exportICNSTask(result, destination);
+}
+
+QCoro::Task<> LogoStudio::exportICNSTask(LogoResult result, QString destination) {
+    QPointer<LogoStudio> self(this);
+    QFuture<bool> written = exportOffThread(
+        sourcePath(result),
+        [destination](const QString& source) { IconExport::writeICNS(source, destination); });
+    const bool done = co_await written;
+    if (!self) co_return;
+    if (!done) update([](State& s) { s.error = icnsFailedText; });
+    emit exportEnded();
 }
 
 void LogoStudio::exportPack(const LogoResult& result, const QString& folder) {
-    const std::optional<QString> source = sourcePath(result);
-    try {
-        if (!source) throw IconExport::Error(IconExport::Err::load);
-        IconExport::writePack(*source, folder);
-    } catch (const std::exception&) {
-        update([](State& s) { s.error = packFailedText; });
-    }
+    exportPackTask(result, folder);
+}
+
+QCoro::Task<> LogoStudio::exportPackTask(LogoResult result, QString folder) {
+    QPointer<LogoStudio> self(this);
+    // The future is named: GCC destroys a lambda made inside a co_await expression twice.
+    QFuture<bool> written = exportOffThread(sourcePath(result), [folder](const QString& source) {
+        IconExport::writePack(source, folder);
+    });
+    const bool done = co_await written;
+    if (!self) co_return;
+    if (!done) update([](State& s) { s.error = packFailedText; });
+    emit exportEnded();
 }
 
 }  // namespace kelmora

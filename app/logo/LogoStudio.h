@@ -100,16 +100,22 @@ public:
     // "<text>-<style>.png" from the current settings.
     QString suggestedName() const;
 
-    // The exports (the panels are the screen's). Saving replaces the destination only once the
-    // copy is complete; it says nothing either way.
+    // The exports (the panels are the screen's), each read, drawn and written on the worker
+    // pool; exportEnded follows. Saving writes a PNG (a name without the extension gets it)
+    // and replaces the destination only once the copy is complete; it says nothing either way.
     void save(const LogoResult& result, const QString& destination);
     void exportICNS(const LogoResult& result, const QString& destination);
     void exportPack(const LogoResult& result, const QString& folder);
+    QCoro::Task<> saveTask(LogoResult result, QString destination);
+    QCoro::Task<> exportICNSTask(LogoResult result, QString destination);
+    QCoro::Task<> exportPackTask(LogoResult result, QString folder);
 
 signals:
     void changed();
     // A generation has ended, after its last change to the state.
     void generationEnded();
+    // A save or an export has ended, after its last change to the state.
+    void exportEnded();
 
 private:
     EngineClient& m_engine;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,13 +15,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -30,12 +31,13 @@
 #include "app/design/Icons.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
-#include "app/product/ResultsPane.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "app/product/AdaptiveGrid.h"
 #include "app/product/ChoiceChip.h"
 #include "app/product/CountStepper.h"
+#include "app/product/ResultsPane.h"
+#include "app/product/StudioColumn.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
 #include "engine/media/EngineImageTools.h"
@@ -44,22 +46,7 @@ namespace kelmora {
 
 namespace {
 
-const QColor kGreen(52, 199, 89);
-const QColor kOrange(255, 159, 10);
-
-QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setWordWrap(true);
-    Theme::setTextColor(l, colour);
-    return l;
-}
-
-QString fieldStyle(const char* kind) {
-    return QStringLiteral("%1 { background: %2; border: none; border-radius: 8px; padding: 8px; "
-                          "color: %3; }")
-        .arg(QLatin1String(kind), DT::card.name(QColor::HexArgb), DT::text.name(QColor::HexArgb));
-}
+using StudioColumn::label;
 
 QString cellKey(const LogoResult& r) {
     return r.project + u'/' + r.file;
@@ -170,28 +157,9 @@ LogoView::LogoView(WindowContext& context, QWidget* parent, bool loadNow)
       m_studio(new LogoStudio(context.engine(), this)),
       m_network(new QNetworkAccessManager(this)) {
     setObjectName(QStringLiteral("logoStudio"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, DT::bg);
-    setPalette(pal);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("logoControls"));
-    scroll->setFixedWidth(320);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(buildControls());
-    row->addWidget(scroll);
-    auto* divider = new QFrame(this);
-    divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                               .arg(DT::stroke.name(QColor::HexArgb)));
-    row->addWidget(divider);
-    row->addWidget(buildResults(), 1);
+    QWidget* column = buildControls();
+    StudioColumn::layOutScreen(this, QStringLiteral("logoControls"), 320, column, nullptr,
+                               buildResults());
 
     connect(m_studio, &LogoStudio::changed, this, &LogoView::sync);
     connect(&context.engine(), &EngineClient::onlineChanged, this, &LogoView::sync);
@@ -199,43 +167,17 @@ LogoView::LogoView(WindowContext& context, QWidget* parent, bool loadNow)
     if (loadNow) m_studio->load();
 }
 
-QWidget* LogoView::field(const QString& title, QWidget* content, QLabel** titleOut) {
-    auto* box = new QWidget(content->parentWidget());
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    QLabel* header = label(title, Typography::font(TextStyle::caption), DT::textDim, box);
-    layout->addWidget(header);
-    layout->addWidget(content);
-    if (titleOut) *titleOut = header;
-    return box;
-}
-
 QWidget* LogoView::buildControls() {
     auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(18, 18, 18, 18);
-    layout->setSpacing(18);
+    QVBoxLayout* layout = StudioColumn::columnLayout(column);
 
     // 1 · header
-    auto* header = new QWidget(column);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(8);
-    auto* stars = new QLabel(header);
-    stars->setPixmap(Icons::pixmap(QStringLiteral("sparkles"), 18, DT::accent));
-    headerRow->addWidget(stars);
-    headerRow->addWidget(label(QStringLiteral("Logo Creator"),
-                               Typography::font(TextStyle::title3, QFont::Bold), DT::text,
-                               header));
-    headerRow->addStretch(1);
-    layout->addWidget(header);
+    layout->addWidget(
+        StudioColumn::title(QStringLiteral("sparkles"), QStringLiteral("Logo Creator"), column));
 
     // 2, 3 · kind and its hint
-    auto* kindBox = new QWidget(column);
-    auto* kindLayout = new QVBoxLayout(kindBox);
-    kindLayout->setContentsMargins(0, 0, 0, 0);
-    kindLayout->setSpacing(6);
+    QVBoxLayout* kindLayout = nullptr;
+    QWidget* kindBox = StudioColumn::box(column, 6, &kindLayout);
     m_kindTabs = new GlassTabs(kindBox);
     QList<GlassTabs::Item> kinds;
     for (const auto& [id, name] : LogoStudio::kinds()) kinds.append({id, name});
@@ -251,22 +193,18 @@ QWidget* LogoView::buildControls() {
     layout->addWidget(kindBox);
 
     // 4 · text
-    m_text = new QPlainTextEdit(column);
-    m_text->setStyleSheet(fieldStyle("QPlainTextEdit"));
-    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_text->setTabChangesFocus(true);
+    m_text = StudioColumn::textField(column);
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
         const QString typed = m_text->toPlainText();
         if (typed != m_studio->state().text)
             m_studio->update([&typed](LogoStudio::State& s) { s.text = typed; });
-        syncTextHeight();
+        StudioColumn::fitLines(m_text);
     });
-    layout->addWidget(field(QStringLiteral("Text"), m_text, &m_textTitle));
+    layout->addWidget(StudioColumn::section(QStringLiteral("Text"), m_text, column, &m_textTitle));
 
     // 5 · style
     m_styleGrid = new AdaptiveGrid(88, 8, column);
-    m_styleSection = field(QStringLiteral("Style"), m_styleGrid);
+    m_styleSection = StudioColumn::section(QStringLiteral("Style"), m_styleGrid, column);
     layout->addWidget(m_styleSection);
 
     // 6 · font
@@ -277,18 +215,19 @@ QWidget* LogoView::buildControls() {
                    : std::optional<QString>(m_studio->state().fonts.value(i - 1).id);
         m_studio->update([&id](LogoStudio::State& s) { s.font = id; });
     });
-    m_fontSection = field(QStringLiteral("Font (required)"), m_fontMenu, &m_fontTitle);
+    m_fontSection =
+        StudioColumn::section(QStringLiteral("Font (required)"), m_fontMenu, column, &m_fontTitle);
     layout->addWidget(m_fontSection);
 
     // 7 · colour
     m_color = new QLineEdit(column);
     m_color->setPlaceholderText(QStringLiteral("violet or #845cf6"));
-    m_color->setStyleSheet(fieldStyle("QLineEdit"));
+    m_color->setStyleSheet(StudioColumn::fieldStyle("QLineEdit"));
     m_color->setFont(Typography::system(13));
     connect(m_color, &QLineEdit::textEdited, this, [this](const QString& t) {
         m_studio->update([&t](LogoStudio::State& s) { s.color = t; });
     });
-    layout->addWidget(field(QStringLiteral("Accent colour"), m_color));
+    layout->addWidget(StudioColumn::section(QStringLiteral("Accent colour"), m_color, column));
 
     // 8 · model and variations
     m_modelMenu = new QComboBox(column);
@@ -297,13 +236,13 @@ QWidget* LogoView::buildControls() {
         const std::optional<QString> id = LogoStudio::models().value(i).id;
         m_studio->update([&id](LogoStudio::State& s) { s.modelID = id; });
     });
-    m_modelSection = field(QStringLiteral("Model"), m_modelMenu);
+    m_modelSection = StudioColumn::section(QStringLiteral("Model"), m_modelMenu, column);
     layout->addWidget(m_modelSection);
     m_count = new CountStepper(LogoStudio::minCount, LogoStudio::maxCount, column);
     connect(m_count, &CountStepper::valueEdited, this, [this](int v) {
         m_studio->update([v](LogoStudio::State& s) { s.count = v; });
     });
-    m_countSection = field(QString(), m_count, &m_countTitle);
+    m_countSection = StudioColumn::section(QString(), m_count, column, &m_countTitle);
     layout->addWidget(m_countSection);
 
     // 9 · transparency
@@ -316,32 +255,20 @@ QWidget* LogoView::buildControls() {
     layout->addWidget(m_transparent);
 
     // 10 · reference
-    auto* reference = new QWidget(column);
-    auto* refLayout = new QVBoxLayout(reference);
-    refLayout->setContentsMargins(0, 0, 0, 0);
-    refLayout->setSpacing(6);
-    auto* refRow = new QHBoxLayout;
-    refRow->setSpacing(8);
-    m_referenceButton = new QPushButton(reference);
-    m_referenceButton->setFont(Typography::font(TextStyle::callout));
+    const StudioColumn::FileChoice referenceChoice =
+        StudioColumn::fileChoice(QStringLiteral("Clear"), column);
+    QWidget* reference = referenceChoice.box;
+    QVBoxLayout* refLayout = referenceChoice.layout;
+    m_referenceButton = referenceChoice.choose;
+    m_referenceClear = referenceChoice.clear;
     connect(m_referenceButton, &QPushButton::clicked, this, &LogoView::pickReference);
-    refRow->addWidget(m_referenceButton);
-    m_referenceClear = new QPushButton(QStringLiteral("Clear"), reference);
-    m_referenceClear->setProperty("flat", true);
-    m_referenceClear->setFont(Typography::font(TextStyle::caption));
     connect(m_referenceClear, &QPushButton::clicked, this, [this] {
         m_studio->update([](LogoStudio::State& s) { s.referencePath.reset(); });
     });
-    refRow->addWidget(m_referenceClear);
-    refRow->addStretch(1);
-    refLayout->addLayout(refRow);
-    m_referenceDetails = new QWidget(reference);
-    auto* details = new QVBoxLayout(m_referenceDetails);
-    details->setContentsMargins(0, 0, 0, 0);
-    details->setSpacing(6);
-    m_referenceName =
-        label(QString(), Typography::font(TextStyle::caption2), DT::textDim, m_referenceDetails);
-    m_referenceName->setWordWrap(false);
+    QVBoxLayout* details = nullptr;
+    m_referenceDetails = StudioColumn::box(reference, 6, &details);
+    m_referenceName = referenceChoice.name;
+    m_referenceName->setParent(m_referenceDetails);
     details->addWidget(m_referenceName);
     auto* sliderRow = new QHBoxLayout;
     sliderRow->setSpacing(6);
@@ -362,29 +289,21 @@ QWidget* LogoView::buildControls() {
                              Typography::font(TextStyle::caption2), DT::textDim,
                              m_referenceDetails));
     refLayout->addWidget(m_referenceDetails);
-    m_referenceSection =
-        field(QStringLiteral("Reference logo — vary an example (optional)"), reference);
+    m_referenceSection = StudioColumn::section(
+        QStringLiteral("Reference logo — vary an example (optional)"), reference, column);
     layout->addWidget(m_referenceSection);
 
     // 11 · Generate
-    m_generate = new QPushButton(column);
-    m_generate->setObjectName(QStringLiteral("logoGenerate"));
-    m_generate->setMinimumHeight(38);
-    m_generate->setFont(Typography::font(TextStyle::body, QFont::DemiBold));
-    Theme::setAccentButton(m_generate);
-    auto* generateRow = new QHBoxLayout(m_generate);
-    generateRow->setContentsMargins(12, 0, 0, 0);
-    m_generateSpinner = new PhyllotaxisSpinner(16, m_generate);
-    generateRow->addWidget(m_generateSpinner);
-    generateRow->addStretch(1);
+    m_generate =
+        StudioColumn::generateButton(QStringLiteral("logoGenerate"), column, &m_generateSpinner);
     connect(m_generate, &QPushButton::clicked, m_studio, &LogoStudio::generate);
     layout->addWidget(m_generate);
 
     // 12 – 14 · lines
     m_offline = label(QStringLiteral("Engine is offline — start it to generate."),
-                      Typography::font(TextStyle::caption), kOrange, column);
-    m_error = label(QString(), Typography::font(TextStyle::caption), kOrange, column);
-    m_notice = label(QString(), Typography::font(TextStyle::caption), kGreen, column);
+                      Typography::font(TextStyle::caption), StudioColumn::orange, column);
+    m_error = label(QString(), Typography::font(TextStyle::caption), StudioColumn::orange, column);
+    m_notice = label(QString(), Typography::font(TextStyle::caption), StudioColumn::green, column);
     layout->addWidget(m_offline);
     layout->addWidget(m_error);
     layout->addWidget(m_notice);
@@ -393,11 +312,11 @@ QWidget* LogoView::buildControls() {
 }
 
 QWidget* LogoView::buildResults() {
+    m_grid = new AdaptiveGrid(150, 12);
     auto* pane = new ResultsPane(QStringLiteral("wand.and.stars"), 40,
-                                 QStringLiteral("Your logos will appear here"), 150, this);
+                                 QStringLiteral("Your logos will appear here"), m_grid, this);
     m_resultsStack = pane;
     m_empty = pane->emptyPage();
-    m_grid = pane->grid();
     return pane;
 }
 
@@ -432,19 +351,19 @@ void LogoView::loadImage(LogoCell* cell) {
     if (!url) return;  // not on the engine's own server: never fetched
     QNetworkReply* reply = m_network->get(QNetworkRequest(*url));
     QPointer<LogoCell> target(cell);
-    connect(reply, &QNetworkReply::finished, this, [reply, target] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, target] {
         reply->deleteLater();
         if (!target || reply->error() != QNetworkReply::NoError) return;
-        const QImage image = QImage::fromData(reply->readAll());
-        if (!image.isNull()) target->setImage(image);
+        // Decoded on the worker pool, never on the window's thread.
+        const QByteArray bytes = reply->readAll();
+        auto* watcher = new QFutureWatcher<QImage>(this);
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [watcher, target] {
+            const QImage image = watcher->result();
+            watcher->deleteLater();
+            if (target && !image.isNull()) target->setImage(image);
+        });
+        watcher->setFuture(QtConcurrent::run([bytes] { return QImage::fromData(bytes); }));
     });
-}
-
-void LogoView::syncTextHeight() {
-    const QFontMetrics fm(m_text->font());
-    const int lines = std::clamp(int(m_text->document()->size().height()), 1, 3);
-    m_text->setFixedHeight(lines * fm.lineSpacing() + 16 +
-                           2 * int(m_text->document()->documentMargin()));
 }
 
 void LogoView::syncStyles() {
@@ -535,7 +454,7 @@ void LogoView::sync() {
                                       : QStringLiteral("S"));
     m_text->setFont(symbol ? Typography::system(13) : Typography::system(15, QFont::DemiBold));
     if (m_text->toPlainText() != s.text) m_text->setPlainText(s.text);
-    syncTextHeight();
+    StudioColumn::fitLines(m_text);
 
     m_styleSection->setVisible(!wordmark);
     syncStyles();

@@ -71,12 +71,10 @@ public:
 private:
     QWidget* buildControls();
     QWidget* buildResults();
-    QWidget* field(const QString& title, QWidget* content, QLabel** titleOut = nullptr);
     void pickReference();
     void sync();
     void syncStyles();
     void syncResults();
-    void syncTextHeight();
     void loadImage(LogoCell* cell);
 
     WindowContext& m_context;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace kelmora {
 
@@ -42,9 +43,15 @@ FilePanels FilePanels::system() {
             new QFileDialog(parent, title, QDir(QDir::homePath()).filePath(suggested), filter);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setDefaultSuffix(QFileInfo(suggested).suffix());
         answer(dialog, std::move(done));
     };
     return p;
+}
+
+QString FilePanels::withSuffix(const QString& path, const QString& suffix) {
+    if (QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0) return path;
+    return path + u'.' + suffix;
 }
 
 }  // namespace kelmora

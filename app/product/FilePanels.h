@@ -19,8 +19,13 @@ struct FilePanels {
     // (parent, title, suggested name, name filter, done)
     std::function<void(QWidget*, const QString&, const QString&, const QString&, Done)> saveFile;
 
-    // The desktop's own panels, window-modal, never blocking the event loop.
+    // The desktop's own panels, window-modal, never blocking the event loop. A name typed into
+    // the save panel without an extension gets the suggested name's.
     static FilePanels system();
+
+    // The path with ".<suffix>" added unless it already ends so (in any case): what a save
+    // writes when the name typed has no extension of its kind.
+    static QString withSuffix(const QString& path, const QString& suffix);
 };
 
 }  // namespace kelmora

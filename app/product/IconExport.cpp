@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,6 +29,8 @@ const char* describe(Err kind) {
 }
 
 QImage loadSource(const QString& path) {
+    // Only a regular file is opened: a pipe named like a picture would block the export.
+    if (!QFileInfo(path).isFile()) throw Error(Err::load);
     QImageReader reader(path);
     QImage image = reader.read();
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) throw Error(Err::load);

@@ -101,8 +101,12 @@ bool isHeif(const QString& path) {
     return ext == u"heic" || ext == u"heif";
 }
 
+bool isRegularFile(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
 QImage read(const QString& path) {
-    if (path.isEmpty()) return {};
+    if (!isRegularFile(path)) return {};
     if (isHeif(path)) return readHeif(path);
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -112,7 +116,7 @@ QImage read(const QString& path) {
 }
 
 QSize size(const QString& path) {
-    if (path.isEmpty()) return {};
+    if (!isRegularFile(path)) return {};
     if (isHeif(path)) {
         HeifFile file(path);
         if (!file.handle) return {};

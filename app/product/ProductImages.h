@@ -12,11 +12,16 @@ namespace kelmora::ProductImages {
 // True for a file whose extension (any case) is "heic" or "heif".
 bool isHeif(const QString& path);
 
+// True for a regular file (or a link to one). A pipe, socket or device named like a picture
+// is never opened: reading one could wait forever.
+bool isRegularFile(const QString& path);
+
 // The picture as it should be shown (orientation applied); a null image when it cannot be
-// read.
+// read or is not a regular file.
 QImage read(const QString& path);
 
-// The picture's pixel size without decoding it; an empty size when it cannot be read.
+// The picture's pixel size without decoding it; an empty size when it cannot be read or is
+// not a regular file.
 QSize size(const QString& path);
 
 }  // namespace kelmora::ProductImages

@@ -68,9 +68,9 @@ bool acceptedImage(const QString& fileName) {
 QStringList batchFiles(const QString& folder) {
     const QDir dir(folder);
     QStringList names;
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
-                                                   QDir::NoSort))
-        if (acceptedImage(info.fileName())) names << info.fileName();
+    // Regular files only: a pipe or device named "x.png" would block whoever reads it.
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort))
+        if (info.isFile() && acceptedImage(info.fileName())) names << info.fileName();
     // Plain comparison of the UTF-16 code units: upper case before lower case, "10" before "2".
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return QString::compare(a, b) < 0; });
@@ -125,6 +125,14 @@ QString batchSuccess(int succeeded, int n, bool withKit, bool withLogo) {
 
 QString batchFailure() {
     return QStringLiteral("No products could be processed (no subject found or a model problem).");
+}
+
+QString batchSkipped(const QStringList& fileNames) {
+    constexpr int shown = 8;
+    QString names = fileNames.mid(0, shown).join(QStringLiteral(", "));
+    if (fileNames.size() > shown)
+        names += QStringLiteral(" and %1 more").arg(fileNames.size() - shown);
+    return QStringLiteral("Not processed (no subject found or a model problem): ") + names;
 }
 
 QString kitProgress() {

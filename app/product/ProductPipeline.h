@@ -47,9 +47,9 @@ struct SceneSettings {
 // ---- folder batch ----
 // "png", "jpg", "jpeg", "heic", "heif", "webp", "tiff", compared in lower case.
 bool acceptedImage(const QString& fileName);
-// The accepted files directly inside the folder (no sub-folders), as absolute paths, sorted by
-// file name character by character ("B.png" before "a.JPG", "10.jpg" before "2.jpg"). An
-// unreadable folder gives none.
+// The accepted regular files directly inside the folder (no sub-folders, pipes or devices), as
+// absolute paths, sorted by file name character by character ("B.png" before "a.JPG", "10.jpg"
+// before "2.jpg"). An unreadable folder gives none.
 QStringList batchFiles(const QString& folder);
 
 // ---- files ----
@@ -67,6 +67,9 @@ QString runFailure(const std::optional<QString>& lastError);
 QString batchProgress(int i, int n);
 QString batchSuccess(int succeeded, int n, bool withKit, bool withLogo);
 QString batchFailure();
+// The photos of a batch that gave nothing while others succeeded, by file name (the first few
+// when there are many).
+QString batchSkipped(const QStringList& fileNames);
 QString kitProgress();
 // n ≥ 1 sizes written; "(branded)" only when a logo was stamped on them.
 QString kitSuccess(int n, bool branded);

@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "FilePanels.h"
 #include "ProductImages.h"
 #include "ProductPipeline.h"
 #include "TextOverlay.h"
@@ -29,8 +30,14 @@ namespace {
 
 const QString runReason = QStringLiteral("Product scenes are being made.");
 
-// The product over the scene, written beside the scene; the file's name, or none.
-std::optional<QString> composite(const QString& product, const QString& scene) {
+// The product over the scene, written beside the scene: the file's name and the picture as
+// written, or none.
+struct Composite {
+    QString file;
+    QImage image;
+};
+
+std::optional<Composite> composite(const QString& product, const QString& scene) {
     const QImage subject = ProductImages::read(product);
     const QImage background = ProductImages::read(scene);
     if (subject.isNull() || background.isNull()) return std::nullopt;
@@ -38,9 +45,30 @@ std::optional<QString> composite(const QString& product, const QString& scene) {
     if (!composed) return std::nullopt;
     const std::optional<QByteArray> png = BackgroundRemoval::png(*composed);
     if (!png) return std::nullopt;
-    return ImageTools::writeNew(QFileInfo(scene).absolutePath(), &ProductPipeline::sceneFileName,
-                                *png)
-        .file;
+    const std::optional<QString> file =
+        ImageTools::writeNew(QFileInfo(scene).absolutePath(), &ProductPipeline::sceneFileName, *png)
+            .file;
+    if (!file) return std::nullopt;
+    return Composite{*file, *composed};
+}
+
+// What every size of one kit shares: the source decoded once, its salient centre, the logo.
+struct KitSource {
+    QString path;
+    QImage image;
+    QPointF centre;
+    QImage logo;
+};
+
+KitSource kitSource(const QString& path, const QImage& known,
+                    const std::optional<QString>& logoPath) {
+    KitSource source{path, known.isNull() ? ProductImages::read(path) : known, {}, {}};
+    if (source.image.isNull()) return source;
+    source.centre = SmartCrop::saliencyCenter(source.image);
+    // A logo that is not a regular file is never opened (a pipe would block the export).
+    if (logoPath && ProductImages::isRegularFile(*logoPath))
+        source.logo = SmartCrop::loadLogo(logoPath);
+    return source;
 }
 
 struct KitSize {
@@ -50,22 +78,24 @@ struct KitSize {
 
 // One social size of the kit: the crop with the logo, the band when there is a headline,
 // written beside the source.
-KitSize kitSize(const QString& source, int w, int h, const std::optional<QString>& logoPath,
-                const QString& corner, const QString& headline, const QString& subline,
-                bool atTop) {
-    std::optional<QByteArray> png = SmartCrop::exportPNG(source, w, h, logoPath, corner);
-    if (!png) return {};
+KitSize kitSize(const KitSource& source, int w, int h, const QString& corner,
+                const QString& headline, const QString& subline, bool atTop) {
+    std::optional<QImage> social =
+        SmartCrop::render(source.image, w, h, source.centre, source.logo, corner);
+    if (!social) return {};
     if (!headline.isEmpty()) {
         const std::optional<QString> sub =
             subline.isEmpty() ? std::nullopt : std::optional<QString>(subline);
         // A band that cannot be drawn leaves the crop without it.
-        if (std::optional<QByteArray> banded = TextOverlay::render(*png, headline, sub, atTop))
-            png = std::move(banded);
+        if (std::optional<QImage> banded = TextOverlay::render(*social, headline, sub, atTop))
+            social = std::move(banded);
     }
+    const std::optional<QByteArray> png = BackgroundRemoval::png(*social);
+    if (!png) return {};
     const ImageTools::Written written = ImageTools::writeNew(
-        QFileInfo(source).absolutePath(), [w, h] { return ProductPipeline::kitFileName(w, h); },
-        *png);
-    return {written.file, written.file && !SmartCrop::loadLogo(logoPath).isNull()};
+        QFileInfo(source.path).absolutePath(),
+        [w, h] { return ProductPipeline::kitFileName(w, h); }, *png);
+    return {written.file, written.file && !source.logo.isNull()};
 }
 
 }  // namespace
@@ -154,7 +184,10 @@ QCoro::Task<std::optional<StoredGeneration>> ProductStudio::makeScene(QString pr
                                                                       QString prompt,
                                                                       QString label) {
     std::shared_ptr<StudioModel> model = m_context.app.model();
-    const QSize photo = ProductImages::size(product);
+    QPointer<ProductStudio> self(this);
+    // The photo is opened on the worker pool, never on the window's thread.
+    QFuture<QSize> sizing = QtConcurrent::run([product] { return ProductImages::size(product); });
+    const QSize photo = co_await sizing;
     const QSize photoSize = photo.isEmpty() ? QSize(1024, 1024) : photo;
     const QSize scene = ProductPipeline::sceneSize(photoSize.width(), photoSize.height());
     model->setPrompt(prompt);
@@ -170,13 +203,18 @@ QCoro::Task<std::optional<StoredGeneration>> ProductStudio::makeScene(QString pr
     if (!scenePath) co_return std::nullopt;
 
     const QString backgroundPath = *scenePath;
-    QFuture<std::optional<QString>> work = QtConcurrent::run(
-        [product, backgroundPath] { return composite(product, backgroundPath); });
-    const std::optional<QString> file = co_await work;
-    if (!file) co_return std::nullopt;
-    co_return co_await model->registerDerived(sceneItem.project, *file, photoSize.width(),
-                                              photoSize.height(),
-                                              ProductPipeline::sceneFileLabel(label));
+    QFuture<std::optional<Composite>> work =
+        QtConcurrent::run([product, backgroundPath] { return composite(product, backgroundPath); });
+    const std::optional<Composite> made = co_await work;
+    if (!made) co_return std::nullopt;
+    const std::optional<StoredGeneration> entry =
+        co_await model->registerDerived(sceneItem.project, made->file, photoSize.width(),
+                                        photoSize.height(), ProductPipeline::sceneFileLabel(label));
+    // A batch's kit starts from the picture in memory instead of decoding the file again.
+    if (self && entry)
+        self->m_recentComposite = {QFileInfo(backgroundPath).dir().filePath(made->file),
+                                   made->image};
+    co_return entry;
 }
 
 // ---- a run -----------------------------------------------------------------------------------
@@ -275,7 +313,12 @@ void ProductStudio::runBatch(const QString& folder) {
 QCoro::Task<> ProductStudio::runBatchTask(QString folder) {
     WindowContext& ctx = m_context;
     if (batchRefusal()) co_return;
-    const QStringList files = ProductPipeline::batchFiles(folder);
+    QPointer<ProductStudio> self(this);
+    QFuture<QStringList> listing =
+        QtConcurrent::run([folder] { return ProductPipeline::batchFiles(folder); });
+    const QStringList files = co_await listing;
+    if (!self) co_return;
+    if (batchRefusal()) co_return;  // something started while the folder was read
     if (files.isEmpty()) {
         update([](State& st) { st.error = ProductPipeline::noImagesText; });
         co_return;
@@ -294,9 +337,9 @@ QCoro::Task<> ProductStudio::runBatchTask(QString folder) {
         st.busy = true;
     });
 
-    QPointer<ProductStudio> self(this);
     std::shared_ptr<StudioModel> model = ctx.app.model();
     int succeeded = 0;
+    QStringList failed;
     {
         // The user's scene settings come back however the run ends, also when the studio goes
         // away.
@@ -307,7 +350,10 @@ QCoro::Task<> ProductStudio::runBatchTask(QString folder) {
             const std::optional<StoredGeneration> shot =
                 co_await makeScene(files[i - 1], prompt, label);
             if (!self) co_return;
-            if (!shot) continue;
+            if (!shot) {
+                failed << QFileInfo(files[i - 1]).fileName();
+                continue;
+            }
             ++succeeded;
             addResult(*shot);
             if (withKit) {
@@ -318,10 +364,12 @@ QCoro::Task<> ProductStudio::runBatchTask(QString folder) {
     }
     lease.reset();
     const bool withLogo = m_state.brandLogoPath.has_value();
-    update([succeeded, n, withKit, withLogo](State& st) {
+    update([succeeded, n, withKit, withLogo, &failed](State& st) {
         st.busy = false;
         if (succeeded > 0) {
             st.status = ProductPipeline::batchSuccess(succeeded, n, withKit, withLogo);
+            // The photos that gave nothing are named, so the user knows which to retry.
+            if (!failed.isEmpty()) st.error = ProductPipeline::batchSkipped(failed);
         } else {
             st.status.reset();
             st.error = ProductPipeline::batchFailure();
@@ -344,15 +392,31 @@ QCoro::Task<ProductStudio::KitOutcome> ProductStudio::exportKit(StoredGeneration
     const bool atTop = m_state.adTextTop;
     std::shared_ptr<StudioModel> model = m_context.app.model();
     QPointer<ProductStudio> self(this);
+    QImage known;
+    if (m_recentComposite && QFileInfo(m_recentComposite->first).absoluteFilePath() ==
+                                 QFileInfo(path).absoluteFilePath())
+        known = m_recentComposite->second;
+    m_recentComposite.reset();
 
+    // The source is decoded once; the sizes are drawn, encoded and written side by side, and
+    // recorded in their fixed order.
+    QFuture<std::shared_ptr<const KitSource>> reading = QtConcurrent::run([path, known, logo] {
+        return std::make_shared<const KitSource>(kitSource(path, known, logo));
+    });
+    const std::shared_ptr<const KitSource> kit = co_await reading;
+    if (!self) co_return outcome;
+    if (kit->image.isNull()) co_return outcome;
+    QList<QFuture<KitSize>> sizes;
     for (const SmartCrop::Preset& preset : SmartCrop::presets()) {
         const int w = preset.w, h = preset.h;
-        QFuture<KitSize> work = QtConcurrent::run([path, w, h, logo, corner, headline, subline,
-                                                   atTop] {
-            return kitSize(path, w, h, logo, corner, headline, subline, atTop);
+        sizes << QtConcurrent::run([kit, w, h, corner, headline, subline, atTop] {
+            return kitSize(*kit, w, h, corner, headline, subline, atTop);
         });
-        const KitSize size = co_await work;
+    }
+    for (int i = 0; i < sizes.size(); ++i) {
+        const KitSize size = co_await sizes[i];
         if (!size.file) continue;
+        const int w = SmartCrop::presets()[i].w, h = SmartCrop::presets()[i].h;
         ++outcome.written;
         outcome.branded = outcome.branded || size.branded;
         const std::optional<StoredGeneration> entry = co_await model->registerDerived(
@@ -402,6 +466,8 @@ QCoro::Task<> ProductStudio::saveTask(StoredGeneration item, QString destination
         failure = QStringLiteral("the image's file is not in its project.");
     } else {
         const QString from = *source;
+        // The copy is a PNG: a name typed without the extension gets it.
+        destination = FilePanels::withSuffix(destination, QStringLiteral("png"));
         // Written beside the destination and renamed over it only once complete.
         QFuture<std::optional<QString>> copy = QtConcurrent::run(
             [from, destination] { return ImageMenuTools::copyImage(from, destination); });

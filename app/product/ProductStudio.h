@@ -22,6 +22,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -128,6 +129,8 @@ private:
 
     WindowContext& m_context;
     State m_state;
+    // The composite made last (its path and picture), for the ad kit a batch builds from it.
+    std::optional<std::pair<QString, QImage>> m_recentComposite;
 };
 
 }  // namespace kelmora

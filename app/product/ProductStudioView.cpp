@@ -15,16 +15,16 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "AdaptiveGrid.h"
 #include "Checkerboard.h"
 #include "ChoiceChip.h"
 #include "CountStepper.h"
+#include "LazyGrid.h"
 #include "ProductPipeline.h"
 #include "ResultsPane.h"
+#include "StudioColumn.h"
 #include "app/canvas/FileReveal.h"
 #include "app/design/DT.h"
 #include "app/design/GlassTabs.h"
@@ -43,32 +43,14 @@ namespace kelmora {
 namespace {
 
 constexpr int kColumnWidth = 344;
-const QColor kGreen(52, 199, 89);
-const QColor kOrange(255, 159, 10);
+using StudioColumn::label;
 
-QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setWordWrap(true);
-    Theme::setTextColor(l, colour);
-    return l;
-}
-
-QFrame* hairline(Qt::Orientation orientation, QWidget* parent) {
+QFrame* hairline(QWidget* parent) {
     auto* line = new QFrame(parent);
-    if (orientation == Qt::Vertical)
-        line->setFixedWidth(1);
-    else
-        line->setFixedHeight(1);
+    line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1; border: none;")
                             .arg(DT::stroke.name(QColor::HexArgb)));
     return line;
-}
-
-QString fieldStyle(const char* kind) {
-    return QStringLiteral("%1 { background: %2; border: none; border-radius: 8px; padding: 8px; "
-                          "color: %3; }")
-        .arg(QLatin1String(kind), DT::card.name(QColor::HexArgb), DT::text.name(QColor::HexArgb));
 }
 
 QWidget* iconLine(const QString& symbol, const QString& text, const QColor& colour,
@@ -151,10 +133,13 @@ ProductResultTile::ProductResultTile(const StoredGeneration& item, const QString
     m_spinner->setVisible(!showsImage());
     column->addWidget(area);
 
-    auto* actions = new QHBoxLayout;
+    auto* actionsRow = new QWidget(this);
+    actionsRow->setFixedHeight(kActionsHeight);
+    auto* actions = new QHBoxLayout(actionsRow);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(12);
     m_adKit = new QPushButton(Icons::icon(QStringLiteral("square.grid.2x2"), 12, DT::accent),
-                              QStringLiteral("Ad kit"), this);
+                              QStringLiteral("Ad kit"), actionsRow);
     m_adKit->setProperty("flat", true);
     m_adKit->setFont(Typography::system(12, QFont::Medium));
     m_adKit->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 2px 0px; }")
@@ -162,15 +147,16 @@ ProductResultTile::ProductResultTile(const StoredGeneration& item, const QString
     m_adKit->setCursor(Qt::PointingHandCursor);
     actions->addWidget(m_adKit);
     actions->addStretch(1);
-    auto* save = new SymbolButton(QStringLiteral("square.and.arrow.down"), 13, DT::textDim, this);
+    auto* save =
+        new SymbolButton(QStringLiteral("square.and.arrow.down"), 13, DT::textDim, actionsRow);
     save->setToolTip(QStringLiteral("Save PNG…"));
-    auto* reveal = new SymbolButton(QStringLiteral("folder"), 13, DT::textDim, this);
+    auto* reveal = new SymbolButton(QStringLiteral("folder"), 13, DT::textDim, actionsRow);
     reveal->setToolTip(QStringLiteral("Reveal in file manager"));
     m_save = save;
     m_reveal = reveal;
     actions->addWidget(save);
     actions->addWidget(reveal);
-    column->addLayout(actions);
+    column->addWidget(actionsRow);
 
     connect(m_adKit, &QPushButton::clicked, this, [this] { emit adKit(m_item); });
     connect(save, &QAbstractButton::clicked, this, [this] { emit this->save(m_item); });
@@ -188,7 +174,7 @@ void ProductResultTile::setBusy(bool busy, bool branded) {
 }
 
 QSize ProductResultTile::sizeHint() const {
-    return {180, 190 + 6 + m_adKit->sizeHint().height()};
+    return {180, kHeight};
 }
 
 // ---- the screen ------------------------------------------------------------------------------
@@ -196,62 +182,25 @@ QSize ProductResultTile::sizeHint() const {
 ProductStudioView::ProductStudioView(WindowContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_studio(new ProductStudio(context, this)) {
     setObjectName(QStringLiteral("productStudio"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, DT::bg);
-    setPalette(pal);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_controlsScroll = new QScrollArea(this);
-    m_controlsScroll->setObjectName(QStringLiteral("productControls"));
-    m_controlsScroll->setFixedWidth(kColumnWidth);
-    m_controlsScroll->setFrameShape(QFrame::NoFrame);
-    m_controlsScroll->setWidgetResizable(true);
-    m_controlsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_controlsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_controlsScroll->setWidget(buildControls());
-    row->addWidget(m_controlsScroll);
-    row->addWidget(hairline(Qt::Vertical, this));
-    row->addWidget(buildResults(), 1);
+    QWidget* column = buildControls();
+    m_controlsScroll =
+        StudioColumn::layOutScreen(this, QStringLiteral("productControls"), kColumnWidth, column,
+                                   buildLines(), buildResults());
+    m_results->watch(m_resultsPane->scroll());
 
     connect(m_studio, &ProductStudio::changed, this, &ProductStudioView::sync);
     connect(&context.engine(), &EngineClient::onlineChanged, this, &ProductStudioView::sync);
     sync();
 }
 
-QWidget* ProductStudioView::section(const QString& title, QWidget* content, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* header = label(title, Typography::font(TextStyle::caption), DT::textDim, box);
-    header->setObjectName(QStringLiteral("sectionHeader"));
-    layout->addWidget(header);
-    layout->addWidget(content);
-    return box;
-}
-
 QWidget* ProductStudioView::buildControls() {
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("productColumn"));
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(18, 18, 18, 18);
-    layout->setSpacing(18);
+    QVBoxLayout* layout = StudioColumn::columnLayout(column);
 
     // 1 · title
-    auto* title = new QWidget(column);
-    auto* titleRow = new QHBoxLayout(title);
-    titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(8);
-    auto* box = new QLabel(title);
-    box->setPixmap(Icons::pixmap(QStringLiteral("shippingbox.fill"), 18, DT::accent));
-    titleRow->addWidget(box);
-    titleRow->addWidget(label(QStringLiteral("Product Studio"),
-                              Typography::font(TextStyle::title3, QFont::Bold), DT::text, title));
-    titleRow->addStretch(1);
-    layout->addWidget(title);
+    layout->addWidget(StudioColumn::title(QStringLiteral("shippingbox.fill"),
+                                          QStringLiteral("Product Studio"), column));
 
     // 2 · the line under it
     layout->addWidget(label(QStringLiteral("Upload your product → remove the background → "
@@ -259,10 +208,8 @@ QWidget* ProductStudioView::buildControls() {
                             Typography::font(TextStyle::caption), DT::textDim, column));
 
     // 3 · goals
-    auto* goals = new QWidget(column);
-    auto* goalsLayout = new QVBoxLayout(goals);
-    goalsLayout->setContentsMargins(0, 0, 0, 0);
-    goalsLayout->setSpacing(6);
+    QVBoxLayout* goalsLayout = nullptr;
+    QWidget* goals = StudioColumn::box(column, 6, &goalsLayout);
     auto* goalGrid = new QGridLayout;
     goalGrid->setSpacing(6);
     int index = 0;
@@ -279,13 +226,11 @@ QWidget* ProductStudioView::buildControls() {
     goalsLayout->addLayout(goalGrid);
     m_goalHint = label(QString(), Typography::font(TextStyle::caption2), DT::textDim, goals);
     goalsLayout->addWidget(m_goalHint);
-    layout->addWidget(section(QStringLiteral("What are you making?"), goals, column));
+    layout->addWidget(StudioColumn::section(QStringLiteral("What are you making?"), goals, column));
 
     // 4 · product photo
-    auto* photo = new QWidget(column);
-    auto* photoLayout = new QVBoxLayout(photo);
-    photoLayout->setContentsMargins(0, 0, 0, 0);
-    photoLayout->setSpacing(6);
+    QVBoxLayout* photoLayout = nullptr;
+    QWidget* photo = StudioColumn::box(column, 6, &photoLayout);
     m_photoButton = new QPushButton(Icons::icon(QStringLiteral("photo.badge.plus"), 16, DT::text),
                                     QString(), photo);
     m_photoButton->setMinimumHeight(34);
@@ -294,18 +239,16 @@ QWidget* ProductStudioView::buildControls() {
     m_preview = new ProductPreview(photo);
     photoLayout->addWidget(m_preview);
     m_previewDone = iconLine(QStringLiteral("checkmark.seal.fill"),
-                             QStringLiteral("Background removed"), kGreen, photo);
+                             QStringLiteral("Background removed"), StudioColumn::green, photo);
     photoLayout->addWidget(m_previewDone);
     m_noSubject = label(QStringLiteral("No subject found — try a clear, single-product photo."),
-                        Typography::font(TextStyle::caption), kOrange, photo);
+                        Typography::font(TextStyle::caption), StudioColumn::orange, photo);
     photoLayout->addWidget(m_noSubject);
-    layout->addWidget(section(QStringLiteral("1 · Product photo"), photo, column));
+    layout->addWidget(StudioColumn::section(QStringLiteral("1 · Product photo"), photo, column));
 
     // 5 · scene
-    auto* scene = new QWidget(column);
-    auto* sceneLayout = new QVBoxLayout(scene);
-    sceneLayout->setContentsMargins(0, 0, 0, 0);
-    sceneLayout->setSpacing(8);
+    QVBoxLayout* sceneLayout = nullptr;
+    QWidget* scene = StudioColumn::box(column, 8, &sceneLayout);
     auto* chipsScroll = new QScrollArea(scene);
     chipsScroll->setFrameShape(QFrame::NoFrame);
     chipsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -329,24 +272,21 @@ QWidget* ProductStudioView::buildControls() {
     sceneLayout->addWidget(chipsScroll);
     m_sceneGrid = new AdaptiveGrid(92, 8, scene);
     sceneLayout->addWidget(m_sceneGrid);
-    layout->addWidget(section(QStringLiteral("2 · Scene"), scene, column));
+    layout->addWidget(StudioColumn::section(QStringLiteral("2 · Scene"), scene, column));
 
     // 6 · extra detail
-    m_extra = new QPlainTextEdit(column);
+    m_extra = StudioColumn::textField(column);
     m_extra->setObjectName(QStringLiteral("extraDetail"));
     m_extra->setPlaceholderText(QStringLiteral("e.g. cool tones, top-down view"));
-    m_extra->setStyleSheet(fieldStyle("QPlainTextEdit"));
-    m_extra->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_extra->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_extra->setTabChangesFocus(true);
     m_extra->setFont(Typography::font(TextStyle::body));
     connect(m_extra, &QPlainTextEdit::textChanged, this, [this] {
         const QString typed = m_extra->toPlainText();
         if (typed != m_studio->state().extraPrompt)
             m_studio->update([&typed](ProductStudio::State& s) { s.extraPrompt = typed; });
-        syncExtraHeight();
+        StudioColumn::fitLines(m_extra);
     });
-    layout->addWidget(section(QStringLiteral("Extra detail (optional)"), m_extra, column));
+    layout->addWidget(
+        StudioColumn::section(QStringLiteral("Extra detail (optional)"), m_extra, column));
 
     // 7 · model
     m_modelMenu = new QComboBox(column);
@@ -356,13 +296,11 @@ QWidget* ProductStudioView::buildControls() {
         const std::optional<QString> id = ProductStudio::models().value(i).id;
         m_studio->update([&id](ProductStudio::State& s) { s.modelChoice = id; });
     });
-    layout->addWidget(section(QStringLiteral("Model"), m_modelMenu, column));
+    layout->addWidget(StudioColumn::section(QStringLiteral("Model"), m_modelMenu, column));
 
     // 8 · variations
-    auto* variations = new QWidget(column);
-    auto* variationsLayout = new QVBoxLayout(variations);
-    variationsLayout->setContentsMargins(0, 0, 0, 0);
-    variationsLayout->setSpacing(6);
+    QVBoxLayout* variationsLayout = nullptr;
+    QWidget* variations = StudioColumn::box(column, 6, &variationsLayout);
     m_variationsHeader =
         label(QString(), Typography::font(TextStyle::caption), DT::textDim, variations);
     variationsLayout->addWidget(m_variationsHeader);
@@ -375,27 +313,16 @@ QWidget* ProductStudioView::buildControls() {
     layout->addWidget(variations);
 
     // 9 · brand logo
-    auto* logo = new QWidget(column);
-    auto* logoLayout = new QVBoxLayout(logo);
-    logoLayout->setContentsMargins(0, 0, 0, 0);
-    logoLayout->setSpacing(6);
-    auto* logoRow = new QHBoxLayout;
-    logoRow->setSpacing(8);
-    m_logoButton = new QPushButton(logo);
-    m_logoButton->setFont(Typography::font(TextStyle::callout));
+    const StudioColumn::FileChoice logoChoice =
+        StudioColumn::fileChoice(QStringLiteral("Remove"), column);
+    QWidget* logo = logoChoice.box;
+    QVBoxLayout* logoLayout = logoChoice.layout;
+    m_logoButton = logoChoice.choose;
+    m_logoRemove = logoChoice.clear;
+    m_logoName = logoChoice.name;
     connect(m_logoButton, &QPushButton::clicked, this, &ProductStudioView::pickLogo);
-    logoRow->addWidget(m_logoButton);
-    m_logoRemove = new QPushButton(QStringLiteral("Remove"), logo);
-    m_logoRemove->setProperty("flat", true);
-    m_logoRemove->setFont(Typography::font(TextStyle::caption));
-    connect(m_logoRemove, &QPushButton::clicked, this, [this] {
-        m_studio->update([](ProductStudio::State& s) { s.brandLogoPath.reset(); });
-    });
-    logoRow->addWidget(m_logoRemove);
-    logoRow->addStretch(1);
-    logoLayout->addLayout(logoRow);
-    m_logoName = label(QString(), Typography::font(TextStyle::caption2), DT::textDim, logo);
-    m_logoName->setWordWrap(false);
+    connect(m_logoRemove, &QPushButton::clicked, this,
+            [this] { m_studio->update([](ProductStudio::State& s) { s.brandLogoPath.reset(); }); });
     logoLayout->addWidget(m_logoName);
     m_cornerTabs = new GlassTabs(logo);
     QList<GlassTabs::Item> corners;
@@ -407,21 +334,18 @@ QWidget* ProductStudioView::buildControls() {
             m_studio->update([&corner](ProductStudio::State& s) { s.logoCorner = corner; });
     });
     logoLayout->addWidget(m_cornerTabs);
-    layout->addWidget(
-        section(QStringLiteral("Brand logo — stamped on the social exports (optional)"), logo,
-                column));
+    layout->addWidget(StudioColumn::section(
+        QStringLiteral("Brand logo — stamped on the social exports (optional)"), logo, column));
 
     // 10 · ad text
-    auto* ad = new QWidget(column);
-    auto* adLayout = new QVBoxLayout(ad);
-    adLayout->setContentsMargins(0, 0, 0, 0);
-    adLayout->setSpacing(6);
+    QVBoxLayout* adLayout = nullptr;
+    QWidget* ad = StudioColumn::box(column, 6, &adLayout);
     m_headline = new QLineEdit(ad);
     m_headline->setPlaceholderText(QStringLiteral("Headline (e.g. Summer Sale)"));
     m_subtext = new QLineEdit(ad);
     m_subtext->setPlaceholderText(QStringLiteral("Subtext (e.g. Now 30% off)"));
     for (QLineEdit* field : {m_headline, m_subtext}) {
-        field->setStyleSheet(fieldStyle("QLineEdit"));
+        field->setStyleSheet(StudioColumn::fieldStyle("QLineEdit"));
         field->setFont(Typography::font(TextStyle::body));
         adLayout->addWidget(field);
     }
@@ -440,20 +364,12 @@ QWidget* ProductStudioView::buildControls() {
             m_studio->update([top](ProductStudio::State& s) { s.adTextTop = top; });
     });
     adLayout->addWidget(m_bandTabs);
-    layout->addWidget(section(QStringLiteral("Ad text — drawn on the ad kit (optional)"), ad,
-                              column));
+    layout->addWidget(StudioColumn::section(
+        QStringLiteral("Ad text — drawn on the ad kit (optional)"), ad, column));
 
     // 11 · Generate
-    m_generate = new QPushButton(column);
-    m_generate->setObjectName(QStringLiteral("productGenerate"));
-    m_generate->setMinimumHeight(38);
-    m_generate->setFont(Typography::font(TextStyle::body, QFont::DemiBold));
-    Theme::setAccentButton(m_generate);
-    auto* generateRow = new QHBoxLayout(m_generate);
-    generateRow->setContentsMargins(12, 0, 0, 0);
-    m_generateSpinner = new PhyllotaxisSpinner(16, m_generate);
-    generateRow->addWidget(m_generateSpinner);
-    generateRow->addStretch(1);
+    m_generate =
+        StudioColumn::generateButton(QStringLiteral("productGenerate"), column, &m_generateSpinner);
     connect(m_generate, &QPushButton::clicked, m_studio, &ProductStudio::generate);
     layout->addWidget(m_generate);
 
@@ -461,14 +377,12 @@ QWidget* ProductStudioView::buildControls() {
     auto* divider = new QWidget(column);
     auto* dividerLayout = new QVBoxLayout(divider);
     dividerLayout->setContentsMargins(0, 2, 0, 2);
-    dividerLayout->addWidget(hairline(Qt::Horizontal, divider));
+    dividerLayout->addWidget(hairline(divider));
     layout->addWidget(divider);
 
     // 13 · folder batch
-    auto* batch = new QWidget(column);
-    auto* batchLayout = new QVBoxLayout(batch);
-    batchLayout->setContentsMargins(0, 0, 0, 0);
-    batchLayout->setSpacing(8);
+    QVBoxLayout* batchLayout = nullptr;
+    QWidget* batch = StudioColumn::box(column, 8, &batchLayout);
     m_kitSwitch = new QCheckBox(QStringLiteral("Also export every social size for each product"),
                                 batch);
     m_kitSwitch->setFont(Typography::font(TextStyle::callout));
@@ -486,31 +400,42 @@ QWidget* ProductStudioView::buildControls() {
                                                 "product in the folder. Local and free — "
                                                 "unlimited."),
                                  Typography::font(TextStyle::caption2), DT::textDim, batch));
-    layout->addWidget(section(QStringLiteral("Batch campaign (folder)"), batch, column));
+    layout->addWidget(
+        StudioColumn::section(QStringLiteral("Batch campaign (folder)"), batch, column));
 
-    // 14 – 16 · offline, status and error lines
-    m_offline = label(QStringLiteral("Engine is offline — start it from Home."),
-                      Typography::font(TextStyle::caption), kOrange, column);
-    m_status = label(QString(), Typography::font(TextStyle::caption), DT::textDim, column);
-    m_error = label(QString(), Typography::font(TextStyle::caption), kOrange, column);
-    m_status->setObjectName(QStringLiteral("productStatus"));
-    m_error->setObjectName(QStringLiteral("productError"));
-    layout->addWidget(m_offline);
-    layout->addWidget(m_status);
-    layout->addWidget(m_error);
     layout->addStretch(1);
     return column;
 }
 
+QWidget* ProductStudioView::buildLines() {
+    // 14 – 16 · offline, status and error lines: under the column, in view however far the
+    // column is scrolled, so what a run says is seen when it says it.
+    m_lines = new QWidget(this);
+    m_lines->setObjectName(QStringLiteral("productLines"));
+    auto* layout = new QVBoxLayout(m_lines);
+    layout->setContentsMargins(18, 10, 18, 14);
+    layout->setSpacing(8);
+    m_offline = label(QStringLiteral("Engine is offline — start it from Home."),
+                      Typography::font(TextStyle::caption), StudioColumn::orange, m_lines);
+    m_status = label(QString(), Typography::font(TextStyle::caption), DT::textDim, m_lines);
+    m_error = label(QString(), Typography::font(TextStyle::caption), StudioColumn::orange, m_lines);
+    m_status->setObjectName(QStringLiteral("productStatus"));
+    m_error->setObjectName(QStringLiteral("productError"));
+    for (QLabel* line : {m_offline, m_status, m_error}) {
+        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(line);
+    }
+    return m_lines;
+}
+
 QWidget* ProductStudioView::buildResults() {
-    auto* pane = new ResultsPane(QStringLiteral("sparkles.rectangle.stack"), 42,
-                                 QStringLiteral("Your product + scene results will appear here"),
-                                 180, this);
-    pane->setObjectName(QStringLiteral("productResults"));
-    m_resultsStack = pane;
-    m_empty = pane->emptyPage();
-    m_resultsGrid = pane->grid();
-    return pane;
+    m_results = new LazyGrid(180, 12, ProductResultTile::kHeight);
+    m_resultsPane = new ResultsPane(QStringLiteral("sparkles.rectangle.stack"), 42,
+                                    QStringLiteral("Your product + scene results will appear here"),
+                                    m_results, this);
+    m_resultsPane->setObjectName(QStringLiteral("productResults"));
+    m_empty = m_resultsPane->emptyPage();
+    return m_resultsPane;
 }
 
 QList<ChoiceChip*> ProductStudioView::sceneChips() const {
@@ -521,7 +446,7 @@ QList<ChoiceChip*> ProductStudioView::sceneChips() const {
 
 QList<ProductResultTile*> ProductStudioView::tiles() const {
     QList<ProductResultTile*> out;
-    for (QWidget* w : m_resultsGrid->items()) out << static_cast<ProductResultTile*>(w);
+    for (QWidget* w : m_results->madeTiles()) out << static_cast<ProductResultTile*>(w);
     return out;
 }
 
@@ -579,12 +504,6 @@ void ProductStudioView::saveResult(const StoredGeneration& item) {
 
 // ---- state to controls -----------------------------------------------------------------------
 
-void ProductStudioView::syncExtraHeight() {
-    const QFontMetrics fm(m_extra->font());
-    const int lines = std::clamp(int(m_extra->document()->size().height()), 1, 3);
-    m_extra->setFixedHeight(lines * fm.lineSpacing() + 16 + 2 * int(m_extra->document()->documentMargin()));
-}
-
 void ProductStudioView::syncScenes() {
     const ProductStudio::State& s = m_studio->state();
     if (m_sceneCategory != s.category || m_sceneGrid->items().isEmpty()) {
@@ -606,27 +525,25 @@ void ProductStudioView::syncScenes() {
 
 void ProductStudioView::syncResults() {
     const ProductStudio::State& s = m_studio->state();
-    m_resultsStack->setCurrentIndex(s.results.isEmpty() ? 0 : 1);
-    QList<QWidget*> tiles;
-    QHash<QString, ProductResultTile*> kept;
-    for (const StoredGeneration& item : s.results) {
-        ProductResultTile* tile = m_tiles.value(item.id);
-        if (!tile) {
-            tile = new ProductResultTile(item, m_studio->imagePath(item).value_or(QString()),
-                                         m_resultsGrid);
-            connect(tile, &ProductResultTile::adKit, m_studio, &ProductStudio::exportAllSizes);
-            connect(tile, &ProductResultTile::save, this, &ProductStudioView::saveResult);
-            connect(tile, &ProductResultTile::reveal, this, [this](const StoredGeneration& g) {
-                if (const std::optional<QString> path = m_studio->imagePath(g))
-                    FileReveal::show(*path);
-            });
-        }
-        tile->setBusy(s.busy, s.brandLogoPath.has_value());
-        kept.insert(item.id, tile);
-        tiles << tile;
-    }
-    if (tiles != m_resultsGrid->items()) m_resultsGrid->setItems(tiles);
-    m_tiles = kept;
+    m_resultsPane->showResults(!s.results.isEmpty());
+    QStringList keys;
+    for (const StoredGeneration& item : s.results) keys << item.id;
+    // Tiles are made as they come into view; each shows the result its key names.
+    const QList<StoredGeneration> results = s.results;
+    m_results->setKeys(keys, [this, results](int i) -> QWidget* {
+        const StoredGeneration& item = results[i];
+        auto* tile =
+            new ProductResultTile(item, m_studio->imagePath(item).value_or(QString()), nullptr);
+        connect(tile, &ProductResultTile::adKit, m_studio, &ProductStudio::exportAllSizes);
+        connect(tile, &ProductResultTile::save, this, &ProductStudioView::saveResult);
+        connect(tile, &ProductResultTile::reveal, this, [this](const StoredGeneration& g) {
+            if (const std::optional<QString> path = m_studio->imagePath(g)) FileReveal::show(*path);
+        });
+        const ProductStudio::State& now = m_studio->state();
+        tile->setBusy(now.busy, now.brandLogoPath.has_value());
+        return tile;
+    });
+    for (ProductResultTile* tile : tiles()) tile->setBusy(s.busy, s.brandLogoPath.has_value());
 }
 
 void ProductStudioView::sync() {
@@ -653,7 +570,7 @@ void ProductStudioView::sync() {
     syncScenes();
 
     if (m_extra->toPlainText() != s.extraPrompt) m_extra->setPlainText(s.extraPrompt);
-    syncExtraHeight();
+    StudioColumn::fitLines(m_extra);
 
     int modelRow = 0;
     for (int i = 0; i < ProductStudio::models().size(); ++i)
@@ -689,10 +606,12 @@ void ProductStudioView::sync() {
     m_batch->setEnabled(!s.busy && online);
 
     m_offline->setVisible(!online);
+    m_lines->setVisible(!online || s.status || s.error);
     m_status->setVisible(s.status.has_value());
     if (s.status) {
         m_status->setText(*s.status);
-        Theme::setTextColor(m_status, s.status->startsWith(u'✓') ? kGreen : DT::textDim);
+        Theme::setTextColor(m_status,
+                            s.status->startsWith(u'✓') ? StudioColumn::green : DT::textDim);
     }
     m_error->setVisible(s.error.has_value());
     if (s.error) m_error->setText(*s.error);

@@ -5,7 +5,6 @@
 // this visit, each with "Ad kit", save and reveal). The work is ProductStudio's; the screen
 // shows its state and hands it what the user does.
 
-#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -19,7 +18,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 
 namespace kelmora {
 
@@ -27,9 +25,11 @@ class AdaptiveGrid;
 class ChoiceChip;
 class CountStepper;
 class GlassTabs;
+class LazyGrid;
 class PhyllotaxisSpinner;
 class ProductPreview;
 class ProductResultTile;
+class ResultsPane;
 struct WindowContext;
 
 class ProductStudioView : public QWidget {
@@ -68,8 +68,12 @@ public:
     QLabel* offlineLine() const { return m_offline; }
     QLabel* statusLine() const { return m_status; }
     QLabel* errorLine() const { return m_error; }
+    // The lines under the column (offline, status, error), always in view.
+    QWidget* linesArea() const { return m_lines; }
     // The results pane.
     QWidget* emptyState() const { return m_empty; }
+    ResultsPane* resultsPane() const { return m_resultsPane; }
+    // The tiles made so far: those in and near view (the rest are made when scrolled to).
     QList<ProductResultTile*> tiles() const;
 
     // The Generate button's words for a state.
@@ -77,8 +81,8 @@ public:
 
 private:
     QWidget* buildControls();
+    QWidget* buildLines();
     QWidget* buildResults();
-    QWidget* section(const QString& title, QWidget* content, QWidget* parent);
     void pickProduct();
     void pickLogo();
     void pickFolderAndBatch();
@@ -86,7 +90,6 @@ private:
     void sync();
     void syncScenes();
     void syncResults();
-    void syncExtraHeight();
 
     WindowContext& m_context;
     ProductStudio* m_studio;
@@ -117,14 +120,14 @@ private:
     PhyllotaxisSpinner* m_generateSpinner = nullptr;
     QCheckBox* m_kitSwitch = nullptr;
     QPushButton* m_batch = nullptr;
+    QWidget* m_lines = nullptr;
     QLabel* m_offline = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_error = nullptr;
 
-    QStackedWidget* m_resultsStack = nullptr;
+    ResultsPane* m_resultsPane = nullptr;
     QWidget* m_empty = nullptr;
-    AdaptiveGrid* m_resultsGrid = nullptr;
-    QHash<QString, ProductResultTile*> m_tiles;  // by result id
+    LazyGrid* m_results = nullptr;
 };
 
 // The cut-out preview: the checkerboard at half strength under the cut-out, fitted inside a
@@ -148,6 +151,10 @@ class ProductResultTile : public QWidget {
     Q_OBJECT
 public:
     ProductResultTile(const StoredGeneration& item, const QString& path, QWidget* parent);
+
+    // Every tile is as high: the image area, 6 points, the actions row.
+    static constexpr int kActionsHeight = 24;
+    static constexpr int kHeight = 190 + 6 + kActionsHeight;
 
     const StoredGeneration& item() const { return m_item; }
     QPushButton* adKitButton() const { return m_adKit; }

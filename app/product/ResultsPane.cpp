@@ -4,7 +4,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "AdaptiveGrid.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
 #include "app/design/Theme.h"
@@ -13,7 +12,7 @@
 namespace kelmora {
 
 ResultsPane::ResultsPane(const QString& symbol, int symbolSize, const QString& emptyText,
-                         int minColumn, QWidget* parent)
+                         QWidget* grid, QWidget* parent)
     : QStackedWidget(parent) {
     m_empty = new QWidget(this);
     auto* emptyLayout = new QVBoxLayout(m_empty);
@@ -32,18 +31,18 @@ ResultsPane::ResultsPane(const QString& symbol, int symbolSize, const QString& e
     emptyLayout->addStretch(1);
     addWidget(m_empty);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* holder = new QWidget;
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(18, 18, 18, 18);
-    m_grid = new AdaptiveGrid(minColumn, 12, holder);
-    holderLayout->addWidget(m_grid);
+    grid->setParent(holder);
+    holderLayout->addWidget(grid);
     holderLayout->addStretch(1);
-    scroll->setWidget(holder);
-    addWidget(scroll);
+    m_scroll->setWidget(holder);
+    addWidget(m_scroll);
 }
 
 }  // namespace kelmora

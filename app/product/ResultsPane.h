@@ -1,27 +1,28 @@
 #pragma once
 // The results side of a studio: a centred symbol and line of words until the first results
-// arrive, then the results in an adaptive grid that scrolls. The studio fills the grid and
-// flips between the two pages.
+// arrive, then the studio's grid of results, which scrolls. The studio fills the grid and flips
+// between the two pages.
 
 #include <QStackedWidget>
 
-namespace kelmora {
+class QScrollArea;
 
-class AdaptiveGrid;
+namespace kelmora {
 
 class ResultsPane : public QStackedWidget {
     Q_OBJECT
 public:
-    ResultsPane(const QString& symbol, int symbolSize, const QString& emptyText, int minColumn,
+    // Takes the grid (an AdaptiveGrid or a LazyGrid), which it shows with an 18-point margin.
+    ResultsPane(const QString& symbol, int symbolSize, const QString& emptyText, QWidget* grid,
                 QWidget* parent = nullptr);
 
     QWidget* emptyPage() const { return m_empty; }
-    AdaptiveGrid* grid() const { return m_grid; }
+    QScrollArea* scroll() const { return m_scroll; }
     void showResults(bool any) { setCurrentIndex(any ? 1 : 0); }
 
 private:
     QWidget* m_empty;
-    AdaptiveGrid* m_grid;
+    QScrollArea* m_scroll;
 };
 
 }  // namespace kelmora

@@ -94,7 +94,16 @@ QRectF toTopLeft(const QRectF& r, double imageHeight) {
 
 std::optional<QByteArray> render(const QByteArray& image, const QString& headline,
                                  const std::optional<QString>& sub, bool atTop) {
-    const QImage source = QImage::fromData(image);
+    const std::optional<QImage> canvas = render(QImage::fromData(image), headline, sub, atTop);
+    if (!canvas) return std::nullopt;
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !canvas->save(&buffer, "PNG")) return std::nullopt;
+    return png;
+}
+
+std::optional<QImage> render(const QImage& source, const QString& headline,
+                             const std::optional<QString>& sub, bool atTop) {
     if (source.isNull() || source.width() <= 0 || source.height() <= 0) return std::nullopt;
 
     QImage canvas(source.size(), QImage::Format_ARGB32_Premultiplied);
@@ -137,11 +146,7 @@ std::optional<QByteArray> render(const QByteArray& image, const QString& headlin
     if (hasSub)
         drawLine(painter, canvas, toTopLeft(block.subline, H), *sub, subFont, g.sublineSize);
     painter.end();
-
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !canvas.save(&buffer, "PNG")) return std::nullopt;
-    return png;
+    return canvas;
 }
 
 }  // namespace kelmora::TextOverlay

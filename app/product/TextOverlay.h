@@ -8,6 +8,7 @@
 // (toTopLeft) just before drawing.
 
 #include <QByteArray>
+#include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -47,5 +48,8 @@ QRectF toTopLeft(const QRectF& r, double imageHeight);
 // as absent when missing or empty. The texts are drawn as given.
 std::optional<QByteArray> render(const QByteArray& image, const QString& headline,
                                  const std::optional<QString>& sub, bool atTop);
+// The same on a decoded image, giving the drawn image (with an alpha channel).
+std::optional<QImage> render(const QImage& image, const QString& headline,
+                             const std::optional<QString>& sub, bool atTop);
 
 }  // namespace kelmora::TextOverlay

@@ -17,7 +17,7 @@ namespace {
 
 constexpr qreal kSymbolSize = 20;
 constexpr qreal kLabelSize = 10.5;
-constexpr qreal kGap = 4;
+constexpr qreal kLabelGap = 4;
 constexpr qreal kInactiveScale = 0.96;
 constexpr qreal kMinLabelScale = 0.7;
 
@@ -143,7 +143,7 @@ void RailChip::paintEvent(QPaintEvent*) {
     const QFont font = labelFont();
     const QFontMetricsF fm(font);
     const qreal symbolBox = Icons::glyphPixels(kSymbolSize);
-    const qreal stack = symbolBox + kGap + fm.height();
+    const qreal stack = symbolBox + kLabelGap + fm.height();
     const qreal top = box.top() + (box.height() - stack) / 2;
     const QRectF symbolRect(box.center().x() - symbolBox / 2, top, symbolBox, symbolBox);
     {
@@ -157,7 +157,7 @@ void RailChip::paintEvent(QPaintEvent*) {
     }
     p.setFont(font);
     p.setPen(color);
-    const QRectF labelRect(box.left() + 2, symbolRect.bottom() + kGap, box.width() - 4,
+    const QRectF labelRect(box.left() + 2, symbolRect.bottom() + kLabelGap, box.width() - 4,
                            fm.height());
     p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                fm.elidedText(m_entry.label, Qt::ElideRight, labelRect.width()));

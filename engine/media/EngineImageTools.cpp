@@ -1,6 +1,7 @@
 #include "engine/media/EngineImageTools.h"
 
 #include <QJsonDocument>
+#include <QNetworkRequest>
 
 #include "engine/core/EngineToolCall.h"
 
@@ -190,8 +191,14 @@ QCoro::Task<LogoGeneration> EngineImageTools::logoGenerate(
     const QString connection = QStringLiteral("Request failed (connection).");
     EngineReply reply;
     try {
-        reply = co_await m_client.longSession().post(
-            m_client.url(QStringLiteral("/api/logo/generate")), std::move(body));
+        // The long session bounds the whole exchange; the request itself gives up after the
+        // quick calls' time without a byte (60 s), as a logo is rendered well within it.
+        QNetworkRequest request(m_client.url(QStringLiteral("/api/logo/generate")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
+        reply = co_await m_client.longSession().send(std::move(request), QByteArrayLiteral("POST"),
+                                                     json::compactBytes(body),
+                                                     m_client.session().limits().postIdle);
     } catch (const EngineTransportError&) {
         co_return LogoGeneration::ofError(connection);
     }

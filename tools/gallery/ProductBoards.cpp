@@ -73,7 +73,7 @@ ProductStudioView* openProduct(ContentView& v) {
     return v.findChild<ProductStudioView*>();
 }
 
-void filled(ContentView& v, bool busy) {
+void filled(ContentView& v, bool busy, bool batch = false) {
     ProductStudioView* view = openProduct(v);
     if (!view) return;
     const QString logo = QDir(v.model().service().store().projectDir(v.model().selectedProject()))
@@ -100,6 +100,10 @@ void filled(ContentView& v, bool busy) {
         s.busy = busy;
         s.status = busy ? ProductPipeline::runProgress(2, 3)
                         : ProductPipeline::runSuccess(3);
+        if (batch) {
+            s.status = ProductPipeline::batchSuccess(3, 5, true, true);
+            s.error = ProductPipeline::batchSkipped({u"IMG_2041.heic"_qs, u"IMG_2050.jpg"_qs});
+        }
     });
     pumpFor(400);
 }
@@ -108,14 +112,20 @@ void filled(ContentView& v, bool busy) {
 
 QList<Board> productBoards(const QString&) {
     return {
-        {u"product-fresh"_qs,
-         [] { return windowShot([](ContentView& v) { openProduct(v); }); }},
+        {u"product-fresh"_qs, [] { return windowShot([](ContentView& v) { openProduct(v); }); }},
         {u"product-results"_qs,
          [] { return windowShot([](ContentView& v) { filled(v, false); }); }},
-        {u"product-running"_qs,
-         [] { return windowShot([](ContentView& v) { filled(v, true); }); }},
+        {u"product-running"_qs, [] { return windowShot([](ContentView& v) { filled(v, true); }); }},
         {u"product-small"_qs,
          [] { return windowShot([](ContentView& v) { filled(v, false); }, QSize(1080, 720)); }},
+        {u"product-batch-small"_qs,
+         [] {
+             return windowShot([](ContentView& v) { filled(v, false, true); }, QSize(1080, 720));
+         }},
+        {u"product-batch-full-hd"_qs,
+         [] {
+             return windowShot([](ContentView& v) { filled(v, false, true); }, QSize(1920, 1080));
+         }},
     };
 }
 

@@ -165,6 +165,20 @@ TEST_F(LogoStudioTest, AnEngineThatDoesNotAnswerIsAConnectionError) {
     EXPECT_EQ(lonely.state().error, "Request failed (connection).");
 }
 
+TEST_F(LogoStudioTest, ARequestGivesUpAfterTheQuickCallsTimeWithoutAByte) {
+    // The quick calls' limit (60 s without a byte), shortened here; the long session, which
+    // would wait 35 minutes, is left as it is.
+    EngineSession::Limits quick = engine.session().limits();
+    quick.postIdle = std::chrono::milliseconds(200);
+    engine.session().setLimits(quick);
+    server.reply("POST", "/api/logo/generate",
+                 {.status = 200, .body = logos({"late.png"}), .delay = std::chrono::seconds(3)});
+    run(studio.generateTask());
+    EXPECT_EQ(studio.state().error, "Request failed (connection).");
+    EXPECT_TRUE(studio.state().results.isEmpty());
+    EXPECT_FALSE(studio.state().busy);
+}
+
 TEST_F(LogoStudioTest, StylesFallBackToTheBuiltInsAndFontsHaveNone) {
     struct Case {
         int status;

@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include "Coro.h"
 #include "TestEnv.h"
@@ -23,6 +24,8 @@
 #include "app/logo/LogoView.h"
 #include "app/product/ChoiceChip.h"
 #include "app/product/CountStepper.h"
+#include "kit/AppPaths.h"
+#include "tests/app/product/FifoProbe.h"
 #include "tests/app/window/WindowFixture.h"
 
 using namespace kelmora;
@@ -75,6 +78,12 @@ struct LogoWindow : ::testing::Test {
         EngineClient& engine = w.context().engine();
         waitUntil([&engine] { return engine.online(); });
         ASSERT_TRUE(engine.online());
+    }
+    // Clicks an export action and waits until its work on the worker pool has ended.
+    void exportWith(LogoView* view, QAbstractButton* action) {
+        QSignalSpy ended(&view->studio(), &LogoStudio::exportEnded);
+        QTest::mouseClick(action, Qt::LeftButton);
+        ASSERT_TRUE(ended.wait(30000));
     }
     void generate(LogoView* view) {
         QSignalSpy ended(&view->studio(), &LogoStudio::generationEnded);
@@ -238,14 +247,22 @@ TEST_F(LogoWindow, ALogoExportsAsPngIcnsAndIconPack) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    QTest::mouseClick(cell->actions()[0], Qt::LeftButton);
+    exportWith(view, cell->actions()[0]);
     EXPECT_EQ(suggested.last(), "S-crystal.png");
     QFile a(source), b(saveAnswer);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    EXPECT_EQ(a.readAll(), b.readAll());
+    const QByteArray logo = a.readAll();
+    EXPECT_EQ(logo, b.readAll());
+    // A name typed without the extension is saved as a PNG with it.
+    saveAnswer = files.filePath("typed-name");
+    exportWith(view, cell->actions()[0]);
+    EXPECT_FALSE(QFile::exists(saveAnswer));
+    QFile typed(saveAnswer + ".png");
+    ASSERT_TRUE(typed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(typed.readAll(), logo);
 
     saveAnswer = files.filePath("AppIcon.icns");
-    QTest::mouseClick(cell->actions()[1], Qt::LeftButton);
+    exportWith(view, cell->actions()[1]);
     EXPECT_EQ(suggested.last(), "AppIcon.icns");
     QFile icns(saveAnswer);
     ASSERT_TRUE(icns.open(QIODevice::ReadOnly));
@@ -254,20 +271,51 @@ TEST_F(LogoWindow, ALogoExportsAsPngIcnsAndIconPack) {
 
     QTemporaryDir pack;
     folderAnswer = pack.path();
-    QTest::mouseClick(cell->actions()[2], Qt::LeftButton);
+    exportWith(view, cell->actions()[2]);
     EXPECT_EQ(suggested.last(), "Export here");
     EXPECT_EQ(QDir(pack.path()).entryList(QDir::Files).size(), 9);
 
     // A destination that cannot be written, and a pack folder that is gone.
     saveAnswer = files.filePath("missing-folder/AppIcon.icns");
-    QTest::mouseClick(cell->actions()[1], Qt::LeftButton);
+    exportWith(view, cell->actions()[1]);
     EXPECT_EQ(view->errorLine()->text(), "Couldn't build the .icns.");
     folderAnswer = files.filePath("no-such-folder");
-    QTest::mouseClick(cell->actions()[2], Qt::LeftButton);
+    exportWith(view, cell->actions()[2]);
     EXPECT_EQ(view->errorLine()->text(), "Couldn't export the icon pack.");
     // The errors stay until the next generation.
     generate(view);
     EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+}
+
+TEST_F(LogoWindow, AnExportNeverOpensAPipe) {
+    LogoView* view = open();
+    ASSERT_NE(view, nullptr);
+    const QString folder = QDir(AppPaths::projectsRoot()).filePath(LogoStudio::project);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name =
+        QStringLiteral("pipe-%1.png").arg(QUuid::createUuid().toString(QUuid::Id128));
+    FifoProbe pipe(QDir(folder).filePath(name));
+    ASSERT_TRUE(pipe.made());
+    // A logo the engine named, shown by no address (so the window never fetches it).
+    const LogoResult result{name, LogoStudio::project, QString(), std::nullopt};
+    view->studio().update([&result](LogoStudio::State& s) { s.results = {result}; });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->cells().size(), 1);
+    LogoCell* cell = view->cells()[0];
+
+    saveAnswer = files.filePath("copy.png");
+    exportWith(view, cell->actions()[0]);
+    EXPECT_FALSE(QFile::exists(saveAnswer));
+    saveAnswer = files.filePath("AppIcon.icns");
+    exportWith(view, cell->actions()[1]);
+    EXPECT_EQ(view->errorLine()->text(), "Couldn't build the .icns.");
+    QTemporaryDir pack;
+    folderAnswer = pack.path();
+    exportWith(view, cell->actions()[2]);
+    EXPECT_EQ(view->errorLine()->text(), "Couldn't export the icon pack.");
+    EXPECT_TRUE(QDir(pack.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(pipe.wasOpened());
+    QFile::remove(QDir(folder).filePath(name));
 }
 
 TEST_F(LogoWindow, EveryVisitStartsAfresh) {

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "FifoProbe.h"
 #include "TestEnv.h"
 #include "app/product/ProductImages.h"
 #include "app/product/ProductPipeline.h"
@@ -109,6 +110,22 @@ TEST(ProductPipeline, BatchTakesImagesDirectlyInTheFolderInByteOrder) {
     EXPECT_TRUE(pp::batchFiles(dir.filePath("missing")).isEmpty());
 }
 
+TEST(ProductPipeline, APipeNamedLikeAPhotoIsNeitherListedNorOpened) {
+    QTemporaryDir dir;
+    QImage photo(30, 20, QImage::Format_RGB32);
+    photo.fill(Qt::green);
+    ASSERT_TRUE(photo.save(dir.filePath("p.png")));
+    test::FifoProbe pipe(dir.filePath("x.png"));
+    ASSERT_TRUE(pipe.made());
+
+    QStringList listed;
+    for (const QString& path : pp::batchFiles(dir.path())) listed << QFileInfo(path).fileName();
+    EXPECT_EQ(listed, QStringList{"p.png"});
+    EXPECT_TRUE(ProductImages::read(dir.filePath("x.png")).isNull());
+    EXPECT_TRUE(ProductImages::size(dir.filePath("x.png")).isEmpty());
+    EXPECT_FALSE(pipe.wasOpened());
+}
+
 TEST(ProductPipeline, FileNamesAndLabels) {
     const QRegularExpression scene("^product_[0-9A-F]{6}\\.png$");
     const QRegularExpression kit("^social_1080x1350_[0-9A-F]{6}\\.png$");
@@ -134,6 +151,11 @@ TEST(ProductPipeline, StatusLines) {
         {pp::batchSuccess(2, 3, false, true), "✓ 2/3 product campaigns ready"},
         {pp::batchFailure(),
          "No products could be processed (no subject found or a model problem)."},
+        {pp::batchSkipped({"c.png"}), "Not processed (no subject found or a model problem): c.png"},
+        {pp::batchSkipped({"1.png", "2.png", "3.png", "4.png", "5.png", "6.png", "7.png", "8.png",
+                           "9.png", "10.png"}),
+         "Not processed (no subject found or a model problem): 1.png, 2.png, 3.png, 4.png, "
+         "5.png, 6.png, 7.png, 8.png and 2 more"},
         {pp::kitSuccess(4, true), "✓ 4 social sizes added to the gallery (branded)"},
         {pp::kitSuccess(3, false), "✓ 3 social sizes added to the gallery"},
     };

@@ -14,14 +14,16 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
 #include "Coro.h"
-#include "TestEnv.h"
+#include "FifoProbe.h"
 #include "SyntheticImages.h"
+#include "TestEnv.h"
 #include "app/design/GlassTabs.h"
 #include "app/generate/BusyGate.h"
 #include "app/product/Checkerboard.h"
@@ -29,6 +31,7 @@
 #include "app/product/CountStepper.h"
 #include "app/product/ProductPipeline.h"
 #include "app/product/ProductStudioView.h"
+#include "app/product/ResultsPane.h"
 #include "kit/AppPaths.h"
 #include "tests/app/window/WindowFixture.h"
 
@@ -61,6 +64,13 @@ QStringList selected(const QList<ChoiceChip*>& chips) {
     for (ChoiceChip* c : chips)
         if (c->isSelected()) out << c->text();
     return out;
+}
+
+// The whole widget is on screen: shown, and not cut by the scroll area (or anything else) it
+// sits in.
+bool wholeInView(QWidget* widget) {
+    return widget->isVisible() && !widget->rect().isEmpty() &&
+           widget->visibleRegion().boundingRect() == widget->rect();
 }
 
 void clickSegment(GlassTabs* tabs, int index) {
@@ -467,6 +477,13 @@ TEST_F(ProductWindow, SavingACopyReplacesTheFileOnlyWhenTheCopyIsComplete) {
     EXPECT_EQ(QImage(saveAnswer).size(), QSize(40, 30));
     EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
 
+    // A name typed without the extension is saved as a PNG with it.
+    saveAnswer = files.filePath("typed-name");
+    clickAndWait(view, static_cast<QAbstractButton*>(view->tiles()[0]->saveButton()), 20000);
+    EXPECT_FALSE(QFile::exists(saveAnswer));
+    EXPECT_EQ(QImage(saveAnswer + ".png").size(), QSize(40, 30));
+    saveAnswer = files.filePath("copy.png");
+
     // The source is gone: the old copy stays and the failure is said.
     const QByteArray kept = [&] {
         QFile f(saveAnswer);
@@ -502,6 +519,10 @@ TEST_F(ProductWindow, AFolderBatchRunsEveryPhotoInNameOrderWithItsKit) {
 
     EXPECT_EQ(folderButton, "Process this folder");
     EXPECT_EQ(view->statusLine()->text(), "✓ 2/3 product campaigns ready · all sizes + logo");
+    // The photo that gave nothing is named.
+    EXPECT_EQ(view->errorLine()->text(),
+              "Not processed (no subject found or a model problem): c.png");
+    EXPECT_TRUE(view->errorLine()->isVisibleTo(view));
     const QList<StoredGeneration> results = view->studio().state().results;
     ASSERT_EQ(results.size(), 10);
     // Newest first: a.JPG's kit and shot, then B.png's (processed first).
@@ -524,8 +545,9 @@ TEST_F(ProductWindow, ABatchWithoutKitOrImages) {
     notes.close();
     folderAnswer = empty.path();
     QTest::mouseClick(view->batchButton(), Qt::LeftButton);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(view->errorLine()->text(), "No images found in the folder.");
+    // The folder is read on the worker pool.
+    EXPECT_TRUE(waitUntil(
+        [view] { return view->errorLine()->text() == "No images found in the folder."; }));
     EXPECT_FALSE(view->studio().state().busy);
 
     QTemporaryDir one;
@@ -540,6 +562,113 @@ TEST_F(ProductWindow, ABatchWithoutKitOrImages) {
     EXPECT_EQ(view->studio().state().results[0].prompt, "Product scene: custom");
     const QStringList written = QDir(projectDir()).entryList({"social_*"}, QDir::Files);
     EXPECT_TRUE(written.isEmpty());
+}
+
+TEST_F(ProductWindow, PipesNamedLikePhotosAreNeverOpened) {
+    goOnline();
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir folder;
+    ASSERT_TRUE(productPhoto(96, 96).save(folder.filePath("p.png")));
+    FifoProbe pipe(folder.filePath("x.png"));
+    ASSERT_TRUE(pipe.made());
+
+    // Chosen as the product photo: no subject, and the window goes on.
+    choosePhoto(view, folder.filePath("x.png"));
+    EXPECT_TRUE(view->noSubjectLine()->isVisibleTo(view));
+    EXPECT_FALSE(pipe.wasOpened());
+
+    // In a batch folder: only the photo is taken.
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Seamless"), Qt::LeftButton);
+    QTest::mouseClick(view->kitSwitch(), Qt::LeftButton);
+    folderAnswer = folder.path();
+    clickAndWait(view, view->batchButton());
+    EXPECT_EQ(view->statusLine()->text(), "✓ 1/1 product campaigns ready");
+    EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+    EXPECT_FALSE(pipe.wasOpened());
+}
+
+TEST_F(ProductWindow, TheStatusAndErrorLinesShowWithoutScrolling) {
+    const QString dir = projectDir();
+    QDir().mkpath(dir);
+    ASSERT_TRUE(productPhoto(200, 150).save(QDir(dir).filePath("shot.png")));
+    StoredGeneration shot;
+    shot.id = "shot";
+    shot.file = "shot.png";
+    shot.project = w.context().model().selectedProject();
+    StoredGeneration gone = shot;
+    gone.id = "gone";
+    gone.file = "gone.png";
+    for (const QSize size : {QSize(1920, 1080), QSize(1080, 720)}) {
+        SCOPED_TRACE(size.width());
+        w.app->window().resize(size);
+        ProductStudioView* view = open();
+        ASSERT_NE(view, nullptr);
+        view->studio().update([&](ProductStudio::State& s) { s.results = {gone, shot}; });
+        ASSERT_TRUE(waitUntil([view] { return view->tiles().size() == 2; }));
+
+        // The failing kit of a missing file says so in the error line.
+        clickAndWait(view, view->tiles()[0]->adKitButton(), 60000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->errorLine()->text(),
+                  "Couldn't build the ad kit — no social size could be written.");
+        EXPECT_TRUE(wholeInView(view->errorLine()));
+
+        // A kit's progress and result lines.
+        QSignalSpy ended(&view->studio(), &ProductStudio::operationEnded);
+        QTest::mouseClick(view->tiles()[1]->adKitButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->statusLine()->text(), "Building ad kit…");
+        EXPECT_TRUE(wholeInView(view->statusLine()));
+        ASSERT_TRUE(ended.wait(60000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->statusLine()->text(), "✓ 4 social sizes added to the gallery");
+        EXPECT_TRUE(wholeInView(view->statusLine()));
+        w.state().workspace().setAppMode(AppMode::photo);
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(ProductWindow, TheResultsGridMakesTilesAsTheyScrollIntoView) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    const QString dir = projectDir();
+    QDir().mkpath(dir);
+    ASSERT_TRUE(productPhoto(60, 60).save(QDir(dir).filePath("shot.png")));
+    QList<StoredGeneration> results;
+    for (int i = 0; i < 400; ++i) {
+        StoredGeneration g;
+        g.id = QStringLiteral("r%1").arg(i);
+        g.file = "shot.png";
+        g.project = w.context().model().selectedProject();
+        results << g;
+    }
+    view->studio().update([&](ProductStudio::State& s) { s.results = results; });
+    QCoreApplication::processEvents();
+    const QList<ProductResultTile*> first = view->tiles();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_LT(first.size(), 80);  // a screenful and a little more, not 400
+    EXPECT_EQ(first.first()->item().id, "r0");
+    EXPECT_TRUE(waitUntil([&first] { return first.first()->showsImage(); }));
+
+    // Scrolled to the end, the last results have tiles and the first ones are let go.
+    QScrollArea* scroll = view->resultsPane()->scroll();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QList<ProductResultTile*> last = view->tiles();
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_LT(last.size(), 80);
+    EXPECT_EQ(last.last()->item().id, "r399");
+    EXPECT_NE(last.first()->item().id, "r0");
+    EXPECT_TRUE(wholeInView(last.last()));
+
+    // A new result comes in at the front; scrolled back up, its tile leads.
+    StoredGeneration newest = results.first();
+    newest.id = "newest";
+    view->studio().update([&](ProductStudio::State& s) { s.results.prepend(newest); });
+    scroll->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->tiles().first()->item().id, "newest");
 }
 
 TEST_F(ProductWindow, EveryVisitStartsAfresh) {

@@ -1,0 +1,199 @@
+// A product folder batch in the real window: 20 product photos, a scene chosen, a brand logo and
+// ad text, "Also export every social size" on, the folder answered through the studio's folder
+// panel and the batch button clicked, against the stand-in engine. The time runs from the click
+// to the batch's success line. Its baseline is the on-device cut-out alone of the same 20 photos
+// (decoded and cut out one after another), the one step no batch can skip. Baseline and batch
+// take turns, each batch in a fresh project. Goal: the batch with its kits within 2.5× the
+// cut-outs (and, printed beside it, the batch without kits).
+//
+//     bench_productbatchbench [turns] [photos]
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "StudioWindowBench.h"
+#include "app/product/ProductImages.h"
+#include "app/product/ProductScenePresets.h"
+#include "app/product/ProductStudioView.h"
+#include "app/tools/BackgroundRemoval.h"
+#include "engine/core/EngineClient.h"
+#include "tests/support/SyntheticImages.h"
+
+using namespace kelmora;
+using namespace kelmora::bench;
+
+namespace {
+
+// The stand-in engine on a free port, writing into the studio's projects folder.
+class StandinEngine {
+public:
+    explicit StandinEngine(const QString& output) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("no free port");
+        m_port = probe.serverPort();
+        probe.close();
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(
+            QStringLiteral(KELMORA_STANDIN_ENGINE_PATH),
+            {"--port", QString::number(m_port), "--data-dir", m_data.path(), "--output", output});
+        QByteArray said;
+        const QDeadlineTimer deadline(15000);
+        while (!said.contains("listening on") && !deadline.hasExpired() &&
+               m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(50);
+            said += m_process.readAll();
+        }
+        if (!said.contains("listening on"))
+            throw std::runtime_error("the stand-in engine did not start: " + said.toStdString());
+    }
+    ~StandinEngine() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) m_process.kill();
+        m_process.waitForFinished();
+    }
+    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+
+private:
+    QTemporaryDir m_data;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// A phone-sized product photo: a shaded disc of its own colour on a textured backdrop.
+QImage productPhoto(int i) {
+    const int w = 1600, h = 1200;
+    const QColor colour = QColor::fromHsv((i * 47) % 360, 200, 190);
+    return synthetic::discsOnTexture(
+        w, h, {synthetic::Disc{QPointF(w * (0.4 + 0.01 * i), h * 0.5), h * 0.3, colour}},
+        unsigned(i + 3));
+}
+
+double cutoutsAlone(const QStringList& photos) {
+    QElapsedTimer t;
+    t.start();
+    for (const QString& path : photos)
+        if (!BackgroundRemoval::cutout(ProductImages::read(path)))
+            throw std::runtime_error("no subject in a bench photo");
+    return msSince(t);
+}
+
+class Window {
+public:
+    Window(const QString& root, const QUrl& engine) {
+        AppPaths::setUpApplicationIdentity();
+        QSettings().setValue(QStringLiteral("outputRoot"), root);
+        QSettings().setValue(QStringLiteral("didOnboardV1"), true);
+        Theme::apply(*qApp);
+        KelmoraApp::Options options;
+        options.engineBase = engine;
+        options.updateHTTP = std::make_shared<NoUpdates>();
+        options.version = QStringLiteral("0.1.0");
+        m_app = std::make_unique<KelmoraApp>(options);
+        m_app->window().resize(1920, 1080);
+        m_app->window().show();
+        pump(200);
+        view().state().settings().setDidOnboard(true);
+        view().state().workspace().setShowHome(false);
+        view().state().workspace().setAppMode(AppMode::product);
+        if (!pumpUntil([this] { return view().windowContext().engine().online(); }))
+            throw std::runtime_error("the window never saw the engine");
+        m_studio = view().findChild<ProductStudioView*>();
+        if (!m_studio) throw std::runtime_error("no product studio");
+        m_studio->studio().update([](ProductStudio::State& s) {
+            s.selectedScene = ProductScenes::all().first();
+            s.adHeadline = QStringLiteral("Summer Sale");
+            s.adSubtext = QStringLiteral("Now 30% off");
+        });
+    }
+    ContentView& view() const { return m_app->window().contentView(); }
+
+    // One batch of the folder into a project of its own; the milliseconds from the click.
+    double batch(const QString& folder, const QString& project, bool withKit, int photos) {
+        StudioModel& model = view().model();
+        model.setSelectedProject(project);
+        QCoro::waitFor(model.refresh());
+        m_studio->studio().update([withKit](ProductStudio::State& s) {
+            s.batchExportKit = withKit;
+            s.results.clear();
+            s.status.reset();
+        });
+        m_studio->panels().openFolder = [folder](QWidget*, const QString&, const QString&,
+                                                 FilePanels::Done done) { done(folder); };
+        pump(50);
+        bool ended = false;
+        const QMetaObject::Connection c =
+            QObject::connect(&m_studio->studio(), &ProductStudio::operationEnded,
+                             &m_studio->studio(), [&ended] { ended = true; });
+        QElapsedTimer t;
+        t.start();
+        m_studio->batchButton()->click();
+        const bool done = pumpUntil([&ended] { return ended; }, 600'000);
+        const double ms = msSince(t);
+        QObject::disconnect(c);
+        const QString expected = QStringLiteral("✓ %1/%1 product campaigns ready").arg(photos);
+        const std::optional<QString> status = m_studio->studio().state().status;
+        if (!done || !status || !status->startsWith(expected))
+            throw std::runtime_error("the batch did not finish: " +
+                                     status.value_or(QStringLiteral("no status")).toStdString());
+        // What the batch left to workers is waited for outside the timings.
+        QThreadPool::globalInstance()->waitForDone();
+        pump(100);
+        return ms;
+    }
+
+private:
+    std::unique_ptr<KelmoraApp> m_app;
+    ProductStudioView* m_studio = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ScratchHome home;
+    QApplication qt(argc, argv);
+    const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int photos = argc > 2 ? std::max(2, std::atoi(argv[2])) : 20;
+    const QString root = home.projectsRoot();
+    try {
+        QTemporaryDir folder;
+        QStringList paths;
+        for (int i = 0; i < photos; ++i) {
+            const QString path =
+                folder.filePath(QStringLiteral("photo-%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+            if (!productPhoto(i).save(path, "JPG", 92))
+                throw std::runtime_error("photo not written");
+            paths << path;
+        }
+        StandinEngine engine(root);
+        Window window(root, engine.base());
+        cutoutsAlone(paths.mid(0, 2));  // the vision module loaded, caches warm
+
+        std::printf(
+            "A product folder batch of %d photos in the window beside the cut-outs alone "
+            "(medians of %d turns about)\n",
+            photos, turns);
+        std::vector<double> base, kit, plain;
+        for (int i = 0; i < turns; ++i) {
+            base.push_back(cutoutsAlone(paths));
+            kit.push_back(
+                window.batch(folder.path(), QStringLiteral("Kit%1").arg(i), true, photos));
+            plain.push_back(
+                window.batch(folder.path(), QStringLiteral("Plain%1").arg(i), false, photos));
+        }
+        const double b = median(base), k = median(kit), p = median(plain);
+        std::printf("%-26s %10.0f ms\n", "cut-outs alone", b);
+        std::printf("%-26s %10.0f ms %7.2fx  <=2.5x %s\n", "batch with every size", k, k / b,
+                    k / b <= 2.5 ? "holds" : "MISSED");
+        std::printf("%-26s %10.0f ms %7.2fx\n", "batch without the kit", p, p / b);
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
