@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "InfluencerView.h"
+#include "PersonaStore.h"
 #include "app/design/Glass.h"
 #include "app/generate/GenQueue.h"
 #include "app/window/LeftPanelTable.h"
@@ -41,7 +42,8 @@ void InfluencerPanel::sync() {
             GenQueue::forWindow(*ctx).finishJob(id, error);
         };
         auto close = [ctx] { ctx->state.workspace().setShowLeftPanel(false); };
-        m_view = new InfluencerView(m_context, enqueue, finish, close, this);
+        if (!m_store) m_store = new PersonaStore(PersonaStore::defaultFilePath(), this);
+        m_view = new InfluencerView(m_context, *m_store, enqueue, finish, close, this);
         layout()->addWidget(m_view);
         if (isVisible()) m_view->show();
     } else if (!shown && m_view) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <memory>
 
 #include "app/design/DT.h"
 #include "app/design/PanelSection.h"
@@ -36,6 +37,99 @@ void SwitchToggle::paintEvent(QPaintEvent*) {
     p.drawEllipse(QRectF(x, track.top() + 2, d, d));
 }
 
+namespace {
+
+// The narrowest an eliding control gets: room for a few letters and the ellipsis.
+constexpr int elidedMinimum = 48;
+
+}  // namespace
+
+ElidedButton::ElidedButton(QWidget* parent) : QPushButton(parent) {
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+}
+
+void ElidedButton::setFullText(const QString& text) {
+    if (text == m_full) return;
+    m_full = text;
+    setText(text);
+    updateGeometry();
+    elide();
+}
+
+QSize ElidedButton::sizeHint() const {
+    const QFontMetrics fm(font());
+    QSize hint = QPushButton::sizeHint();
+    hint.rwidth() += fm.horizontalAdvance(m_full) - fm.horizontalAdvance(text());
+    return hint;
+}
+
+QSize ElidedButton::minimumSizeHint() const {
+    const QSize hint = sizeHint();
+    return {std::min(hint.width(), elidedMinimum), hint.height()};
+}
+
+void ElidedButton::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    elide();
+}
+
+void ElidedButton::elide() {
+    const QFontMetrics fm(font());
+    // What the button needs around its text: icon, padding, frame.
+    const int chrome = QPushButton::sizeHint().width() - fm.horizontalAdvance(text());
+    const QString shown = fm.elidedText(m_full, Qt::ElideRight, std::max(0, width() - chrome));
+    if (shown != text()) setText(shown);
+    setToolTip(shown == m_full ? QString() : m_full);
+}
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+}
+
+void ElidedLabel::setFullText(const QString& text) {
+    if (text == m_full) return;
+    m_full = text;
+    setText(text);
+    updateGeometry();
+    elide();
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetrics fm(font());
+    QSize hint = QLabel::sizeHint();
+    hint.rwidth() += fm.horizontalAdvance(m_full) - fm.horizontalAdvance(text());
+    return hint;
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    const QSize hint = sizeHint();
+    return {std::min(hint.width(), elidedMinimum), hint.height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::elide() {
+    const QFontMetrics fm(font());
+    const QString shown =
+        fm.elidedText(m_full, Qt::ElideMiddle, std::max(0, contentsRect().width()));
+    if (shown != text()) setText(shown);
+    setToolTip(shown == m_full ? QString() : m_full);
+}
+
+ElidedButton* smallElidedButton(QWidget* parent) {
+    auto* button = new ElidedButton(parent);
+    // Dressed as the studio's other small buttons.
+    const std::unique_ptr<QPushButton> look(modeltools::smallButton(QString(), nullptr));
+    button->setFont(look->font());
+    button->setCursor(look->cursor());
+    button->setStyleSheet(look->styleSheet());
+    return button;
+}
+
 SegmentedPicker::SegmentedPicker(const QStringList& labels, const QStringList& values,
                                  QWidget* parent)
     : QWidget(parent), m_values(values), m_group(new QButtonGroup(this)) {
@@ -49,7 +143,9 @@ SegmentedPicker::SegmentedPicker(const QStringList& labels, const QStringList& v
         b->setFont(Typography::font(TextStyle::caption, QFont::Medium));
         b->setCursor(Qt::PointingHandCursor);
         b->setStyleSheet(
-            QStringLiteral("QPushButton { padding: 3px 6px; border-radius: 6px; border: 1px solid "
+            // Narrow side padding: the segments share the row, and four of them must fit
+            // beside a field title in the narrowest column.
+            QStringLiteral("QPushButton { padding: 3px 2px; border-radius: 6px; border: 1px solid "
                            "rgba(255,255,255,20); background: rgba(255,255,255,10); } "
                            "QPushButton:checked { background: rgba(132,97,246,90); }"));
         m_group->addButton(b, i);

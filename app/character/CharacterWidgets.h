@@ -3,6 +3,8 @@
 // with a worded label, the labelled field row and the section card every section sits in.
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -11,8 +13,6 @@
 #include "app/library/ModelToolsWidgets.h"
 
 class QButtonGroup;
-class QLabel;
-class QPushButton;
 
 namespace kelmora {
 
@@ -47,6 +47,46 @@ private:
     QStringList m_values;
     QButtonGroup* m_group;
 };
+
+// A push button whose text is cut with "…" to the width the column gives it (the whole text is
+// then its tooltip), so a long name never widens the column. Without a cut it sizes to its text.
+class ElidedButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit ElidedButton(QWidget* parent = nullptr);
+    void setFullText(const QString& text);
+    QString fullText() const { return m_full; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+    QString m_full;
+};
+
+// The same for a one-line label.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+    void setFullText(const QString& text);
+    QString fullText() const { return m_full; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+    QString m_full;
+};
+
+// An ElidedButton dressed as modeltools::smallButton.
+ElidedButton* smallElidedButton(QWidget* parent);
 
 // − label + in a row; the label is made from the value by `text`.
 using modeltools::Stepper;

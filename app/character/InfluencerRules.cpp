@@ -1,5 +1,6 @@
 #include "InfluencerRules.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringBuilder>
@@ -202,11 +203,12 @@ std::optional<QString> captionFileName(const QString& imageFile) {
 // ---- persona folder
 // ------------------------------------------------------------------------------
 
-QString personaProject(const Persona& persona) {
-    QString name = persona.name;
+namespace {
+
+QString plainProject(const Persona& persona, int maxBytes) {
     QStringList pieces;
     QString piece;
-    for (QChar c : name) {
+    for (QChar c : persona.name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')) {
             pieces.append(piece);
             piece.clear();
@@ -217,7 +219,42 @@ QString personaProject(const Persona& persona) {
     pieces.append(piece);
     QString cleaned = trimBlanks(pieces.join(QLatin1Char(' ')));
     if (cleaned.isEmpty()) cleaned = QStringLiteral("General");
-    return ProjectName::sanitize(QStringLiteral("Influencer - ") + cleaned);
+    return fitBytes(ProjectName::sanitize(QStringLiteral("Influencer - ") + cleaned), maxBytes);
+}
+
+QString suffixedProject(const Persona& persona) {
+    const QString tag = persona.id.toString(QUuid::Id128).left(8).toUpper();
+    return plainProject(persona, folderNameBytes - int(tag.size()) - 1) + QLatin1Char(' ') + tag;
+}
+
+}  // namespace
+
+QString fitBytes(const QString& name, int maxBytes) {
+    QString out;
+    int bytes = 0;
+    for (char32_t c : name.toUcs4()) {
+        const int size = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (bytes + size > maxBytes) break;
+        bytes += size;
+        out.append(QString::fromUcs4(&c, 1));
+    }
+    return out.trimmed();
+}
+
+QString personaProject(const Persona& persona) {
+    return plainProject(persona, folderNameBytes);
+}
+
+QString personaProject(const Persona& persona, const QList<Persona>& personas,
+                       const QString& projectsRoot) {
+    const QString plain = personaProject(persona);
+    const QString own = suffixedProject(persona);
+    if (QFileInfo(QDir(projectsRoot).filePath(own)).isDir()) return own;
+    for (const Persona& other : personas) {
+        if (other.id == persona.id) break;
+        if (personaProject(other).compare(plain, Qt::CaseInsensitive) == 0) return own;
+    }
+    return plain;
 }
 
 QString loraSlug(const QString& name) {

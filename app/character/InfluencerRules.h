@@ -86,9 +86,21 @@ std::optional<QString> captionFileName(const QString& imageFile);
 // ---- persona folder
 // ------------------------------------------------------------------------------
 
+// The longest folder name a file system takes, in bytes of its UTF-8 form.
+inline constexpr int folderNameBytes = 255;
 // "Influencer - " and the name with "/", "\" and ":" turned into spaces, as the generation
-// store files it (so the studio opens and exports the folder the images land in).
+// store files it (so the studio opens and exports the folder the images land in), cut to
+// what a folder name may hold.
 QString personaProject(const Persona& persona);
+// The folder a persona of `personas` works in, unique among them. Names that come out alike
+// ("Ana/Bel", "Ana Bel", "Ana:Bel") give the first such persona in list order the plain name
+// and each later one the plain name followed by a space and the first eight hex digits of its
+// id. A persona whose own suffixed folder already exists under `projectsRoot` keeps it, so a
+// persona never moves to another folder once it has one of its own.
+QString personaProject(const Persona& persona, const QList<Persona>& personas,
+                       const QString& projectsRoot);
+// `name` cut at a character boundary to at most `maxBytes` bytes of UTF-8, outer spaces dropped.
+QString fitBytes(const QString& name, int maxBytes);
 // The LoRA name a training run gives a persona: "persona_" and the lower-cased letters and
 // digits of its name, or "persona_lora".
 QString loraSlug(const QString& name);

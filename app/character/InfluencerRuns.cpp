@@ -1,5 +1,6 @@
 #include "InfluencerRuns.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -125,15 +126,18 @@ std::optional<InfluencerRuns::Setup> InfluencerRuns::prepare() {
         m_state.setRunError(*reason);
         return std::nullopt;
     }
-    StudioModel& model = m_context.model();
-    PersonaFolder::ensureFolder(*persona);
-    model.setSelectedProject(InfluencerRules::personaProject(*persona));
+    // A run that cannot start makes no folder and leaves the chosen project alone.
     if (!InfluencerRules::isInstalled(m_state.effectiveModelCkpt(),
                                       m_context.engine().dtModels())) {
         m_state.setRunError(notInstalledText);
         return std::nullopt;
     }
-    Setup setup{*persona, std::nullopt, ModelSnapshot::of(model)};
+    StudioModel& model = m_context.model();
+    const QString folder = m_state.folderPath(*persona);
+    const bool made = !QFileInfo(folder).isDir() && QDir().mkpath(folder);
+    Setup setup{*persona, std::nullopt, ModelSnapshot::of(model),
+                folder,   made,         model.selectedProject()};
+    model.setSelectedProject(m_state.projectOf(*persona));
     setup.reference = configureModel(*persona);
     m_state.setRunError(std::nullopt);
     return setup;
@@ -263,6 +267,10 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
 
     const std::optional<QString> error = model->lastError();
     restore.now();
+    // A folder this run made and left empty goes again, and the project chosen before is back.
+    if (setup.madeFolder && QDir(setup.folder).isEmpty() && QDir().rmdir(setup.folder) &&
+        model->selectedProject() == QFileInfo(setup.folder).fileName())
+        model->setSelectedProject(setup.previousProject);
     co_await model->refresh();
     if (lease) lease->release();
     if (state) {

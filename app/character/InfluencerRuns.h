@@ -8,8 +8,10 @@
 // as a job of the window's queue through the two callbacks the studio was given. It holds the
 // window's busy gate from start to end, so no other run or settings-changing tool starts
 // meanwhile, and it puts the user's settings back once at the end, after success, failure or a
-// cancelled generation alike. With quality "4k" each image is re-rendered at up to 2048 pixels
-// from itself and then upscaled ×2 by the engine. Every image gets its caption kit file.
+// cancelled generation alike. A run that cannot start makes no project folder, and a folder a
+// run made but left empty is removed again at its end. With quality "4k" each image is
+// re-rendered at up to 2048 pixels from itself and then upscaled ×2 by the engine. Every image
+// gets its caption kit file.
 //
 //     runs->generate();                 // returns at once
 //     co_await runs->generateTask();    // the same, awaitable (tests)
@@ -100,6 +102,10 @@ private:
         Persona persona;
         std::optional<QString> reference;
         ModelSnapshot snapshot;
+        // The persona's project folder; whether this run made it; the project chosen before.
+        QString folder;
+        bool madeFolder = false;
+        QString previousProject;
     };
     // The checks and settings shared by both runs; none when the run does not start.
     std::optional<Setup> prepare();

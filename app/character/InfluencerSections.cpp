@@ -2,6 +2,7 @@
 // publish kit with the export.
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "CharacterWidgets.h"
@@ -83,7 +85,7 @@ QWidget* InfluencerView::modelSection() {
     QComboBox* picker = menu(card, QStringLiteral("modelPicker"));
     QWidget* row = fieldRow(QStringLiteral("Model"), picker, nullptr, card);
     card->addContent(row);
-    QPushButton* best = modeltools::smallButton(QString(), card);
+    character::ElidedButton* best = character::smallElidedButton(card);
     best->setObjectName(QStringLiteral("pickRealistic"));
     best->setIcon(Icons::icon(QStringLiteral("wand.and.stars"), 12, DT::text));
     card->addContent(best);
@@ -116,8 +118,8 @@ QWidget* InfluencerView::modelSection() {
         const std::optional<DTModel> realistic = InfluencerRules::bestRealismModel(installed);
         best->setVisible(!installed.isEmpty() && realistic && realistic->ckpt != effective);
         if (realistic)
-            best->setText(QStringLiteral("Pick the most realistic (") + realistic->label +
-                          QLatin1Char(')'));
+            best->setFullText(QStringLiteral("Pick the most realistic (") + realistic->label +
+                              QLatin1Char(')'));
         if (effective.isEmpty()) {
             status->setText(QStringLiteral("The active model will be used."));
         } else {
@@ -398,8 +400,10 @@ QWidget* InfluencerView::publishSection() {
             [this](const QString& t) { m_state->setWatermark(t); });
     connect(reveal, &SymbolButton::clicked, this, [this] {
         if (const std::optional<Persona> p = m_state->selectedPersona()) {
-            PersonaFolder::ensureFolder(*p);
-            FileReveal::show(PersonaFolder::folderPath(*p));
+            const QString folder = m_state->folderPath(*p);
+            QDir().mkpath(folder);
+            // The folder itself, opened in the file manager (not shown inside its parent).
+            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         }
     });
     connect(exportButton, &QPushButton::clicked, this, &InfluencerView::exportPersona);
@@ -409,7 +413,7 @@ QWidget* InfluencerView::publishSection() {
         if (handle->text() != m_state->watermark()) handle->setText(m_state->watermark());
         const std::optional<Persona> p = m_state->selectedPersona();
         folder->setVisible(p.has_value());
-        project->setText(p ? InfluencerRules::personaProject(*p) : QString());
+        project->setText(p ? m_state->projectOf(*p) : QString());
         exportButton->setEnabled(!m_state->exporting());
         exportButton->setText(
             m_state->exporting()
@@ -426,8 +430,8 @@ QWidget* InfluencerView::publishSection() {
 void InfluencerView::exportPersona() {
     const std::optional<Persona> p = m_state->selectedPersona();
     if (!p || m_state->exporting()) return;
-    const QString source = PersonaFolder::folderPath(*p);
-    const QString project = InfluencerRules::personaProject(*p);
+    const QString source = m_state->folderPath(*p);
+    const QString project = m_state->projectOf(*p);
     QPointer<InfluencerView> self(this);
     character::choose(
         this, true, QStringLiteral("Export Here"), [self, source, project](const QString& chosen) {
@@ -441,9 +445,8 @@ void InfluencerView::exportPersona() {
                 handle.chop(1);
             state.setExporting(true);
             state.setRunError(std::nullopt);
-            auto run = [](QPointer<InfluencerView> self, QString source, QString destination,
-                          QString handle) -> QCoro::Task<> {
-                QPointer<InfluencerState> state(&self->state());
+            auto run = [](QPointer<InfluencerState> state, QPointer<ToastState> toast,
+                          QString source, QString destination, QString handle) -> QCoro::Task<> {
                 // Called on the worker thread; the count is shown from the window's thread.
                 auto progress = [state](int done, int total) {
                     QMetaObject::invokeMethod(
@@ -457,13 +460,17 @@ void InfluencerView::exportPersona() {
                 };
                 const PersonaFolder::ExportResult result =
                     co_await PersonaFolder::exportSetTask(source, destination, handle, progress);
-                if (!state) co_return;
-                state->setExporting(false);
-                state->setExportProgress(QString());
-                state->setRunError(PersonaFolder::exportMessage(result));
-                if (!result.noDestination) FileReveal::show(destination);
+                if (state) {
+                    state->setExporting(false);
+                    state->setExportProgress(QString());
+                    state->setRunError(PersonaFolder::exportMessage(result));
+                }
+                if (result.refused || result.noDestination) co_return;
+                // The window's toast confirms it, also when the studio was left meanwhile.
+                if (toast) toast->showToast(PersonaFolder::exportDoneText(result, destination));
+                FileReveal::show(destination);
             };
-            run(self, source, destination, handle);
+            run(&state, &self->m_context.state.toast(), source, destination, handle);
         });
 }
 

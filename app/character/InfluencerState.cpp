@@ -1,44 +1,51 @@
 #include "InfluencerState.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <QSettings>
-#include <QVariant>
 
 #include "CaptionTables.h"
 #include "InfluencerPresets.h"
 #include "InfluencerRules.h"
 #include "StylePresets.h"
+#include "kit/AppPaths.h"
 #include "kit/InfluencerLogic.h"
+#include "kit/SettingsList.h"
 
 namespace kelmora {
 
 namespace {
 
 QSet<QString> readFavorites() {
-    const QVariant stored = QSettings().value(InfluencerState::favoritesKey);
-    // Only a list of texts counts; anything else is no favourites.
-    if (!stored.isValid() || stored.typeId() != QMetaType::QStringList) {
-        if (stored.typeId() != QMetaType::QVariantList) return {};
-        QSet<QString> out;
-        for (const QVariant& v : stored.toList()) {
-            if (v.typeId() != QMetaType::QString) return {};
-            out.insert(v.toString());
-        }
-        return out;
-    }
-    const QStringList list = stored.toStringList();
+    const QStringList list = SettingsList::read(InfluencerState::favoritesKey);
     return QSet<QString>(list.begin(), list.end());
 }
 
 }  // namespace
 
 InfluencerState::InfluencerState(const QString& personasFile, QObject* parent)
-    : QObject(parent), m_store(new PersonaStore(personasFile, this)), m_favorites(readFavorites()) {
+    : InfluencerState(*new PersonaStore(personasFile), parent) {
+    m_store->setParent(this);
+}
+
+InfluencerState::InfluencerState(PersonaStore& store, QObject* parent)
+    : QObject(parent), m_store(&store), m_favorites(readFavorites()) {
     // A personas file that could not be read is set aside; the user hears where it went.
     if (!m_store->notice().isEmpty()) m_runError = m_store->notice();
     connect(m_store, &PersonaStore::personasChanged, this, &InfluencerState::changed);
     connect(m_store, &PersonaStore::saveFailed, this,
             [this](const QString& message) { setRunError(message); });
+    // A LoRA a training run attached: that persona becomes the current one.
+    connect(m_store, &PersonaStore::loraAttached, this,
+            [this](const QUuid& id) { setSelectedPersonaID(id); });
+}
+
+QString InfluencerState::projectOf(const Persona& persona) const {
+    return InfluencerRules::personaProject(persona, m_store->personas(), AppPaths::projectsRoot());
+}
+
+QString InfluencerState::folderPath(const Persona& persona) const {
+    return QDir(AppPaths::projectsRoot()).filePath(projectOf(persona));
 }
 
 void InfluencerState::setSelectedPersonaID(const std::optional<QUuid>& id) {

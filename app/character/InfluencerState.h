@@ -1,8 +1,9 @@
 #pragma once
-// What the character studio screen remembers while it is shown: its persona store, the chosen
-// persona, scene, outfit, pose, model, quality and export options, the latest caption and the
-// studio's own error line. Only the favourite scenes ("influencerFavScenes") and the personas
-// file outlive it; a screen shown again starts from a new state.
+// What the character studio screen remembers while it is shown: the chosen persona, scene,
+// outfit, pose, model, quality and export options, the latest caption and the studio's own error
+// line, over the window's persona store. Only the favourite scenes ("influencerFavScenes") and
+// the personas (the store, kept by the window) outlive it; a screen shown again starts from a
+// new state.
 //
 // The current persona is worked out on every read: the chosen one while the store has it,
 // else the first persona, else none. Choosing another persona forgets the model chosen for the
@@ -28,8 +29,10 @@ class InfluencerState : public QObject {
 public:
     static inline const QString favoritesKey = QStringLiteral("influencerFavScenes");
 
-    // Makes the persona store for `personasFile` and reads the favourite scenes.
+    // Makes a persona store of its own for `personasFile` and reads the favourite scenes.
     explicit InfluencerState(const QString& personasFile, QObject* parent = nullptr);
+    // Works on the window's persona store, which outlives the state.
+    explicit InfluencerState(PersonaStore& store, QObject* parent = nullptr);
 
     PersonaStore& store() { return *m_store; }
     const PersonaStore& store() const { return *m_store; }
@@ -40,6 +43,11 @@ public:
     std::optional<Persona> selectedPersona() const;
     // What showing the screen does: with nothing chosen yet, the first persona is chosen.
     void shown();
+
+    // The persona's project (folder name under the projects root), unique among the personas.
+    QString projectOf(const Persona& persona) const;
+    // <projects root>/<its project>.
+    QString folderPath(const Persona& persona) const;
 
     std::optional<QString> runError() const { return m_runError; }
     void setRunError(const std::optional<QString>& v) { set(m_runError, v); }

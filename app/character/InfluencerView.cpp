@@ -33,11 +33,11 @@ namespace kelmora {
 using character::note;
 using modeltools::label;
 
-InfluencerView::InfluencerView(WindowContext& context, Enqueue onEnqueue, Finish onFinish,
-                               std::function<void()> onClose, QWidget* parent)
+InfluencerView::InfluencerView(WindowContext& context, PersonaStore& store, Enqueue onEnqueue,
+                               Finish onFinish, std::function<void()> onClose, QWidget* parent)
     : QWidget(parent),
       m_context(context),
-      m_state(new InfluencerState(PersonaStore::defaultFilePath(), this)),
+      m_state(new InfluencerState(store, this)),
       m_onClose(std::move(onClose)) {
     setObjectName(QStringLiteral("influencerView"));
     m_runs = new InfluencerRuns(context, *m_state, std::move(onEnqueue), std::move(onFinish), this);
@@ -47,7 +47,11 @@ InfluencerView::InfluencerView(WindowContext& context, Enqueue onEnqueue, Finish
     layout->setSpacing(0);
     layout->addWidget(header());
     layout->addWidget(modeltools::divider(this));
-    layout->addWidget(new CoachBanner(CoachBanner::personaTip(), this));
+    auto* tip = new CoachBanner(CoachBanner::personaTip(), this);
+    // The tip takes the height its wrapped text needs at the column's width (a size hint
+    // taken as the most would cut the text at top and bottom).
+    tip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    layout->addWidget(tip);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("influencerScroll"));
@@ -218,23 +222,11 @@ void InfluencerView::syncEditor() {
     }
     if (m_editor && m_editor->persona().id == editing->id) return;
     if (m_editor) m_editor->deleteLater();
-    const QPointer<InfluencerState> state(m_state);
-    const QString personasFile = m_state->store().filePath();
-    // A finished training run sets only the LoRA of the persona as it is stored now; a
-    // persona deleted meanwhile gets nothing.
-    auto attach = [state, personasFile](const QUuid& id, const QString& lora, double weight) {
-        std::unique_ptr<PersonaStore> own;
-        PersonaStore* store = state ? &state->store() : nullptr;
-        if (!store) {
-            own = std::make_unique<PersonaStore>(personasFile);
-            store = own.get();
-        }
-        std::optional<Persona> stored = store->persona(id);
-        if (!stored) return false;
-        stored->loraFile = lora;
-        stored->loraWeight = weight;
-        store->update(*stored);
-        return true;
+    // A finished training run sets only the LoRA of the persona as the window's store holds it
+    // then (the store outlives this screen); a persona deleted meanwhile gets nothing.
+    const QPointer<PersonaStore> store(&m_state->store());
+    auto attach = [store](const QUuid& id, const QString& lora, double weight) {
+        return store && store->attachLora(id, lora, weight);
     };
     m_editor = new PersonaEditSheet(
         *editing, m_context.engine(), m_context.app.sharedClock(),
@@ -256,6 +248,7 @@ void InfluencerView::syncDeleteConfirmation() {
     box->setObjectName(QStringLiteral("deletePersonaBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
+    box->setWindowTitle(QStringLiteral("Delete this persona?"));
     box->setText(QStringLiteral("Delete this persona?"));
     box->setInformativeText(InfluencerRules::deleteMessage(target->name));
     QPushButton* remove =
@@ -288,8 +281,8 @@ QWidget* InfluencerView::consistencySummary() {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(label(QStringLiteral("Keep the same face (Seed lock)"),
-                           Typography::font(TextStyle::caption), DT::text, seedRow));
-    QLabel* seedText = label(QString(), Typography::system(10), DT::textDim, seedRow);
+                           Typography::font(TextStyle::caption), DT::text, seedRow, true));
+    QLabel* seedText = label(QString(), Typography::system(10), DT::textDim, seedRow, true);
     seedText->setObjectName(QStringLiteral("seedText"));
     texts->addWidget(seedText);
     auto* die = new SymbolButton(QStringLiteral("die.face.5"), 13, DT::textDim, seedRow);
@@ -323,7 +316,10 @@ QWidget* InfluencerView::consistencySummary() {
         auto* sym = new SymbolButton(icon, 12, DT::textDim, w);
         sym->setAttribute(Qt::WA_TransparentForMouseEvents);
         sym->setFixedWidth(16);
-        QLabel* text = label(QString(), Typography::system(10), DT::textDim, w);
+        // A long LoRA file name is cut, never widening the column.
+        auto* text = new character::ElidedLabel(w);
+        text->setFont(Typography::system(10));
+        Theme::setTextColor(text, DT::textDim);
         text->setObjectName(QStringLiteral("text"));
         r->addWidget(sym);
         r->addWidget(text, 1);
@@ -357,13 +353,13 @@ QWidget* InfluencerView::consistencySummary() {
         toggle->setEnabled(p.has_value());
         const bool hasLora = p && !p->loraFile.isEmpty();
         loraIcon->setColor(hasLora ? DT::accent : DT::textDim);
-        loraText->setText(p ? InfluencerRules::loraRowText(*p)
-                            : QStringLiteral("No character LoRA"));
+        loraText->setFullText(p ? InfluencerRules::loraRowText(*p)
+                                : QStringLiteral("No character LoRA"));
         Theme::setTextColor(loraText, hasLora ? DT::text : DT::textDim);
         const bool hasRef = p && p->referenceImagePath;
         refIcon->setColor(hasRef ? DT::accent : DT::textDim);
-        refText->setText(hasRef ? QStringLiteral("Reference image attached")
-                                : QStringLiteral("No reference image"));
+        refText->setFullText(hasRef ? QStringLiteral("Reference image attached")
+                                    : QStringLiteral("No reference image"));
         Theme::setTextColor(refText, hasRef ? DT::text : DT::textDim);
         edit->setVisible(p.has_value());
     });

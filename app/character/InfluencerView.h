@@ -6,7 +6,8 @@
 // the error line and the latest caption.
 //
 // The studio reaches the window's job queue only through the two callbacks it is given; its
-// state is an InfluencerState of its own, made afresh each time the screen is built.
+// state is an InfluencerState of its own, made afresh each time the screen is built, over the
+// window's one persona store.
 //
 // Main thread only.
 
@@ -27,6 +28,7 @@ class InfluencerRuns;
 class InfluencerState;
 class PanelSection;
 class PersonaEditSheet;
+class PersonaStore;
 struct WindowContext;
 
 class InfluencerView : public QWidget {
@@ -36,7 +38,8 @@ public:
     using Enqueue = std::function<QUuid(const QString& label)>;
     using Finish = std::function<void(const QUuid& id, const std::optional<QString>& error)>;
 
-    InfluencerView(WindowContext& context, Enqueue onEnqueue, Finish onFinish,
+    // `store` is the window's persona store; it outlives the view.
+    InfluencerView(WindowContext& context, PersonaStore& store, Enqueue onEnqueue, Finish onFinish,
                    std::function<void()> onClose, QWidget* parent);
     ~InfluencerView() override;
 

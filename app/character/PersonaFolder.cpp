@@ -1,6 +1,7 @@
 #include "PersonaFolder.h"
 
 #include <qcoro/qcorofuture.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,14 +21,6 @@
 #include "kit/ProjectName.h"
 
 namespace kelmora::PersonaFolder {
-
-QString folderPath(const Persona& persona) {
-    return QDir(AppPaths::projectsRoot()).filePath(InfluencerRules::personaProject(persona));
-}
-
-void ensureFolder(const Persona& persona) {
-    QDir().mkpath(folderPath(persona));
-}
 
 bool writeCaption(const QString& caption, const QString& watermark,
                   const QList<StoredGeneration>& history, const QString& projectsRoot) {
@@ -86,6 +79,11 @@ bool writeWatermarked(const QString& src, const QString& dest, const QString& te
 
 namespace {
 
+bool isRegularFile(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool isImage(const QString& ext) {
     return ext == QLatin1String("png") || ext == QLatin1String("jpg") ||
            ext == QLatin1String("jpeg");
@@ -100,9 +98,62 @@ QString freePngName(const QString& stem, const QSet<QString>& taken) {
 
 }  // namespace
 
+namespace {
+
+// `path` with every folder that exists resolved (links followed, "." and ".." gone); the part
+// that does not exist yet is appended as written.
+QString resolvedPath(const QString& path) {
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList rest;
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        const QString parent = info.path();
+        if (parent == existing) break;
+        rest.prepend(info.fileName());
+        existing = parent;
+    }
+    QString out = QFileInfo(existing).canonicalFilePath();
+    if (out.isEmpty()) out = existing;
+    for (const QString& piece : rest) out = QDir(out).filePath(piece);
+    return QDir::cleanPath(out);
+}
+
+// Copies `from` to `to` through a temporary file beside it: `to` is replaced only once the
+// whole copy is written, and is left as it was when the copy fails.
+bool copyReplacing(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+}  // namespace
+
+bool destinationInsideSource(const QString& source, const QString& destination) {
+    const QString from = resolvedPath(source);
+    const QString to = resolvedPath(destination);
+    return to == from || to.startsWith(from + QLatin1Char('/'));
+}
+
 ExportResult exportSet(const QString& source, const QString& destination, const QString& handle,
                        const std::function<void(int, int)>& progress) {
     ExportResult result;
+    // Writing into the set itself would replace the very files being copied.
+    if (destinationInsideSource(source, destination)) {
+        result.refused = true;
+        return result;
+    }
     if (!QDir().mkpath(destination)) {
         result.noDestination = true;
         return result;
@@ -111,6 +162,8 @@ ExportResult exportSet(const QString& source, const QString& destination, const 
     QList<QFileInfo> items;
     for (const QFileInfo& item :
          QDir(source).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        // Regular files only: a pipe or a device named like a picture would never end a copy.
+        if (!isRegularFile(item.filePath())) continue;
         const QString ext = item.suffix().toLower();
         if (isImage(ext) || ext == QLatin1String("txt")) items.append(item);
     }
@@ -126,25 +179,21 @@ ExportResult exportSet(const QString& source, const QString& destination, const 
     for (const QFileInfo& item : items) {
         const QString ext = item.suffix().toLower();
         bool ok = false;
+        // Both ways write a whole new file first and only then replace what the target held.
         if (!handle.isEmpty() && isImage(ext)) {
             QString target = item.fileName();
             if (ext != QLatin1String("png")) {
                 target = freePngName(item.completeBaseName(), taken);
                 taken.insert(target);
             }
-            QFile::remove(dest.filePath(target));
             ok = writeWatermarked(item.filePath(), dest.filePath(target), handle);
         }
-        if (!ok) {
-            const QString target = dest.filePath(item.fileName());
-            QFile::remove(target);
-            ok = QFile::copy(item.filePath(), target);
-            if (ok)
-                ++result.done;
-            else
-                ++result.failed;
-        } else {
+        if (!ok) ok = copyReplacing(item.filePath(), dest.filePath(item.fileName()));
+        if (ok) {
             ++result.done;
+        } else {
+            ++result.failed;
+            result.failedNames.append(item.fileName());
         }
         if (progress) progress(++index, int(items.size()));
     }
@@ -162,14 +211,25 @@ QCoro::Task<ExportResult> exportSetTask(QString source, QString destination, QSt
 }
 
 std::optional<QString> exportMessage(const ExportResult& result) {
+    if (result.refused)
+        return QStringLiteral(
+            "Export stopped: the chosen folder is this persona's own folder or "
+            "lies inside it. Pick a folder outside it; nothing was changed.");
     if (result.noDestination)
         return QStringLiteral("Export failed: couldn't create the destination folder.");
     if (result.failed > 0)
-        return QStringLiteral("Exported %1 file(s); %2 failed to copy.")
+        return QStringLiteral("Exported %1 file(s); %2 failed to copy: %3.")
             .arg(result.done)
-            .arg(result.failed);
+            .arg(result.failed)
+            .arg(result.failedNames.join(QStringLiteral(", ")));
     if (result.done == 0) return QStringLiteral("Nothing to export");
     return std::nullopt;
+}
+
+QString exportDoneText(const ExportResult& result, const QString& destination) {
+    return QStringLiteral("Exported %1 file(s) to \u201C%2\u201D")
+        .arg(result.done)
+        .arg(QDir::toNativeSeparators(destination));
 }
 
 }  // namespace kelmora::PersonaFolder

@@ -5,13 +5,19 @@
 // as a small watermark.
 //
 // Export copies the images ("png", "jpg", "jpeg") and their ".txt" kits, skips everything else
-// (the manifest, audio, video) and does not enter subfolders. A watermarked picture is written
-// as PNG; when another exported file already took that PNG name, the picture gets a numbered
-// name instead of overwriting it. It runs off the window's thread.
+// (the manifest, audio, video, anything that is not a regular file) and does not enter
+// subfolders. A watermarked picture is written as PNG; when another exported file already took
+// that PNG name, the picture gets a numbered name instead of overwriting it. It runs off the
+// window's thread.
+//
+// An export never changes a file of the set: a destination that is the persona's folder or lies
+// inside it is refused, and each exported file is written whole beside its target before it
+// replaces what the target held.
 //
 // No widgets.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -21,11 +27,6 @@
 #include "kit/Persona.h"
 
 namespace kelmora::PersonaFolder {
-
-// <projects root>/<persona project>.
-QString folderPath(const Persona& persona);
-// Creates the folder when missing (a failure is ignored).
-void ensureFolder(const Persona& persona);
 
 // Writes the post kit of `caption` beside the newest history entry: its file name with the
 // last extension replaced by ".txt", in its (sanitised) project folder. False when nothing was
@@ -45,8 +46,14 @@ struct ExportResult {
     int failed = 0;
     // Set when the destination folder could not be made.
     bool noDestination = false;
+    // Set when the destination is the source folder or inside it: nothing was written.
+    bool refused = false;
+    // The files that could not be exported, in export order.
+    QStringList failedNames;
     bool operator==(const ExportResult&) const = default;
 };
+// Whether `destination` is `source` or lies inside it, links and ".." resolved.
+bool destinationInsideSource(const QString& source, const QString& destination);
 // Copies (or watermarks, with a handle) the set from `source` into `destination`.
 // `progress(done, total)` is called from the worker thread.
 ExportResult exportSet(const QString& source, const QString& destination, const QString& handle,
@@ -54,7 +61,9 @@ ExportResult exportSet(const QString& source, const QString& destination, const 
 // The same on a worker thread.
 QCoro::Task<ExportResult> exportSetTask(QString source, QString destination, QString handle,
                                         std::function<void(int, int)> progress = {});
-// The sentence shown after an export: none for a clean one.
+// The sentence shown after an export that did not go through whole: none for a clean one.
 std::optional<QString> exportMessage(const ExportResult& result);
+// The confirmation of an export that wrote its destination: how many files went where.
+QString exportDoneText(const ExportResult& result, const QString& destination);
 
 }  // namespace kelmora::PersonaFolder

@@ -41,10 +41,11 @@ void PersonaStore::load() {
         readable = file.error() == QFileDevice::NoError;
         file.close();
         if (readable) {
-            try {
-                decoded = json::decode<QList<Persona>>(bytes);
-            } catch (const json::DecodeError&) {
-                readable = false;
+            const std::optional<QList<Persona>> list = decodeFile(bytes);
+            readable = list.has_value();
+            if (list) {
+                decoded = *list;
+                m_lastBytes = bytes;
             }
         }
     }
@@ -63,6 +64,29 @@ void PersonaStore::load() {
     const bool grew = merged.size() > decoded.size();
     setPersonas(merged);
     if (grew) save();
+}
+
+std::optional<QList<Persona>> PersonaStore::decodeFile(const QByteArray& bytes) {
+    // Editors that save UTF-8 with a byte order mark put one at the start; it is not JSON.
+    static constexpr QByteArrayView mark = "\xEF\xBB\xBF";
+    const QByteArray text = bytes.startsWith(mark) ? bytes.mid(mark.size()) : bytes;
+    try {
+        return json::decode<QList<Persona>>(text);
+    } catch (const json::DecodeError&) {
+        return std::nullopt;
+    }
+}
+
+void PersonaStore::followFile() {
+    if (m_writesBlocked) return;
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes == m_lastBytes) return;
+    const std::optional<QList<Persona>> decoded = decodeFile(bytes);
+    if (!decoded || decoded->isEmpty()) return;
+    m_lastBytes = bytes;
+    setPersonas(InfluencerLogic::mergeMissingBuiltins(*decoded));
 }
 
 void PersonaStore::keepUnreadableFileAside() {
@@ -102,9 +126,11 @@ void PersonaStore::save() {
     }
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile out(m_filePath);
+    const QByteArray bytes = encode(m_personas);
     bool written = out.open(QIODevice::WriteOnly);
-    written = written && out.write(encode(m_personas)) >= 0;
+    written = written && out.write(bytes) >= 0;
     written = written && out.commit();
+    if (written) m_lastBytes = bytes;
     if (!written)
         emit saveFailed(QStringLiteral("Couldn't save your personas (%1): %2")
                             .arg(QDir::toNativeSeparators(m_filePath), out.errorString()));
@@ -117,6 +143,7 @@ std::optional<Persona> PersonaStore::persona(const QUuid& id) const {
 }
 
 void PersonaStore::add(const Persona& persona) {
+    followFile();
     QList<Persona> next = m_personas;
     next.append(persona);
     setPersonas(std::move(next));
@@ -124,6 +151,7 @@ void PersonaStore::add(const Persona& persona) {
 }
 
 void PersonaStore::update(const Persona& persona) {
+    followFile();
     for (qsizetype i = 0; i < m_personas.size(); ++i) {
         if (m_personas[i].id != persona.id) continue;
         QList<Persona> next = m_personas;
@@ -132,6 +160,17 @@ void PersonaStore::update(const Persona& persona) {
         save();
         return;
     }
+}
+
+bool PersonaStore::attachLora(const QUuid& id, const QString& loraFile, double weight) {
+    followFile();
+    std::optional<Persona> stored = persona(id);
+    if (!stored) return false;
+    stored->loraFile = loraFile;
+    stored->loraWeight = weight;
+    update(*stored);
+    emit loraAttached(id);
+    return true;
 }
 
 Persona PersonaStore::duplicate(const Persona& persona) {
@@ -144,6 +183,7 @@ Persona PersonaStore::duplicate(const Persona& persona) {
 }
 
 void PersonaStore::remove(const QUuid& id) {
+    followFile();
     const std::optional<Persona> found = persona(id);
     if (!found || found->builtin) return;
     QList<Persona> next = m_personas;

@@ -5,6 +5,11 @@
 // file at once, whole and atomically. The shipped personas are always present after loading and
 // are never removed by the store; a shipped persona missing from the file comes back at the end.
 //
+// One store serves a whole window: the studio (each time it is shown), the persona editor and a
+// training run that outlives both read and change the same list. Before each change the store
+// takes in what another store wrote to the file since it last read or wrote it, so a save never
+// drops a change made elsewhere. A byte order mark at the start of the file is read past.
+//
 // A personas file that exists but cannot be read or decoded is never written over: it is moved
 // aside under a dated name before anything is written, the store starts with the shipped
 // personas, and `notice` tells the user where the old file is so nothing they made is lost.
@@ -47,6 +52,9 @@ public:
     // Replaces the first persona with the same id, every field included, in place, and saves;
     // an unknown id changes and writes nothing.
     void update(const Persona& persona);
+    // Sets the LoRA of the stored persona with this id (what a finished training run does),
+    // saves and says so through loraAttached; false when no persona has that id.
+    bool attachLora(const QUuid& id, const QString& loraFile, double weight);
     // Appends a copy with a new id, the name followed by " copy" and not shipped; saves and
     // returns the copy.
     Persona duplicate(const Persona& persona);
@@ -65,16 +73,23 @@ signals:
     void noticeChanged();
     // A change could not be written to the file; `message` is a sentence for the user.
     void saveFailed(const QString& message);
+    // attachLora() set a LoRA on this persona.
+    void loraAttached(const QUuid& id);
 
 private:
     void load();
     void keepUnreadableFileAside();
+    // Takes in the file when it holds a readable list other than the one last read or written.
+    void followFile();
+    static std::optional<QList<Persona>> decodeFile(const QByteArray& bytes);
     void setPersonas(QList<Persona> personas);
 
     QString m_filePath;
     QList<Persona> m_personas;
     QString m_notice;
     QString m_setAsidePath;
+    // The file's contents as last read or written here.
+    QByteArray m_lastBytes;
     // Set when an unreadable file could not be moved aside: it must then not be written over.
     bool m_writesBlocked = false;
 };

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "kit/SettingsList.h"
+
 namespace kelmora {
 
 struct PrivateLock {
@@ -37,9 +39,7 @@ struct PrivateLock {
 
     // The names stored under "nsfwModels"; missing or unreadable marks nothing.
     static QSet<QString> readMarks(const QSettings& settings) {
-        const QVariant marks = settings.value(nsfwModelsKey);
-        if (!marks.canConvert<QStringList>()) return {};
-        const QStringList names = marks.toStringList();
+        const QStringList names = SettingsList::read(settings, nsfwModelsKey);
         return QSet<QString>(names.begin(), names.end());
     }
 

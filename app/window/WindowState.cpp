@@ -1,6 +1,6 @@
 #include "WindowState.h"
 
-#include <QSettings>
+#include "kit/SettingsList.h"
 
 namespace kelmora {
 
@@ -18,23 +18,7 @@ bool WindowState::privateLocked() {
 }
 
 QStringList WindowState::readStringList(const QString& key) {
-    const QVariant value = QSettings().value(key);
-    // QSettings hands a stored list back as a list of variants or of texts; an empty list may
-    // come back empty or invalid, and the settings file gives a one-element list back as plain
-    // text, which therefore counts as that list. Anything holding a non-text element is not a
-    // list of texts.
-    if (value.typeId() == QMetaType::QStringList) return value.toStringList();
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        return text.isEmpty() ? QStringList() : QStringList{text};
-    }
-    if (value.typeId() != QMetaType::QVariantList) return {};
-    QStringList out;
-    for (const QVariant& element : value.toList()) {
-        if (element.typeId() != QMetaType::QString) return {};
-        out.append(element.toString());
-    }
-    return out;
+    return SettingsList::read(key);
 }
 
 }  // namespace kelmora

@@ -51,8 +51,8 @@ public:
     // A private-projects password is set and this window has not been unlocked.
     bool privateLocked();
 
-    // The list of texts stored under a key; anything else (missing, a single text, a number)
-    // gives an empty list.
+    // The list of texts stored under a key, read by SettingsList::read (a single text is a
+    // one-item list; missing or anything else gives an empty list).
     static QStringList readStringList(const QString& key);
 
 private:

@@ -1,20 +1,25 @@
 // The character studio in the whole window: as it opens, with a custom scene, a caption and an
 // error line, scrolled to its quality and publish sections in 4K with a locked seed, at the
-// smallest window size, and with the persona editor and the delete confirmation over it.
+// smallest window size, with the persona editor and the delete confirmation over it, and with
+// a long model name and a long LoRA line at 1080×720 and 1920×1080 (every card whole).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 
 #include "Boards.h"
+#include "CannedEngine.h"
 #include "WindowShot.h"
 #include "app/character/CharacterArea.h"
 #include "app/character/InfluencerRules.h"
 #include "app/character/InfluencerState.h"
 #include "app/character/InfluencerView.h"
+#include "app/design/CoachBanner.h"
 #include "app/window/ContentView.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/WorkspaceState.h"
+#include "engine/core/EngineClient.h"
 
 namespace kelmora::gallery {
 
@@ -54,6 +59,35 @@ QWidget* board(const std::function<void(InfluencerView*)>& setUp, QSize size = w
         size);
 }
 
+// The studio on an engine with a realistic model of a long name, the current persona on
+// another model with a long LoRA file name; scrolled so `section` is at the top.
+QWidget* longNamesBoard(QSize size, const char* section) {
+    CannedEngine engine({
+        {u"/api/dt/models"_qs,
+         R"json([{"ckpt":"z_image_turbo_portrait.ckpt","label":"Z-Image Turbo photoreal )json"
+         R"json(portrait edition with a very long name v2.1 (bf16, 8 steps)",)json"
+         R"json("family":"Z-Image","downloaded":true},{"ckpt":"sd_v1.5_f16.ckpt",)json"
+         R"json("label":"SD 1.5","family":"SD1.5","downloaded":true}])json"},
+        {u"/api/dt/loras"_qs, R"([])"},
+    });
+    return windowShot(
+        [section](ContentView& v) {
+            QSettings().remove(CoachBanner::settingsKey(CoachBanner::personaTip().flagKey));
+            v.engine().refreshDTModels();
+            settleFor(300);
+            InfluencerView* studio = openStudio(v);
+            if (!studio) return;
+            Persona p = InfluencerRules::blankPersona(u"sd_v1.5_f16.ckpt"_qs);
+            p.name = u"Wide"_qs;
+            p.loraFile =
+                u"persona_wide_character_lora_trained_on_forty_portraits_rank16_final_v3.safetensors"_qs;
+            studio->state().saveFromEditor(p);
+            settleFor(200);
+            scrollTo(studio, section);
+        },
+        size, engine.baseUrl());
+}
+
 }  // namespace
 
 QList<Board> characterBoards(const QString&) {
@@ -89,6 +123,12 @@ QList<Board> characterBoards(const QString&) {
          }},
         {u"character-small-window"_qs,
          [] { return board([](InfluencerView*) {}, QSize(1080, 720)); }},
+        {u"character-long-names-1080x720"_qs,
+         [] { return longNamesBoard(QSize(1080, 720), "personaSection"); }},
+        {u"character-long-names-consistency-1080x720"_qs,
+         [] { return longNamesBoard(QSize(1080, 720), "styleSection"); }},
+        {u"character-long-names-1920x1080"_qs,
+         [] { return longNamesBoard(QSize(1920, 1080), "personaSection"); }},
         {u"character-editor"_qs,
          [] {
              return board([](InfluencerView* s) {

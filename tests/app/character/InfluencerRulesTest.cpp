@@ -3,6 +3,9 @@
 // series, the persona's folder name, the post kit and the texts of the controls.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "app/character/InfluencerRules.h"
 #include "app/character/InfluencerRuns.h"
 #include "app/character/PersonaFolder.h"
@@ -141,6 +144,65 @@ TEST(InfluencerRules, PersonaProjectIsTheFolderTheStoreFilesImagesIn) {
         p.name = name;
         EXPECT_EQ(R::personaProject(p), project) << name.toStdString();
     }
+}
+
+// Names that come out alike never share a folder: the first persona in list order keeps the
+// plain name, each later one adds the first eight hex digits of its id; a persona keeps its
+// suffixed folder once it exists, even after the one before it is gone.
+TEST(InfluencerRules, PersonasNeverShareAFolder) {
+    QTemporaryDir root;
+    auto persona = [](const QString& name, const char* id) {
+        Persona p;
+        p.name = name;
+        p.id = QUuid(QString::fromLatin1(id));
+        return p;
+    };
+    const Persona slash = persona("Ana/Bel", "{1a2b3c4d-0000-0000-0000-000000000001}");
+    const Persona space = persona("Ana Bel", "{5e6f7a8b-0000-0000-0000-000000000002}");
+    const Persona colon = persona("Ana:Bel", "{9c0d1e2f-0000-0000-0000-000000000003}");
+    const Persona other = persona("Mia", "{00000000-0000-0000-0000-000000000004}");
+    const QList<Persona> all{slash, space, colon, other};
+    const auto project = [&](const Persona& p, const QList<Persona>& list) {
+        return R::personaProject(p, list, root.path());
+    };
+    EXPECT_EQ(project(slash, all), "Influencer - Ana Bel");
+    EXPECT_EQ(project(space, all), "Influencer - Ana Bel 5E6F7A8B");
+    EXPECT_EQ(project(colon, all), "Influencer - Ana Bel 9C0D1E2F");
+    EXPECT_EQ(project(other, all), "Influencer - Mia");
+    // A case-only difference is a collision too (case-blind file systems).
+    EXPECT_EQ(project(persona("ana bel", "{77777777-0000-0000-0000-000000000005}"), all),
+              "Influencer - ana bel 77777777");
+    // Once its own folder exists, the second keeps it after the first is deleted.
+    ASSERT_TRUE(QDir(root.path()).mkpath("Influencer - Ana Bel 5E6F7A8B"));
+    EXPECT_EQ(project(space, {space, colon, other}), "Influencer - Ana Bel 5E6F7A8B");
+    // Without one of its own it takes the plain folder again.
+    EXPECT_EQ(project(colon, {colon, other}), "Influencer - Ana Bel");
+}
+
+// Folder names hold at most 255 bytes of UTF-8: long names are cut at a character boundary,
+// and a suffix still fits.
+TEST(InfluencerRules, LongPersonaNamesAreCutToWhatAFolderNameHolds) {
+    QTemporaryDir root;
+    Persona ascii;
+    ascii.name = QString(300, QLatin1Char('a'));
+    Persona wide;
+    wide.name = QString::fromUtf8("ğ").repeated(200);
+    for (const Persona& p : {ascii, wide}) {
+        const QString name = R::personaProject(p);
+        EXPECT_LE(name.toUtf8().size(), R::folderNameBytes);
+        EXPECT_GT(name.toUtf8().size(), R::folderNameBytes - 4);
+        EXPECT_TRUE(name.startsWith("Influencer - "));
+        EXPECT_FALSE(name.contains(QChar::ReplacementCharacter));
+        EXPECT_TRUE(QDir(root.path()).mkpath(name)) << name.toStdString();
+        Persona twin = p;
+        twin.id = QUuid::createUuid();
+        const QString second = R::personaProject(twin, {p, twin}, root.path());
+        EXPECT_NE(second, name);
+        EXPECT_LE(second.toUtf8().size(), R::folderNameBytes);
+        EXPECT_TRUE(QDir(root.path()).mkpath(second));
+    }
+    EXPECT_EQ(R::fitBytes(QString::fromUcs4(U"ab😀c"), 5), "ab");
+    EXPECT_EQ(R::fitBytes("ab cd", 3), "ab");
 }
 
 TEST(InfluencerRules, TrainingNameIsPersonaAndTheSlug) {

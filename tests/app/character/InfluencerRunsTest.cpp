@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -215,6 +216,28 @@ TEST(InfluencerRuns, FourKRendersADetailPassFromTheBaseAndReportsAFailedUpscale)
     EXPECT_EQ(InfluencerRuns::ModelSnapshot::of(w.model()), before);
 }
 
+// Personas whose names come out alike make their shots in folders of their own.
+TEST(InfluencerRuns, PersonasNamedAlikeNeverMixTheirShots) {
+    RunsWindow w;
+    ASSERT_TRUE(w.v);
+    QStringList folders;
+    for (const QString& name : {QString("Ana/Bel"), QString("Ana:Bel")}) {
+        Persona p = InfluencerRules::blankPersona(QString());
+        p.name = name;
+        p.facePrompt = "a face with freckles";
+        w.v->state().saveFromEditor(p);
+        run(w.runs().generateTask());
+        ASSERT_FALSE(w.v->state().runError()) << w.v->state().runError()->toStdString();
+        EXPECT_EQ(w.model().selectedProject(), w.v->state().projectOf(p));
+        folders.append(w.v->state().folderPath(p));
+    }
+    ASSERT_NE(folders[0], folders[1]);
+    for (const QString& folder : folders) {
+        EXPECT_EQ(QDir(folder).entryList({"*.png"}, QDir::Files).size(), 1) << folder.toStdString();
+        EXPECT_EQ(QDir(folder).entryList({"*.txt"}, QDir::Files).size(), 1) << folder.toStdString();
+    }
+}
+
 TEST(InfluencerRuns, ModelNotInstalledStopsBeforeAnySettingChanges) {
     RunsWindow w;
     ASSERT_TRUE(w.v);
@@ -223,11 +246,19 @@ TEST(InfluencerRuns, ModelNotInstalledStopsBeforeAnySettingChanges) {
     w.v->state().store().update(p);
     w.userSettings();
     const InfluencerRuns::ModelSnapshot before = InfluencerRuns::ModelSnapshot::of(w.model());
+    const QString project = w.model().selectedProject();
+    const QString folder = w.v->state().folderPath(p);
+    ASSERT_FALSE(QFileInfo::exists(folder));
     run(w.runs().generateTask());
     EXPECT_EQ(w.v->state().runError(), InfluencerRuns::notInstalledText);
     EXPECT_EQ(w.v->errorLine()->text(), InfluencerRuns::notInstalledText);
     EXPECT_TRUE(w.labels.isEmpty());
     EXPECT_EQ(InfluencerRuns::ModelSnapshot::of(w.model()), before);
+    // Nothing was made, so no empty "Influencer - Runner" folder is left behind.
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(w.model().selectedProject(), project);
+    run(w.runs().generatePackTask());
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 // ---- training ---------------------------------------------------------------------------------
@@ -280,6 +311,43 @@ TEST(PersonaTrainingRun, AttachesTheProducedLoraToTheStoredPersona) {
     EXPECT_EQ(stored.loraFile, "persona_astrid.safetensors");
     EXPECT_DOUBLE_EQ(stored.loraWeight, 0.85);
     EXPECT_EQ(sheet->loraPicker()->currentData().toString(), "persona_astrid.safetensors");
+}
+
+// The editor and the studio are closed while the engine trains, and the studio opened again:
+// the attached LoRA shows there, its persona is the current one, and a later save keeps it.
+TEST(PersonaTrainingRun, TheLoraAttachedAfterTheStudioWasClosedAndReopenedStays) {
+    TrainingWindow w;
+    ASSERT_TRUE(w.v);
+    for (int i = 0; i < 3; ++i) {
+        QImage face(32, 32, QImage::Format_RGB32);
+        face.fill(Qt::gray);
+        ASSERT_TRUE(face.save(w.faces.filePath(QString("face%1.png").arg(i))));
+    }
+    PersonaEditSheet* sheet = w.trainOn("Astrid");
+    const QUuid astrid = sheet->persona().id;
+    click(sheet->findChild<QPushButton*>("cancel"));
+    click(child(w.v, "closeChevron"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w.v = openStudio(w.f.view());
+    ASSERT_TRUE(w.v);
+    // Another persona is current while the run goes on.
+    w.v->state().setSelectedPersonaID(w.v->state().store().personas().first().id);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<Persona> p = w.v->state().store().persona(astrid);
+            return p && !p->loraFile.isEmpty();
+        },
+        60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.v->state().selectedPersonaID(), astrid);
+    EXPECT_EQ(child<character::ElidedLabel>(child(w.v, "loraRow"), "text")->fullText(),
+              "LoRA: persona_astrid.safetensors (weight 0.85)");
+    // The seed lock saves the whole list: the LoRA stays in the file.
+    click(child(w.v, "seedLock"));
+    ASSERT_TRUE(w.v->state().selectedPersona()->lockedSeed);
+    const PersonaStore fresh(w.v->state().store().filePath());
+    EXPECT_EQ(fresh.persona(astrid)->loraFile, "persona_astrid.safetensors");
+    EXPECT_TRUE(fresh.persona(astrid)->lockedSeed);
 }
 
 TEST(PersonaTrainingRun, AFailedRunAttachesNothing) {

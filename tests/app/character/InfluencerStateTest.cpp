@@ -3,6 +3,7 @@
 // favourites and Lucky Draw, and a personas file that cannot be written.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -184,6 +185,52 @@ TEST(InfluencerState, CategoryChangesAndFavorites) {
     }
     EXPECT_GT(seen.size(), 10);
     EXPECT_EQ(f.state->category(), "Custom Scene");
+}
+
+// The settings made again from their file, as at the next start: the application's settings file
+// is read anew once it changed on disk.
+static void restartSettings() {
+    QString path;
+    {
+        QSettings settings;
+        settings.sync();
+        path = settings.fileName();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray text = file.readAll();
+    // One more line, so neither the size nor the time matches what this process wrote.
+    text.append("\n");
+    file.seek(0);
+    file.write(text);
+    file.close();
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+}
+
+TEST(InfluencerState, StarredScenesOutliveARestartWhateverTheirNumber) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("p.json");
+    const QList<QStringList> cases = {{}, {"cafe_outdoor"}, {"cafe_outdoor", "gym_mirror"}};
+    for (const QStringList& starred : cases) {
+        QSettings().remove(InfluencerState::favoritesKey);
+        {
+            InfluencerState before(file);
+            for (const QString& scene : starred) before.toggleFavorite(scene);
+            // A scene starred and unstarred again leaves no trace.
+            before.toggleFavorite("beach_sunset");
+            before.toggleFavorite("beach_sunset");
+        }
+        restartSettings();
+        const QSet<QString> expected(starred.begin(), starred.end());
+        InfluencerState after(file);
+        EXPECT_EQ(after.favorites(), expected) << starred.join(',').toStdString();
+        // Starring another keeps the ones from before.
+        after.toggleFavorite("rooftop_night");
+        restartSettings();
+        EXPECT_EQ(InfluencerState(file).favorites(), expected + QSet<QString>{"rooftop_night"});
+    }
+    QSettings().remove(InfluencerState::favoritesKey);
 }
 
 TEST(InfluencerState, FavoritesReadOnlyFromAListOfTexts) {

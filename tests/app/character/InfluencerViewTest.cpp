@@ -12,12 +12,14 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "StudioWindow.h"
 #include "app/character/InfluencerRules.h"
 #include "app/character/PersonaCards.h"
 #include "app/character/PersonaEditSheet.h"
+#include "app/design/PanelSection.h"
 #include "app/design/SymbolButton.h"
 #include "kit/AppPaths.h"
 
@@ -104,6 +106,7 @@ TEST(InfluencerView, MenuDuplicatesAndDeletesWithConfirmation) {
     settle();
     auto* box = s.view().window()->findChild<QMessageBox*>("deletePersonaBox");
     ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowTitle(), "Delete this persona?");
     EXPECT_EQ(box->text(), "Delete this persona?");
     EXPECT_EQ(box->informativeText(), InfluencerRules::deleteMessage(copy->persona().name));
     auto* confirm = box->findChild<QPushButton*>("confirmDelete");
@@ -244,9 +247,11 @@ TEST(InfluencerView, ModelSectionPicksTheMostRealisticInstalledModel) {
          checkpointRow("sd_v1.5.ckpt", "SD 1.5", "SD1.5", false)});
     InfluencerView* v = openStudio(s.view());
     settle();
-    auto* best = child<QPushButton>(v, "pickRealistic");
+    auto* best = child<character::ElidedButton>(v, "pickRealistic");
     ASSERT_TRUE(best->isVisible());
-    EXPECT_EQ(best->text(), "Pick the most realistic (Z-Image Turbo)");
+    // Cut to the column's width when it must be; the tooltip then carries the whole text.
+    EXPECT_EQ(best->fullText(), "Pick the most realistic (Z-Image Turbo)");
+    EXPECT_TRUE(best->text() == best->fullText() || best->toolTip() == best->fullText());
     auto* picker = child<QComboBox>(v, "modelPicker");
     EXPECT_EQ(picker->count(), 3);
     EXPECT_EQ(picker->itemText(2), "Z-Image Turbo  ⭐");
@@ -325,4 +330,45 @@ TEST(InfluencerView, CloseButtonsHideThePanelAndReopeningStartsAfresh) {
     EXPECT_EQ(v->state().favorites(), QSet<QString>{"cafe_outdoor"});
     click(child(v, "closeButton"));
     EXPECT_FALSE(s.view().state().workspace().showLeftPanel());
+}
+
+// A long model name on "Pick the most realistic (…)" and a long LoRA line stay inside the
+// column: every card keeps its right edge in the panel, at 1080×720 as at 1920×1080.
+TEST(InfluencerView, LongModelAndLoraNamesKeepEveryCardWhole) {
+    const QString longLabel =
+        "Z-Image Turbo photoreal portrait edition with a very long name "
+        "v2.1 (bf16, 8 steps)";
+    ScriptedStudio s({checkpointRow("z_image_turbo_portrait.ckpt", longLabel, "Z-Image", true),
+                      checkpointRow("sd_v1.5_f16.ckpt", "SD 1.5", "SD1.5", true)});
+    InfluencerView* v = openStudio(s.view());
+    ASSERT_TRUE(v);
+    Persona p = InfluencerRules::blankPersona("sd_v1.5_f16.ckpt");
+    p.name = "Wide";
+    p.loraFile =
+        "persona_wide_character_lora_trained_on_forty_portraits_rank16_final_v3."
+        "safetensors";
+    v->state().saveFromEditor(p);
+    for (const QSize size : {QSize(1080, 720), QSize(1920, 1080)}) {
+        s.view().window()->resize(size);
+        settle();
+        auto* best = child<character::ElidedButton>(v, "pickRealistic");
+        ASSERT_TRUE(best->isVisible());
+        EXPECT_TRUE(best->text().endsWith(QChar(0x2026)));
+        EXPECT_EQ(best->toolTip(), "Pick the most realistic (" + longLabel + ")");
+        auto* lora = child<character::ElidedLabel>(child(v, "loraRow"), "text");
+        EXPECT_EQ(lora->toolTip(), InfluencerRules::loraRowText(p));
+        EXPECT_TRUE(lora->text().endsWith("(weight 0.85)")) << lora->text().toStdString();
+        auto* scroll = child<QScrollArea>(v, "influencerScroll");
+        const int right = scroll->viewport()->width();
+        for (PanelSection* card : scroll->widget()->findChildren<PanelSection*>()) {
+            if (!card->isVisible()) continue;
+            const QRect r(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size());
+            EXPECT_LE(r.right(), right)
+                << card->objectName().toStdString() << " at " << size.width();
+        }
+        for (QWidget* w : {static_cast<QWidget*>(best), child(v, "loraRow")}) {
+            const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), right) << w->objectName().toStdString() << " at " << size.width();
+        }
+    }
 }

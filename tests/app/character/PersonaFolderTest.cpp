@@ -4,11 +4,14 @@
 // exported PNG, and saying when there was nothing to export or a copy failed.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QColor>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include "Coro.h"
@@ -36,6 +39,13 @@ void writeText(const QString& path, const QByteArray& text) {
     f.write(text);
 }
 
+PersonaFolder::ExportResult counted(int done, int failed = 0) {
+    PersonaFolder::ExportResult result;
+    result.done = done;
+    result.failed = failed;
+    return result;
+}
+
 // 10 pictures with their kits and the manifest.
 struct SetFixture {
     QTemporaryDir root;
@@ -60,7 +70,7 @@ TEST(PersonaFolder, ExportWithoutHandleCopiesByteForByte) {
     SetFixture f;
     const PersonaFolder::ExportResult r =
         test::run(PersonaFolder::exportSetTask(f.source, f.dest, QString()));
-    EXPECT_EQ(r, (PersonaFolder::ExportResult{20, 0, false}));
+    EXPECT_EQ(r, counted(20));
     EXPECT_EQ(PersonaFolder::exportMessage(r), std::nullopt);
     ASSERT_EQ(f.exported().size(), 20);
     EXPECT_FALSE(f.exported().contains("manifest.json"));
@@ -77,7 +87,7 @@ TEST(PersonaFolder, ExportWithHandleWatermarksPicturesAndKeepsKits) {
             EXPECT_EQ(total, 20);
             EXPECT_EQ(done, calls);
         });
-    EXPECT_EQ(r, (PersonaFolder::ExportResult{20, 0, false}));
+    EXPECT_EQ(r, counted(20));
     EXPECT_EQ(calls, 20);
     ASSERT_EQ(f.exported().size(), 20);
     for (int i = 0; i < 10; ++i) {
@@ -129,7 +139,87 @@ TEST(PersonaFolder, ExportMessages) {
     EXPECT_TRUE(blocked.noDestination);
     EXPECT_EQ(PersonaFolder::exportMessage(blocked),
               "Export failed: couldn't create the destination folder.");
-    EXPECT_EQ(PersonaFolder::exportMessage({3, 2, false}), "Exported 3 file(s); 2 failed to copy.");
+    PersonaFolder::ExportResult someFailed = counted(3, 2);
+    someFailed.failedNames = QStringList{"b.png", "c.txt"};
+    EXPECT_EQ(PersonaFolder::exportMessage(someFailed),
+              "Exported 3 file(s); 2 failed to copy: b.png, c.txt.");
+    EXPECT_EQ(PersonaFolder::exportDoneText(counted(3), "/tmp/out/Influencer - Mia"),
+              "Exported 3 file(s) to \u201C/tmp/out/Influencer - Mia\u201D");
+}
+
+// The set's own folder, or a folder inside it, as the destination: nothing is written and every
+// file of the set stays as it was (the destination is the same folder when the user picks the
+// projects root, since both take the persona's project name).
+TEST(PersonaFolder, ExportIntoTheSetItselfIsRefusedAndChangesNothing) {
+    SetFixture f;
+    QMap<QString, QByteArray> before;
+    for (const QString& name : QDir(f.source).entryList(QDir::Files)) {
+        before.insert(name, bytes(QDir(f.source).filePath(name)));
+    }
+    QDir().mkpath(f.root.filePath("link-parent"));
+    ASSERT_TRUE(QFile::link(f.source, f.root.filePath("link-parent/alias")));
+    const QString destinations[] = {
+        f.source,
+        f.source + "/",
+        f.root.filePath("out/../Influencer - Mia"),
+        QDir(f.source).filePath("sub"),
+        QDir(f.source).filePath("new/deeper"),
+        f.root.filePath("link-parent/alias"),
+    };
+    for (const QString& destination : destinations) {
+        for (const QString& handle : {QString(), QString("@mia")}) {
+            const PersonaFolder::ExportResult r =
+                PersonaFolder::exportSet(f.source, destination, handle);
+            EXPECT_TRUE(r.refused) << destination.toStdString();
+            EXPECT_EQ(r.done + r.failed, 0);
+            EXPECT_EQ(PersonaFolder::exportMessage(r),
+                      "Export stopped: the chosen folder is this persona's own folder or lies "
+                      "inside it. Pick a folder outside it; nothing was changed.");
+        }
+    }
+    QMap<QString, QByteArray> after;
+    for (const QString& name : QDir(f.source).entryList(QDir::Files))
+        after.insert(name, bytes(QDir(f.source).filePath(name)));
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(QFileInfo::exists(QDir(f.source).filePath("new")));
+    // A sibling whose name starts like the set's is not inside it.
+    EXPECT_FALSE(PersonaFolder::destinationInsideSource(f.source, f.source + " 2"));
+}
+
+// A file that cannot be written is named; what the destination held under that name stays
+// until a whole new copy replaces it.
+TEST(PersonaFolder, FailedFilesAreNamedAndOldCopiesStayUntilReplaced) {
+    SetFixture f;
+    QDir().mkpath(f.dest);
+    // A folder where img3.txt would go: that file cannot be written.
+    QDir().mkpath(QDir(f.dest).filePath("img3.txt"));
+    writeText(QDir(f.dest).filePath("img4.txt"), "older export");
+    const PersonaFolder::ExportResult r = PersonaFolder::exportSet(f.source, f.dest, QString());
+    EXPECT_EQ(r.done, 19);
+    EXPECT_EQ(r.failedNames, QStringList{"img3.txt"});
+    EXPECT_EQ(PersonaFolder::exportMessage(r), "Exported 19 file(s); 1 failed to copy: img3.txt.");
+    EXPECT_EQ(bytes(QDir(f.dest).filePath("img4.txt")), "kit 4");
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(f.dest).entryList(QDir::Files | QDir::Hidden).size(), 19);
+}
+
+// A pipe or a link to one named like a picture would block a copy for ever: only regular files
+// (and links to them) are exported.
+TEST(PersonaFolder, OnlyRegularFilesAreExported) {
+    SetFixture f;
+    const QByteArray pipe = QFile::encodeName(QDir(f.source).filePath("stuck.png"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QDir(f.source).filePath("stuck.png"),
+                            QDir(f.source).filePath("stuck-link.png")));
+    ASSERT_TRUE(
+        QFile::link(QDir(f.source).filePath("img0.png"), QDir(f.source).filePath("alias.png")));
+    const PersonaFolder::ExportResult r =
+        test::run(PersonaFolder::exportSetTask(f.source, f.dest, "@mia"));
+    EXPECT_EQ(r.done, 21);
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_FALSE(f.exported().contains("stuck.png"));
+    EXPECT_FALSE(f.exported().contains("stuck-link.png"));
+    EXPECT_TRUE(f.exported().contains("alias.png"));
 }
 
 TEST(PersonaFolder, CaptionKitGoesBesideTheNewestImageOnly) {

@@ -290,3 +290,50 @@ TEST_F(PersonaFile, SomethingThatIsNotAFileIsLeftAloneAndNeverWrittenOver) {
     EXPECT_TRUE(QFileInfo(path()).isDir());
     EXPECT_EQ(folder(), QStringList());
 }
+
+// Editors that save UTF-8 with a byte order mark: the file is read as it is and not set aside.
+TEST_F(PersonaFile, AByteOrderMarkAtTheStartIsReadPast) {
+    const QList<Persona> list = withBuiltins({user("Mira", 7, QStringLiteral("/a/b.png"))});
+    const QByteArray bytes = "\xEF\xBB\xBF" + PersonaStore::encode(list);
+    write(bytes);
+    PersonaStore store(path());
+    EXPECT_EQ(store.personas(), list);
+    EXPECT_TRUE(store.notice().isEmpty());
+    EXPECT_TRUE(store.setAsidePath().isEmpty());
+    EXPECT_EQ(folder(), QStringList{PersonaStore::fileName});
+    EXPECT_EQ(read(), bytes);
+}
+
+// Two stores on one file (two windows): a change through one never drops what the other wrote,
+// and an attached LoRA lands on the persona as the file holds it now.
+TEST_F(PersonaFile, AChangeKeepsWhatAnotherStoreWroteMeanwhile) {
+    PersonaStore first(path());
+    PersonaStore second(path());
+    const Persona mira = user("Mira");
+    first.add(mira);
+    const Persona kai = user("Kai");
+    second.add(kai);
+    EXPECT_TRUE(second.persona(mira.id));
+    Persona renamed = *first.persona(mira.id);
+    renamed.name = "Mira R.";
+    first.update(renamed);
+    EXPECT_EQ(first.personas(), onDisk());
+    EXPECT_TRUE(first.persona(kai.id));
+
+    QList<QUuid> attached;
+    QObject::connect(&second, &PersonaStore::loraAttached,
+                     [&](const QUuid& id) { attached.append(id); });
+    EXPECT_TRUE(second.attachLora(mira.id, "persona_mira.safetensors", 0.85));
+    EXPECT_EQ(attached, QList<QUuid>{mira.id});
+    const Persona stored = *second.persona(mira.id);
+    EXPECT_EQ(stored.name, "Mira R.");
+    EXPECT_EQ(stored.loraFile, "persona_mira.safetensors");
+    EXPECT_DOUBLE_EQ(stored.loraWeight, 0.85);
+    // The seed lock switched in the first store keeps the LoRA.
+    Persona locked = *first.persona(kai.id);
+    locked.lockedSeed = 5;
+    first.update(locked);
+    EXPECT_EQ(PersonaStore(path()).persona(mira.id)->loraFile, "persona_mira.safetensors");
+    EXPECT_FALSE(second.attachLora(QUuid::createUuid(), "x.safetensors", 0.85));
+    EXPECT_EQ(attached.size(), 1);
+}

@@ -1,0 +1,145 @@
+// What the character studio does with the persona's files in the real window: an export into
+// the projects root (the persona's own folder) is refused and leaves the set as it was, a
+// finished export says where it went, the folder button opens the folder itself, and personas
+// whose names come out alike each get a folder of their own.
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMap>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "StudioWindow.h"
+#include "TestEnv.h"
+#include "app/character/InfluencerRules.h"
+#include "app/character/PersonaFolder.h"
+#include "kit/AppPaths.h"
+#include "tests/app/ToastRecorder.h"
+
+using namespace kelmora;
+using namespace kelmora::test;
+
+namespace {
+
+// Takes every file URL the studio asks the desktop to open, instead of a file manager.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+// A studio with the first persona's set on disk: three pictures and their kits.
+struct ExportStudio {
+    ScriptedStudio s;
+    OpenedUrls opened;
+    ToastRecorder toasts{s.view().state().toast()};
+    InfluencerView* v = nullptr;
+    QString folder;
+    QMap<QString, QByteArray> set;
+
+    ExportStudio() {
+        v = openStudio(s.view());
+        if (!v) return;
+        QCoreApplication::processEvents();
+        folder = v->state().folderPath(*v->state().selectedPersona());
+        QDir().mkpath(folder);
+        for (int i = 0; i < 3; ++i) {
+            QImage img(40, 60, QImage::Format_RGB32);
+            img.fill(Qt::darkCyan);
+            const QString png = QDir(folder).filePath(QString("shot%1.png").arg(i));
+            img.save(png, "PNG");
+            QFile kit(QDir(folder).filePath(QString("shot%1.txt").arg(i)));
+            kit.open(QIODevice::WriteOnly);
+            kit.write("caption " + QByteArray::number(i));
+        }
+        set = onDisk();
+    }
+    ~ExportStudio() { character::setChooser({}); }
+    QMap<QString, QByteArray> onDisk() const {
+        QMap<QString, QByteArray> out;
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+            QFile f(QDir(folder).filePath(name));
+            f.open(QIODevice::ReadOnly);
+            out.insert(name, f.readAll());
+        }
+        return out;
+    }
+    // Presses "Export pack to folder" and picks `chosen` in the folder dialog.
+    void exportTo(const QString& chosen) {
+        character::setChooser([chosen](QWidget*, bool, const QString&,
+                                       std::function<void(const QString&)> pick) { pick(chosen); });
+        click(child<QPushButton>(v, "exportButton"));
+        EXPECT_TRUE(waitUntil([&] { return !v->state().exporting(); }));
+        QCoreApplication::processEvents();
+    }
+};
+
+}  // namespace
+
+TEST(PersonaFiles, ExportIntoTheProjectsRootIsRefusedAndKeepsEveryFile) {
+    ExportStudio e;
+    ASSERT_TRUE(e.v);
+    ASSERT_EQ(e.set.size(), 6);
+    PersonaFolder::ExportResult refused;
+    refused.refused = true;
+    // The projects root gives the persona's own folder as the destination; the folder itself
+    // gives one inside it.
+    for (const QString& chosen : {AppPaths::projectsRoot(), e.folder}) {
+        e.exportTo(chosen);
+        EXPECT_EQ(e.onDisk(), e.set) << chosen.toStdString();
+        EXPECT_TRUE(e.v->errorLine()->isVisible());
+        EXPECT_EQ(e.v->errorLine()->text(), PersonaFolder::exportMessage(refused));
+        EXPECT_TRUE(e.toasts.shown.isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(e.folder).filePath(QFileInfo(e.folder).fileName())));
+}
+
+TEST(PersonaFiles, AFinishedExportSaysWhereItWent) {
+    ExportStudio e;
+    ASSERT_TRUE(e.v);
+    QTemporaryDir out;
+    e.exportTo(out.path());
+    const QString destination = QDir(out.path()).filePath(QFileInfo(e.folder).fileName());
+    EXPECT_EQ(QDir(destination).entryList(QDir::Files).size(), 6);
+    EXPECT_EQ(e.toasts.shown, QStringList{"Exported 6 file(s) to \u201C" + destination + "\u201D"});
+    EXPECT_FALSE(e.v->errorLine()->isVisible());
+    EXPECT_EQ(child<QPushButton>(e.v, "exportButton")->text(), "Export pack to folder");
+    EXPECT_EQ(e.onDisk(), e.set);
+}
+
+TEST(PersonaFiles, TheFolderButtonOpensThePersonasFolderItself) {
+    ExportStudio e;
+    ASSERT_TRUE(e.v);
+    click(child(e.v, "revealFolder"));
+    EXPECT_EQ(e.opened.urls, QList<QUrl>{QUrl::fromLocalFile(e.folder)});
+}
+
+// "Ana/Bel", "Ana Bel" and "Ana:Bel" each show and fill a folder of their own.
+TEST(PersonaFiles, PersonasNamedAlikeShowFoldersOfTheirOwn) {
+    ScriptedStudio s;
+    InfluencerView* v = openStudio(s.view());
+    ASSERT_TRUE(v);
+    QStringList shown;
+    for (const QString& name : {QString("Ana/Bel"), QString("Ana Bel"), QString("Ana:Bel")}) {
+        Persona p = InfluencerRules::blankPersona(QString());
+        p.name = name;
+        v->state().saveFromEditor(p);
+        QCoreApplication::processEvents();
+        shown.append(child<QLabel>(v, "projectName")->text());
+        EXPECT_EQ(shown.last(), v->state().projectOf(p));
+    }
+    EXPECT_EQ(shown.first(), "Influencer - Ana Bel");
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), 3);
+}
+
+#include "PersonaFilesTest.moc"
