@@ -10,13 +10,14 @@ CappedReplyReader::CappedReplyReader(QNetworkReply* reply, qint64 cap)
     : m_reply(reply), m_cap(std::max<qint64>(0, cap)) {
     const qint64 ahead = std::min(readAhead, m_cap + 1);
     m_reply->setReadBufferSize(ahead);
-    m_announced = QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, [this, ahead] {
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > m_cap) return stop();
-        // Told again now that the reply is under way: Qt's network thread drops a limit that
-        // reaches it before it has started the request (one with a body to send, say).
-        m_reply->setReadBufferSize(ahead);
-    });
+    m_announced =
+        QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, [this, ahead] {
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > m_cap) return stop();
+            // Told again now that the reply is under way: Qt's network thread drops a limit that
+            // reaches it before it has started the request (one with a body to send, say).
+            m_reply->setReadBufferSize(ahead);
+        });
     m_arrived =
         QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, [this] { readAvailable(); });
 }

@@ -80,8 +80,9 @@ bool EngineContext::projectLeadsOut(const QString& project) const {
 }
 
 QString projectOutsideDetail(const QString& project) {
-    return QStringLiteral("The project folder “%1” leads out of the projects folder, so the "
-                          "engine does not use it.")
+    return QStringLiteral(
+               "The project folder “%1” leads out of the projects folder, so the "
+               "engine does not use it.")
         .arg(kelmora::ProjectName::sanitize(project));
 }
 

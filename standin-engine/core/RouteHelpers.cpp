@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QSet>
+#include <QStandardPaths>
 #include <QUuid>
 #include <mutex>
 
@@ -148,10 +148,10 @@ int removeRenderLeftovers(const QString& root) {
 std::optional<QString> renderInto(const QString& dir, const QString& name, QStringList args,
                                   const QString& what, std::chrono::milliseconds limit) {
     const QString suffix = QFileInfo(name).suffix();
-    const QString temp = QDir(QDir(dir).absolutePath())
-                             .filePath(kRenderingPrefix +
-                                       QStringLiteral("%1.%2").arg(
-                                           QUuid::createUuid().toString(QUuid::Id128), suffix));
+    const QString temp =
+        QDir(QDir(dir).absolutePath())
+            .filePath(kRenderingPrefix + QStringLiteral("%1.%2").arg(
+                                             QUuid::createUuid().toString(QUuid::Id128), suffix));
     const RenderUnderWay underWay(temp);
     args << temp;
     const ProcessResult r = Ffmpeg::run(args, limit);

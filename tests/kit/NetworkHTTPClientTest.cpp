@@ -254,8 +254,7 @@ TEST(NetworkHTTPClient, AChunkedReplyIsHeldToItsCapByTheBytesRead) {
     const qint64 MiB = 1 << 20;
     LoopbackServer server;
     // Bytes the server does not compress: what arrives is what was sent.
-    const ScriptedReply flood{.contentType = "application/octet-stream",
-                              .chunkedBytes = 256 * MiB};
+    const ScriptedReply flood{.contentType = "application/octet-stream", .chunkedBytes = 256 * MiB};
     server.reply("GET", "/feed", flood);
     server.reply("POST", "/v1/jobs", flood);
     server.reply("GET", "/small",

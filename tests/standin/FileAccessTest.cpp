@@ -13,10 +13,10 @@
 
 #include <sys/stat.h>
 
-#include "TestEnv.h"
-#include "TestFiles.h"
 #include "StandinApi.h"
 #include "StandinEngine.h"
+#include "TestEnv.h"
+#include "TestFiles.h"
 #include "kit/GenerationStore.h"
 
 using namespace kelmora;
@@ -165,11 +165,17 @@ TEST_F(FileAccess, AProjectFolderLeadingOutIsNeitherWrittenNorDeletedThrough) {
         QJsonObject body;
     };
     const Case writes[] = {
-        {"an image", "/api/generate",
+        {"an image",
+         "/api/generate",
          {{"model", "sdxl"}, {"prompt", "a fox"}, {"width", 64}, {"height", 64}, {"steps", 4}}},
-        {"a logo", "/api/logo/generate",
-         {{"text", "Kelmora"}, {"kind", "symbol"}, {"style", "minimal"}, {"color", "#223344"},
-          {"count", 1}, {"transparent", false}}},
+        {"a logo",
+         "/api/logo/generate",
+         {{"text", "Kelmora"},
+          {"kind", "symbol"},
+          {"style", "minimal"},
+          {"color", "#223344"},
+          {"count", 1},
+          {"transparent", false}}},
         {"a sound effect", "/api/audio/sfx", {{"prompt", "rain"}, {"duration", 1.0}}},
     };
     for (const Case& c : writes) {
@@ -178,8 +184,9 @@ TEST_F(FileAccess, AProjectFolderLeadingOutIsNeitherWrittenNorDeletedThrough) {
         body.insert("project", "Linked");
         const auto refused = api.post(c.path, body);
         EXPECT_EQ(refused.status, 404) << refused.body.constData();
-        EXPECT_EQ(refused.detail(), "The project folder “Linked” leads out of the projects "
-                                    "folder, so the engine does not use it.");
+        EXPECT_EQ(refused.detail(),
+                  "The project folder “Linked” leads out of the projects "
+                  "folder, so the engine does not use it.");
         body.insert("project", "Alias");
         const auto written = api.post(c.path, body);
         EXPECT_EQ(written.status, 200) << written.body.constData();

@@ -6,9 +6,9 @@
 #include <QMap>
 #include <QTcpServer>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <chrono>
 #include <stdexcept>
 #include <thread>
 

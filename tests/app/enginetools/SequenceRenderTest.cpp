@@ -224,7 +224,8 @@ TEST(PrivateCopies, CopiesLeftByAKilledStudioAreRemovedAndNothingElse) {
         }
     }
     EXPECT_EQ(EngineEditCall::removeStaleCopies(folder.path()), 2);
-    for (const auto& f : files) EXPECT_EQ(QFile::exists(folder.filePath(f.name)), f.stays) << f.name;
+    for (const auto& f : files)
+        EXPECT_EQ(QFile::exists(folder.filePath(f.name)), f.stays) << f.name;
 }
 
 // ---- end to end --------------------------------------------------------------------------------

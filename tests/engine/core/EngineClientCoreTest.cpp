@@ -251,8 +251,7 @@ TEST_F(EngineClientCore, AChunkedReplyPastTheCapIsStoppedByTheBytesRead) {
     const qint64 MiB = 1 << 20;
     // No length is announced (and nothing is compressed): only the bytes taken in tell the
     // reply is too large.
-    const ScriptedReply flood{.contentType = "application/octet-stream",
-                              .chunkedBytes = 256 * MiB};
+    const ScriptedReply flood{.contentType = "application/octet-stream", .chunkedBytes = 256 * MiB};
     server.reply("GET", "/api/x", flood);
     server.reply("POST", "/api/x", flood);
     // A call before each: the big reply comes in on a kept-alive connection.

@@ -165,9 +165,7 @@ TEST_F(InstalledEngine, ServerAnswersProtocolErrorsAndAStoppedEngineAsToolErrors
 
 TEST_F(InstalledEngine, EveryMessageIsAnsweredAndTheServerKeepsRunning) {
     McpSession mcp(paths, freeLoopbackPort());
-    const auto nested = [](int depth) {
-        return QByteArray(depth, '[') + QByteArray(depth, ']');
-    };
+    const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
     // A lone surrogate has no UTF-8 form: it comes back escaped, as it was sent.
     const struct {
         const char* name;
@@ -178,12 +176,14 @@ TEST_F(InstalledEngine, EveryMessageIsAnsweredAndTheServerKeepsRunning) {
          R"({"jsonrpc":"2.0","id":21,"method":"ping","params":{"x":)" + nested(1000) + "}}",
          {R"("error":{"code":-32600)"}},
         {"a batch nested two thousand deep", nested(2000), {R"("error":{"code":-32600)"}},
-        {"a lone surrogate as the id", R"({"jsonrpc":"2.0","id":"\ud800","method":"ping"})",
+        {"a lone surrogate as the id",
+         R"({"jsonrpc":"2.0","id":"\ud800","method":"ping"})",
          {R"("id":"\ud800")", R"("result":{})"}},
         {"a lone surrogate in a batch's id",
          R"([{"jsonrpc":"2.0","id":"\udfff","method":"ping"}])",
          {R"("id":"\udfff")", R"("result":{})"}},
-        {"a lone surrogate in the method", R"({"jsonrpc":"2.0","id":23,"method":"\udc00x"})",
+        {"a lone surrogate in the method",
+         R"({"jsonrpc":"2.0","id":23,"method":"\udc00x"})",
          {R"("id":23)", R"("code":-32601)"}},
         {"a lone surrogate as the tool's name",
          R"({"jsonrpc":"2.0","id":24,"method":"tools/call","params":{"name":"\ud800"}})",
