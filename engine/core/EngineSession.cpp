@@ -89,6 +89,8 @@ QCoro::Task<EngineReply> EngineSession::post(QUrl url, QJsonObject body) {
 QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray verb,
                                              QByteArray body, std::chrono::milliseconds idle) {
     request.setTransferTimeout(int(idle.count()));
+    // A call without a body (a read) sends none: Qt then applies the reader's read-ahead limit
+    // from the start of the reply.
     QNetworkReply* reply = body.isEmpty() ? m_nam->sendCustomRequest(request, verb)
                                           : m_nam->sendCustomRequest(request, verb, body);
     if (m_limits.whole) {
