@@ -4,12 +4,15 @@
 #include "app/design/Fonts.h"
 #include "app/design/Theme.h"
 #include "app/shell/KelmoraApp.h"
+#include "app/tools/EngineEditCall.h"
 #include "kit/AppPaths.h"
 
 int main(int argc, char** argv) {
     kelmora::Fonts::warmUp();
     QApplication qt(argc, argv);
     kelmora::AppPaths::setUpApplicationIdentity();
+    // Copies handed to the engine by a studio that was killed before its request ended.
+    kelmora::EngineEditCall::removeStaleCopies();
     QCoreApplication::setApplicationVersion(QStringLiteral(KELMORA_VERSION));
     kelmora::Theme::apply(qt);
     kelmora::KelmoraApp studio;

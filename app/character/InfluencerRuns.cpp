@@ -13,6 +13,7 @@
 #include "PersonaFolder.h"
 #include "StylePresets.h"
 #include "app/generate/BusyGate.h"
+#include "app/tools/EngineEditCall.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
 #include "engine/media/EngineImageTools.h"
@@ -215,14 +216,18 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
     const QSize base = InfluencerRules::baseDims(m_state.aspect(), quality);
     const QString watermark = m_state.watermark();
     const QString root = AppPaths::projectsRoot();
+    // The reference image the user picked reaches the engine as a private copy, kept until the
+    // run ends.
+    const std::optional<EngineEditCall::HandedPick> reference =
+        EngineEditCall::handOverIfSet(setup.reference);
     emit runningChanged();
 
     co_await model->refresh();
     for (int i = 0; i < count; ++i) {
         const Shot shot = next(i);
         model->setSeedText(InfluencerRules::seedTextFor(setup.persona.lockedSeed, shot.seedIndex));
-        if (setup.reference) {
-            model->setInitImagePath(*setup.reference);
+        if (reference) {
+            model->setInitImagePath(reference->path);
             if (!InfluencerRules::isEditModel(model->selectedModelID()))
                 model->setStrength(referenceStrength);
         } else {

@@ -10,6 +10,7 @@
 
 #include "app/product/FilePanels.h"
 #include "app/product/IconExport.h"
+#include "app/tools/EngineEditCall.h"
 #include "app/tools/ImageMenuTools.h"
 #include "engine/core/EngineClient.h"
 #include "engine/media/EngineImageTools.h"
@@ -124,10 +125,12 @@ QCoro::Task<> LogoStudio::generateTask() {
     const Request r = requestFor(m_state);
     QPointer<LogoStudio> self(this);
     EngineImageTools tools(m_engine);
-    const LogoGeneration outcome =
-        co_await tools.logoGenerate(r.text, r.kind, r.style, r.color, r.font, r.reference,
-                                    r.referenceStrength, r.model, r.count, r.transparent,
-                                    r.project);
+    // The reference the user picked reaches the engine as a private copy, kept until it answers.
+    const std::optional<EngineEditCall::HandedPick> reference =
+        EngineEditCall::handOverIfSet(r.reference);
+    const LogoGeneration outcome = co_await tools.logoGenerate(
+        r.text, r.kind, r.style, r.color, r.font, EngineEditCall::pathOf(reference),
+        r.referenceStrength, r.model, r.count, r.transparent, r.project);
     if (!self) co_return;
     update([&outcome](State& s) {
         s.busy = false;

@@ -1,5 +1,6 @@
 #include "EngineEditCall.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include "app/generate/EditRequest.h"
 #include "engine/core/EngineClient.h"
 #include "engine/core/EngineToolCall.h"
+#include "kit/AppPaths.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora::EngineEditCall {
@@ -87,15 +89,11 @@ HandedFile::~HandedFile() {
     if (!m_path.isEmpty()) QFile::remove(m_path);
 }
 
-std::optional<HandedFile> HandedFile::from(const QString& path, const QString& nameTemplate,
-                                           qint64 maxBytes) {
+namespace {
+
+std::optional<QString> privateCopy(const QString& path, const QString& nameTemplate,
+                                   qint64 maxBytes) {
     const QFileInfo info(path);
-    if (inPrivateFolder(path)) {
-        // Ours from here on: it goes when the request does, used or not.
-        HandedFile taken(info.absoluteFilePath());
-        if (info.isSymLink() || !info.isFile() || info.size() > maxBytes) return std::nullopt;
-        return taken;
-    }
     if (!info.isFile() || info.size() > maxBytes) return std::nullopt;
     const std::optional<QString> folder = PrivateTempDir::path();
     if (!folder) return std::nullopt;
@@ -103,9 +101,73 @@ std::optional<HandedFile> HandedFile::from(const QString& path, const QString& n
     if (!source.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = source.read(maxBytes + 1);
     if (bytes.size() > maxBytes) return std::nullopt;
-    const std::optional<QString> copy = PrivateTempDir::writeNew(*folder, nameTemplate, bytes);
+    return PrivateTempDir::writeNew(*folder, nameTemplate, bytes);
+}
+
+// The suffix a copy keeps, so the engine still knows the kind of picture.
+QString copySuffix(const QString& chosen) {
+    const QString suffix = QFileInfo(chosen).suffix().toLower();
+    for (QChar c : suffix)
+        if (!c.isLetterOrNumber() || c.unicode() > 127) return QStringLiteral("png");
+    return suffix.isEmpty() || suffix.size() > 5 ? QStringLiteral("png") : suffix;
+}
+
+// Longer than any request lasts (the engine's long session gives up after an hour).
+constexpr qint64 kStaleCopySeconds = 2 * 3600;
+
+}  // namespace
+
+std::optional<HandedFile> HandedFile::copyOf(const QString& path, const QString& nameTemplate,
+                                             qint64 maxBytes) {
+    const std::optional<QString> copy = privateCopy(path, nameTemplate, maxBytes);
     if (!copy) return std::nullopt;
     return HandedFile(*copy);
+}
+
+std::optional<HandedFile> HandedFile::adopt(const QString& path, const QString& nameTemplate,
+                                            qint64 maxBytes) {
+    const QFileInfo info(path);
+    if (inPrivateFolder(path)) {
+        // Ours from here on: it goes when the request does, used or not.
+        HandedFile taken(info.absoluteFilePath());
+        if (info.isSymLink() || !info.isFile() || info.size() > maxBytes) return std::nullopt;
+        return taken;
+    }
+    return copyOf(path, nameTemplate, maxBytes);
+}
+
+bool insideProjectsRoot(const QString& path) {
+    const QString root = QFileInfo(AppPaths::projectsRoot()).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !root.isEmpty() && !file.isEmpty() && file.startsWith(root + QLatin1Char('/'));
+}
+
+HandedPick handOver(const QString& chosen, const QString& namePrefix, qint64 maxBytes) {
+    HandedPick pick{chosen, std::nullopt};
+    if (chosen.isEmpty() || insideProjectsRoot(chosen)) return pick;
+    pick.copy = HandedFile::copyOf(
+        chosen, namePrefix + QStringLiteral("XXXXXX.") + copySuffix(chosen), maxBytes);
+    if (pick.copy) pick.path = pick.copy->path();
+    return pick;
+}
+
+std::optional<HandedPick> handOverIfSet(const std::optional<QString>& chosen) {
+    if (!chosen) return std::nullopt;
+    return handOver(*chosen);
+}
+
+int removeStaleCopies(const std::optional<QString>& folder) {
+    const std::optional<QString> dir = folder ? folder : PrivateTempDir::path();
+    if (!dir) return 0;
+    QStringList patterns;
+    for (const QString& prefix : copyPrefixes) patterns << prefix + QLatin1Char('*');
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    int removed = 0;
+    for (const QFileInfo& file : QDir(*dir).entryInfoList(patterns, QDir::Files | QDir::System)) {
+        if (file.isSymLink() || file.lastModified().secsTo(now) < kStaleCopySeconds) continue;
+        if (QFile::remove(file.absoluteFilePath())) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace kelmora::EngineEditCall

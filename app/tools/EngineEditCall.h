@@ -11,6 +11,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -46,8 +47,8 @@ QCoro::Task<std::optional<StoredGeneration>> resultEntry(std::shared_ptr<StudioM
                                                          std::optional<QString> file);
 
 // A file the engine reads during one request, kept in the user's private temporary folder
-// (PrivateTempDir) and removed when this goes away. A file already in that folder is taken
-// over; any other readable file is copied there (the original is left alone).
+// (PrivateTempDir) and removed when this goes away. Only files the app made itself are ever
+// removed: a file the user chose is copied (copyOf), and the copy is what goes.
 class HandedFile {
 public:
     HandedFile() = default;
@@ -57,10 +58,17 @@ public:
     HandedFile& operator=(const HandedFile&) = delete;
     ~HandedFile();
 
-    // None when the file cannot be read (or is larger than `maxBytes`) or the private folder
-    // cannot be used. `nameTemplate` names a copy ("kelmora-mask-XXXXXX.png").
-    static std::optional<HandedFile> from(const QString& path, const QString& nameTemplate,
-                                          qint64 maxBytes);
+    // A file the user chose (a brand logo, a start frame): always a private copy, wherever the
+    // file lies (the private folder included); the file itself is never moved or removed. None
+    // when it cannot be read, is larger than `maxBytes`, or the private folder cannot be used.
+    // `nameTemplate` names the copy ("kelmora-logo-XXXXXX.png").
+    static std::optional<HandedFile> copyOf(const QString& path, const QString& nameTemplate,
+                                            qint64 maxBytes);
+    // A file the app itself wrote for this request (a mask): one in the private folder is taken
+    // over, and goes when this does, used or not; any other readable file is copied there (the
+    // original is left alone). None as for copyOf.
+    static std::optional<HandedFile> adopt(const QString& path, const QString& nameTemplate,
+                                           qint64 maxBytes);
 
     const QString& path() const { return m_path; }
 
@@ -71,6 +79,40 @@ private:
 
 // True when `path` lies in the user's private temporary folder.
 bool inPrivateFolder(const QString& path);
+
+// True when `path` (links followed) lies inside the projects root, where the engine reads.
+bool insideProjectsRoot(const QString& path);
+
+// What the engine is told to read for a file the user picked: a file in the projects root as it
+// is, any other as a private copy, removed when this goes away (so when the request holding it
+// ends). A file that cannot be copied is named as chosen, for the engine to refuse in its own
+// words.
+//
+//     const EngineEditCall::HandedPick start = EngineEditCall::handOver(chosen);
+//     body.insert("image_path", start.path);
+//     co_await ...;   // the copy lives until here
+struct HandedPick {
+    QString path;
+    std::optional<HandedFile> copy;
+};
+// The largest picture handed over this way.
+constexpr qint64 maxPickedImageBytes = qint64(64) << 20;
+HandedPick handOver(const QString& chosen,
+                    const QString& namePrefix = QStringLiteral("kelmora-pick-"),
+                    qint64 maxBytes = maxPickedImageBytes);
+// The same for a file that may not be set, and the path to send for it.
+std::optional<HandedPick> handOverIfSet(const std::optional<QString>& chosen);
+inline std::optional<QString> pathOf(const std::optional<HandedPick>& pick) {
+    return pick ? std::optional<QString>(pick->path) : std::nullopt;
+}
+
+// Name prefixes of the private copies made by handOver and the timeline's brand logo.
+inline const QStringList copyPrefixes = {QStringLiteral("kelmora-pick-"),
+                                         QStringLiteral("kelmora-logo-")};
+// Removes private copies (copyPrefixes) left by a studio that ended before its request did:
+// only those older than the longest request can last, so another running studio's copies stay.
+// Returns how many went. `folder` defaults to the private folder.
+int removeStaleCopies(const std::optional<QString>& folder = std::nullopt);
 
 }  // namespace EngineEditCall
 }  // namespace kelmora

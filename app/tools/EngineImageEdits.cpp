@@ -105,7 +105,7 @@ void EngineImageEdits::applyInpaint(const StoredGeneration& base, const QString&
 QCoro::Task<> EngineImageEdits::applyInpaintTask(StoredGeneration base, QString maskPath,
                                                  QString prompt, double strength) {
     // Taken over at once, so a refused press leaves no mask behind either.
-    std::optional<EngineEditCall::HandedFile> mask = EngineEditCall::HandedFile::from(
+    std::optional<EngineEditCall::HandedFile> mask = EngineEditCall::HandedFile::adopt(
         maskPath, QStringLiteral("kelmora-mask-XXXXXX.png"), maxMaskBytes);
     const std::optional<QString> engineModel = admit(noInpaintModelText);
     if (!engineModel) co_return;

@@ -15,26 +15,16 @@ namespace kelmora {
 
 namespace {
 
-bool insideProjectsRoot(const QString& path) {
-    const QString root = QFileInfo(AppPaths::projectsRoot()).canonicalFilePath();
-    const QString file = QFileInfo(path).canonicalFilePath();
-    return !root.isEmpty() && !file.isEmpty() && file.startsWith(root + QLatin1Char('/'));
-}
-
 // The brand logo the engine may read: a file in the projects root as it is, any other file
-// as a private copy. A logo that cannot be copied is sent as chosen, for the engine to refuse
-// in its own words.
+// as a private copy (the file the user chose is never moved or removed). A logo that cannot be
+// copied is sent as chosen, for the engine to refuse in its own words.
 std::optional<EngineEditCall::HandedFile> handOverLogo(QJsonObject& brand) {
     const QJsonValue logo = brand.value(QStringLiteral("logo"));
     if (!logo.isString() || logo.toString().isEmpty()) return std::nullopt;
-    const QString chosen = logo.toString();
-    if (insideProjectsRoot(chosen)) return std::nullopt;
-    QString suffix = QFileInfo(chosen).suffix().toLower();
-    if (suffix.isEmpty() || suffix.size() > 5) suffix = QStringLiteral("png");
-    auto copy = EngineEditCall::HandedFile::from(
-        chosen, QStringLiteral("kelmora-logo-XXXXXX.") + suffix, SequenceRender::maxLogoBytes);
-    if (copy) brand.insert(QStringLiteral("logo"), copy->path());
-    return copy;
+    EngineEditCall::HandedPick pick = EngineEditCall::handOver(
+        logo.toString(), QStringLiteral("kelmora-logo-"), SequenceRender::maxLogoBytes);
+    brand.insert(QStringLiteral("logo"), pick.path);
+    return std::move(pick.copy);
 }
 
 // A render answers only once the video is written, which takes minutes: it waits as long as

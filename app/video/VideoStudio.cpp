@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
+#include <vector>
 
 #include "VideoSettings.h"
+#include "app/tools/EngineEditCall.h"
 #include "engine/core/EngineClient.h"
 #include "engine/media/EngineVideoTools.h"
 #include "kit/ProjectFolder.h"
@@ -16,6 +18,16 @@ namespace kelmora {
 // changes nothing.
 struct VideoGenerationRun {
     bool cancelled = false;
+    // The frames the user picked, as the engine reads them: private copies that go with the run,
+    // so when its request has ended.
+    std::vector<EngineEditCall::HandedPick> handed;
+
+    std::optional<QString> handOver(const std::optional<QString>& chosen) {
+        std::optional<EngineEditCall::HandedPick> pick = EngineEditCall::handOverIfSet(chosen);
+        const std::optional<QString> path = EngineEditCall::pathOf(pick);
+        if (pick) handed.push_back(std::move(*pick));
+        return path;
+    }
 };
 
 namespace {
@@ -250,8 +262,14 @@ void VideoStudio::generate() {
                       "cloud."_qs);
             return;
         }
-        VideoRules::CloudRequest r{cloudModel(), project(),  prompt, cloudAspect(), cloudRes(),
-                                   cloudDur(),   m_startImage, m_tailImage};
+        VideoRules::CloudRequest r{cloudModel(),
+                                   project(),
+                                   prompt,
+                                   cloudAspect(),
+                                   cloudRes(),
+                                   cloudDur(),
+                                   run->handOver(m_startImage),
+                                   run->handOver(m_tailImage)};
         m_busy = true;
         m_run = run;
         setStatus(u"Generating on the cloud ("_qs + cloudLabel() + u")… "_qs + cloudRes() +
@@ -268,7 +286,7 @@ void VideoStudio::generate() {
     r.guidance = vidGuidance();
     r.smooth = smooth();
     r.steps = vidSteps();
-    r.imagePath = m_startImage;
+    r.imagePath = run->handOver(m_startImage);
     r.motion = m_motion;
     m_busy = true;
     m_run = run;

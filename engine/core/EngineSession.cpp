@@ -9,6 +9,7 @@
 
 #include "engine/core/EngineError.h"
 #include "kit/Json.h"
+#include "kit/http/CappedReplyReader.h"
 
 namespace kelmora {
 
@@ -17,7 +18,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const char* const kWholeLimitHit = "kelmoraWholeLimitHit";
-const char* const kTooLarge = "kelmoraReplyTooLarge";
 
 EngineTransportError transportError(QNetworkReply::NetworkError error, const QString& text) {
     using E = QNetworkReply::NetworkError;
@@ -89,7 +89,10 @@ QCoro::Task<EngineReply> EngineSession::post(QUrl url, QJsonObject body) {
 QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray verb,
                                              QByteArray body, std::chrono::milliseconds idle) {
     request.setTransferTimeout(int(idle.count()));
-    QNetworkReply* reply = m_nam->sendCustomRequest(request, verb, body);
+    // A call without a body (a read) sends none: Qt then applies the reader's read-ahead limit
+    // from the start of the reply.
+    QNetworkReply* reply = body.isEmpty() ? m_nam->sendCustomRequest(request, verb)
+                                          : m_nam->sendCustomRequest(request, verb, body);
     if (m_limits.whole) {
         auto* timer = new QTimer(reply);
         timer->setSingleShot(true);
@@ -101,21 +104,13 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
     }
 
     // Nothing past the cap is read: a reply that announces or brings more is stopped there.
-    const auto overCap = [reply](qint64 size) {
-        if (size <= maxReplyBytes || reply->property(kTooLarge).toBool()) return;
-        reply->setProperty(kTooLarge, true);
-        reply->abort();
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, overCap] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid()) overCap(length.toLongLong());
-    });
-    connect(reply, &QNetworkReply::readyRead, reply,
-            [reply, overCap] { overCap(reply->bytesAvailable()); });
+    CappedReplyReader reader(reply, maxReplyBytes);
 
     co_await reply;
 
-    if (reply->property(kTooLarge).toBool()) {
+    EngineReply out;
+    out.body = reader.take();
+    if (reader.tooLarge()) {
         reply->deleteLater();
         throw EngineTransportError::tooLarge(maxReplyBytes);
     }
@@ -123,8 +118,6 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool wholeLimitHit = reply->property(kWholeLimitHit).toBool();
     const QString errorText = reply->errorString();
-    EngineReply out;
-    out.body = reply->readAll();
     reply->deleteLater();
 
     if (wholeLimitHit) throw EngineTransportError::timedOut();

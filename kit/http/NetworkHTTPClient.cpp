@@ -8,6 +8,7 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include "CappedReplyReader.h"
 #include "kit/Models.h"
 
 namespace kelmora {
@@ -91,22 +92,12 @@ QCoro::Task<HTTPResponse> NetworkHTTPClient::send(QString method, QUrl url, HTTP
     wholeTimer.start(m_limits.whole);
 
     // The size cap: a reply that announces more, or has brought more, is stopped there.
-    bool tooLarge = false;
-    const auto overCap = [&tooLarge, raw, maxReplyBytes](qint64 size) {
-        if (tooLarge || size <= maxReplyBytes) return;
-        tooLarge = true;
-        raw->abort();
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, overCap] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid()) overCap(length.toLongLong());
-    });
-    QObject::connect(raw, &QNetworkReply::readyRead, raw,
-                     [raw, overCap] { overCap(raw->bytesAvailable()); });
+    CappedReplyReader reader(raw, maxReplyBytes);
 
     co_await raw;
     wholeTimer.stop();
-    if (tooLarge) throw replyTooLarge(maxReplyBytes);
+    QByteArray replyBody = reader.take();
+    if (reader.tooLarge()) throw replyTooLarge(maxReplyBytes);
 
     const QNetworkReply::NetworkError error = raw->error();
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -125,7 +116,7 @@ QCoro::Task<HTTPResponse> NetworkHTTPClient::send(QString method, QUrl url, HTTP
         for (const auto& [name, value] : raw->rawHeaderPairs())
             response.headers.insert(QString::fromUtf8(name), QString::fromUtf8(value));
     }
-    response.body = raw->readAll();
+    response.body = std::move(replyBody);
     co_return response;
 }
 

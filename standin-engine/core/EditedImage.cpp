@@ -21,6 +21,8 @@ namespace standin {
 
 namespace {
 
+constexpr qsizetype kMaxFileNameBytes = 255;
+
 // Named like every other image of a project; a model name is free text, so "\" and ".." in it
 // become "-" before it is part of a file name.
 QString editedFileName(const QString& model, qint64 seed, const QDateTime& date,
@@ -81,6 +83,10 @@ std::optional<kelmora::StoredGeneration> storeNewImage(EngineContext& ctx, const
                                                        const EditedImage& meta,
                                                        httplib::Response& res,
                                                        WriteFailureDetail failure) {
+    if (ctx.projectLeadsOut(project)) {
+        replyDetail(res, 404, projectOutsideDetail(project));
+        return std::nullopt;
+    }
     const auto dir = ctx.projectDir(project);
     if (!dir || !QDir(*dir).exists()) {
         replyDetail(res, 500, QStringLiteral("Cannot create the project folder."));
@@ -93,6 +99,12 @@ std::optional<kelmora::StoredGeneration> storeNewImage(EngineContext& ctx, const
     entry.file = editedFileName(meta.model, meta.seed, entry.createdAt, entry.id);
     if (!kelmora::FileNaming::isBareName(entry.file)) {
         replyDetail(res, 422, QStringLiteral("Invalid model name."));
+        return std::nullopt;
+    }
+    // The model's name is part of the file's; the file system takes names up to 255 bytes.
+    if (QFile::encodeName(entry.file).size() > kMaxFileNameBytes) {
+        replyDetail(res, 422,
+                    QStringLiteral("The model name is too long to be part of a file name."));
         return std::nullopt;
     }
     entry.project = kelmora::ProjectName::sanitize(project);

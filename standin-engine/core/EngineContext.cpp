@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "core/RequestGuard.h"
+#include "core/RouteHelpers.h"
 #include "kit/FileNaming.h"
 #include "kit/Json.h"
 #include "kit/ProjectName.h"
@@ -38,17 +39,51 @@ QString EngineContext::modelsDir() const {
 }
 
 void EngineContext::setOutputRoot(const QString& root) {
-    std::lock_guard lock(m_mutex);
-    m_outputRoot = QDir::cleanPath(root);
+    {
+        std::lock_guard lock(m_mutex);
+        m_outputRoot = QDir::cleanPath(root);
+    }
+    // An engine killed during a render left its hidden temporary file in the project.
+    removeRenderLeftovers(QDir::cleanPath(root));
 }
+
+namespace {
+
+// True when `path` exists and its real place (links followed) lies under the real `root`.
+bool staysUnder(const QString& root, const QString& path) {
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonicalRoot.isEmpty() && !canonical.isEmpty() &&
+           canonical.startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
+}  // namespace
 
 std::optional<QString> EngineContext::projectDir(const QString& project) const {
     const QString root = outputRoot();
     if (root.isEmpty()) return std::nullopt;
-    // Sanitising keeps only letters, digits, spaces, "-" and "_", so the folder stays inside.
+    // Sanitising keeps only letters, digits, spaces, "-" and "_", so the name stays inside.
     const QString dir = QDir(root).filePath(kelmora::ProjectName::sanitize(project));
+    // A project folder that is a link leading out of the projects root is neither written into
+    // nor deleted from, as it is never read from; a link is never followed to make a folder.
+    if (QFileInfo(dir).isSymLink() && !staysUnder(root, dir)) return std::nullopt;
     QDir().mkpath(dir);
+    if (!staysUnder(root, dir)) return std::nullopt;
     return dir;
+}
+
+bool EngineContext::projectLeadsOut(const QString& project) const {
+    const QString root = outputRoot();
+    if (root.isEmpty()) return false;
+    const QString dir = QDir(root).filePath(kelmora::ProjectName::sanitize(project));
+    return QFileInfo(dir).isSymLink() && !staysUnder(root, dir);
+}
+
+QString projectOutsideDetail(const QString& project) {
+    return QStringLiteral(
+               "The project folder “%1” leads out of the projects folder, so the "
+               "engine does not use it.")
+        .arg(kelmora::ProjectName::sanitize(project));
 }
 
 std::optional<QString> EngineContext::projectFile(const QString& project,

@@ -41,9 +41,12 @@ public:
     QString outputRoot() const;
     void setOutputRoot(const QString& root);
 
-    // Folder of a project under the output root, or nothing when the name would leave it or
-    // no root is set. Created on demand.
+    // Folder of a project under the output root, or nothing when the name would leave it, no
+    // root is set, or the folder is a link whose real place is outside the root (projectLeadsOut;
+    // answered 404 with projectOutsideDetail, as a read of it is). Created on demand.
     std::optional<QString> projectDir(const QString& project) const;
+    // True when the project's folder is a link to a place outside the projects root.
+    bool projectLeadsOut(const QString& project) const;
     // A bare file name inside a project folder, or nothing for names with separators or "..".
     std::optional<QString> projectFile(const QString& project, const QString& fileName) const;
     // The same place for reading: creates nothing, and nothing unless it is a regular file
@@ -76,6 +79,9 @@ private:
     mutable std::mutex m_mutex;
     QString m_outputRoot;
 };
+
+// The detail of a request refused because its project folder leads out of the projects root.
+QString projectOutsideDetail(const QString& project);
 
 // True for an existing regular file (links followed): not a folder, FIFO, socket or device.
 bool isRegularFile(const QString& path);

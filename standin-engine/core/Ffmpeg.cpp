@@ -2,6 +2,11 @@
 
 #include <QProcess>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+
 namespace standin {
 
 using namespace std::chrono_literals;
@@ -22,6 +27,13 @@ ProcessResult Ffmpeg::runProgram(const QString& program, const QStringList& args
     QProcess process;
     process.setProgram(program);
     process.setArguments(args);
+    // The helper ends with the engine: killed outright, the engine could not stop it itself.
+    const pid_t engine = ::getpid();
+    process.setChildProcessModifier([engine] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The engine may have ended before the line above took effect.
+        if (::getppid() != engine) ::_exit(127);
+    });
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(10000)) return result;
     result.started = true;

@@ -1,7 +1,8 @@
 #pragma once
 // Helper programs of the stand-in engine (ffmpeg, ffprobe, espeak-ng) run as child processes:
 // always with an argument list, never through a shell, and always with a time limit, so a
-// stuck tool cannot hold a request open for ever. Safe to call from any server thread.
+// stuck tool cannot hold a request open for ever. A helper never outlives the engine: it is
+// killed when the engine ends, however it ends. Safe to call from any server thread.
 //
 //   const auto r = Ffmpeg::run({"-i", in, "-af", "loudnorm", out});
 //   if (!r.ok()) return replyDetail(res, 500, r.failure("Levelling"));

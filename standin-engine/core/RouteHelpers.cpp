@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUuid>
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,9 +33,17 @@ std::optional<QString> inputFile(EngineContext& ctx, const QString& project, con
 
 std::optional<QString> outputDir(EngineContext& ctx, const QString& project,
                                  httplib::Response& res) {
+    if (ctx.outputRoot().isEmpty()) {
+        replyDetail(res, 409, QStringLiteral("No output folder has been set."));
+        return std::nullopt;
+    }
+    if (ctx.projectLeadsOut(project)) {
+        replyDetail(res, 404, projectOutsideDetail(project));
+        return std::nullopt;
+    }
     auto dir = ctx.projectDir(project);
     if (!dir || !QDir(*dir).exists()) {
-        replyDetail(res, 409, QStringLiteral("No output folder has been set."));
+        replyDetail(res, 500, QStringLiteral("Cannot create the project folder."));
         return std::nullopt;
     }
     return dir;
@@ -76,11 +86,73 @@ std::optional<QString> handedFile(EngineContext& ctx, const QString& path) {
     return std::nullopt;
 }
 
+namespace {
+
+const QString kRenderingPrefix = QStringLiteral(".rendering-");
+
+// The hidden files renders of this engine are writing right now, so a sweep for leftovers of
+// an earlier engine never takes one of them.
+struct RendersUnderWay {
+    std::mutex mutex;
+    QSet<QString> paths;
+};
+
+RendersUnderWay& rendersUnderWay() {
+    static RendersUnderWay renders;
+    return renders;
+}
+
+class RenderUnderWay {
+public:
+    explicit RenderUnderWay(QString path) : m_path(std::move(path)) {
+        std::lock_guard lock(rendersUnderWay().mutex);
+        rendersUnderWay().paths.insert(m_path);
+    }
+    ~RenderUnderWay() {
+        std::lock_guard lock(rendersUnderWay().mutex);
+        rendersUnderWay().paths.remove(m_path);
+    }
+    RenderUnderWay(const RenderUnderWay&) = delete;
+    RenderUnderWay& operator=(const RenderUnderWay&) = delete;
+
+private:
+    QString m_path;
+};
+
+}  // namespace
+
+int removeRenderLeftovers(const QString& root) {
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonicalRoot.isEmpty()) return 0;
+    int removed = 0;
+    const QFileInfoList projects =
+        QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& project : projects) {
+        // Only folders really under the root: a linked folder leading out is not ours to clean.
+        if (!project.canonicalFilePath().startsWith(canonicalRoot + QLatin1Char('/'))) continue;
+        const QFileInfoList files = QDir(project.filePath())
+                                        .entryInfoList({kRenderingPrefix + QLatin1Char('*')},
+                                                       QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& file : files) {
+            if (file.isSymLink()) continue;
+            {
+                std::lock_guard lock(rendersUnderWay().mutex);
+                if (rendersUnderWay().paths.contains(file.absoluteFilePath())) continue;
+            }
+            if (QFile::remove(file.absoluteFilePath())) ++removed;
+        }
+    }
+    return removed;
+}
+
 std::optional<QString> renderInto(const QString& dir, const QString& name, QStringList args,
                                   const QString& what, std::chrono::milliseconds limit) {
     const QString suffix = QFileInfo(name).suffix();
-    const QString temp = QDir(dir).filePath(
-        QStringLiteral(".rendering-%1.%2").arg(QUuid::createUuid().toString(QUuid::Id128), suffix));
+    const QString temp =
+        QDir(QDir(dir).absolutePath())
+            .filePath(kRenderingPrefix + QStringLiteral("%1.%2").arg(
+                                             QUuid::createUuid().toString(QUuid::Id128), suffix));
+    const RenderUnderWay underWay(temp);
     args << temp;
     const ProcessResult r = Ffmpeg::run(args, limit);
     if (!r.ok()) {

@@ -21,8 +21,9 @@ namespace standin {
 // none when there is no such file.
 std::optional<QString> inputFile(EngineContext& ctx, const QString& project, const QString& file,
                                  httplib::Response& res);
-// The project's folder for a new file; answers 409 and returns none when no output folder is
-// set.
+// The project's folder for a new file; answers and returns none when there is none to write
+// into (409 without an output folder, 404 for a project folder that is a link leading out of
+// the projects root, 500 when it cannot be made).
 std::optional<QString> outputDir(EngineContext& ctx, const QString& project,
                                  httplib::Response& res);
 
@@ -35,10 +36,15 @@ std::optional<QString> outputDir(EngineContext& ctx, const QString& project,
 std::optional<QString> handedFile(EngineContext& ctx, const QString& path);
 
 // Runs ffmpeg (with the arguments given, the output left out) into a hidden temporary file in
-// `dir` with `name`'s suffix, and renames it to `name` only when it succeeded. None on
-// success, else a detail text ("<what> failed: …").
+// `dir` with `name`'s suffix (".rendering-<id>.<suffix>"), and renames it to `name` only when it
+// succeeded. None on success, else a detail text ("<what> failed: …").
 std::optional<QString> renderInto(const QString& dir, const QString& name, QStringList args,
                                   const QString& what,
                                   std::chrono::milliseconds limit = std::chrono::minutes(2));
+
+// Removes the hidden temporary files renders left in the project folders of `root` when an
+// engine was killed before it could (renders under way in this engine are left alone). Returns
+// how many went.
+int removeRenderLeftovers(const QString& root);
 
 }  // namespace standin

@@ -44,6 +44,7 @@ std::optional<DeleteRefusal> deleteGeneration(EngineContext& ctx, const QString&
     const DeleteRefusal notListed{404,
                                   QStringLiteral("%1 is not in the project's history.").arg(file)};
     if (!QFileInfo(dir).isDir()) return notListed;
+    if (ctx.projectLeadsOut(project)) return DeleteRefusal{404, projectOutsideDetail(project)};
 
     kelmora::ProjectLock lock(dir);
     QFile manifest(manifestPath);

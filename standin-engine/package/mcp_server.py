@@ -429,8 +429,21 @@ class Server:
         self.tools = Tools(lambda: Engine(engine_port()))
         self.workers = []
 
+    @staticmethod
+    def encode(message):
+        try:
+            return json.dumps(message, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+        except UnicodeEncodeError:
+            # A lone surrogate (an id or a name the client wrote as "\ud800") has no UTF-8 form;
+            # escaped, it goes back exactly as it came.
+            return json.dumps(message, ensure_ascii=True, separators=(",", ":")).encode("ascii")
+
     def send(self, message):
-        data = json.dumps(message, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+        try:
+            data = self.encode(message)
+        except (ValueError, TypeError, RecursionError) as error:
+            log("cannot write a reply: %r" % error)
+            data = self.encode(self.error(None, INTERNAL_ERROR, "Internal error"))
         with self.write_lock:
             try:
                 self.stdout.write(data + b"\n")
@@ -494,6 +507,17 @@ class Server:
         raise RpcError(METHOD_NOT_FOUND, "Method not found: %s" % method)
 
     def answer(self, message):
+        # Every message is answered, whatever goes wrong on the way.
+        try:
+            self.answer_now(message)
+        except Exception as error:
+            log("a message failed: %r" % error)
+            request_id = message.get("id") if isinstance(message, dict) else None
+            if not isinstance(request_id, (str, int)) or isinstance(request_id, bool):
+                request_id = None
+            self.send(self.error(request_id, INTERNAL_ERROR, "Internal error"))
+
+    def answer_now(self, message):
         if isinstance(message, list):
             if not message:
                 self.send(self.error(None, INVALID_REQUEST, "Invalid Request: empty batch"))
@@ -544,6 +568,10 @@ class Server:
                 continue
             try:
                 message = json.loads(line.decode("utf-8"))
+            except RecursionError:
+                # Valid JSON, but nested deeper than the reader follows.
+                self.send(self.error(None, INVALID_REQUEST, "Invalid Request: nested too deeply"))
+                continue
             except ValueError:
                 self.send(self.error(None, PARSE_ERROR, "Parse error"))
                 continue

@@ -247,3 +247,39 @@ TEST(NetworkHTTPClient, RepliesPastTheirCapAreNotReadWhole) {
         }
     }
 }
+
+// A server on threads of its own sends as fast as it can, in chunks with no length announced:
+// the client counts the bytes it takes in and stops the reply at its cap, whatever the method.
+TEST(NetworkHTTPClient, AChunkedReplyIsHeldToItsCapByTheBytesRead) {
+    const qint64 MiB = 1 << 20;
+    LoopbackServer server;
+    // Bytes the server does not compress: what arrives is what was sent.
+    const ScriptedReply flood{.contentType = "application/octet-stream", .chunkedBytes = 256 * MiB};
+    server.reply("GET", "/feed", flood);
+    server.reply("POST", "/v1/jobs", flood);
+    server.reply("GET", "/small",
+                 {.contentType = "application/octet-stream", .chunkedBytes = 3 * MiB});
+    NetworkHTTPClient client;
+
+    for (const bool post : {false, true}) {
+        SCOPED_TRACE(post ? "POST" : "GET");
+        // Under the cap, a chunked reply is read whole.
+        const HTTPResponse small =
+            test::run(client.send("GET", server.url("/small"), {}, std::nullopt, ReplyCap::json));
+        EXPECT_EQ(small.status, 200);
+        EXPECT_EQ(small.body, QByteArray(3 * MiB, 'x'));
+        try {
+            if (post)
+                test::run(client.send("POST", server.url("/v1/jobs"),
+                                      {{"Content-Type", "application/json"}}, QByteArray("{}"),
+                                      ReplyCap::json));
+            else
+                test::run(
+                    client.send("GET", server.url("/feed"), {}, std::nullopt, ReplyCap::json));
+            ADD_FAILURE() << "a 256 MiB reply was read past its 4 MiB cap";
+        } catch (const ProviderError& e) {
+            EXPECT_EQ(e, replyTooLarge(ReplyCap::json));
+            EXPECT_EQ(e.text(), "The reply was larger than 4 MiB and was not read.");
+        }
+    }
+}

@@ -4,6 +4,7 @@
 // at all; and a video height the encoder cannot write is refused up front.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,10 +13,11 @@
 
 #include <sys/stat.h>
 
-#include "TestEnv.h"
-#include "TestFiles.h"
 #include "StandinApi.h"
 #include "StandinEngine.h"
+#include "TestEnv.h"
+#include "TestFiles.h"
+#include "kit/GenerationStore.h"
 
 using namespace kelmora;
 using namespace kelmora::test;
@@ -144,6 +146,60 @@ TEST_F(FileAccess, ProjectFilesAreNotReadThroughLinksLeadingOut) {
             EXPECT_EQ(caption.detail(), "File not found: " + QString::fromStdString(c.file));
         }
     }
+}
+
+TEST_F(FileAccess, AProjectFolderLeadingOutIsNeitherWrittenNorDeletedThrough) {
+    // A real project elsewhere, with one listed picture, reached through a linked folder.
+    GenerationStore outside(elsewhere.path());
+    writePicture(outside.projectDir("Real") + "/kept.png");
+    outside.registerImage("Real", "kept.png", 32, 24, "a fox", "sdxl",
+                          QDateTime::currentDateTimeUtc());
+    const QByteArray history = readAll(outside.projectDir("Real") + "/manifest.json");
+    freshLink(outside.projectDir("Real"), QDir(engine.outputRoot()).filePath("Linked"));
+    // A link to another project of the root stays usable.
+    freshLink(project, QDir(engine.outputRoot()).filePath("Alias"));
+
+    struct Case {
+        const char* name;
+        std::string path;
+        QJsonObject body;
+    };
+    const Case writes[] = {
+        {"an image",
+         "/api/generate",
+         {{"model", "sdxl"}, {"prompt", "a fox"}, {"width", 64}, {"height", 64}, {"steps", 4}}},
+        {"a logo",
+         "/api/logo/generate",
+         {{"text", "Kelmora"},
+          {"kind", "symbol"},
+          {"style", "minimal"},
+          {"color", "#223344"},
+          {"count", 1},
+          {"transparent", false}}},
+        {"a sound effect", "/api/audio/sfx", {{"prompt", "rain"}, {"duration", 1.0}}},
+    };
+    for (const Case& c : writes) {
+        SCOPED_TRACE(c.name);
+        QJsonObject body = c.body;
+        body.insert("project", "Linked");
+        const auto refused = api.post(c.path, body);
+        EXPECT_EQ(refused.status, 404) << refused.body.constData();
+        EXPECT_EQ(refused.detail(),
+                  "The project folder “Linked” leads out of the projects "
+                  "folder, so the engine does not use it.");
+        body.insert("project", "Alias");
+        const auto written = api.post(c.path, body);
+        EXPECT_EQ(written.status, 200) << written.body.constData();
+    }
+    EXPECT_EQ(QDir(outside.projectDir("Real")).entryList({"*.png", "*.wav", "*.mp4"}, QDir::Files),
+              QStringList{"kept.png"});
+    EXPECT_EQ(readAll(outside.projectDir("Real") + "/manifest.json"), history);
+
+    const auto removal =
+        api.post("/api/delete", QJsonObject{{"project", "Linked"}, {"file", "kept.png"}});
+    EXPECT_EQ(removal.status, 404) << removal.body.constData();
+    EXPECT_TRUE(QFile::exists(outside.projectDir("Real") + "/kept.png"));
+    EXPECT_EQ(readAll(outside.projectDir("Real") + "/manifest.json"), history);
 }
 
 TEST_F(FileAccess, NamesStartingWithAColonAreRefusedNotTakenForResources) {

@@ -105,6 +105,7 @@ TEST(StandinInpaint, RefusesWhatItCannotDo) {
         {"fractional pixel", {{"x", 1.5}}, 422},
         {"no model", {{"model", " "}}, 422},
         {"no region", {{"h", QJsonValue()}}, 422},
+        {"a model name too long for a file name", {{"model", QString(300, 'm')}}, 422},
     };
     for (const Case& c : cases) {
         const auto reply = api.post("/api/inpaint", ask(c.changes));

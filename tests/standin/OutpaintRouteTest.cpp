@@ -104,6 +104,7 @@ TEST(StandinOutpaint, RefusesWhatItCannotDo) {
         {"a path instead of a name", {{"base_file", "../P/base.png"}}, 422},
         {"no model", {{"model", ""}}, 422},
         {"no side", {{"side", QJsonValue::Null}}, 422},
+        {"a model name too long for a file name", {{"model", QString(300, 'm')}}, 422},
     };
     for (const Case& c : cases) {
         const auto reply = api.post("/api/outpaint", ask(c.changes));

@@ -5,9 +5,10 @@
 #include <QHostAddress>
 #include <QMap>
 #include <QTcpServer>
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -71,7 +72,29 @@ struct LoopbackServer::Impl {
             }
             res.set_header(k.toStdString(), v.toStdString());
         }
+        if (reply.chunkedBytes >= 0) {
+            const qint64 total = reply.chunkedBytes;
+            res.set_chunked_content_provider(
+                reply.contentType.toStdString(),
+                [this, total, sent = qint64(0)](size_t, httplib::DataSink& sink) mutable {
+                    static const std::string piece(64 * 1024, 'x');
+                    if (sent >= total || stoppingNow()) {
+                        sink.done();
+                        return true;
+                    }
+                    const qint64 n = std::min<qint64>(qint64(piece.size()), total - sent);
+                    if (!sink.write(piece.data(), size_t(n))) return false;
+                    sent += n;
+                    return true;
+                });
+            return;
+        }
         res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+    }
+
+    bool stoppingNow() {
+        std::lock_guard lock(mutex);
+        return stopping;
     }
 };
 

@@ -29,6 +29,9 @@ struct ScriptedReply {
     QByteArray contentType = "application/json";
     // Held before answering; cut short when the server stops.
     std::chrono::milliseconds delay{0};
+    // When set, the body is this many bytes of "x" sent in chunks (Transfer-Encoding: chunked,
+    // no Content-Length) as fast as the client takes them; `body` is not sent.
+    qint64 chunkedBytes = -1;
 };
 
 struct RecordedRequest {

@@ -87,6 +87,13 @@ bool StandinEngine::stop() {
     return onSignal;
 }
 
+void StandinEngine::kill() {
+    if (!m_process || m_process->state() == QProcess::NotRunning) return;
+    m_process->kill();
+    m_process->waitForFinished(5000);
+    m_log += m_process->readAll();
+}
+
 bool StandinEngine::tryStart(quint16 port, QString& failure) {
     stop();
     m_log.clear();
@@ -94,6 +101,12 @@ bool StandinEngine::tryStart(quint16 port, QString& failure) {
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     // A test program that crashes or is killed takes its engine with it.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    if (!m_options.environment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = m_options.environment.cbegin(); it != m_options.environment.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        m_process->setProcessEnvironment(environment);
+    }
     QStringList args{"--port",      QString::number(port), "--data-dir",
                      m_data.path(), "--work-ms",           QString::number(m_options.workMs)};
     if (m_options.withOutput) args << "--output" << m_output.path();

@@ -10,6 +10,7 @@
 // does not come up.
 
 #include <QByteArray>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,9 @@ public:
         bool withOutput = true;
         // Further command-line arguments.
         QStringList extraArgs{};
+        // Environment variables set for the engine on top of the test's own ("PATH" to put a
+        // stand-in helper program first).
+        QMap<QString, QString> environment{};
     };
 
     StandinEngine();
@@ -56,6 +60,8 @@ public:
     // Stops the engine now (the destructor does it otherwise): the termination signal, then a
     // kill after a grace period. True when it ended by itself on the signal.
     bool stop();
+    // Kills the engine outright (SIGKILL), as a crash or the system would, and waits for it.
+    void kill();
 
     // Path of the built engine program.
     static QString programPath();

@@ -5,6 +5,7 @@
 
 #include "TimelineAIClip.h"
 #include "TimelineFrameGrab.h"
+#include "app/tools/EngineEditCall.h"
 #include "engine/core/EngineClient.h"
 #include "engine/media/EngineClipGeneration.h"
 #include "engine/media/EngineVideoTools.h"
@@ -105,8 +106,12 @@ QCoro::Task<> TimelineAIRun::generateTask() {
     const QString project = m_project ? m_project() : QString();
     const QString folder = ProjectFolder::current(project).value_or(QString());
     const QSet<QString> before = TimelineAIClip::snapshot(folder);
+    // The first frame the user picked reaches the engine as a private copy, kept until it
+    // answers.
+    const std::optional<EngineEditCall::HandedPick> start =
+        EngineEditCall::handOverIfSet(m_genStart);
     const TimelineAIClip::Request request{m_genModel,  project,     m_genPrompt,
-                                          m_genAspect, m_genFrames, m_genStart};
+                                          m_genAspect, m_genFrames, EngineEditCall::pathOf(start)};
     QJsonObject body = TimelineAIClip::body(request);
     QPointer<TimelineAIRun> self(this);
     EngineClipGeneration call(m_engine);

@@ -2,6 +2,7 @@
 // closing only on success, and the brand logo handed over from outside the projects root.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -9,7 +10,9 @@
 #include <QTemporaryDir>
 #include <atomic>
 
+#include "TestFiles.h"
 #include "ToolsFixture.h"
+#include "app/canvas/PrivateTempDir.h"
 #include "app/tools/EngineEditCall.h"
 #include "kit/AppPaths.h"
 
@@ -173,6 +176,56 @@ TEST_F(ScriptedSequence, ALogoFromElsewhereIsHandedOverAsAPrivateCopy) {
     EXPECT_TRUE(QFile::exists(logo));
     EXPECT_EQ(sent[1]["brand"].toObject()["logo"].toString(), inRoot);  // already readable
     EXPECT_TRUE(logoPresentAtRequest);
+}
+
+TEST_F(ScriptedSequence, ALogoTheUserKeepsInThePrivateFolderIsCopiedAndNeverRemoved) {
+    answerWith({.body = R"({"file":"s.mp4"})"});
+    const std::optional<QString> folder = PrivateTempDir::path();
+    ASSERT_TRUE(folder);
+    const QString logo = QDir(*folder).filePath("my-brand.png");
+    QImage(32, 32, QImage::Format_ARGB32).save(logo);
+    const QByteArray bytes = readAll(logo);
+
+    run(t.sequence->renderSequenceTask(twoClips(), "16:9", false, {}, {},
+                                       QJsonObject{{"logo_corner", "tr"}, {"logo", logo}}));
+
+    const QList<QJsonObject> sent = engine.bodies("/api/video/sequence");
+    ASSERT_EQ(sent.size(), 1);
+    const QString copy = sent[0]["brand"].toObject()["logo"].toString();
+    EXPECT_NE(copy, logo);
+    EXPECT_TRUE(EngineEditCall::inPrivateFolder(copy)) << copy.toStdString();
+    EXPECT_TRUE(logoPresentAtRequest);
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_EQ(readAll(logo), bytes);  // the user's file stays, unchanged
+    QFile::remove(logo);
+}
+
+TEST(PrivateCopies, CopiesLeftByAKilledStudioAreRemovedAndNothingElse) {
+    QTemporaryDir folder;
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600);
+    const struct {
+        const char* name;
+        bool old;
+        bool stays;
+    } files[] = {
+        {"kelmora-logo-a1B2c3.png", true, false},
+        {"kelmora-pick-d4E5f6.jpg", true, false},
+        {"kelmora-logo-g7H8i9.png", false, true},  // another studio's export may still run
+        {"kelmora-mask-j1K2l3.png", true, true},   // not a handed copy
+        {"my-brand.png", true, true},              // the user's own file
+    };
+    for (const auto& f : files) {
+        const QString path = folder.filePath(f.name);
+        writeAll(path, "png");
+        if (f.old) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    }
+    EXPECT_EQ(EngineEditCall::removeStaleCopies(folder.path()), 2);
+    for (const auto& f : files)
+        EXPECT_EQ(QFile::exists(folder.filePath(f.name)), f.stays) << f.name;
 }
 
 // ---- end to end --------------------------------------------------------------------------------

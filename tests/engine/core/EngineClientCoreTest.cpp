@@ -246,3 +246,28 @@ TEST_F(EngineClientCore, RepliesPastTheSizeCapEndTheCallWithAClearError) {
         }
     }
 }
+
+TEST_F(EngineClientCore, AChunkedReplyPastTheCapIsStoppedByTheBytesRead) {
+    const qint64 MiB = 1 << 20;
+    // No length is announced (and nothing is compressed): only the bytes taken in tell the
+    // reply is too large.
+    const ScriptedReply flood{.contentType = "application/octet-stream", .chunkedBytes = 256 * MiB};
+    server.reply("GET", "/api/x", flood);
+    server.reply("POST", "/api/x", flood);
+    // A call before each: the big reply comes in on a kept-alive connection.
+    server.reply("GET", "/api/small",
+                 {.contentType = "application/octet-stream", .chunkedBytes = 3 * MiB});
+    for (const bool post : {false, true}) {
+        SCOPED_TRACE(post ? "POST" : "GET");
+        EXPECT_EQ(test::run(client.getBytes("/api/small")).size(), 3 * MiB);
+        try {
+            if (post)
+                test::run(client.post("/api/x", QJsonObject{{"prompt", "a fox"}}));
+            else
+                test::run(client.getBytes("/api/x"));
+            ADD_FAILURE() << "a 256 MiB reply was read past the 8 MiB cap";
+        } catch (const EngineTransportError& e) {
+            EXPECT_EQ(e.message(), "The engine's reply was larger than 8 MiB and was not read.");
+        }
+    }
+}

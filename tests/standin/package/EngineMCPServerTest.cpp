@@ -163,6 +163,43 @@ TEST_F(InstalledEngine, ServerAnswersProtocolErrorsAndAStoppedEngineAsToolErrors
     EXPECT_EQ(init.value("result").toObject().value("protocolVersion").toString(), "2025-06-18");
 }
 
+TEST_F(InstalledEngine, EveryMessageIsAnsweredAndTheServerKeepsRunning) {
+    McpSession mcp(paths, freeLoopbackPort());
+    const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    // A lone surrogate has no UTF-8 form: it comes back escaped, as it was sent.
+    const struct {
+        const char* name;
+        QByteArray line;
+        QList<QByteArray> answer;
+    } cases[] = {
+        {"params nested a thousand deep",
+         R"({"jsonrpc":"2.0","id":21,"method":"ping","params":{"x":)" + nested(1000) + "}}",
+         {R"("error":{"code":-32600)"}},
+        {"a batch nested two thousand deep", nested(2000), {R"("error":{"code":-32600)"}},
+        {"a lone surrogate as the id",
+         R"({"jsonrpc":"2.0","id":"\ud800","method":"ping"})",
+         {R"("id":"\ud800")", R"("result":{})"}},
+        {"a lone surrogate in a batch's id",
+         R"([{"jsonrpc":"2.0","id":"\udfff","method":"ping"}])",
+         {R"("id":"\udfff")", R"("result":{})"}},
+        {"a lone surrogate in the method",
+         R"({"jsonrpc":"2.0","id":23,"method":"\udc00x"})",
+         {R"("id":23)", R"("code":-32601)"}},
+        {"a lone surrogate as the tool's name",
+         R"({"jsonrpc":"2.0","id":24,"method":"tools/call","params":{"name":"\ud800"}})",
+         {R"("id":24)", R"("code":-32602)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mcp.sendLine(c.line);
+        const QByteArray reply = mcp.nextLine();
+        for (const QByteArray& part : c.answer)
+            EXPECT_TRUE(reply.contains(part)) << reply.toStdString();
+        ASSERT_TRUE(mcp.running()) << mcp.errors().toStdString();
+        EXPECT_TRUE(answersPing(mcp));
+    }
+}
+
 TEST_F(InstalledEngine, ConnectRegistersTheInstalledServerWithBothAssistants) {
     EXPECT_EQ(paths.python, enginePath("python/bin/python3.11"));
     EXPECT_EQ(paths.mcp, enginePath("mcp_server.py"));

@@ -108,13 +108,17 @@ void McpSession::send(const QJsonObject& message) {
     sendLine(QJsonDocument(message).toJson(QJsonDocument::Compact));
 }
 
-QJsonObject McpSession::next() {
+QByteArray McpSession::nextLine() {
     pumpUntil([this] { return m_out.contains('\n') || !running(); }, 60000);
     const qsizetype end = m_out.indexOf('\n');
     if (end < 0) return {};
     const QByteArray line = m_out.left(end);
     m_out.remove(0, end + 1);
-    return QJsonDocument::fromJson(line).object();
+    return line;
+}
+
+QJsonObject McpSession::next() {
+    return QJsonDocument::fromJson(nextLine()).object();
 }
 
 QJsonObject McpSession::request(const QString& method, const QJsonObject& params) {

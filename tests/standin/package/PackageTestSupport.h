@@ -61,6 +61,8 @@ public:
     QJsonObject callTool(const QString& name, const QJsonObject& arguments = {});
     // The next message read, whatever it is (an empty object when none arrives in time).
     QJsonObject next();
+    // The next line written, as it stands (empty when none arrives in time).
+    QByteArray nextLine();
 
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     // What the server wrote to standard error, for failure messages.
