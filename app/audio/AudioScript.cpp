@@ -33,13 +33,11 @@ int readerLength(const QString& text) {
 
 namespace {
 
-// Titles and short forms that end in a full stop without ending a sentence, beyond those the
-// sentence rules of "en@ss=standard" already keep ("Mr.", "Mrs.", "Ms.", …).
+// Titles written before a name, which end in a full stop without ending a sentence, beyond
+// those the sentence rules of "en@ss=standard" already keep ("Mr.", "Mrs.", "Ms.", …).
 constexpr const char16_t* kMoreAbbreviations[] = {
-    u"Dr.",   u"Prof.", u"St.",  u"Mt.",   u"Jr.",  u"Sr.",   u"Gen.",  u"Capt.", u"Col.",
-    u"Sgt.",  u"Lt.",   u"Rev.", u"Gov.",  u"Sen.", u"Rep.",  u"Pres.", u"Hon.",  u"Fr.",
-    u"Mme.",  u"Mlle.", u"vs.",  u"etc.",  u"No.",  u"Vol.",  u"Fig.",  u"Inc.",  u"Ltd.",
-    u"Co.",   u"Corp.", u"Ave.", u"Blvd.", u"Rd."};
+    u"Dr.",  u"Prof.", u"St.",  u"Mt.",   u"Gen.", u"Capt.", u"Col.", u"Sgt.", u"Lt.",
+    u"Rev.", u"Gov.",  u"Sen.", u"Rep.",  u"Pres.", u"Hon.", u"Fr.",  u"Mme.", u"Mlle."};
 
 // A sentence iterator that does not break after the standard abbreviations of English nor
 // after the ones above; none when ICU cannot make one.

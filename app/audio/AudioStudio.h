@@ -8,6 +8,7 @@
 // the workspace is left, and `appear()` lists the folder and asks the engine again when the
 // workspace is shown.
 
+#include <QFuture>
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
@@ -135,10 +136,12 @@ public:
     void removeFillers(const QString& clip);
     void enhanceVoice(const QString& clip);
     void autoLevel(const QString& clip);
-    // The talking video from a portrait the user picked: copied in as "thface_…", then made
-    // by the engine (which needs the fal key: see talkingVideoKeyMessage()).
+    // The talking video from a portrait the user picked: copied in as "thface_…" (off the
+    // window's thread, the studio busy meanwhile), then made by the engine (which needs the fal
+    // key: see talkingVideoKeyMessage()).
     void makeTalkingVideo(const QString& clip, const QString& portrait);
-    // A music bed from a music file the user picked: copied in as "music_…", then mixed.
+    // A music bed from a music file the user picked: copied in as "music_…" (off the window's
+    // thread, the studio busy meanwhile), then mixed.
     void addMusicBed(const QString& clip, const QString& music);
     // What the talking-video item says when the engine holds no fal key.
     static QString talkingVideoKeyMessage();
@@ -195,8 +198,11 @@ private:
     QCoro::Task<> importReference(QString source, QString prefix, bool chatterbox);
     QCoro::Task<> runWords(QUuid item, int load, QString file);
     QCoro::Task<> runWordEdit(QUuid item, QString file, int index, QString replacement);
-    std::optional<QString> copyIn(const QString& source, const QString& prefix,
-                                  const QString& defaultExtension);
+    // Copies a picked file into the project folder on a worker thread (AudioLibrary::copyInput).
+    QFuture<std::optional<QString>> copyIn(const QString& source, const QString& prefix,
+                                           const QString& defaultExtension);
+    QCoro::Task<> runTalkingVideo(QString file, QFuture<std::optional<QString>> copying);
+    QCoro::Task<> runMusicBed(QString file, QFuture<std::optional<QString>> copying);
     void clearWordState();
     void setBusy(bool busy);
     QString project() const { return m_project(); }

@@ -2,6 +2,9 @@
 // talking video, a music bed) and the word-edit sheet's state and requests.
 #include <QDir>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include "AudioLibrary.h"
 #include "AudioStudio.h"
@@ -121,11 +124,13 @@ QCoro::Task<> AudioStudio::runDefiller(QString file) {
     }
 }
 
-std::optional<QString> AudioStudio::copyIn(const QString& source, const QString& prefix,
-                                           const QString& defaultExtension) {
+QFuture<std::optional<QString>> AudioStudio::copyIn(const QString& source, const QString& prefix,
+                                                    const QString& defaultExtension) {
     const std::optional<QString> folder = projectFolder();
-    if (!folder) return std::nullopt;
-    return AudioLibrary::copyInput(source, *folder, prefix, defaultExtension);
+    return QtConcurrent::run([source, folder, prefix, defaultExtension]() -> std::optional<QString> {
+        if (!folder) return std::nullopt;
+        return AudioLibrary::copyInput(source, *folder, prefix, defaultExtension);
+    });
 }
 
 void AudioStudio::makeTalkingVideo(const QString& clip, const QString& portrait) {
@@ -134,47 +139,70 @@ void AudioStudio::makeTalkingVideo(const QString& clip, const QString& portrait)
         setStatus(talkingVideoKeyMessage());
         return;
     }
-    const std::optional<QString> copy =
-        copyIn(portrait, QStringLiteral("thface_"), QStringLiteral("png"));
+    runTalkingVideo(fileNameOf(clip),
+                    copyIn(portrait, QStringLiteral("thface_"), QStringLiteral("png")));
+}
+
+QCoro::Task<> AudioStudio::runTalkingVideo(QString file, QFuture<std::optional<QString>> copying) {
+    const QPointer<AudioStudio> self(this);
+    const QString running =
+        QStringLiteral("Making the talking video with fal — takes about a minute…");
+    // The studio is taken while the picture is copied (off the window's thread).
+    m_busy = true;
+    setStatus(running);
+    const std::optional<QString> copy = co_await copying;
+    if (!self) co_return;
     if (!copy) {
+        m_busy = false;
         setStatus(QStringLiteral("Couldn't import the portrait."));
-        return;
+        co_return;
     }
     const QString projectNow = project();
-    const QString file = fileNameOf(clip);
     const QString image = *copy;
     const std::shared_ptr<EngineAudioTools> tools = m_tools;
+    // Named first: GCC 12 mishandles temporary lambdas inside a coroutine's full expressions.
+    std::function<QCoro::Task<FileResult>()> request = [tools, projectNow, image, file] {
+        return tools->talkingHead(projectNow, image, file);
+    };
     // The result is a video, which the video studio lists: nothing to reload here.
-    runTool(
-        QStringLiteral("Making the talking video with fal — takes about a minute…"),
-        [tools, projectNow, image, file] { return tools->talkingHead(projectNow, image, file); },
-        [this](const QString&) {
-            setStatus(
-                QStringLiteral("✓ Talking video ready — open the Video studio to see it."));
-        },
-        QStringLiteral("Talking video failed: "));
+    std::function<void(const QString&)> done = [this](const QString&) {
+        setStatus(QStringLiteral("✓ Talking video ready — open the Video studio to see it."));
+    };
+    const QString failed = QStringLiteral("Talking video failed: ");
+    runTool(running, std::move(request), std::move(done), failed);
 }
 
 void AudioStudio::addMusicBed(const QString& clip, const QString& music) {
     if (m_busy) return;
-    const std::optional<QString> copy =
-        copyIn(music, QStringLiteral("music_"), QStringLiteral("mp3"));
+    runMusicBed(fileNameOf(clip), copyIn(music, QStringLiteral("music_"), QStringLiteral("mp3")));
+}
+
+QCoro::Task<> AudioStudio::runMusicBed(QString file, QFuture<std::optional<QString>> copying) {
+    const QPointer<AudioStudio> self(this);
+    const QString running = QStringLiteral("Mixing music bed (ducking under speech)…");
+    // The studio is taken while the music is copied (off the window's thread).
+    m_busy = true;
+    setStatus(running);
+    const std::optional<QString> copy = co_await copying;
+    if (!self) co_return;
     if (!copy) {
+        m_busy = false;
         setStatus(QStringLiteral("Couldn't import the music"));
-        return;
+        co_return;
     }
     const QString projectNow = project();
-    const QString file = fileNameOf(clip);
     const QString bed = *copy;
     const std::shared_ptr<EngineAudioTools> tools = m_tools;
-    runTool(
-        QStringLiteral("Mixing music bed (ducking under speech)…"),
-        [tools, projectNow, file, bed] { return tools->musicBed(projectNow, file, bed); },
-        [this](const QString&) {
-            setStatus(QStringLiteral("✓ Music-bed mix ready"));
-            reload();
-        },
-        QStringLiteral("Mix failed: "));
+    // Named first: GCC 12 mishandles temporary lambdas inside a coroutine's full expressions.
+    std::function<QCoro::Task<FileResult>()> request = [tools, projectNow, file, bed] {
+        return tools->musicBed(projectNow, file, bed);
+    };
+    std::function<void(const QString&)> done = [this](const QString&) {
+        setStatus(QStringLiteral("✓ Music-bed mix ready"));
+        reload();
+    };
+    const QString failed = QStringLiteral("Mix failed: ");
+    runTool(running, std::move(request), std::move(done), failed);
 }
 
 // ---- word editing ----------------------------------------------------------------------------

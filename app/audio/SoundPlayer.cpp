@@ -4,6 +4,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 #include <atomic>
 
 #include "app/video/MediaPlayer.h"
@@ -21,15 +22,22 @@ SoundPlayer::~SoundPlayer() {
     if (m_player) m_player->stop();
 }
 
-void SoundPlayer::warmUp(QObject* context) {
-    static std::atomic_bool started{false};
-    if (started.exchange(true)) return;
+void SoundPlayer::warmUp(QWidget* page) {
+    static std::atomic_bool loading{false};
     // Loading is thread-safe and happens once; whoever needs the module first waits for it.
-    QThreadPool::globalInstance()->start([] { (void)MediaPlayer::available(); });
+    if (!loading.exchange(true))
+        QThreadPool::globalInstance()->start([] { (void)MediaPlayer::available(); });
     // Qt Multimedia sets itself up (its sound output, the device list) when its first player is
     // made, on the thread that makes it, which must be the window's: one player made and dropped
-    // just after the studio shows keeps that out of the first Play's click.
-    QTimer::singleShot(kWarmUpDelayMs, context, [] { delete new MediaPlayer(MediaPlayer::Audio); });
+    // just after the page shows keeps that out of the first Play's click. Only for a user still
+    // on the page; a later visit tries again.
+    static bool ready = false;
+    if (ready) return;
+    QTimer::singleShot(kWarmUpDelayMs, page, [page] {
+        if (ready || !page->isVisible()) return;
+        ready = true;
+        delete new MediaPlayer(MediaPlayer::Audio);
+    });
 }
 
 void SoundPlayer::setPlaying(std::optional<QString> name) {

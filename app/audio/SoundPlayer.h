@@ -8,6 +8,8 @@
 #include <QString>
 #include <optional>
 
+class QWidget;
+
 namespace kelmora {
 
 class MediaPlayer;
@@ -27,9 +29,10 @@ public:
     void stop();
 
     // Readies playback so the first clip played does not wait for it: loads the playback module
-    // on a worker thread, then, once `context` has had time to paint, sets Qt Multimedia up on
-    // the window's thread (it can only be set up there). Returns at once; later calls do nothing.
-    static void warmUp(QObject* context);
+    // on a worker thread, then, once `page` has had time to paint and while it still shows, sets
+    // Qt Multimedia up on the window's thread (it can only be set up there). Returns at once;
+    // once playback is ready, later calls do nothing.
+    static void warmUp(QWidget* page);
 
 signals:
     void playingChanged();

@@ -150,7 +150,7 @@ TEST(AudioLibraryWindow, OnlyClipsOfAProjectUnderTheRootAreDeleted) {
                                 root.path("Genel/music_ABC123.wav")}) {
         audio->studio().deleteClip(path);
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
-        EXPECT_TRUE(audio->studio().status()->startsWith("Couldn't delete"));
+        EXPECT_TRUE(audio->studio().status().value_or(QString()).startsWith("Couldn't delete"));
     }
 }
 

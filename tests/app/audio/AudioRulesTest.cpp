@@ -117,6 +117,8 @@ TEST(AudioScript, AbbreviationsDoNotEndASentence) {
              {"Ask Dr. Lee and Prof. Kim. They know.", {"Ask Dr. Lee and Prof. Kim.", "They know."}},
              {"Bring fruit, e.g. apples. Then go.", {"Bring fruit, e.g. apples.", "Then go."}},
              {"It ended. Dr.\nNo joined. Done!", {"It ended.", "Dr. No joined.", "Done!"}},
+             // Other short words still end a sentence.
+             {"The answer was No. We left.", {"The answer was No.", "We left."}},
          }) {
         EXPECT_EQ(AudioScript::splitSentences(c.text), c.sentences) << c.text.toStdString();
     }

@@ -302,6 +302,7 @@ TEST_F(AudioToolsTest, TalkingVideoNeedsTheFalKeyAndCopiesThePortrait) {
     // A portrait that cannot be copied: said, and the engine is not asked.
     server.clearRequests();
     studio.makeTalkingVideo(clip(), QDir(outside.path()).filePath("gone.png"));
+    waitIdle();
     EXPECT_EQ(studio.status(), "Couldn't import the portrait.");
     EXPECT_FALSE(studio.busy());
     EXPECT_TRUE(posts("/api/video/talkinghead").isEmpty());
@@ -334,6 +335,7 @@ TEST_F(AudioToolsTest, MusicBedCopiesTheMusicAndReloads) {
 
     project = "../elsewhere";  // no folder under the projects root
     studio.addMusicBed(clip(), pickable("song.mp3"));
+    waitIdle();
     EXPECT_EQ(studio.status(), "Couldn't import the music");
     EXPECT_FALSE(studio.busy());
     EXPECT_EQ(posts("/api/audio/musicbed").size(), 1);

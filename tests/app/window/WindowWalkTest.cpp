@@ -37,6 +37,9 @@ private:
         if (type == QtDebugMsg || type == QtInfoMsg || !s_seen) return;
         // The offscreen platform's own notice that it has no window stacking: not the window's.
         if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+        // Qt Multimedia's notice that the machine has no sound server (the audio studio readies
+        // playback when it shows): not the window's either.
+        if (message.startsWith(QLatin1String("PulseAudioService:"))) return;
         s_seen->append(message);
     }
     static inline QStringList* s_seen = nullptr;
