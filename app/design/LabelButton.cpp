@@ -11,7 +11,9 @@
 namespace kelmora {
 
 LabelButton::LabelButton(const QString& symbol, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_color(DT::textDim),
+    : QAbstractButton(parent),
+      m_symbol(symbol),
+      m_color(DT::textDim),
       m_font(Typography::font(TextStyle::caption)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
