@@ -2,7 +2,9 @@
 // a pointer dragged along the ruler does, so every fourth step crosses into another file. For
 // each step it times the scrub itself (what the window waits for) and the time until the
 // preview's sink receives the new frame, and prints both beside one frame's time at 30 fps; the
-// goal is a scrub shorter than a frame.
+// goal is a scrub shorter than a frame. It also times a paused seek into another clip's file
+// until that file's exact frame is on screen, against decoding the same frame directly with
+// libav (opening the file, seeking, decoding); the goal is at most twice the direct decode.
 //
 //     QT_QPA_PLATFORM=offscreen ./bench_timelinescrubbench
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 
 #include "app/timeline/TimelinePreview.h"
 #include "app/timeline/TimelineState.h"
+#include "app/video/VideoFrames.h"
 
 using namespace kelmora;
 
@@ -31,10 +34,10 @@ constexpr double kStep = 0.25;
 struct Timeline20 {
     QTemporaryDir dir;
     std::unique_ptr<TimelineState> state;
+    QStringList files;
     int frames = 0;
 
     Timeline20() {
-        QStringList files;
         for (int i = 0; i < kClips; ++i) {
             const QString path = dir.filePath(QStringLiteral("clip%1.mp4").arg(i, 2, 10, QChar('0')));
             QProcess p;
@@ -69,6 +72,16 @@ struct Timeline20 {
         while (frames == before && t.elapsed() < 1000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         return {call, double(t.nsecsElapsed()) / 1e6};
+    }
+
+    // A paused seek to `seconds`: milliseconds until the exact frame there is on screen.
+    double seekShown(double seconds) {
+        QElapsedTimer t;
+        t.start();
+        state->seek(seconds);
+        while (!state->preview()->pictureSettled() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        return double(t.nsecsElapsed()) / 1e6;
     }
 };
 
@@ -112,6 +125,29 @@ void printGoal() {
                 percentile(crossing, 0.95));
     std::printf("%-26s %7.2f ms %7.2f ms\n", "until the frame arrives", percentile(shown, 0.5),
                 percentile(shown, 0.95));
+
+    // Paused seeks that each land in another clip's file (every clip is 1 s long), at a frame
+    // between key frames, against reading that frame straight from the file.
+    std::vector<double> seeks, direct;
+    for (int k = 0; k < 60; ++k) {
+        const int clip = (k * 7) % kClips;
+        const double local = 0.1 + 0.1 * double(k % 8);
+        seeks.push_back(t.seekShown(clip + local));
+        QElapsedTimer d;
+        d.start();
+        const auto frame = VideoFrames::read(t.files[clip], local);
+        direct.push_back(double(d.nsecsElapsed()) / 1e6);
+        if (!frame) std::printf("(no frame read from clip %d)\n", clip);
+    }
+    const double seekMedian = percentile(seeks, 0.5);
+    const double directMedian = percentile(direct, 0.5);
+    std::printf("\nPaused seek into another clip's file until its exact frame is on screen\n");
+    std::printf("%-26s %7.2f ms %7.2f ms\n", "seek to exact frame", seekMedian,
+                percentile(seeks, 0.95));
+    std::printf("%-26s %7.2f ms %7.2f ms\n", "libav decode of the frame", directMedian,
+                percentile(direct, 0.95));
+    std::printf("%-26s %7.2fx %s\n", "ratio (median, goal <= 2x)", seekMedian / directMedian,
+                seekMedian <= 2 * directMedian ? "holds" : "MISSED");
 }
 
 }  // namespace

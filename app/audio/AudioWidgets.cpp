@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QWidgetAction>
 
 #include "app/design/DT.h"
@@ -58,48 +59,24 @@ bool AudioWrapRow::event(QEvent* event) {
 
 AudioCapsuleButton::AudioCapsuleButton(const QString& symbol, const QString& title,
                                        const QColor& fill, int horizontalPadding, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_fill(fill), m_padding(horizontalPadding) {
-    setText(title);
-    setFont(Typography::system(14, QFont::DemiBold));
-    setCursor(Qt::PointingHandCursor);
+    : LabelButton(symbol, parent), m_padding(horizontalPadding) {
+    setLabel(title);
+    setLabelFont(Typography::system(14, QFont::DemiBold));
+    setSymbolSize(15);
+    setGap(kIconGap);
+    setColor(Qt::white);
+    setDisabledColor(DT::white(0.75));
+    setCapsule(fill, Qt::transparent, m_padding, 10);
+    // A button's own sizing and focus, not the small label's.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::FocusPolicy(style()->styleHint(QStyle::SH_Button_FocusPolicy)));
+    // The press shows through the shared pressable style, not the label's own shrink.
+    setPressScale(1.0);
     PressableStyle(0.94).apply(this);
 }
 
-void AudioCapsuleButton::setTitle(const QString& title) {
-    if (text() == title) return;
-    setText(title);
-    updateGeometry();
-    update();
-}
-
 void AudioCapsuleButton::setFill(const QColor& fill) {
-    m_fill = fill;
-    update();
-}
-
-QSize AudioCapsuleButton::sizeHint() const {
-    const QFontMetrics fm(font());
-    const int icon = 15;
-    return {m_padding * 2 + icon + kIconGap + fm.horizontalAdvance(text()), fm.height() + 20};
-}
-
-void AudioCapsuleButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath capsule;
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.fillPath(capsule, m_fill);
-    const QFontMetrics fm(font());
-    const int icon = 15;
-    const int content = icon + kIconGap + fm.horizontalAdvance(text());
-    const qreal x = (width() - content) / 2.0;
-    const QColor white = isEnabled() ? QColor(Qt::white) : DT::white(0.75);
-    Icons::paint(p, QRectF(x, (height() - icon) / 2.0, icon, icon), m_symbol, white, icon);
-    p.setPen(white);
-    p.setFont(font());
-    p.drawText(QRectF(x + icon + kIconGap, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
-               text());
+    setCapsule(fill, Qt::transparent, m_padding, 10);
 }
 
 AudioLinkButton::AudioLinkButton(const QString& symbol, const QString& title, QWidget* parent)

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <functional>
 
+#include "app/design/LabelButton.h"
+
 namespace kelmora {
 
 // Child widgets side by side at their preferred size, wrapping onto as many rows as the width
@@ -30,22 +32,15 @@ private:
 };
 
 // A capsule with a symbol and a semibold title, white on a fill colour.
-class AudioCapsuleButton : public QAbstractButton {
+class AudioCapsuleButton : public LabelButton {
     Q_OBJECT
 public:
     AudioCapsuleButton(const QString& symbol, const QString& title, const QColor& fill,
                        int horizontalPadding, QWidget* parent = nullptr);
-    void setTitle(const QString& title);
+    void setTitle(const QString& title) { setLabel(title); }
     void setFill(const QColor& fill);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
-    QString m_symbol;
-    QColor m_fill;
     int m_padding;
 };
 

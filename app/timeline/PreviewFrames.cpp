@@ -52,7 +52,8 @@ PreviewFrames::~PreviewFrames() {
 void PreviewFrames::reset() {
     ++m_generation;
     Worker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->clear(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->clear(); }, Qt::QueuedConnection);
 }
 
 int PreviewFrames::show(int segment, const QString& path, double source) {

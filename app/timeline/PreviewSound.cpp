@@ -54,12 +54,12 @@ private:
     MediaPlayer& player() {
         if (!m_player) {
             m_player = new MediaPlayer(MediaPlayer::Audio, this);
-            connect(m_player, &MediaPlayer::mediaStatusChanged, this,
-                    [this](MediaPlayer::MediaStatus status) {
-                        if (status == MediaPlayer::LoadedMedia ||
-                            status == MediaPlayer::BufferedMedia)
-                            apply();
-                    });
+            connect(
+                m_player, &MediaPlayer::mediaStatusChanged, this,
+                [this](MediaPlayer::MediaStatus status) {
+                    if (status == MediaPlayer::LoadedMedia || status == MediaPlayer::BufferedMedia)
+                        apply();
+                });
         }
         return *m_player;
     }
@@ -94,18 +94,20 @@ PreviewSound::~PreviewSound() {
 
 void PreviewSound::playFrom(const QString& path, double seconds) {
     Worker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, path, seconds] { worker->playFrom(path, seconds); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, path, seconds] { worker->playFrom(path, seconds); }, Qt::QueuedConnection);
 }
 
 void PreviewSound::pause() {
     Worker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->pause(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->pause(); }, Qt::QueuedConnection);
 }
 
 void PreviewSound::stop() {
     Worker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->stop(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->stop(); }, Qt::QueuedConnection);
 }
 
 }  // namespace kelmora

@@ -5,6 +5,7 @@
 
 #include "TimelinePreview.h"
 #include "TimelineState.h"
+#include "app/design/DT.h"
 #include "app/design/Typography.h"
 
 namespace kelmora {
@@ -13,6 +14,9 @@ PreviewSurface::PreviewSurface(TimelineState& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("timelinePreview"));
     setMinimumSize(160, 90);
+    // Its rounded corners are painted in the editor's background, so each new frame repaints
+    // this widget alone.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(state.preview(), &TimelinePreview::frameChanged, this,
             [this](const QImage& frame) {
                 m_frame = frame;
@@ -36,6 +40,7 @@ QStringList PreviewSurface::visibleTitles() const {
 
 void PreviewSurface::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    p.fillRect(rect(), DT::bg);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath shape;

@@ -44,6 +44,9 @@ TimelineEditor::TimelineEditor(const QStringList& availableClips, const QStringL
       m_state(new TimelineState(availableClips, initialClips, this)),
       m_callbacks(std::move(callbacks)) {
     setObjectName(QStringLiteral("timelineEditor"));
+    // It paints every pixel of itself, so a repaint inside it (each preview frame) never has
+    // the studio under it painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,10 @@ QList<TimelineLayer::Installer>& installers() {
 TimelineLayer::TimelineLayer(WindowContext& context, QWidget* parent)
     : EditorLayer(QStringLiteral("timelineLayer"), fadeMs, fadeMs, Keep::whileShown, parent),
       m_context(context) {
+    // The editor covers the whole layer and paints every pixel, so a repaint inside it never
+    // paints the studio under it. (While the layer fades, its opacity effect makes it
+    // see-through to Qt anyway.)
+    setAttribute(Qt::WA_OpaquePaintEvent);
     OverlayState& overlays = context.state.overlays();
     connect(&overlays, &OverlayState::showTimelineChanged, this,
             [this, &overlays] { present(overlays.showTimeline()); });

@@ -145,9 +145,9 @@ void TimelinePreview::tick() {
             show(segment, seg.sourceStart, *ready);
         }
         // The next part of the same file plays on in the sound player without a seek.
-        const bool continuous = before && m_plan.segments[*before].url == seg.url &&
-                                std::abs(m_plan.segments[*before].sourceEnd - seg.sourceStart) <
-                                    0.001;
+        const bool continuous =
+            before && m_plan.segments[*before].url == seg.url &&
+            std::abs(m_plan.segments[*before].sourceEnd - seg.sourceStart) < 0.001;
         if (!continuous) soundTo(segment, source);
     }
     request(t);

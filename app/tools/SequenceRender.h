@@ -7,8 +7,9 @@
 //
 // One export at a time (OverlayState::timelineBusy, which the editor shows): a second export
 // while one renders does nothing. A render takes minutes, so the request waits on the engine's
-// long session and fails only when the engine is gone or answers an error. The export is sent whether or not the engine counts as
-// online; a stopped engine shows as the connection failure. It adds no job to the queue.
+// long session and fails only when the engine is gone or answers an error. The export is sent
+// whether or not the engine counts as online; a stopped engine shows as the connection failure.
+// It adds no job to the queue.
 //
 //     render->renderSequence(clips, "9:16", true, music, titles, brand);   // returns at once
 //

@@ -290,6 +290,16 @@ struct Reader::State {
         return picture();
     }
 
+    QImage from(int64_t target) {
+        at(target);
+        const int64_t pts = hasCurrent ? current->best_effort_timestamp : AV_NOPTS_VALUE;
+        if (hasAhead && pts != AV_NOPTS_VALUE && pts < target) {
+            take(ahead.get());
+            hasAhead = false;
+        }
+        return picture();
+    }
+
     QImage picture() {
         if (!hasCurrent) return {};
         if (image.isNull()) {
@@ -331,6 +341,11 @@ bool Reader::isOpen() const {
 QImage Reader::at(double seconds) {
     if (!isOpen()) return {};
     return d->at(d->start + int64_t(std::llround(std::max(seconds, 0.0) / d->base)));
+}
+
+QImage Reader::from(double seconds) {
+    if (!isOpen()) return {};
+    return d->from(d->start + int64_t(std::llround(std::max(seconds, 0.0) / d->base)));
 }
 
 }  // namespace kelmora::VideoFrames

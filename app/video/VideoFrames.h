@@ -60,6 +60,9 @@ public:
     bool isOpen() const;
     // The picture showing at `seconds` (at or after 0); null when no picture decodes.
     QImage at(double seconds);
+    // The first picture starting at or after `seconds` (the last one when none does), as a
+    // poster takes it; null when no picture decodes.
+    QImage from(double seconds);
 
 private:
     struct State;

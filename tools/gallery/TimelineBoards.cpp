@@ -1,5 +1,6 @@
 // The timeline editor over the whole window at its smallest size (1080 × 720): empty, with
-// clips, a selected clip and a title, the title editor, the razor tool, and zoomed in.
+// clips, a selected clip and a title, the title editor (and its text grown to three lines), the
+// razor tool, zoomed in, and the question Exit asks while edits are not exported.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include "app/timeline/TimelineEditor.h"
 #include "app/timeline/TimelineLayer.h"
 #include "app/timeline/TimelineState.h"
+#include "app/sketch/SketchButtons.h"
 #include "app/window/ContentView.h"
 
 namespace kelmora::gallery {
@@ -114,6 +116,36 @@ QList<Board> timelineBoards(const QString& scratchDir) {
                      s.setTitleText(1, u"Into the market"_qs);
                      s.seek(6.5);
                      showFrame(*e);
+                 },
+                 smallest);
+         }},
+        {u"timeline-title-long"_qs,
+         [scratchDir] {
+             const QStringList files = clips(scratchDir);
+             return windowShot(
+                 [files](ContentView& v) {
+                     TimelineEditor* e = openEditor(v, files, {files[0], files[1]});
+                     if (!e) return;
+                     TimelineState& s = e->state();
+                     s.seek(2.0);
+                     s.addTitle();
+                     s.setTitleText(0, u"Harbour at dawn, with the whole crew and every friend "
+                                       u"who came along to help, over the long years"_qs);
+                     s.seek(2.5);
+                     showFrame(*e);
+                 },
+                 smallest);
+         }},
+        {u"timeline-exit-question"_qs,
+         [scratchDir] {
+             const QStringList files = clips(scratchDir);
+             return windowShot(
+                 [files](ContentView& v) {
+                     TimelineEditor* e = openEditor(v, files, {files[0], files[1]});
+                     if (!e) return;
+                     e->state().addTitle();
+                     showFrame(*e);
+                     e->exitButton()->click();
                  },
                  smallest);
          }},

@@ -1,7 +1,7 @@
 #pragma once
 // One exact frame of a video file (the frame showing at a given time, not the nearest key
-// frame), upright as the file asks to be shown, for an AI edit's start frame. Read through
-// libav; no widgets.
+// frame), upright as the file asks to be shown, for an AI edit's start frame. Read with
+// VideoFrames; no widgets.
 //
 //     const auto png = TimelineFrameGrab::extract(clipPath, 2.5);   // none: no frame or no file
 

@@ -334,3 +334,37 @@ TEST(TimelineEditor, ARulerClickIntoATrimmedClipShowsItsFrameAndPlayGoesOnFromTh
     ASSERT_TRUE(waitUntil([&] { return preview->pictureSettled(); }));
     EXPECT_EQ(ClipFixtures::frameNumber(surface->frame()), 0);
 }
+
+TEST(TimelineEditor, APreviewFrameRepaintsThePreviewAloneNotTheStudioUnderIt) {
+    Studio s;
+    s.open({s.a, s.b});
+    PreviewSurface* surface = s.editor()->preview();
+    // Paint events of the preview, and of every widget of the window outside the editor.
+    struct Counter : QObject {
+        QWidget* editor = nullptr;
+        QWidget* surface = nullptr;
+        int preview = 0;
+        int under = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() != QEvent::Paint) return false;
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w == surface) ++preview;
+            else if (w && w != editor && !editor->isAncestorOf(w)) ++under;
+            return false;
+        }
+    } counter;
+    counter.editor = s.editor();
+    counter.surface = surface;
+    s.settle();
+    QTest::qWait(50);
+    for (QWidget* w : s.f.app->window().findChildren<QWidget*>()) w->installEventFilter(&counter);
+    s.f.app->window().installEventFilter(&counter);
+    for (int k = 0; k < 4; ++k) {
+        s.state().seek(0.3 + 0.4 * k);
+        ASSERT_TRUE(waitUntil([&] { return s.state().preview()->pictureSettled(); }));
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+    EXPECT_GT(counter.preview, 0);
+    EXPECT_EQ(counter.under, 0);
+}

@@ -46,8 +46,7 @@ struct CodedClips : ::testing::Test {
 TEST_F(CodedClips, TheCodeReadsBackEveryFrame) {
     VideoFrames::Reader reader(a);
     ASSERT_TRUE(reader.isOpen());
-    for (int n = 0; n < 90; ++n)
-        ASSERT_EQ(ClipFixtures::frameNumber(reader.at(n / 30.0)), n);
+    for (int n = 0; n < 90; ++n) ASSERT_EQ(ClipFixtures::frameNumber(reader.at(n / 30.0)), n);
     // Backwards and far ahead, as a scrub goes.
     for (int n : {80, 3, 44, 43, 89, 0, 60})
         EXPECT_EQ(ClipFixtures::frameNumber(reader.at(n / 30.0 + 0.01)), n) << n;
@@ -61,9 +60,18 @@ TEST_F(CodedClips, APausedSeekShowsTheFrameAtThePlayheadInEitherFile) {
         int frame;
     };
     // Into B and back into A, at and between frame starts, to the very end.
-    const Case cases[] = {{1.2, 51}, {0.5, 15}, {1.0, 45}, {0.9, 27}, {0.3, 9},
-                          {2.0, 75}, {0.999, 29}, {0.0, 0}, {2.5, 89}, {1.5, 60},
-                          {1.0 + 1 / 30.0, 46}, {2.2, 81}};
+    const Case cases[] = {{1.2, 51},
+                          {0.5, 15},
+                          {1.0, 45},
+                          {0.9, 27},
+                          {0.3, 9},
+                          {2.0, 75},
+                          {0.999, 29},
+                          {0.0, 0},
+                          {2.5, 89},
+                          {1.5, 60},
+                          {1.0 + 1 / 30.0, 46},
+                          {2.2, 81}};
     for (const Case& c : cases) EXPECT_EQ(shownAt(c.t), c.frame) << "at " << c.t;
     EXPECT_FALSE(preview.playing());
 

@@ -1,4 +1,4 @@
-#include "TimelineLabelButton.h"
+#include "LabelButton.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -10,19 +10,17 @@
 
 namespace kelmora {
 
-namespace {
-constexpr int kGap = 5;
-}
-
-TimelineLabelButton::TimelineLabelButton(const QString& symbol, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_color(DT::textDim),
+LabelButton::LabelButton(const QString& symbol, QWidget* parent)
+    : QAbstractButton(parent),
+      m_symbol(symbol),
+      m_color(DT::textDim),
       m_font(Typography::font(TextStyle::caption)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void TimelineLabelButton::setLabel(const QString& label) {
+void LabelButton::setLabel(const QString& label) {
     if (label == text()) return;
     setText(label);
     setAccessibleName(label);
@@ -30,19 +28,45 @@ void TimelineLabelButton::setLabel(const QString& label) {
     update();
 }
 
-void TimelineLabelButton::setSymbol(const QString& symbol) {
+void LabelButton::setSymbol(const QString& symbol) {
     m_symbol = symbol;
     updateGeometry();
     update();
 }
 
-void TimelineLabelButton::setColor(const QColor& color) {
+void LabelButton::setColor(const QColor& color) {
     m_color = color;
     update();
 }
 
-void TimelineLabelButton::setCapsule(const QColor& fill, const QColor& outline, int padX,
-                                     int padY) {
+void LabelButton::setDisabledColor(const QColor& color) {
+    m_disabledColor = color;
+    update();
+}
+
+void LabelButton::setSymbolSize(int pixels) {
+    m_symbolSize = pixels;
+    updateGeometry();
+    update();
+}
+
+void LabelButton::setGap(int pixels) {
+    m_gap = pixels;
+    updateGeometry();
+    update();
+}
+
+void LabelButton::setPressScale(qreal scale) {
+    m_pressScale = scale;
+    update();
+}
+
+int LabelButton::symbolSide() const {
+    if (m_symbol.isEmpty()) return 0;
+    return m_symbolSize > 0 ? m_symbolSize : QFontMetrics(m_font).height();
+}
+
+void LabelButton::setCapsule(const QColor& fill, const QColor& outline, int padX, int padY) {
     m_fill = fill;
     m_outline = outline;
     m_padX = padX;
@@ -51,35 +75,35 @@ void TimelineLabelButton::setCapsule(const QColor& fill, const QColor& outline, 
     update();
 }
 
-void TimelineLabelButton::setLabelFont(const QFont& font) {
+void LabelButton::setLabelFont(const QFont& font) {
     m_font = font;
     updateGeometry();
     update();
 }
 
-void TimelineLabelButton::setDrawOpacity(qreal opacity) {
+void LabelButton::setDrawOpacity(qreal opacity) {
     m_opacity = opacity;
     update();
 }
 
-QSize TimelineLabelButton::sizeHint() const {
+QSize LabelButton::sizeHint() const {
     const QFontMetrics fm(m_font);
-    const int icon = m_symbol.isEmpty() ? 0 : fm.height();
+    const int icon = symbolSide();
     const int textW = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
-    const int gap = icon && textW ? kGap : 0;
+    const int gap = icon && textW ? m_gap : 0;
     // A pixel or two of slack: glyphs from a fallback font (the check mark) can round wider.
     return {icon + gap + textW + 2 * m_padX + 2, fm.height() + 2 * m_padY};
 }
 
-void TimelineLabelButton::paintEvent(QPaintEvent*) {
+void LabelButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(m_opacity);
     const QRectF box = QRectF(rect());
-    if (isDown()) {
-        // Pressed: the whole label at 94 %, around its centre.
+    if (isDown() && m_pressScale != 1.0) {
+        // Pressed: the whole label smaller, around its centre.
         p.translate(box.center());
-        p.scale(0.94, 0.94);
+        p.scale(m_pressScale, m_pressScale);
         p.translate(-box.center());
     }
     if (m_fill.alpha() > 0 || m_outline.alpha() > 0) {
@@ -91,16 +115,20 @@ void TimelineLabelButton::paintEvent(QPaintEvent*) {
     }
     const QFontMetrics fm(m_font);
     const QSize hint = sizeHint();
+    const QColor color = !isEnabled() && m_disabledColor.isValid() ? m_disabledColor : m_color;
     qreal x = box.left() + (box.width() - hint.width()) / 2 + m_padX;
     const qreal h = fm.height();
     const qreal y = box.top() + (box.height() - h) / 2;
     if (!m_symbol.isEmpty()) {
-        Icons::paint(p, QRectF(x, y, h, h), m_symbol, m_color, m_font.pixelSize());
-        x += h + (text().isEmpty() ? 0 : kGap);
+        const qreal side = symbolSide();
+        const int iconPixels = m_symbolSize > 0 ? m_symbolSize : m_font.pixelSize();
+        Icons::paint(p, QRectF(x, box.top() + (box.height() - side) / 2, side, side), m_symbol,
+                     color, iconPixels);
+        x += side + (text().isEmpty() ? 0 : m_gap);
     }
     if (!text().isEmpty()) {
         p.setFont(m_font);
-        p.setPen(m_color);
+        p.setPen(color);
         const qreal room = box.right() - m_padX - x;
         p.drawText(QRectF(x, y, room, h), Qt::AlignVCenter | Qt::AlignLeft,
                    fm.elidedText(text(), Qt::ElideMiddle, int(room)));
