@@ -126,8 +126,14 @@ std::optional<InfluencerRuns::Setup> InfluencerRuns::prepare() {
         return std::nullopt;
     }
     StudioModel& model = m_context.model();
+    const QString project = InfluencerRules::personaProject(*persona);
+    if (m_context.state.privateLocked() &&
+        m_context.state.privacy().privateProjects().contains(project)) {
+        m_state.setRunError(privateProjectText);
+        return std::nullopt;
+    }
     PersonaFolder::ensureFolder(*persona);
-    model.setSelectedProject(InfluencerRules::personaProject(*persona));
+    model.setSelectedProject(project);
     if (!InfluencerRules::isInstalled(m_state.effectiveModelCkpt(),
                                       m_context.engine().dtModels())) {
         m_state.setRunError(notInstalledText);
