@@ -291,7 +291,11 @@ QWidget* PreferencesPanel::cloudCard(QWidget* parent) {
     m_fal->setText(state.falKeyInput);
     m_eleven->setText(state.elevenKeyInput);
     m_hf->setText(state.hfKeyInput);
-    for (QLineEdit* f : {m_fal, m_eleven, m_hf}) card->addContent(f);
+    for (QLineEdit* f : {m_fal, m_eleven, m_hf}) {
+        // A narrow column cuts the longer placeholders; the whole text is in the tip.
+        f->setToolTip(f->placeholderText());
+        card->addContent(f);
+    }
     auto* saveRow = new QWidget(card);
     auto* saveLayout = new QHBoxLayout(saveRow);
     saveLayout->setContentsMargins(0, 0, 0, 0);

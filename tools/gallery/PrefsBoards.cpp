@@ -89,20 +89,6 @@ QWidget* privateLockedBoard() {
         smallWindow);
 }
 
-// The lock card while the typed password is being checked (on a worker, about a second).
-QWidget* privateUnlockingBoard() {
-    return windowShot(
-        [](ContentView& v) {
-            makeProjects(v);
-            setPassword(v, false);
-            openPanel(v, LeftPanel::privacy);
-            v.state().privacy().setPassInput(QStringLiteral("gallery pass"));
-            prefs(v).lock().tryUnlock();
-            QCoreApplication::processEvents();
-        },
-        smallWindow);
-}
-
 QWidget* privateOpenBoard() {
     CannedEngine engine({{QStringLiteral("/api/dt/models"), kModels},
                          {QStringLiteral("/api/dt/loras"), kLoras}});
@@ -200,7 +186,6 @@ QList<Board> prefsBoards() {
     return {
         {QStringLiteral("prefs-projects"), projectsBoard},
         {QStringLiteral("prefs-private-locked"), privateLockedBoard},
-        {QStringLiteral("prefs-private-unlocking"), privateUnlockingBoard},
         {QStringLiteral("prefs-private-open"), privateOpenBoard},
         {QStringLiteral("prefs-private-nopassword"), privateNoPasswordBoard},
         {QStringLiteral("prefs-keys"), keysBoard},
