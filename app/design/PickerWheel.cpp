@@ -68,8 +68,7 @@ bool PickerWheel::eventFilter(QObject* watched, QEvent* event) {
     const QPointF global = wheel->globalPosition();
     QWheelEvent passed(viewport->mapFromGlobal(global), global, wheel->pixelDelta(),
                        wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
-                       wheel->inverted(), Qt::MouseEventNotSynthesized,
-                       wheel->pointingDevice());
+                       wheel->inverted(), Qt::MouseEventNotSynthesized, wheel->pointingDevice());
     QCoreApplication::sendEvent(viewport, &passed);
     wheel->accept();
     return true;

@@ -34,8 +34,8 @@ double meanDifference(const QImage& a, const QImage& b) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            sum += qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) +
-                   qAbs(p.blue() - q.blue());
+            sum +=
+                qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue());
         }
     return sum / (3.0 * a.width() * a.height());
 }
@@ -67,8 +67,9 @@ TEST(StudioLook, TheWheelOverAPickerScrollsThePanelAndLeavesThePickerAlone) {
             }
             ++tried;
             if (value() != before)
-                changed << where + u": "_qs + QString::fromLatin1(picker->metaObject()->className()) +
-                               u" \""_qs + picker->objectName() + u'"';
+                changed << where + u": "_qs +
+                               QString::fromLatin1(picker->metaObject()->className()) + u" \""_qs +
+                               picker->objectName() + u'"';
         }
     });
     // The studios have pickers in scrolling panels (the persona studio's scene and pose, the
@@ -107,8 +108,8 @@ TEST(StudioLook, EveryDisabledButtonLooksDisabled) {
             // The buttons the studio's look draws: push buttons without a style sheet of their
             // own, accent buttons among them (buttons that paint themselves dim themselves).
             auto* button = qobject_cast<QPushButton*>(widget);
-            if (!button || button->isEnabled() || !button->isVisible() || button->size().isEmpty() ||
-                !button->styleSheet().isEmpty())
+            if (!button || button->isEnabled() || !button->isVisible() ||
+                button->size().isEmpty() || !button->styleSheet().isEmpty())
                 continue;
             // A disabled parent disables the button too; only its own state is flipped here.
             if (!button->parentWidget() || !button->parentWidget()->isEnabled()) continue;
@@ -119,8 +120,9 @@ TEST(StudioLook, EveryDisabledButtonLooksDisabled) {
             ++tried;
             // Not merely different somewhere: visibly faded as a whole.
             if (meanDifference(on, off) < 2.0)
-                faults.insert(where + u": "_qs + QString::fromLatin1(button->metaObject()->className()) +
-                              u" \""_qs + (button->text().isEmpty() ? button->objectName() : button->text()) +
+                faults.insert(where + u": "_qs +
+                              QString::fromLatin1(button->metaObject()->className()) + u" \""_qs +
+                              (button->text().isEmpty() ? button->objectName() : button->text()) +
                               u'"');
         }
     });

@@ -68,7 +68,8 @@ TEST(ThemeLook, EveryDisabledControlLooksDisabled) {
     combo->addItem(u"Arm Selfie"_qs);
     auto* spin = new QSpinBox(&host);
     spin->setValue(42);
-    for (QWidget* w : QList<QWidget*>{accent, plain, flat, field, combo, spin}) layout->addWidget(w);
+    for (QWidget* w : QList<QWidget*>{accent, plain, flat, field, combo, spin})
+        layout->addWidget(w);
     host.resize(320, 300);
     host.show();
     QCoreApplication::processEvents();

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
-#include <algorithm>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -89,7 +89,9 @@ TEST(PrivateLockWindow, LockingLeavesAPrivateProjectAndTakesItsPromptsOffTheQueu
         // The first project still listed takes over.
         {{u"Diary"_qs, u"Work"_qs}, {u"Diary"_qs, ProjectName::defaultName}, u"Work"_qs},
         // Nothing left to list: the default project, under a fresh name when it is private too.
-        {{u"Diary"_qs}, {u"Diary"_qs, ProjectName::defaultName}, ProjectName::defaultName + u" 2"_qs},
+        {{u"Diary"_qs},
+         {u"Diary"_qs, ProjectName::defaultName},
+         ProjectName::defaultName + u" 2"_qs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shownAfter.toStdString());
@@ -267,8 +269,8 @@ TEST(PrivateLockWindow, TheNsfwCardSelectsTogglesAndAddsModels) {
 
     // A marked downloaded checkpoint gets a row whose Select makes it the model.
     const QList<DTModel> models = w.client().dtModels();
-    const auto downloaded = std::find_if(models.begin(), models.end(),
-                                         [](const DTModel& m) { return m.downloaded; });
+    const auto downloaded =
+        std::find_if(models.begin(), models.end(), [](const DTModel& m) { return m.downloaded; });
     if (downloaded != models.end()) {
         const QString ckpt = downloaded->ckpt;
         WindowActions::call(w.context().actions.toggleNSFW, ckpt);
@@ -326,8 +328,8 @@ TEST(PrivateLockWindow, TheAssistantCardsNameOnlyWhatConnectWrites) {
     const QList<MCPSetup::Client> clients = MCPSetup::clients();
     for (const MCPSetup::Client& client : clients) {
         EXPECT_NE(panel->findChild<QWidget*>(u"clientRow_"_qs + client.id), nullptr);
-        EXPECT_TRUE(PreferencesPanel::definitionText().contains(
-            QFileInfo(client.configPath).fileName()));
+        EXPECT_TRUE(
+            PreferencesPanel::definitionText().contains(QFileInfo(client.configPath).fileName()));
     }
     EXPECT_FALSE(all.contains(u"Claude Code"_qs));
     // Connect never writes ~/.claude.json, so no card names it.

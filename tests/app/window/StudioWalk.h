@@ -25,7 +25,8 @@ inline void paintNow(QWidget& window) {
 }
 
 // Shows each studio of the window once and calls `visit` with its name while it is on screen.
-inline void everyStudio(WindowFixture& w, QSize size, const std::function<void(const QString&)>& visit) {
+inline void everyStudio(WindowFixture& w, QSize size,
+                        const std::function<void(const QString&)>& visit) {
     QWidget& window = w.app->window();
     window.resize(size);
     window.show();

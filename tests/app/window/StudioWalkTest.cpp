@@ -67,7 +67,8 @@ TEST(StudioWalk, NoButtonMenuRowOrTabLosesAnAmpersand) {
     everyStudio(w, QSize(1080, 720), [&](const QString& where) {
         QSet<const QMenu*> seen;
         auto check = [&](const QString& kind, const QString& text) {
-            if (losesAmpersand(text)) faults.insert(where + u": "_qs + kind + u" \""_qs + text + u'"');
+            if (losesAmpersand(text))
+                faults.insert(where + u": "_qs + kind + u" \""_qs + text + u'"');
         };
         // The menu bar's overflow menu lists the bar's titles, whose Alt keys ("&View",
         // "&Help") are meant; the menus under them are read on their own.
@@ -78,9 +79,11 @@ TEST(StudioWalk, NoButtonMenuRowOrTabLosesAnAmpersand) {
             if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
                 if (styleDrawsLabel(button)) check(u"button"_qs, button->text());
                 if (auto* push = qobject_cast<QPushButton*>(button); push && push->menu())
-                    for (const QString& row : menuRows(push->menu(), seen)) check(u"menu row"_qs, row);
+                    for (const QString& row : menuRows(push->menu(), seen))
+                        check(u"menu row"_qs, row);
                 if (auto* tool = qobject_cast<QToolButton*>(button); tool && tool->menu())
-                    for (const QString& row : menuRows(tool->menu(), seen)) check(u"menu row"_qs, row);
+                    for (const QString& row : menuRows(tool->menu(), seen))
+                        check(u"menu row"_qs, row);
             }
             if (auto* menu = qobject_cast<QMenu*>(widget))
                 for (const QString& row : menuRows(menu, seen)) check(u"menu row"_qs, row);
@@ -92,4 +95,3 @@ TEST(StudioWalk, NoButtonMenuRowOrTabLosesAnAmpersand) {
     list.sort();
     EXPECT_TRUE(list.isEmpty()) << list.join(u'\n').toStdString();
 }
-
