@@ -22,6 +22,7 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include "Coro.h"
+#include "LayoutChecks.h"
 #include "PrefsWindow.h"
 #include "app/canvas/CanvasTopBar.h"
 #include "app/generate/GenQueue.h"
@@ -249,6 +250,9 @@ TEST(PrivateLockWindow, TheNsfwCardSelectsTogglesAndAddsModels) {
     EXPECT_TRUE(w.state().library().nsfwModels().contains(u"boudoir.safetensors"_qs));
     QList<QWidget*> rows = shown(u"markedLora"_qs);
     ASSERT_EQ(rows.size(), 1);
+    // The card's rows show whole in the smallest window.
+    const QStringList cut = test::layout::clipped(panel);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
     EXPECT_EQ(rows[0]->findChild<QLabel*>(u"name"_qs)->text(), u"boudoir.safetensors"_qs);
 
     // On adds it to the generation settings, then Off takes it out.
