@@ -41,6 +41,21 @@ PrefsActions::PrefsActions(WindowContext& context, QWidget* window,
     connect(&context.engine(), &EngineClient::onlineChanged, this, [this] {
         if (m_context.engine().online()) sendHiddenProjects();
     });
+    // A window starts locked: a private project selected then (the default one, say) gives way
+    // as soon as the projects are known.
+    auto watchModel = [this] {
+        StudioModel* model = &m_context.model();
+        auto check = [this, model] {
+            if (model == &m_context.model() && m_lock.hidePrivate() &&
+                m_context.state.privacy().privateProjects().contains(model->selectedProject()))
+                hidePrivateContent();
+        };
+        for (auto signal : {&StudioModel::projectsChanged, &StudioModel::selectedProjectChanged})
+            connect(model, signal, this, check);
+        check();
+    };
+    watchModel();
+    connect(&context.app, &AppContext::modelChanged, this, watchModel);
 }
 
 QCoro::Task<> PrefsActions::sendHiddenProjects() {
@@ -65,7 +80,9 @@ QCoro::Task<> PrefsActions::sendHiddenProjects() {
 void PrefsActions::hidePrivateContent() {
     const QStringList& marked = m_context.state.privacy().privateProjects();
     StudioModel& model = m_context.model();
-    if (marked.contains(model.selectedProject())) {
+    // Before the projects are read (a window starting up) there is nothing to choose from yet;
+    // their arrival asks again.
+    if (marked.contains(model.selectedProject()) && !model.projects().isEmpty()) {
         const QStringList visible = m_lock.visibleProjects(model.projects());
         QString next = visible.value(0);
         if (next.isEmpty()) {

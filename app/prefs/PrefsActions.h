@@ -75,7 +75,7 @@ public:
     // While the lock is closed nothing of a private project stays on screen: a selected private
     // project gives way to the first visible one (the default project when none is), and the
     // queue's cards of jobs started in a private project lose their prompt. Runs whenever the
-    // lock closes.
+    // lock closes, and whenever a private project is selected while it is closed.
     void hidePrivateContent();
 
     // Tells the engine which projects its listings for assistants leave out: every private

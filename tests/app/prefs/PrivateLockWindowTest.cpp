@@ -15,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -142,6 +143,22 @@ TEST(PrivateLockWindow, LockingLeavesAPrivateProjectAndTakesItsPromptsOffTheQueu
         for (const QString& name : c.projects + QStringList{ProjectName::defaultName})
             QDir(AppPaths::projectsRoot() + u'/' + name).removeRecursively();
     }
+}
+
+TEST(PrivateLockWindow, AWindowStartingLockedNeverShowsAPrivateDefaultProject) {
+    QSettings().clear();
+    QDir(AppPaths::projectsRoot()).mkpath(u"Work"_qs);
+    // A password from an earlier session, and the default project marked private.
+    QSettings().setValue(u"privatePassHash"_qs, PrivateProjectsLock::makeVerifier(u"abcd"_qs));
+    QSettings().setValue(u"privateProjects"_qs, QStringList{ProjectName::defaultName});
+    test::WindowFixture w;
+    StudioModel& model = w.view().model();
+    ASSERT_TRUE(w.state().privateLocked());
+    run(model.refresh());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.selectedProject(), u"Work"_qs);
+    QDir(AppPaths::projectsRoot() + u"/Work"_qs).removeRecursively();
+    QSettings().clear();
 }
 
 TEST(PrivateLockWindow, SettingAndCheckingThePasswordShowTheWorkAtOnce) {
