@@ -54,6 +54,15 @@ QCoro::Task<std::optional<QString>> KeychainKeyStore::key(QString provider) {
     co_return text;
 }
 
+QCoro::Task<KeyStore::Presence> KeychainKeyStore::presence(QString provider) {
+    auto* job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(provider);
+    const JobOutcome outcome = co_await runJob(job, m_jobTimeout);
+    if (outcome.finished && outcome.error == QKeychain::EntryNotFound) co_return Presence::missing;
+    if (!outcome.finished || outcome.error != QKeychain::NoError) co_return Presence::unreadable;
+    co_return outcome.data.isEmpty() ? Presence::missing : Presence::stored;
+}
+
 QCoro::Task<bool> KeychainKeyStore::setKey(std::optional<QString> key, QString provider) {
     const QString trimmed = key ? key->trimmed() : QString();
     if (trimmed.isEmpty()) {

@@ -33,6 +33,10 @@ public:
     // success. False when the keyring refused or did not answer in time.
     QCoro::Task<bool> setKey(std::optional<QString> key, QString provider) override;
 
+    // Missing only when the keyring answers that there is no such item; any other failure
+    // (locked, refused, no service, no answer in time) is unreadable.
+    QCoro::Task<Presence> presence(QString provider) override;
+
 private:
     QString m_service;
     std::chrono::milliseconds m_jobTimeout;

@@ -128,6 +128,11 @@ std::optional<InfluencerRuns::Setup> InfluencerRuns::prepare() {
         return std::nullopt;
     }
     // A run that cannot start makes no folder and leaves the chosen project alone.
+    if (m_context.state.privateLocked() &&
+        m_context.state.privacy().privateProjects().contains(m_state.projectOf(*persona))) {
+        m_state.setRunError(privateProjectText);
+        return std::nullopt;
+    }
     if (!InfluencerRules::isInstalled(m_state.effectiveModelCkpt(),
                                       m_context.engine().dtModels())) {
         m_state.setRunError(notInstalledText);

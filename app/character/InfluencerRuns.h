@@ -44,6 +44,9 @@ public:
     using Enqueue = std::function<QUuid(const QString&)>;
     using Finish = std::function<void(const QUuid&, const std::optional<QString>&)>;
 
+    // The persona's project is private and the lock is closed: its images stay out of sight.
+    static inline const QString privateProjectText =
+        QStringLiteral("This persona's project is private — unlock Private Mode to generate.");
     static inline const QString notInstalledText =
         QStringLiteral("This persona's model isn't installed — download it in Models, then retry.");
     // What the busy gate says while a run holds it.

@@ -327,7 +327,7 @@ void PersonaEditSheet::sync() {
     Theme::setTextColor(m_datasetName, m_trainDataset.isEmpty() ? DT::textDim : DT::text);
     m_datasetButton->setEnabled(!m_trainBusy);
     m_train->setText(m_trainBusy ? QStringLiteral("Training… (may take a while)")
-                                 : QStringLiteral("Train & Attach LoRA"));
+                                 : QStringLiteral("Train && Attach LoRA"));
     m_train->setIcon(
         m_trainBusy ? QIcon() : Icons::icon(QStringLiteral("graduationcap.fill"), 12, Qt::white));
     m_train->setEnabled(!m_trainBusy && !m_trainDataset.isEmpty() &&

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "app/library/ModelToolsWidgets.h"
 #include "app/window/WindowContext.h"
 #include "kit/AppPaths.h"
+#include "kit/KeyStore.h"
 
 namespace kelmora {
 
@@ -60,11 +62,9 @@ private:
     QColor m_color = DT::textDim;
 };
 
-// A folder path on at most two lines, cut in the middle when longer.
+// A folder path on at most two lines (setPath cuts it in the middle), shown whole.
 QLabel* pathLabel(QWidget* parent) {
-    QLabel* label = modeltools::label(QString(), smallest(), DT::textDim, parent, true);
-    label->setMaximumHeight(QFontMetrics(smallest()).lineSpacing() * 2 + 2);
-    return label;
+    return modeltools::label(QString(), smallest(), DT::textDim, parent, true);
 }
 
 void setPath(QLabel* label, const QString& path, int width) {
@@ -73,12 +73,24 @@ void setPath(QLabel* label, const QString& path, int width) {
     label->setToolTip(path);
 }
 
+// The stored keys, and whether any could not be read (a locked keyring reads as none).
 QCoro::Task<> countKeys(QPointer<PreferencesPanel> panel, std::shared_ptr<StudioModel> model,
-                        std::function<void(int)> done) {
+                        std::function<void(int, bool)> done) {
     int count = 0;
-    for (const CloudProvider& p : cloudProviders())
-        if (co_await model->keyStatus(p.id)) ++count;
-    if (panel) done(count);
+    bool unreadable = false;
+    const std::shared_ptr<KeyStore> store = model->keyStore();
+    for (const CloudProvider& p : cloudProviders()) {
+        if (!store) break;
+        switch (co_await store->presence(p.id)) {
+            case KeyStore::Presence::stored:
+                // An item holding no text is no key.
+                if (co_await model->keyStatus(p.id)) ++count;
+                break;
+            case KeyStore::Presence::missing: break;
+            case KeyStore::Presence::unreadable: unreadable = true; break;
+        }
+    }
+    if (panel) done(count, unreadable);
 }
 
 }  // namespace
@@ -183,8 +195,9 @@ QWidget* PreferencesPanel::mcpInfoCard(QWidget* parent) {
         smallest(), DT::textDim, card, true));
     card->addContent(new InfoRow(QStringLiteral("Server"), QStringLiteral("engine/mcp_server.py"),
                                  card));
-    card->addContent(new InfoRow(QStringLiteral("Definition"),
-                                 QStringLiteral("~/.claude.json · \"kelmora\""), card));
+    auto* definition = new InfoRow(QStringLiteral("Definition"), definitionText(), card);
+    definition->setObjectName(QStringLiteral("definitionRow"));
+    card->addContent(definition);
     m_output = new InfoRow(QStringLiteral("Output"), QString(), card);
     m_output->setObjectName(QStringLiteral("outputRow"));
     card->addContent(m_output);
@@ -210,6 +223,11 @@ QWidget* PreferencesPanel::byokCard(QWidget* parent) {
     keys->setObjectName(QStringLiteral("keysButton"));
     row->addWidget(keys);
     card->addContent(line);
+    m_keyringLocked = modeltools::label(keyringLockedText, smallest(), modeltools::orange, card,
+                                        true);
+    m_keyringLocked->setObjectName(QStringLiteral("keyringLocked"));
+    m_keyringLocked->hide();
+    card->addContent(m_keyringLocked);
     connect(keys, &QPushButton::clicked, this,
             [this] { m_context.state.workspace().setLeftPanel(LeftPanel::keys); });
     return card;
@@ -219,8 +237,8 @@ QWidget* PreferencesPanel::integrationsCard(QWidget* parent) {
     auto* card = new PanelSection(QStringLiteral("Integrations — MCP"), parent);
     card->setObjectName(QStringLiteral("integrationsCard"));
     card->addContent(modeltools::label(
-        QStringLiteral("Let Claude Desktop, Cursor or Claude Code generate images through your "
-                       "local engine."),
+        QStringLiteral("Let Claude Desktop or Cursor generate images through your local "
+                       "engine."),
         Typography::font(TextStyle::caption), DT::textDim, card, true));
     auto* rows = new QWidget(card);
     m_clients = new QVBoxLayout(rows);
@@ -273,7 +291,11 @@ QWidget* PreferencesPanel::cloudCard(QWidget* parent) {
     m_fal->setText(state.falKeyInput);
     m_eleven->setText(state.elevenKeyInput);
     m_hf->setText(state.hfKeyInput);
-    for (QLineEdit* f : {m_fal, m_eleven, m_hf}) card->addContent(f);
+    for (QLineEdit* f : {m_fal, m_eleven, m_hf}) {
+        // A narrow column cuts the longer placeholders; the whole text is in the tip.
+        f->setToolTip(f->placeholderText());
+        card->addContent(f);
+    }
     auto* saveRow = new QWidget(card);
     auto* saveLayout = new QHBoxLayout(saveRow);
     saveLayout->setContentsMargins(0, 0, 0, 0);
@@ -395,6 +417,13 @@ QWidget* PreferencesPanel::aboutCard(QWidget* parent) {
     return card;
 }
 
+QString PreferencesPanel::definitionText() {
+    QStringList files;
+    for (const MCPSetup::Client& client : MCPSetup::clients())
+        files << QFileInfo(client.configPath).fileName();
+    return files.join(QStringLiteral(" · ")) + QStringLiteral(" · \"kelmora\"");
+}
+
 void PreferencesPanel::syncEngine() {
     const bool online = m_context.engine().online();
     static_cast<Dot*>(m_engineDot)->setColor(online ? modeltools::green : modeltools::orange);
@@ -467,9 +496,10 @@ void PreferencesPanel::rebuildClients() {
 void PreferencesPanel::refreshKeyCount() {
     const quint64 round = ++m_keyRound;
     QPointer<PreferencesPanel> self(this);
-    countKeys(self, m_context.app.model(), [this, self, round](int count) {
+    countKeys(self, m_context.app.model(), [this, self, round](int count, bool unreadable) {
         if (!self || round != m_keyRound) return;
         m_keyCount->setText(QStringLiteral("%1/%2 keys set").arg(count).arg(cloudProviders().size()));
+        m_keyringLocked->setVisible(unreadable);
     });
 }
 

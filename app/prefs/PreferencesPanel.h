@@ -27,6 +27,13 @@ public:
 
     PreferencesPanel(WindowContext& context, PrefsActions& actions, QWidget* parent = nullptr);
 
+    // Under the key count when the keyring could not be read.
+    static inline const QString keyringLockedText =
+        QStringLiteral("The keyring is locked or not running — unlock it to use the saved keys, "
+                       "then reopen Preferences.");
+    // The "Definition" row: the files "Connect" writes the "kelmora" entry into.
+    static QString definitionText();
+
     void setFolderPicker(FolderPicker picker) { m_pickFolder = std::move(picker); }
 
 protected:
@@ -62,6 +69,7 @@ private:
     // MCP info and BYOK.
     InfoRow* m_output;
     QLabel* m_keyCount;
+    QLabel* m_keyringLocked;
     quint64 m_keyRound = 0;
     // Integrations.
     QVBoxLayout* m_clients;

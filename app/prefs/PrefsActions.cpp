@@ -1,10 +1,14 @@
 #include "PrefsActions.h"
 
 #include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <memory>
 
+#include "ProjectActions.h"
 #include "app/window/WindowContext.h"
+#include "kit/ProjectName.h"
 
 namespace kelmora {
 
@@ -20,6 +24,80 @@ PrefsActions::PrefsActions(WindowContext& context, QWidget* window,
         },
         [this](const QString& line) { m_context.showToast(line); }, std::move(authOptions),
         this);
+    GenerationState& generation = context.state.generation();
+    connect(&generation, &GenerationState::genQueueChanged, this, [this] {
+        // New jobs belong to the project selected as they are added; gone ones are forgotten.
+        QHash<QUuid, QString> projects;
+        for (const GenJob& job : m_context.state.generation().genQueue())
+            projects.insert(job.id, m_jobProjects.value(job.id, m_context.model().selectedProject()));
+        m_jobProjects = std::move(projects);
+    });
+    connect(&m_lock, &PrivateProjectsLock::changed, this, [this] {
+        if (m_lock.hidePrivate()) hidePrivateContent();
+        sendHiddenProjects();
+    });
+    connect(&context.state.privacy(), &PrivacyState::privateProjectsChanged, this,
+            [this] { sendHiddenProjects(); });
+    connect(&context.engine(), &EngineClient::onlineChanged, this, [this] {
+        if (m_context.engine().online()) sendHiddenProjects();
+    });
+    // A window starts locked: a private project selected then (the default one, say) gives way
+    // as soon as the projects are known.
+    auto watchModel = [this] {
+        StudioModel* model = &m_context.model();
+        auto check = [this, model] {
+            if (model == &m_context.model() && m_lock.hidePrivate() &&
+                m_context.state.privacy().privateProjects().contains(model->selectedProject()))
+                hidePrivateContent();
+        };
+        for (auto signal : {&StudioModel::projectsChanged, &StudioModel::selectedProjectChanged})
+            connect(model, signal, this, check);
+        check();
+    };
+    watchModel();
+    connect(&context.app, &AppContext::modelChanged, this, watchModel);
+}
+
+QCoro::Task<> PrefsActions::sendHiddenProjects() {
+    m_hiddenChanged = true;
+    if (m_sendingHidden) co_return;
+    m_sendingHidden = true;
+    QPointer<PrefsActions> self(this);
+    while (self && m_hiddenChanged) {
+        m_hiddenChanged = false;
+        const QStringList names = m_lock.hasPassword()
+                                      ? m_context.state.privacy().privateProjects()
+                                      : QStringList();
+        // Named locals: GCC 12 mishandles temporaries inside a co_await expression.
+        const QString path = QStringLiteral("/api/config/hidden-projects");
+        QJsonObject body;
+        body.insert(QStringLiteral("projects"), QJsonArray::fromStringList(names));
+        co_await m_context.engine().postError(path, body);
+    }
+    if (self) m_sendingHidden = false;
+}
+
+void PrefsActions::hidePrivateContent() {
+    const QStringList& marked = m_context.state.privacy().privateProjects();
+    StudioModel& model = m_context.model();
+    // Before the projects are read (a window starting up) there is nothing to choose from yet;
+    // their arrival asks again.
+    if (marked.contains(model.selectedProject()) && !model.projects().isEmpty()) {
+        const QStringList visible = m_lock.visibleProjects(model.projects());
+        QString next = visible.value(0);
+        if (next.isEmpty()) {
+            // No project to show: the default one, or a fresh name when even that is private.
+            next = ProjectName::defaultName;
+            for (int n = 2; marked.contains(next); ++n)
+                next = ProjectName::defaultName + QStringLiteral(" %1").arg(n);
+        }
+        ProjectActions::choose(m_context, next);
+    }
+    GenerationState& generation = m_context.state.generation();
+    QList<GenJob> queue = generation.genQueue();
+    for (GenJob& job : queue)
+        if (marked.contains(m_jobProjects.value(job.id))) job.label = privateJobLabel;
+    generation.setGenQueue(queue);
 }
 
 void PrefsActions::askPassword(const QString& message, bool echo,

@@ -3,7 +3,9 @@
 // the system authentication and the key operations. Made once per window by the area's
 // set-up step and kept until the window closes.
 
+#include <QHash>
 #include <QObject>
+#include <QUuid>
 #include <QPointer>
 #include <QWidget>
 #include <QString>
@@ -70,6 +72,20 @@ public:
     // The question of a PAM module, asked in a small password sheet over the window.
     void askPassword(const QString& message, bool echo, SystemAuthenticator::Reply reply);
 
+    // While the lock is closed nothing of a private project stays on screen: a selected private
+    // project gives way to the first visible one (the default project when none is), and the
+    // queue's cards of jobs started in a private project lose their prompt. Runs whenever the
+    // lock closes, and whenever a private project is selected while it is closed.
+    void hidePrivateContent();
+
+    // Tells the engine which projects its listings for assistants leave out: every private
+    // project while a password is set, none otherwise. Sent on each connection and after each
+    // change; sends never overlap, and the last state is always the one sent last.
+    QCoro::Task<> sendHiddenProjects();
+
+    // What a job card of a private project reads once the lock closes.
+    static inline const QString privateJobLabel = QStringLiteral("Private project");
+
 private:
     QCoro::Task<bool> storeKey(std::optional<QString> key, QString provider);
 
@@ -87,6 +103,10 @@ private:
     quint64 m_storageReads = 0;
     PrivateProjectsLock m_lock;
     SystemAuthenticator* m_auth;
+    // The project each job of the queue was started in (the selected one when it was added).
+    QHash<QUuid, QString> m_jobProjects;
+    bool m_sendingHidden = false;
+    bool m_hiddenChanged = false;
 };
 
 }  // namespace kelmora

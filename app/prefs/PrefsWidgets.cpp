@@ -37,10 +37,16 @@ QVBoxLayout* addScrollColumn(QVBoxLayout* panel, QWidget* parent, int spacing, i
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(margin, margin, margin, margin);
+    // The cards keep to the top through a stretch under them, not through the layout's
+    // alignment: an aligned layout is given its size hint's height, which is less than a
+    // column of wrapping texts needs at a narrow width, so every card would be squashed.
+    auto* outer = new QVBoxLayout(body);
+    outer->setContentsMargins(margin, margin, margin, margin);
+    outer->setSpacing(0);
+    auto* column = new QVBoxLayout;
     column->setSpacing(spacing);
-    column->setAlignment(Qt::AlignTop);
+    outer->addLayout(column);
+    outer->addStretch(1);
     scroll->setWidget(body);
     // setWidget fills the body; the glass under the panel shows through instead.
     body->setAutoFillBackground(false);

@@ -72,6 +72,8 @@ PrivacyPanel::PrivacyPanel(WindowContext& context, PrefsActions& actions, QWidge
     connect(&privacy, &PrivacyState::privateProjectsChanged, this, &PrivacyPanel::rebuildProjects);
     connect(&context.state.settings(), &WindowSettings::passHashChanged, this,
             &PrivacyPanel::sync);
+    connect(&actions.lock(), &PrivateProjectsLock::busyChanged, this,
+            &PrivacyPanel::syncPassword);
     connect(&context.state.library(), &LibraryState::nsfwModelsChanged, this,
             &PrivacyPanel::rebuildModels);
     connect(&context.engine(), &EngineClient::dtModelsChanged, this, &PrivacyPanel::rebuildModels);
@@ -121,6 +123,7 @@ QWidget* PrivacyPanel::buildLockCard() {
     QPushButton* unlock = modeltools::smallButton(QStringLiteral("Unlock"), page, true);
     unlock->setObjectName(QStringLiteral("unlockButton"));
     unlock->setFixedWidth(180);
+    m_unlockButton = unlock;
     column->addWidget(unlock, 0, Qt::AlignHCenter);
     QPushButton* system = modeltools::plainButton(QStringLiteral("Unlock with system password"),
                                                   Typography::font(TextStyle::caption), DT::blue,
@@ -265,9 +268,15 @@ void PrivacyPanel::syncPassword() {
         label->setText(error);
         label->setVisible(!error.isEmpty());
     }
+    // While a password is made or checked (a second or so, on a worker) its button says so.
+    const bool busy = m_actions.lock().isBusy();
+    m_unlockButton->setText(busy ? QStringLiteral("Unlocking…") : QStringLiteral("Unlock"));
+    m_unlockButton->setEnabled(!busy);
+    m_setButton->setText(busy ? QStringLiteral("Setting password…")
+                              : QStringLiteral("Set password"));
     // The button counts what is typed, spaces included; Return is not so limited.
-    m_setButton->setEnabled(PrivateProjectsLock::perceivedLength(privacy.passSetInput()) >=
-                            PrivateProjectsLock::minimumLength);
+    m_setButton->setEnabled(!busy && PrivateProjectsLock::perceivedLength(privacy.passSetInput()) >=
+                                         PrivateProjectsLock::minimumLength);
 }
 
 void PrivacyPanel::rebuildProjects() {

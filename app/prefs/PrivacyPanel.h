@@ -42,6 +42,7 @@ private:
     SymbolView* m_headerLock;
     QStackedWidget* m_faces;
     QLineEdit* m_passInput;
+    QPushButton* m_unlockButton;
     QLabel* m_lockError;
     QWidget* m_activeFace;
     QWidget* m_setFace;

@@ -78,11 +78,14 @@ QCoro::Task<> PrivateProjectsLock::setPasscode(QString typed) {
         m_privacy.setPassError(tooShortText);
         co_return;
     }
+    if (m_busy) co_return;
+    setBusy(true);
     QPointer<PrivateProjectsLock> self(this);
     // The future is a named local: GCC 12 destroys a temporary inside co_await twice.
     QFuture<QString> making = QtConcurrent::run([password] { return makeVerifier(password); });
     const QString verifier = co_await making;
     if (!self) co_return;
+    setBusy(false);
     if (verifier.isEmpty()) {
         // Only an exhausted machine gets here (the verifier needs 64 MiB for a moment).
         m_privacy.setPassError(QStringLiteral("Couldn't set the password — try again"));
@@ -101,13 +104,16 @@ QCoro::Task<> PrivateProjectsLock::tryUnlock() {
         m_privacy.setPassError(wrongText);
         co_return;
     }
+    if (m_busy) co_return;
     const QString salt = m_settings.passSalt();
     const QString typed = m_privacy.passInput();
+    setBusy(true);
     QPointer<PrivateProjectsLock> self(this);
     QFuture<bool> checking =
         QtConcurrent::run([stored, salt, typed] { return matches(stored, salt, typed); });
     const bool ok = co_await checking;
     if (!self) co_return;
+    setBusy(false);
     // The password may have changed while the check ran; the answer was for the old one.
     if (m_settings.passHash() != stored) co_return;
     if (!ok) {
@@ -115,9 +121,11 @@ QCoro::Task<> PrivateProjectsLock::tryUnlock() {
         co_return;
     }
     if (isLegacyDigest(stored)) {
+        setBusy(true);
         QFuture<QString> making = QtConcurrent::run([typed] { return makeVerifier(typed); });
         const QString verifier = co_await making;
         if (!self) co_return;
+        setBusy(false);
         if (!verifier.isEmpty() && m_settings.passHash() == stored) storeVerifier(verifier);
     }
     m_privacy.setUnlocked(true);
@@ -151,6 +159,12 @@ void PrivateProjectsLock::setPrivate(const QString& project, bool isPrivate) {
     if (!isPrivate) names.removeAll(project);
     m_privacy.setPrivateProjects(names);
     QSettings().setValue(privateProjectsKey, names);
+}
+
+void PrivateProjectsLock::setBusy(bool busy) {
+    if (m_busy == busy) return;
+    m_busy = busy;
+    emit busyChanged();
 }
 
 void PrivateProjectsLock::storeVerifier(const QString& verifier) {

@@ -41,10 +41,13 @@ public:
     QStringList visibleProjects(const QStringList& projects) const;
 
     // Sets the password typed (spaces and tabs around it dropped) and opens the lock, or
-    // leaves "At least 4 characters" in passError.
+    // leaves "At least 4 characters" in passError. Busy until the verifier is made.
     QCoro::Task<> setPasscode(QString typed);
     // Opens the lock when passInput, exactly as typed, is the password; else "Wrong password".
+    // Busy until the check ends.
     QCoro::Task<> tryUnlock();
+    // A password is being made or checked (on a worker; a second one is not started).
+    bool isBusy() const { return m_busy; }
     // Forgets the password and every private mark; NSFW marks stay.
     void removePasscode();
     // Closes the lock; nothing else changes.
@@ -69,12 +72,15 @@ public:
 signals:
     // The lock opened or closed, or the password was set or removed.
     void changed();
+    void busyChanged();
 
 private:
     void storeVerifier(const QString& verifier);
+    void setBusy(bool busy);
 
     WindowSettings& m_settings;
     PrivacyState& m_privacy;
+    bool m_busy = false;
 };
 
 }  // namespace kelmora

@@ -4,11 +4,20 @@
 //
 //   GET /api/projects                                  {"root", "projects": [names]}
 //   GET /api/projects/images?project=<name>&limit=<n>  {"project", "folder", "images": [...]}
+//   POST /api/config/hidden-projects {"projects": [names]}  -> {"projects": [names]}
+//
+// The studio names the projects its user keeps private (while a password protects them); both
+// listings leave those out, and asking for one's images answers as for a missing project, so an
+// assistant never sees their names, images or prompts. The list lives as long as the engine;
+// the studio sends it again whenever it connects.
 #include <httplib.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QSet>
+#include <memory>
+#include <mutex>
 
 #include "core/CoreRoutes.h"
 #include "core/EngineContext.h"
@@ -48,19 +57,62 @@ QJsonObject imageRow(const kelmora::StoredGeneration& entry, const QString& path
     return row;
 }
 
+// The projects kept out of the listings, shared by the handlers' threads.
+class HiddenProjects {
+public:
+    void set(QSet<QString> names) {
+        std::lock_guard lock(m_mutex);
+        m_names = std::move(names);
+    }
+    bool contains(const QString& name) const {
+        std::lock_guard lock(m_mutex);
+        return m_names.contains(name) ||
+               m_names.contains(kelmora::ProjectName::sanitize(name));
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QSet<QString> m_names;
+};
+
 }  // namespace
 
 void registerProjectRoutes(httplib::Server& server, EngineContext& ctx) {
-    server.Get("/api/projects", [&ctx](const httplib::Request&, httplib::Response& res) {
+    auto hidden = std::make_shared<HiddenProjects>();
+
+    server.Post("/api/config/hidden-projects",
+                [hidden](const httplib::Request& req, httplib::Response& res) {
+                    const auto body = jsonBody(req, res);
+                    if (!body) return;
+                    const QJsonValue given = body->raw().value(QStringLiteral("projects"));
+                    if (!given.isArray())
+                        return replyDetail(res, 422,
+                                           QStringLiteral("\"projects\" must be a list of names."));
+                    QSet<QString> names;
+                    QJsonArray echoed;
+                    for (const QJsonValue& name : given.toArray()) {
+                        if (!name.isString())
+                            return replyDetail(
+                                res, 422, QStringLiteral("\"projects\" must be a list of names."));
+                        names.insert(name.toString());
+                        echoed.append(name);
+                    }
+                    hidden->set(std::move(names));
+                    replyJson(res, QJsonObject{{"projects", echoed}});
+                });
+
+    server.Get("/api/projects", [&ctx, hidden](const httplib::Request&, httplib::Response& res) {
         const QString root = ctx.outputRoot();
         if (root.isEmpty())
             return replyDetail(res, 409, QStringLiteral("No output folder has been set."));
         QJsonArray names;
-        for (const QString& name : kelmora::GenerationStore(root).projects()) names.append(name);
+        for (const QString& name : kelmora::GenerationStore(root).projects())
+            if (!hidden->contains(name)) names.append(name);
         replyJson(res, QJsonObject{{"root", root}, {"projects", names}});
     });
 
-    server.Get("/api/projects/images", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/api/projects/images", [&ctx, hidden](const httplib::Request& req,
+                                                      httplib::Response& res) {
         const QString root = ctx.outputRoot();
         if (root.isEmpty())
             return replyDetail(res, 409, QStringLiteral("No output folder has been set."));
@@ -81,7 +133,8 @@ void registerProjectRoutes(httplib::Server& server, EngineContext& ctx) {
         const QString project = kelmora::ProjectName::sanitize(asked);
         const QString folder = store.projectDir(project);
         // The default project is always listed, even before its first image made its folder.
-        if (!QFileInfo(folder).isDir() && project != kelmora::ProjectName::defaultName)
+        if ((!QFileInfo(folder).isDir() && project != kelmora::ProjectName::defaultName) ||
+            hidden->contains(asked))
             return replyDetail(res, 404, QStringLiteral("No project named “%1”.").arg(asked));
 
         QList<kelmora::StoredGeneration> entries;

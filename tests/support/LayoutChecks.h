@@ -1,8 +1,9 @@
 #pragma once
 // Geometry checks for whole screens: every shown widget under a root lies inside its parent
 // (only across when asked, and always only across for a scroll area's content, as the content
-// may be taller than the view), shown siblings of a row do not overlap, and no shown control is
-// narrower than it asks to be. Each returns a line per fault, empty when none.
+// may be taller than the view), shown siblings of a row do not overlap, no shown control is
+// narrower than it asks to be, and no text or control is cut at top or bottom. Each returns a
+// line per fault, empty when none.
 //
 //     EXPECT_EQ(layout::outsideParents(panel), QStringList());
 
@@ -123,6 +124,37 @@ inline QStringList squeezed(const QWidget* root) {
             faults << describe(w) + QLatin1Char(' ') + rectText(inRoot) +
                           QStringLiteral(" outside ") + describe(root) + QLatin1Char(' ') +
                           rectText(root->rect());
+    }
+    return faults;
+}
+
+// Shown texts and controls under `root` that are cut at top or bottom: a label lower than its
+// whole text needs at its width (a wrapping label: its height for that width), any other control
+// or text field lower than its size hint (or its fixed height), and a widget reaching above or below its
+// parent (a scroll area's content excepted, as it may be taller than the view).
+inline QStringList clipped(const QWidget* root) {
+    QStringList faults;
+    for (const QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisibleTo(root) || w->size().isEmpty()) continue;
+        int needs = -1;
+        if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            if (label->text().isEmpty()) continue;
+            needs = label->wordWrap() ? label->heightForWidth(label->width())
+                                      : label->sizeHint().height();
+        } else if (isControl(w) || qobject_cast<const QLineEdit*>(w)) {
+            // A text field stretches across, never down.
+            const bool fixed = w->minimumHeight() == w->maximumHeight();
+            needs = fixed ? w->minimumHeight() : w->sizeHint().height();
+        }
+        if (w->height() < needs)
+            faults << describe(w) + QStringLiteral(" is %1 high, needs %2")
+                                        .arg(w->height())
+                                        .arg(needs);
+        const QWidget* parent = w->parentWidget();
+        const QRect g = w->geometry();
+        if (!scrolls(w) && (g.top() < 0 || g.bottom() > parent->rect().bottom()))
+            faults << describe(w) + QLatin1Char(' ') + rectText(g) + QStringLiteral(" cut by ") +
+                          describe(parent) + QLatin1Char(' ') + rectText(parent->rect());
     }
     return faults;
 }

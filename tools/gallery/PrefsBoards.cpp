@@ -136,26 +136,31 @@ const QByteArray kStorage = R"({"total_bytes": 31500000000, "items": [
  {"label":"hf-cache","bytes":9300000000,"path":"/e/other/hf","category":"other","usage":"Downloads in progress","in_use":false}
 ]})";
 
-QWidget* preferencesBoard(bool end, QSize size = smallWindow) {
+// The panel scrolled so that the card named `at` starts at the top (none: not scrolled; "end":
+// to the bottom).
+QWidget* preferencesBoard(const QString& at, QSize size = smallWindow) {
     CannedEngine engine({{QStringLiteral("/api/dt/models"), kModels},
                          {QStringLiteral("/api/config/keys"),
                           R"({"fal": true, "elevenlabs": false, "hf": true})"},
                          {QStringLiteral("/api/config/models-dir"),
                           R"({"path": "/media/ssd/KelmoraWeights"})"}});
     return windowShot(
-        [end](ContentView& v) {
+        [at](ContentView& v) {
             v.engine().refreshDTModels();
             prefs(v).state().setMcpStatus(
                 QStringLiteral("✓ Cursor connected — restart it to use Kelmora."));
             openPanel(v, LeftPanel::prefs);
             pumpFor(500);
-            if (end) {
-                for (QScrollArea* scroll : v.findChildren<QScrollArea*>())
-                    if (scroll->isVisible() && scroll->parentWidget() &&
-                        scroll->parentWidget()->objectName() == QStringLiteral("preferencesPanel"))
-                        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-                pumpFor(100);
+            if (at.isEmpty()) return;
+            for (QScrollArea* scroll : v.findChildren<QScrollArea*>()) {
+                if (!scroll->isVisible() || !scroll->parentWidget() ||
+                    scroll->parentWidget()->objectName() != QStringLiteral("preferencesPanel"))
+                    continue;
+                QScrollBar* bar = scroll->verticalScrollBar();
+                QWidget* card = scroll->widget()->findChild<QWidget*>(at);
+                bar->setValue(card ? card->y() - 8 : bar->maximum());
             }
+            pumpFor(100);
         },
         size, engine.baseUrl());
 }
@@ -184,10 +189,17 @@ QList<Board> prefsBoards() {
         {QStringLiteral("prefs-private-open"), privateOpenBoard},
         {QStringLiteral("prefs-private-nopassword"), privateNoPasswordBoard},
         {QStringLiteral("prefs-keys"), keysBoard},
-        {QStringLiteral("prefs-preferences-1080x720"), [] { return preferencesBoard(false); }},
-        {QStringLiteral("prefs-preferences-end-1080x720"), [] { return preferencesBoard(true); }},
+        {QStringLiteral("prefs-preferences-1080x720"), [] { return preferencesBoard({}); }},
+        {QStringLiteral("prefs-preferences-integrations-1080x720"),
+         [] { return preferencesBoard(QStringLiteral("integrationsCard")); }},
+        {QStringLiteral("prefs-preferences-cloud-1080x720"),
+         [] { return preferencesBoard(QStringLiteral("cloudCard")); }},
+        {QStringLiteral("prefs-preferences-end-1080x720"),
+         [] { return preferencesBoard(QStringLiteral("end")); }},
         {QStringLiteral("prefs-preferences-1920x1080"),
-         [] { return preferencesBoard(false, QSize(1920, 1080)); }},
+         [] { return preferencesBoard({}, QSize(1920, 1080)); }},
+        {QStringLiteral("prefs-preferences-end-1920x1080"),
+         [] { return preferencesBoard(QStringLiteral("end"), QSize(1920, 1080)); }},
         {QStringLiteral("prefs-storage"), storageBoard},
         {QStringLiteral("prefs-storage-failed"), storageFailedBoard},
     };

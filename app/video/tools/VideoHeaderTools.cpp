@@ -127,7 +127,7 @@ void VideoHeaderTools::addClipMenuRows(QMenu& menu, VideoClipTools& tools, const
         };
     };
     menu.addAction(Icons::icon(QStringLiteral("waveform.and.mic"), 13, DT::text),
-                   QStringLiteral("Add voiceover & captions…"),
+                   QStringLiteral("Add voiceover && captions…"),
                    run([clip](VideoClipTools& t) { t.openVoiceover(clip); }));
     menu.addAction(Icons::icon(QStringLiteral("captions.bubble"), 13, DT::text),
                    QStringLiteral("Auto-subtitle (from speech)"),

@@ -320,6 +320,12 @@ TEST(PreferencesWindow, TheCardsFitTheColumnAtEveryWindowSize) {
         const QStringList outside =
             test::layout::outsideParents(w.prefsPanel, test::layout::Axes::across);
         EXPECT_TRUE(outside.isEmpty()) << outside.join(u'\n').toStdString();
+        // Nothing is cut at top or bottom either: every text whole, every chip, field and
+        // button at its full height.
+        const QStringList cut = test::layout::clipped(w.prefsPanel);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+        const QStringList narrow = test::layout::squeezed(scroll->widget());
+        EXPECT_TRUE(narrow.isEmpty()) << narrow.join(u'\n').toStdString();
     }
 }
 

@@ -20,14 +20,21 @@
 namespace kelmora::test {
 
 // A keyring that holds keys but refuses every change while `refuse` is set; the providers in
-// `empty` answer with an empty key (a keyring item holding no text).
+// `empty` answer with an empty key (a keyring item holding no text). While `locked` nothing can
+// be read.
 class RefusingKeyStore : public InMemoryKeyStore {
 public:
     bool refuse = false;
+    bool locked = false;
     QSet<QString> empty;
     QCoro::Task<std::optional<QString>> key(QString provider) override {
+        if (locked) co_return std::nullopt;
         if (empty.contains(provider)) co_return QString();
         co_return co_await InMemoryKeyStore::key(std::move(provider));
+    }
+    QCoro::Task<Presence> presence(QString provider) override {
+        if (locked) co_return Presence::unreadable;
+        co_return co_await KeyStore::presence(std::move(provider));
     }
     QCoro::Task<bool> setKey(std::optional<QString> key, QString provider) override {
         if (refuse) co_return false;

@@ -146,7 +146,7 @@ TEST(VideoWindow, GeneratePlayPickAndDeleteAClip) {
         if (!a->isSeparator()) titles.append(a->text());
     EXPECT_EQ(titles.first(), "Edit in timeline");
     EXPECT_EQ(titles.mid(titles.size() - 2), (QStringList{"Show in file manager", "Delete"}));
-    EXPECT_TRUE(titles.contains("Add voiceover & captions…")) << titles.join(", ").toStdString();
+    EXPECT_TRUE(titles.contains("Add voiceover && captions…")) << titles.join(", ").toStdString();
     video->confirmDelete(path);
     ASSERT_NE(video->deleteConfirmation(), nullptr);
     EXPECT_EQ(video->deleteConfirmation()->informativeText(),
