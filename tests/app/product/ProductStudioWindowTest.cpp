@@ -148,6 +148,19 @@ struct ProductWindow : ::testing::Test {
         return GenerationStore(AppPaths::projectsRoot())
             .projectDir(w.context().model().selectedProject());
     }
+    // A result of the selected project named `file`, written there as `image` unless null.
+    StoredGeneration result(const QString& id, const QString& file, const QImage& image = {}) {
+        const QString dir = projectDir();
+        QDir().mkpath(dir);
+        if (!image.isNull()) {
+            EXPECT_TRUE(image.save(QDir(dir).filePath(file)));
+        }
+        StoredGeneration g;
+        g.id = id;
+        g.file = file;
+        g.project = w.context().model().selectedProject();
+        return g;
+    }
 
     QString photoAnswer, logoAnswer, folderAnswer, saveAnswer, folderButton;
 };
@@ -449,16 +462,8 @@ TEST_F(ProductWindow, AnAdKitThatWritesNothingIsAnError) {
 TEST_F(ProductWindow, SavingACopyReplacesTheFileOnlyWhenTheCopyIsComplete) {
     ProductStudioView* view = open();
     ASSERT_NE(view, nullptr);
-    const QString dir = projectDir();
-    QDir().mkpath(dir);
-    ASSERT_TRUE(productPhoto(40, 30).save(QDir(dir).filePath("shot.png")));
-    StoredGeneration shot;
-    shot.id = "shot";
-    shot.file = "shot.png";
-    shot.project = w.context().model().selectedProject();
-    StoredGeneration gone = shot;
-    gone.id = "gone";
-    gone.file = "gone.png";
+    const StoredGeneration shot = result("shot", "shot.png", productPhoto(40, 30));
+    const StoredGeneration gone = result("gone", "gone.png");
     view->studio().update([&](ProductStudio::State& s) { s.results = {shot, gone}; });
     // The two tiles are laid out before their buttons are clicked.
     ASSERT_TRUE(waitUntil([view] {
@@ -589,16 +594,8 @@ TEST_F(ProductWindow, PipesNamedLikePhotosAreNeverOpened) {
 }
 
 TEST_F(ProductWindow, TheStatusAndErrorLinesShowWithoutScrolling) {
-    const QString dir = projectDir();
-    QDir().mkpath(dir);
-    ASSERT_TRUE(productPhoto(200, 150).save(QDir(dir).filePath("shot.png")));
-    StoredGeneration shot;
-    shot.id = "shot";
-    shot.file = "shot.png";
-    shot.project = w.context().model().selectedProject();
-    StoredGeneration gone = shot;
-    gone.id = "gone";
-    gone.file = "gone.png";
+    const StoredGeneration shot = result("shot", "shot.png", productPhoto(200, 150));
+    const StoredGeneration gone = result("gone", "gone.png");
     for (const QSize size : {QSize(1920, 1080), QSize(1080, 720)}) {
         SCOPED_TRACE(size.width());
         w.app->window().resize(size);
@@ -632,17 +629,8 @@ TEST_F(ProductWindow, TheStatusAndErrorLinesShowWithoutScrolling) {
 TEST_F(ProductWindow, TheResultsGridMakesTilesAsTheyScrollIntoView) {
     ProductStudioView* view = open();
     ASSERT_NE(view, nullptr);
-    const QString dir = projectDir();
-    QDir().mkpath(dir);
-    ASSERT_TRUE(productPhoto(60, 60).save(QDir(dir).filePath("shot.png")));
-    QList<StoredGeneration> results;
-    for (int i = 0; i < 400; ++i) {
-        StoredGeneration g;
-        g.id = QStringLiteral("r%1").arg(i);
-        g.file = "shot.png";
-        g.project = w.context().model().selectedProject();
-        results << g;
-    }
+    QList<StoredGeneration> results = {result("r0", "shot.png", productPhoto(60, 60))};
+    for (int i = 1; i < 400; ++i) results << result(QStringLiteral("r%1").arg(i), "shot.png");
     view->studio().update([&](ProductStudio::State& s) { s.results = results; });
     QCoreApplication::processEvents();
     const QList<ProductResultTile*> first = view->tiles();
