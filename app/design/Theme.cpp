@@ -87,13 +87,19 @@ QPushButton:pressed { background: %5; }
 QPushButton:disabled { color: %6; background: rgba(255,255,255,10); }
 QPushButton[accent="true"] { background: %7; color: white; border: 1px solid rgba(255,255,255,40); }
 QPushButton[accent="true"]:hover { background: rgba(150,115,250,255); }
+QPushButton[accent="true"]:disabled { background: %10; color: %11; border: 1px solid %3; }
 QPushButton[flat="true"] { background: transparent; border: none; color: %8; padding: 2px 6px; }
 QPushButton[flat="true"]:hover { color: %2; }
+QPushButton[flat="true"]:disabled { color: %12; }
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
     background: rgba(255,255,255,10); color: %2; border: 1px solid %3; border-radius: 8px;
     padding: 4px 8px; selection-background-color: %7;
 }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 1px solid %7; }
+QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QSpinBox:disabled,
+QDoubleSpinBox:disabled, QComboBox:disabled {
+    background: rgba(255,255,255,4); color: %12; border: 1px solid rgba(255,255,255,8);
+}
 QToolTip { background: %4; color: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 7px; }
 QMenu { background: %9; color: %2; border: 1px solid %3; border-radius: 10px; padding: 5px; }
 QMenu::item { padding: 5px 18px 5px 10px; border-radius: 6px; }
@@ -109,7 +115,11 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QProgressBar { background: rgba(255,255,255,18); border: none; border-radius: 3px; max-height: 6px; }
 QProgressBar::chunk { background: %7; border-radius: 3px; }
 )")
-        .arg(card, text, stroke, cardHi, panel, dim, accent, dim, panel);
+        .arg(card, text, stroke, cardHi, panel, dim, accent, dim, panel)
+        // Disabled: an accent button keeps its tint, faded, so it never reads as ready; text
+        // of every other control fades the same way.
+        .arg(rgba(DT::alpha(DT::accent, 0.3)), rgba(DT::white(0.45)),
+             rgba(DT::alpha(DT::text, 0.3)));
 }
 
 void Theme::apply(QApplication& app) {

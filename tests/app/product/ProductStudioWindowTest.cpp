@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include "AppLook.h"
 #include "Coro.h"
 #include "FifoProbe.h"
 #include "SyntheticImages.h"
@@ -657,6 +658,34 @@ TEST_F(ProductWindow, TheResultsGridMakesTilesAsTheyScrollIntoView) {
     scroll->verticalScrollBar()->setValue(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(view->tiles().first()->item().id, "newest");
+}
+
+TEST_F(ProductWindow, ADisabledGenerateButtonLooksDisabled) {
+    const AppLook look;
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    QPushButton* generate = view->generateButton();
+    view->controlsScroll()->ensureWidgetVisible(generate);
+    // The fill just inside the button's left edge, clear of its words, as the window shows it.
+    const auto fill = [this, generate] {
+        QCoreApplication::processEvents();
+        QWidget& window = w.app->window();
+        const QImage shown = window.grab().toImage();
+        const QPoint at = generate->mapTo(&window, QPoint(6, generate->height() / 2));
+        return shown.pixelColor(at * shown.devicePixelRatio());
+    };
+    w.context().engine().setOnline(false);
+    ASSERT_FALSE(generate->isEnabled());  // no photo, engine offline
+    const QColor disabled = fill();
+    view->studio().update([](ProductStudio::State& s) { s.productURL = "/tmp/photo.png"; });
+    w.context().engine().setOnline(true);
+    ASSERT_TRUE(generate->isEnabled());
+    const QColor enabled = fill();
+    // The enabled button is the accent at full strength; the disabled one is clearly fainter.
+    EXPECT_GT(enabled.hsvSaturation(), 100);
+    EXPECT_LT(disabled.hsvSaturation() + 40, enabled.hsvSaturation())
+        << disabled.name().toStdString() << " " << enabled.name().toStdString();
+    EXPECT_LT(disabled.value() + 40, enabled.value());
 }
 
 TEST_F(ProductWindow, EveryVisitStartsAfresh) {
