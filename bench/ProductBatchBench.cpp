@@ -69,8 +69,8 @@ private:
 QImage productPhoto(int i) {
     const int w = 1600, h = 1200;
     const QColor colour = QColor::fromHsv((i * 47) % 360, 200, 190);
-    return synthetic::discsOnTexture(
-        w, h, {synthetic::Disc{QPointF(w * (0.4 + 0.01 * i), h * 0.5), h * 0.3, colour}},
+    return test::synthetic::discsOnTexture(
+        w, h, {test::Disc{QPointF(w * (0.4 + 0.01 * i), h * 0.5), h * 0.3, colour}},
         unsigned(i + 3));
 }
 

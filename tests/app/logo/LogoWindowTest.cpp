@@ -25,6 +25,7 @@
 #include "app/product/ChoiceChip.h"
 #include "app/product/CountStepper.h"
 #include "kit/AppPaths.h"
+#include "tests/app/product/AppLook.h"
 #include "tests/app/product/FifoProbe.h"
 #include "tests/app/window/WindowFixture.h"
 
@@ -316,6 +317,31 @@ TEST_F(LogoWindow, AnExportNeverOpensAPipe) {
     EXPECT_TRUE(QDir(pack.path()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(pipe.wasOpened());
     QFile::remove(QDir(folder).filePath(name));
+}
+
+TEST_F(LogoWindow, ADisabledGenerateButtonLooksDisabled) {
+    const AppLook look;
+    LogoView* view = open();
+    ASSERT_NE(view, nullptr);
+    QPushButton* generate = view->generateButton();
+    // As the window shows it (over what lies under the button).
+    const auto fill = [this, generate] {
+        QCoreApplication::processEvents();
+        QWidget& window = w.app->window();
+        const QImage shown = window.grab().toImage();
+        const QPoint at = generate->mapTo(&window, QPoint(6, generate->height() / 2));
+        return shown.pixelColor(at * shown.devicePixelRatio());
+    };
+    w.context().engine().setOnline(false);
+    ASSERT_FALSE(generate->isEnabled());
+    const QColor disabled = fill();
+    w.context().engine().setOnline(true);
+    ASSERT_TRUE(generate->isEnabled());
+    const QColor enabled = fill();
+    EXPECT_GT(enabled.hsvSaturation(), 100);
+    EXPECT_LT(disabled.hsvSaturation() + 40, enabled.hsvSaturation())
+        << disabled.name().toStdString() << " " << enabled.name().toStdString();
+    EXPECT_LT(disabled.value() + 40, enabled.value());
 }
 
 TEST_F(LogoWindow, EveryVisitStartsAfresh) {

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include "AppLook.h"
 #include "Coro.h"
 #include "FifoProbe.h"
 #include "SyntheticImages.h"
@@ -147,6 +148,19 @@ struct ProductWindow : ::testing::Test {
     QString projectDir() {
         return GenerationStore(AppPaths::projectsRoot())
             .projectDir(w.context().model().selectedProject());
+    }
+    // A result of the selected project named `file`, written there as `image` unless null.
+    StoredGeneration result(const QString& id, const QString& file, const QImage& image = {}) {
+        const QString dir = projectDir();
+        QDir().mkpath(dir);
+        if (!image.isNull()) {
+            EXPECT_TRUE(image.save(QDir(dir).filePath(file)));
+        }
+        StoredGeneration g;
+        g.id = id;
+        g.file = file;
+        g.project = w.context().model().selectedProject();
+        return g;
     }
 
     QString photoAnswer, logoAnswer, folderAnswer, saveAnswer, folderButton;
@@ -449,16 +463,8 @@ TEST_F(ProductWindow, AnAdKitThatWritesNothingIsAnError) {
 TEST_F(ProductWindow, SavingACopyReplacesTheFileOnlyWhenTheCopyIsComplete) {
     ProductStudioView* view = open();
     ASSERT_NE(view, nullptr);
-    const QString dir = projectDir();
-    QDir().mkpath(dir);
-    ASSERT_TRUE(productPhoto(40, 30).save(QDir(dir).filePath("shot.png")));
-    StoredGeneration shot;
-    shot.id = "shot";
-    shot.file = "shot.png";
-    shot.project = w.context().model().selectedProject();
-    StoredGeneration gone = shot;
-    gone.id = "gone";
-    gone.file = "gone.png";
+    const StoredGeneration shot = result("shot", "shot.png", productPhoto(40, 30));
+    const StoredGeneration gone = result("gone", "gone.png");
     view->studio().update([&](ProductStudio::State& s) { s.results = {shot, gone}; });
     // The two tiles are laid out before their buttons are clicked.
     ASSERT_TRUE(waitUntil([view] {
@@ -589,16 +595,8 @@ TEST_F(ProductWindow, PipesNamedLikePhotosAreNeverOpened) {
 }
 
 TEST_F(ProductWindow, TheStatusAndErrorLinesShowWithoutScrolling) {
-    const QString dir = projectDir();
-    QDir().mkpath(dir);
-    ASSERT_TRUE(productPhoto(200, 150).save(QDir(dir).filePath("shot.png")));
-    StoredGeneration shot;
-    shot.id = "shot";
-    shot.file = "shot.png";
-    shot.project = w.context().model().selectedProject();
-    StoredGeneration gone = shot;
-    gone.id = "gone";
-    gone.file = "gone.png";
+    const StoredGeneration shot = result("shot", "shot.png", productPhoto(200, 150));
+    const StoredGeneration gone = result("gone", "gone.png");
     for (const QSize size : {QSize(1920, 1080), QSize(1080, 720)}) {
         SCOPED_TRACE(size.width());
         w.app->window().resize(size);
@@ -632,17 +630,8 @@ TEST_F(ProductWindow, TheStatusAndErrorLinesShowWithoutScrolling) {
 TEST_F(ProductWindow, TheResultsGridMakesTilesAsTheyScrollIntoView) {
     ProductStudioView* view = open();
     ASSERT_NE(view, nullptr);
-    const QString dir = projectDir();
-    QDir().mkpath(dir);
-    ASSERT_TRUE(productPhoto(60, 60).save(QDir(dir).filePath("shot.png")));
-    QList<StoredGeneration> results;
-    for (int i = 0; i < 400; ++i) {
-        StoredGeneration g;
-        g.id = QStringLiteral("r%1").arg(i);
-        g.file = "shot.png";
-        g.project = w.context().model().selectedProject();
-        results << g;
-    }
+    QList<StoredGeneration> results = {result("r0", "shot.png", productPhoto(60, 60))};
+    for (int i = 1; i < 400; ++i) results << result(QStringLiteral("r%1").arg(i), "shot.png");
     view->studio().update([&](ProductStudio::State& s) { s.results = results; });
     QCoreApplication::processEvents();
     const QList<ProductResultTile*> first = view->tiles();
@@ -669,6 +658,34 @@ TEST_F(ProductWindow, TheResultsGridMakesTilesAsTheyScrollIntoView) {
     scroll->verticalScrollBar()->setValue(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(view->tiles().first()->item().id, "newest");
+}
+
+TEST_F(ProductWindow, ADisabledGenerateButtonLooksDisabled) {
+    const AppLook look;
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    QPushButton* generate = view->generateButton();
+    view->controlsScroll()->ensureWidgetVisible(generate);
+    // The fill just inside the button's left edge, clear of its words, as the window shows it.
+    const auto fill = [this, generate] {
+        QCoreApplication::processEvents();
+        QWidget& window = w.app->window();
+        const QImage shown = window.grab().toImage();
+        const QPoint at = generate->mapTo(&window, QPoint(6, generate->height() / 2));
+        return shown.pixelColor(at * shown.devicePixelRatio());
+    };
+    w.context().engine().setOnline(false);
+    ASSERT_FALSE(generate->isEnabled());  // no photo, engine offline
+    const QColor disabled = fill();
+    view->studio().update([](ProductStudio::State& s) { s.productURL = "/tmp/photo.png"; });
+    w.context().engine().setOnline(true);
+    ASSERT_TRUE(generate->isEnabled());
+    const QColor enabled = fill();
+    // The enabled button is the accent at full strength; the disabled one is clearly fainter.
+    EXPECT_GT(enabled.hsvSaturation(), 100);
+    EXPECT_LT(disabled.hsvSaturation() + 40, enabled.hsvSaturation())
+        << disabled.name().toStdString() << " " << enabled.name().toStdString();
+    EXPECT_LT(disabled.value() + 40, enabled.value());
 }
 
 TEST_F(ProductWindow, EveryVisitStartsAfresh) {
