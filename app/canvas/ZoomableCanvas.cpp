@@ -10,6 +10,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "CanvasGeometry.h"
 
@@ -96,6 +97,11 @@ void ZoomableCanvas::startLoad(const QString& path) {
                         (boardSize().height() - boardBefore.height()) / 2);
     setView(m_zoom, m_origin);
     if (!m_imageSize) return;
+    // A hidden canvas (another studio is showing) decodes nothing until it is shown again.
+    if (!isVisible()) {
+        m_deferredPath = path;
+        return;
+    }
     auto* watcher = new QFutureWatcher<CanvasImage>(this);
     m_loadWatcher = watcher;
     const quint64 job = m_loadJob;
@@ -309,6 +315,7 @@ void ZoomableCanvas::resizeEvent(QResizeEvent* event) {
 
 void ZoomableCanvas::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!m_deferredPath.isEmpty()) startLoad(std::exchange(m_deferredPath, QString()));
     if (m_fitPending) fitToGenArea();
 }
 

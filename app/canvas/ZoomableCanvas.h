@@ -135,6 +135,7 @@ private:
 
     // Inputs.
     QString m_loadedKey;
+    QString m_deferredPath;  // the image to decode once the canvas shows
     QSizeF m_genSize{1024, 1024};
     int m_lastFitToken = std::numeric_limits<int>::min();
     int m_lastCenterToken = std::numeric_limits<int>::min();

@@ -1,5 +1,5 @@
 #pragma once
-// The pieces the product and logo studios build their screens from: the control column in a
+// What the product and logo studios build their screens from: the control column in a
 // scroll area beside the results, with a hairline between them; captioned sections, text
 // fields, a file-choice row and the accent Generate button with its spinner. Each studio
 // arranges its own controls; these keep the two looking and behaving alike.

@@ -24,6 +24,7 @@
 #include "app/logo/LogoView.h"
 #include "app/product/ChoiceChip.h"
 #include "app/product/CountStepper.h"
+#include "app/window/WorkspaceArea.h"
 #include "kit/AppPaths.h"
 #include "tests/app/product/AppLook.h"
 #include "tests/app/product/FifoProbe.h"
@@ -326,10 +327,12 @@ TEST_F(LogoWindow, ADisabledGenerateButtonLooksDisabled) {
     QPushButton* generate = view->generateButton();
     // As the window shows it (over what lies under the button).
     const auto fill = [this, generate] {
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        w.view().workspaceArea()->settle();  // the switch to the studio has faded in
         QWidget& window = w.app->window();
         const QImage shown = window.grab().toImage();
-        const QPoint at = generate->mapTo(&window, QPoint(6, generate->height() / 2));
+        const QPoint at = generate->mapTo(&window, QPoint(20, generate->height() / 2));
         return shown.pixelColor(at * shown.devicePixelRatio());
     };
     w.context().engine().setOnline(false);
@@ -339,9 +342,9 @@ TEST_F(LogoWindow, ADisabledGenerateButtonLooksDisabled) {
     ASSERT_TRUE(generate->isEnabled());
     const QColor enabled = fill();
     EXPECT_GT(enabled.hsvSaturation(), 100);
-    EXPECT_LT(disabled.hsvSaturation() + 40, enabled.hsvSaturation())
+    EXPECT_GT(enabled.value(), 200);
+    EXPECT_LT(disabled.value() + 80, enabled.value())
         << disabled.name().toStdString() << " " << enabled.name().toStdString();
-    EXPECT_LT(disabled.value() + 40, enabled.value());
 }
 
 TEST_F(LogoWindow, EveryVisitStartsAfresh) {

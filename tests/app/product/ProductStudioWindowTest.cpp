@@ -25,6 +25,9 @@
 #include "FifoProbe.h"
 #include "SyntheticImages.h"
 #include "TestEnv.h"
+#include "app/canvas/CanvasArea.h"
+#include "app/canvas/CanvasStage.h"
+#include "app/canvas/ZoomableCanvas.h"
 #include "app/design/GlassTabs.h"
 #include "app/generate/BusyGate.h"
 #include "app/product/Checkerboard.h"
@@ -33,6 +36,7 @@
 #include "app/product/ProductPipeline.h"
 #include "app/product/ProductStudioView.h"
 #include "app/product/ResultsPane.h"
+#include "app/window/WorkspaceArea.h"
 #include "kit/AppPaths.h"
 #include "tests/app/window/WindowFixture.h"
 
@@ -353,6 +357,17 @@ TEST_F(ProductWindow, ARunCompositesEveryVariationAndPutsTheSettingsBack) {
     EXPECT_EQ(history[0].id, results[0].id);
     EXPECT_EQ(history[1].prompt, ProductScenes::all()[1].prompt + ", warm");
     EXPECT_EQ(QSize(history[1].width, history[1].height), QSize(512, 512));
+
+    // The photo canvas, hidden while the studio worked, shows the newest image once it is back.
+    w.state().workspace().setAppMode(AppMode::photo);
+    QCoreApplication::processEvents();
+    CanvasArea* area = w.view().findChild<CanvasArea*>();
+    ASSERT_NE(area, nullptr);
+    ZoomableCanvas* canvas = area->stage()->canvas();
+    EXPECT_TRUE(waitUntil([canvas] {
+        canvas->settle();
+        return !canvas->preparedView().isNull();
+    }));
 }
 
 TEST_F(ProductWindow, ARunWithoutASubjectFailsAsAWholeAndStillRestoresTheModel) {
@@ -665,13 +680,18 @@ TEST_F(ProductWindow, ADisabledGenerateButtonLooksDisabled) {
     ProductStudioView* view = open();
     ASSERT_NE(view, nullptr);
     QPushButton* generate = view->generateButton();
-    view->controlsScroll()->ensureWidgetVisible(generate);
-    // The fill just inside the button's left edge, clear of its words, as the window shows it.
-    const auto fill = [this, generate] {
-        QCoreApplication::processEvents();
+    // The fill inside the button's left end, clear of its words, as the window shows it.
+    const auto fill = [this, view, generate] {
+        // Laid out again (a line shown above it moves the button), then scrolled into view.
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            view->controlsScroll()->ensureWidgetVisible(generate);
+        }
+        w.view().workspaceArea()->settle();  // the switch to the studio has faded in
         QWidget& window = w.app->window();
         const QImage shown = window.grab().toImage();
-        const QPoint at = generate->mapTo(&window, QPoint(6, generate->height() / 2));
+        const QPoint at = generate->mapTo(&window, QPoint(20, generate->height() / 2));
         return shown.pixelColor(at * shown.devicePixelRatio());
     };
     w.context().engine().setOnline(false);
@@ -683,9 +703,9 @@ TEST_F(ProductWindow, ADisabledGenerateButtonLooksDisabled) {
     const QColor enabled = fill();
     // The enabled button is the accent at full strength; the disabled one is clearly fainter.
     EXPECT_GT(enabled.hsvSaturation(), 100);
-    EXPECT_LT(disabled.hsvSaturation() + 40, enabled.hsvSaturation())
+    EXPECT_GT(enabled.value(), 200);
+    EXPECT_LT(disabled.value() + 80, enabled.value())
         << disabled.name().toStdString() << " " << enabled.name().toStdString();
-    EXPECT_LT(disabled.value() + 40, enabled.value());
 }
 
 TEST_F(ProductWindow, EveryVisitStartsAfresh) {
