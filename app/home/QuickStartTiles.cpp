@@ -23,7 +23,7 @@ constexpr int tileIconBox = 40;
 constexpr qreal iconRadius = 11;
 constexpr int iconGap = 11;
 constexpr int textGap = 2;
-constexpr qreal cardRadius = 16;
+constexpr qreal quickTileRadius = 16;
 constexpr int minimumCell = 10;
 
 QFont titleFont() {
@@ -45,7 +45,7 @@ QuickStartTile::QuickStartTile(const quickstart::Tile& tile, QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     PressableStyle(0.94).apply(this);
-    hoverLift(this, cardRadius);
+    hoverLift(this, quickTileRadius);
 }
 
 QSize QuickStartTile::sizeHint() const {
@@ -62,7 +62,7 @@ void QuickStartTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
-    const Shape card = Shape::rounded(cardRadius);
+    const Shape card = Shape::rounded(quickTileRadius);
     Glass::fillShape(p, r, card, DT::card);
     Glass::paintInnerBorder(p, r, card, DT::white(0.08), 1);
     if (hasFocus()) {
