@@ -61,34 +61,33 @@ TEST_F(VideoPlayerTest, AClipPlaysToItsEndWithControlsAndAutoplay) {
 }
 
 TEST_F(VideoPlayerTest, SameFileKeepsThePlayerAnotherReplacesIt) {
-    PlayerView view(clip, false, false);
-    view.resize(300, 150);
+    // With controls and without autoplay: a player that waits for Play.
+    PlayerView view(clip, true, false);
+    view.resize(300, 200);
     view.show();
     MediaPlayer* first = view.player();
+    ASSERT_NE(first, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return first->mediaStatus() == MediaPlayer::LoadedMedia ||
                      first->mediaStatus() == MediaPlayer::BufferedMedia; }, 10000));
-    EXPECT_NE(first->playbackState(), MediaPlayer::PlayingState);  // a still view never plays
+    EXPECT_NE(first->playbackState(), MediaPlayer::PlayingState);
     // It shows the clip's first picture.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.frame().isNull(); }, 10000));
     EXPECT_EQ(view.frame().size(), QSize(320, 192));
-    EXPECT_EQ(view.playButton(), nullptr);
     view.setPath(clip);
     EXPECT_EQ(view.player(), first);
     view.setPath(portrait);
     EXPECT_NE(view.player(), first);
     EXPECT_EQ(view.player()->source(), QUrl::fromLocalFile(portrait));
     EXPECT_NE(view.player()->playbackState(), MediaPlayer::PlayingState);
-
-    // A portrait clip in a landscape view fills it, cropped: no black bars at the sides.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.frame().size() == QSize(192, 320); }, 10000));
-    const QImage shot = view.screen()->grab().toImage();
-    for (const QPoint& at : {QPoint(2, shot.height() / 2), QPoint(shot.width() - 3, shot.height() / 2)})
-        EXPECT_NE(shot.pixelColor(at), QColor(Qt::black)) << at.x();
 }
 
-TEST_F(VideoPlayerTest, AViewHasItsClipsFirstFrameAsPoster) {
+// A still view (a tile's) shows its clip's first frame and holds no player: no decoding
+// pipeline, no threads of its own.
+TEST_F(VideoPlayerTest, AStillViewShowsItsClipsFirstFrameWithoutAPlayer) {
     PlayerView view(clip, false, false);
+    EXPECT_EQ(view.player(), nullptr);
+    EXPECT_EQ(view.playButton(), nullptr);
     EXPECT_TRUE(view.poster().isNull());  // read only once the view shows
     view.resize(300, 150);
     view.show();
@@ -96,12 +95,19 @@ TEST_F(VideoPlayerTest, AViewHasItsClipsFirstFrameAsPoster) {
     const std::optional<QImage> first = VideoFrames::read(clip, 0);
     ASSERT_TRUE(first);
     EXPECT_EQ(view.poster(), *first);  // small enough to keep its own size
+    EXPECT_EQ(view.player(), nullptr);
 
     // Another file brings its own poster, never the old one; a file without a picture none.
     view.setPath(portrait);
     EXPECT_NE(view.poster(), *first);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.poster().isNull(); }, 10000));
     EXPECT_EQ(view.poster().size(), QSize(192, 320));
+    EXPECT_EQ(view.player(), nullptr);
+    // A portrait clip in a landscape view fills it, cropped: no black bars at the sides.
+    const QImage shot = view.screen()->grab().toImage();
+    for (const QPoint& at :
+         {QPoint(2, shot.height() / 2), QPoint(shot.width() - 3, shot.height() / 2)})
+        EXPECT_NE(shot.pixelColor(at), QColor(Qt::black)) << at.x();
     const QString notVideo = QDir(standin.outputRoot()).filePath("broken.mp4");
     QFile f(notVideo);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
