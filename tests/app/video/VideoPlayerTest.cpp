@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "app/video/MediaPlayer.h"
 #include "app/video/PlayerView.h"
 #include "app/video/VideoFrames.h"
+#include "app/design/SymbolButton.h"
 #include "engine/core/EngineClient.h"
 
 namespace kelmora {
@@ -58,6 +61,31 @@ TEST_F(VideoPlayerTest, AClipPlaysToItsEndWithControlsAndAutoplay) {
     const QByteArray mapped = maps.readAll();
     EXPECT_TRUE(mapped.contains("/kelmora_media.so"));
     EXPECT_TRUE(mapped.contains("/libQt6Multimedia.so"));
+}
+
+// Play pressed after a clip has ended plays it again to its end, on a clip as long and as large
+// as a cloud render (seconds of 1920 × 1080 with sound): a replayed player once stalled part-way.
+TEST_F(VideoPlayerTest, PlayAfterTheEndPlaysToTheEndAgain) {
+    const QString long1080 = QDir(standin.outputRoot()).filePath("Genel/long1080.mp4");
+    ASSERT_EQ(
+        QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc2=size=1920x1080:rate=30", "-f", "lavfi", "-i",
+                                     "sine=frequency=440:sample_rate=48000", "-t", "6", "-preset",
+                                     "ultrafast", "-pix_fmt", "yuv420p", "-shortest", long1080}),
+        0);
+    PlayerView view(long1080, true, true);
+    view.resize(720, 480);
+    view.show();
+    int ended = 0;
+    QObject::connect(&view, &PlayerView::finished, [&] { ++ended; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 30000))
+        << view.player()->errorString().toStdString();
+    EXPECT_EQ(view.playButton()->symbol(), "play.fill");
+    QTest::mouseClick(view.playButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, 30000))
+        << "stalled at " << view.player()->position() << " ms";
+    EXPECT_EQ(view.playButton()->symbol(), "play.fill");
+    EXPECT_GE(view.positionSlider()->value(), view.positionSlider()->maximum() - 500);
 }
 
 TEST_F(VideoPlayerTest, SameFileKeepsThePlayerAnotherReplacesIt) {
