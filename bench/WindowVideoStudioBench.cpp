@@ -155,10 +155,14 @@ struct Figures {
     double stallMs = 0;
     double residentMB = 0;
     int threads = 0;
+    // The studio opened a second time (its page and glass already drawn once).
+    double againPaintMs = 0;
+    double againStallMs = 0;
 };
 
 void print(const Figures& f) {
-    std::printf("%.2f %.2f %.1f %d\n", f.paintMs, f.stallMs, f.residentMB, f.threads);
+    std::printf("%.2f %.2f %.1f %d %.2f %.2f\n", f.paintMs, f.stallMs, f.residentMB, f.threads,
+                f.againPaintMs, f.againStallMs);
 }
 
 // Counts the pictures painted: `tilePainted` tells whether a paint event on a widget is a tile's
@@ -311,35 +315,45 @@ Figures studioChild(const QString& root) {
     pumpUntil([&] { return !view.windowContext().engine().dtModels().isEmpty(); }, 10'000);
     pump(300);
 
-    PaintWatch watch([](QObject* w) -> QWidget* {
+    const PaintWatch::Tile tileOfScreen = [](QObject* w) -> QWidget* {
         auto* screen = qobject_cast<QWidget*>(w);
         if (!screen || screen->objectName() != QLatin1String("playerScreen")) return nullptr;
         auto* still = qobject_cast<PlayerView*>(screen->parentWidget());
         if (!still || still->poster().isNull()) return nullptr;
         return still->parentWidget();  // the tile
-    });
+    };
+    // Opens the studio; the time until every tile in view has painted its picture, and the
+    // longest stall meanwhile.
+    const auto open = [&](double& paintMs, double& stallMs) {
+        auto watch = std::make_unique<PaintWatch>(tileOfScreen);
+        QElapsedTimer t;
+        VideoView* video = nullptr;
+        const Stall stall = longestStall(
+            [&] {
+                t.start();
+                view.state().workspace().setAppMode(AppMode::video);
+            },
+            [&] {
+                if (!video) video = view.findChild<VideoView*>();
+                if (!video || !video->isVisible() || video->tiles().isEmpty()) return false;
+                const QList<VideoClipTile*> visible =
+                    inView(video->galleryScroll(), video->tiles());
+                if (visible.isEmpty()) return false;
+                for (VideoClipTile* tile : visible)
+                    if (!watch->painted().contains(tile)) return false;
+                paintMs = msSince(t);
+                return true;
+            });
+        stallMs = stall.gap;
+    };
     Figures f;
-    QElapsedTimer t;
-    VideoView* video = nullptr;
-    const Stall stall = longestStall(
-        [&] {
-            t.start();
-            view.state().workspace().setAppMode(AppMode::video);
-        },
-        [&] {
-            if (!video) video = view.findChild<VideoView*>();
-            if (!video || video->tiles().isEmpty()) return false;
-            const QList<VideoClipTile*> visible = inView(video->galleryScroll(), video->tiles());
-            if (visible.isEmpty()) return false;
-            for (VideoClipTile* tile : visible)
-                if (!watch.painted().contains(tile)) return false;
-            f.paintMs = msSince(t);
-            return true;
-        });
-    f.stallMs = stall.gap;
+    open(f.paintMs, f.stallMs);
     pump(500);
     f.residentMB = residentMB();
     f.threads = threadCount();
+    view.state().workspace().setAppMode(AppMode::photo);
+    pump(800);
+    open(f.againPaintMs, f.againStallMs);
     return f;
 }
 
@@ -351,7 +365,9 @@ Figures runChild(const QString& self, const QString& kind, const QString& root, 
     if (!child.waitForFinished(300'000)) return f;
     const QList<QByteArray> v =
         child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-    if (v.size() == 4) f = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toInt()};
+    if (v.size() == 6)
+        f = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(),
+             v[3].toInt(),    v[4].toDouble(), v[5].toDouble()};
     return f;
 }
 
@@ -374,7 +390,7 @@ int main(int argc, char** argv) {
         QString name;
         QString kind;
         int clips;
-        std::vector<double> paint{}, stall{}, memory{}, threads{};
+        std::vector<double> paint{}, stall{}, memory{}, threads{}, againPaint{}, againStall{};
     };
     QList<Series> series;
     series.append({QStringLiteral("bare grid, 200 clips"), QStringLiteral("bare"), 200});
@@ -398,6 +414,8 @@ int main(int argc, char** argv) {
             s.stall.push_back(f.stallMs);
             s.memory.push_back(f.residentMB);
             s.threads.push_back(f.threads);
+            s.againPaint.push_back(f.againPaintMs);
+            s.againStall.push_back(f.againStallMs);
         }
 
     std::printf("video studio, %dx%d, median of %d rounds\n", kWindow.width(), kWindow.height(),
@@ -406,6 +424,10 @@ int main(int argc, char** argv) {
     for (const Series& s : series)
         std::printf("%-22s %12.1f %12.1f %12.1f %8.0f\n", qPrintable(s.name), median(s.paint),
                     median(s.stall), median(s.memory), median(s.threads));
+    for (const Series& s : series)
+        if (s.kind == QLatin1String("studio"))
+            std::printf("%-22s %12.1f %12.1f   (opened again)\n", qPrintable(s.name),
+                        median(s.againPaint), median(s.againStall));
     const Series& bare = series[0];
     const Series& big = series[1];
     const Series& small = series[2];
@@ -418,7 +440,9 @@ int main(int argc, char** argv) {
                 verdict(paintRatio <= 1.5));
     std::printf("memory: %.2fx the bare grid (goal <= 2x)%s\n", memoryRatio,
                 verdict(memoryRatio <= 2.0));
-    std::printf("longest stall opening: %.1f ms (goal <= 50 ms)%s\n", stall, verdict(stall <= 50));
+    const double againStall = median(big.againStall);
+    std::printf("longest stall opening: %.1f ms, opened again: %.1f ms (goal <= 50 ms)%s\n", stall,
+                againStall, verdict(stall <= 50 && againStall <= 50));
     std::printf("threads with 200 clips vs 20: %+.0f (goal: independent of the clips, <= 2)%s\n",
                 threadGrowth, verdict(threadGrowth <= 2));
     return 0;
