@@ -424,14 +424,14 @@ void VideoStudio::reset() {
     m_prompt.clear();
     m_status.reset();
     m_rifeReady = false;
-    m_videos.clear();
+    // The clip list stays until the next visit lists the folder again (at once, before the page
+    // shows): its tiles are then kept when nothing changed rather than all made anew.
     m_playing.reset();
     m_selecting = false;
     m_selected.clear();
     m_startImage.reset();
     m_tailImage.reset();
     m_motion = 0.3;
-    emit videosChanged();
     emit selectionChanged();
     emit playingChanged();
     emit changed();

@@ -152,7 +152,7 @@ public:
     // Lists the folder, picks a default model, takes the pending start, refreshes the cloud
     // keys and probes the smoothing tool.
     void appear();
-    // Drops this visit's transient state.
+    // Drops this visit's transient state; the clip list is kept until appear() lists the folder.
     void reset();
 
 signals:
