@@ -2,11 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSlider>
 #include <QPainter>
 #include <QPointer>
+#include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "MediaPlayer.h"
 #include "VideoFrames.h"
@@ -80,11 +81,17 @@ PlayerView::PlayerView(const QString& path, bool controls, bool autoplay, QWidge
             if (!m_player) return;
             if (m_player->playbackState() == MediaPlayer::PlayingState)
                 m_player->pause();
+            else if (m_player->mediaStatus() == MediaPlayer::EndOfMedia)
+                restart(0, true);
             else
                 m_player->play();
         });
         connect(m_position, &QSlider::sliderMoved, this, [this](int ms) {
-            if (m_player) m_player->setPosition(ms);
+            if (!m_player) return;
+            if (m_player->mediaStatus() == MediaPlayer::EndOfMedia)
+                restart(ms, false);
+            else
+                m_player->setPosition(ms);
         });
     }
     makePlayer();
@@ -95,7 +102,7 @@ PlayerView::~PlayerView() {
 }
 
 void PlayerView::setPath(const QString& path) {
-    if (m_player && m_player->source() == QUrl::fromLocalFile(path)) return;
+    if (path == m_path) return;
     m_path = path;
     makePlayer();
 }
@@ -150,12 +157,27 @@ void PlayerView::makePlayer() {
     m_posterSide = 0;
     ++m_posterGeneration;
     loadPoster();
+    startPlayer(m_autoplay, 0);
+}
+
+void PlayerView::restart(qint64 from, bool play) {
+    // A player that has reached the end of a long clip can stall part-way through when it is
+    // played again; a fresh one plays to the end. The last picture stays until the new one
+    // comes.
+    startPlayer(play, from);
+}
+
+void PlayerView::startPlayer(bool play, qint64 from) {
     if (m_player) {
         m_player->disconnect(this);
         m_player->stop();
         m_player->deleteLater();
+        m_player = nullptr;
     }
-    // Tiles stay silent; the sheet plays the clip's sound.
+    // A still view (the tiles) shows its poster, the clip's first frame: a player, with the
+    // decoding pipeline and threads it brings, is made only for a view that plays.
+    if (!m_controls && !m_autoplay) return;
+    // The sheet plays the clip's sound.
     m_player = new MediaPlayer(m_controls ? MediaPlayer::Audio | MediaPlayer::Video
                                           : MediaPlayer::Outputs(MediaPlayer::Video),
                                this);
@@ -166,13 +188,13 @@ void PlayerView::makePlayer() {
         m_screen->update();
     });
     connect(player, &MediaPlayer::mediaStatusChanged, this,
-            [this, player](MediaPlayer::MediaStatus status) {
+            [this, player, play, seek = from](MediaPlayer::MediaStatus status) mutable {
                 if (player != m_player) return;
                 if (status == MediaPlayer::EndOfMedia) emit finished();
-                // A still view shows the clip's first picture.
-                if (status == MediaPlayer::LoadedMedia && !m_autoplay &&
-                    player->playbackState() == MediaPlayer::StoppedState)
-                    player->pause();
+                if (status != MediaPlayer::LoadedMedia) return;
+                // A player that waits shows the picture it starts from.
+                if (!play && player->playbackState() == MediaPlayer::StoppedState) player->pause();
+                if (seek > 0) player->setPosition(std::exchange(seek, 0));
             });
     if (m_controls) {
         connect(player, &MediaPlayer::playbackStateChanged, this, &PlayerView::syncControls);
@@ -180,7 +202,7 @@ void PlayerView::makePlayer() {
         connect(player, &MediaPlayer::positionChanged, this, &PlayerView::syncControls);
     }
     player->setSource(QUrl::fromLocalFile(m_path));
-    if (m_autoplay) player->play();
+    if (play) player->play();
     syncControls();
 }
 

@@ -3,8 +3,9 @@
 // frames painted here), filling the view while keeping its aspect (cropped at the edges, never
 // letterboxed). Painting the frames ourselves, rather than through QVideoWidget's native child
 // window, lets a tile clip the picture to its rounded corners and scroll with the gallery. A
-// view without controls is silent and still (the clip tiles); one with controls shows
-// play/pause and a position slider under the picture (the player sheet). The player is replaced only when the
+// view without controls and without autoplay is still (the clip tiles): it shows the clip's
+// first frame, read once, and holds no player at all. One with controls shows play/pause and a
+// position slider under the picture (the player sheet). The player is replaced only when the
 // view is given another file; the same file keeps it, its position and its play state.
 //
 // MenulessPlayerView is the tiles' variant: it has no context menu of its own, so a right click
@@ -36,6 +37,7 @@ public:
     // the view autoplays.
     void setPath(const QString& path);
 
+    // None for a still view.
     MediaPlayer* player() const { return m_player; }
     // The area the picture is painted in (above the controls).
     QWidget* screen() const { return m_screen; }
@@ -61,7 +63,11 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    // A new file: its poster, and a player when the view plays.
     void makePlayer();
+    // A fresh player for the same file, from `from` ms, playing or waiting.
+    void restart(qint64 from, bool play);
+    void startPlayer(bool play, qint64 from);
     void syncControls();
     // Reads the poster when the view is shown larger than the one it has.
     void loadPoster();

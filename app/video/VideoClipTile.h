@@ -1,8 +1,9 @@
 #pragma once
-// One clip of the video studio's gallery: the clip's still picture (a silent player, made only
-// while the tile is in view), the "NEW" badge of the newest clip, and in select mode the pick
-// circle with the clip's pick number. A click plays the clip or, in select mode, picks it; a
-// right click asks for the clip menu.
+// One clip of the video studio's gallery: the clip's first frame (a still view, made only while
+// the tile is in or near view; it holds no player, as nothing plays in a tile), the "NEW" badge
+// of the newest clip, and in select mode the pick circle with the clip's pick number. A click
+// plays the clip in the player sheet or, in select mode, picks it; a right click asks for the
+// clip menu.
 
 #include <QAbstractButton>
 #include <QString>
@@ -24,7 +25,7 @@ public:
     bool newest() const { return m_newest; }
     // Whether the NEW badge shows (the newest clip outside select mode).
     bool showsBadge() const;
-    // Makes the tile's player while the tile is in view and drops it when it leaves.
+    // Makes the tile's still view while the tile is in or near view and drops it when it leaves.
     void setLive(bool live);
     MenulessPlayerView* player() const { return m_player; }
 

@@ -3,11 +3,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "DigitLabel.h"
 #include "VideoRules.h"
 #include "VideoStudio.h"
 #include "app/audio/AudioWidgets.h"
@@ -22,6 +23,7 @@
 #include "app/design/DT.h"
 #include "app/design/GlassSurface.h"
 #include "app/design/GlassTabs.h"
+#include "app/design/ImageCache.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/SymbolView.h"
@@ -46,11 +48,8 @@ void defaultPicker(QWidget* parent, std::function<void(QString)> use) {
                           std::move(use));
 }
 
-// A thumbnail scaled to fill 38 × 30 and clipped to a corner of 5; none when it does not load.
-QPixmap thumbnail(const QString& path, qreal dpr) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
+// The picture scaled to fill 38 × 30 and clipped to a corner of 5; none for a null picture.
+QPixmap thumbnail(const QImage& image, qreal dpr) {
     if (image.isNull()) return {};
     const QSize box(qRound(38 * dpr), qRound(30 * dpr));
     const QImage filled =
@@ -68,6 +67,18 @@ QPixmap thumbnail(const QString& path, qreal dpr) {
     out.setDevicePixelRatio(dpr);
     return out;
 }
+
+// The length control: a typed count goes to the nearest count on its grid (9, 13 … 121), as
+// the arrows only ever give.
+class LengthStepper : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    int valueFromText(const QString& text) const override {
+        return VideoRules::snapFrames(QSpinBox::valueFromText(text));
+    }
+};
 
 QString elapsedText(qint64 ms) {
     const qint64 s = ms / 1000;
@@ -149,7 +160,11 @@ void VideoGenerationBar::build() {
     // 2. The arrow and the last frame (cloud with a start image).
     QHBoxLayout* tailLayout = nullptr;
     m_tailSlot = row(main, tailLayout, 12);
-    tailLayout->addWidget(label(QStringLiteral("→"), TextStyle::caption2, DT::textDim, m_tailSlot));
+    m_tailArrow =
+        new SymbolView(QStringLiteral("arrow.right"), Typography::pixelSize(TextStyle::caption2),
+                       DT::textDim, m_tailSlot);
+    m_tailArrow->setObjectName(QStringLiteral("videoTailArrow"));
+    tailLayout->addWidget(m_tailArrow);
     m_tailPick = new SymbolButton(QStringLiteral("photo.badge.plus.fill"), 16, DT::textDim, m_tailSlot);
     m_tailPick->setObjectName(QStringLiteral("videoTailImage"));
     m_tailPick->setToolTip(QStringLiteral("Optional last frame: first→last keyframe (Kling/Veo i2v)."));
@@ -198,13 +213,19 @@ void VideoGenerationBar::build() {
     connect(m_localModel, &AudioMenuButton::picked, this,
             [this](const QString& v) { m_studio.setModelCkpt(v); });
     settings->addWidget(m_localModel);
-    m_falKey = new QLabel(QStringLiteral("Set a fal key in Keys"), models);
+    QHBoxLayout* falKey = nullptr;
+    m_falKeyBox = row(models, falKey, 4);
+    m_falKeyBox->setObjectName(QStringLiteral("videoFalKeyBox"));
+    m_falKeyBox->setToolTip(
+        QStringLiteral("Cloud video needs a fal API key. Set it in the Keys "
+                       "panel of the rail — Seedance Lite is very cheap."));
+    falKey->addWidget(new SymbolView(QStringLiteral("key.fill"), 11, kOrange, m_falKeyBox));
+    m_falKey = new QLabel(QStringLiteral("Set a fal key in Keys"), m_falKeyBox);
     m_falKey->setObjectName(QStringLiteral("videoFalKey"));
     m_falKey->setFont(Typography::system(11, QFont::DemiBold));
     m_falKey->setStyleSheet(colorCss(kOrange));
-    m_falKey->setToolTip(QStringLiteral("Cloud video needs a fal API key. Set it in the Keys panel "
-                                        "of the rail — Seedance Lite is very cheap."));
-    settings->addWidget(m_falKey);
+    falKey->addWidget(m_falKey);
+    settings->addWidget(m_falKeyBox);
     m_cloudModel = new AudioMenuButton(190, models);
     m_cloudModel->setObjectName(QStringLiteral("videoCloudModel"));
     QList<AudioMenuButton::Entry> cloudEntries;
@@ -257,17 +278,19 @@ void VideoGenerationBar::build() {
     QHBoxLayout* local = nullptr;
     m_local = row(tuning, local, 6);
     local->addWidget(label(QStringLiteral("Length"), TextStyle::caption2, DT::textDim, m_local));
-    m_frames = new QSpinBox(m_local);
+    m_frames = new LengthStepper(m_local);
     m_frames->setObjectName(QStringLiteral("videoLength"));
-    m_frames->setRange(9, 121);
-    m_frames->setSingleStep(4);
+    m_frames->setRange(VideoRules::minFrames, VideoRules::maxFrames);
+    m_frames->setSingleStep(VideoRules::frameStep);
+    // A typed count is taken (and put on the grid) when it is finished, not at each key.
+    m_frames->setKeyboardTracking(false);
     m_frames->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     m_frames->setFixedWidth(56);
     connect(m_frames, &QSpinBox::valueChanged, this, [this](int v) { m_studio.setFrames(v); });
     local->addWidget(m_frames);
-    m_seconds = new QLabel(m_local);
+    m_seconds = new DigitLabel(m_local);
     m_seconds->setObjectName(QStringLiteral("videoLengthSeconds"));
-    QFont digits = Typography::font(TextStyle::caption2);
+    const QFont digits = Typography::font(TextStyle::caption2);
     m_seconds->setFont(digits);
     m_seconds->setFixedWidth(30);
     local->addWidget(m_seconds);
@@ -279,9 +302,24 @@ void VideoGenerationBar::build() {
         QStringLiteral("Interpolate to 2× fps (full-res, faster than generating every frame)"));
     connect(m_smooth, &QCheckBox::toggled, this, [this](bool on) { m_studio.setSmooth(on); });
     local->addWidget(m_smooth);
-    m_rife = new AudioLinkButton(QStringLiteral("sparkles"), QStringLiteral("AI"), m_local);
+    // The smoothing button: "AI" with the sparkles while the tool is installed (pressing it does
+    // nothing), else "AI ↓" with the download symbol, which installs it.
+    m_rifeOn = new AudioLinkButton(QStringLiteral("sparkles"), QStringLiteral("AI"), m_local);
+    m_rifeOn->setObjectName(QStringLiteral("videoSmoothingOn"));
+    m_rifeOn->setFont(Typography::system(9, QFont::DemiBold));
+    m_rifeOn->setColor(DT::accent);
+    m_rifeOn->setToolTip(
+        QStringLiteral("AI smoothing (RIFE) is on — real synthesized in-between "
+                       "frames, sharper than optical flow"));
+    local->addWidget(m_rifeOn);
+    m_rife =
+        new AudioLinkButton(QStringLiteral("arrow.down.circle"), QStringLiteral("AI ↓"), m_local);
     m_rife->setObjectName(QStringLiteral("videoSmoothing"));
     m_rife->setFont(Typography::system(9, QFont::DemiBold));
+    m_rife->setColor(DT::textDim);
+    m_rife->setToolTip(
+        QStringLiteral("Enable AI smoothing (RIFE) — real in-between frames "
+                       "instead of optical-flow warping. One-time ~36 MB."));
     connect(m_rife, &QAbstractButton::clicked, this, [this] { m_studio.installRife(); });
     local->addWidget(m_rife);
     settings->addWidget(m_local);
@@ -296,7 +334,7 @@ void VideoGenerationBar::build() {
     m_duration->setFixedWidth(48);
     connect(m_duration, &QSpinBox::valueChanged, this, [this](int v) { m_studio.setCloudDur(v); });
     cloud->addWidget(m_duration);
-    m_durationText = new QLabel(m_cloud);
+    m_durationText = new DigitLabel(m_cloud);
     m_durationText->setFont(digits);
     m_durationText->setStyleSheet(colorCss(DT::textDim));
     m_durationText->setFixedWidth(26);
@@ -335,6 +373,37 @@ void VideoGenerationBar::build() {
     m_row->addWidget(m_stop);
 }
 
+void VideoGenerationBar::showThumb(bool tail, const QString& path) {
+    ThumbRead& read = tail ? m_tailRead : m_startRead;
+    QLabel* image = tail ? m_tailImage : m_startImage;
+    if (path != read.path) {
+        read.path = path;
+        read.done = path.isEmpty();
+        ++read.generation;
+        image->setPixmap(QPixmap());
+        if (!path.isEmpty()) {
+            // Twice the thumbnail's size is plenty for any screen's density.
+            auto task = [](QPointer<VideoGenerationBar> self, bool tail, QString path,
+                           quint64 generation) -> QCoro::Task<> {
+                const QImage picture = co_await ImageCache::shared().load(path, 256);
+                if (!self) co_return;
+                ThumbRead& read = tail ? self->m_tailRead : self->m_startRead;
+                if (read.generation != generation) co_return;
+                read.done = true;
+                (tail ? self->m_tailImage : self->m_startImage)
+                    ->setPixmap(thumbnail(picture, self->devicePixelRatioF()));
+                self->sync();
+            };
+            task(this, tail, path, read.generation);
+        }
+    }
+    // A file that did not load as a picture leaves the pick button; one still being read shows
+    // the thumbnail's place with its remove button.
+    const bool shown = !path.isEmpty() && (!read.done || !image->pixmap().isNull());
+    (tail ? m_tailThumb : m_startThumb)->setVisible(shown);
+    (tail ? m_tailPick : m_startPick)->setVisible(!shown);
+}
+
 SymbolButton* VideoGenerationBar::aspectButton(const QString& value) const {
     for (QAbstractButton* b : m_aspect->buttons())
         if (b->property("value").toString() == value) return static_cast<SymbolButton*>(b);
@@ -356,25 +425,11 @@ void VideoGenerationBar::sync() {
     m_status->setVisible(s.status().has_value());
     m_status->setText(s.status().value_or(QString()));
 
-    // Start image and last frame: a thumbnail when the file loads, else the pick button.
-    const qreal dpr = devicePixelRatioF();
-    const QString start = s.startImagePath().value_or(QString());
-    if (start != m_shownStart) {
-        m_shownStart = start;
-        m_startImage->setPixmap(start.isEmpty() ? QPixmap() : thumbnail(start, dpr));
-    }
-    const bool startLoads = !start.isEmpty() && !m_startImage->pixmap().isNull();
-    m_startThumb->setVisible(startLoads);
-    m_startPick->setVisible(!startLoads);
-    const QString tail = s.tailImagePath().value_or(QString());
-    if (tail != m_shownTail) {
-        m_shownTail = tail;
-        m_tailImage->setPixmap(tail.isEmpty() ? QPixmap() : thumbnail(tail, dpr));
-    }
-    const bool tailLoads = !tail.isEmpty() && !m_tailImage->pixmap().isNull();
+    // Start image and last frame: a thumbnail when the file loads, else the pick button. The
+    // file is read on the worker pool; until it has been, the slot shows the thumbnail's place.
+    showThumb(false, s.startImagePath().value_or(QString()));
+    showThumb(true, s.tailImagePath().value_or(QString()));
     m_tailSlot->setVisible(cloud && hasStart);
-    m_tailThumb->setVisible(tailLoads);
-    m_tailPick->setVisible(!tailLoads);
 
     // Prompt.
     if (m_prompt->text() != s.prompt()) m_prompt->setText(s.prompt());
@@ -386,7 +441,7 @@ void VideoGenerationBar::sync() {
     m_provider->setSelection(s.provider());
     m_localModel->setVisible(!cloud);
     if (m_localModel->current() != s.modelCkpt()) syncModels();
-    m_falKey->setVisible(cloud && !m_studio.engine().cloudFal());
+    m_falKeyBox->setVisible(cloud && !m_studio.engine().cloudFal());
     m_cloudModel->setVisible(cloud);
     if (m_cloudModel->current() != s.cloudModel()) {
         QList<AudioMenuButton::Entry> entries;
@@ -426,18 +481,8 @@ void VideoGenerationBar::sync() {
         const QSignalBlocker block(m_smooth);
         m_smooth->setChecked(s.smooth());
     }
-    m_rife->setVisible(s.smooth());
-    if (s.rifeReady()) {
-        m_rife->setTitle(QStringLiteral("AI"));
-        m_rife->setColor(DT::accent);
-        m_rife->setToolTip(QStringLiteral("AI smoothing (RIFE) is on — real synthesized in-between "
-                                          "frames, sharper than optical flow"));
-    } else {
-        m_rife->setTitle(QStringLiteral("AI ↓"));
-        m_rife->setColor(DT::textDim);
-        m_rife->setToolTip(QStringLiteral("Enable AI smoothing (RIFE) — real in-between frames "
-                                          "instead of optical-flow warping. One-time ~36 MB."));
-    }
+    m_rifeOn->setVisible(s.smooth() && s.rifeReady());
+    m_rife->setVisible(s.smooth() && !s.rifeReady());
 
     // Cloud settings.
     m_cloud->setVisible(cloud);

@@ -27,6 +27,7 @@ class QVBoxLayout;
 namespace kelmora {
 
 class AudioCapsuleButton;
+class DigitLabel;
 class AudioLinkButton;
 class AudioMenuButton;
 class GlassSurface;
@@ -50,6 +51,8 @@ public:
     AudioMenuButton* localModelPicker() const { return m_localModel; }
     AudioMenuButton* cloudModelPicker() const { return m_cloudModel; }
     QLabel* falKeyLabel() const { return m_falKey; }
+    // The key symbol and the label.
+    QWidget* falKeyBox() const { return m_falKeyBox; }
     QWidget* motionControl() const { return m_motionBox; }
     QSlider* motionSlider() const { return m_motion; }
     QWidget* aspectControl() const { return m_aspectBox; }
@@ -57,14 +60,18 @@ public:
     QWidget* localSettings() const { return m_local; }
     QWidget* cloudSettings() const { return m_cloud; }
     QSpinBox* lengthStepper() const { return m_frames; }
-    QLabel* lengthText() const { return m_seconds; }
+    DigitLabel* lengthText() const { return m_seconds; }
     QCheckBox* smoothBox() const { return m_smooth; }
+    // "AI ↓": installs the smoothing tool (shown while it is missing).
     AudioLinkButton* smoothingButton() const { return m_rife; }
+    // "AI": the tool is installed.
+    AudioLinkButton* smoothingOnButton() const { return m_rifeOn; }
     QSpinBox* durationStepper() const { return m_duration; }
     GlassTabs* resolutionTabs() const { return m_res; }
     SymbolButton* startImageButton() const { return m_startPick; }
     QWidget* startThumb() const { return m_startThumb; }
     QWidget* tailSlot() const { return m_tailSlot; }
+    SymbolView* tailArrow() const { return m_tailArrow; }
     SymbolButton* tailImageButton() const { return m_tailPick; }
     QWidget* tailThumb() const { return m_tailThumb; }
     SymbolButton* startRemoveButton() const { return m_startRemove; }
@@ -86,7 +93,15 @@ private:
     void sync();
     void syncModels();
     QWidget* makeThumb(bool tail, QLabel*& image, SymbolButton*& remove);
+    // Shows the slot's thumbnail of `path`, reading the file off the window's thread first.
+    void showThumb(bool tail, const QString& path);
 
+    // The file a thumbnail slot shows and whether it has been read.
+    struct ThumbRead {
+        QString path;
+        bool done = true;
+        quint64 generation = 0;
+    };
     VideoStudio& m_studio;
     QLabel* m_status = nullptr;
     GlassSurface* m_glass = nullptr;
@@ -100,6 +115,7 @@ private:
     QLabel* m_startImage = nullptr;
     SymbolButton* m_startRemove = nullptr;
     QWidget* m_tailSlot = nullptr;
+    SymbolView* m_tailArrow = nullptr;
     SymbolButton* m_tailPick = nullptr;
     QWidget* m_tailThumb = nullptr;
     QLabel* m_tailImage = nullptr;
@@ -107,6 +123,7 @@ private:
     QLineEdit* m_prompt = nullptr;
     GlassTabs* m_provider = nullptr;
     AudioMenuButton* m_localModel = nullptr;
+    QWidget* m_falKeyBox = nullptr;
     QLabel* m_falKey = nullptr;
     AudioMenuButton* m_cloudModel = nullptr;
     QWidget* m_motionBox = nullptr;
@@ -115,12 +132,13 @@ private:
     QButtonGroup* m_aspect = nullptr;
     QWidget* m_local = nullptr;
     QSpinBox* m_frames = nullptr;
-    QLabel* m_seconds = nullptr;
+    DigitLabel* m_seconds = nullptr;
     QCheckBox* m_smooth = nullptr;
     AudioLinkButton* m_rife = nullptr;
+    AudioLinkButton* m_rifeOn = nullptr;
     QWidget* m_cloud = nullptr;
     QSpinBox* m_duration = nullptr;
-    QLabel* m_durationText = nullptr;
+    DigitLabel* m_durationText = nullptr;
     GlassTabs* m_res = nullptr;
     AudioCapsuleButton* m_generate = nullptr;
     PhyllotaxisSpinner* m_spinner = nullptr;
@@ -129,7 +147,7 @@ private:
     QTimer* m_tick = nullptr;
     QElapsedTimer m_busyFor;
     bool m_wasBusy = false;
-    QString m_shownStart, m_shownTail;
+    ThumbRead m_startRead, m_tailRead;
 };
 
 }  // namespace kelmora

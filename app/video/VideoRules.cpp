@@ -1,6 +1,7 @@
 #include "VideoRules.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "kit/ProjectFolder.h"
 
@@ -81,6 +82,12 @@ QString trimmedPrompt(const QString& prompt) {
     return prompt.mid(from, to - from);
 }
 
+int snapFrames(int frames) {
+    const int clamped = std::clamp(frames, minFrames, maxFrames);
+    const int steps = (clamped - minFrames + frameStep / 2) / frameStep;
+    return minFrames + steps * frameStep;
+}
+
 QString lengthText(int frames) {
     return QString::asprintf("%.1fs", frames * 0.0625);
 }
@@ -101,21 +108,19 @@ QJsonObject localBody(const LocalRequest& r) {
     return body;
 }
 
-QJsonObject cloudBody(const CloudRequest& r) {
-    QJsonObject body{{u"model"_qs, r.model},   {u"project"_qs, r.project},
-                     {u"prompt"_qs, r.prompt}, {u"aspect"_qs, r.aspect},
-                     {u"duration"_qs, r.duration}, {u"resolution"_qs, r.resolution}};
-    if (r.imagePath) body.insert(u"image_path"_qs, *r.imagePath);
-    if (r.tailImagePath) body.insert(u"tail_image_path"_qs, *r.tailImagePath);
-    return body;
-}
-
 bool isClip(const QString& fileName) {
-    return QFileInfo(fileName).suffix().toLower() == QLatin1String("mp4");
+    return !fileName.startsWith(QLatin1Char('.')) &&
+           QFileInfo(fileName).suffix().toLower() == QLatin1String("mp4");
 }
 
 QStringList list(const QString& folder) {
-    return ProjectFolder::newestFirst(folder, isClip);
+    QStringList clips = ProjectFolder::newestFirst(folder, isClip);
+    // A link, a pipe or a device under a clip's name is no clip (and reading it could block).
+    clips.removeIf([](const QString& path) {
+        const QFileInfo info(path);
+        return info.isSymLink() || !info.isFile();
+    });
+    return clips;
 }
 
 }  // namespace kelmora::VideoRules

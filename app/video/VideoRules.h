@@ -54,6 +54,13 @@ QString modelForLastFrame(const QString& cloudModel);
 // The prompt as sent: spaces and tabs trimmed from both ends, line breaks kept.
 QString trimmedPrompt(const QString& prompt);
 
+// The local frame counts the bar offers: 9 to 121 in steps of 4.
+inline constexpr int minFrames = 9;
+inline constexpr int maxFrames = 121;
+inline constexpr int frameStep = 4;
+// The count on that grid nearest to `frames` (halves go up), within its range.
+int snapFrames(int frames);
+
 // Clip length as the bar shows it: frames at 16 fps, "%.1fs".
 QString lengthText(int frames);
 // Below 1.5 s the length is shown as a warning.
@@ -70,17 +77,18 @@ struct LocalRequest {
 };
 QJsonObject localBody(const LocalRequest& r);
 
+// What a cloud clip is asked with; EngineVideoTools::generateVideoCloud builds its body.
 struct CloudRequest {
     QString model, project, prompt, aspect, resolution;
     int duration = 5;
     std::optional<QString> imagePath, tailImagePath;
 };
-QJsonObject cloudBody(const CloudRequest& r);
 
 // ---- clip library ------------------------------------------------------------------------
-// A video clip of the library: an .mp4 in any case.
+// A video clip of the library: an .mp4 in any case that is not hidden (the engine renders
+// into hidden ".rendering-…" files and may leave one behind when it is stopped).
 bool isClip(const QString& fileName);
-// The clips directly inside the folder (hidden ones too), newest first; a file whose date
+// The clips directly inside the folder, regular files only, newest first; a file whose date
 // cannot be read sorts last. A folder that cannot be listed gives nothing.
 QStringList list(const QString& folder);
 

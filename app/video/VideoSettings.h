@@ -1,7 +1,7 @@
 #pragma once
 // The video settings kept in the user defaults ("vid_…"). The studio and the left column's
-// settings panel both read and write them, each with its own default for "vid_frames" (the
-// studio 49, the panel 13) until either side writes the key. Every write goes through set(),
+// settings panel both read and write them with the same defaults, so both show the frame count
+// a clip is made with even before "vid_frames" is first written. Every write goes through set(),
 // which tells both sides at once.
 
 #include <QObject>
@@ -24,6 +24,9 @@ public:
     static inline const QString provider = QStringLiteral("vid_provider");
     static inline const QString cloudModel = QStringLiteral("vid_cloud_model");
     static inline const QString pendingStart = QStringLiteral("vid_pending_start");
+
+    // Frames of a local clip until "vid_frames" is written.
+    static constexpr int defaultFrames = 49;
 
     // The one notifier of the application.
     static VideoSettings& instance();

@@ -202,7 +202,8 @@ void VideoSettingsPanel::sync() {
             m_model->findData(VideoSettings::value(VideoSettings::model, QString()).toString()));
     }
     m_aspect->setSelection(VideoSettings::value(VideoSettings::aspect, u"land"_qs).toString());
-    const int frames = VideoSettings::value(VideoSettings::frames, defaultFrames).toInt();
+    const int frames =
+        VideoSettings::value(VideoSettings::frames, VideoSettings::defaultFrames).toInt();
     m_frames->setShown(frames);
     m_framesValue->setText(QString::number(frames));
     {

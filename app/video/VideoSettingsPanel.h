@@ -2,8 +2,8 @@
 // The video workspace's settings panel in the left column: the local video model, the aspect,
 // the frames, smoothing, steps and guidance, each written to its "vid_…" key the moment it
 // changes, so the video studio (which reads the same keys) sees it at once. It keeps nothing of
-// its own and starts no engine call. Until "vid_frames" is first written it shows 13 frames,
-// while the studio generates its own default of 49.
+// its own and starts no engine call. Until "vid_frames" is first written it shows the studio's
+// default, the frame count a clip is then made with.
 
 #include <QWidget>
 
@@ -22,8 +22,6 @@ class TintSlider;
 class VideoSettingsPanel : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int defaultFrames = 13;
-
     VideoSettingsPanel(EngineClient& engine, QWidget* parent = nullptr);
 
     QComboBox* modelPicker() const { return m_model; }

@@ -1,5 +1,6 @@
 #include "VideoStudio.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -9,13 +10,15 @@
 #include "VideoSettings.h"
 #include "app/tools/EngineEditCall.h"
 #include "engine/core/EngineClient.h"
+#include "engine/media/EngineClipGeneration.h"
 #include "engine/media/EngineVideoTools.h"
+#include "kit/AppPaths.h"
 #include "kit/ProjectFolder.h"
 
 namespace kelmora {
 
-// One generation: stopping it marks it cancelled, and its reply, whenever it comes, then
-// changes nothing.
+// One generation: stopping it marks it cancelled and drops `request`, which aborts the request
+// still open; its reply, should one come all the same, then changes nothing.
 struct VideoGenerationRun {
     bool cancelled = false;
     // The frames the user picked, as the engine reads them: private copies that go with the run,
@@ -28,6 +31,7 @@ struct VideoGenerationRun {
         if (pick) handed.push_back(std::move(*pick));
         return path;
     }
+    std::unique_ptr<QObject> request = std::make_unique<QObject>();
 };
 
 namespace {
@@ -45,10 +49,11 @@ VideoStudio::VideoStudio(EngineClient& engine, std::function<QString()> project,
       m_project(std::move(project)),
       m_trash([](const QString& path) { return QFile::moveToTrash(path); }) {
     connect(&VideoSettings::instance(), &VideoSettings::changed, this, &VideoStudio::changed);
-    // A first video model landing (downloaded while the studio shows) is taken as the model;
-    // a chosen one is never replaced.
+    // A first video model landing while the studio shows (downloaded from its no-model state)
+    // is taken as the model, so Generate works without leaving the studio; a chosen one is
+    // never replaced, and nothing is chosen while the studio is not shown.
     connect(&engine, &EngineClient::dtModelsChanged, this, [this] {
-        adoptDefaultModel();
+        if (m_shown) adoptDefaultModel();
         emit changed();
     });
     connect(&engine, &EngineClient::cloudFalChanged, this, &VideoStudio::changed);
@@ -69,7 +74,9 @@ bool VideoStudio::hasAnyModel() const { return !videoModels().isEmpty() || m_eng
 
 // ---- persisted settings ----------------------------------------------------------------------
 
-int VideoStudio::frames() const { return VideoSettings::value(VideoSettings::frames, 49).toInt(); }
+int VideoStudio::frames() const {
+    return VideoSettings::value(VideoSettings::frames, VideoSettings::defaultFrames).toInt();
+}
 void VideoStudio::setFrames(int frames) { VideoSettings::set(VideoSettings::frames, frames); }
 bool VideoStudio::smooth() const { return VideoSettings::value(VideoSettings::smooth, true).toBool(); }
 void VideoStudio::setSmooth(bool on) { VideoSettings::set(VideoSettings::smooth, on); }
@@ -140,14 +147,31 @@ void VideoStudio::reload() {
     emit changed();
 }
 
+std::optional<QString> VideoStudio::clipFile(const QString& path) {
+    // The listed file itself: a clip directly inside a project folder under the projects root,
+    // whichever project that is (the list may still show a project chosen before).
+    const QFileInfo info(path);
+    const std::optional<QString> folder =
+        ProjectFolder::resolve(AppPaths::projectsRoot(), info.absoluteDir().dirName());
+    if (!folder) return std::nullopt;
+    const std::optional<QString> file = ProjectFolder::file(*folder, info.fileName());
+    if (!file || QDir::cleanPath(*file) != QDir::cleanPath(info.absoluteFilePath()))
+        return std::nullopt;
+    if (!VideoRules::isClip(info.fileName())) return std::nullopt;
+    return file;
+}
+
 bool VideoStudio::deleteVideo(const QString& path) {
     if (m_playing == path) setPlaying(std::nullopt);
     const QString name = QFileInfo(path).fileName();
     bool moved = false;
-    // Only a clip of the current project folder is ever moved.
-    if (const std::optional<QString> folder = projectFolder()) {
-        if (const std::optional<QString> file = ProjectFolder::file(*folder, name);
-            file && VideoRules::isClip(name) && QFileInfo(*file).isFile())
+    // Only the listed file is ever moved, never another project's file of the same name.
+    if (const std::optional<QString> file = clipFile(path)) {
+        const QFileInfo info(*file);
+        if (!info.exists() && !info.isSymLink())
+            setStatus(u"\""_qs + name +
+                      u"\" is no longer in its project folder — nothing was deleted."_qs);
+        else if (info.isFile() && !info.isSymLink())
             moved = m_trash(*file);
     }
     if (moved && m_selected.removeAll(name) > 0) emit selectionChanged();
@@ -299,18 +323,12 @@ void VideoStudio::generate() {
 
 QCoro::Task<> VideoStudio::runLocal(std::shared_ptr<VideoGenerationRun> run, QJsonObject body) {
     const QPointer<VideoStudio> self(this);
-    EngineClient& engine = m_engine;
-    std::optional<QString> error;
-    try {
-        // The long session: a local clip takes minutes, and the engine answers when it is done.
-        co_await engine.postLong(u"/api/generate/video"_qs, std::move(body));
-    } catch (const EngineError& e) {
-        error = e.detail();
-    } catch (const EngineTransportError& e) {
-        error = e.message();
-    }
+    // The long session: a local clip takes minutes, and the engine answers when it is done.
+    const ClipGenerationReply reply =
+        co_await EngineClipGeneration(m_engine).generateVideo(std::move(body), run->request.get());
     if (!self || run->cancelled) co_return;
-    finishRun(run, error ? u"Video failed: "_qs + orUnknown(error) : u"✓ Clip ready"_qs, !error);
+    finishRun(run, reply.error ? u"Video failed: "_qs + orUnknown(reply.error) : u"✓ Clip ready"_qs,
+              !reply.error);
 }
 
 QCoro::Task<> VideoStudio::runCloud(std::shared_ptr<VideoGenerationRun> run,
@@ -319,7 +337,7 @@ QCoro::Task<> VideoStudio::runCloud(std::shared_ptr<VideoGenerationRun> run,
     const std::shared_ptr<EngineVideoTools> tools = m_tools;
     const FileResult result = co_await tools->generateVideoCloud(
         r.model, r.project, r.prompt, r.imagePath, r.tailImagePath, r.aspect, r.duration,
-        r.resolution);
+        r.resolution, run->request.get());
     if (!self || run->cancelled) co_return;
     finishRun(run,
               result.file ? u"✓ Cloud clip ready (HD)"_qs
@@ -339,6 +357,8 @@ void VideoStudio::cancelGenerate() {
     // Only the studio's own generation is stopped; a clip tool runs on to its reply.
     if (!m_run) return;
     m_run->cancelled = true;
+    // Closes the request that is still open.
+    m_run->request.reset();
     m_run.reset();
     m_busy = false;
     setStatus(u"Cancelled."_qs);
@@ -383,6 +403,7 @@ void VideoStudio::endJob(const QString& status, bool reloadAfter) {
 // ---- visits ----------------------------------------------------------------------------------
 
 void VideoStudio::appear() {
+    m_shown = true;
     reload();
     adoptDefaultModel();
     consumePendingStart();
@@ -413,6 +434,7 @@ QCoro::Task<> VideoStudio::appearTask() {
 
 void VideoStudio::reset() {
     ++m_visit;
+    m_shown = false;
     // A generation of the last visit runs on in the engine; its reply is no longer awaited.
     if (m_run) m_run->cancelled = true;
     m_run.reset();
@@ -420,14 +442,14 @@ void VideoStudio::reset() {
     m_prompt.clear();
     m_status.reset();
     m_rifeReady = false;
-    m_videos.clear();
+    // The clip list stays until the next visit lists the folder again (at once, before the page
+    // shows): its tiles are then kept when nothing changed rather than all made anew.
     m_playing.reset();
     m_selecting = false;
     m_selected.clear();
     m_startImage.reset();
     m_tailImage.reset();
     m_motion = 0.3;
-    emit videosChanged();
     emit selectionChanged();
     emit playingChanged();
     emit changed();

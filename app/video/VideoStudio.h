@@ -88,9 +88,14 @@ public:
     // ---- clip library ----------------------------------------------------------------------
     const QStringList& videos() const { return m_videos; }
     void reload();
-    // Moves the clip to the trash (the player sheet closes when it shows it, the clip leaves
-    // the picked set) and lists the folder again. False when the clip could not be moved.
+    // Moves the listed clip to the trash (the player sheet closes when it shows it, the clip
+    // leaves the picked set) and lists the folder again. Only that very file goes, and only a
+    // clip directly inside a project folder under the projects root; a clip that is gone by
+    // now is said so in the status, and nothing else is deleted. False when nothing was moved.
     bool deleteVideo(const QString& path);
+    // The clip file at `path` when it may be deleted: a clip's name directly inside a project
+    // folder under the projects root. It need not exist.
+    static std::optional<QString> clipFile(const QString& path);
     // How a file goes to the trash (QFile::moveToTrash unless replaced); true when it went.
     using Trash = std::function<bool(const QString& path)>;
     void setTrash(Trash trash) { m_trash = std::move(trash); }
@@ -147,7 +152,7 @@ public:
     // Lists the folder, picks a default model, takes the pending start, refreshes the cloud
     // keys and probes the smoothing tool.
     void appear();
-    // Drops this visit's transient state.
+    // Drops this visit's transient state; the clip list is kept until appear() lists the folder.
     void reset();
 
 signals:
@@ -187,6 +192,8 @@ private:
     double m_motion = 0.3;
     // Bumped by reset(), so replies of an earlier visit change nothing.
     int m_visit = 0;
+    // Between appear() and reset().
+    bool m_shown = false;
 };
 
 }  // namespace kelmora

@@ -205,7 +205,7 @@ void VideoView::layoutGallery() {
 }
 
 void VideoView::updateLiveTiles() {
-    // Only tiles in or near view hold a player.
+    // Only tiles in or near view hold their still view (and its decoded first frame).
     const QRect view = m_scroll->viewport()->rect().adjusted(0, -VideoClipTile::tileHeight,
                                                              0, VideoClipTile::tileHeight);
     const bool onScreen = isVisible() && m_centre->currentWidget() == m_main;

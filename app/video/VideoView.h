@@ -69,7 +69,8 @@ public:
     PlayerView* sheetPlayer() const;
     // Asks before moving the clip to the trash (the clip menu's "Delete").
     void confirmDelete(const QString& path);
-    // Lays the tiles out and gives players to those in view (tests call it after resizing).
+    // Lays the tiles out and gives those in or near view their still views (tests call it after
+    // resizing).
     void layoutGallery();
 
 protected:

@@ -79,20 +79,22 @@ QCoro::Task<EngineReply> EngineSession::get(QUrl url) {
     co_return EngineReply{};
 }
 
-QCoro::Task<EngineReply> EngineSession::post(QUrl url, QJsonObject body) {
+QCoro::Task<EngineReply> EngineSession::post(QUrl url, QJsonObject body, const QObject* abortWith) {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     return send(std::move(request), QByteArrayLiteral("POST"), json::compactBytes(body),
-                m_limits.postIdle);
+                m_limits.postIdle, abortWith);
 }
 
 QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray verb,
-                                             QByteArray body, std::chrono::milliseconds idle) {
+                                             QByteArray body, std::chrono::milliseconds idle,
+                                             const QObject* abortWith) {
     request.setTransferTimeout(int(idle.count()));
     // A call without a body (a read) sends none: Qt then applies the reader's read-ahead limit
     // from the start of the reply.
     QNetworkReply* reply = body.isEmpty() ? m_nam->sendCustomRequest(request, verb)
                                           : m_nam->sendCustomRequest(request, verb, body);
+    if (abortWith) connect(abortWith, &QObject::destroyed, reply, &QNetworkReply::abort);
     if (m_limits.whole) {
         auto* timer = new QTimer(reply);
         timer->setSingleShot(true);

@@ -54,11 +54,14 @@ public:
     void setLimits(Limits limits) { m_limits = limits; }
 
     QCoro::Task<EngineReply> get(QUrl url);
-    // Sends the object as compact JSON with "Content-Type: application/json".
-    QCoro::Task<EngineReply> post(QUrl url, QJsonObject body);
+    // Sends the object as compact JSON with "Content-Type: application/json". A request given
+    // `abortWith` is aborted when that object is destroyed (a caller that stops waiting closes
+    // the request with it); it then throws EngineTransportError.
+    QCoro::Task<EngineReply> post(QUrl url, QJsonObject body, const QObject* abortWith = nullptr);
     // Any request, with the idle limit given; for calls that need their own headers or query.
     QCoro::Task<EngineReply> send(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                  std::chrono::milliseconds idle);
+                                  std::chrono::milliseconds idle,
+                                  const QObject* abortWith = nullptr);
 
 private:
     QNetworkAccessManager* m_nam;

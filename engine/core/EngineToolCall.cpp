@@ -31,10 +31,11 @@ struct InstalledReply {
 }  // namespace
 
 QCoro::Task<FileResult> EngineToolCall::fileTool(EngineClient& client, QString path,
-                                                 QJsonObject body, Texts texts) {
+                                                 QJsonObject body, Texts texts,
+                                                 const QObject* abortWith) {
     EngineReply reply;
     try {
-        reply = co_await client.longSession().post(client.url(path), std::move(body));
+        reply = co_await client.longSession().post(client.url(path), std::move(body), abortWith);
     } catch (const EngineTransportError& e) {
         co_return FileResult::ofError(texts.transport.value_or(e.message()));
     }

@@ -36,9 +36,10 @@ public:
 
     // A tool POST on the long session whose 2xx reply is {"file": <name>}: the file, or the
     // engine's detail, or the sentence `texts` gives for the failure. A name that is no tool's
-    // output (isOutputName) gives badNameText().
+    // output (isOutputName) gives badNameText(). The request is aborted when `abortWith` is
+    // destroyed (EngineSession::post).
     static QCoro::Task<FileResult> fileTool(EngineClient& client, QString path, QJsonObject body,
-                                            Texts texts);
+                                            Texts texts, const QObject* abortWith = nullptr);
 
     // An audio POST through EngineClient::audioPost whose file must be a tool's output
     // (isOutputName); any other name gives badNameText().

@@ -17,10 +17,13 @@ std::optional<QString> EngineClipGeneration::namedFile(const QByteArray& reply) 
     return file.toString();
 }
 
-QCoro::Task<ClipGenerationReply> EngineClipGeneration::generateVideo(QJsonObject body) {
+QCoro::Task<ClipGenerationReply> EngineClipGeneration::generateVideo(QJsonObject body,
+                                                                     const QObject* abortWith) {
     try {
-        const QByteArray reply = co_await m_client.postLong(path, std::move(body));
-        co_return ClipGenerationReply{std::nullopt, namedFile(reply)};
+        const EngineReply reply =
+            co_await m_client.longSession().post(m_client.url(path), std::move(body), abortWith);
+        EngineClient::check(reply);
+        co_return ClipGenerationReply{std::nullopt, namedFile(reply.body)};
     } catch (const EngineError& e) {
         co_return ClipGenerationReply{e.detail(), std::nullopt};
     } catch (const EngineTransportError& e) {

@@ -32,7 +32,10 @@ public:
 
     explicit EngineClipGeneration(EngineClient& client);
 
-    QCoro::Task<ClipGenerationReply> generateVideo(QJsonObject body);
+    // The request is aborted when `abortWith` is destroyed (the caller stopped waiting); the
+    // reply then carries the transport failure's sentence.
+    QCoro::Task<ClipGenerationReply> generateVideo(QJsonObject body,
+                                                   const QObject* abortWith = nullptr);
 
     // The file a success reply names ({"file": <bare name>}); none for anything else.
     static std::optional<QString> namedFile(const QByteArray& reply);

@@ -40,7 +40,8 @@ QCoro::Task<FileResult> EngineVideoTools::generateVideoCloud(QString model, QStr
                                                              QString prompt, OptionalText imagePath,
                                                              OptionalText tailImagePath,
                                                              QString aspect, int duration,
-                                                             OptionalText resolution) {
+                                                             OptionalText resolution,
+                                                             const QObject* abortWith) {
     QJsonObject body{{QStringLiteral("model"), model},
                      {QStringLiteral("project"), project},
                      {QStringLiteral("prompt"), prompt},
@@ -51,8 +52,9 @@ QCoro::Task<FileResult> EngineVideoTools::generateVideoCloud(QString model, QStr
     if (tailImagePath) body.insert(QStringLiteral("tail_image_path"), *tailImagePath);
     const QString connection = QStringLiteral("Cloud video generation failed (connection).");
     EngineToolCall::Texts texts{connection, QStringLiteral("Cloud video failed "), connection};
-    co_return co_await EngineToolCall::fileTool(
-        m_client, QStringLiteral("/api/generate/video/cloud"), std::move(body), std::move(texts));
+    co_return co_await EngineToolCall::fileTool(m_client,
+                                                QStringLiteral("/api/generate/video/cloud"),
+                                                std::move(body), std::move(texts), abortWith);
 }
 
 QCoro::Task<FileResult> EngineVideoTools::videoReframe(QString project, QString file,

@@ -31,11 +31,13 @@ public:
     // videoModelsOf(client.dtModels()); views redraw it on EngineClient::dtModelsChanged.
     QList<DTModel> videoModels() const;
 
-    // Optional keys are sent only when given: no "image_path" without a start image.
+    // Optional keys are sent only when given: no "image_path" without a start image. The
+    // request is aborted when `abortWith` is destroyed (the caller stopped waiting).
     QCoro::Task<FileResult> generateVideoCloud(QString model, QString project, QString prompt,
                                                OptionalText imagePath, OptionalText tailImagePath,
                                                QString aspect, int duration,
-                                               OptionalText resolution);
+                                               OptionalText resolution,
+                                               const QObject* abortWith = nullptr);
     // cx, cy: the subject's centre as fractions of the frame, from the top left.
     QCoro::Task<FileResult> videoReframe(QString project, QString file, QString aspect, double cx,
                                          double cy);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "app/video/MediaPlayer.h"
 #include "app/video/PlayerView.h"
 #include "app/video/VideoFrames.h"
+#include "app/design/SymbolButton.h"
 #include "engine/core/EngineClient.h"
 
 namespace kelmora {
@@ -60,35 +63,59 @@ TEST_F(VideoPlayerTest, AClipPlaysToItsEndWithControlsAndAutoplay) {
     EXPECT_TRUE(mapped.contains("/libQt6Multimedia.so"));
 }
 
+// Play pressed after a clip has ended plays it again to its end, on a clip as long and as large
+// as a cloud render (seconds of 1920 × 1080 with sound): a replayed player once stalled part-way.
+TEST_F(VideoPlayerTest, PlayAfterTheEndPlaysToTheEndAgain) {
+    const QString long1080 = QDir(standin.outputRoot()).filePath("Genel/long1080.mp4");
+    ASSERT_EQ(
+        QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc2=size=1920x1080:rate=30", "-f", "lavfi", "-i",
+                                     "sine=frequency=440:sample_rate=48000", "-t", "6", "-preset",
+                                     "ultrafast", "-pix_fmt", "yuv420p", "-shortest", long1080}),
+        0);
+    PlayerView view(long1080, true, true);
+    view.resize(720, 480);
+    view.show();
+    int ended = 0;
+    QObject::connect(&view, &PlayerView::finished, [&] { ++ended; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 30000))
+        << view.player()->errorString().toStdString();
+    EXPECT_EQ(view.playButton()->symbol(), "play.fill");
+    QTest::mouseClick(view.playButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, 30000))
+        << "stalled at " << view.player()->position() << " ms";
+    EXPECT_EQ(view.playButton()->symbol(), "play.fill");
+    EXPECT_GE(view.positionSlider()->value(), view.positionSlider()->maximum() - 500);
+}
+
 TEST_F(VideoPlayerTest, SameFileKeepsThePlayerAnotherReplacesIt) {
-    PlayerView view(clip, false, false);
-    view.resize(300, 150);
+    // With controls and without autoplay: a player that waits for Play.
+    PlayerView view(clip, true, false);
+    view.resize(300, 200);
     view.show();
     MediaPlayer* first = view.player();
+    ASSERT_NE(first, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return first->mediaStatus() == MediaPlayer::LoadedMedia ||
                      first->mediaStatus() == MediaPlayer::BufferedMedia; }, 10000));
-    EXPECT_NE(first->playbackState(), MediaPlayer::PlayingState);  // a still view never plays
+    EXPECT_NE(first->playbackState(), MediaPlayer::PlayingState);
     // It shows the clip's first picture.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.frame().isNull(); }, 10000));
     EXPECT_EQ(view.frame().size(), QSize(320, 192));
-    EXPECT_EQ(view.playButton(), nullptr);
     view.setPath(clip);
     EXPECT_EQ(view.player(), first);
     view.setPath(portrait);
     EXPECT_NE(view.player(), first);
     EXPECT_EQ(view.player()->source(), QUrl::fromLocalFile(portrait));
     EXPECT_NE(view.player()->playbackState(), MediaPlayer::PlayingState);
-
-    // A portrait clip in a landscape view fills it, cropped: no black bars at the sides.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.frame().size() == QSize(192, 320); }, 10000));
-    const QImage shot = view.screen()->grab().toImage();
-    for (const QPoint& at : {QPoint(2, shot.height() / 2), QPoint(shot.width() - 3, shot.height() / 2)})
-        EXPECT_NE(shot.pixelColor(at), QColor(Qt::black)) << at.x();
 }
 
-TEST_F(VideoPlayerTest, AViewHasItsClipsFirstFrameAsPoster) {
+// A still view (a tile's) shows its clip's first frame and holds no player: no decoding
+// pipeline, no threads of its own.
+TEST_F(VideoPlayerTest, AStillViewShowsItsClipsFirstFrameWithoutAPlayer) {
     PlayerView view(clip, false, false);
+    EXPECT_EQ(view.player(), nullptr);
+    EXPECT_EQ(view.playButton(), nullptr);
     EXPECT_TRUE(view.poster().isNull());  // read only once the view shows
     view.resize(300, 150);
     view.show();
@@ -96,12 +123,19 @@ TEST_F(VideoPlayerTest, AViewHasItsClipsFirstFrameAsPoster) {
     const std::optional<QImage> first = VideoFrames::read(clip, 0);
     ASSERT_TRUE(first);
     EXPECT_EQ(view.poster(), *first);  // small enough to keep its own size
+    EXPECT_EQ(view.player(), nullptr);
 
     // Another file brings its own poster, never the old one; a file without a picture none.
     view.setPath(portrait);
     EXPECT_NE(view.poster(), *first);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.poster().isNull(); }, 10000));
     EXPECT_EQ(view.poster().size(), QSize(192, 320));
+    EXPECT_EQ(view.player(), nullptr);
+    // A portrait clip in a landscape view fills it, cropped: no black bars at the sides.
+    const QImage shot = view.screen()->grab().toImage();
+    for (const QPoint& at :
+         {QPoint(2, shot.height() / 2), QPoint(shot.width() - 3, shot.height() / 2)})
+        EXPECT_NE(shot.pixelColor(at), QColor(Qt::black)) << at.x();
     const QString notVideo = QDir(standin.outputRoot()).filePath("broken.mp4");
     QFile f(notVideo);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

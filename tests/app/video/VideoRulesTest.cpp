@@ -129,24 +129,13 @@ TEST(VideoRulesTest, LocalBodyTable) {
     }
 }
 
-TEST(VideoRulesTest, CloudBodySendsTailOnlyWhenSet) {
-    VideoRules::CloudRequest r{"fal-ai/veo3.1", "Genel", "waves", "9:16", "1080p", 7, std::nullopt,
-                               std::nullopt};
-    QJsonObject body = VideoRules::cloudBody(r);
-    EXPECT_EQ(body["model"].toString(), "fal-ai/veo3.1");
-    EXPECT_EQ(body["aspect"].toString(), "9:16");
-    EXPECT_EQ(body["duration"].toInt(), 7);
-    EXPECT_EQ(body["resolution"].toString(), "1080p");
-    EXPECT_FALSE(body.contains("image_path"));
-    EXPECT_FALSE(body.contains("tail_image_path"));
-    EXPECT_FALSE(body.contains("frames"));
-    r.imagePath = "/tmp/s.png";
-    body = VideoRules::cloudBody(r);
-    EXPECT_EQ(body["image_path"].toString(), "/tmp/s.png");
-    EXPECT_FALSE(body.contains("tail_image_path"));
-    r.tailImagePath = "/tmp/t.png";
-    body = VideoRules::cloudBody(r);
-    EXPECT_EQ(body["tail_image_path"].toString(), "/tmp/t.png");
+TEST(VideoRulesTest, FrameCountsSnapToTheLengthGrid) {
+    struct Case {
+        int typed, stored;
+    };
+    const QList<Case> cases = {{50, 49}, {51, 53}, {52, 53},   {49, 49},   {9, 9},     {10, 9},
+                               {11, 13}, {3, 9},   {120, 121}, {121, 121}, {200, 121}, {-4, 9}};
+    for (const Case& c : cases) EXPECT_EQ(VideoRules::snapFrames(c.typed), c.stored) << c.typed;
 }
 
 }  // namespace

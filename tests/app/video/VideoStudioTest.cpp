@@ -2,6 +2,8 @@
 // model, the pending start, picks, deleting, the start image and last frame, what local and
 // cloud generation send, their reply texts, and cancelling.
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
+
+#include <QNetworkReply>
 
 #include "LoopbackServer.h"
 #include "app/video/VideoStudio.h"
@@ -98,10 +101,15 @@ TEST_F(VideoStudioTest, ListsMp4InAnyCaseNewestFirst) {
     writeClip("new.MP4", 10);
     writeClip("mid.Mp4", 100);
     writeClip("skip.mov", 0);
-    writeClip(".hidden.mp4", 200);
     QDir().mkpath(QDir(folder).filePath("dir.mp4"));
+    // What is no clip of the user's: hidden files (a render the engine left when it was
+    // stopped), and entries that are not regular files (a pipe, a link).
+    writeClip(".hidden.mp4", 200);
+    writeClip(".rendering-0f3c9a1e2b4d4e6f8a9b0c1d2e3f4a5b.mp4", 5);
+    ASSERT_EQ(mkfifo(QFile::encodeName(QDir(folder).filePath("pipe.mp4")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QDir(folder).filePath("old.mp4"), QDir(folder).filePath("link.mp4")));
     studio.reload();
-    EXPECT_EQ(names(), (QStringList{"new.MP4", "mid.Mp4", ".hidden.mp4", "old.mp4"}));
+    EXPECT_EQ(names(), (QStringList{"new.MP4", "mid.Mp4", "old.mp4"}));
 
     // Another project, or one that cannot be a folder, lists nothing.
     project = "../escape";
@@ -206,6 +214,46 @@ TEST_F(VideoStudioTest, PickNumbersCloseUpAfterUnpicking) {
     EXPECT_EQ(studio.selectedPaths(), (QStringList{b, c}));
     studio.setSelecting(false);
     EXPECT_TRUE(studio.selected().isEmpty());
+}
+
+// The list may still show a project chosen before: Delete moves the listed file itself, never the
+// current project's file of the same name, and a listed file that is gone deletes nothing.
+TEST_F(VideoStudioTest, DeleteMovesTheListedFileWhicheverProjectIsChosenNow) {
+    const QString listed = writeClip("clip.mp4", 30);
+    studio.reload();
+    project = "Other";
+    const QString other = QDir(root).filePath("Other/clip.mp4");
+    QDir().mkpath(QFileInfo(other).path());
+    QFile(other).open(QIODevice::WriteOnly);
+    QStringList trashed;
+    studio.setTrash([&](const QString& path) {
+        trashed.append(path);
+        return QFile::remove(path);
+    });
+    EXPECT_TRUE(studio.deleteVideo(listed));
+    EXPECT_EQ(trashed, QStringList{listed});
+    EXPECT_TRUE(QFile::exists(other));
+
+    // Gone by the time Delete is confirmed: said so, and nothing else goes.
+    EXPECT_FALSE(studio.deleteVideo(listed));
+    EXPECT_EQ(trashed.size(), 1);
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_EQ(studio.status(),
+              "\"clip.mp4\" is no longer in its project folder — nothing was deleted.");
+
+    // Only a clip directly inside a project folder under the projects root is ever moved.
+    const QString loose = QDir(root).filePath("loose.mp4");
+    QFile(loose).open(QIODevice::WriteOnly);
+    const QString nested = QDir(root).filePath("Other/sub/clip.mp4");
+    QDir().mkpath(QFileInfo(nested).path());
+    QFile(nested).open(QIODevice::WriteOnly);
+    const QString notClip = QDir(root).filePath("Other/notes.txt");
+    QFile(notClip).open(QIODevice::WriteOnly);
+    for (const QString& path : {loose, nested, notClip}) {
+        EXPECT_FALSE(studio.deleteVideo(path)) << path.toStdString();
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    }
+    EXPECT_EQ(trashed.size(), 1);
 }
 
 TEST_F(VideoStudioTest, DeleteMovesToTrashClosesSheetAndLeavesPicks) {
@@ -337,6 +385,40 @@ TEST_F(VideoStudioTest, ReplyTexts) {
     EXPECT_FALSE(cloud.contains("tail_image_path"));
 }
 
+// The cloud request as it goes out: the start image and the last frame only when set.
+TEST_F(VideoStudioTest, CloudBodySendsImagesOnlyWhenSet) {
+    server.reply("GET", "/api/config/keys", json(200, {{"fal", true}}));
+    [](EngineClient& e) -> QCoro::Task<> { co_await e.refreshCloudKeys(); }(engine);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return engine.cloudFal(); }, 5000));
+    server.reply("POST", "/api/generate/video/cloud", json(200, {{"file", "c.mp4"}}));
+    studio.setProvider("cloud");
+    studio.setCloudModel("fal-ai/veo3.1");
+    studio.setAspect("port");
+    studio.setCloudDur(7);
+    studio.setCloudRes("1080p");
+    studio.setPrompt("waves");
+    const QString start = writeImage("s.png"), tail = writeImage("t.png");
+    struct Case {
+        bool start, tail;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+        studio.clearStartImage();
+        if (c.start) studio.applyStartImage(start);
+        if (c.tail) studio.applyTailImage(tail);
+        studio.generate();
+        waitIdle();
+        const QJsonObject body = bodyOf(posts("/api/generate/video/cloud").last());
+        EXPECT_EQ(body["model"].toString(), studio.cloudModel());
+        EXPECT_EQ(body["aspect"].toString(), "9:16");
+        EXPECT_EQ(body["duration"].toInt(), 7);
+        EXPECT_EQ(body["resolution"].toString(), "1080p");
+        EXPECT_EQ(body["prompt"].toString(), "waves");
+        EXPECT_FALSE(body.contains("frames"));
+        EXPECT_EQ(body.contains("image_path"), c.start);
+        EXPECT_EQ(body.contains("tail_image_path"), c.tail);
+    }
+}
+
 TEST_F(VideoStudioTest, CancelSaysCancelledPostsCancelAndIgnoresALateReply) {
     server.reply("POST", "/api/generate/video", {.body = "{}", .delay = std::chrono::milliseconds(400)});
     server.reply("POST", "/api/cancel", {.body = "{}"});
@@ -353,6 +435,36 @@ TEST_F(VideoStudioTest, CancelSaysCancelledPostsCancelAndIgnoresALateReply) {
     QTest::qWait(600);  // the late completion
     EXPECT_EQ(studio.status(), "Cancelled.");
     EXPECT_TRUE(studio.videos().isEmpty());  // nothing reloaded
+}
+
+// Stop closes the request it stops waiting for (local and cloud alike), rather than leaving it
+// open until the engine answers.
+TEST_F(VideoStudioTest, CancelClosesThePendingRequest) {
+    server.reply("GET", "/api/config/keys", json(200, {{"fal", true}}));
+    [](EngineClient& e) -> QCoro::Task<> { co_await e.refreshCloudKeys(); }(engine);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return engine.cloudFal(); }, 5000));
+    const ScriptedReply slow{.body = R"({"file":"late.mp4"})", .delay = std::chrono::seconds(30)};
+    server.reply("POST", "/api/generate/video", slow);
+    server.reply("POST", "/api/generate/video/cloud", slow);
+    server.reply("POST", "/api/cancel", {.body = "{}"});
+    studio.setModelCkpt("ltx.ckpt");
+    studio.setPrompt("waves");
+    const auto openRequests = [this] {
+        return engine.longSession().findChildren<QNetworkReply*>().size();
+    };
+    for (const QString provider : {"local", "cloud"}) {
+        studio.setProvider(provider);
+        const int before = server.requestCount();
+        studio.generate();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() > before; }, 5000));
+        EXPECT_EQ(openRequests(), 1) << provider.toStdString();
+        studio.cancelGenerate();
+        EXPECT_EQ(studio.status(), "Cancelled.");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return openRequests() == 0; }, 3000))
+            << provider.toStdString();
+        EXPECT_EQ(studio.status(), "Cancelled.");
+        EXPECT_FALSE(studio.busy());
+    }
 }
 
 TEST_F(VideoStudioTest, StopDoesNothingWhileAToolRuns) {

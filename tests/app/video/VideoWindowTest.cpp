@@ -4,27 +4,38 @@
 // visit starting afresh, the generation bar keeping its controls whole at the smallest and a
 // large window, and the settings panel of the video workspace writing what the studio reads.
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
-#include <QLabel>
-#include <QMenu>
-#include <QSettings>
-#include <cmath>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <atomic>
+#include <cmath>
+#include <thread>
 
 #include "Coro.h"
 #include "LayoutChecks.h"
 #include "app/audio/AudioWidgets.h"
 #include "app/design/DT.h"
 #include "app/design/PhyllotaxisSpinner.h"
-#include "app/generate/TintSlider.h"
+#include "app/design/SymbolButton.h"
+#include "app/design/SymbolView.h"
 #include "app/generate/SettingsPanel.h"
+#include "app/generate/TintSlider.h"
+#include "app/prefs/ProjectActions.h"
+#include "app/video/DigitLabel.h"
+#include "app/video/MediaPlayer.h"
 #include "app/video/PlayerView.h"
 #include "app/video/VideoClipTile.h"
 #include "app/video/VideoGenerationBar.h"
@@ -110,18 +121,22 @@ TEST(VideoWindow, GeneratePlayPickAndDeleteAClip) {
     VideoClipTile* tile = video->tiles().first();
     EXPECT_TRUE(tile->isVisible());
     EXPECT_TRUE(tile->showsBadge());
-    ASSERT_NE(tile->player(), nullptr);  // in view, so it holds a player
-    // Before any playback the tile shows the clip's picture, not a black box.
+    ASSERT_NE(tile->player(), nullptr);  // in view, so it holds its still view
+    // The tile shows the clip's first frame, not a black box, and holds no player for it: the
+    // only player of the window is the sheet's.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->player()->poster().isNull(); }, 10000));
     const QImage shot = tile->grab().toImage();
     const QColor corner = shot.pixelColor(shot.width() / 4, shot.height() * 3 / 4);
     EXPECT_GT(corner.red() + corner.green() + corner.blue(), 60) << corner.name().toStdString();
+    EXPECT_EQ(tile->player()->player(), nullptr);
+    EXPECT_TRUE(w.app->window().findChildren<MediaPlayer*>().isEmpty());
 
     // A click plays the clip in the sheet; Escape closes it.
     QTest::mouseClick(tile, Qt::LeftButton);
     ASSERT_NE(video->playerSheet(), nullptr);
     ASSERT_NE(video->sheetPlayer(), nullptr);
     EXPECT_TRUE(video->sheetPlayer()->autoplay());
+    EXPECT_EQ(w.app->window().findChildren<MediaPlayer*>().size(), 1);
     QTest::keyClick(video->playerSheet(), Qt::Key_Escape);
     EXPECT_FALSE(studio.playing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return video->playerSheet() == nullptr; }, 2000));
@@ -286,8 +301,10 @@ TEST(VideoWindow, SettingsPanelWritesOnItsGrids) {
     }, 3000));
     EXPECT_EQ(panel->cards().size(), 7);
     EXPECT_FALSE(panel->noModelText()->isVisible());
-    EXPECT_EQ(panel->framesValue()->text(), "13");  // never written: the panel's own default
-    EXPECT_EQ(video->studio().frames(), 49);        // and the studio's
+    // Never written: the panel shows the count a clip is made with.
+    EXPECT_EQ(video->studio().frames(), 49);
+    EXPECT_EQ(panel->framesValue()->text(), "49");
+    EXPECT_FALSE(QSettings().contains("vid_frames"));
     EXPECT_EQ(panel->stepsValue()->text(), "Auto");
     EXPECT_EQ(panel->guidanceValue()->text(), "5.0");
 
@@ -351,6 +368,231 @@ TEST(VideoWindow, AModelDownloadedWhileTheNoModelStateShowsOpensTheStudio) {
                 ++foreign;
         }
     EXPECT_EQ(foreign, 0) << "pixels left over under the empty gallery";
+}
+
+// A file of `bytes` at <projects root>/<project>/<name>.
+QString writeFile(const QString& project, const QString& name, const QByteArray& bytes) {
+    const QString path = QDir(AppPaths::projectsRoot()).filePath(project + "/" + name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+// Right-clicks the tile and chooses "Delete" in its menu, then "Delete" in the confirmation.
+void deleteThroughTheMenu(VideoView* video, VideoClipTile* tile) {
+    const QPoint at(tile->width() / 2, tile->height() / 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, tile->mapToGlobal(at));
+    QApplication::sendEvent(tile, &click);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        },
+        2000));
+    QAction* remove = menu->findChild<QAction*>("videoDelete");
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(remove).center());
+    ASSERT_NE(video->deleteConfirmation(), nullptr);
+    for (QAbstractButton* b : video->deleteConfirmation()->buttons())
+        if (b->text() == "Delete") QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// The gallery keeps the clips of the project it listed when another project is chosen (it is
+// listed again only on the next reload): Delete then moves the listed clip, never the chosen
+// project's file of the same name, and a listed clip that is gone by then deletes nothing.
+TEST(VideoWindow, DeleteMovesTheListedClipAfterAnotherProjectIsChosen) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    const QString listed = writeFile("Before", "clip.mp4", "clip of Before");
+    const QString other = writeFile("After", "clip.mp4", "clip of After");
+    ProjectActions::choose(w.context(), "Before");
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    ASSERT_EQ(video->tiles().size(), 1);
+    ASSERT_EQ(video->tiles().first()->path(), listed);
+
+    ProjectActions::choose(w.context(), "After");
+    ASSERT_EQ(video->tiles().size(), 1);
+    deleteThroughTheMenu(video, video->tiles().first());
+    EXPECT_FALSE(QFile::exists(listed));
+    const QString trash =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            .filePath("Trash/files/clip.mp4");
+    ASSERT_TRUE(QFile::exists(trash));
+    QFile trashed(trash);
+    ASSERT_TRUE(trashed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(trashed.readAll(), "clip of Before");
+    trashed.close();
+    QFile::remove(trash);
+    EXPECT_TRUE(QFile::exists(other));
+
+    // The list shows After's clip now; Before's clip listed again, then removed elsewhere.
+    writeFile("Before", "clip.mp4", "clip of Before");
+    ProjectActions::choose(w.context(), "Before");
+    video->studio().reload();
+    ProjectActions::choose(w.context(), "After");
+    ASSERT_EQ(video->tiles().first()->path(), listed);
+    ASSERT_TRUE(QFile::remove(listed));
+    deleteThroughTheMenu(video, video->tiles().first());
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_FALSE(QFile::exists(trash));
+    EXPECT_EQ(video->bar()->statusLabel()->text(),
+              "\"clip.mp4\" is no longer in its project folder — nothing was deleted.");
+    EXPECT_TRUE(video->bar()->statusLabel()->isVisible());
+}
+
+// The Length stepper offers 9 to 121 frames in steps of 4; a typed count is put on that grid
+// when it is taken (Return), and the arrows go on from there.
+TEST(VideoWindow, LengthTakesTypedCountsOnItsGrid) {
+    WindowFixture w;
+    w.app->window().resize(1920, 1080);
+    w.app->window().show();
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    QSpinBox* length = video->bar()->lengthStepper();
+    ASSERT_TRUE(length->isVisible());
+    EXPECT_EQ(length->minimum(), 9);
+    EXPECT_EQ(length->maximum(), 121);
+    EXPECT_EQ(length->singleStep(), 4);
+    struct Case {
+        QString typed;
+        int stored;
+        int afterUp;
+    };
+    // 50 is where the stepper starts (49): taking it changes nothing.
+    const QList<Case> cases = {{"50", 49, 53},    {"51", 53, 57},    {"12", 13, 17},
+                               {"120", 121, 121}, {"103", 105, 109}, {"9", 9, 13}};
+    for (const Case& c : cases) {
+        length->setFocus();
+        length->selectAll();
+        QTest::keyClicks(length, c.typed);
+        QTest::keyClick(length, Qt::Key_Return);
+        EXPECT_EQ(video->studio().frames(), c.stored) << c.typed.toStdString();
+        EXPECT_EQ(length->value(), c.stored) << c.typed.toStdString();
+        EXPECT_EQ(video->bar()->lengthText()->text(),
+                  QString::asprintf("%.1fs", c.stored * 0.0625));
+        QTest::keyClick(length, Qt::Key_Up);
+        EXPECT_EQ(QSettings().value("vid_frames").toInt(), c.afterUp) << c.typed.toStdString();
+    }
+}
+
+// The bar's symbols: the arrow to the last frame, the key before the fal-key hint, the smoothing
+// button's download symbol while the tool is missing (sparkles once it is there), and a length
+// readout whose digits keep their width.
+TEST(VideoWindow, BarShowsItsSymbols) {
+    WindowFixture w;
+    w.app->window().resize(1920, 1080);
+    w.app->window().show();
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt", "wan_v2.2_5b_ti2v_q8p.ckpt"});
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    VideoGenerationBar* bar = video->bar();
+    VideoStudio& studio = video->studio();
+
+    // Smoothing: "AI ↓" with the download symbol while the tool is missing.
+    studio.setSmooth(true);
+    ASSERT_FALSE(studio.rifeReady());
+    AudioLinkButton* install = bar->smoothingButton();
+    ASSERT_TRUE(install->isVisible());
+    EXPECT_EQ(install->text(), "AI ↓");
+    EXPECT_FALSE(bar->smoothingOnButton()->isVisible());
+    AudioLinkButton reference("arrow.down.circle", "AI ↓");
+    reference.setFont(install->font());
+    reference.setColor(DT::textDim);
+    reference.resize(install->size());
+    const auto painted = [](QWidget* button) {
+        QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        button->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    EXPECT_EQ(painted(install), painted(&reference));
+
+    // The length readout: every digit in a cell of one width.
+    studio.setFrames(17);
+    const QSize shortLength = bar->lengthText()->sizeHint();
+    studio.setFrames(49);
+    EXPECT_EQ(bar->lengthText()->sizeHint(), shortLength);  // "1.1s" and "3.1s"
+
+    // Cloud without a fal key: the key symbol before the hint; with a start image, the arrow
+    // symbol before the last-frame slot.
+    studio.setProvider("cloud");
+    ASSERT_TRUE(bar->falKeyLabel()->isVisible());
+    SymbolView* key = bar->falKeyBox()->findChild<SymbolView*>();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->symbol(), "key.fill");
+    EXPECT_TRUE(key->isVisible());
+    EXPECT_LT(key->mapTo(bar, QPoint(0, 0)).x(), bar->falKeyLabel()->mapTo(bar, QPoint(0, 0)).x());
+    QImage still(32, 32, QImage::Format_RGB32);
+    still.fill(Qt::darkCyan);
+    const QString start = writeFile("Genel", "still.png", {});
+    ASSERT_TRUE(still.save(start));
+    studio.applyStartImage(start);
+    ASSERT_TRUE(bar->tailSlot()->isVisible());
+    ASSERT_NE(bar->tailArrow(), nullptr);
+    EXPECT_TRUE(bar->tailArrow()->isVisible());
+    EXPECT_EQ(bar->tailArrow()->symbol(), "arrow.right");
+    for (QLabel* label : bar->tailSlot()->findChildren<QLabel*>()) EXPECT_NE(label->text(), "→");
+}
+
+// The settings panel and the studio agree on the model: a video model arriving while the studio
+// shows (downloaded from its no-model state) becomes the model; while another workspace shows,
+// nothing is chosen behind the user's back until the studio is opened.
+TEST(VideoWindow, ModelArrivingWhileAnotherWorkspaceShowsChoosesNothing) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    w.state().workspace().setAppMode(AppMode::photo);
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    EXPECT_FALSE(QSettings().contains("vid_model"));
+    w.state().workspace().setAppMode(AppMode::video);
+    EXPECT_EQ(video->studio().modelCkpt(), "wan_v2.1_1.3b_480p_q8p.ckpt");
+}
+
+// A start image is read off the window's thread: a file that blocks its reader (a pipe with no
+// writer) leaves the window answering, and its slot shows the thumbnail's place with the remove
+// button until the read ends.
+TEST(VideoWindow, AStartImageThatBlocksItsReaderLeavesTheWindowFree) {
+    WindowFixture w;
+    w.app->window().resize(1920, 1080);
+    w.app->window().show();
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    video->studio().setProvider("cloud");
+    const QString pipe = QDir(AppPaths::projectsRoot()).filePath("Genel/pipe.png");
+    QDir().mkpath(QFileInfo(pipe).path());
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Should the read block the window's thread, this lets it go after a while and tells.
+    std::atomic<bool> done{false}, released{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Opening the writing end releases a reader waiting in open(); without one it fails.
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            released = true;
+            ::close(fd);
+        }
+    });
+    video->studio().applyStartImage(pipe);
+    QTest::qWait(100);
+    const bool blocked = released;
+    done = true;
+    writer.join();
+    EXPECT_FALSE(blocked) << "the start image was read on the window's thread";
+    // Once the read has ended with nothing, the pick button is back.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return video->bar()->startImageButton()->isVisible(); }, 5000));
+    QFile::remove(pipe);
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // what a healthy engine never would.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <functional>
 
 #include "Coro.h"
 #include "LoopbackServer.h"
@@ -159,6 +163,41 @@ TEST_F(EngineClientCore, LongSessionAlsoEndsAtItsWholeLimit) {
     } catch (const EngineTransportError& e) {
         EXPECT_EQ(e.kind(), EngineTransportError::Kind::timedOut);
     }
+}
+
+// A caller that stops waiting closes the request: it ends as soon as the object it was given is
+// destroyed, long before the engine would answer.
+TEST_F(EngineClientCore, ARequestEndsWhenItsAbortObjectGoes) {
+    server.reply("POST", "/api/slow", {.body = "{}", .delay = 20s});
+    auto stop = std::make_unique<QObject>();
+    bool ended = false;
+    std::optional<EngineTransportError::Kind> kind;
+    auto call = [&]() -> QCoro::Task<> {
+        try {
+            co_await client.longSession().post(client.url("/api/slow"), {}, stop.get());
+        } catch (const EngineTransportError& e) {
+            kind = e.kind();
+        }
+        ended = true;
+    };
+    const auto waitFor = [](const std::function<bool()>& done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return done();
+    };
+    call();
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }, 5000));
+    waitFor([] { return false; }, 100);
+    EXPECT_FALSE(ended);
+    stop.reset();
+    ASSERT_TRUE(waitFor([&] { return ended; }, 5000));
+    EXPECT_TRUE(kind.has_value());
+    EXPECT_TRUE(waitFor(
+        [&] { return client.longSession().findChildren<QNetworkReply*>().isEmpty(); }, 2000));
 }
 
 TEST(EngineClientLimits, LongWorkGetsTheLongSessionsLimits) {

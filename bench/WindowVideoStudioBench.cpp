@@ -1,0 +1,449 @@
+// Opening the video studio on a project of many clips, in the studio's own window (every area
+// registered, 1920 × 1080, on an engine that lists three video models), beside a bare grid of
+// the same clips' first frames read with libav and painted in widgets of the same size and
+// places. For each: the time from showing until every tile in view has painted its picture, the
+// longest stall of the window's thread meanwhile (the gap between two ticks of a 2 ms timer),
+// and the process's resident memory and thread count once the pictures show. The studio runs
+// with 200 and with 20 clips: its threads must not grow with the number of clips. Each figure
+// comes from a process of its own, the bare grid and the studio turn about in every round, and
+// the medians are printed with their ratios and goals ("MISSED" where a goal is missed).
+//
+//     bench_windowvideostudiobench [rounds]
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QtConcurrent>
+#include <cstdlib>
+
+#include "StudioWindowBench.h"
+#include "app/design/ImageCache.h"
+#include "app/video/PlayerView.h"
+#include "app/video/VideoClipTile.h"
+#include "app/video/VideoFrames.h"
+#include "app/video/VideoView.h"
+#include "app/window/WorkspaceState.h"
+
+using namespace kelmora;
+using namespace kelmora::bench;
+
+namespace {
+
+const QString kProject = QStringLiteral("Clips");
+constexpr QSize kWindow(1920, 1080);
+constexpr int kTileHeight = 150, kPad = 22, kGap = 14, kMinColumn = 240, kMaxColumn = 360;
+
+int threadCount() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("Threads:")) return line.mid(8).trimmed().toInt();
+    return 0;
+}
+
+// `count` clips in <root>/Clips, copies of six clips of the size a local model makes (832 × 448,
+// 49 frames at 16 fps), each a file of its own with its own date, the newest first.
+bool writeClips(const QString& root, int count) {
+    const QString folder = QDir(root).filePath(kProject);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QStringList sources = {QStringLiteral("testsrc2"),  QStringLiteral("mandelbrot"),
+                                 QStringLiteral("smptebars"), QStringLiteral("gradients"),
+                                 QStringLiteral("cellauto"),  QStringLiteral("life")};
+    QStringList seeds;
+    for (const QString& source : sources) {
+        const QString seed = QDir(root).filePath(QStringLiteral(".seed-%1.mp4").arg(source));
+        if (!QFile::exists(seed) &&
+            QProcess::execute(
+                QStringLiteral("ffmpeg"),
+                {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                 QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 source + QStringLiteral("=size=832x448:rate=16"), QStringLiteral("-frames:v"),
+                 QStringLiteral("49"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                 seed}) != 0)
+            return false;
+        seeds.append(seed);
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < count; ++i) {
+        const QString path =
+            QDir(folder).filePath(QStringLiteral("video_%1.mp4").arg(i, 4, 10, QLatin1Char('0')));
+        if (!QFile::copy(seeds[i % seeds.size()], path)) return false;
+        QFile f(path);
+        if (f.open(QIODevice::Append))
+            f.setFileTime(now.addSecs(-i), QFileDevice::FileModificationTime);
+    }
+    return true;
+}
+
+// An engine that answers what the video studio asks when it opens: three downloaded video
+// models, no cloud keys, the smoothing tool missing. It runs on a thread of its own, so its
+// answers take nothing from the window's thread.
+class CannedEngine : public QThread {
+public:
+    CannedEngine() {
+        moveToThread(this);
+        start();
+        while (m_port == 0) QThread::msleep(1);
+    }
+    ~CannedEngine() override {
+        quit();
+        wait();
+    }
+    quint16 port() const { return m_port; }
+
+protected:
+    void run() override {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
+                    buffer->append(socket->readAll());
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0) return;
+                    const QByteArray head = buffer->left(end);
+                    qsizetype length = 0;
+                    for (const QByteArray& line : head.split('\n'))
+                        if (line.toLower().startsWith("content-length:"))
+                            length = line.mid(15).trimmed().toLongLong();
+                    if (buffer->size() < end + 4 + length) return;
+                    const QByteArray path = head.split(' ').value(1).split('?').value(0);
+                    const auto [status, body] = answer(path);
+                    buffer->remove(0, end + 4 + length);
+                    socket->write("HTTP/1.1 " + status +
+                                  "\r\nContent-Type: application/json\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        m_port = server.serverPort();
+        exec();
+    }
+
+private:
+    static std::pair<QByteArray, QByteArray> answer(const QByteArray& path) {
+        if (path == "/api/dt/models")
+            return {"200 OK", R"([
+ {"ckpt":"wan_v2.1_1.3b_480p_q8p.ckpt","label":"Wan 2.1 T2V 1.3B 480p","family":"Official","downloaded":true},
+ {"ckpt":"ltx_2_19b_distilled_q6p.ckpt","label":"LTX-2 19B Distilled","family":"Official","downloaded":true},
+ {"ckpt":"wan_v2.2_5b_ti2v_q8p.ckpt","label":"Wan 2.2 TI2V 5B","family":"Official","downloaded":true}])"};
+        if (path == "/api/config/keys")
+            return {"200 OK", R"({"fal":false,"elevenlabs":false,"hf":false})"};
+        if (path == "/api/video/rife") return {"200 OK", R"({"installed":false})"};
+        if (path == "/api/status") return {"200 OK", R"({"ok":true})"};
+        return {"404 Not Found", R"({"detail":"not here"})"};
+    }
+
+    std::atomic<quint16> m_port{0};
+};
+
+// What one process measured.
+struct Figures {
+    double paintMs = 0;
+    double stallMs = 0;
+    double residentMB = 0;
+    int threads = 0;
+    // The studio opened a second time (its page and glass already drawn once).
+    double againPaintMs = 0;
+    double againStallMs = 0;
+};
+
+void print(const Figures& f) {
+    std::printf("%.2f %.2f %.1f %d %.2f %.2f\n", f.paintMs, f.stallMs, f.residentMB, f.threads,
+                f.againPaintMs, f.againStallMs);
+}
+
+// Counts the pictures painted: `tilePainted` tells whether a paint event on a widget is a tile's
+// paint with its picture, and which tile that is.
+class PaintWatch : public QObject {
+public:
+    using Tile = std::function<QWidget*(QObject* painted)>;
+    explicit PaintWatch(Tile tile) : m_tile(std::move(tile)) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    const QSet<QWidget*>& painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            if (QWidget* tile = m_tile(watched)) m_painted.insert(tile);
+        return false;
+    }
+
+private:
+    Tile m_tile;
+    QSet<QWidget*> m_painted;
+};
+
+// The tiles lying in the scroll area's viewport.
+template <class T>
+QList<T*> inView(QScrollArea* scroll, const QList<T*>& tiles) {
+    QList<T*> out;
+    const QRect view = scroll->viewport()->rect();
+    for (T* tile : tiles)
+        if (view.intersects(QRect(tile->mapTo(scroll->viewport(), QPoint(0, 0)), tile->size())))
+            out.append(tile);
+    return out;
+}
+
+// ---- the bare grid: libav first frames painted in plain widgets
+// ----------------------------------
+
+class BareTile : public QWidget {
+public:
+    using QWidget::QWidget;
+    QImage picture;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(30, 30, 36));
+        if (picture.isNull()) return;
+        const QSizeF fill =
+            QSizeF(picture.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF((width() - fill.width()) / 2, (height() - fill.height()) / 2,
+                           fill.width(), fill.height()),
+                    picture);
+    }
+};
+
+Figures bareChild(const QString& root, int count) {
+    QStringList clips;
+    for (int i = 0; i < count; ++i)
+        clips.append(QDir(root).filePath(
+            kProject + QStringLiteral("/video_%1.mp4").arg(i, 4, 10, QLatin1Char('0'))));
+    QWidget window;
+    window.resize(kWindow);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(&window);
+    column->addWidget(scroll);
+    auto* grid = new QWidget;
+    QList<BareTile*> tiles;
+    for (int i = 0; i < count; ++i) tiles.append(new BareTile(grid));
+    scroll->setWidget(grid);
+    // The studio's gallery geometry: adaptive columns 240–360 wide, 150 high, 14 apart.
+    const int width = kWindow.width() - scroll->verticalScrollBar()->sizeHint().width();
+    const int inner = width - 2 * kPad;
+    const int columns = std::max(1, (inner + kGap) / (kMinColumn + kGap));
+    const int tileWidth = std::min(kMaxColumn, (inner - kGap * (columns - 1)) / columns);
+    const int rows = (count + columns - 1) / columns;
+    for (int i = 0; i < count; ++i)
+        tiles[i]->setGeometry(kPad + (i % columns) * (tileWidth + kGap),
+                              kPad + (i / columns) * (kTileHeight + kGap), tileWidth, kTileHeight);
+    grid->setFixedSize(width, 2 * kPad + rows * kTileHeight + (rows - 1) * kGap);
+
+    PaintWatch watch([](QObject* w) -> QWidget* {
+        auto* tile = dynamic_cast<BareTile*>(w);
+        return tile && !tile->picture.isNull() ? tile : nullptr;
+    });
+    Figures f;
+    QElapsedTimer t;
+    QList<BareTile*> visible;
+    const Stall stall = longestStall(
+        [&] {
+            t.start();
+            window.show();
+            visible = inView(scroll, tiles);
+            const int side = ImageCache::bucketFor(std::max(tileWidth, kTileHeight));
+            for (BareTile* tile : visible) {
+                const QString path = clips[tiles.indexOf(tile)];
+                QPointer<BareTile> guard(tile);
+                auto future = QtConcurrent::run([path, side] {
+                    const std::optional<QImage> first = VideoFrames::read(path, 0);
+                    return first ? first->scaled(side, side, Qt::KeepAspectRatio,
+                                                 Qt::SmoothTransformation)
+                                 : QImage();
+                });
+                auto* watcher = new QFutureWatcher<QImage>(tile);
+                QObject::connect(watcher, &QFutureWatcher<QImage>::finished, tile,
+                                 [watcher, guard] {
+                                     if (!guard) return;
+                                     guard->picture = watcher->result();
+                                     guard->update();
+                                 });
+                watcher->setFuture(future);
+            }
+        },
+        [&] {
+            if (visible.isEmpty()) return false;
+            for (BareTile* tile : visible)
+                if (!watch.painted().contains(tile)) return false;
+            f.paintMs = msSince(t);
+            return true;
+        });
+    f.stallMs = stall.gap;
+    pump(500);
+    f.residentMB = residentMB();
+    f.threads = threadCount();
+    return f;
+}
+
+// ---- the studio
+// ----------------------------------------------------------------------------------
+
+Figures studioChild(const QString& root) {
+    CannedEngine engine;
+    AppPaths::setUpApplicationIdentity();
+    QSettings().setValue(QStringLiteral("outputRoot"), root);
+    QSettings().setValue(QStringLiteral("didOnboardV1"), true);
+    Theme::apply(*qApp);
+    KelmoraApp::Options options;
+    options.engineBase = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(engine.port()));
+    options.updateHTTP = std::make_shared<NoUpdates>();
+    options.version = QStringLiteral("0.1.0");
+    KelmoraApp app(options);
+    StudioWindow& window = app.window();
+    window.resize(kWindow);
+    window.show();
+    ContentView& view = window.contentView();
+    view.state().settings().setDidOnboard(true);
+    view.state().workspace().setShowHome(false);
+    view.model().setSelectedProject(kProject);
+    // The engine's model list, as the window's start asks for it.
+    pumpUntil([&] { return !view.windowContext().engine().dtModels().isEmpty(); }, 10'000);
+    pump(300);
+
+    const PaintWatch::Tile tileOfScreen = [](QObject* w) -> QWidget* {
+        auto* screen = qobject_cast<QWidget*>(w);
+        if (!screen || screen->objectName() != QLatin1String("playerScreen")) return nullptr;
+        auto* still = qobject_cast<PlayerView*>(screen->parentWidget());
+        if (!still || still->poster().isNull()) return nullptr;
+        return still->parentWidget();  // the tile
+    };
+    // Opens the studio; the time until every tile in view has painted its picture, and the
+    // longest stall meanwhile.
+    const auto open = [&](double& paintMs, double& stallMs) {
+        auto watch = std::make_unique<PaintWatch>(tileOfScreen);
+        QElapsedTimer t;
+        VideoView* video = nullptr;
+        const Stall stall = longestStall(
+            [&] {
+                t.start();
+                view.state().workspace().setAppMode(AppMode::video);
+            },
+            [&] {
+                if (!video) video = view.findChild<VideoView*>();
+                if (!video || !video->isVisible() || video->tiles().isEmpty()) return false;
+                const QList<VideoClipTile*> visible =
+                    inView(video->galleryScroll(), video->tiles());
+                if (visible.isEmpty()) return false;
+                for (VideoClipTile* tile : visible)
+                    if (!watch->painted().contains(tile)) return false;
+                paintMs = msSince(t);
+                return true;
+            });
+        stallMs = stall.gap;
+    };
+    Figures f;
+    open(f.paintMs, f.stallMs);
+    pump(500);
+    f.residentMB = residentMB();
+    f.threads = threadCount();
+    view.state().workspace().setAppMode(AppMode::photo);
+    pump(800);
+    open(f.againPaintMs, f.againStallMs);
+    return f;
+}
+
+Figures runChild(const QString& self, const QString& kind, const QString& root, int count) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(self, {QStringLiteral("--child"), kind, root, QString::number(count)});
+    Figures f;
+    if (!child.waitForFinished(300'000)) return f;
+    const QList<QByteArray> v =
+        child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    if (v.size() == 6)
+        f = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(),
+             v[3].toInt(),    v[4].toDouble(), v[5].toDouble()};
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ScratchHome home;
+    QApplication qt(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--child") {
+        const QString kind = QString::fromLocal8Bit(argv[2]);
+        const QString root = QString::fromLocal8Bit(argv[3]);
+        const int count = std::atoi(argv[4]);
+        print(kind == QLatin1String("bare") ? bareChild(root, count) : studioChild(root));
+        return 0;
+    }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const QString self = QCoreApplication::applicationFilePath();
+
+    struct Series {
+        QString name;
+        QString kind;
+        int clips;
+        std::vector<double> paint{}, stall{}, memory{}, threads{}, againPaint{}, againStall{};
+    };
+    QList<Series> series;
+    series.append({QStringLiteral("bare grid, 200 clips"), QStringLiteral("bare"), 200});
+    series.append({QStringLiteral("studio, 200 clips"), QStringLiteral("studio"), 200});
+    series.append({QStringLiteral("studio, 20 clips"), QStringLiteral("studio"), 20});
+    // One projects root per clip count, written once.
+    QHash<int, QString> roots;
+    for (const Series& s : series) {
+        if (roots.contains(s.clips)) continue;
+        const QString root = QDir(home.projectsRoot()).filePath(QString::number(s.clips));
+        if (!writeClips(root, s.clips)) {
+            std::printf("could not write the clips (is ffmpeg installed?)\n");
+            return 1;
+        }
+        roots.insert(s.clips, root);
+    }
+    for (int r = 0; r < rounds; ++r)
+        for (Series& s : series) {
+            const Figures f = runChild(self, s.kind, roots.value(s.clips), s.clips);
+            s.paint.push_back(f.paintMs);
+            s.stall.push_back(f.stallMs);
+            s.memory.push_back(f.residentMB);
+            s.threads.push_back(f.threads);
+            s.againPaint.push_back(f.againPaintMs);
+            s.againStall.push_back(f.againStallMs);
+        }
+
+    std::printf("video studio, %dx%d, median of %d rounds\n", kWindow.width(), kWindow.height(),
+                rounds);
+    std::printf("%-22s %12s %12s %12s %8s\n", "", "painted ms", "stall ms", "memory MB", "threads");
+    for (const Series& s : series)
+        std::printf("%-22s %12.1f %12.1f %12.1f %8.0f\n", qPrintable(s.name), median(s.paint),
+                    median(s.stall), median(s.memory), median(s.threads));
+    for (const Series& s : series)
+        if (s.kind == QLatin1String("studio"))
+            std::printf("%-22s %12.1f %12.1f   (opened again)\n", qPrintable(s.name),
+                        median(s.againPaint), median(s.againStall));
+    const Series& bare = series[0];
+    const Series& big = series[1];
+    const Series& small = series[2];
+    const double paintRatio = median(big.paint) / std::max(1.0, median(bare.paint));
+    const double memoryRatio = median(big.memory) / std::max(1.0, median(bare.memory));
+    const double stall = median(big.stall);
+    const double threadGrowth = median(big.threads) - median(small.threads);
+    auto verdict = [](bool ok) { return ok ? "" : "  MISSED"; };
+    std::printf("tiles painted: %.2fx the bare grid (goal <= 1.5x)%s\n", paintRatio,
+                verdict(paintRatio <= 1.5));
+    std::printf("memory: %.2fx the bare grid (goal <= 2x)%s\n", memoryRatio,
+                verdict(memoryRatio <= 2.0));
+    const double againStall = median(big.againStall);
+    std::printf("longest stall opening: %.1f ms, opened again: %.1f ms (goal <= 50 ms)%s\n", stall,
+                againStall, verdict(stall <= 50 && againStall <= 50));
+    std::printf("threads with 200 clips vs 20: %+.0f (goal: independent of the clips, <= 2)%s\n",
+                threadGrowth, verdict(threadGrowth <= 2));
+    return 0;
+}
