@@ -87,6 +87,11 @@ bool StandinEngine::stop() {
     return onSignal;
 }
 
+bool StandinEngine::restart() {
+    QString failure;
+    return tryStart(m_port, failure);
+}
+
 bool StandinEngine::tryStart(quint16 port, QString& failure) {
     stop();
     m_log.clear();

@@ -56,6 +56,9 @@ public:
     // Stops the engine now (the destructor does it otherwise): the termination signal, then a
     // kill after a grace period. True when it ended by itself on the signal.
     bool stop();
+    // Starts the engine again on its port, with the same folders, after stop() (an engine that
+    // comes back). True when it answers again.
+    bool restart();
 
     // Path of the built engine program.
     static QString programPath();

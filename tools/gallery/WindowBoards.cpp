@@ -1,4 +1,6 @@
 // The whole window in its frame states: the empty photo workspace, the toast, each dialog.
+#include <QUuid>
+
 #include "Boards.h"
 #include "WindowShot.h"
 #include "app/window/ContentView.h"
@@ -72,6 +74,34 @@ QList<Board> windowBoards(const QString&) {
              return windowShot([](ContentView& v) {
                  v.state().workspace().setShowHome(false);
                  v.state().overlays().setShowNewProjectAlert(true);
+             });
+         }},
+        {u"window-dialog-new-project-renamed"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 v.state().overlays().setAlertProjectName(QString::fromUtf8("Ünïcödé 🎨"));
+                 v.state().overlays().setShowNewProjectAlert(true);
+             });
+         }},
+        {u"window-dialog-new-project-too-long"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 v.state().overlays().setAlertProjectName(QString(300, u'a'));
+                 v.state().overlays().setShowNewProjectAlert(true);
+             });
+         }},
+        {u"window-dialog-quit-while-making"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 GenJob job;
+                 job.id = QUuid::createUuid();
+                 job.label = u"a lighthouse at dusk"_qs;
+                 job.model = u"z-image-turbo"_qs;
+                 v.state().generation().setGenQueue({job, job});
+                 v.window()->close();
              });
          }},
         {u"window-palette"_qs,
