@@ -3,6 +3,8 @@
 
 #include "Boards.h"
 #include "WindowShot.h"
+#include "app/prefs/PrefsActions.h"
+#include "app/prefs/PrefsState.h"
 #include "app/window/ContentView.h"
 
 namespace kelmora::gallery {
@@ -91,6 +93,18 @@ QList<Board> windowBoards(const QString&) {
                  v.state().overlays().setAlertProjectName(QString(300, u'a'));
                  v.state().overlays().setShowNewProjectAlert(true);
              });
+         }},
+        {u"window-projects-panel-renamed"_qs,
+         [] {
+             return windowShot(
+                 [](ContentView& v) {
+                     WorkspaceState& ws = v.state().workspace();
+                     ws.setShowHome(false);
+                     ws.setShowLeftPanel(true);
+                     ws.setLeftPanel(LeftPanel::projects);
+                     v.findChild<PrefsActions*>()->state().setNewProject(u"../Client: Mira"_qs);
+                 },
+                 QSize(1080, 720));
          }},
         {u"window-dialog-quit-while-making"_qs,
          [] {
