@@ -29,6 +29,8 @@
 #include "app/generate/GenerateControl.h"
 #include "app/generate/GenerationRun.h"
 #include "app/home/HomeComposerParts.h"
+#include "app/home/HomeStarter.h"
+#include "app/library/ModelPickerModel.h"
 #include "app/prefs/PrefsActions.h"
 #include "app/prefs/PrefsState.h"
 #include "app/prefs/ProjectsPanel.h"
@@ -298,6 +300,38 @@ TEST(ModelListsFollow, ADeleteInStorageLeavesEveryModelList) {
     ASSERT_TRUE(item.has_value());
     run(prefs.deleteStorage(*item));
     EXPECT_FALSE(offered());
+}
+
+// The home banner's starter download shows in the library's list without a refresh, and the
+// pickers list each model once: the starter (which the engine also names "z-image-turbo") and
+// FLUX.1 schnell downloaded from the library (also named "schnell").
+TEST(ModelListsFollow, AStarterDownloadShowsInEveryListAndEachModelOnce) {
+    ShownStudio s;
+    auto* starter = s.w.view().findChild<HomeStarter*>();
+    ASSERT_NE(starter, nullptr);
+    starter->downloadStarterModel();
+    ASSERT_TRUE(waitUntil([&] { return !s.w.state().home().starterDownloading(); }));
+    const auto downloaded = [&](const QString& ckpt) {
+        for (const DTModel& m : s.engine().dtModels())
+            if (m.ckpt == ckpt) return m.downloaded;
+        return false;
+    };
+    EXPECT_TRUE(downloaded(u"z_image_turbo_1.0_q6p.ckpt"_qs));
+
+    const QString schnell = QStringLiteral("flux_1_schnell_q8p.ckpt");
+    WindowActions::call(s.w.view().actions().startModelDownload, schnell);
+    ASSERT_TRUE(waitUntil([&] { return s.model().selectedModelID() == schnell; }));
+    EXPECT_TRUE(downloaded(schnell));
+
+    QSettings settings;
+    const ModelCatalog catalog = s.model().effectiveCatalog();
+    QStringList names;
+    for (const ModelPickerGroup& group : ModelPickerModel::popoverGroups(
+             catalog, s.model().selectedModelID(), PrivateLock::read(settings, true)))
+        for (const ModelPickerRow& row : group.rows) names.append(row.model.displayName);
+    EXPECT_EQ(names.count(u"FLUX.1 schnell"_qs), 1) << names.join(", ").toStdString();
+    EXPECT_EQ(names.count(u"Z-Image Turbo 1.0"_qs), 1) << names.join(", ").toStdString();
+    EXPECT_FALSE(names.contains(u"Z-Image Turbo"_qs)) << names.join(", ").toStdString();
 }
 
 // "Network error: Connection refused." under the canvas goes once the engine answers again.
