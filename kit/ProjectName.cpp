@@ -51,8 +51,9 @@ std::optional<ProjectName::Plan> ProjectName::plan(const QString& typed) {
     Plan out;
     out.folder = sanitize(trimmed);
     if (out.folder != trimmed)
-        out.note = QStringLiteral("Saved as “%1” (a folder name keeps letters, digits, spaces, "
-                                  "“-” and “_”).")
+        out.note = QStringLiteral(
+                       "Saved as “%1” (a folder name keeps letters, digits, spaces, "
+                       "“-” and “_”).")
                        .arg(out.folder);
     const qsizetype bytes = folderBytes(out.folder);
     if (bytes > maxFolderBytes)

@@ -98,8 +98,8 @@ ProjectsPanel::ProjectsPanel(WindowContext& context, PrefsActions& actions, QWid
     m_add->setObjectName(QStringLiteral("addProjectButton"));
     addLayout->addWidget(m_add);
     // What the typed name becomes on disk, or why it cannot be a project.
-    m_note = modeltools::label(QString(), Typography::font(TextStyle::caption), DT::textDim,
-                               addRow, true);
+    m_note = modeltools::label(QString(), Typography::font(TextStyle::caption), DT::textDim, addRow,
+                               true);
     m_note->setObjectName(QStringLiteral("newProjectNote"));
     m_note->hide();
     addColumn->addWidget(m_note);

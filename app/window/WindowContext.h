@@ -42,8 +42,8 @@ struct WindowContext {
     void chooseProject(const QString& name) const;
 
 private:
-    static QCoro::Task<> chooseProjectTask(std::shared_ptr<StudioModel> model,
-                                           CanvasState& canvas, QString name);
+    static QCoro::Task<> chooseProjectTask(std::shared_ptr<StudioModel> model, CanvasState& canvas,
+                                           QString name);
 };
 
 }  // namespace kelmora

@@ -63,8 +63,8 @@ TEST(FileNaming, OutputNamesAreBareVisibleAndNotTheManifest) {
 // is not the name as typed, and a refusal when the file system cannot hold it (255 bytes of
 // the encoded folder name).
 TEST(ProjectName, PlanShowsTheFolderAndRefusesWhatTheFileSystemCannotHold) {
-    const QString renamed = QStringLiteral(
-        "Saved as “%1” (a folder name keeps letters, digits, spaces, “-” and “_”).");
+    const QString renamed =
+        QStringLiteral("Saved as “%1” (a folder name keeps letters, digits, spaces, “-” and “_”).");
     struct Case {
         QString typed;
         QString folder;

@@ -198,8 +198,8 @@ TEST_F(StudioModelFixture, KeysThroughTheKeyStore) {
 // selects that row.
 TEST_F(StudioModelFixture, OneRowPerModelWhateverNamesTheEngineGivesIt) {
     const auto local = [](const char* id, const char* name) {
-        return ModelInfo{QString::fromUtf8(id), "local", QString::fromUtf8(name), ModelKind::local,
-                         {}, std::nullopt};
+        return ModelInfo{QString::fromUtf8(id), "local", QString::fromUtf8(name),
+                         ModelKind::local,      {},      std::nullopt};
     };
     const ModelInfo zAlias = local("z-image-turbo", "Z-Image Turbo");
     const ModelInfo schnellAlias = local("schnell", "FLUX.1 schnell");

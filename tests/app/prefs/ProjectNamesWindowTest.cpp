@@ -42,8 +42,8 @@ QList<Case> cases() {
     return {
         {"as typed", "Trip", std::nullopt, "Trip", std::nullopt},
         {"a path", "../x", kRenamed.arg("-x"), "-x", std::nullopt},
-        {"emoji dropped", QString::fromUtf8("Ünïcödé 🎨"), kRenamed.arg(QString::fromUtf8("Ünïcödé")),
-         QString::fromUtf8("Ünïcödé"), std::nullopt},
+        {"emoji dropped", QString::fromUtf8("Ünïcödé 🎨"),
+         kRenamed.arg(QString::fromUtf8("Ünïcödé")), QString::fromUtf8("Ünïcödé"), std::nullopt},
         {"too long", QString(300, u'a'),
          "That name is too long for a folder: 300 bytes, at most 255.", std::nullopt,
          "That name is too long for a folder: 300 bytes, at most 255."},

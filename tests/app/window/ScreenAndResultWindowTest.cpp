@@ -60,9 +60,8 @@ struct ShownStudio {
         w.state().workspace().setShowHome(false);
         QCoreApplication::processEvents();
         run(w.view().autoStartEngineOnce());
-        EXPECT_TRUE(waitUntil([&] {
-            return w.view().engine().online() && !model().engineModels().isEmpty();
-        }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return w.view().engine().online() && !model().engineModels().isEmpty(); }));
         run(w.view().engine().refreshDTModels());
         model().setPrompt(QStringLiteral("a lighthouse"));
     }
@@ -70,9 +69,7 @@ struct ShownStudio {
     EngineClient& engine() { return w.view().engine(); }
     StudioWindow& window() { return w.app->window(); }
     GenerateButton* generateButton() { return w.view().findChild<GenerateButton*>(); }
-    CanvasArea* area() {
-        return qobject_cast<CanvasArea*>(w.view().workspaceArea()->canvasArea());
-    }
+    CanvasArea* area() { return qobject_cast<CanvasArea*>(w.view().workspaceArea()->canvasArea()); }
     bool runEnds() {
         return waitUntil([&] {
             return !w.state().generation().generateArmed() &&
@@ -192,7 +189,7 @@ TEST(RegionOnlyWhereShown, GenerateEditsARegionOnlyWhereTheCanvasSaysSoWithTheMo
         const char* name;
         QString model;
         bool fromHome;
-        QString label;        // the canvas's Generate control before the press
+        QString label;  // the canvas's Generate control before the press
         bool regionEdit;
     };
     const QList<Case> cases{
@@ -254,7 +251,8 @@ TEST(RegionOnlyWhereShown, AProjectChosenInTheProjectsPanelIsFitted) {
     s.w.state().canvas().setFitToken(s.w.state().canvas().fitToken() + 1);
     s.settle();
     ZoomableCanvas* canvas = s.area()->stage()->canvas();
-    ASSERT_TRUE(waitUntil([&] { return canvas->imageRect() && canvas->imageRect()->width() == 512; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return canvas->imageRect() && canvas->imageRect()->width() == 512; }));
     const qreal smallZoom = canvas->zoom();
 
     s.w.state().workspace().setLeftPanel(LeftPanel::projects);
