@@ -1,5 +1,6 @@
 #include "ProjectName.h"
 
+#include <QFile>
 #include <QList>
 
 namespace kelmora {
@@ -38,6 +39,28 @@ QString ProjectName::sanitize(const std::optional<QString>& name) {
     while (end > begin && kept.at(end - 1) == QLatin1Char(' ')) --end;
     kept = kept.mid(begin, end - begin);
     return kept.isEmpty() ? defaultName : kept;
+}
+
+qsizetype ProjectName::folderBytes(const QString& folder) {
+    return QFile::encodeName(folder).size();
+}
+
+std::optional<ProjectName::Plan> ProjectName::plan(const QString& typed) {
+    const QString trimmed = typed.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    Plan out;
+    out.folder = sanitize(trimmed);
+    if (out.folder != trimmed)
+        out.note = QStringLiteral(
+                       "Saved as “%1” (a folder name keeps letters, digits, spaces, "
+                       "“-” and “_”).")
+                       .arg(out.folder);
+    const qsizetype bytes = folderBytes(out.folder);
+    if (bytes > maxFolderBytes)
+        out.refusal = QStringLiteral("That name is too long for a folder: %1 bytes, at most %2.")
+                          .arg(bytes)
+                          .arg(maxFolderBytes);
+    return out;
 }
 
 }  // namespace kelmora

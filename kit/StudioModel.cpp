@@ -1,5 +1,8 @@
 #include "StudioModel.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include "Observable.h"
 #include "ProjectName.h"
 
@@ -15,7 +18,59 @@ std::optional<QString> preferredModel(const QList<ModelInfo>& models) {
     return std::nullopt;
 }
 
+// What two names of one model share: their letters and digits in lower case, without a trailing
+// release number ("Z-Image Turbo 1.0" and "Z-Image Turbo"; "FLUX.1 [dev]" and "FLUX.1 dev").
+QString sameModelKey(const QString& name) {
+    static const QRegularExpression release(QStringLiteral("\\s+v?\\d+(\\.\\d+)+$"));
+    QString trimmed = name.trimmed();
+    trimmed.remove(release);
+    QString key;
+    for (const QChar c : trimmed)
+        if (c.isLetterOrNumber()) key.append(c.toLower());
+    return key;
+}
+
+// A model kept as a file (a checkpoint) rather than under a short id of the engine.
+bool isModelFile(const QString& id) {
+    return id.contains(QLatin1Char('.'));
+}
+
 }  // namespace
+
+QList<ModelInfo> StudioModel::oneRowPerModel(const QList<ModelInfo>& models,
+                                             QHash<QString, QString>* twins) {
+    QList<ModelInfo> out;
+    QHash<QString, qsizetype> rowOfKey;
+    QSet<QString> ids;
+    for (const ModelInfo& m : models) {
+        if (ids.contains(m.id)) continue;
+        ids.insert(m.id);
+        const QString key = sameModelKey(m.displayName);
+        const auto it = key.isEmpty() ? rowOfKey.cend() : rowOfKey.constFind(key);
+        if (it == rowOfKey.cend()) {
+            if (!key.isEmpty()) rowOfKey.insert(key, out.size());
+            out.append(m);
+            continue;
+        }
+        ModelInfo& kept = out[*it];
+        if (kept.kind != m.kind) {
+            out.append(m);
+            continue;
+        }
+        QString dropped = m.id;
+        if (!isModelFile(kept.id) && isModelFile(m.id)) {
+            dropped = kept.id;
+            kept = m;
+        }
+        if (twins) {
+            // Ids that pointed at the row now dropped point at the one kept.
+            for (auto t = twins->begin(); t != twins->end(); ++t)
+                if (t.value() == dropped) t.value() = kept.id;
+            twins->insert(dropped, kept.id);
+        }
+    }
+    return out;
+}
 
 StudioModel::StudioModel(GenerationService service, std::shared_ptr<KeyStore> keyStore,
                          std::shared_ptr<Clock> clock, QObject* parent)
@@ -39,7 +94,9 @@ void StudioModel::setCatalog(const ModelCatalog& v) {
     emit catalogChanged();
 }
 void StudioModel::setSelectedModelID(const QString& v) {
-    setIfChanged(this, m_selectedModelID, v, &StudioModel::selectedModelIDChanged);
+    // A second name of a listed engine model selects that model's row.
+    setIfChanged(this, m_selectedModelID, m_engineTwins.value(v, v),
+                 &StudioModel::selectedModelIDChanged);
 }
 void StudioModel::setPrompt(const QString& v) {
     setIfChanged(this, m_prompt, v, &StudioModel::promptChanged);
@@ -96,7 +153,12 @@ void StudioModel::setIsQueued(bool v) {
     setIfChanged(this, m_isQueued, v, &StudioModel::isQueuedChanged);
 }
 void StudioModel::setLastError(const std::optional<QString>& v) {
+    m_lastErrorIsLostEngine = false;
     setIfChanged(this, m_lastError, v, &StudioModel::lastErrorChanged);
+}
+
+void StudioModel::engineAnswered() {
+    if (m_lastErrorIsLostEngine) setLastError(std::nullopt);
 }
 
 // ---- catalogue ----------------------------------------------------------------------------------
@@ -124,7 +186,13 @@ QString StudioModel::estimatedCostText() const {
 }
 
 void StudioModel::setEngineModels(const QList<ModelInfo>& models) {
-    setIfChanged(this, m_engineModels, models, &StudioModel::engineModelsChanged);
+    QHash<QString, QString> twins;
+    const QList<ModelInfo> rows = oneRowPerModel(models, &twins);
+    m_engineTwins = twins;
+    setIfChanged(this, m_engineModels, rows, &StudioModel::engineModelsChanged);
+    // The same model under its other name stays selected, now under the name the list shows.
+    if (const auto twin = m_engineTwins.constFind(m_selectedModelID); twin != m_engineTwins.cend())
+        setSelectedModelID(*twin);
     const ModelCatalog effective = effectiveCatalog();
     if (effective.model(m_selectedModelID)) return;
     if (const auto id = preferredModel(effective.models())) setSelectedModelID(*id);

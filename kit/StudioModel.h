@@ -8,6 +8,7 @@
 // `catalog`, which notifies on every write. Manifests are read and decoded on worker threads
 // only; their results are published here.
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -117,6 +118,9 @@ public:
     void setIsQueued(bool v);
     std::optional<QString> lastError() const { return m_lastError; }
     void setLastError(const std::optional<QString>& v);
+    // The local engine answers again: a last error that says it could not be reached
+    // ("Network error: Connection refused.") is stale and goes; any other error stays.
+    void engineAnswered();
 
     // ---- catalogue ---------------------------------------------------------------------------
     // The cloud models of `catalog` followed by the engine's models, or `catalog` itself while
@@ -128,9 +132,20 @@ public:
     // The effective catalogue grouped by provider, for the model menus.
     QList<ModelCatalog::Group> groupedModels() const { return effectiveCatalog().grouped(); }
 
-    // Takes the models the running engine reports and keeps the selection valid: a selection
-    // that is still offered stays, else the first local model, else the first model.
+    // Takes the models the running engine reports, one row per model (oneRowPerModel), and
+    // keeps the selection valid: a selection that is still offered stays, one whose row was a
+    // second name of a listed model moves to that row, else the first local model, else the
+    // first model.
     void setEngineModels(const QList<ModelInfo>& models);
+
+    // The engine names some models twice: under its own short id ("z-image-turbo", "Z-Image
+    // Turbo") and, once downloaded, under the checkpoint's file name ("z_image_turbo_1.0_q6p.ckpt",
+    // "Z-Image Turbo 1.0"). Rows whose names agree in their letters and digits, leaving out a
+    // trailing release number, are one model: the list keeps one row for it, the checkpoint's
+    // when there is one (else the first), where the first of them stood. `twins` receives
+    // each left-out id with the id of the row kept for it.
+    static QList<ModelInfo> oneRowPerModel(const QList<ModelInfo>& models,
+                                           QHash<QString, QString>* twins = nullptr);
 
     // ---- keys --------------------------------------------------------------------------------
     // True when a key of at least one character is stored for the provider.
@@ -213,6 +228,8 @@ private:
 
     ModelCatalog m_catalog;
     QList<ModelInfo> m_engineModels;
+    // Ids of the engine's second names for a listed model, with the listed model's id.
+    QHash<QString, QString> m_engineTwins;
     QString m_selectedModelID;
     QString m_prompt;
     QString m_negativePrompt;
@@ -233,6 +250,8 @@ private:
     bool m_isGenerating = false;
     bool m_isQueued = false;
     std::optional<QString> m_lastError;
+    // m_lastError says a local run could not reach the engine.
+    bool m_lastErrorIsLostEngine = false;
 
     // Shared with the reads still running on workers.
     std::shared_ptr<HistoryReader> m_historyReader = std::make_shared<HistoryReader>();

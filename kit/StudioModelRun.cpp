@@ -103,6 +103,8 @@ QCoro::Task<> StudioModel::generate() {
     QPointer<StudioModel> self(this);
 
     std::optional<QString> failure;
+    // The local engine could not be reached: the error is stale once it answers again.
+    bool lostEngine = false;
     for (int retries = 0;; ++retries) {
         std::optional<ProviderError> providerError;
         std::exception_ptr otherError;
@@ -122,6 +124,8 @@ QCoro::Task<> StudioModel::generate() {
                                 model->kind == ModelKind::local && retries < busyRetryLimit;
         if (!engineBusy) {
             failure = providerError ? friendly(*providerError) : describe(otherError);
+            lostEngine = providerError && providerError->kind() == ProviderError::Kind::network &&
+                         model->kind == ModelKind::local;
             break;
         }
         setIsQueued(true);
@@ -140,6 +144,7 @@ QCoro::Task<> StudioModel::generate() {
     setIsQueued(false);
     if (failure) {
         setLastError(failure);
+        m_lastErrorIsLostEngine = lostEngine;
     } else {
         co_await refresh();
         if (!self) co_return;

@@ -282,11 +282,7 @@ void CanvasTopBar::openProjectMenu() {
         const QString name = row->text();
         connect(row, &QAbstractButton::clicked, this, [this, name] {
             if (m_menu) m_menu->dismiss();
-            StudioModel& model = m_context.model();
-            model.setSelectedProject(name);
-            model.refresh();
-            // The newest image of the project is featured.
-            m_context.state.canvas().setFeaturedID(std::nullopt);
+            m_context.chooseProject(name);
         });
     }
     menu->showFor(m_project, Popover::Edge::below);

@@ -201,6 +201,9 @@ GenerateControl::GenerateControl(WindowContext& context, QWidget* parent)
                         &GenerationState::batchChanged, &GenerationState::fastDownloadingChanged})
         connect(&generation, signal, this, refresh);
     connect(&context.state.canvas(), &CanvasState::featuredIDChanged, this, refresh);
+    // "Generate Region" only where the canvas shows its frame.
+    for (auto signal : {&WorkspaceState::showHomeChanged, &WorkspaceState::appModeChanged})
+        connect(&context.state.workspace(), signal, this, refresh);
     for (auto signal : {&WindowSettings::photorealBoostChanged, &WindowSettings::fastModeChanged})
         connect(&context.state.settings(), signal, this, refresh);
     connect(&context.engine(), &EngineClient::dtModelsChanged, this, refresh);

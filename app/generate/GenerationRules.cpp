@@ -133,8 +133,15 @@ std::optional<StoredGeneration> featured(const WindowContext& context) {
 }
 
 bool isInpaintMode(const WindowContext& context) {
-    return isInpaintMode(context.state.generation().inpaintRegion(), featured(context).has_value(),
-                         context.model().selectedModel());
+    // A region is edited only where the canvas shows its frame (never from the home page or a
+    // studio), and only with the model the screen names: when the selected model cannot edit
+    // regions, Generate makes a whole image with it rather than an edit with another model.
+    WorkspaceState& workspace = context.state.workspace();
+    if (workspace.appMode() != AppMode::photo || workspace.showHome()) return false;
+    if (!isInpaintMode(context.state.generation().inpaintRegion(), featured(context).has_value(),
+                       context.model().selectedModel()))
+        return false;
+    return inpaintModel(context) == context.model().selectedModelID();
 }
 
 std::optional<QString> inpaintModel(const WindowContext& context) {

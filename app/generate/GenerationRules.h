@@ -93,6 +93,8 @@ std::optional<FastTier> activeFastTier(const WindowContext& context);
 QString fastIconName(const WindowContext& context);
 // The image on the canvas (the one named by featuredID, else the newest).
 std::optional<StoredGeneration> featured(const WindowContext& context);
+// The rule above, on the photo workspace's canvas only (not the home page, not a studio), and
+// only while the region model is the selected model itself.
 bool isInpaintMode(const WindowContext& context);
 std::optional<QString> inpaintModel(const WindowContext& context);
 std::optional<QString> loraMismatch(const WindowContext& context,

@@ -28,6 +28,19 @@ GenQueue queueFor(const WindowContext& context, const std::shared_ptr<StudioMode
 GenerationRun::GenerationRun(WindowContext& context, QObject* parent)
     : QObject(parent), m_context(context) {}
 
+QString GenerationRun::quitQuestionText(qint64 images) {
+    return images == 1 ? QStringLiteral("1 image is still being made. Quit anyway?")
+                       : QStringLiteral("%1 images are still being made. Quit anyway?").arg(images);
+}
+
+std::optional<QString> GenerationRun::quitQuestion() const {
+    qint64 images = m_notStarted;
+    for (const GenJob& job : m_context.state.generation().genQueue())
+        if (job.status == GenJob::Status::running) ++images;
+    if (images == 0) return std::nullopt;
+    return quitQuestionText(images);
+}
+
 void GenerationRun::runGenerate() {
     // The task runs on by itself; its start (every check) has happened when this returns.
     runGenerateTask();
@@ -108,9 +121,11 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
     const std::optional<ModelInfo> selected = model->selectedModel();
     const bool local = selected && selected->kind == ModelKind::local;
     bool failed = false;
+    m_notStarted = count;
     for (int pass = 0; pass < count; ++pass) {
         // The label carries the boosted prompt: that is what this image is made from.
         const QUuid job = queueFor(m_context, model).enqueueJob(model->prompt());
+        m_notStarted = count - pass - 1;
         co_await model->generate();
         if (!self) co_return;
         std::optional<QString> error = model->lastError();
@@ -125,6 +140,7 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
             break;
         }
     }
+    m_notStarted = 0;
 
     restore.now();
     if (!failed) writeCasePreview(*model);
@@ -198,6 +214,8 @@ void registerGeneration(ViewRegistry& registry) {
         context.actions.runGenerate = [run] {
             if (run) run->runGenerate();
         };
+        context.state.quitChecks().add(
+            [run]() -> std::optional<QString> { return run ? run->quitQuestion() : std::nullopt; });
     });
 }
 

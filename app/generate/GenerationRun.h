@@ -22,6 +22,7 @@
 #include <QString>
 #include <QUuid>
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -47,6 +48,9 @@ public:
 
     explicit GenerationRun(WindowContext& context, QObject* parent = nullptr);
 
+    // "3 images are still being made. Quit anyway?" (one image: "1 image is …").
+    static QString quitQuestionText(qint64 images);
+
     // Generate: does nothing while the busy gate is closed (a batch, a generation, a region
     // edit or a settings-changing tool is under way); with a local model and the engine offline
     // it says so and starts the engine; otherwise records the prompt, shows the newest image
@@ -54,6 +58,10 @@ public:
     void runGenerate();
     // The same; the task ends when the run has ended.
     QCoro::Task<> runGenerateTask();
+
+    // What quitting now would lose: the images of the window's queue still being made and the
+    // images of a batch not started yet; none when nothing would be lost.
+    std::optional<QString> quitQuestion() const;
 
 signals:
     // A batch or a region edit has ended (after its last change to the window's state).
@@ -68,6 +76,8 @@ private:
     void writeCasePreview(const StudioModel& model);
 
     WindowContext& m_context;
+    // Images of the running batch that have not started yet.
+    int m_notStarted = 0;
 };
 
 // The generation area: the run, hooked to the window's runGenerate.

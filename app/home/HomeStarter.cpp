@@ -89,11 +89,10 @@ QCoro::Task<> HomeStarter::runDownload() {
         }
     }
 
-    const QList<ModelInfo> models = co_await engine.localModels();
+    // Every model list (the library's rows, the pickers) shows the starter as downloaded.
+    co_await m_app.refreshModelLists();
     if (!self) co_return;
-    // An empty list is what a failed request gives: keep the models the studio already has.
     StudioModel& model = *m_app.model();
-    if (!models.isEmpty()) model.setEngineModels(models);
     // The starter is the selection even when the refreshed list chose another model.
     model.setSelectedModelID(homebanners::starterModelID);
     m_state.setStarterDownloading(false);

@@ -81,7 +81,6 @@ QCoro::Task<> CivitaiPanelFlow::downloadAndUseTask(CivitaiModel model, CivitaiCh
     m_state.setCivitaiNotice(std::nullopt);
     const bool allowNSFW = m_settings.civitaiNSFW();
     const std::shared_ptr<Clock> clock = m_app.sharedClock();
-    EngineClient& engine = m_app.engine();
 
     // Starting reads the status once, whether the engine took the download or not.
     const QString kind = choice.isLora ? QStringLiteral("lora") : QStringLiteral("checkpoint");
@@ -101,9 +100,8 @@ QCoro::Task<> CivitaiPanelFlow::downloadAndUseTask(CivitaiModel model, CivitaiCh
         if (!self) co_return;
     } while (CivitaiPanelRules::isBusy(m_civitai.civitaiDownload()));
 
-    co_await engine.refreshDTModels();
-    if (!self) co_return;
-    co_await engine.refreshLoras();
+    // Every model list follows, wherever it is shown.
+    co_await m_app.refreshModelLists();
     if (!self) co_return;
 
     const std::optional<TrainStatus> outcome = m_civitai.civitaiDownload();

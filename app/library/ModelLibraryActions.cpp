@@ -41,10 +41,7 @@ void ModelLibraryActions::startModelDownload(const QString& ckpt) {
 }
 
 QCoro::Task<> ModelLibraryActions::reloadEngineModels(WindowContext& context) {
-    EngineClient& engine = context.engine();
-    AppContext& app = context.app;
-    const QList<ModelInfo> models = co_await engine.localModels();
-    if (!models.isEmpty()) app.model()->setEngineModels(models);
+    co_await context.app.refreshModelLists();
 }
 
 QCoro::Task<> ModelLibraryActions::downloadTask(QString ckpt) {

@@ -112,11 +112,9 @@ QCoro::Task<> TrainingPanelFlow::startTrainingTask(bool dryRun) {
     }
 
     co_await engine.pollTrain();
-    const QList<ModelInfo> models = co_await engine.localModels();
     if (!self) co_return;
-    // An empty answer is a failed fetch (the engine always reports its built-in models): it must
-    // not move the selection to another model behind the user's back.
-    if (!models.isEmpty()) m_app.model()->setEngineModels(models);
+    // Every model list follows, the LoRA lists with the new LoRA included.
+    co_await m_app.refreshModelLists();
 }
 
 QCoro::Task<> TrainingPanelFlow::cancel() {

@@ -85,6 +85,9 @@ QCoro::Task<> PrefsActions::deleteStorage(StorageItem item) {
     }
     m_context.showToast(QStringLiteral("✓ Freed ") + StorageGroups::size(item.bytes));
     co_await loadStorage();
+    if (!self) co_return;
+    // A deleted model leaves every model list (the library, the pickers, the persona editor).
+    co_await m_context.app.refreshModelLists();
 }
 
 }  // namespace kelmora

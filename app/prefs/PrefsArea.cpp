@@ -24,11 +24,12 @@ void registerPrefs(ViewRegistry& registry) {
         auto* actions = new PrefsActions(context, qobject_cast<QWidget*>(owner), {}, owner);
         *services = actions;
         // The "New project…" alert of the top bar.
-        context.actions.addProject = [services, &context](const QString& name) {
+        context.actions.addProject = [services,
+                                      &context](const QString& name) -> std::optional<QString> {
             PrefsActions* prefs = *services;
-            if (!prefs) return;
+            if (!prefs) return std::nullopt;
             prefs->state().setNewProject(name);
-            ProjectActions::add(context, prefs->state());
+            return ProjectActions::add(context, prefs->state());
         };
     });
 

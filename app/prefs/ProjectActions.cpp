@@ -16,29 +16,27 @@ std::optional<QString> folderName(const QString& typed) {
     return ProjectName::sanitize(trimmed);
 }
 
-bool add(WindowContext& context, PrefsState& state) {
-    const std::optional<QString> name = folderName(state.newProject());
-    if (!name) return false;
+std::optional<QString> add(WindowContext& context, PrefsState& state) {
+    const std::optional<ProjectName::Plan> plan = ProjectName::plan(state.newProject());
+    if (!plan) return std::nullopt;
+    if (plan->refusal) return plan->refusal;
+    const QString& name = plan->folder;
     const QDir root(AppPaths::projectsRoot());
-    const QString folder = root.absoluteFilePath(*name);
+    const QString folder = root.absoluteFilePath(name);
+    const QString cannotMake = QStringLiteral("Couldn't create the folder “%1”.").arg(name);
     // The cleaned name holds no separators and no dots at its ends; the check keeps it so.
-    if (QFileInfo(folder).absolutePath() != root.absolutePath() || name->startsWith(u'.'))
-        return false;
-    // A folder that cannot be made shows up as an empty project; the images then report it.
-    root.mkpath(*name);
-    StudioModel& model = context.model();
-    model.setSelectedProject(*name);
-    model.refresh();
-    context.state.canvas().setFeaturedID(std::nullopt);
+    if (QFileInfo(folder).absolutePath() != root.absolutePath() || name.startsWith(u'.'))
+        return cannotMake;
+    // A project is selected only once its folder is there: a name it cannot hold would
+    // otherwise read as selected and fail at the next Generate.
+    if (!root.mkpath(name) || !QFileInfo(folder).isDir()) return cannotMake;
+    choose(context, name);
     state.setNewProject(QString());
-    return true;
+    return std::nullopt;
 }
 
 void choose(WindowContext& context, const QString& name) {
-    StudioModel& model = context.model();
-    model.setSelectedProject(name);
-    model.refresh();
-    context.state.canvas().setFeaturedID(std::nullopt);
+    context.chooseProject(name);
 }
 
 }  // namespace kelmora::ProjectActions

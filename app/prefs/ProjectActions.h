@@ -18,10 +18,12 @@ namespace ProjectActions {
 std::optional<QString> folderName(const QString& typed);
 
 // Creates (when missing) and selects the project named by `state.newProject()`, then empties
-// the field. A blank name does nothing and keeps the text. True when a project was selected.
-bool add(WindowContext& context, PrefsState& state);
+// the field. A blank name does nothing and keeps the text. A name the file system cannot hold,
+// or a folder that cannot be made, selects nothing and keeps the text: the answer says why.
+std::optional<QString> add(WindowContext& context, PrefsState& state);
 
-// Makes `name` the current project and features its newest image.
+// Makes `name` the current project and features its newest image, fitted to the canvas once
+// the project's history is read.
 void choose(WindowContext& context, const QString& name);
 
 }  // namespace ProjectActions

@@ -12,8 +12,11 @@
 #include "ProjectActions.h"
 #include "app/design/DT.h"
 #include "app/design/SymbolView.h"
+#include "app/design/Theme.h"
+#include "app/generate/StatusColors.h"
 #include "app/library/ModelToolsWidgets.h"
 #include "app/window/WindowContext.h"
+#include "kit/ProjectName.h"
 
 namespace kelmora {
 
@@ -77,9 +80,13 @@ ProjectsPanel::ProjectsPanel(WindowContext& context, PrefsActions& actions, QWid
     header->addWidget(m_count);
 
     auto* addRow = new modeltools::Card(DT::alpha(DT::card, 0.5), std::nullopt, 0, this);
-    auto* addLayout = new QHBoxLayout(addRow);
-    addLayout->setContentsMargins(12, 8, 12, 8);
+    auto* addColumn = new QVBoxLayout(addRow);
+    addColumn->setContentsMargins(12, 8, 12, 8);
+    addColumn->setSpacing(4);
+    auto* addLayout = new QHBoxLayout;
+    addLayout->setContentsMargins(0, 0, 0, 0);
     addLayout->setSpacing(8);
+    addColumn->addLayout(addLayout);
     addLayout->addWidget(new SymbolView(QStringLiteral("plus.circle.fill"), 14, DT::accent, addRow));
     m_name = prefswidgets::textField(QStringLiteral("new project name + Enter"), addRow);
     m_name->setObjectName(QStringLiteral("newProjectField"));
@@ -90,6 +97,12 @@ ProjectsPanel::ProjectsPanel(WindowContext& context, PrefsActions& actions, QWid
     m_add = modeltools::smallButton(QStringLiteral("Add"), addRow, true);
     m_add->setObjectName(QStringLiteral("addProjectButton"));
     addLayout->addWidget(m_add);
+    // What the typed name becomes on disk, or why it cannot be a project.
+    m_note = modeltools::label(QString(), Typography::font(TextStyle::caption), DT::textDim, addRow,
+                               true);
+    m_note->setObjectName(QStringLiteral("newProjectNote"));
+    m_note->hide();
+    addColumn->addWidget(m_note);
     layout->addWidget(addRow);
     layout->addWidget(modeltools::divider(this));
 
@@ -100,7 +113,7 @@ ProjectsPanel::ProjectsPanel(WindowContext& context, PrefsActions& actions, QWid
     PrefsState& state = actions.state();
     connect(m_name, &QLineEdit::textEdited, this,
             [&state](const QString& text) { state.setNewProject(text); });
-    auto add = [this] { ProjectActions::add(m_context, m_actions.state()); };
+    auto add = [this] { showNote(ProjectActions::add(m_context, m_actions.state())); };
     connect(m_name, &QLineEdit::returnPressed, this, add);
     connect(m_add, &QPushButton::clicked, this, add);
     connect(&state, &PrefsState::newProjectChanged, this, &ProjectsPanel::syncField);
@@ -132,6 +145,17 @@ void ProjectsPanel::syncField() {
     const QString text = m_actions.state().newProject();
     if (m_name->text() != text) m_name->setText(text);
     m_add->setEnabled(!PrivateProjectsLock::trimSpacesAndTabs(text).isEmpty());
+    showNote();
+}
+
+void ProjectsPanel::showNote(const std::optional<QString>& refusal) {
+    const std::optional<ProjectName::Plan> plan = ProjectName::plan(m_actions.state().newProject());
+    std::optional<QString> text = refusal;
+    if (!text && plan) text = plan->refusal ? plan->refusal : plan->note;
+    const bool refused = text && (refusal || (plan && plan->refusal));
+    m_note->setText(text.value_or(QString()));
+    Theme::setTextColor(m_note, refused ? StatusColors::orange : DT::textDim);
+    m_note->setVisible(text.has_value());
 }
 
 void ProjectsPanel::rebuild() {

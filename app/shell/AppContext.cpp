@@ -1,6 +1,9 @@
 #include "AppContext.h"
 
+#include <QPointer>
 #include <QSettings>
+
+#include <qcoro/qcorosignal.h>
 
 #include "kit/AppPaths.h"
 
@@ -23,6 +26,31 @@ void AppContext::setModel(std::shared_ptr<StudioModel> model) {
     if (!model || model == m_model) return;
     m_model = std::move(model);
     emit modelChanged();
+}
+
+QCoro::Task<> AppContext::refreshModelLists() {
+    m_listsDirty = true;
+    if (m_refreshingLists) {
+        // The round on its way reads once more for this call before it ends.
+        co_await qCoro(this, &AppContext::modelListsRefreshed);
+        co_return;
+    }
+    m_refreshingLists = true;
+    QPointer<AppContext> self(this);
+    while (m_listsDirty) {
+        m_listsDirty = false;
+        EngineClient& engine = *m_engine;
+        co_await engine.refreshDTModels();
+        if (!self) co_return;
+        co_await engine.refreshLoras();
+        if (!self) co_return;
+        const QList<ModelInfo> models = co_await engine.localModels();
+        if (!self) co_return;
+        // A failed fetch answers an empty list; it never clears the engine's models.
+        if (!models.isEmpty()) m_model->setEngineModels(models);
+    }
+    m_refreshingLists = false;
+    emit modelListsRefreshed();
 }
 
 QString AppContext::outputRoot() {

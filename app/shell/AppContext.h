@@ -11,6 +11,8 @@
 #include <QString>
 #include <memory>
 
+#include <qcoro/qcorotask.h>
+
 #include "UpdaterState.h"
 #include "engine/core/EngineClient.h"
 #include "kit/Clock.h"
@@ -43,15 +45,27 @@ public:
     // rebuilds its model on the new folder and tells the engine (outputRootChanged).
     void setOutputRoot(const QString& path);
 
+    // The engine's models changed on disk (a download, an import, a training, a Civitai
+    // download, a deletion in Storage), wherever that started: reads the engine's lists again
+    // so every model list follows — the checkpoints and LoRAs (EngineClient::dtModelsChanged,
+    // loraFilesChanged) and the studio model's engine models (engineModelsChanged). Rounds
+    // asked for while one runs are joined into one more round. Ends when the lists are read.
+    QCoro::Task<> refreshModelLists();
+
 signals:
     void modelChanged();
     void outputRootChanged();
+    // A round of refreshModelLists has read every list.
+    void modelListsRefreshed();
 
 private:
     EngineClient* m_engine;
     UpdaterState* m_updater;
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<StudioModel> m_model;
+    // A round of refreshModelLists is running; another was asked for meanwhile.
+    bool m_refreshingLists = false;
+    bool m_listsDirty = false;
 };
 
 }  // namespace kelmora

@@ -1,13 +1,17 @@
 #include "StudioWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 
 #include "StudioCommands.h"
 #include "app/design/DT.h"
+#include "app/design/SheetFrame.h"
 #include "app/window/ContentView.h"
 
 namespace kelmora {
@@ -61,6 +65,40 @@ void StudioWindow::showEvent(QShowEvent* event) {
     m_placed = true;
     raise();
     activateWindow();
+}
+
+QMessageBox* StudioWindow::quitQuestion() const {
+    return m_quitQuestion;
+}
+
+void StudioWindow::closeEvent(QCloseEvent* event) {
+    const QStringList questions =
+        m_quitConfirmed ? QStringList() : m_content->state().quitChecks().questions();
+    if (questions.isEmpty()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // The window stays until the user answers; a second Ctrl+Q meanwhile keeps the question.
+    event->ignore();
+    if (m_quitQuestion) {
+        m_quitQuestion->raise();
+        return;
+    }
+    QMessageBox* box =
+        SheetFrame::question(this, QStringLiteral("Quit Kelmora Studio?"), questions.join(u'\n'));
+    box->setObjectName(QStringLiteral("quitQuestion"));
+    box->setIcon(QMessageBox::Warning);
+    QPushButton* quit = box->addButton(QStringLiteral("Quit"), QMessageBox::DestructiveRole);
+    QPushButton* stay = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(stay);
+    connect(box, &QMessageBox::finished, this, [this, box, quit] {
+        if (box->clickedButton() != quit) return;
+        m_quitConfirmed = true;
+        // Deferred, so the question has gone before the window closes.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
+    m_quitQuestion = box;
+    box->open();
 }
 
 void StudioWindow::present() {

@@ -1,10 +1,14 @@
 #pragma once
 // The studio's one window: titled "Kelmora Studio", dark, at least 1080 × 720, with the menu
 // bar and ContentView as its content. When it is first shown it fills the available area of
-// its screen (the default size is only what it asks for before that).
+// its screen (the default size is only what it asks for before that). Closing it while the
+// window's areas are still making something asks first (QuitChecks).
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
+
+class QMessageBox;
 
 namespace kelmora {
 
@@ -33,13 +37,23 @@ public:
     // Fills the screen, shows the window maximised and brings it to the front.
     void present();
 
+    // The question shown before quitting while something is still being made; none while
+    // it is not shown.
+    QMessageBox* quitQuestion() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    // Quitting (Ctrl+Q or closing the window) while an area is still making something asks
+    // first; with nothing running the window closes at once.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     ContentView* m_content;
     StudioCommands* m_commands;
     bool m_placed = false;
+    QPointer<QMessageBox> m_quitQuestion;
+    // The user said "Quit anyway": the next close goes through without asking.
+    bool m_quitConfirmed = false;
 };
 
 }  // namespace kelmora

@@ -16,6 +16,10 @@ void ContentView::setUpEngine() {
     connect(m_engineProcess, &EngineProcess::engineModelsLoaded, this,
             [this](const QList<ModelInfo>& models) { model().setEngineModels(models); });
     connect(this, &ContentView::firstShown, this, [this] { autoStartEngineOnce(); });
+    // An error saying the engine could not be reached goes once it answers again.
+    connect(&engine(), &EngineClient::onlineChanged, this, [this] {
+        if (engine().online()) model().engineAnswered();
+    });
 }
 
 void ContentView::startEngine() {

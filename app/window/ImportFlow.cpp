@@ -74,9 +74,8 @@ QCoro::Task<> importModel(WindowContext& context, QString path) {
     // small file may well be converted before the first read: "done" is a success whether or not
     // "running" was ever seen.
     co_await engine.pollImport();
-    const QList<ModelInfo> models = co_await engine.localModels();
-    // An empty answer is a failed fetch as often as an empty library; keep what the model has.
-    if (!models.isEmpty()) app.model()->setEngineModels(models);
+    // Every model list follows: the library's rows and the pickers.
+    co_await app.refreshModelLists();
     const bool done =
         engine.importStatus() && engine.importStatus()->status == QStringLiteral("done");
     toast.showToast(done ? QStringLiteral("✓ Model added. Pick it from Settings → Model.")

@@ -71,8 +71,9 @@ struct WindowActions {
     // Asks "Set up this mode?" for a built-in kit that needs downloads first (the cases
     // gallery answers it).
     std::function<void(const QString& kitID)> confirmKit;
-    // Creates and selects the project named in the "New project" alert.
-    std::function<void(const QString& name)> addProject;
+    // Creates and selects the project named in the "New project" alert; the answer says why
+    // nothing was made (a name the file system cannot hold, a folder that cannot be created).
+    std::function<std::optional<QString>(const QString& name)> addProject;
     // Copies an image's stored settings into the studio model and features it.
     std::function<void(const StoredGeneration&)> loadSettings;
     // Sets up an instruction edit of the image (picks an edit model or offers its download).

@@ -1,6 +1,7 @@
 #include "WindowContext.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include "engine/installer/EngineProcess.h"
 #include "kit/TextTrim.h"
@@ -26,7 +27,27 @@ void WindowContext::enterStudio(std::optional<LeftPanel> panel, bool generate) c
     state.workspace().setShowHome(false);
     if (!generate) return;
     // Only spaces and tabs count as blank here; a prompt of line breaks still runs.
-    if (!text::trimSpaces(model().prompt()).isEmpty()) WindowActions::call(actions.runGenerate);
+    if (text::trimSpaces(model().prompt()).isEmpty()) return;
+    // The home page shows no region: its Generate makes a whole image, whatever part of an
+    // older image the canvas's frame happened to cover when the studio appeared.
+    state.generation().setInpaintRegion(std::nullopt);
+    WindowActions::call(actions.runGenerate);
+}
+
+void WindowContext::chooseProject(const QString& name) const {
+    chooseProjectTask(app.model(), state.canvas(), name);
+}
+
+QCoro::Task<> WindowContext::chooseProjectTask(std::shared_ptr<StudioModel> model,
+                                               CanvasState& canvas, QString name) {
+    model->setSelectedProject(name);
+    // The newest image of the project is featured, and fitted once the history is read, so a
+    // larger image never sits past the card at the zoom of the one before.
+    canvas.setFeaturedID(std::nullopt);
+    const QPointer<CanvasState> alive(&canvas);
+    co_await model->refresh();
+    if (!alive || model->selectedProject() != name) co_return;
+    canvas.setFitToken(canvas.fitToken() + 1);
 }
 
 }  // namespace kelmora

@@ -4,6 +4,9 @@
 // the pieces they read and never to the whole window.
 
 #include <QString>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
 
 #include "WindowActions.h"
 #include "WindowState.h"
@@ -33,6 +36,14 @@ struct WindowContext {
     // Leaves the home page for the studio, optionally opening a left panel and starting a
     // generation when the prompt holds more than spaces and tabs.
     void enterStudio(std::optional<LeftPanel> panel, bool generate) const;
+    // Makes `name` the current project (the projects panel, the canvas's project menu): its
+    // newest image is featured and fitted to the canvas once its history is read. Returns at
+    // once.
+    void chooseProject(const QString& name) const;
+
+private:
+    static QCoro::Task<> chooseProjectTask(std::shared_ptr<StudioModel> model, CanvasState& canvas,
+                                           QString name);
 };
 
 }  // namespace kelmora

@@ -15,6 +15,7 @@
 #include "app/design/LicensesView.h"
 #include "app/design/SheetFrame.h"
 #include "engine/installer/EngineProcess.h"
+#include "kit/ProjectName.h"
 
 namespace kelmora {
 
@@ -63,20 +64,45 @@ void WindowDialogs::syncNewProject() {
     field->setObjectName(QStringLiteral("projectName"));
     field->setPlaceholderText(QStringLiteral("project name"));
     layout->addWidget(field);
+    // The folder name the typed name becomes when it differs, or why it cannot be a project.
+    auto* note = new QLabel(alert);
+    note->setObjectName(QStringLiteral("projectNameNote"));
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    const auto showNote = [note](const QString& typed, const std::optional<QString>& refusal) {
+        const std::optional<ProjectName::Plan> plan = ProjectName::plan(typed);
+        std::optional<QString> text = refusal;
+        if (!text && plan) text = plan->refusal ? plan->refusal : plan->note;
+        note->setText(text.value_or(QString()));
+        note->setVisible(text.has_value());
+    };
+    showNote(field->text(), std::nullopt);
     connect(field, &QLineEdit::textChanged, &overlays, &OverlayState::setAlertProjectName);
+    connect(field, &QLineEdit::textChanged, note,
+            [showNote](const QString& typed) { showNote(typed, std::nullopt); });
     auto* buttons = new QDialogButtonBox(alert);
     QPushButton* add = buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole);
     add->setDefault(true);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, alert, &QDialog::accept);
+    // Add makes the project before the alert closes: a name that cannot be a project keeps
+    // the alert open, saying why.
+    connect(buttons, &QDialogButtonBox::accepted, alert, [this, alert, field, showNote] {
+        const QString name = m_context.state.overlays().alertProjectName();
+        std::optional<QString> refusal;
+        if (m_context.actions.addProject) refusal = m_context.actions.addProject(name);
+        if (refusal) {
+            showNote(name, refusal);
+            field->setFocus();
+            return;
+        }
+        alert->accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, alert, &QDialog::reject);
-    connect(alert, &QDialog::finished, this, [this](int result) {
+    connect(alert, &QDialog::finished, this, [this] {
         m_newProject = nullptr;
-        OverlayState& o = m_context.state.overlays();
-        o.setShowNewProjectAlert(false);
-        if (result == QDialog::Accepted)
-            WindowActions::call(m_context.actions.addProject, o.alertProjectName());
+        m_context.state.overlays().setShowNewProjectAlert(false);
     });
     m_newProject = alert;
     alert->open();

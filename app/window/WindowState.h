@@ -16,6 +16,7 @@
 
 #include "CanvasState.h"
 #include "OverlayState.h"
+#include "QuitChecks.h"
 #include "ToastState.h"
 #include "WindowSettings.h"
 #include "WorkspaceState.h"
@@ -47,6 +48,8 @@ public:
     ModelToolsState& modelTools() { return m_modelTools; }
     LibraryState& library() { return m_library; }
     HomeState& home() { return m_home; }
+    // What the areas ask before the studio quits.
+    QuitChecks& quitChecks() { return m_quitChecks; }
 
     // A private-projects password is set and this window has not been unlocked.
     bool privateLocked();
@@ -67,6 +70,7 @@ private:
     ModelToolsState m_modelTools;
     LibraryState m_library;
     HomeState m_home;
+    QuitChecks m_quitChecks;
 };
 
 }  // namespace kelmora

@@ -88,6 +88,23 @@ void WorkspaceArea::resizeEvent(QResizeEvent* event) {
     m_fade->setGeometry(rect());
 }
 
+bool WorkspaceArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_home && event->type() == QEvent::Paint) {
+        m_home->removeEventFilter(this);
+        // After this paint has reached the screen.
+        QMetaObject::invokeMethod(this, &WorkspaceArea::prepareCanvas, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WorkspaceArea::prepareCanvas() {
+    if (m_photoStudio) return;
+    QWidget* current = m_stack->currentWidget();
+    photoStudio();
+    // Made behind the page on screen, which stays the current one.
+    m_stack->setCurrentWidget(current);
+}
+
 QWidget* WorkspaceArea::currentView() const {
     return m_stack->currentWidget();
 }
@@ -116,6 +133,7 @@ QWidget* WorkspaceArea::viewFor(AppMode mode) {
         if (m_context.state.workspace().showHome() && m_registry.home()) {
             if (!m_home) {
                 m_home = m_registry.home()(m_context, this);
+                m_home->installEventFilter(this);
                 m_stack->addWidget(m_home);
             }
             return m_home;

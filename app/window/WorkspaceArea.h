@@ -4,6 +4,7 @@
 // are the studios registered for them. Each view is made the first time its workspace shows
 // and kept, so switching back finds it as it was. On screen, the view being left fades out over
 // the new one (0.3 s for a workspace switch, 0.24 s for leaving or returning to the home page).
+// The photo workspace behind the home page is made as soon as the home page has been painted.
 
 #include <QHash>
 #include <QWidget>
@@ -39,11 +40,17 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The home page's first paint starts building the canvas behind it (prepareCanvas).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* viewFor(AppMode mode);
     QWidget* photoStudio();
     void sync(int fadeMs);
+    // Builds the photo workspace (canvas, prompt bar, tools) while the home page shows, once
+    // the home page is on screen: leaving the home page, or its first Generate, then finds it
+    // made instead of waiting for it with nothing on screen.
+    void prepareCanvas();
 
     WindowContext& m_context;
     const ViewRegistry& m_registry;

@@ -58,3 +58,39 @@ TEST(FileNaming, OutputNamesAreBareVisibleAndNotTheManifest) {
          {"manifest.json", ".clip.words.json", ".hidden", ".", "..", "", "../a.png", "sub/a.png"})
         EXPECT_FALSE(FileNaming::isOutputName(bad)) << bad;
 }
+
+// What the screens that make projects show before Add: the folder a typed name becomes when it
+// is not the name as typed, and a refusal when the file system cannot hold it (255 bytes of
+// the encoded folder name).
+TEST(ProjectName, PlanShowsTheFolderAndRefusesWhatTheFileSystemCannotHold) {
+    const QString renamed =
+        QStringLiteral("Saved as “%1” (a folder name keeps letters, digits, spaces, “-” and “_”).");
+    struct Case {
+        QString typed;
+        QString folder;
+        std::optional<QString> note;
+        std::optional<QString> refusal;
+    };
+    const QList<Case> cases{
+        {"  Trip  ", "Trip", std::nullopt, std::nullopt},
+        {"../x", "-x", renamed.arg("-x"), std::nullopt},
+        {QString::fromUtf8("Ünïcödé 🎨"), QString::fromUtf8("Ünïcödé"),
+         renamed.arg(QString::fromUtf8("Ünïcödé")), std::nullopt},
+        {QString(255, u'a'), QString(255, u'a'), std::nullopt, std::nullopt},
+        {QString(300, u'a'), QString(300, u'a'), std::nullopt,
+         "That name is too long for a folder: 300 bytes, at most 255."},
+        // Two bytes each in UTF-8: 127 fit, 128 do not.
+        {QString(127, QChar(0xFC)), QString(127, QChar(0xFC)), std::nullopt, std::nullopt},
+        {QString(128, QChar(0xFC)), QString(128, QChar(0xFC)), std::nullopt,
+         "That name is too long for a folder: 256 bytes, at most 255."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.left(20).toStdString());
+        const auto plan = ProjectName::plan(c.typed);
+        ASSERT_TRUE(plan.has_value());
+        EXPECT_EQ(plan->folder, c.folder);
+        EXPECT_EQ(plan->note, c.note);
+        EXPECT_EQ(plan->refusal, c.refusal);
+    }
+    for (const char* blank : {"", "   ", "\t\n"}) EXPECT_FALSE(ProjectName::plan(blank));
+}

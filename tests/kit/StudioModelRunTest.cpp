@@ -364,3 +364,42 @@ TEST_F(StudioModelFixture, ARunThatOutlivesTheModelStopsQuietly) {
     EXPECT_FALSE(studio);
     EXPECT_EQ(local->requests.size(), 1);
 }
+
+// "Network error: Connection refused." under the canvas says the engine could not be reached;
+// once the engine answers again it is stale and goes. Every other error stays until the next run.
+TEST_F(StudioModelFixture, AnErrorOfAnUnreachableEngineGoesWhenTheEngineAnswers) {
+    struct Case {
+        const char* name;
+        QString model;
+        ProviderError error;
+        bool goes;
+    };
+    const Case cases[] = {
+        {"local model, engine unreachable", "l1", ProviderError::network("Connection refused"),
+         true},
+        {"local model, engine error", "l1", ProviderError::server(500, "out of memory"), false},
+        {"cloud model, network down", "c1", ProviderError::network("Host not found"), false},
+    };
+    for (const Case& c : cases) {
+        auto studio = newStudio();
+        studio->setSelectedModelID(c.model);
+        (c.model.startsWith('c') ? cloud : local)->script.push_back(c.error);
+        run(studio->generate());
+        const QString sentence = StudioModel::friendly(c.error);
+        ASSERT_EQ(studio->lastError(), sentence) << c.name;
+        studio->engineAnswered();
+        if (c.goes)
+            EXPECT_EQ(studio->lastError(), std::nullopt) << c.name;
+        else
+            EXPECT_EQ(studio->lastError(), sentence) << c.name;
+    }
+
+    // An error set after the unreachable one is not stale when the engine answers.
+    auto studio = newStudio();
+    studio->setSelectedModelID("l1");
+    local->script.push_back(ProviderError::network("Connection refused"));
+    run(studio->generate());
+    studio->setLastError(QStringLiteral("Something else."));
+    studio->engineAnswered();
+    EXPECT_EQ(studio->lastError(), QStringLiteral("Something else."));
+}

@@ -1,6 +1,8 @@
 // The studio model's state: initial values, change notification, the effective catalogue and
 // the selection rules, cost texts and keys.
 
+#include <QSet>
+
 #include "Coro.h"
 #include "StudioModelFixture.h"
 
@@ -112,13 +114,16 @@ TEST_F(StudioModelFixture, EngineModelsReplaceTheBuiltInLocalList) {
          {},
          "l1",
          {"c1", "c2", "l1", "l2"}},
-        {"duplicates stay", "c1", {e1, e1}, "c1", {"c1", "c2", "engine_a.ckpt", "engine_a.ckpt"}},
+        {"a model reported twice is one row", "c1", {e1, e1}, "c1", {"c1", "c2", "engine_a.ckpt"}},
     };
     for (const Case& c : cases) {
         auto studio = newStudio();
         studio->setSelectedModelID(c.selected);
         studio->setEngineModels(c.engine);
-        EXPECT_EQ(studio->engineModels(), c.engine) << c.name;
+        QList<ModelInfo> rows;
+        for (const ModelInfo& m : c.engine)
+            if (!rows.contains(m)) rows.append(m);
+        EXPECT_EQ(studio->engineModels(), rows) << c.name;
         EXPECT_EQ(studio->selectedModelID(), c.expectedSelection) << c.name;
         EXPECT_EQ(ids(studio->effectiveCatalog()), c.effective) << c.name;
         EXPECT_EQ(studio->catalog().models().size(), 4) << c.name;
@@ -186,4 +191,74 @@ TEST_F(StudioModelFixture, KeysThroughTheKeyStore) {
     studio->setLastError(QString("earlier"));
     run(studio->setKey(QString("sk-3"), "bfl"));
     EXPECT_EQ(studio->lastError(), QString("earlier"));
+}
+
+// The engine names a model under its own short id and, once downloaded, under the checkpoint's
+// file name: the pickers list it once, under the checkpoint, and a selection of either name
+// selects that row.
+TEST_F(StudioModelFixture, OneRowPerModelWhateverNamesTheEngineGivesIt) {
+    const auto local = [](const char* id, const char* name) {
+        return ModelInfo{QString::fromUtf8(id), "local", QString::fromUtf8(name),
+                         ModelKind::local,      {},      std::nullopt};
+    };
+    const ModelInfo zAlias = local("z-image-turbo", "Z-Image Turbo");
+    const ModelInfo schnellAlias = local("schnell", "FLUX.1 schnell");
+    const ModelInfo dev = local("dev", "FLUX.1 dev");
+    const ModelInfo klein = local("flux_2_klein_4b_q6p.ckpt", "FLUX.2 Klein 4B");
+    const ModelInfo schnellFile = local("flux_1_schnell_q8p.ckpt", "FLUX.1 schnell");
+    const ModelInfo zFile = local("z_image_turbo_1.0_q6p.ckpt", "Z-Image Turbo 1.0");
+    const ModelInfo devFile = local("flux_1_dev_q8p.ckpt", "FLUX.1 [dev]");
+    const ModelInfo sd15 = local("sd_v1.5_f16.ckpt", "Stable Diffusion 1.5");
+    struct Case {
+        const char* name;
+        QList<ModelInfo> engine;
+        QString selected;
+        QList<ModelInfo> rows;
+        QString selection;
+    };
+    const Case cases[] = {
+        {"nothing downloaded: the engine's own names",
+         {zAlias, schnellAlias, dev, klein},
+         "z-image-turbo",
+         {zAlias, schnellAlias, dev, klein},
+         "z-image-turbo"},
+        {"downloaded checkpoints take their model's row and the selection with it",
+         {zAlias, schnellAlias, dev, klein, schnellFile, zFile, devFile},
+         "z-image-turbo",
+         {zFile, schnellFile, devFile, klein},
+         "z_image_turbo_1.0_q6p.ckpt"},
+        {"a selected checkpoint stays",
+         {zAlias, schnellAlias, klein, schnellFile},
+         "flux_1_schnell_q8p.ckpt",
+         {zAlias, schnellFile, klein},
+         "flux_1_schnell_q8p.ckpt"},
+        {"different models with numbers stay apart",
+         {klein, sd15, zFile},
+         "sd_v1.5_f16.ckpt",
+         {klein, sd15, zFile},
+         "sd_v1.5_f16.ckpt"},
+    };
+    for (const Case& c : cases) {
+        auto studio = newStudio();
+        studio->setSelectedModelID(c.selected);
+        studio->setEngineModels(c.engine);
+        QStringList rowIDs, wantedIDs;
+        for (const ModelInfo& m : studio->engineModels()) rowIDs.append(m.id);
+        for (const ModelInfo& m : c.rows) wantedIDs.append(m.id);
+        EXPECT_EQ(rowIDs, wantedIDs) << c.name;
+        EXPECT_EQ(studio->selectedModelID(), c.selection) << c.name;
+        QStringList names;
+        const ModelCatalog shown = studio->effectiveCatalog();
+        for (const ModelInfo& m : shown.models()) names.append(m.displayName);
+        EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << c.name;
+    }
+
+    // Whoever selects a model by its other name (the starter banner, a kit) gets its row.
+    auto studio = newStudio();
+    studio->setEngineModels({zAlias, schnellAlias, zFile});
+    studio->setSelectedModelID("z-image-turbo");
+    EXPECT_EQ(studio->selectedModelID(), "z_image_turbo_1.0_q6p.ckpt");
+    EXPECT_EQ(studio->selectedModel()->displayName, "Z-Image Turbo 1.0");
+    studio->setSelectedModelID("schnell");
+    EXPECT_EQ(studio->selectedModelID(), "schnell");
 }

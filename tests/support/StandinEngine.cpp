@@ -94,6 +94,11 @@ void StandinEngine::kill() {
     m_log += m_process->readAll();
 }
 
+bool StandinEngine::restart() {
+    QString failure;
+    return tryStart(m_port, failure);
+}
+
 bool StandinEngine::tryStart(quint16 port, QString& failure) {
     stop();
     m_log.clear();

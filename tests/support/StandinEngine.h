@@ -62,6 +62,9 @@ public:
     bool stop();
     // Kills the engine outright (SIGKILL), as a crash or the system would, and waits for it.
     void kill();
+    // Starts the engine again on its port, with the same folders, after stop() (an engine that
+    // comes back). True when it answers again.
+    bool restart();
 
     // Path of the built engine program.
     static QString programPath();

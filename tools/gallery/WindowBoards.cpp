@@ -1,6 +1,10 @@
 // The whole window in its frame states: the empty photo workspace, the toast, each dialog.
+#include <QUuid>
+
 #include "Boards.h"
 #include "WindowShot.h"
+#include "app/prefs/PrefsActions.h"
+#include "app/prefs/PrefsState.h"
 #include "app/window/ContentView.h"
 
 namespace kelmora::gallery {
@@ -72,6 +76,46 @@ QList<Board> windowBoards(const QString&) {
              return windowShot([](ContentView& v) {
                  v.state().workspace().setShowHome(false);
                  v.state().overlays().setShowNewProjectAlert(true);
+             });
+         }},
+        {u"window-dialog-new-project-renamed"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 v.state().overlays().setAlertProjectName(QString::fromUtf8("Ünïcödé 🎨"));
+                 v.state().overlays().setShowNewProjectAlert(true);
+             });
+         }},
+        {u"window-dialog-new-project-too-long"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 v.state().overlays().setAlertProjectName(QString(300, u'a'));
+                 v.state().overlays().setShowNewProjectAlert(true);
+             });
+         }},
+        {u"window-projects-panel-renamed"_qs,
+         [] {
+             return windowShot(
+                 [](ContentView& v) {
+                     WorkspaceState& ws = v.state().workspace();
+                     ws.setShowHome(false);
+                     ws.setShowLeftPanel(true);
+                     ws.setLeftPanel(LeftPanel::projects);
+                     v.findChild<PrefsActions*>()->state().setNewProject(u"../Client: Mira"_qs);
+                 },
+                 QSize(1080, 720));
+         }},
+        {u"window-dialog-quit-while-making"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 GenJob job;
+                 job.id = QUuid::createUuid();
+                 job.label = u"a lighthouse at dusk"_qs;
+                 job.model = u"z-image-turbo"_qs;
+                 v.state().generation().setGenQueue({job, job});
+                 v.window()->close();
              });
          }},
         {u"window-palette"_qs,

@@ -130,7 +130,8 @@ TEST(RegionEditReply, TheResultIsTheNamedEntryElseTheNewest) {
 
 namespace {
 
-// A window on the stand-in with one generated image featured and a base model downloaded.
+// A window on the stand-in with one generated image featured and a base model downloaded and
+// selected: a region is edited with the model the screen names.
 struct RegionRunTest : ::testing::Test {
     std::unique_ptr<RunFixture> f;
 
@@ -142,6 +143,8 @@ struct RegionRunTest : ::testing::Test {
         ASSERT_EQ(fx.model().history().size(), 1)
             << fx.model().lastError().value_or("").toStdString();
         fx.download("sdxl_base_1.0.safetensors");
+        fx.model().setSelectedModelID("sdxl_base_1.0.safetensors");
+        ASSERT_EQ(fx.model().selectedModelID(), "sdxl_base_1.0.safetensors");
         fx.model().setPrompt("a red door");
         fx.model().setSeedText("7");
         fx.generation().setInpaintRegion(QRectF(4.5, 6.9, 20.2, 10.8));
@@ -170,7 +173,7 @@ TEST_F(RegionRunTest, ARegionEditAddsTheEditedImageAndShowsIt) {
     ASSERT_EQ(f->model().history().size(), 2);
     const StoredGeneration edited = f->model().history().first();
     EXPECT_NE(edited.id, base.id);
-    EXPECT_EQ(edited.modelID, "sdxl_base_1.0.safetensors");  // the region model
+    EXPECT_EQ(edited.modelID, "sdxl_base_1.0.safetensors");  // the region model, selected
     EXPECT_EQ(edited.prompt, "a red door");
     EXPECT_EQ(edited.seed, 7);
     EXPECT_EQ(edited.width, base.width);
@@ -180,24 +183,45 @@ TEST_F(RegionRunTest, ARegionEditAddsTheEditedImageAndShowsIt) {
     EXPECT_TRUE(f->toasts.shown.isEmpty());
 }
 
-TEST_F(RegionRunTest, WithoutARegionModelItSaysSoAndAddsNoJob) {
-    f->connect();
-    f->model().setSelectedModelID("flux_2_klein_4b_q6p.ckpt");
-    f->generateOne("a house");
-    f->model().setPrompt("a red door");
-    f->generation().setInpaintRegion(QRectF(0, 0, 10, 10));
-    f->state.canvas().setFeaturedID(f->model().history().first().id);
+// A selected model that cannot edit regions (none downloaded, or another checkpoint is the
+// region model) makes a whole image with itself: the screen names it, and the Generate control
+// says "Generate", not "Generate Region". No other model edits the region behind its back.
+TEST_F(RegionRunTest, ASelectedModelThatCannotEditRegionsMakesAWholeImageWithItself) {
+    for (bool regionModelDownloaded : {false, true}) {
+        SCOPED_TRACE(regionModelDownloaded ? "another model downloaded" : "none downloaded");
+        f = std::make_unique<RunFixture>();
+        f->connect();
+        if (regionModelDownloaded) f->download("sdxl_base_1.0.safetensors");
+        f->model().setSelectedModelID("flux_2_klein_4b_q6p.ckpt");
+        f->generateOne("a house");
+        f->model().setPrompt("a red door");
+        f->generation().setInpaintRegion(QRectF(0, 0, 10, 10));
+        f->state.canvas().setFeaturedID(f->model().history().first().id);
+        EXPECT_FALSE(GenerationRules::isInpaintMode(f->context));
+        const qsizetype before = f->model().history().size();
 
-    run(f->runner.runGenerateTask());
+        run(f->runner.runGenerateTask());
 
-    EXPECT_EQ(f->toasts.shown,
-              QStringList{"Download a base image model (Models tab) to edit regions."});
-    EXPECT_TRUE(f->generation().genQueue().isEmpty());
-    EXPECT_FALSE(f->generation().inpainting());
-    // The press was still recorded, and the canvas went back to the newest image.
-    EXPECT_EQ(f->generation().recentPrompts(), QStringList{"a red door"});
-    EXPECT_FALSE(f->state.canvas().featuredID());
-    EXPECT_TRUE(f->generation().inpaintRegion());
+        EXPECT_TRUE(f->toasts.shown.isEmpty());
+        ASSERT_EQ(f->generation().genQueue().size(), 1);
+        EXPECT_EQ(f->generation().genQueue().first().label, "a red door");
+        ASSERT_EQ(f->model().history().size(), before + 1);
+        EXPECT_EQ(f->model().history().first().modelID, "flux_2_klein_4b_q6p.ckpt");
+        EXPECT_EQ(f->model().history().first().prompt, "a red door");
+    }
+}
+
+// Generate on the home page (or in a studio) never edits a region of the canvas's image.
+TEST_F(RegionRunTest, NoRegionEditAwayFromTheCanvas) {
+    prepare(*f);
+    for (bool home : {true, false}) {
+        f->state.workspace().setShowHome(home);
+        f->state.workspace().setAppMode(home ? AppMode::photo : AppMode::audio);
+        EXPECT_FALSE(GenerationRules::isInpaintMode(f->context));
+    }
+    f->state.workspace().setShowHome(false);
+    f->state.workspace().setAppMode(AppMode::photo);
+    EXPECT_TRUE(GenerationRules::isInpaintMode(f->context));
 }
 
 TEST_F(RegionRunTest, TheEditWorksOnTheImageOnScreenNotTheNewest) {
@@ -228,7 +252,8 @@ struct ScriptedRegion {
         server.reply("GET", "/api/status", {.body = R"({"status":"ok"})"});
         server.reply("POST", "/api/config/output", {.body = R"({"path":"x"})"});
         server.reply("GET", "/api/config",
-                     {.body = R"({"models":[{"id":"flux_2_klein_4b_q6p.ckpt","label":"Klein"}]})"});
+                     {.body = R"({"models":[{"id":"flux_2_klein_4b_q6p.ckpt","label":"Klein"},
+                                            {"id":"sdxl_base.ckpt","label":"SDXL"}]})"});
         server.reply("GET", "/api/fast/status", {.body = "{}"});
         server.reply("GET", "/api/dt/models",
                      {.body = R"([{"ckpt":"sdxl_base.ckpt","label":"SDXL","family":"SDXL",
@@ -250,6 +275,7 @@ struct ScriptedRegion {
             GenerationStore::prependEntry(dir, g);
         }
         run(f->model().refresh());
+        f->model().setSelectedModelID(QStringLiteral("sdxl_base.ckpt"));
         f->model().setPrompt("p");
         f->generation().setInpaintRegion(QRectF(0, 0, 4, 4));
         f->state.canvas().setFeaturedID(QStringLiteral("OLD"));
@@ -325,7 +351,7 @@ TEST(RegionRunCancel, CancelEndsARegionEditAsFailedAndClearsItsState) {
     RunFixture f({.workMs = 60000});
     f.connect();
     f.download("sdxl_base_1.0.safetensors");
-    f.model().setSelectedModelID("flux_2_klein_4b_q6p.ckpt");
+    f.model().setSelectedModelID("sdxl_base_1.0.safetensors");
     // An image already in the project (generating one would take the engine's full minute).
     const QString dir = f.model().service().store().projectDir(f.model().selectedProject());
     QDir().mkpath(dir);

@@ -50,6 +50,8 @@ struct RunFixture {
         QObject::connect(
             &process, &EngineProcess::engineModelsLoaded, &app,
             [this](const QList<ModelInfo>& models) { model().setEngineModels(models); });
+        // Generate is pressed on the canvas, where a selected region is shown.
+        state.workspace().setShowHome(false);
     }
 
     StandinEngine engine;
@@ -85,6 +87,8 @@ struct RunFixture {
     void download(const QString& ckpt) {
         run(client().downloadDTModel(ckpt));
         for (int i = 0; i < 8; ++i) run(client().refreshDTModels());
+        // A downloaded image checkpoint is one of the engine's models, as every list shows.
+        run(app.refreshModelLists());
     }
 };
 

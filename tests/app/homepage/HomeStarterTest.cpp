@@ -113,10 +113,19 @@ TEST(HomeStarter, TheDownloadFollowsTheStandinEngineAndSelectsTheStarter) {
                                   "Downloading Z-Image Turbo… 4096 MB"}));
     EXPECT_EQ(home.starterMB(), 6144);
     EXPECT_FALSE(home.starterNeeded());
-    EXPECT_EQ(f.model().selectedModelID(), "z-image-turbo");
-    // The built-in five and the starter's own checkpoint, now on disk.
-    EXPECT_EQ(f.model().engineModels().size(), 6);
-    EXPECT_EQ(selections.last(), "z-image-turbo");
+    // The starter's own checkpoint, now on disk, is the starter's one row in the pickers (the
+    // engine also names it "z-image-turbo"), and it is selected.
+    EXPECT_EQ(f.model().selectedModelID(), "z_image_turbo_1.0_q6p.ckpt");
+    EXPECT_EQ(f.model().selectedModel()->displayName, "Z-Image Turbo 1.0");
+    EXPECT_EQ(f.model().engineModels().size(), 5);
+    EXPECT_EQ(selections.last(), "z_image_turbo_1.0_q6p.ckpt");
+    // The model library's list shows it downloaded without a refresh of its own.
+    const QList<DTModel> rows = f.engine().dtModels();
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const DTModel& m) {
+        return m.ckpt == u"z_image_turbo_1.0_q6p.ckpt"_qs;
+    });
+    ASSERT_NE(row, rows.end());
+    EXPECT_TRUE(row->downloaded);
     for (auto d : f.clock->sleeps())
         if (d != HomeStarter::pollInterval) ADD_FAILURE() << "unexpected wait " << d.count();
 

@@ -96,7 +96,9 @@ TEST(TrainingFlow, FollowsTheJobEveryThreeSecondsThenReloadsLorasAndModels) {
     // Read once after the start, then every 3 s while running.
     EXPECT_EQ(w.clock->sleeps(), (QList<std::chrono::milliseconds>{3s, 3s}));
     EXPECT_EQ(w.requestsTo("GET", "/api/dt/train/status").size(), 3);
-    EXPECT_EQ(w.requestsTo("GET", "/api/dt/loras").size(), 1);
+    // The lists are read again once the job has ended (every model list follows them).
+    EXPECT_GE(w.requestsTo("GET", "/api/dt/loras").size(), 1);
+    EXPECT_GE(w.requestsTo("GET", "/api/dt/models").size(), 1);
     EXPECT_EQ(w.model().engineModels().size(), 1);
 
     const TrainingStatusLine line = w.flow().statusLine();

@@ -148,7 +148,10 @@ TEST(WindowDialogs, UpscaleRunsTheChosenToolThenClears) {
 TEST(WindowDialogs, NewProjectAddsTheTypedNameAndCancelAddsNothing) {
     test::WindowFixture w;
     QStringList added;
-    w.view().actions().addProject = [&](const QString& name) { added.append(name); };
+    w.view().actions().addProject = [&](const QString& name) -> std::optional<QString> {
+        added.append(name);
+        return std::nullopt;
+    };
 
     for (bool add : {false, true}) {
         w.state().overlays().setAlertProjectName(QString());

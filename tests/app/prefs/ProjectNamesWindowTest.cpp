@@ -1,0 +1,152 @@
+// Project names in the real window, from the top bar's "New project" alert and from the
+// projects panel: the folder name a typed name becomes is shown before Add when it differs from
+// what was typed, a name the file system cannot hold (or a folder that cannot be made) is
+// refused with the reason and selects nothing, and a project is selected only once its folder
+// exists.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "Coro.h"
+#include "PrefsWindow.h"
+#include "app/prefs/ProjectsPanel.h"
+
+using namespace kelmora;
+using test::run;
+
+namespace {
+
+const QString kRenamed =
+    QStringLiteral("Saved as “%1” (a folder name keeps letters, digits, spaces, “-” and “_”).");
+
+struct Case {
+    const char* name;
+    QString typed;
+    // What the note under the field says before Add; none: no note.
+    std::optional<QString> noteBefore;
+    // The folder made and selected; none: nothing made or selected, and the note says why.
+    std::optional<QString> created;
+    std::optional<QString> refusal;
+};
+
+QList<Case> cases() {
+    return {
+        {"as typed", "Trip", std::nullopt, "Trip", std::nullopt},
+        {"a path", "../x", kRenamed.arg("-x"), "-x", std::nullopt},
+        {"emoji dropped", QString::fromUtf8("Ünïcödé 🎨"),
+         kRenamed.arg(QString::fromUtf8("Ünïcödé")), QString::fromUtf8("Ünïcödé"), std::nullopt},
+        {"too long", QString(300, u'a'),
+         "That name is too long for a folder: 300 bytes, at most 255.", std::nullopt,
+         "That name is too long for a folder: 300 bytes, at most 255."},
+        {"a file of that name is in the way", "Blocked", std::nullopt, std::nullopt,
+         QString::fromUtf8("Couldn't create the folder “Blocked”.")},
+    };
+}
+
+// A plain file named "Blocked" in the projects root: no folder of that name can be made.
+void blockFolder() {
+    QDir().mkpath(AppPaths::projectsRoot());
+    QFile file(QDir(AppPaths::projectsRoot()).filePath("Blocked"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+// Types the text key by key, characters beyond ASCII included (QTest's key clicks take ASCII
+// only).
+void typeText(QWidget* field, const QString& text) {
+    for (const char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+std::optional<QString> shown(QLabel* note) {
+    if (!note || !note->isVisible()) return std::nullopt;
+    return note->text();
+}
+
+}  // namespace
+
+TEST(ProjectNamesWindow, TheNewProjectAlertShowsTheFolderAndSaysWhyANameIsRefused) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        test::PrefsWindow w;
+        blockFolder();
+        run(w.model().refresh());
+        const QString before = w.model().selectedProject();
+
+        w.state().overlays().setShowNewProjectAlert(true);
+        w.settle();
+        auto* alert = w.view().window()->findChild<QDialog*>(u"newProjectAlert"_qs);
+        ASSERT_NE(alert, nullptr);
+        auto* field = alert->findChild<QLineEdit*>(u"projectName"_qs);
+        auto* note = alert->findChild<QLabel*>(u"projectNameNote"_qs);
+        typeText(field, c.typed);
+        EXPECT_EQ(shown(note), c.noteBefore);
+
+        QPushButton* add = nullptr;
+        for (QAbstractButton* b : alert->findChild<QDialogButtonBox*>()->buttons())
+            if (b->text() == u"Add"_qs) add = qobject_cast<QPushButton*>(b);
+        QTest::mouseClick(add, Qt::LeftButton);
+        run(w.model().refresh());
+        w.settle();
+
+        const QString root = AppPaths::projectsRoot();
+        if (c.created) {
+            EXPECT_TRUE(QFileInfo(QDir(root).filePath(*c.created)).isDir());
+            EXPECT_EQ(w.model().selectedProject(), *c.created);
+            EXPECT_FALSE(w.state().overlays().showNewProjectAlert());
+        } else {
+            // The alert stays with the reason; nothing is selected.
+            EXPECT_EQ(w.model().selectedProject(), before);
+            EXPECT_TRUE(w.state().overlays().showNewProjectAlert());
+            EXPECT_TRUE(alert->isVisible());
+            EXPECT_EQ(shown(note), c.refusal);
+            EXPECT_EQ(field->text(), c.typed);
+        }
+    }
+}
+
+TEST(ProjectNamesWindow, TheProjectsPanelShowsTheFolderAndSaysWhyANameIsRefused) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        test::PrefsWindow w;
+        blockFolder();
+        run(w.model().refresh());
+        w.open(LeftPanel::projects);
+        auto* panel = w.panel<ProjectsPanel>();
+        ASSERT_NE(panel, nullptr);
+        const QString before = w.model().selectedProject();
+        auto* field = panel->findChild<QLineEdit*>(u"newProjectField"_qs);
+        auto* add = panel->findChild<QPushButton*>(u"addProjectButton"_qs);
+        auto* note = panel->findChild<QLabel*>(u"newProjectNote"_qs);
+        typeText(field, c.typed);
+        w.settle();
+        EXPECT_EQ(shown(note), c.noteBefore);
+
+        QTest::mouseClick(add, Qt::LeftButton);
+        run(w.model().refresh());
+        w.settle();
+        if (c.created) {
+            EXPECT_TRUE(QFileInfo(QDir(AppPaths::projectsRoot()).filePath(*c.created)).isDir());
+            EXPECT_EQ(w.model().selectedProject(), *c.created);
+            EXPECT_EQ(field->text(), QString());
+            EXPECT_EQ(shown(note), std::nullopt);
+        } else {
+            EXPECT_EQ(w.model().selectedProject(), before);
+            EXPECT_EQ(field->text(), c.typed);
+            EXPECT_EQ(shown(note), c.refusal);
+        }
+    }
+}
