@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "BenchEngine.h"
 #include "StudioWindowBench.h"
 #include "app/product/ProductImages.h"
 #include "app/product/ProductScenePresets.h"
@@ -29,41 +30,6 @@ using namespace kelmora;
 using namespace kelmora::bench;
 
 namespace {
-
-// The stand-in engine on a free port, writing into the studio's projects folder.
-class StandinEngine {
-public:
-    explicit StandinEngine(const QString& output) {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("no free port");
-        m_port = probe.serverPort();
-        probe.close();
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(
-            QStringLiteral(KELMORA_STANDIN_ENGINE_PATH),
-            {"--port", QString::number(m_port), "--data-dir", m_data.path(), "--output", output});
-        QByteArray said;
-        const QDeadlineTimer deadline(15000);
-        while (!said.contains("listening on") && !deadline.hasExpired() &&
-               m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(50);
-            said += m_process.readAll();
-        }
-        if (!said.contains("listening on"))
-            throw std::runtime_error("the stand-in engine did not start: " + said.toStdString());
-    }
-    ~StandinEngine() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) m_process.kill();
-        m_process.waitForFinished();
-    }
-    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
-
-private:
-    QTemporaryDir m_data;
-    QProcess m_process;
-    quint16 m_port = 0;
-};
 
 // A phone-sized product photo: a shaded disc of its own colour on a textured backdrop.
 QImage productPhoto(int i) {
@@ -170,7 +136,7 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("photo not written");
             paths << path;
         }
-        StandinEngine engine(root);
+        BenchEngine engine(root);
         Window window(root, engine.base());
         cutoutsAlone(paths.mid(0, 2));  // the vision module loaded, caches warm
 

@@ -25,6 +25,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "BenchEngine.h"
 #include "StudioWindowBench.h"
 #include "kit/InMemoryKeyStore.h"
 #include "kit/ProviderRegistry.h"
@@ -38,40 +39,6 @@ using namespace kelmora::bench;
 namespace {
 
 const QString kModel = QStringLiteral("z-image-turbo");
-
-class Engine {
-public:
-    explicit Engine(const QString& output) {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("no free port");
-        m_port = probe.serverPort();
-        probe.close();
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(
-            QStringLiteral(KELMORA_STANDIN_ENGINE_PATH),
-            {"--port", QString::number(m_port), "--data-dir", m_data.path(), "--output", output});
-        QByteArray text;
-        const QDeadlineTimer deadline(15000);
-        while (!text.contains("listening on") && !deadline.hasExpired() &&
-               m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(50);
-            text += m_process.readAll();
-        }
-        if (!text.contains("listening on"))
-            throw std::runtime_error("the stand-in engine did not start: " + text.toStdString());
-    }
-    ~Engine() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) m_process.kill();
-        m_process.waitForFinished();
-    }
-    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
-
-private:
-    QTemporaryDir m_data;
-    QProcess m_process;
-    quint16 m_port = 0;
-};
 
 QByteArray waitFor(QNetworkReply* reply) {
     QEventLoop loop;
@@ -151,7 +118,7 @@ int main(int argc, char** argv) {
     const int turns = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
     const QString root = home.projectsRoot();
     try {
-        Engine engine(root);
+        BenchEngine engine(root);
         QNetworkAccessManager nam;
         nam.setProxy(QNetworkProxy::NoProxy);
         std::printf(

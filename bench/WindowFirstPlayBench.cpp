@@ -12,7 +12,6 @@
 //     bench_windowfirstplaybench [rounds]      (default 7)
 
 #include <QApplication>
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -24,6 +23,7 @@
 #include "app/audio/AudioClipRow.h"
 #include "app/audio/AudioView.h"
 #include "app/design/SymbolButton.h"
+#include "tests/app/audio/SilentWav.h"
 
 using namespace kelmora;
 
@@ -31,22 +31,6 @@ namespace {
 
 constexpr double kGoalRatio = 1.5;
 constexpr double kGoalStallMs = 50;
-
-QByteArray silentWav(double seconds) {
-    const quint32 rate = 8000, samples = quint32(rate * seconds), data = samples * 2;
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + data);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << data;
-    bytes.append(QByteArray(int(data), '\0'));
-    return bytes;
-}
 
 // Milliseconds the click on the clip's play button holds the window's thread.
 double clickPlay(AudioClipRow* row) {
@@ -67,7 +51,7 @@ int round(int argc, char** argv) {
     for (const char* name : {"first.wav", "second.wav"}) {
         QFile f(QDir(folder).filePath(QString::fromLatin1(name)));
         if (!f.open(QIODevice::WriteOnly)) return 1;
-        f.write(silentWav(2));
+        f.write(test::silentWav(2));
     }
     QElapsedTimer open;
     const bench::Stall stall = bench::longestStall(

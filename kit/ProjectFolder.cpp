@@ -12,24 +12,6 @@ namespace kelmora::ProjectFolder {
 
 namespace {
 
-// The canonical form of a path that may not exist yet: its nearest existing ancestor resolved
-// through links, with the rest appended as written.
-QString canonicalOrPlanned(const QString& path) {
-    QString existing = QDir::cleanPath(path);
-    QStringList rest;
-    while (!QFileInfo::exists(existing)) {
-        const QFileInfo info(existing);
-        const QString parent = info.path();
-        if (parent == existing) break;
-        rest.prepend(info.fileName());
-        existing = parent;
-    }
-    QString canonical = QFileInfo(existing).canonicalFilePath();
-    if (canonical.isEmpty()) canonical = existing;
-    for (const QString& part : rest) canonical += QLatin1Char('/') + part;
-    return QDir::cleanPath(canonical);
-}
-
 bool isFolderName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
@@ -73,6 +55,22 @@ QStringList newestFirst(const QString& folder, const std::function<bool(const QS
     QStringList out;
     for (const File& f : files) out.append(f.path);
     return out;
+}
+
+QString canonicalOrPlanned(const QString& path) {
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList rest;
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        const QString parent = info.path();
+        if (parent == existing) break;
+        rest.prepend(info.fileName());
+        existing = parent;
+    }
+    QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonical.isEmpty()) canonical = existing;
+    for (const QString& part : rest) canonical += QLatin1Char('/') + part;
+    return QDir::cleanPath(canonical);
 }
 
 }  // namespace kelmora::ProjectFolder

@@ -22,6 +22,10 @@ std::optional<QString> current(const QString& project);
 // A file inside a project folder, by its bare name (FileNaming::isBareName); none otherwise.
 std::optional<QString> file(const QString& folder, const QString& name);
 
+// The canonical form of a path that may not exist yet: made absolute, its nearest existing
+// ancestor resolved through links, the rest appended as written, "." and ".." gone.
+QString canonicalOrPlanned(const QString& path);
+
 // The files directly inside the folder whose names `keep` accepts, as absolute paths, newest
 // first; a file whose date cannot be read sorts last. A folder that cannot be listed gives
 // nothing. The studios' clip libraries are listed this way.

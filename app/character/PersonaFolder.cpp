@@ -18,6 +18,7 @@
 #include "app/design/Typography.h"
 #include "kit/AppPaths.h"
 #include "kit/FileNaming.h"
+#include "kit/ProjectFolder.h"
 #include "kit/ProjectName.h"
 
 namespace kelmora::PersonaFolder {
@@ -96,28 +97,6 @@ QString freePngName(const QString& stem, const QSet<QString>& taken) {
     return name;
 }
 
-}  // namespace
-
-namespace {
-
-// `path` with every folder that exists resolved (links followed, "." and ".." gone); the part
-// that does not exist yet is appended as written.
-QString resolvedPath(const QString& path) {
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QStringList rest;
-    while (!QFileInfo::exists(existing)) {
-        const QFileInfo info(existing);
-        const QString parent = info.path();
-        if (parent == existing) break;
-        rest.prepend(info.fileName());
-        existing = parent;
-    }
-    QString out = QFileInfo(existing).canonicalFilePath();
-    if (out.isEmpty()) out = existing;
-    for (const QString& piece : rest) out = QDir(out).filePath(piece);
-    return QDir::cleanPath(out);
-}
-
 // Copies `from` to `to` through a temporary file beside it: `to` is replaced only once the
 // whole copy is written, and is left as it was when the copy fails.
 bool copyReplacing(const QString& from, const QString& to) {
@@ -141,8 +120,8 @@ bool copyReplacing(const QString& from, const QString& to) {
 }  // namespace
 
 bool destinationInsideSource(const QString& source, const QString& destination) {
-    const QString from = resolvedPath(source);
-    const QString to = resolvedPath(destination);
+    const QString from = ProjectFolder::canonicalOrPlanned(source);
+    const QString to = ProjectFolder::canonicalOrPlanned(destination);
     return to == from || to.startsWith(from + QLatin1Char('/'));
 }
 

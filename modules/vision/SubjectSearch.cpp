@@ -130,8 +130,8 @@ cv::Mat gradientAt(const cv::Mat& grey, double sigma) {
     return magnitude;
 }
 
-// The strongest tenth of a map's values under a mask.
-double strongTenth(const cv::Mat& map, const cv::Mat& mask) {
+// A map's values under a mask, in no particular order.
+std::vector<float> valuesUnder(const cv::Mat& map, const cv::Mat& mask) {
     std::vector<float> values;
     for (int y = 0; y < mask.rows; ++y) {
         const uchar* m = mask.ptr<uchar>(y);
@@ -139,6 +139,12 @@ double strongTenth(const cv::Mat& map, const cv::Mat& mask) {
         for (int x = 0; x < mask.cols; ++x)
             if (m[x]) values.push_back(v[x]);
     }
+    return values;
+}
+
+// The strongest tenth of a map's values under a mask.
+double strongTenth(const cv::Mat& map, const cv::Mat& mask) {
+    std::vector<float> values = valuesUnder(map, mask);
     if (values.empty()) return 0.0;
     const size_t at = values.size() * 9 / 10;
     std::nth_element(values.begin(), values.begin() + long(at), values.end());
@@ -242,13 +248,7 @@ bool isSky(const cv::Mat& region, const cv::Mat& fine) {
 
 // The median of a map's values under a mask.
 double medianUnder(const cv::Mat& map, const cv::Mat& mask) {
-    std::vector<float> values;
-    for (int y = 0; y < mask.rows; ++y) {
-        const uchar* m = mask.ptr<uchar>(y);
-        const float* v = map.ptr<float>(y);
-        for (int x = 0; x < mask.cols; ++x)
-            if (m[x]) values.push_back(v[x]);
-    }
+    std::vector<float> values = valuesUnder(map, mask);
     if (values.empty()) return 0.0;
     std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
     return values[values.size() / 2];
