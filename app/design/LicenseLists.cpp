@@ -63,6 +63,8 @@ QList<Comp> licensesAppLinked() {
         row(u"QCoro (coroutines for Qt)"_qs, u"MIT"_qs, u"https://github.com/qcoro/qcoro"_qs),
         row(u"QtKeychain (API keys in the system keyring)"_qs, u"BSD-3-Clause"_qs,
             u"https://github.com/frankosterfeld/qtkeychain"_qs),
+        row(u"ICU (sentence breaks of speech scripts)"_qs,
+            u"Unicode-DFS-2016 (the ICU licence)"_qs, u"https://icu.unicode.org"_qs),
         row(u"Fontconfig (the system's fonts, read early at start)"_qs, u"MIT-style (HPND)"_qs,
             u"https://www.freedesktop.org/wiki/Software/fontconfig/"_qs),
         row(u"libsecret (loaded by QtKeychain)"_qs, u"LGPL-2.1-or-later"_qs,

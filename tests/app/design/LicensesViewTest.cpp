@@ -140,6 +140,7 @@ TEST(LicensesView, LinkedRowsNameWhatTheStudioLinks) {
         {"libswscale", "FFmpeg libraries"},
         {"libswresample", "FFmpeg libraries"},
         {"libcpp-httplib", "cpp-httplib"},
+        {"libicu", "ICU"},
         {"libsodium", "libsodium"},
         {"libpam", "Linux-PAM"},
         {"libheif", "libheif"},

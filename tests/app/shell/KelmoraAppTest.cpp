@@ -45,9 +45,13 @@ KelmoraApp::Options on(const QUrl& base) {
     return o;
 }
 
+// The requests the engine got, as "METHOD /path", leaving out the list of projects it must
+// hide from assistants, which the studio sends on every connection too.
 QStringList paths(const LoopbackServer& server) {
     QStringList out;
-    for (const auto& r : server.requests()) out << r.method + QLatin1Char(' ') + r.path;
+    for (const auto& r : server.requests())
+        if (r.path != QLatin1String("/api/config/hidden-projects"))
+            out << r.method + QLatin1Char(' ') + r.path;
     return out;
 }
 
@@ -212,12 +216,17 @@ TEST_F(KelmoraAppTest, EngineThatConnectsLaterIsToldTheProjectsRoot) {
     EXPECT_TRUE(run(app.context().engine().ping()));
     ASSERT_TRUE(sent.wait(5000));
     ASSERT_EQ(paths(server), (QStringList{"GET /api/status", "POST /api/config/output"}));
-    EXPECT_EQ(sentRoot(server.requests().at(1)), AppPaths::projectsRoot());
+    for (const auto& r : server.requests()) {
+        if (r.path == QLatin1String("/api/config/output")) {
+            EXPECT_EQ(sentRoot(r), AppPaths::projectsRoot());
+        }
+    }
 
     // Still online: no news, nothing sent again.
     run(app.context().engine().ping());
     QTest::qWait(50);
-    EXPECT_EQ(server.requestCount(), 3);
+    EXPECT_EQ(paths(server), (QStringList{"GET /api/status", "POST /api/config/output",
+                                          "GET /api/status"}));
 }
 
 TEST_F(KelmoraAppTest, OverlappingTellsEndOnTheLatestFolder) {

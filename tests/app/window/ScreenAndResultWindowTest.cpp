@@ -281,13 +281,16 @@ TEST(ModelListsFollow, ADeleteInStorageLeavesEveryModelList) {
     ShownStudio s;
     const QString canny = QStringLiteral("flux_1_canny_dev_q5p.ckpt");
     s.putCheckpoint(canny);
-    run(s.engine().refreshDTModels());
     const auto offered = [&] {
         for (const DTModel& m : InfluencerRules::installedModels(s.engine().dtModels()))
             if (m.ckpt == canny) return true;
         return false;
     };
-    ASSERT_TRUE(offered());
+    // The window's own first read of the list may still be on its way and land after ours.
+    ASSERT_TRUE(waitUntil([&] {
+        run(s.engine().refreshDTModels());
+        return offered();
+    }));
 
     PrefsActions& prefs = *s.w.view().findChild<PrefsActions*>();
     run(prefs.loadStorage());
