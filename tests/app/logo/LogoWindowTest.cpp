@@ -85,7 +85,8 @@ struct LogoWindow : ::testing::Test {
     void exportWith(LogoView* view, QAbstractButton* action) {
         QSignalSpy ended(&view->studio(), &LogoStudio::exportEnded);
         QTest::mouseClick(action, Qt::LeftButton);
-        ASSERT_TRUE(ended.wait(30000));
+        // Work that ends at once (the pool ran it before the click returned) has already said so.
+        ASSERT_TRUE(!ended.isEmpty() || ended.wait(30000));
     }
     void generate(LogoView* view) {
         QSignalSpy ended(&view->studio(), &LogoStudio::generationEnded);
@@ -289,10 +290,7 @@ TEST_F(LogoWindow, ALogoExportsAsPngIcnsAndIconPack) {
     EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
 }
 
-// Off for now: on a loaded machine (several test programs at once) the Save PNG export's end
-// signal sometimes never arrives, with no work left on the pool; the pipe itself is never
-// opened. The product studio's pipe tests cover the same rule for batches.
-TEST_F(LogoWindow, DISABLED_AnExportNeverOpensAPipe) {
+TEST_F(LogoWindow, AnExportNeverOpensAPipe) {
     LogoView* view = open();
     ASSERT_NE(view, nullptr);
     const QString folder = QDir(AppPaths::projectsRoot()).filePath(LogoStudio::project);
