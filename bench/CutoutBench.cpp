@@ -70,7 +70,7 @@ const char* verdict(bool met) {
 
 void reportQuality(const char* title, const QList<test::CutoutScene>& scenes, const Goals& goals,
                    const QString& dir) {
-    double iouSum = 0;
+    double iouSum = 0, iouSumAll = 0;
     int subjects = 0, subjectsRefused = 0, empties = 0, emptiesKept = 0;
     std::printf("%s\n%-22s %-8s %s\n", title, "picture", "kind", "result");
     for (const test::CutoutScene& s : scenes) {
@@ -78,6 +78,7 @@ void reportQuality(const char* title, const QList<test::CutoutScene>& scenes, co
         if (s.hasSubject()) {
             const double iou = mask ? test::maskIoU(*mask, s.truth) : 0.0;
             if (mask || goals.refusalsScoreZero) iouSum += iou;
+            iouSumAll += iou;
             ++subjects;
             subjectsRefused += !mask;
             std::printf("%-22s %-8s %s IoU %.3f\n", qPrintable(s.name), "subject",
@@ -100,6 +101,11 @@ void reportQuality(const char* title, const QList<test::CutoutScene>& scenes, co
                 goals.refusalsScoreZero ? "subject pictures (refused = 0)"
                                         : "subject pictures cut out",
                 meanIoU, goals.meanIoU, verdict(scored > 0 && meanIoU >= goals.meanIoU));
+    if (!goals.refusalsScoreZero)
+        std::printf(
+            "  (the %d refused are left out of this mean and counted as refused below; "
+            "with each refused one as IoU 0 the mean over all %d would be %.3f)\n",
+            subjectsRefused, subjects, iouSumAll / subjects);
     std::printf("false successes on pictures without a subject: %d of %d   goal 0   %s\n",
                 emptiesKept, empties, verdict(emptiesKept == 0));
     std::printf("subject pictures refused: %d of %d (%.0f %%)   goal <= %.0f %%   %s\n\n",

@@ -44,6 +44,20 @@ constexpr double kMinDistinctness = 0.35;
 // below kMinSalientShare of all the salient area, one piece of a scattering or a pattern.
 constexpr double kMinConnectedShare = 0.5;
 constexpr double kMinSalientShare = 0.3;
+// Salient pixels standing out less than this share of how strongly the kept regions do on
+// average are a glow or a shadow around them (floodlights in the sky around a rocket), not
+// more of what stands out.
+constexpr double kHaloShare = 0.5;
+// A region lying within this share of the picture's longer side of a kept subject is a part of
+// it that GrabCut cut off along a shadow or a thin dark line (an ear beside a head), when its
+// weight is at least kMinNeighbourWeight of the strongest subject's.
+constexpr double kNeighbourReach = 0.02;
+constexpr double kMinNeighbourWeight = 0.05;
+// The square in each top corner of the picture (this share of its sides) and how much of it a
+// subject may cover. The top corners show what is behind a subject (a wall, the sky, a flag
+// behind a person); a kept region filling one holds the backdrop.
+constexpr double kCornerSide = 0.05;
+constexpr double kMaxCornerCover = 0.5;
 // A strip: a region whose thickness (twice the radius of the largest disc inside it) is below
 // this share of its length, running over more than half the picture: a cornice, a stripe of a
 // pattern, a rail. A bottle or a person is several times thicker for its height.
@@ -309,11 +323,45 @@ struct Candidate {
     double weight = 0;
 };
 
+// Adds to `kept` every candidate of at least `minWeight` lying next to it (see
+// kNeighbourReach), and those next to what was added, in turn.
+void joinNeighbours(cv::Mat& kept, const std::vector<Candidate>& candidates, double minWeight) {
+    const int reach =
+        std::max(2, int(std::lround(kNeighbourReach * std::max(kept.cols, kept.rows))));
+    const cv::Mat round =
+        cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1));
+    std::vector<bool> joined(candidates.size(), false);
+    for (bool grew = true; grew;) {
+        grew = false;
+        cv::Mat near;
+        cv::dilate(kept, near, round);
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const Candidate& c = candidates[i];
+            if (joined[i] || c.weight < minWeight || cv::countNonZero(c.region & near) == 0)
+                continue;
+            joined[i] = true;
+            if (cv::countNonZero(c.region & ~kept) == 0) continue;  // already kept
+            kept |= c.region;
+            grew = true;
+        }
+    }
+}
+
+// Whether a region covers more than kMaxCornerCover of either top corner's square.
+bool fillsATopCorner(const cv::Mat& region) {
+    const int w = std::max(2, int(std::lround(kCornerSide * region.cols)));
+    const int h = std::max(2, int(std::lround(kCornerSide * region.rows)));
+    const double limit = kMaxCornerCover * w * h;
+    return cv::countNonZero(region(cv::Rect(0, 0, w, h))) > limit ||
+           cv::countNonZero(region(cv::Rect(region.cols - w, 0, w, h))) > limit;
+}
+
 // Of the regions GrabCut settled on, the subjects: each region that is more than a speck,
 // that the saliency map vouched for, that is no band across the picture and not out of
-// focus; then the strongest and those nearly as strong (two people, three fruit). Empty when
-// what is left cannot be a subject: nothing, clutter, a scrap, the backdrop all round the
-// border, something no different from its surroundings, or a small share of what stands out.
+// focus; then the strongest and those nearly as strong (two people, three fruit), with the
+// parts lying next to them. Empty when what is left cannot be a subject: nothing, clutter, a
+// scrap, the backdrop all round the border or in a top corner, something no different from its
+// surroundings, or a small share of what stands out.
 // When what was kept is only part of a larger salient area, it goes to `part` (when given), so
 // the caller may look for the whole.
 cv::Mat chooseSubjects(const cv::Mat& fg, const cv::Mat& seeds, const cv::Mat& saliency,
@@ -361,14 +409,18 @@ cv::Mat chooseSubjects(const cv::Mat& fg, const cv::Mat& seeds, const cv::Mat& s
             ++count;
         }
     if (count > kMaxSubjects) return {};
+    joinNeighbours(kept, candidates, kMinNeighbourWeight * strongest);
 
     const double share = double(cv::countNonZero(kept)) / total;
     if (share < kMinSubjectShare || share > kMaxSubjectShare) return {};
     const double border = 2.0 * (fg.cols + fg.rows);
     if (edgeContact(kept).total() > kMaxBorderContact * border) return {};
+    if (fillsATopCorner(kept)) return {};
     if (distinctness(small, kept) < kMinDistinctness) return {};
     if (likeItsSurroundings(small, kept, fine)) return {};
-    const SalientCover cover = salientCover(kept, seeds);
+    // What stands out, less the faint glow around the kept regions (see kHaloShare).
+    const cv::Mat standsOut = seeds & (saliency >= kHaloShare * meanUnder(saliency, kept));
+    const SalientCover cover = salientCover(kept, standsOut);
     if (cover.overall < kMinSalientShare) return {};
     if (cover.connected < kMinConnectedShare) {
         if (part) *part = kept;

@@ -430,6 +430,16 @@ Shape animalHead(QPointF c, double r, QColor fur) {
     return {path, litSphere(c, r * 1.2, fur, 0.45), 120, 0.18};
 }
 
+// A tongue hanging from an animal's open mouth (a second shape over `animalHead`, same subject):
+// smooth, pink and brighter than the fur around it.
+Shape tongue(QPointF c, double r) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(c.x() - r * 0.2, c.y() + r * 0.35, r * 0.4, r * 0.6), r * 0.18,
+                        r * 0.18);
+    return {path, litSphere(c + QPointF(0, r * 0.6), r * 0.4, QColor(226, 112, 128), 0.3), 60,
+            0.03};
+}
+
 Shape bottle(QRectF body, QColor glass) {
     QPainterPath path;
     path.addRoundedRect(body, body.width() * 0.2, body.width() * 0.2);
@@ -654,6 +664,10 @@ QList<Scene> scenes() {
          facade(land, rng));
     sub("animal-leaves", "a brown animal on a branch among sunlit leaves",
         sunlitFoliage(land, rng), {animalHead({150, 130}, 58, QColor(150, 90, 50))});
+    sub("dog-tongue-close",
+        "a furry animal's head filling the frame, its tongue out, touching three edges",
+        softFocus(land, rng, 90),
+        {animalHead({160, 140}, 124, QColor(196, 160, 110)), tongue({160, 140}, 124)});
     return out;
 }
 

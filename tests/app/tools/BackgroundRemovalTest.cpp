@@ -67,6 +67,7 @@ TEST(BackgroundRemoval, KeepsTheSubjectOfPhotoLikeScenes) {
         "fruit-soft-field",  // a sharp subject before a soft, colourful backdrop
         "person-park",       // a person standing before sky and grass
         "animal-leaves",     // an animal among sunlit leaves brighter than it
+        "dog-tongue-close",  // a furry head filling the frame, its bright tongue out
     };
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -108,23 +109,25 @@ TEST(BackgroundRemoval, RefusesScenesWithoutASubject) {
 }
 
 // Real photographs the studio never saw: a sound subject or a refusal, never a part of the
-// subject (a cup's rim, a cat's eye, the red panels of a motorcycle) or a piece of a pattern
-// claimed as "the subject".
+// subject (a cup's rim, a cat's eye, the red panels of a motorcycle, a suit without its head),
+// the backdrop or a piece of a pattern claimed as "the subject".
 TEST(BackgroundRemoval, RealPhotographsGetTheirSubjectOrARefusal) {
     struct PhotoCase {
         const char* name;
         double minIoU;  // 0: must be refused
     };
     const PhotoCase cases[] = {
-        {"coffee", 0.85},     // a cup on its saucer: its bright rim alone stood out
-        {"camera", 0.7},      // a person and a tripod before a field and a skyline
-        {"chelsea", 0},       // a cat filling the frame: only its eye and nose stood out
-        {"motorcycle", 0},    // in a cluttered garage: only the red panels stood out
-        {"pixels", 0},        // a scattering of small icons, one as bright as the next
-        {"licorice", 0},      // a repeated pattern with one colourful stripe
-        {"grass", 0},         // texture filling the frame
-        {"hubble", 0},        // a field of galaxies
-        {"coins", 0},         // two dozen coins in a grid
+        {"coffee", 0.85},   // a cup on its saucer: its bright rim alone stood out
+        {"camera", 0.7},    // a person and a tripod before a field and a skyline
+        {"rocket", 0.6},    // a slender rocket in floodlights that glow in the sky around it
+        {"astronaut", 0},   // the flag behind her went with the suit, the head did not
+        {"chelsea", 0},     // a cat filling the frame: only its eye and nose stood out
+        {"motorcycle", 0},  // in a cluttered garage: only the red panels stood out
+        {"pixels", 0},      // a scattering of small icons, one as bright as the next
+        {"licorice", 0},    // a repeated pattern with one colourful stripe
+        {"grass", 0},       // texture filling the frame
+        {"hubble", 0},      // a field of galaxies
+        {"coins", 0},       // two dozen coins in a grid
     };
     for (const PhotoCase& c : cases) {
         SCOPED_TRACE(c.name);
