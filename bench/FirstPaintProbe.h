@@ -1,6 +1,7 @@
 #pragma once
-// Prints "painted" once a window has painted for the first time, then quits the event loop.
-// Shared by the start-up benchmark's two children: the studio and the bare window. Before it,
+// Prints "painted" once a window has painted for the first time; the child then runs on (the
+// benchmark watches the screen until its pixels settle, then ends it). Shared by the start-up
+// benchmark's two children: the studio and the bare window. Before it,
 // the child prints its marks ("marks main=12.1 qapp=30.4 ..."): milliseconds from the moment
 // the benchmark started it (KELMORA_BENCH_T0, nanoseconds on the monotonic clock) to each step.
 #include <QApplication>
@@ -59,7 +60,6 @@ protected:
                 std::printf("%s\n", StartMarks::instance().line().constData());
                 std::printf("painted\n");
                 std::fflush(stdout);
-                QCoreApplication::exit(0);
             });
         }
         return false;

@@ -1,18 +1,28 @@
-// Start-up: the time from starting the process to the first frame of its window painted, for
-// the studio (its own window, every area, for a returning user with an empty projects folder,
-// on a closed engine port) beside a bare QMainWindow filling the same screen, both under the same X server. The bare
-// window is a program of its own (bench_startupbarewindow) that links Qt Widgets only, so the
+// Start-up: the time from starting the process to what the user sees of its window, for the
+// studio (its own window, every area, for a returning user with an empty projects folder, on a
+// closed engine port) beside a bare QMainWindow filling the same screen, both under the same X
+// server. Two moments are timed: the first painted frame (the child says when), and the home
+// page's content on screen with its pixels settled: the benchmark grabs the screen until it
+// stops changing, and takes the first moment the screen showed that final picture (for the
+// studio, a picture whose workspace shows more than the window's background). The bare window
+// is a program of its own (bench_startupbarewindow) that links Qt Widgets only, so the
 // libraries the studio loads at start count against it. The two are started turn about, so a
-// busy machine weighs on both alike. Goal: the studio within 1.5× the bare window.
+// busy machine weighs on both alike. Goals: the first frame within 1.5× the bare window's, the
+// home page's content within 2× the bare window's settled screen.
 //
 // Without DISPLAY the benchmark starts an Xvfb of its own (1280 × 800) for the run.
 //
 //     bench_startupbench [turns]
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QProcess>
 #include <cstdlib>
+#include <limits>
 
 #include "FirstPaintProbe.h"
+#include "app/design/DT.h"
 #include "StudioWindowBench.h"
 
 using namespace kelmora;
@@ -73,9 +83,49 @@ void printMarks(const char* title, const std::vector<Marks>& turns) {
     std::printf(" ms\n");
 }
 
-// Milliseconds from starting the program to its "painted" line; 0 when it never came. The
-// child's marks on the way go to *marks.
-double startChild(const QString& program, const QStringList& arguments, Marks* marks = nullptr) {
+// How much of a screen grab differs between two pictures, counted on a grid of every 4th
+// pixel: a caret's blink is a handful of these, a fade or a page many thousands.
+int difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return std::numeric_limits<int>::max();
+    int differ = 0;
+    for (int y = 0; y < a.height(); y += 4) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); x += 4) differ += (ra[x] & 0xffffff) != (rb[x] & 0xffffff);
+    }
+    return differ;
+}
+
+// The share of the screen right of the rail and panels (its right 60 %) that shows anything but
+// the window's background: the home page's content.
+double contentShare(const QImage& shot) {
+    int foreign = 0, all = 0;
+    for (int y = 0; y < shot.height(); y += 8) {
+        const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = shot.width() * 2 / 5; x < shot.width(); x += 8) {
+            ++all;
+            foreign += std::abs(qRed(row[x]) - DT::bg.red()) +
+                           std::abs(qGreen(row[x]) - DT::bg.green()) +
+                           std::abs(qBlue(row[x]) - DT::bg.blue()) >
+                       12;
+        }
+    }
+    return all ? double(foreign) / all : 0;
+}
+
+struct Start {
+    double painted = 0;  // to the child's first frame; 0 when it never came
+    double settled = 0;  // to the first grab of the screen's settled picture; 0 when never
+};
+
+// Starts the program and times its first frame (its "painted" line) and its settled screen:
+// the screen grabbed over and over until a picture has stayed (a few pixels aside) for
+// `kSettleMs`; its moment is the first grab that showed it. With `needsContent`, only a picture
+// with the home page's content counts. The child's marks on the way go to *marks.
+Start startChild(const QString& program, const QStringList& arguments, bool needsContent,
+                 Marks* marks = nullptr) {
+    constexpr double kSettleMs = 500, kGiveUpMs = 15'000;
+    constexpr int kCaret = 24;
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KELMORA_BENCH_T0"), QString::number(monotonicNs()));
@@ -83,21 +133,39 @@ double startChild(const QString& program, const QStringList& arguments, Marks* m
     QElapsedTimer t;
     t.start();
     child.start(program, arguments);
+    Start start;
     QByteArray output;
     while (child.state() != QProcess::NotRunning || child.bytesAvailable()) {
-        child.waitForReadyRead(50);
+        child.waitForReadyRead(5);
         output += child.readAllStandardOutput();
         if (output.contains("painted")) {
-            const double ms = msSince(t);
+            start.painted = msSince(t);
             if (marks) *marks = parseMarks(output);
-            child.waitForFinished(10'000);
-            return ms;
+            break;
         }
-        if (t.elapsed() > 60'000) break;
+        if (t.elapsed() > kGiveUpMs) break;
+    }
+    if (start.painted > 0) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QImage candidate;
+        double since = 0;
+        while (msSince(t) < kGiveUpMs && child.state() != QProcess::NotRunning) {
+            QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+            const double now = msSince(t);
+            if (candidate.isNull() || difference(candidate, shot) > kCaret) {
+                candidate = std::move(shot);
+                since = now;
+            } else if (now - since >= kSettleMs &&
+                       (!needsContent || contentShare(candidate) > 0.05)) {
+                start.settled = since;
+                break;
+            }
+            ::usleep(8'000);
+        }
     }
     child.kill();
     child.waitForFinished();
-    return 0;
+    return start;
 }
 
 }  // namespace
@@ -124,7 +192,7 @@ int main(int argc, char** argv) {
     // One home for every child (its environment passes on): a returning user who has been
     // through the tour, with an empty projects folder.
     ScratchHome home;
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     AppPaths::setUpApplicationIdentity();
     {
         QSettings settings;
@@ -140,23 +208,36 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QStringList studioArgs{QStringLiteral("--studio")};
-    startChild(bareWindow, {});  // warms the page cache
-    startChild(self, studioArgs);
-    std::vector<double> bare, studio, ratios;
+    startChild(bareWindow, {}, false);  // warms the page cache
+    startChild(self, studioArgs, true);
+    std::vector<double> bare, studio, ratios, bareSettled, studioSettled, settledRatios;
     std::vector<Marks> bareMarks, studioMarks;
     for (int i = 0; i < turns; ++i) {
-        const double b = startChild(bareWindow, {}, &bareMarks.emplace_back());
-        const double s = startChild(self, studioArgs, &studioMarks.emplace_back());
-        bare.push_back(b);
-        studio.push_back(s);
-        if (b > 0) ratios.push_back(s / b);
+        const Start b = startChild(bareWindow, {}, false, &bareMarks.emplace_back());
+        const Start s = startChild(self, studioArgs, true, &studioMarks.emplace_back());
+        bare.push_back(b.painted);
+        studio.push_back(s.painted);
+        bareSettled.push_back(b.settled);
+        studioSettled.push_back(s.settled);
+        if (b.painted > 0 && s.painted > 0) ratios.push_back(s.painted / b.painted);
+        // A studio whose page never settled counts as infinitely slow.
+        if (b.settled > 0)
+            settledRatios.push_back(s.settled > 0 ? s.settled / b.settled : 1e9);
     }
-    std::printf("Start to the first painted frame under X (medians of %d turns about)\n", turns);
-    std::printf("%-26s %8.1f ms\n", "bare QMainWindow", median(bare));
-    std::printf("%-26s %8.1f ms\n", "studio window", median(studio));
+    std::printf("Start to the first painted frame, and to the home page's content on screen with "
+                "its pixels settled, under X (medians of %d turns about)\n",
+                turns);
+    std::printf("%-26s %10s %10s\n", "", "first frame", "settled");
+    std::printf("%-26s %8.1f ms %8.1f ms\n", "bare QMainWindow", median(bare),
+                median(bareSettled));
+    std::printf("%-26s %8.1f ms %8.1f ms\n", "studio window", median(studio),
+                median(studioSettled));
     const double r = median(ratios);
-    std::printf("%-26s %8.2fx   <=1.5x %s\n", "ratio (median of turns)", r,
-                r <= 1.5 ? "holds" : "MISSED");
+    std::printf("%-26s %8.2fx   <=1.5x %s\n", "first frame (ratio)", r,
+                r > 0 && r <= 1.5 ? "holds" : "MISSED");
+    const double rs = median(settledRatios);
+    std::printf("%-26s %8.2fx   <=2x %s\n", "home content (ratio)", rs,
+                rs > 0 && rs <= 2 ? "holds" : "MISSED");
     std::printf("Steps, milliseconds from the start of the child (medians):\n");
     printMarks("bare", bareMarks);
     printMarks("studio", studioMarks);

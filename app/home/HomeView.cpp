@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVariantAnimation>
+#include <QWindow>
 #include <functional>
 
 #include "EngineBanner.h"
@@ -339,13 +340,21 @@ void HomeView::showEvent(QShowEvent* event) {
 }
 
 void HomeView::appear() {
-    m_veil->setGeometry(rect());
-    m_veil->raise();
-    // The fade starts from a page hidden entirely, from the first frame the page shows in (the
-    // animation's first value only comes with its first tick).
-    static_cast<PageVeil*>(m_veil)->setOpacity(m_fadeIn->startValue().toReal());
-    m_veil->show();
-    m_fadeIn->start();
+    // The window's first screen is the page itself: it does not come in over anything, so it
+    // shows in the window's first frame, unveiled. Only a way back onto the page fades in.
+    const QWindow* handle = window()->windowHandle();
+    if (!handle || !handle->isExposed()) {
+        m_fadeIn->stop();
+        m_veil->hide();
+    } else {
+        m_veil->setGeometry(rect());
+        m_veil->raise();
+        // The fade starts from a page hidden entirely, from the first frame the page shows in
+        // (the animation's first value only comes with its first tick).
+        static_cast<PageVeil*>(m_veil)->setOpacity(m_fadeIn->startValue().toReal());
+        m_veil->show();
+        m_fadeIn->start();
+    }
     m_starter.checkStarterModel();
     m_recents->reload();
 }

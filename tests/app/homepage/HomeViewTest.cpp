@@ -257,7 +257,7 @@ TEST(HomeView, EachAppearanceReloadsTheRecentCreations) {
     ASSERT_TRUE(waitUntil([&] { return f.home().homeItems().size() == 1; }));
 }
 
-TEST(HomeView, EachAppearanceStartsHiddenUnderTheBackgroundAndFadesIn) {
+TEST(HomeView, TheWindowsFirstFrameShowsThePageAndEachReturnFadesIn) {
     HomeFixture f(closedPortBase());
     HomeView* page = f.page();
     ASSERT_TRUE(page);
@@ -275,16 +275,18 @@ TEST(HomeView, EachAppearanceStartsHiddenUnderTheBackgroundAndFadesIn) {
             }
         return double(foreign) / all;
     };
-    // The window's first frame, before the fade has ticked once, is the background alone: never
-    // the page at full strength for a frame, then hidden, then fading in.
+    // The page is the window's first screen: its content is in the first frame, with no fade
+    // to wait for.
     f.app->window().resize(1080, 720);
     f.app->window().show();
     ASSERT_TRUE(page->isVisible());
-    EXPECT_EQ(showing(), 0);
+    EXPECT_GT(showing(), 0.05) << "the first frame shows the page's content";
     QTest::qWait(400);
-    EXPECT_GT(showing(), 0.05) << "the page shows once its fade is over";
+    const double settled = showing();
+    EXPECT_GT(settled, 0.05);
 
-    // Coming back onto the page does the same.
+    // Coming back onto the page starts hidden under the background (never the page at full
+    // strength for a frame, then hidden) and fades in.
     f.state().workspace().setShowHome(false);
     f.state().workspace().setShowHome(true);
     ASSERT_TRUE(page->isVisible());
