@@ -1,44 +1,44 @@
-// One local generation through the studio: StudioModel::generate (the request, the local
-// engine provider, the engine's manifest entry taken as the result and the history refreshed)
-// against the stand-in engine, beside a bare QNetworkAccessManager POST /api/generate and GET
-// of the image it names, in projects of no images and of 100,000. The bare call and the studio
-// take turns, so a busy machine weighs on both alike. The studio's time ends when the new
-// image is in the model's history; what it leaves to workers afterwards (the replaced list
-// freed) is waited for outside the timings, so it never lands on the bare call's turn. Goal:
-// the studio within 1.2× the bare calls.
+// One local generation in the real window, as the user waits for it: the studio's window
+// (every area registered) at 1080 × 720 on the photo workspace with its version history
+// showing, a local model of the stand-in engine selected at 1024 × 1024, Generate clicked, and
+// the time taken until the new image's pixels are painted on the canvas. Its baseline is a bare
+// QNetworkAccessManager POST /api/generate and GET of the image it names, the same request to
+// the same stand-in. Both take turns, so a busy machine weighs on both alike, in projects of no
+// images, of 10,000 and (with "all") of 100,000. What a run leaves to workers afterwards is
+// waited for outside the timings. Goal: the window within 1.2× the bare calls.
 //
-//     bench_studiogenerationbench [turns]
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+//     bench_studiogenerationbench [turns] [all]
+#include <QApplication>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QThreadPool>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <stdexcept>
-
-#include <qcoro/qcorotask.h>
 
 #include "BenchEngine.h"
 #include "StudioWindowBench.h"
-#include "kit/InMemoryKeyStore.h"
-#include "kit/ProviderRegistry.h"
+#include "app/canvas/CanvasArea.h"
+#include "app/canvas/CanvasImage.h"
+#include "app/canvas/CanvasStage.h"
+#include "app/canvas/ZoomableCanvas.h"
+#include "app/generate/GenerateControl.h"
+#include "app/history/GridPlaceholder.h"
+#include "engine/core/EngineClient.h"
 #include "kit/StudioModel.h"
-#include "kit/http/NetworkHTTPClient.h"
-#include "kit/providers/LocalEngineProvider.h"
 
 using namespace kelmora;
 using namespace kelmora::bench;
 
 namespace {
 
-const QString kModel = QStringLiteral("z-image-turbo");
+constexpr int kSide = 1024;
+const QString kPrompt = QStringLiteral("a lighthouse at dusk");
 
 QByteArray waitFor(QNetworkReply* reply) {
     QEventLoop loop;
@@ -51,96 +51,202 @@ QByteArray waitFor(QNetworkReply* reply) {
     return body;
 }
 
-// The same request the studio sends, then the image it names.
-double bareGeneration(QNetworkAccessManager& nam, const QUrl& base, const QString& project) {
+// The request the studio sends, then the image it names.
+double bareGeneration(QNetworkAccessManager& nam, const QUrl& base, const QString& model,
+                      const QString& project) {
     QElapsedTimer t;
     t.start();
     QNetworkRequest post(base.resolved(QUrl(QStringLiteral("/api/generate"))));
     post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QJsonObject body{{"prompt", "a lighthouse at dusk"},
-                           {"model", kModel},
-                           {"width", 256},
-                           {"height", 256},
-                           {"steps", 8},
-                           {"project", project}};
+    const QJsonObject body{{"prompt", kPrompt}, {"model", model},    {"width", kSide},
+                           {"height", kSide},   {"steps", 8},        {"project", project}};
     const QByteArray reply =
         waitFor(nam.post(post, QJsonDocument(body).toJson(QJsonDocument::Compact)));
     const QString url = QJsonDocument::fromJson(reply).object().value("url").toString();
-    waitFor(nam.get(QNetworkRequest(base.resolved(QUrl(url)))));
+    const QByteArray image = waitFor(nam.get(QNetworkRequest(base.resolved(QUrl(url)))));
+    if (image.size() < 1000) throw std::runtime_error("the bare call got no image");
     return msSince(t);
 }
 
-struct Studio {
-    std::shared_ptr<InMemoryKeyStore> keys = std::make_shared<InMemoryKeyStore>();
-    std::unique_ptr<StudioModel> model;
+// Notes the first paint of the canvas that shows a prepared view once `ready` holds (the new
+// image is in the history, so the canvas has let go of the old one), and keeps that view.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(ZoomableCanvas* canvas, std::function<bool()> ready)
+        : m_canvas(canvas), m_ready(std::move(ready)) {
+        canvas->installEventFilter(this);
+    }
+    ~PaintWatch() override { m_canvas->removeEventFilter(this); }
+    bool painted() const { return m_painted; }
+    const CanvasView& view() const { return m_view; }
 
-    Studio(const QUrl& base, const QString& root, const QString& project) {
-        auto http = NetworkHTTPClient::makeDefault();
-        auto local = std::make_shared<LocalEngineProvider>(http, base);
-        auto registry = std::make_shared<ProviderRegistry>(
-            QList<std::shared_ptr<ImageProvider>>{local}, keys, local);
-        model =
-            std::make_unique<StudioModel>(GenerationService(registry, GenerationStore(root)), keys);
-        ModelInfo info;
-        info.id = kModel;
-        info.providerID = QStringLiteral("local");
-        info.displayName = QStringLiteral("Z-Image Turbo");
-        info.kind = ModelKind::local;
-        model->setEngineModels({info});
-        model->setSelectedModelID(kModel);
-        model->setSelectedProject(project);
-        model->setPrompt(QStringLiteral("a lighthouse at dusk"));
-        model->setWidth(256);
-        model->setHeight(256);
-        model->setSteps(8);
-        QCoro::waitFor(model->refresh());
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == m_canvas && event->type() == QEvent::Paint && !m_painted && m_ready() &&
+            !m_canvas->preparedView().isNull()) {
+            m_painted = true;
+            m_view = m_canvas->preparedView();
+        }
+        return false;
     }
 
-    double generation() {
+private:
+    ZoomableCanvas* m_canvas;
+    std::function<bool()> m_ready;
+    bool m_painted = false;
+    CanvasView m_view;
+};
+
+class Window {
+public:
+    Window(const QString& root, const QUrl& engine) {
+        AppPaths::setUpApplicationIdentity();
+        QSettings().setValue(QStringLiteral("outputRoot"), root);
+        QSettings().setValue(QStringLiteral("didOnboardV1"), true);
+        Theme::apply(*qApp);
+        KelmoraApp::Options options;
+        options.engineBase = engine;
+        options.updateHTTP = std::make_shared<NoUpdates>();
+        options.version = QStringLiteral("0.1.0");
+        m_app = std::make_unique<KelmoraApp>(options);
+        m_app->window().resize(1080, 720);
+        m_app->window().show();
+        pump(200);
+        view().state().settings().setDidOnboard(true);
+        view().state().workspace().setShowHome(false);
+        if (!pumpUntil([this] {
+                return view().windowContext().engine().online() &&
+                       !model().engineModels().isEmpty();
+            }))
+            throw std::runtime_error("the window never saw the engine or its models");
+        for (const ModelInfo& m : model().engineModels())
+            if (m.kind == ModelKind::local) {
+                m_model = m.id;
+                break;
+            }
+        if (m_model.isEmpty()) throw std::runtime_error("the engine lists no local model");
+        model().setSelectedModelID(m_model);
+        pump(100);
+        m_button = view().findChild<GenerateButton*>();
+        auto* area = qobject_cast<CanvasArea*>(view().workspaceArea()->canvasArea());
+        m_canvas = area ? area->stage()->canvas() : nullptr;
+        m_placeholder = view().findChild<GridPlaceholder*>();
+        if (!m_button || !m_canvas || !m_placeholder)
+            throw std::runtime_error("no Generate button, canvas or history placeholder");
+    }
+    ContentView& view() const { return m_app->window().contentView(); }
+    StudioModel& model() const { return view().model(); }
+    const QString& modelID() const { return m_model; }
+
+    void openProject(const QString& project) {
+        model().setSelectedProject(project);
+        QCoro::waitFor(model().refresh());
+        view().state().canvas().setFeaturedID(std::nullopt);
+        pump(100);
+    }
+
+    // Generate clicked; the milliseconds until the new image's pixels are painted on the
+    // canvas. `spinnerSeen` tells whether the history's busy tile showed meanwhile.
+    double generation(bool* spinnerSeen = nullptr) {
+        StudioModel& m = model();
+        m.setPrompt(kPrompt);
+        m.setWidth(kSide);
+        m.setHeight(kSide);
+        m.setSteps(8);
+        m.setSeedText(QString());
+        pump(20);
+        if (!m_button->isVisible() || !m_button->isEnabled())
+            throw std::runtime_error("Generate is not there to click");
+        const qsizetype before = m.history().size();
+        PaintWatch watch(m_canvas, [&m, before] { return m.history().size() == before + 1; });
+        bool busyShown = false;
         QElapsedTimer t;
         t.start();
-        QCoro::waitFor(model->generate());
+        m_button->click();
+        const bool painted = pumpUntil([&] {
+            busyShown = busyShown || m_placeholder->isVisible();
+            return watch.painted();
+        });
         const double ms = msSince(t);
-        if (model->lastError()) throw std::runtime_error(model->lastError()->toStdString());
-        const QList<StoredGeneration> history = model->history();
-        if (history.isEmpty() || history.constFirst().prompt != model->prompt())
-            throw std::runtime_error("the new image is not in the history");
+        if (!painted)
+            throw std::runtime_error(
+                "the new image never reached the canvas: " +
+                m.lastError().value_or(QStringLiteral("no error")).toStdString());
+        // What the run does after the paint, and what it left to workers, outside the time.
+        pumpUntil([&] {
+            return !m.isGenerating() && !view().state().generation().generateArmed();
+        });
         QThreadPool::globalInstance()->waitForDone();
+        pump(30);
+        if (m.lastError()) throw std::runtime_error(m.lastError()->toStdString());
+        if (m.history().size() != before + 1 || m.history().constFirst().prompt != kPrompt ||
+            m.history().constFirst().width != kSide)
+            throw std::runtime_error("the new image is not the history's newest");
+        // What was painted is the newest image's pixels, as its file decodes.
+        const std::optional<QString> path = m.imageURL(m.history().constFirst());
+        const CanvasView& seen = watch.view();
+        const CanvasView file =
+            path ? CanvasView::render(CanvasImage::load(*path), seen.scale, seen.region)
+                 : CanvasView();
+        if (file.isNull() || file.pixels.convertToFormat(QImage::Format_RGB32) !=
+                                 seen.pixels.convertToFormat(QImage::Format_RGB32))
+            throw std::runtime_error("the canvas painted another image than the newest");
+        if (spinnerSeen) *spinnerSeen = busyShown;
+        if (m_placeholder->isVisible()) throw std::runtime_error("the busy tile stayed");
         return ms;
     }
+
+private:
+    std::unique_ptr<KelmoraApp> m_app;
+    QString m_model;
+    GenerateButton* m_button = nullptr;
+    ZoomableCanvas* m_canvas = nullptr;
+    GridPlaceholder* m_placeholder = nullptr;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     ScratchHome home;
-    QCoreApplication app(argc, argv);
-    const int turns = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    QApplication qt(argc, argv);
+    const int turns = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
+    const bool all = argc > 2 && std::strcmp(argv[2], "all") == 0;
     const QString root = home.projectsRoot();
     try {
         BenchEngine engine(root);
         QNetworkAccessManager nam;
         nam.setProxy(QNetworkProxy::NoProxy);
+        Window window(root, engine.base());
         std::printf(
-            "One local generation: the studio beside a bare POST and image GET "
-            "(medians of %d turns about)\n",
-            turns);
-        std::printf("%-16s %12s %12s %8s  %s\n", "project", "studio", "bare", "ratio", "goal");
-        for (int count : {0, 100'000}) {
+            "One local %d² generation in the window, click to the new image on the canvas, beside "
+            "a bare POST and image GET (medians of %d turns about)\n",
+            kSide, turns);
+        std::printf("%-16s %12s %12s %8s  %s\n", "project", "window", "bare", "ratio", "goal");
+        QList<int> counts{0, 10'000};
+        if (all) counts << 100'000;
+        bool missed = false;
+        for (int count : counts) {
             const QString project = QStringLiteral("Gen%1").arg(count);
             writeProject(root, project, count);
-            Studio studio(engine.base(), root, project);
-            studio.generation();  // connections open, caches warm
-            bareGeneration(nam, engine.base(), project);
-            std::vector<double> s, b;
+            window.openProject(project);
+            bool spinner = false;
+            window.generation(&spinner);  // connections open, caches warm
+            if (!spinner) throw std::runtime_error("the history's busy tile never showed");
+            bareGeneration(nam, engine.base(), window.modelID(), project);
+            std::vector<double> w, b;
             for (int i = 0; i < turns; ++i) {
-                b.push_back(bareGeneration(nam, engine.base(), project));
-                s.push_back(studio.generation());
+                b.push_back(bareGeneration(nam, engine.base(), window.modelID(), project));
+                // The bare call's image is in the manifest: the window sees it with the run's.
+                window.openProject(project);
+                w.push_back(window.generation());
             }
-            const double ms = median(s), mb = median(b);
+            const double mw = median(w), mb = median(b);
+            const bool holds = mw / mb <= 1.2;
+            missed = missed || !holds;
             std::printf("%-16s %9.1f ms %9.1f ms %7.2fx  <=1.2x %s\n",
-                        count ? "100,000 images" : "empty", ms, mb, ms / mb,
-                        ms / mb <= 1.2 ? "holds" : "MISSED");
+                        count ? qPrintable(QStringLiteral("%L1 images").arg(count)) : "empty", mw,
+                        mb, mw / mb, holds ? "holds" : "MISSED");
+            std::fflush(stdout);
         }
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
