@@ -1,90 +1,94 @@
-// Opening a big project in the studio's window: the time from choosing the project in the
-// project menu to the version history's first screen painted with its thumbnails, for 10,000
-// and 100,000 images, beside a bare JSON parse of the same manifest (read from disk and parsed
-// with QJsonDocument) measured in the same turn. Goal: the first screen within 150 ms for
-// 10,000 images, warm (the files in the page cache; the thumbnails not yet decoded).
+// Choosing a big project in the studio's window: the time from choosing it in the project menu
+// to the version history's first screen painted with its thumbnails, for 10,000 and 100,000
+// images. Goal: under 150 ms for 10,000 images. Beside it, in turns, a bare program's way to the
+// same pixels: read and parse the manifest (QJsonDocument), then decode the first screen's
+// pictures at thumbnail size, four at a time, as the history does.
 //
-// The window is the studio's own (ContentView with every area), 1080 × 720, on the photo
-// workspace. Before every turn a small project is opened, untimed. The pictures are one small
-// PNG hard-linked under every entry's name.
+// Every measurement is a fresh process (see ProjectSwitchBench.h): the studio starts on a small
+// project, then the big one is chosen; no thumbnail is decoded beforehand. The files are in the
+// page cache (a first run reads them).
 //
 //     bench_historygridbench [turns]
-#include <QJsonDocument>
 #include <cstdlib>
 
-#include "StudioWindowBench.h"
-#include "app/design/ImageCache.h"
+#include "ProjectSwitchBench.h"
 
 using namespace kelmora;
 using namespace kelmora::bench;
 
 namespace {
 
-struct Turn {
-    double open = 0;   // choosing the project → first screen painted with its thumbnails
-    double parse = 0;  // reading the manifest and QJsonDocument::fromJson
-};
-
-double bareParse(const QString& manifest) {
+// The bare program: prints "bare=<ms>".
+//     <program> --bare <manifest> <tiles>
+int bareChild(int argc, char** argv) {
+    QGuiApplication qt(argc, argv);
+    const QString manifest = QString::fromLocal8Bit(argv[2]);
+    const int tiles = std::atoi(argv[3]);
     QElapsedTimer t;
     t.start();
     QFile f(manifest);
-    f.open(QIODevice::ReadOnly);
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
-    if (!doc.isArray()) std::printf("(the manifest did not parse)\n");
-    return msSince(t);
+    if (!f.open(QIODevice::ReadOnly)) return 1;
+    const QJsonArray entries = QJsonDocument::fromJson(f.readAll()).array();
+    QThreadPool pool;
+    pool.setMaxThreadCount(ThumbnailGrid::decodesAtOnce);
+    QList<QFuture<QImage>> decodes;
+    const QDir dir = QFileInfo(manifest).dir();
+    for (int i = 0; i < std::min<int>(tiles, int(entries.size())); ++i) {
+        const QString path = dir.filePath(entries.at(i).toObject().value("file").toString());
+        decodes.append(QtConcurrent::run(&pool, [path] {
+            QImageReader reader(path);
+            reader.setScaledSize(QSize(256, 256));
+            return reader.read();
+        }));
+    }
+    for (QFuture<QImage>& d : decodes) d.waitForFinished();
+    std::printf("bare=%.2f\n", msSince(t));
+    return 0;
 }
 
-Turn measure(StudioUnderTest& studio, const QString& name, int count, const QString& manifest) {
-    Turn turn;
-    turn.parse = bareParse(manifest);
-    studio.openProject(QStringLiteral("Start"), 3, true);
-    // Thumbnails not decoded yet: a fresh cache for the turn. It lives to the end of the run:
-    // decodes it started may still finish after the turn and land in it.
-    static std::vector<std::unique_ptr<ImageCache>> caches;
-    ImageCache& cache = *caches.emplace_back(std::make_unique<ImageCache>());
-    ThumbnailGrid* tiles = studio.thumbnails();
-    if (tiles) tiles->setCache(&cache);
-    pump(50);
-    turn.open = studio.openProject(name, count, true);
-    if (tiles) tiles->setCache(&ImageCache::shared());
-    return turn;
+double runBare(const QString& manifest, int tiles) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--bare"), manifest, QString::number(tiles)});
+    if (!child.waitForFinished(120'000)) return 0;
+    const QByteArray out = child.readAllStandardOutput().trimmed();
+    return out.startsWith("bare=") ? out.mid(5).toDouble() : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (isSwitchChild(argc, argv)) return switchChild(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--bare") return bareChild(argc, argv);
+    const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    ScratchDisplay display;
     ScratchHome home;
-    QApplication qt(argc, argv);
-    const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    QCoreApplication qt(argc, argv);
     const QString root = home.projectsRoot();
-    writeProject(root, QStringLiteral("Start"), 3);
-    StudioUnderTest studio(root);
-    if (!studio.thumbnails()) {
-        std::printf("The version history is not showing.\n");
-        return 1;
-    }
+    writePhotoProject(root, kSwitchStart, kSwitchStartSize);
 
     std::printf(
-        "First screen of the version history after choosing a project, in the window "
-        "(medians, warm)\n");
-    std::printf("%10s %14s %16s %8s  %s\n", "entries", "first screen", "bare JSON parse", "ratio",
+        "First screen of the version history after choosing a project (a fresh studio process "
+        "each, 1024-px pictures, window %dx%d; medians of %d turns)\n",
+        StudioWindow::defaultSize.width(), StudioWindow::defaultSize.height(), turns);
+    std::printf("%10s %14s %6s %12s %8s  %s\n", "entries", "first screen", "tiles", "bare", "ratio",
                 "goal");
     for (int count : {10'000, 100'000}) {
         const QString name = QStringLiteral("Big%1").arg(count);
-        const QString manifest = writeProject(root, name, count);
-        measure(studio, name, count, manifest);  // warms the page cache
-        std::vector<double> open, parse;
-        const int n = count >= 100'000 ? std::max(1, turns / 2) : turns;
-        for (int i = 0; i < n; ++i) {
-            const Turn t = measure(studio, name, count, manifest);
-            open.push_back(t.open);
-            parse.push_back(t.parse);
+        const QString manifest = writePhotoProject(root, name, count);
+        const auto warm = runSwitch(root, name, count);  // brings the files into the page cache
+        const int tiles = warm ? warm->tiles : 0;
+        std::vector<double> open, bare;
+        for (int i = 0; i < turns; ++i) {
+            bare.push_back(runBare(manifest, tiles));
+            if (const auto f = runSwitch(root, name, count)) open.push_back(f->firstScreen);
         }
-        const double o = median(open), b = median(parse);
-        const char* goal =
-            count == 10'000 ? (o < 150 ? "<150 ms holds" : "<150 ms MISSED") : "(measured)";
-        std::printf("%10d %11.1f ms %13.1f ms %7.2fx  %s\n", count, o, b, o / b, goal);
+        const double o = median(open), b = median(bare);
+        std::printf("%10d %11.1f ms %6d %9.1f ms %7.2fx  ", count, o, tiles, b, b > 0 ? o / b : 0);
+        if (count == 10'000)
+            std::printf("<150 ms %s\n", o > 0 && o < 150 ? "holds" : "MISSED");
+        else
+            std::printf("(measured)\n");
     }
     return 0;
 }

@@ -2,7 +2,9 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 #include <qcoro/qcorofuture.h>
 
@@ -45,15 +47,67 @@ std::optional<QImage> ImageCache::cached(const QString& path, int maxSide,
     return std::nullopt;
 }
 
+QThreadPool& ImageCache::decodePool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
+        return p;
+    }();
+    return *pool;
+}
+
+namespace {
+
+// The picture at half its width and height, each pixel the mean of four (a 32-bit format).
+QImage halvedPicture(const QImage& img) {
+    const int w = img.width() / 2, h = img.height() / 2;
+    QImage out(w, h, img.format());
+    for (int y = 0; y < h; ++y) {
+        const auto* a = reinterpret_cast<const quint32*>(img.constScanLine(2 * y));
+        const auto* b = reinterpret_cast<const quint32*>(img.constScanLine(2 * y + 1));
+        auto* o = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const quint32 p[4] = {a[2 * x], a[2 * x + 1], b[2 * x], b[2 * x + 1]};
+            quint32 mixed = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                quint32 sum = 2;
+                for (quint32 q : p) sum += (q >> shift) & 0xff;
+                mixed |= (sum / 4) << shift;
+            }
+            o[x] = mixed;
+        }
+    }
+    return out;
+}
+
+// The picture scaled down to `target` on the calling thread. Qt's smooth scaling hands a big
+// picture to the shared worker pool in pieces and waits for them, behind whatever the pool is
+// busy with; halving first leaves it a picture too small for that.
+QImage shrunkPicture(QImage img, const QSize& target) {
+    while (img.width() >= 2 * target.width() && img.height() >= 2 * target.height())
+        img = halvedPicture(img);
+    if (img.size() == target) return img;
+    return img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
 QImage ImageCache::decode(const QString& path, int maxSide) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     // Refuse absurd sizes before allocating anything.
     reader.setAllocationLimit(1024);
+    std::optional<QSize> target;
     if (maxSide > 0) {
         const QSize full = reader.size();
-        if (full.isValid() && qMax(full.width(), full.height()) > maxSide)
-            reader.setScaledSize(full.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+        if (full.isValid() && qMax(full.width(), full.height()) > maxSide) {
+            target = full.scaled(maxSide, maxSide, Qt::KeepAspectRatio);
+            // A reader that decodes straight to a smaller size (JPEG) does so.
+            if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
+                reader.setScaledSize(*target);
+                target.reset();
+            }
+        }
     }
     QImage img = reader.read();
     if (img.isNull()) return {};
@@ -61,6 +115,10 @@ QImage ImageCache::decode(const QString& path, int maxSide) {
     if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_RGB32)
         img = img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                         : QImage::Format_RGB32);
+    // Turned upright already: a quarter turn swaps the sides the header gave.
+    if (target && (img.width() < img.height()) != (target->width() < target->height()))
+        target->transpose();
+    if (target && img.size() != *target) img = shrunkPicture(std::move(img), *target);
     return img;
 }
 
@@ -73,7 +131,8 @@ QCoro::Task<QImage> ImageCache::load(QString path, int maxSide, Decoder decoder)
     QFuture<QImage> future = m_inFlight.value(key);
     if (!future.isValid()) {
         ++m_decodes;
-        future = QtConcurrent::run([path, maxSide, decoder] { return decoder(path, maxSide); });
+        future = QtConcurrent::run(&decodePool(),
+                                   [path, maxSide, decoder] { return decoder(path, maxSide); });
         m_inFlight.insert(key, future);
     }
     const QImage img = co_await future;

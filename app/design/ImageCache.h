@@ -1,6 +1,6 @@
 #pragma once
-// Decoded images of local files, shared by every thumbnail and preview. Files are decoded on the
-// worker pool, never on the main thread, optionally straight to a smaller size (a thumbnail
+// Decoded images of local files, shared by every thumbnail and preview. Files are decoded on a
+// worker pool of their own (decodePool), never on the main thread, optionally straight to a smaller size (a thumbnail
 // needs no 4K bitmap), and kept in memory by path, modification time, file size and decode
 // size: a file rewritten on disk is decoded afresh on its next request, an unchanged one is
 // served from memory. A file that cannot be read gives a null image and is not remembered, so
@@ -16,6 +16,8 @@
 #include <optional>
 
 #include <qcoro/qcorotask.h>
+
+class QThreadPool;
 
 namespace kelmora {
 
@@ -42,6 +44,11 @@ public:
 
     // The blocking image decode the worker pool runs.
     static QImage decode(const QString& path, int maxSide);
+
+    // Where the decodes run: a few threads apart from Qt's shared pool, whose threads the
+    // raster engine borrows while it paints (big fills, scaling) and waits for; a decode taking
+    // one of them would hold up the window's paint.
+    static QThreadPool& decodePool();
 
     // The decode size to ask for when an image is shown at `pixels` device pixels: rounded up to
     // the next power of two (at least 256), so small size changes reuse one decoded copy.

@@ -29,8 +29,12 @@ QList<StoredGeneration> RecentsLoader::read(const RecentsQuery& query) {
         if (!query.hidden.contains(*query.project))
             entries = readProject(query.store, *query.project, query.limit);
     } else {
+        // Each manifest is newest first too: the newest of all are among the first `limit` of
+        // each, so no project's whole history is decoded (a big one would be held in memory
+        // and take seconds at every start).
         for (const QString& name : query.projects)
-            if (!query.hidden.contains(name)) entries.append(readProject(query.store, name));
+            if (!query.hidden.contains(name))
+                entries.append(readProject(query.store, name, query.limit));
         std::stable_sort(entries.begin(), entries.end(),
                          [](const auto& a, const auto& b) { return a.createdAt > b.createdAt; });
     }

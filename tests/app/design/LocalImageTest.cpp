@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
 
 #include "Coro.h"
 #include "DesignTestEnv.h"
@@ -94,6 +97,77 @@ TEST_F(LocalImageTest, ThumbnailsDecodeAtTheAskedSize) {
         SCOPED_TRACE(c.pixels);
         EXPECT_EQ(ImageCache::bucketFor(c.pixels), c.bucket);
     }
+}
+
+// A picture in four coloured quarters; the thumbnail keeps them where they were.
+TEST_F(LocalImageTest, ThumbnailsKeepThePictureAtEveryScale) {
+    struct Case {
+        QSize full;
+        QSize thumb;
+        bool alpha;
+    };
+    for (Case c : {Case{{1024, 512}, {256, 128}, false}, Case{{1000, 600}, {256, 153}, false},
+                   Case{{600, 1000}, {153, 256}, true}, Case{{300, 200}, {256, 170}, false}}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.full.width()).arg(c.full.height()).toStdString());
+        QImage img(c.full, c.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        const int w = c.full.width() / 2, h = c.full.height() / 2;
+        const QColor quarters[4] = {QColor(220, 30, 30), QColor(30, 200, 40), QColor(20, 40, 230),
+                                    c.alpha ? QColor(250, 250, 250, 128) : QColor(250, 250, 250)};
+        QPainter(&img).fillRect(QRect(0, 0, w, h), quarters[0]);
+        QPainter(&img).fillRect(QRect(w, 0, w, h), quarters[1]);
+        QPainter(&img).fillRect(QRect(0, h, w, h), quarters[2]);
+        {
+            QPainter p(&img);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(QRect(w, h, w, h), quarters[3]);
+        }
+        const QString path = dir.filePath(QStringLiteral("q%1.png").arg(c.full.width()));
+        ASSERT_TRUE(img.save(path));
+        ImageCache cache;
+        const QImage thumb = test::run(cache.load(path, 256));
+        const QSize expected = c.full.width() > 256 || c.full.height() > 256 ? c.thumb : c.full;
+        ASSERT_EQ(thumb.size(), expected);
+        EXPECT_EQ(thumb.format(),
+                  c.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        const int tw = thumb.width() / 4, th = thumb.height() / 4;
+        const QPoint centres[4] = {{tw, th}, {3 * tw, th}, {tw, 3 * th}, {3 * tw, 3 * th}};
+        for (int q = 0; q < 4; ++q) {
+            const QColor got = thumb.pixelColor(centres[q]);
+            EXPECT_NEAR(got.red(), quarters[q].red(), 2) << q;
+            EXPECT_NEAR(got.green(), quarters[q].green(), 2) << q;
+            EXPECT_NEAR(got.blue(), quarters[q].blue(), 2) << q;
+            EXPECT_NEAR(got.alpha(), quarters[q].alpha(), 2) << q;
+        }
+    }
+}
+
+namespace {
+
+std::atomic<int> decodesOnSharedPool{0};
+std::atomic<int> decodesRun{0};
+
+QImage noteWhereDecoded(const QString& path, int maxSide) {
+    ++decodesRun;
+    if (QThreadPool::globalInstance()->contains(QThread::currentThread())) ++decodesOnSharedPool;
+    return ImageCache::decode(path, maxSide);
+}
+
+}  // namespace
+
+// Qt's raster engine hands pieces of big fills to its shared pool while the window paints and
+// waits for them: decodes never hold that pool's threads.
+TEST_F(LocalImageTest, DecodesRunOutsideQtsSharedPool) {
+    ImageCache cache;
+    decodesOnSharedPool = 0;
+    decodesRun = 0;
+    QList<QString> paths;
+    for (int i = 0; i < 6; ++i)
+        paths << writeImage(QStringLiteral("d%1.png").arg(i), QColor::fromHsv(i * 50, 200, 200),
+                            {512, 512});
+    for (const QString& path : paths)
+        EXPECT_FALSE(test::run(cache.load(path, 256, &noteWhereDecoded)).isNull());
+    EXPECT_EQ(decodesRun.load(), 6);
+    EXPECT_EQ(decodesOnSharedPool.load(), 0);
 }
 
 TEST_F(LocalImageTest, ViewShowsThePlaceholderForAMissingFile) {

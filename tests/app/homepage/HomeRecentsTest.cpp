@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "Coro.h"
@@ -72,6 +73,75 @@ TEST(RecentsLoader, ReadsNewestFirstAcrossProjectsOrOneProjectInItsOwnOrder) {
     RecentsQuery hiddenOne{store, f.model().projects(), QStringLiteral("Client"), {"Client"}, 24};
     EXPECT_TRUE(RecentsLoader::read(hiddenOne).isEmpty());
     EXPECT_EQ(ids(run(RecentsLoader::load(every))), ids(all.mid(0, 24)));
+}
+
+// Every project's manifest is written straight to disk, newest first: a long one whose entries
+// are older than a short one's, and two interleaved in time; the newest of them all are those of
+// a full sort, and a manifest cut off after its first entries still counts as damaged.
+TEST(RecentsLoader, TheNewestAcrossProjectsMatchAFullSortOfEveryEntry) {
+    QTemporaryDir root;
+    GenerationStore store(root.path());
+    auto entry = [](const QString& project, int minute) {
+        StoredGeneration g;
+        g.id = QStringLiteral("%1-%2").arg(project).arg(minute);
+        g.file = g.id + QStringLiteral(".png");
+        g.project = project;
+        g.prompt = QStringLiteral("p");
+        g.width = 64;
+        g.height = 48;
+        g.modelID = QStringLiteral("z-image-turbo");
+        g.providerID = QStringLiteral("local");
+        g.createdAt = t0.addSecs(60 * minute);
+        return g;
+    };
+    struct Project {
+        QString name;
+        QList<int> minutes;  // newest first
+    };
+    const QList<Project> projects{
+        {"Long", [] {
+             QList<int> m;
+             for (int i = 400; i > 0; --i) m << i;
+             return m;
+         }()},
+        {"Short", {950, 940, 930}},
+        {"Even", {900, 800, 700, 600, 500, 420, 410}},
+        {"Odd", {901, 801, 701, 601, 501, 421, 411}},
+        {"Empty", {}},
+    };
+    QList<StoredGeneration> all;
+    for (const Project& p : projects) {
+        QList<StoredGeneration> list;
+        for (int minute : p.minutes) list << entry(p.name, minute);
+        all << list;
+        QDir().mkpath(store.projectDir(p.name));
+        QFile f(store.manifestURL(p.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(GenerationStore::encodeManifest(list));
+    }
+    // Newer than everything, but its manifest ends in the middle of an entry.
+    QList<StoredGeneration> cutList;
+    for (int i = 0; i < 40; ++i) cutList << entry("Cut", 2000 - i);
+    const QByteArray whole = GenerationStore::encodeManifest(cutList);
+    QDir().mkpath(store.projectDir("Cut"));
+    QFile cut(store.manifestURL("Cut"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.left(whole.size() * 3 / 4));
+    cut.close();
+
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.createdAt > b.createdAt; });
+    const QStringList names = store.projects();
+    for (qint64 limit : {1, 3, 10, 24, 500}) {
+        SCOPED_TRACE(limit);
+        const RecentsQuery every{store, names, std::nullopt, {}, limit};
+        EXPECT_EQ(ids(RecentsLoader::read(every)), ids(all.mid(0, limit)));
+        QList<StoredGeneration> withoutLong;
+        for (const auto& g : all)
+            if (g.project != "Long") withoutLong << g;
+        const RecentsQuery hidden{store, names, std::nullopt, {"Long"}, limit};
+        EXPECT_EQ(ids(RecentsLoader::read(hidden)), ids(withoutLong.mid(0, limit)));
+    }
 }
 
 TEST(HomeRecents, ThirtyCreationsLoadTwentyFourAndShowTheTwelveNewest) {
