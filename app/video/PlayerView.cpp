@@ -219,12 +219,16 @@ void PlayerView::syncControls() {
     const bool playing = this->playing();
     m_play->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     m_play->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    // At the end the clip has played through, though the last position the player reported
+    // can fall short of it (pictures dropped on a busy machine).
+    const qint64 duration = m_player->duration();
+    const qint64 at =
+        m_player->mediaStatus() == MediaPlayer::EndOfMedia ? duration : m_player->position();
     if (!m_position->isSliderDown()) {
-        m_position->setRange(0, int(m_player->duration()));
-        m_position->setValue(int(m_player->position()));
+        m_position->setRange(0, int(duration));
+        m_position->setValue(int(at));
     }
-    m_time->setText(clock(m_player->position()) + QStringLiteral(" / ") +
-                    clock(m_player->duration()));
+    m_time->setText(clock(at) + QStringLiteral(" / ") + clock(duration));
 }
 
 

@@ -242,7 +242,8 @@ TEST(VideoWindow, PlayAfterTheEndPlaysToTheEndTwiceWhileTheWindowIsBusy) {
             << "replay " << round - 1 << " stalled at " << sheet->player()->position()
             << " ms with " << sheet->playButton()->symbol().toStdString();
         EXPECT_EQ(sheet->playButton()->symbol(), "play.fill");
-        EXPECT_GE(sheet->positionSlider()->value(), sheet->positionSlider()->maximum() - 500);
+        EXPECT_EQ(sheet->positionSlider()->value(), sheet->positionSlider()->maximum());
+        EXPECT_GE(sheet->positionSlider()->maximum(), 4900);
     }
 }
 
