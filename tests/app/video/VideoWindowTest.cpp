@@ -209,8 +209,8 @@ TEST(VideoWindow, PlayAfterTheEndPlaysToTheEndTwiceWhileTheWindowIsBusy) {
     const QString clip = QDir(*folder).filePath("cloud_replay.mp4");
     ASSERT_EQ(QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
                                            "testsrc2=size=1920x1080:rate=30", "-t", "5", "-c:v",
-                                           "libx264", "-preset", "ultrafast", "-pix_fmt",
-                                           "yuv420p", "-movflags", "+faststart", clip}),
+                                           "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                           "-movflags", "+faststart", clip}),
               0);
     // The next visit lists it.
     w.state().workspace().setAppMode(AppMode::photo);
