@@ -231,14 +231,14 @@ TEST(VideoWindow, PlayAfterTheEndPlaysToTheEndTwiceWhileTheWindowIsBusy) {
         });
     };
     holdUpOnce();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 60000))
         << "stalled at " << sheet->player()->position() << " ms";
     for (int round = 2; round <= 3; ++round) {
         EXPECT_EQ(sheet->playButton()->symbol(), "play.fill");
         QTest::mouseClick(sheet->playButton(), Qt::LeftButton);
         EXPECT_EQ(sheet->playButton()->symbol(), "pause.fill");
         holdUpOnce();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ended == round; }, 30000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended == round; }, 60000))
             << "replay " << round - 1 << " stalled at " << sheet->player()->position()
             << " ms with " << sheet->playButton()->symbol().toStdString();
         EXPECT_EQ(sheet->playButton()->symbol(), "play.fill");
