@@ -79,10 +79,12 @@ PlayerView::PlayerView(const QString& path, bool controls, bool autoplay, QWidge
         column->addWidget(m_bar);
         connect(m_play, &QAbstractButton::clicked, this, [this] {
             if (!m_player) return;
-            if (m_player->playbackState() == MediaPlayer::PlayingState)
+            if (playing())
                 m_player->pause();
             else if (m_player->mediaStatus() == MediaPlayer::EndOfMedia)
                 restart(0, true);
+            else if (m_player->mediaStatus() == MediaPlayer::InvalidMedia)
+                restart(m_player->position(), true);  // a stream that failed part-way
             else
                 m_player->play();
         });
@@ -161,9 +163,8 @@ void PlayerView::makePlayer() {
 }
 
 void PlayerView::restart(qint64 from, bool play) {
-    // A player that has reached the end of a long clip can stall part-way through when it is
-    // played again; a fresh one plays to the end. The last picture stays until the new one
-    // comes.
+    // After the end, or after a stream that failed part-way, a fresh player starts from a clean
+    // pipeline. The last picture stays until the new one comes.
     startPlayer(play, from);
 }
 
@@ -190,6 +191,7 @@ void PlayerView::startPlayer(bool play, qint64 from) {
     connect(player, &MediaPlayer::mediaStatusChanged, this,
             [this, player, play, seek = from](MediaPlayer::MediaStatus status) mutable {
                 if (player != m_player) return;
+                syncControls();
                 if (status == MediaPlayer::EndOfMedia) emit finished();
                 if (status != MediaPlayer::LoadedMedia) return;
                 // A player that waits shows the picture it starts from.
@@ -206,17 +208,27 @@ void PlayerView::startPlayer(bool play, qint64 from) {
     syncControls();
 }
 
+bool PlayerView::playing() const {
+    // A stream that failed part-way stays "playing" in the player, going nowhere.
+    return m_player && m_player->playbackState() == MediaPlayer::PlayingState &&
+           m_player->mediaStatus() != MediaPlayer::InvalidMedia;
+}
+
 void PlayerView::syncControls() {
     if (!m_controls || !m_player) return;
-    const bool playing = m_player->playbackState() == MediaPlayer::PlayingState;
+    const bool playing = this->playing();
     m_play->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     m_play->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    // At the end the clip has played through, though the last position the player reported
+    // can fall short of it (pictures dropped on a busy machine).
+    const qint64 duration = m_player->duration();
+    const qint64 at =
+        m_player->mediaStatus() == MediaPlayer::EndOfMedia ? duration : m_player->position();
     if (!m_position->isSliderDown()) {
-        m_position->setRange(0, int(m_player->duration()));
-        m_position->setValue(int(m_player->position()));
+        m_position->setRange(0, int(duration));
+        m_position->setValue(int(at));
     }
-    m_time->setText(clock(m_player->position()) + QStringLiteral(" / ") +
-                    clock(m_player->duration()));
+    m_time->setText(clock(at) + QStringLiteral(" / ") + clock(duration));
 }
 
 

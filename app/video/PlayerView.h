@@ -68,6 +68,8 @@ private:
     // A fresh player for the same file, from `from` ms, playing or waiting.
     void restart(qint64 from, bool play);
     void startPlayer(bool play, qint64 from);
+    // Playing and going: a stream that failed counts as stopped.
+    bool playing() const;
     void syncControls();
     // Reads the poster when the view is shown larger than the one it has.
     void loadPoster();

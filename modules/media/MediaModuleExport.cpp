@@ -6,6 +6,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <memory>
+#include <utility>
 
 #include "app/video/MediaModule.h"
 #include "app/video/MediaPlayer.h"
@@ -33,11 +34,21 @@ public:
         if (video) {
             m_sink = std::make_unique<QVideoSink>();
             m_player.setVideoSink(m_sink.get());
+            // A frame arrives while the pipeline's streaming thread waits for it, and that
+            // wait has a short deadline: a frame handed over after it fails the stream for
+            // good (it stops where it is, still "playing"). So the frame is only kept here and
+            // turned into a picture, which can take a while (a large frame, a loaded machine,
+            // the first one setting up the graphics stack), once the pipeline has gone on.
+            // Frames that come in the meantime replace the kept one.
             QObject::connect(m_sink.get(), &QVideoSink::videoFrameChanged, m_sink.get(),
                              [this](const QVideoFrame& frame) {
                                  if (!frame.isValid()) return;
-                                 const QImage image = frame.toImage();
-                                 if (!image.isNull()) m_events->frameChanged(image);
+                                 const bool queued = m_pending.isValid();
+                                 m_pending = frame;
+                                 if (!queued)
+                                     QMetaObject::invokeMethod(
+                                         m_sink.get(), [this] { deliverFrame(); },
+                                         Qt::QueuedConnection);
                              });
         }
         QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player,
@@ -80,10 +91,19 @@ public:
     QString errorString() const override { return m_player.errorString(); }
 
 private:
+    void deliverFrame() {
+        const QVideoFrame frame = std::exchange(m_pending, QVideoFrame());
+        if (!frame.isValid()) return;
+        const QImage image = frame.toImage();
+        if (!image.isNull()) m_events->frameChanged(image);
+    }
+
     MediaEvents* m_events;
     // Declared before the player, so the player goes first.
     std::unique_ptr<QAudioOutput> m_audio;
     std::unique_ptr<QVideoSink> m_sink;
+    // The newest frame not yet turned into a picture.
+    QVideoFrame m_pending;
     QMediaPlayer m_player;
 };
 

@@ -14,14 +14,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "Coro.h"
@@ -183,6 +187,64 @@ TEST(VideoWindow, GeneratePlayPickAndDeleteAClip) {
     EXPECT_TRUE(bar->promptField()->text().isEmpty());
     EXPECT_FALSE(studio.status());
     EXPECT_FALSE(studio.selecting());
+}
+
+// Play in the sheet after a long, large clip has ended plays it to its end again, twice in a
+// row, the icon following. Each playing holds the window's thread up once while a picture
+// arrives (0.4 s, as a loaded machine does, or a first picture setting up the graphics stack):
+// a picture handed over that late once stopped the stream for good part-way, with the pause
+// icon still showing.
+TEST(VideoWindow, PlayAfterTheEndPlaysToTheEndTwiceWhileTheWindowIsBusy) {
+    test::WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    const std::optional<QString> folder = video->studio().projectFolder();
+    ASSERT_TRUE(folder);
+    // Made as the engine makes a 1080p cloud clip: H.264, 1920 × 1080 at 30 frames a second.
+    ASSERT_TRUE(QDir().mkpath(*folder));
+    const QString clip = QDir(*folder).filePath("cloud_replay.mp4");
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                           "testsrc2=size=1920x1080:rate=30", "-t", "5", "-c:v",
+                                           "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                           "-movflags", "+faststart", clip}),
+              0);
+    // The next visit lists it.
+    w.state().workspace().setAppMode(AppMode::photo);
+    w.state().workspace().setAppMode(AppMode::video);
+    ASSERT_EQ(video->tiles().size(), 1);
+    QTest::mouseClick(video->tiles().first(), Qt::LeftButton);
+    PlayerView* sheet = video->sheetPlayer();
+    ASSERT_NE(sheet, nullptr);
+    int ended = 0;
+    QObject::connect(sheet, &PlayerView::finished, [&] { ++ended; });
+    const auto holdUpOnce = [&] {
+        MediaPlayer* player = sheet->player();
+        auto held = std::make_shared<bool>(false);
+        QObject::connect(player, &MediaPlayer::frameChanged, player, [player, held] {
+            if (*held || player->position() < 2000) return;
+            *held = true;
+            QThread::msleep(400);
+        });
+    };
+    holdUpOnce();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 60000))
+        << "stalled at " << sheet->player()->position() << " ms";
+    for (int round = 2; round <= 3; ++round) {
+        EXPECT_EQ(sheet->playButton()->symbol(), "play.fill");
+        QTest::mouseClick(sheet->playButton(), Qt::LeftButton);
+        EXPECT_EQ(sheet->playButton()->symbol(), "pause.fill");
+        holdUpOnce();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended == round; }, 60000))
+            << "replay " << round - 1 << " stalled at " << sheet->player()->position()
+            << " ms with " << sheet->playButton()->symbol().toStdString();
+        EXPECT_EQ(sheet->playButton()->symbol(), "play.fill");
+        EXPECT_EQ(sheet->positionSlider()->value(), sheet->positionSlider()->maximum());
+        EXPECT_GE(sheet->positionSlider()->maximum(), 4900);
+    }
 }
 
 TEST(VideoWindow, BarKeepsItsControlsWhole) {
