@@ -78,6 +78,12 @@ constexpr double kFlatGradient = 1.0;
 // other: its colour stands well apart, or its surface is smoother or busier than what is around.
 constexpr double kMaxBackdropDistinctness = 0.8;
 constexpr double kAlikeTexture = 1.12;
+// A region this little unlike its surroundings in colour (distinctness below this) must lie
+// wholly inside the picture, its own outline all round setting it apart. Running out of the
+// picture along a side (over more than kMaxFaintRunOff of that side), it is a piece of
+// something going on beyond the frame: the lower floor of a building, a stretch of wall.
+constexpr double kMaxFaintDistinctness = 0.6;
+constexpr double kMaxFaintRunOff = 0.1;
 // How far in from the picture's edges the frame of the second search lies (see wholeOf).
 constexpr double kFrameInset = 0.03;
 
@@ -356,6 +362,15 @@ bool fillsATopCorner(const cv::Mat& region) {
            cv::countNonZero(region(cv::Rect(region.cols - w, 0, w, h))) > limit;
 }
 
+// Whether a region only faintly unlike its surroundings runs out of the picture along a side
+// (see kMaxFaintDistinctness).
+bool runsOffFaintly(const cv::Mat& small, const cv::Mat& region) {
+    const EdgeContact c = edgeContact(region);
+    const bool runsOff = std::max(c.top, c.bottom) > kMaxFaintRunOff * region.cols ||
+                         std::max(c.left, c.right) > kMaxFaintRunOff * region.rows;
+    return runsOff && distinctness(small, region) < kMaxFaintDistinctness;
+}
+
 // Of the regions GrabCut settled on, the subjects: each region that is more than a speck,
 // that the saliency map vouched for, that is no band across the picture and not out of
 // focus; then the strongest and those nearly as strong (two people, three fruit), with the
@@ -418,6 +433,7 @@ cv::Mat chooseSubjects(const cv::Mat& fg, const cv::Mat& seeds, const cv::Mat& s
     if (fillsATopCorner(kept)) return {};
     if (distinctness(small, kept) < kMinDistinctness) return {};
     if (likeItsSurroundings(small, kept, fine)) return {};
+    if (runsOffFaintly(small, kept)) return {};
     // What stands out, less the faint glow around the kept regions (see kHaloShare).
     const cv::Mat standsOut = seeds & (saliency >= kHaloShare * meanUnder(saliency, kept));
     const SalientCover cover = salientCover(kept, standsOut);
