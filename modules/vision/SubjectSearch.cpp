@@ -31,6 +31,10 @@ constexpr double kCompanionWeight = 0.3;
 // More separate regions of like weight than this are clutter or a repeated pattern (shelves,
 // lamps and frames; a row of houses); several subjects are two people or three fruit.
 constexpr int kMaxSubjects = 3;
+// Several subjects stand together (two people, three fruit): each lies within this many times
+// the smaller one's size (the square root of its area) of another. Further apart, they are things
+// scattered about a desk or a room, not one group a person would cut out.
+constexpr double kMaxSubjectGap = 1.0;
 // A subject touches at most this share of the picture's border; more is the backdrop itself.
 constexpr double kMaxBorderContact = 0.5;
 // Outline sharpness (see outlineSharpness) below which a region is out of focus: part of a
@@ -353,6 +357,31 @@ void joinNeighbours(cv::Mat& kept, const std::vector<Candidate>& candidates, dou
     }
 }
 
+// Whether each of the candidates of at least `minWeight` lies near another of them (see
+// kMaxSubjectGap).
+bool standTogether(const std::vector<Candidate>& candidates, double minWeight) {
+    std::vector<const Candidate*> subjects;
+    std::vector<double> areas;
+    for (const Candidate& c : candidates)
+        if (c.weight >= minWeight) {
+            subjects.push_back(&c);
+            areas.push_back(double(cv::countNonZero(c.region)));
+        }
+    for (size_t i = 0; i < subjects.size(); ++i) {
+        cv::Mat distance;
+        cv::distanceTransform(~subjects[i]->region, distance, cv::DIST_L2, 3);
+        bool near = false;
+        for (size_t j = 0; j < subjects.size() && !near; ++j) {
+            if (j == i) continue;
+            double gap = 0;
+            cv::minMaxLoc(distance, &gap, nullptr, nullptr, nullptr, subjects[j]->region);
+            near = gap <= kMaxSubjectGap * std::sqrt(std::min(areas[i], areas[j]));
+        }
+        if (!near) return false;
+    }
+    return true;
+}
+
 // Whether a region covers more than kMaxCornerCover of either top corner's square.
 bool fillsATopCorner(const cv::Mat& region) {
     const int w = std::max(2, int(std::lround(kCornerSide * region.cols)));
@@ -424,6 +453,7 @@ cv::Mat chooseSubjects(const cv::Mat& fg, const cv::Mat& seeds, const cv::Mat& s
             ++count;
         }
     if (count > kMaxSubjects) return {};
+    if (count > 1 && !standTogether(candidates, kCompanionWeight * strongest)) return {};
     joinNeighbours(kept, candidates, kMinNeighbourWeight * strongest);
 
     const double share = double(cv::countNonZero(kept)) / total;

@@ -136,6 +136,7 @@ TEST(BackgroundRemoval, RealPhotographsGetTheirSubjectOrARefusal) {
         {"painting", Refusal, 0},    // a painted night sky over a village
         {"box", Refusal, 0},         // a box's front filling the frame
         {"sweets", Refusal, 0},      // sweets scattered over a plain ground
+        {"desk", Refusal, 0},        // a cap, a ball, a pencil, a coin and a lighter apart
         {"pixels", Refusal, 0},      // a scattering of small icons, one as bright as the next
         {"licorice", Refusal, 0},    // a repeated pattern with one colourful stripe
         {"grass", Refusal, 0},       // texture filling the frame
