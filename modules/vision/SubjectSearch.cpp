@@ -32,8 +32,9 @@ constexpr double kCompanionWeight = 0.3;
 // lamps and frames; a row of houses); several subjects are two people or three fruit.
 constexpr int kMaxSubjects = 3;
 // Several subjects stand together (two people, three fruit): each lies within this many times
-// the smaller one's size (the square root of its area) of another. Further apart, they are things
-// scattered about a desk or a room, not one group a person would cut out.
+// the smaller one's size (the square root of its area) of another. Further apart, with more
+// regions that stood out less left about them, they are things scattered about a desk or a
+// room, not one group a person would cut out.
 constexpr double kMaxSubjectGap = 1.0;
 // A subject touches at most this share of the picture's border; more is the backdrop itself.
 constexpr double kMaxBorderContact = 0.5;
@@ -453,7 +454,9 @@ cv::Mat chooseSubjects(const cv::Mat& fg, const cv::Mat& seeds, const cv::Mat& s
             ++count;
         }
     if (count > kMaxSubjects) return {};
-    if (count > 1 && !standTogether(candidates, kCompanionWeight * strongest)) return {};
+    if (count > 1 && candidates.size() > size_t(count) &&
+        !standTogether(candidates, kCompanionWeight * strongest))
+        return {};
     joinNeighbours(kept, candidates, kMinNeighbourWeight * strongest);
 
     const double share = double(cv::countNonZero(kept)) / total;
