@@ -31,6 +31,11 @@ constexpr double kCompanionWeight = 0.3;
 // More separate regions of like weight than this are clutter or a repeated pattern (shelves,
 // lamps and frames; a row of houses); several subjects are two people or three fruit.
 constexpr int kMaxSubjects = 3;
+// Several subjects stand together (two people, three fruit): each lies within this many times
+// the smaller one's size (the square root of its area) of another. Further apart, with more
+// regions that stood out less left about them, they are things scattered about a desk or a
+// room, not one group a person would cut out.
+constexpr double kMaxSubjectGap = 1.0;
 // A subject touches at most this share of the picture's border; more is the backdrop itself.
 constexpr double kMaxBorderContact = 0.5;
 // Outline sharpness (see outlineSharpness) below which a region is out of focus: part of a
@@ -78,6 +83,12 @@ constexpr double kFlatGradient = 1.0;
 // other: its colour stands well apart, or its surface is smoother or busier than what is around.
 constexpr double kMaxBackdropDistinctness = 0.8;
 constexpr double kAlikeTexture = 1.12;
+// A region this little unlike its surroundings in colour (distinctness below this) must lie
+// wholly inside the picture, its own outline all round setting it apart. Running out of the
+// picture along a side (over more than kMaxFaintRunOff of that side), it is a piece of
+// something going on beyond the frame: the lower floor of a building, a stretch of wall.
+constexpr double kMaxFaintDistinctness = 0.6;
+constexpr double kMaxFaintRunOff = 0.1;
 // How far in from the picture's edges the frame of the second search lies (see wholeOf).
 constexpr double kFrameInset = 0.03;
 
@@ -347,6 +358,31 @@ void joinNeighbours(cv::Mat& kept, const std::vector<Candidate>& candidates, dou
     }
 }
 
+// Whether each of the candidates of at least `minWeight` lies near another of them (see
+// kMaxSubjectGap).
+bool standTogether(const std::vector<Candidate>& candidates, double minWeight) {
+    std::vector<const Candidate*> subjects;
+    std::vector<double> areas;
+    for (const Candidate& c : candidates)
+        if (c.weight >= minWeight) {
+            subjects.push_back(&c);
+            areas.push_back(double(cv::countNonZero(c.region)));
+        }
+    for (size_t i = 0; i < subjects.size(); ++i) {
+        cv::Mat distance;
+        cv::distanceTransform(~subjects[i]->region, distance, cv::DIST_L2, 3);
+        bool near = false;
+        for (size_t j = 0; j < subjects.size() && !near; ++j) {
+            if (j == i) continue;
+            double gap = 0;
+            cv::minMaxLoc(distance, &gap, nullptr, nullptr, nullptr, subjects[j]->region);
+            near = gap <= kMaxSubjectGap * std::sqrt(std::min(areas[i], areas[j]));
+        }
+        if (!near) return false;
+    }
+    return true;
+}
+
 // Whether a region covers more than kMaxCornerCover of either top corner's square.
 bool fillsATopCorner(const cv::Mat& region) {
     const int w = std::max(2, int(std::lround(kCornerSide * region.cols)));
@@ -354,6 +390,15 @@ bool fillsATopCorner(const cv::Mat& region) {
     const double limit = kMaxCornerCover * w * h;
     return cv::countNonZero(region(cv::Rect(0, 0, w, h))) > limit ||
            cv::countNonZero(region(cv::Rect(region.cols - w, 0, w, h))) > limit;
+}
+
+// Whether a region only faintly unlike its surroundings runs out of the picture along a side
+// (see kMaxFaintDistinctness).
+bool runsOffFaintly(const cv::Mat& small, const cv::Mat& region) {
+    const EdgeContact c = edgeContact(region);
+    const bool runsOff = std::max(c.top, c.bottom) > kMaxFaintRunOff * region.cols ||
+                         std::max(c.left, c.right) > kMaxFaintRunOff * region.rows;
+    return runsOff && distinctness(small, region) < kMaxFaintDistinctness;
 }
 
 // Of the regions GrabCut settled on, the subjects: each region that is more than a speck,
@@ -409,6 +454,9 @@ cv::Mat chooseSubjects(const cv::Mat& fg, const cv::Mat& seeds, const cv::Mat& s
             ++count;
         }
     if (count > kMaxSubjects) return {};
+    if (count > 1 && candidates.size() > size_t(count) &&
+        !standTogether(candidates, kCompanionWeight * strongest))
+        return {};
     joinNeighbours(kept, candidates, kMinNeighbourWeight * strongest);
 
     const double share = double(cv::countNonZero(kept)) / total;
@@ -418,6 +466,7 @@ cv::Mat chooseSubjects(const cv::Mat& fg, const cv::Mat& seeds, const cv::Mat& s
     if (fillsATopCorner(kept)) return {};
     if (distinctness(small, kept) < kMinDistinctness) return {};
     if (likeItsSurroundings(small, kept, fine)) return {};
+    if (runsOffFaintly(small, kept)) return {};
     // What stands out, less the faint glow around the kept regions (see kHaloShare).
     const cv::Mat standsOut = seeds & (saliency >= kHaloShare * meanUnder(saliency, kept));
     const SalientCover cover = salientCover(kept, standsOut);

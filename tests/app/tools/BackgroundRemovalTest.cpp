@@ -112,35 +112,53 @@ TEST(BackgroundRemoval, RefusesScenesWithoutASubject) {
 // subject (a cup's rim, a cat's eye, the red panels of a motorcycle, a suit without its head),
 // the backdrop or a piece of a pattern claimed as "the subject".
 TEST(BackgroundRemoval, RealPhotographsGetTheirSubjectOrARefusal) {
+    enum class Answer { Subject, SubjectOrRefusal, Refusal };
     struct PhotoCase {
         const char* name;
-        double minIoU;  // 0: must be refused
+        Answer answer;
+        double minIoU;  // for a subject cut out
     };
+    using enum Answer;
     const PhotoCase cases[] = {
-        {"coffee", 0.85},   // a cup on its saucer: its bright rim alone stood out
-        {"camera", 0.7},    // a person and a tripod before a field and a skyline
-        {"rocket", 0.6},    // a slender rocket in floodlights that glow in the sky around it
-        {"astronaut", 0},   // the flag behind her went with the suit, the head did not
-        {"chelsea", 0},     // a cat filling the frame: only its eye and nose stood out
-        {"motorcycle", 0},  // in a cluttered garage: only the red panels stood out
-        {"pixels", 0},      // a scattering of small icons, one as bright as the next
-        {"licorice", 0},    // a repeated pattern with one colourful stripe
-        {"grass", 0},       // texture filling the frame
-        {"hubble", 0},      // a field of galaxies
-        {"coins", 0},       // two dozen coins in a grid
+        {"coffee", Subject, 0.85},   // a cup on its saucer: its bright rim alone stood out
+        {"camera", Subject, 0.7},    // a person and a tripod before a field and a skyline
+        {"rocket", Subject, 0.6},    // a slender rocket in floodlights that glow in the sky
+        {"apple", Subject, 0.85},    // a fruit on a table, a pencil in front
+        {"fish", Subject, 0.8},      // a drawn fish, bubbles beside it
+        {"footballer", Subject, 0.6},  // a player on a pitch before a blurred crowd
+        {"squirrel", SubjectOrRefusal, 0.6},  // among sunlit leaves, which are no subject
+        {"astronaut", Refusal, 0},   // the flag behind her went with the suit, the head did not
+        {"chelsea", Refusal, 0},     // a cat filling the frame: only its eye and nose stood out
+        {"motorcycle", Refusal, 0},  // in a cluttered garage: only the red panels stood out
+        {"street", Refusal, 0},      // houses under a grey sky: the sky stood out
+        {"facade", Refusal, 0},      // a building filling the frame: its lower floor stood out
+        {"aerial1", Refusal, 0},     // a town from the air
+        {"painting", Refusal, 0},    // a painted night sky over a village
+        {"box", Refusal, 0},         // a box's front filling the frame
+        {"sweets", Refusal, 0},      // sweets scattered over a plain ground
+        {"desk", Refusal, 0},        // a cap, a ball, a pencil, a coin and a lighter apart
+        {"pixels", Refusal, 0},      // a scattering of small icons, one as bright as the next
+        {"licorice", Refusal, 0},    // a repeated pattern with one colourful stripe
+        {"grass", Refusal, 0},       // texture filling the frame
+        {"hubble", Refusal, 0},      // a field of galaxies
+        {"coins", Refusal, 0},       // two dozen coins in a grid
     };
     for (const PhotoCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto photo = cutoutPhoto(QString::fromLatin1(c.name));
         ASSERT_TRUE(photo);
         const auto mask = BackgroundRemoval::subjectMask(QImage(photo->picturePath));
-        if (c.minIoU == 0) {
+        if (c.answer == Refusal) {
             EXPECT_FALSE(mask);
             continue;
         }
         ASSERT_TRUE(photo->hasSubject());
-        ASSERT_TRUE(mask);
-        EXPECT_GE(maskIoU(*mask, photo->truth), c.minIoU);
+        if (c.answer == Subject) {
+            ASSERT_TRUE(mask);
+        }
+        if (mask) {
+            EXPECT_GE(maskIoU(*mask, photo->truth), c.minIoU);
+        }
     }
 }
 
