@@ -2,11 +2,31 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
 namespace kelmora {
+
+namespace {
+
+// Decodes run on a pool of their own. The global pool is where Qt's raster engine hands out
+// parts of a large fill or image draw on the window's thread, which then waits for them: behind
+// a queue of decodes (a screen of video stills, a grid of thumbnails) the window's painting
+// would stall for as long as the queue takes.
+QThreadPool& imageCacheDecodePool() {
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(QThread::idealThreadCount());
+        return true;
+    }();
+    (void)sized;
+    return pool;
+}
+
+}  // namespace
 
 ImageCache::ImageCache(qint64 maxBytes) {
     // QCache counts cost in whole units: kilobytes here.
@@ -73,7 +93,8 @@ QCoro::Task<QImage> ImageCache::load(QString path, int maxSide, Decoder decoder)
     QFuture<QImage> future = m_inFlight.value(key);
     if (!future.isValid()) {
         ++m_decodes;
-        future = QtConcurrent::run([path, maxSide, decoder] { return decoder(path, maxSide); });
+        future = QtConcurrent::run(&imageCacheDecodePool(),
+                                   [path, maxSide, decoder] { return decoder(path, maxSide); });
         m_inFlight.insert(key, future);
     }
     const QImage img = co_await future;
