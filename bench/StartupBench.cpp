@@ -4,8 +4,8 @@
 // server. Two moments are timed: the first painted frame (the child says when), and the home
 // page's content on screen with its pixels settled: the benchmark grabs the screen after the
 // first frame until it stops changing, and takes the first moment the screen showed that final
-// picture (for the studio, a picture whose workspace shows more than the window's background). The bare window
-// is a program of its own (bench_startupbarewindow) that links Qt Widgets only, so the
+// picture (for the studio, a picture whose workspace shows more than the window's background). The
+// bare window is a program of its own (bench_startupbarewindow) that links Qt Widgets only, so the
 // libraries the studio loads at start count against it. The two are started turn about, so a
 // busy machine weighs on both alike. Goals: the first frame within 1.5× the bare window's, the
 // home page's content within 2× the bare window's settled screen.
@@ -16,14 +16,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <QProcess>
+#include <QScreen>
 #include <cstdlib>
 #include <limits>
 
 #include "FirstPaintProbe.h"
-#include "app/design/DT.h"
 #include "StudioWindowBench.h"
+#include "app/design/DT.h"
 
 using namespace kelmora;
 using namespace kelmora::bench;
@@ -128,7 +128,8 @@ struct Start {
 // from the start on the monotonic clock the child's marks use. The first frame is the child's
 // own "painted" mark. From then on the screen is grabbed over and over: the settled moment is
 // the start of the first grab that showed the picture the screen then kept (a few pixels aside)
-// for `kSettleMs`; with `needsContent`, only a picture with the home page's content counts. The child's marks go to *marks.
+// for `kSettleMs`; with `needsContent`, only a picture with the home page's content counts. The
+// child's marks go to *marks.
 Start startChild(const QString& program, const QStringList& arguments, bool needsContent,
                  Marks* marks = nullptr) {
     constexpr double kSettleMs = 500, kGiveUpMs = 15'000;
@@ -235,15 +236,14 @@ int main(int argc, char** argv) {
         studioSettled.push_back(s.settled);
         if (b.painted > 0 && s.painted > 0) ratios.push_back(s.painted / b.painted);
         // A studio whose page never settled counts as infinitely slow.
-        if (b.settled > 0)
-            settledRatios.push_back(s.settled > 0 ? s.settled / b.settled : 1e9);
+        if (b.settled > 0) settledRatios.push_back(s.settled > 0 ? s.settled / b.settled : 1e9);
     }
-    std::printf("Start to the first painted frame, and to the home page's content on screen with "
-                "its pixels settled, under X (medians of %d turns about)\n",
-                turns);
+    std::printf(
+        "Start to the first painted frame, and to the home page's content on screen with "
+        "its pixels settled, under X (medians of %d turns about)\n",
+        turns);
     std::printf("%-26s %10s %10s\n", "", "first frame", "settled");
-    std::printf("%-26s %8.1f ms %8.1f ms\n", "bare QMainWindow", median(bare),
-                median(bareSettled));
+    std::printf("%-26s %8.1f ms %8.1f ms\n", "bare QMainWindow", median(bare), median(bareSettled));
     std::printf("%-26s %8.1f ms %8.1f ms\n", "studio window", median(studio),
                 median(studioSettled));
     const double r = median(ratios);

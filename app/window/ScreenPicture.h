@@ -23,9 +23,9 @@ inline QPixmap of(QWidget* widget) {
             const auto* image = static_cast<const QImage*>(device);
             const qreal ratio = top->devicePixelRatioF();
             const QRect logical(widget->mapTo(top, QPoint(0, 0)), widget->size());
-            const QRect pixels(QPoint(qRound(logical.x() * ratio), qRound(logical.y() * ratio)),
-                               QSize(qRound(logical.width() * ratio),
-                                     qRound(logical.height() * ratio)));
+            const QRect pixels(
+                QPoint(qRound(logical.x() * ratio), qRound(logical.y() * ratio)),
+                QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
             if (!pixels.isEmpty() && image->rect().contains(pixels)) {
                 QPixmap picture = QPixmap::fromImage(image->copy(pixels));
                 picture.setDevicePixelRatio(ratio);
