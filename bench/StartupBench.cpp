@@ -2,10 +2,10 @@
 // studio (its own window, every area, for a returning user with an empty projects folder, on a
 // closed engine port) beside a bare QMainWindow filling the same screen, both under the same X
 // server. Two moments are timed: the first painted frame (the child says when), and the home
-// page's content on screen with its pixels settled: the benchmark grabs the screen until it
-// stops changing, and takes the first moment the screen showed that final picture (for the
-// studio, a picture whose workspace shows more than the window's background). The bare window
-// is a program of its own (bench_startupbarewindow) that links Qt Widgets only, so the
+// page's content on screen with its pixels settled: the benchmark grabs the screen after the
+// first frame until it stops changing, and takes the first moment the screen showed that final
+// picture (for the studio, a picture whose workspace shows more than the window's background). The
+// bare window is a program of its own (bench_startupbarewindow) that links Qt Widgets only, so the
 // libraries the studio loads at start count against it. The two are started turn about, so a
 // busy machine weighs on both alike. Goals: the first frame within 1.5× the bare window's, the
 // home page's content within 2× the bare window's settled screen.
@@ -16,14 +16,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <QProcess>
+#include <QScreen>
 #include <cstdlib>
 #include <limits>
 
 #include "FirstPaintProbe.h"
-#include "app/design/DT.h"
 #include "StudioWindowBench.h"
+#include "app/design/DT.h"
 
 using namespace kelmora;
 using namespace kelmora::bench;
@@ -83,15 +83,21 @@ void printMarks(const char* title, const std::vector<Marks>& turns) {
     std::printf(" ms\n");
 }
 
-// How much of a screen grab differs between two pictures, counted on a grid of every 4th
-// pixel: a caret's blink is a handful of these, a fade or a page many thousands.
+// How much of a screen grab differs visibly between two pictures (a channel by more than 16 of
+// 255: a picture redrawn a shade finer is the same picture), counted on a grid of every 4th
+// pixel: a caret's blink is a handful of these, a fade or a page many thousands. Only the screen
+// right of the studio's rail counts (its right 85 %): the home page, not the focus ring the rail's
+// mode button takes when the window is activated.
 int difference(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return std::numeric_limits<int>::max();
     int differ = 0;
     for (int y = 0; y < a.height(); y += 4) {
         const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); x += 4) differ += (ra[x] & 0xffffff) != (rb[x] & 0xffffff);
+        for (int x = a.width() * 3 / 20; x < a.width(); x += 4)
+            differ += std::abs(qRed(ra[x]) - qRed(rb[x])) > 16 ||
+                      std::abs(qGreen(ra[x]) - qGreen(rb[x])) > 16 ||
+                      std::abs(qBlue(ra[x]) - qBlue(rb[x])) > 16;
     }
     return differ;
 }
@@ -118,50 +124,59 @@ struct Start {
     double settled = 0;  // to the first grab of the screen's settled picture; 0 when never
 };
 
-// Starts the program and times its first frame (its "painted" line) and its settled screen:
-// the screen grabbed over and over until a picture has stayed (a few pixels aside) for
-// `kSettleMs`; its moment is the first grab that showed it. With `needsContent`, only a picture
-// with the home page's content counts. The child's marks on the way go to *marks.
+// Starts the program and times its first frame and its settled screen, both in milliseconds
+// from the start on the monotonic clock the child's marks use. The first frame is the child's
+// own "painted" mark. From then on the screen is grabbed over and over: the settled moment is
+// the start of the first grab that showed the picture the screen then kept (a few pixels aside)
+// for `kSettleMs`; with `needsContent`, only a picture with the home page's content counts. The
+// child's marks go to *marks.
 Start startChild(const QString& program, const QStringList& arguments, bool needsContent,
                  Marks* marks = nullptr) {
     constexpr double kSettleMs = 500, kGiveUpMs = 15'000;
     constexpr int kCaret = 24;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const auto grab = [screen] {
+        return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    grab();  // the grabbing's own first-use costs stay out of the timed start
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KELMORA_BENCH_T0"), QString::number(monotonicNs()));
+    const qint64 t0 = monotonicNs();
+    const auto now = [t0] { return double(monotonicNs() - t0) / 1e6; };
+    environment.insert(QStringLiteral("KELMORA_BENCH_T0"), QString::number(t0));
     child.setProcessEnvironment(environment);
-    QElapsedTimer t;
-    t.start();
     child.start(program, arguments);
     Start start;
     QByteArray output;
-    while (child.state() != QProcess::NotRunning || child.bytesAvailable()) {
-        child.waitForReadyRead(5);
-        output += child.readAllStandardOutput();
-        if (output.contains("painted")) {
-            start.painted = msSince(t);
-            if (marks) *marks = parseMarks(output);
+    bool painted = false;
+    QImage candidate;
+    double since = 0;
+    while (now() < kGiveUpMs && child.state() != QProcess::NotRunning) {
+        if (!painted) {
+            // Nothing is grabbed before the first frame: the grabs would slow the start.
+            child.waitForReadyRead(2);
+            output += child.readAllStandardOutput();
+            if (output.contains("painted\n")) {
+                painted = true;
+                const Marks got = parseMarks(output);
+                for (const auto& [step, ms] : got)
+                    if (step == "painted") start.painted = ms;
+                if (start.painted <= 0) start.painted = now();
+                if (marks) *marks = got;
+            }
+            if (!painted) continue;
+        }
+        const double at = now();
+        QImage shot = grab();
+        if (candidate.isNull() || difference(candidate, shot) > kCaret) {
+            candidate = std::move(shot);
+            since = at;
+        } else if (painted && now() - since >= kSettleMs &&
+                   (!needsContent || contentShare(candidate) > 0.05)) {
+            start.settled = since;
             break;
         }
-        if (t.elapsed() > kGiveUpMs) break;
-    }
-    if (start.painted > 0) {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        QImage candidate;
-        double since = 0;
-        while (msSince(t) < kGiveUpMs && child.state() != QProcess::NotRunning) {
-            QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-            const double now = msSince(t);
-            if (candidate.isNull() || difference(candidate, shot) > kCaret) {
-                candidate = std::move(shot);
-                since = now;
-            } else if (now - since >= kSettleMs &&
-                       (!needsContent || contentShare(candidate) > 0.05)) {
-                start.settled = since;
-                break;
-            }
-            ::usleep(8'000);
-        }
+        ::usleep(6'000);
     }
     child.kill();
     child.waitForFinished();
@@ -221,15 +236,14 @@ int main(int argc, char** argv) {
         studioSettled.push_back(s.settled);
         if (b.painted > 0 && s.painted > 0) ratios.push_back(s.painted / b.painted);
         // A studio whose page never settled counts as infinitely slow.
-        if (b.settled > 0)
-            settledRatios.push_back(s.settled > 0 ? s.settled / b.settled : 1e9);
+        if (b.settled > 0) settledRatios.push_back(s.settled > 0 ? s.settled / b.settled : 1e9);
     }
-    std::printf("Start to the first painted frame, and to the home page's content on screen with "
-                "its pixels settled, under X (medians of %d turns about)\n",
-                turns);
+    std::printf(
+        "Start to the first painted frame, and to the home page's content on screen with "
+        "its pixels settled, under X (medians of %d turns about)\n",
+        turns);
     std::printf("%-26s %10s %10s\n", "", "first frame", "settled");
-    std::printf("%-26s %8.1f ms %8.1f ms\n", "bare QMainWindow", median(bare),
-                median(bareSettled));
+    std::printf("%-26s %8.1f ms %8.1f ms\n", "bare QMainWindow", median(bare), median(bareSettled));
     std::printf("%-26s %8.1f ms %8.1f ms\n", "studio window", median(studio),
                 median(studioSettled));
     const double r = median(ratios);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "ScreenPicture.h"
 #include "WindowContext.h"
 #include "app/design/DT.h"
 #include "app/design/GlassSurface.h"
@@ -147,7 +148,7 @@ void LeftPanelHost::showPanel(QWidget* slot) {
     if (old == slot) return;
     // The old panel fades out over the new one; only a column on screen shows the fade.
     if (m_open && isVisible() && animate() && old != m_empty && width() > 0) {
-        m_fadePicture = m_area->grab();
+        m_fadePicture = screenpicture::of(m_area);
         m_fade->setGeometry(m_area->rect());
         m_fade->show();
         m_fade->raise();

@@ -7,6 +7,7 @@
 #include <QVariantAnimation>
 
 #include "RightModule.h"
+#include "ScreenPicture.h"
 #include "WindowContext.h"
 
 namespace kelmora {
@@ -158,7 +159,7 @@ void WorkspaceArea::sync(int fadeMs) {
     if (old == next) return;
     QPixmap leaving;
     if (fadeMs > 0 && window()->isVisible() && isVisible() && old && width() > 0)
-        leaving = old->grab();
+        leaving = screenpicture::of(old);
     m_stack->setCurrentWidget(next);
     if (!leaving.isNull()) {
         m_fade->setGeometry(rect());
