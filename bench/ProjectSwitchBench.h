@@ -180,9 +180,9 @@ inline SwitchStall switchStall(const std::function<void()>& start,
 
 // What one child measured on choosing a project.
 struct SwitchFigures {
-    double stall = 0;     // longest gap between two ticks of a 2 ms timer, ms
-    double busy = 0;      // how much of that gap the window's thread was working, ms
-    double queued = 0;    // how much of it the thread waited for a CPU, ms
+    double stall = 0;        // longest gap between two ticks of a 2 ms timer, ms
+    double busy = 0;         // how much of that gap the window's thread was working, ms
+    double queued = 0;       // how much of it the thread waited for a CPU, ms
     double firstScreen = 0;  // choosing → the first screen of thumbnails painted, ms
     double residentMB = 0;   // resident memory half a second after, MB
     int tiles = 0;           // thumbnails on the first screen

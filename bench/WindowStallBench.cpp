@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
         "Longest stall of the window's thread on choosing a project (2 ms timer; a fresh studio "
         "process each, 1024-px pictures, window %dx%d; medians of %d rounds)\n",
         StudioWindow::defaultSize.width(), StudioWindow::defaultSize.height(), rounds);
-    std::printf("%-16s %10s %10s %14s %8s  %s\n", "project", "stall", "working",
-                "waiting a CPU", "ratio", "goal");
+    std::printf("%-16s %10s %10s %14s %8s  %s\n", "project", "stall", "working", "waiting a CPU",
+                "ratio", "goal");
     auto row = [&](const char* name, const Row& r, double goal) {
         const double ms = median(r.stall);
         std::printf("%-16s %7.1f ms %7.1f ms %11.1f ms", name, ms, median(r.busy),
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     std::printf("\nResident memory of the studio with the project open (same processes)\n");
     std::printf("%-18s %7.0f MB\n", "empty", me);
     std::printf("%-18s %7.0f MB %21.2fx\n", "10,000 images", m10, me > 0 ? m10 / me : 0);
-    std::printf("%-18s %7.0f MB %21.2fx  <=2x %s\n", "100,000 images", m100,
-                me > 0 ? m100 / me : 0, me > 0 && m100 / me <= 2 ? "holds" : "MISSED");
+    std::printf("%-18s %7.0f MB %21.2fx  <=2x %s\n", "100,000 images", m100, me > 0 ? m100 / me : 0,
+                me > 0 && m100 / me <= 2 ? "holds" : "MISSED");
     return 0;
 }

@@ -233,7 +233,8 @@ TEST(GlassSlices, TallSurfacesPaintWithoutQtsSharedPool) {
     {
         QPainter p(&img);
         Glass::paintBG(p, QRectF(10, 10, 380, 960), Shape::rounded(22));
-        Glass::fillShape(p, QRectF(20, 20, 360, 940), Shape::rounded(16), QColor(255, 255, 255, 10));
+        Glass::fillShape(p, QRectF(20, 20, 360, 940), Shape::rounded(16),
+                         QColor(255, 255, 255, 10));
         Glass::paintInnerBorder(p, QRectF(10, 10, 380, 960), Shape::rounded(22),
                                 QColor(255, 255, 255, 36), 1);
     }
