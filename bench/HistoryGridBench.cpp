@@ -29,6 +29,7 @@ int bareChild(int argc, char** argv) {
     QFile f(manifest);
     if (!f.open(QIODevice::ReadOnly)) return 1;
     const QJsonArray entries = QJsonDocument::fromJson(f.readAll()).array();
+    const double parsed = msSince(t);
     QThreadPool pool;
     pool.setMaxThreadCount(ThumbnailGrid::decodesAtOnce);
     QList<QFuture<QImage>> decodes;
@@ -42,17 +43,26 @@ int bareChild(int argc, char** argv) {
         }));
     }
     for (QFuture<QImage>& d : decodes) d.waitForFinished();
-    std::printf("bare=%.2f\n", msSince(t));
+    std::printf("bare=%.2f parse=%.2f\n", msSince(t), parsed);
     return 0;
 }
 
-double runBare(const QString& manifest, int tiles) {
+struct Bare {
+    double total = 0;  // manifest parsed and the first screen's pictures decoded, ms
+    double parse = 0;  // the manifest read and parsed, ms
+};
+
+Bare runBare(const QString& manifest, int tiles) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--bare"), manifest, QString::number(tiles)});
-    if (!child.waitForFinished(120'000)) return 0;
-    const QByteArray out = child.readAllStandardOutput().trimmed();
-    return out.startsWith("bare=") ? out.mid(5).toDouble() : 0;
+    if (!child.waitForFinished(120'000)) return {};
+    Bare bare;
+    for (const QByteArray& field : child.readAllStandardOutput().trimmed().split(' ')) {
+        if (field.startsWith("bare=")) bare.total = field.mid(5).toDouble();
+        if (field.startsWith("parse=")) bare.parse = field.mid(6).toDouble();
+    }
+    return bare;
 }
 
 }  // namespace
@@ -71,20 +81,23 @@ int main(int argc, char** argv) {
         "First screen of the version history after choosing a project (a fresh studio process "
         "each, 1024-px pictures, window %dx%d; medians of %d turns)\n",
         StudioWindow::defaultSize.width(), StudioWindow::defaultSize.height(), turns);
-    std::printf("%10s %14s %6s %12s %8s  %s\n", "entries", "first screen", "tiles", "bare", "ratio",
-                "goal");
+    std::printf("%10s %14s %6s %12s %11s %8s  %s\n", "entries", "first screen", "tiles", "bare",
+                "of it parse", "ratio", "goal");
     for (int count : {10'000, 100'000}) {
         const QString name = QStringLiteral("Big%1").arg(count);
         const QString manifest = writePhotoProject(root, name, count);
         const auto warm = runSwitch(root, name, count);  // brings the files into the page cache
         const int tiles = warm ? warm->tiles : 0;
-        std::vector<double> open, bare;
+        std::vector<double> open, bare, parse;
         for (int i = 0; i < turns; ++i) {
-            bare.push_back(runBare(manifest, tiles));
+            const Bare b = runBare(manifest, tiles);
+            bare.push_back(b.total);
+            parse.push_back(b.parse);
             if (const auto f = runSwitch(root, name, count)) open.push_back(f->firstScreen);
         }
         const double o = median(open), b = median(bare);
-        std::printf("%10d %11.1f ms %6d %9.1f ms %7.2fx  ", count, o, tiles, b, b > 0 ? o / b : 0);
+        std::printf("%10d %11.1f ms %6d %9.1f ms %8.1f ms %7.2fx  ", count, o, tiles, b,
+                    median(parse), b > 0 ? o / b : 0);
         if (count == 10'000)
             std::printf("<150 ms %s\n", o > 0 && o < 150 ? "holds" : "MISSED");
         else

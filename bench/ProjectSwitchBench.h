@@ -124,10 +124,65 @@ inline QString writePhotoProject(const QString& root, const QString& name, int c
     return manifest;
 }
 
+// The window's thread's time on a CPU and waiting in the run queue for one, in ms
+// (/proc/thread-self/schedstat); zeros where the kernel keeps no such count.
+struct ThreadTimes {
+    double running = 0;
+    double queued = 0;
+};
+
+inline ThreadTimes threadTimes() {
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> fields = stat.readAll().trimmed().split(' ');
+    if (fields.size() < 2) return {};
+    return {fields[0].toDouble() / 1e6, fields[1].toDouble() / 1e6};
+}
+
+// The longest gap between the ticks of a 2 ms timer on the window's thread from `start` until
+// `done`, and how it was spent: working, waiting for a CPU (a busy machine), or blocked (on a
+// lock, another thread, the X server).
+struct SwitchStall {
+    double gap = 0;
+    double busy = 0;
+    double queued = 0;
+};
+
+inline SwitchStall switchStall(const std::function<void()>& start,
+                               const std::function<bool()>& done) {
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(2);
+    QElapsedTimer clock;
+    qint64 last = 0;
+    ThreadTimes lastTimes;
+    SwitchStall longest;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const ThreadTimes times = threadTimes();
+        const double gap = double(now - last) / 1e6;
+        if (gap > longest.gap)
+            longest = {gap, times.running - lastTimes.running, times.queued - lastTimes.queued};
+        last = now;
+        lastTimes = times;
+    });
+    ticks.start();
+    clock.start();
+    pump(20);  // the timer settles into its rhythm
+    longest = {};
+    last = clock.nsecsElapsed();
+    lastTimes = threadTimes();
+    start();
+    pumpUntil(done);
+    pump(40);  // a stall at the very end (the paint after the last change) counts too
+    return longest;
+}
+
 // What one child measured on choosing a project.
 struct SwitchFigures {
-    double stall = 0;     // longest gap between two ticks of a 2 ms timer, ms
-    double busy = 0;      // how much of that gap the window's thread was working, ms
+    double stall = 0;        // longest gap between two ticks of a 2 ms timer, ms
+    double busy = 0;         // how much of that gap the window's thread was working, ms
+    double queued = 0;       // how much of it the thread waited for a CPU, ms
     double firstScreen = 0;  // choosing → the first screen of thumbnails painted, ms
     double residentMB = 0;   // resident memory half a second after, MB
     int tiles = 0;           // thumbnails on the first screen
@@ -159,7 +214,7 @@ inline int switchChild(int argc, char** argv) {
         if (firstScreen == 0 && studio.model().history().size() == count)
             firstScreen = msSince(clock);
     });
-    const Stall stall = longestStall(
+    const SwitchStall stall = switchStall(
         [&] {
             clock.start();
             studio.chooseProject(project);
@@ -173,8 +228,9 @@ inline int switchChild(int argc, char** argv) {
     for (const QString& id : tiles->ids())
         if (visible.intersects(QRectF(tiles->cellRect(id)))) ++shown;
     pump(500);
-    std::printf("figures stall=%.2f busy=%.2f first=%.2f rss=%.1f tiles=%d\n", stall.gap,
-                stall.busy, firstScreen, residentMB(), count == 0 ? 0 : shown);
+    std::printf("figures stall=%.2f busy=%.2f queued=%.2f first=%.2f rss=%.1f tiles=%d\n",
+                stall.gap, stall.busy, stall.queued, firstScreen, residentMB(),
+                count == 0 ? 0 : shown);
     return 0;
 }
 
@@ -199,13 +255,16 @@ inline std::optional<SwitchFigures> runSwitch(const QString& root, const QString
             const double value = field.mid(eq + 1).toDouble();
             if (key == "stall") f.stall = value;
             if (key == "busy") f.busy = value;
+            if (key == "queued") f.queued = value;
             if (key == "first") f.firstScreen = value;
             if (key == "rss") f.residentMB = value;
             if (key == "tiles") f.tiles = int(value);
         }
         return f;
     }
-    std::printf("(a child for %s printed no figures)\n", qPrintable(project));
+    const QList<QByteArray> errors = child.readAllStandardError().trimmed().split('\n');
+    std::printf("(a child for %s printed no figures: exit %d, %s)\n", qPrintable(project),
+                child.exitCode(), errors.last().constData());
     return std::nullopt;
 }
 

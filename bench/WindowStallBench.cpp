@@ -37,42 +37,53 @@ int main(int argc, char** argv) {
     writePhotoProject(root, k100k, 100'000);
 
     runSwitch(root, k100k, 100'000);  // brings the files into the page cache
-    std::vector<double> empty, big10, big100, busy10, busy100, memEmpty, mem10, mem100;
-    auto take = [&](const QString& name, int count, std::vector<double>& stalls,
-                    std::vector<double>* busy, std::vector<double>& memory) {
+    struct Row {
+        std::vector<double> stall, busy, queued, memory;
+    } empty, big10, big100;
+    auto take = [&](const QString& name, int count, Row& row) {
         if (const auto f = runSwitch(root, name, count)) {
-            stalls.push_back(f->stall);
-            if (busy) busy->push_back(f->busy);
-            memory.push_back(f->residentMB);
+            row.stall.push_back(f->stall);
+            row.busy.push_back(f->busy);
+            row.queued.push_back(f->queued);
+            row.memory.push_back(f->residentMB);
         }
     };
     for (int r = 0; r < rounds; ++r) {
-        take(kEmpty, 0, empty, nullptr, memEmpty);
-        take(k10k, 10'000, big10, &busy10, mem10);
-        take(kEmpty, 0, empty, nullptr, memEmpty);
-        take(k100k, 100'000, big100, &busy100, mem100);
+        take(kEmpty, 0, empty);
+        take(k10k, 10'000, big10);
+        take(kEmpty, 0, empty);
+        take(k100k, 100'000, big100);
     }
 
-    const double e = median(empty);
+    const double e = median(empty.stall);
     std::printf(
         "Longest stall of the window's thread on choosing a project (2 ms timer; a fresh studio "
         "process each, 1024-px pictures, window %dx%d; medians of %d rounds)\n",
         StudioWindow::defaultSize.width(), StudioWindow::defaultSize.height(), rounds);
-    std::printf("%-18s %10s %12s %8s  %s\n", "project", "stall", "of it busy", "ratio", "goal");
-    std::printf("%-18s %7.1f ms\n", "empty", e);
-    auto row = [&](const char* name, double ms, double busy, double goal) {
+    std::printf("%-16s %10s %10s %14s %8s  %s\n", "project", "stall", "working", "waiting a CPU",
+                "ratio", "goal");
+    auto row = [&](const char* name, const Row& r, double goal) {
+        const double ms = median(r.stall);
+        std::printf("%-16s %7.1f ms %7.1f ms %11.1f ms", name, ms, median(r.busy),
+                    median(r.queued));
+        if (goal == 0) {
+            std::printf("\n");
+            return;
+        }
         const double ratio = e > 0 ? ms / e : 0;
-        std::printf("%-18s %7.1f ms %9.1f ms %7.2fx  <=%.0fx %s\n", name, ms, busy, ratio, goal,
+        std::printf(" %7.2fx  <=%.0fx %s\n", ratio, goal,
                     e > 0 && ratio <= goal ? "holds" : "MISSED");
     };
-    row("10,000 images", median(big10), median(busy10), 2);
-    row("100,000 images", median(big100), median(busy100), 3);
+    row("empty", empty, 0);
+    row("10,000 images", big10, 2);
+    row("100,000 images", big100, 3);
 
-    const double me = median(memEmpty), m10 = median(mem10), m100 = median(mem100);
+    const double me = median(empty.memory), m10 = median(big10.memory),
+                 m100 = median(big100.memory);
     std::printf("\nResident memory of the studio with the project open (same processes)\n");
     std::printf("%-18s %7.0f MB\n", "empty", me);
     std::printf("%-18s %7.0f MB %21.2fx\n", "10,000 images", m10, me > 0 ? m10 / me : 0);
-    std::printf("%-18s %7.0f MB %21.2fx  <=2x %s\n", "100,000 images", m100,
-                me > 0 ? m100 / me : 0, me > 0 && m100 / me <= 2 ? "holds" : "MISSED");
+    std::printf("%-18s %7.0f MB %21.2fx  <=2x %s\n", "100,000 images", m100, me > 0 ? m100 / me : 0,
+                me > 0 && m100 / me <= 2 ? "holds" : "MISSED");
     return 0;
 }

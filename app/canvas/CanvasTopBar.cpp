@@ -293,7 +293,7 @@ void CanvasTopBar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const Shape shape = Shape::rounded(16);
     Glass::paintBG(p, rect(), shape);
-    p.fillPath(shape.path(rect()), DT::white(0.05));
+    Glass::fillShape(p, rect(), shape, DT::white(0.05));
     Glass::paintInnerBorder(p, rect(), shape, DT::white(0.14), 1);
 }
 

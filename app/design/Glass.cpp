@@ -74,24 +74,6 @@ void Glass::paintMaterial(QPainter& painter, const QPainterPath& path) {
     painter.restore();
 }
 
-void Glass::paintBG(QPainter& painter, const QRectF& rect, const Shape& shape) {
-    const QPainterPath path = shape.path(rect);
-    if (path.isEmpty()) return;
-    paintMaterial(painter, path);
-    // The faint sheen: light from above, gone by the middle.
-    const QRectF box = path.boundingRect();
-    QLinearGradient sheen(box.topLeft(), QPointF(box.left(), box.top() + qMin(box.height(), 220.)));
-    sheen.setColorAt(0, DT::white(0.055));
-    sheen.setColorAt(0.5, DT::white(0.018));
-    sheen.setColorAt(1, DT::white(0.0));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(sheen);
-    painter.drawPath(path);
-    painter.restore();
-}
-
 void Glass::paintFill(QPainter& painter, const QRectF& rect) {
     paintBG(painter, rect, Shape::rect());
 }
@@ -109,6 +91,8 @@ namespace {
 
 // Shorter shapes make too few spans for Qt to hand off.
 constexpr int kSlicedMinHeight = 20;
+// Rows blended in one call that Qt still blends on the calling thread.
+constexpr int kRowsPerBlend = 64;
 // A shape with nothing straight in it is copied whole up to this size.
 constexpr int kWholeCopyMaxPixels = 128 * 128;
 
@@ -155,6 +139,17 @@ void strokeInnerBorder(QPainter& painter, const QPainterPath& path, const QColor
     painter.restore();
 }
 
+// Paints `paint` into `area` a strip of two rows at a time. The antialiased edge of a curve
+// breaks a row into many short spans; a few rows of them are still too few for Qt to hand off.
+void inStrips(QPainter& painter, const QRect& area, const std::function<void()>& paint) {
+    constexpr int rows = 2;
+    for (int y = area.top(); y <= area.bottom(); y += rows) {
+        painter.setClipRect(QRect(area.left(), y, area.width(), qMin(rows, area.bottom() + 1 - y)));
+        paint();
+    }
+    painter.setClipping(false);
+}
+
 // One band of the nine slices along an axis: `length` pixels of the whole border from `to`,
 // taken from the small copy at `from`; a middle band repeats the copy's one straight pixel.
 struct Band {
@@ -184,13 +179,11 @@ bool paintedColumns(const QImage& image, int y, int from, int length, int* first
     return *first >= 0;
 }
 
-// `width` is the border's; 0 paints the shape filled instead.
-bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, const QColor& color,
-                 qreal width) {
-    // Only the raster engine hands fills off; other devices (a picture, a vector file) keep the
-    // shape whole.
-    if (shape.kind == Shape::Kind::circle || !painter.paintEngine() ||
-        painter.paintEngine()->type() != QPaintEngine::Raster)
+// True when `rect` lies on whole device pixels of a raster device, painted over what is there.
+// Only the raster engine hands fills off; other devices (a picture, a vector file) keep the
+// shape whole.
+bool onWholeRasterPixels(const QPainter& painter, const QRectF& rect) {
+    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster)
         return false;
     const QTransform& device = painter.deviceTransform();
     if (device.type() > QTransform::TxTranslate ||
@@ -198,9 +191,16 @@ bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, cons
         return false;
     const QRectF onDevice = rect.translated(device.dx(), device.dy());
     const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
-    if (!whole(onDevice.x()) || !whole(onDevice.y()) || !whole(onDevice.width()) ||
-        !whole(onDevice.height()))
-        return false;
+    return whole(onDevice.x()) && whole(onDevice.y()) && whole(onDevice.width()) &&
+           whole(onDevice.height());
+}
+
+// `width` is the border's; 0 paints the shape filled instead.
+bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, const QColor& color,
+                 qreal width) {
+    if (shape.kind == Shape::Kind::circle || !onWholeRasterPixels(painter, rect)) return false;
+    const QTransform& device = painter.deviceTransform();
+    const QRectF onDevice = rect.translated(device.dx(), device.dy());
     const int w = qRound(onDevice.width()), h = qRound(onDevice.height());
     if (h < kSlicedMinHeight) return false;
     const bool filled = width <= 0;
@@ -224,12 +224,15 @@ bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, cons
         image.fill(Qt::transparent);
         QPainter p(&image);
         const QRectF at(margin, margin, copyW, copyH);
-        if (filled) {
-            p.setRenderHint(QPainter::Antialiasing);
-            p.fillPath(shape.path(at), color);
-        } else {
-            strokeInnerBorder(p, shape.insetPath(at, width / 2), color, width);
-        }
+        const QPainterPath path = filled ? shape.path(at) : shape.insetPath(at, width / 2);
+        inStrips(p, image.rect(), [&] {
+            if (filled) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.fillPath(path, color);
+            } else {
+                strokeInnerBorder(p, path, color, width);
+            }
+        });
         return image;
     });
     if (copyH < h) {
@@ -254,8 +257,12 @@ bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, cons
     const QPointF origin = rect.topLeft() - QPointF(margin, margin);
     for (const Band& row : bands(h + 2 * margin, copyH + 2 * margin, reachY + margin)) {
         if (row.middle && filled) {
-            // Sides and middle alike: one plain rectangle of the colour.
-            painter.fillRect(QRectF(rect.left(), origin.y() + row.to, w, row.length), color);
+            // Sides and middle alike: plain rectangles of the colour. A translucent one is
+            // blended row by row, which Qt hands off from 96 rows on: a few dozen at a time.
+            for (int y = 0; y < row.length; y += kRowsPerBlend)
+                painter.fillRect(QRectF(rect.left(), origin.y() + row.to + y, w,
+                                        qMin(kRowsPerBlend, row.length - y)),
+                                 color);
             continue;
         }
         for (const Band& column : bands(w + 2 * margin, copyW + 2 * margin, reachX + margin)) {
@@ -293,6 +300,70 @@ bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, cons
 }
 
 }  // namespace
+
+namespace {
+
+// The sheen's light reaches this far down from the top of a surface.
+constexpr qreal kSheenDepth = 220;
+
+QLinearGradient sheenGradient(const QRectF& box) {
+    QLinearGradient sheen(box.topLeft(),
+                          QPointF(box.left(), box.top() + qMin(box.height(), kSheenDepth)));
+    sheen.setColorAt(0, DT::white(0.055));
+    sheen.setColorAt(0.5, DT::white(0.018));
+    sheen.setColorAt(1, DT::white(0.0));
+    return sheen;
+}
+
+// The sheens of surfaces, by shape and size: a band the surface's width and the sheen's depth.
+PictureCache& sheens() {
+    static PictureCache cache(16 * 1024 * 1024);
+    return cache;
+}
+
+// The glass as the pieces the raster engine paints without handing them to its thread pool:
+// the material as sliced fills, the sheen as a copy of its band made once. False when the
+// surface is not on whole device pixels of a raster image or window.
+bool paintSlicedBG(QPainter& painter, const QRectF& rect, const Shape& shape) {
+    if (shape.kind == Shape::Kind::circle || !onWholeRasterPixels(painter, rect)) return false;
+    const int w = qRound(rect.width()), h = qRound(rect.height());
+    const int depth = qMin(h, int(kSheenDepth));
+    if (h < kSlicedMinHeight) return false;
+    if (!paintSliced(painter, rect, shape, Glass::materialTint(), 0)) return false;
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << qint32(shape.kind) << shape.radius << qint32(w) << qint32(h);
+    }
+    const QImage band = sheens().get(key, [&] {
+        QImage image(w, depth, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF whole(0, 0, w, h);
+        const QPainterPath path = shape.path(whole);
+        inStrips(p, image.rect(), [&] { p.fillPath(path, sheenGradient(whole)); });
+        return image;
+    });
+    painter.drawImage(rect.topLeft(), band);
+    return true;
+}
+
+}  // namespace
+
+void Glass::paintBG(QPainter& painter, const QRectF& rect, const Shape& shape) {
+    if (paintSlicedBG(painter, rect, shape)) return;
+    const QPainterPath path = shape.path(rect);
+    if (path.isEmpty()) return;
+    paintMaterial(painter, path);
+    // The faint sheen: light from above, gone by the middle.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(sheenGradient(path.boundingRect()));
+    painter.drawPath(path);
+    painter.restore();
+}
 
 void Glass::fillShape(QPainter& painter, const QRectF& rect, const Shape& shape,
                       const QColor& color) {

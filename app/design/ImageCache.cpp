@@ -7,6 +7,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <qcoro/qcorofuture.h>
 
 namespace kelmora {
@@ -58,6 +62,15 @@ QThreadPool& ImageCache::decodePool() {
 }
 
 namespace {
+
+// A decode thread gives way to the window's thread when the two want the same core: a busy
+// machine delays the pictures a little rather than the window's response to the user.
+void yieldToTheWindow() {
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 5);
+}
 
 // The picture at half its width and height, each pixel the mean of four (a 32-bit format).
 QImage halvedPicture(const QImage& img) {
@@ -132,8 +145,10 @@ QCoro::Task<QImage> ImageCache::load(QString path, int maxSide, Decoder decoder)
     QFuture<QImage> future = m_inFlight.value(key);
     if (!future.isValid()) {
         ++m_decodes;
-        future = QtConcurrent::run(&decodePool(),
-                                   [path, maxSide, decoder] { return decoder(path, maxSide); });
+        future = QtConcurrent::run(&decodePool(), [path, maxSide, decoder] {
+            yieldToTheWindow();
+            return decoder(path, maxSide);
+        });
         m_inFlight.insert(key, future);
     }
     const QImage img = co_await future;

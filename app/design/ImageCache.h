@@ -1,10 +1,10 @@
 #pragma once
 // Decoded images of local files, shared by every thumbnail and preview. Files are decoded on a
-// worker pool of their own (decodePool), never on the main thread, optionally straight to a smaller size (a thumbnail
-// needs no 4K bitmap), and kept in memory by path, modification time, file size and decode
-// size: a file rewritten on disk is decoded afresh on its next request, an unchanged one is
-// served from memory. A file that cannot be read gives a null image and is not remembered, so
-// it is tried again once it appears.
+// worker pool of their own (decodePool), never on the main thread, optionally straight to a
+// smaller size (a thumbnail needs no 4K bitmap), and kept in memory by path, modification time,
+// file size and decode size: a file rewritten on disk is decoded afresh on its next request, an
+// unchanged one is served from memory. A file that cannot be read gives a null image and is not
+// remembered, so it is tried again once it appears.
 //
 // Used on the main thread only.
 

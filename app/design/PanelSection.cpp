@@ -127,7 +127,7 @@ void PanelSection::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Shape shape = Shape::rounded(cornerRadius);
-    p.fillPath(shape.path(QRectF(rect())), DT::alpha(DT::card, 0.55));
+    Glass::fillShape(p, QRectF(rect()), shape, DT::alpha(DT::card, 0.55));
     Glass::paintInnerBorder(p, QRectF(rect()), shape, DT::stroke, 1);
 }
 

@@ -90,8 +90,8 @@ void RailGlassSelection::paintEvent(QPaintEvent*) {
     const QRectF mark = currentRect().translated(-QPointF(pos()));
     const Shape shape = Shape::rounded(cornerRadius);
     const QPainterPath path = shape.path(mark);
-    Glass::paintMaterial(p, path);
-    p.fillPath(path, DT::alpha(DT::accent, 0.22));
+    Glass::fillShape(p, mark, shape, Glass::materialTint());
+    Glass::fillShape(p, mark, shape, DT::alpha(DT::accent, 0.22));
     QLinearGradient sheen(mark.topLeft(), mark.bottomLeft());
     sheen.setColorAt(0, DT::white(0.18));
     sheen.setColorAt(1, DT::white(0));

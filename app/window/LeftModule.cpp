@@ -58,6 +58,8 @@ const QImage& referenceShadow(QSize inner, qreal dpr) {
     return r.image;
 }
 
+constexpr int kShadowRowsPerDraw = 64;
+
 void paintNineSliceShadow(QPainter& p, const QRect& card, qreal dpr) {
     if (card.isEmpty()) return;
     // One axis: the small card's length along it, and the cuts in the small card (source) and
@@ -89,7 +91,18 @@ void paintNineSliceShadow(QPainter& p, const QRect& card, qreal dpr) {
             const QRectF source(x.source[col] * dpr, y.source[row] * dpr,
                                 (x.source[col + 1] - x.source[col]) * dpr,
                                 (y.source[row + 1] - y.source[row]) * dpr);
-            p.drawImage(target, reference, source);
+            // A stretched slice is blended row by row, which Qt hands to its thread pool from
+            // 96 rows on and waits for: a tall one goes in bands (the run it stretches is
+            // uniform, so each band takes the whole run).
+            const bool stretched = source.height() != target.height() * dpr;
+            if (!stretched || target.height() <= kShadowRowsPerDraw) {
+                p.drawImage(target, reference, source);
+                continue;
+            }
+            for (qreal top = target.top(); top < target.bottom(); top += kShadowRowsPerDraw)
+                p.drawImage(QRectF(target.left(), top, target.width(),
+                                   qMin<qreal>(kShadowRowsPerDraw, target.bottom() - top)),
+                            reference, source);
         }
     }
 }
@@ -204,7 +217,7 @@ void LeftModule::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintShadow(p);
-    p.fillPath(kShape.path(cardRect()), DT::white(0.04));
+    Glass::fillShape(p, cardRect(), kShape, DT::white(0.04));
 }
 
 void LeftModule::resizeEvent(QResizeEvent* event) {

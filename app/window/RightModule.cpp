@@ -79,7 +79,7 @@ void RightModule::paintEvent(QPaintEvent*) {
                       height() - padding.top() - padding.bottom());
     const QPainterPath path = kRightShape.path(card);
     Glass::paintShadow(p, path, DT::black(0.45), 22, QPointF(0, 10));
-    p.fillPath(path, DT::white(0.04));
+    Glass::fillShape(p, card, kRightShape, DT::white(0.04));
     Glass::paintBG(p, card, kRightShape);
     Glass::paintInnerBorder(p, card, kRightShape, DT::white(0.14), 1);
     if (!m_picture.isNull()) p.drawPixmap(m_content->geometry().topLeft(), m_picture);

@@ -6,6 +6,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <atomic>
+#include <thread>
 
 #include "app/design/Glass.h"
 #include "app/design/Shape.h"
@@ -152,4 +156,91 @@ TEST(GlassSlices, AClipAndThePaintersOpacityApplyAsToTheWholeShape) {
         return img;
     };
     EXPECT_LE(largestDifference(paint(false), paint(true)), 2);
+}
+
+namespace {
+
+// The glass as it was always drawn: the material and the sheen filled as whole paths.
+QImage glassWhole(const BorderAsk& ask) {
+    QImage img = canvas(ask);
+    QPainter p(&img);
+    p.translate(ask.translate);
+    const QPainterPath path = ask.shape.path(ask.rect);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(path, Glass::materialTint());
+    const QRectF box = path.boundingRect();
+    QLinearGradient sheen(box.topLeft(), QPointF(box.left(), box.top() + qMin(box.height(), 220.)));
+    sheen.setColorAt(0, QColor(255, 255, 255, qRound(0.055 * 255)));
+    sheen.setColorAt(0.5, QColor(255, 255, 255, qRound(0.018 * 255)));
+    sheen.setColorAt(1, QColor(255, 255, 255, 0));
+    p.fillPath(path, sheen);
+    return img;
+}
+
+QImage glass(const BorderAsk& ask) {
+    QImage img = canvas(ask);
+    QPainter p(&img);
+    p.translate(ask.translate);
+    Glass::paintBG(p, ask.rect, ask.shape);
+    return img;
+}
+
+}  // namespace
+
+// The glass surface, however it is put together, looks as the whole shape filled (within the
+// rounding of one blend), tall or short, moved or not, at any pixel ratio.
+TEST(GlassSlices, TheGlassSurfaceLooksAsItsWholeShapeFilled) {
+    const BorderAsk asks[] = {
+        {"tall card", Shape::rounded(22), QRectF(10, 8, 300, 320)},
+        {"short bar", Shape::rounded(16), QRectF(12, 30, 380, 44)},
+        {"capsule", Shape::capsule(), QRectF(20, 40, 200, 60)},
+        {"moved", Shape::rounded(12), QRectF(4, 4, 200, 250), 1, {}, QPointF(31, 17)},
+        {"half pixel", Shape::rounded(12), QRectF(4.5, 4, 200, 250)},
+        {"pixel ratio 2", Shape::rounded(12), QRectF(6, 6, 180, 240), 1, {}, {}, 2},
+        {"low", Shape::rounded(6), QRectF(6, 6, 180, 12)},
+    };
+    for (const BorderAsk& ask : asks) {
+        SCOPED_TRACE(ask.name);
+        EXPECT_LE(largestDifference(glass(ask), glassWhole(ask)), 2);
+        // Drawn again from what was kept, the same.
+        EXPECT_EQ(glass(ask), glass(ask));
+    }
+}
+
+// Qt's raster engine hands the pieces of a big fill to its shared thread pool and waits for
+// them, behind whatever the pool is busy with. The studio's tall surfaces are painted without
+// it: with every thread of the pool held, they still paint at once.
+TEST(GlassSlices, TallSurfacesPaintWithoutQtsSharedPool) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore held, free, painted;
+    std::atomic<bool> gaveUp{false};
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            held.release();
+            free.acquire();
+        });
+    held.acquire(threads);  // every thread of the pool is busy now
+    // Frees the pool once the paint is done, or after long enough that a paint waiting for the
+    // pool surely is: then it ends, and the test fails.
+    std::thread releaser([&] {
+        if (!painted.tryAcquire(1, 10'000)) gaveUp = true;
+        free.release(threads);
+    });
+
+    QImage img(QSize(420, 1000), QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(20, 30, 90));
+    {
+        QPainter p(&img);
+        Glass::paintBG(p, QRectF(10, 10, 380, 960), Shape::rounded(22));
+        Glass::fillShape(p, QRectF(20, 20, 360, 940), Shape::rounded(16),
+                         QColor(255, 255, 255, 10));
+        Glass::paintInnerBorder(p, QRectF(10, 10, 380, 960), Shape::rounded(22),
+                                QColor(255, 255, 255, 36), 1);
+    }
+    painted.release();
+    releaser.join();
+    const bool paintedWhileHeld = !gaveUp;
+    pool->waitForDone();
+    EXPECT_TRUE(paintedWhileHeld);
 }

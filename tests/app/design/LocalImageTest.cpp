@@ -108,7 +108,8 @@ TEST_F(LocalImageTest, ThumbnailsKeepThePictureAtEveryScale) {
     };
     for (Case c : {Case{{1024, 512}, {256, 128}, false}, Case{{1000, 600}, {256, 153}, false},
                    Case{{600, 1000}, {153, 256}, true}, Case{{300, 200}, {256, 170}, false}}) {
-        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.full.width()).arg(c.full.height()).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2").arg(c.full.width()).arg(c.full.height()).toStdString());
         QImage img(c.full, c.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         const int w = c.full.width() / 2, h = c.full.height() / 2;
         const QColor quarters[4] = {QColor(220, 30, 30), QColor(30, 200, 40), QColor(20, 40, 230),

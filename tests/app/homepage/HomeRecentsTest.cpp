@@ -98,12 +98,10 @@ TEST(RecentsLoader, TheNewestAcrossProjectsMatchAFullSortOfEveryEntry) {
         QString name;
         QList<int> minutes;  // newest first
     };
+    QList<int> longMinutes;
+    for (int i = 400; i > 0; --i) longMinutes << i;
     const QList<Project> projects{
-        {"Long", [] {
-             QList<int> m;
-             for (int i = 400; i > 0; --i) m << i;
-             return m;
-         }()},
+        {"Long", longMinutes},
         {"Short", {950, 940, 930}},
         {"Even", {900, 800, 700, 600, 500, 420, 410}},
         {"Odd", {901, 801, 701, 601, 501, 421, 411}},
