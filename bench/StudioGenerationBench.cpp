@@ -5,7 +5,10 @@
 // QNetworkAccessManager POST /api/generate and GET of the image it names, the same request to
 // the same stand-in. Both take turns, so a busy machine weighs on both alike, in projects of no
 // images, of 10,000 and (with "all") of 100,000. What a run leaves to workers afterwards is
-// waited for outside the timings. Goal: the window within 1.2× the bare calls.
+// waited for outside the timings. Goal: the window within 1.2× the bare calls. With
+// KELMORA_BENCH_STEPS set, each turn's steps go to the error output: when the image's bytes
+// arrived, when the history changed, when the image was painted, and the window thread's CPU
+// time meanwhile.
 //
 //     bench_studiogenerationbench [turns] [all]
 #include <QApplication>
@@ -161,6 +164,12 @@ public:
         PaintWatch watch(m_canvas, [&m, before] { return m.history().size() == before + 1; });
         bool busyShown = false;
         QElapsedTimer t;
+        double arrivedAt = 0, historyAt = 0;
+        const QMetaObject::Connection arrival =
+            QObject::connect(&m, &StudioModel::imageArrived, [&] { arrivedAt = msSince(t); });
+        const QMetaObject::Connection history =
+            QObject::connect(&m, &StudioModel::historyChanged, [&] { historyAt = msSince(t); });
+        const double cpuBefore = threadCpuMs();
         t.start();
         m_button->click();
         const bool painted = pumpUntil([&] {
@@ -168,6 +177,13 @@ public:
             return watch.painted();
         });
         const double ms = msSince(t);
+        QObject::disconnect(arrival);
+        QObject::disconnect(history);
+        if (getenv("KELMORA_BENCH_STEPS"))
+            std::fprintf(stderr,
+                         "steps: image arrived %.1f, history %.1f, painted %.1f ms; window "
+                         "thread busy %.1f ms\n",
+                         arrivedAt, historyAt, ms, threadCpuMs() - cpuBefore);
         if (!painted)
             throw std::runtime_error(
                 "the new image never reached the canvas: " +

@@ -34,12 +34,14 @@ struct StoreOutcome {
 
 }  // namespace
 
-QCoro::Task<StoredGeneration> GenerationService::generate(GenerationRequest request) const {
+QCoro::Task<StoredGeneration> GenerationService::generate(GenerationRequest request,
+                                                          Arrived arrived) const {
     // Keep what this run needs alive even if the service is rebuilt meanwhile.
     const std::shared_ptr<ProviderRegistry> registry = m_registry;
     const GenerationService self = *this;
 
     const GeneratedImage image = co_await registry->generate(std::move(request));
+    if (arrived) arrived(image);
 
     QFuture<StoreOutcome> work = QtConcurrent::run([self, image] {
         StoreOutcome out;
@@ -140,6 +142,25 @@ StoredGeneration GenerationService::registerImage(const QString& project, const 
     if (!FileNaming::isOutputName(fileName))
         throw StoreError(QStringLiteral("Invalid image file name: %1").arg(fileName));
     return m_store.registerImage(project, fileName, width, height, label, modelID, createdAt);
+}
+
+QList<std::optional<StoredGeneration>> GenerationService::registerImages(
+    const QString& project, const QList<ToolImage>& images, const QString& modelID,
+    const QDateTime& createdAt) const {
+    QList<ToolImage> valid;
+    for (const ToolImage& image : images)
+        if (FileNaming::isOutputName(image.fileName)) valid.append(image);
+    const QList<StoredGeneration> entries =
+        m_store.registerImages(project, valid, modelID, createdAt);
+    QList<std::optional<StoredGeneration>> out;
+    qsizetype next = 0;
+    for (const ToolImage& image : images) {
+        if (FileNaming::isOutputName(image.fileName))
+            out.append(entries.at(next++));
+        else
+            out.append(std::nullopt);
+    }
+    return out;
 }
 
 }  // namespace kelmora

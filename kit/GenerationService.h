@@ -45,7 +45,10 @@ public:
     // missing, empty or unreadable (or for a cloud image) is the image saved here under a name
     // of our own. Reading and writing files happen on a worker thread; the caller's thread is
     // never blocked.
-    QCoro::Task<StoredGeneration> generate(GenerationRequest request) const;
+    // `arrived`, when given, is told of the provider's image on the caller's thread as soon as
+    // it is there, before its entry is looked up or it is saved.
+    using Arrived = std::function<void(const GeneratedImage&)>;
+    QCoro::Task<StoredGeneration> generate(GenerationRequest request, Arrived arrived = {}) const;
 
     ModelCatalog catalog() const { return m_registry->catalog(); }
     QStringList projects() const { return m_store.projects(); }
@@ -64,6 +67,15 @@ public:
     StoredGeneration registerImage(const QString& project, const QString& fileName, int width,
                                    int height, const QString& label, const QString& modelID,
                                    const QDateTime& createdAt) const;
+
+    // Records several images a tool already wrote into the project folder with one write of
+    // the manifest (GenerationStore::registerImages), the last as the newest. A name that is no
+    // tool output is left out and has nothing in its place; the others are recorded. Throws
+    // StoreError when the manifest could not be written.
+    QList<std::optional<StoredGeneration>> registerImages(const QString& project,
+                                                          const QList<ToolImage>& images,
+                                                          const QString& modelID,
+                                                          const QDateTime& createdAt) const;
 
     // The part of generate() after the provider: pick the engine's entry or save the image.
     // Blocking file work; generate() runs it on a worker thread.

@@ -155,26 +155,41 @@ StoredGeneration GenerationStore::registerImage(const QString& project, const QS
                                                 int width, int height, const QString& label,
                                                 const QString& modelID,
                                                 const QDateTime& createdAt) const {
-    if (!FileNaming::isBareName(fileName))
-        throw StoreError(QStringLiteral("Invalid image file name: %1").arg(fileName));
-    StoredGeneration entry;
-    entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    entry.file = fileName;
-    entry.project = ProjectName::sanitize(project);
-    entry.prompt = label;
-    entry.width = width;
-    entry.height = height;
-    entry.seed = 0;
-    entry.modelID = modelID;
-    entry.providerID = QStringLiteral("tool");
-    entry.elapsed = 0;
-    entry.createdAt = json::wholeSeconds(createdAt);
+    return registerImages(project, {ToolImage{fileName, width, height, label}}, modelID, createdAt)
+        .constFirst();
+}
+
+QList<StoredGeneration> GenerationStore::registerImages(const QString& project,
+                                                        const QList<ToolImage>& images,
+                                                        const QString& modelID,
+                                                        const QDateTime& createdAt) const {
+    QList<StoredGeneration> entries;
+    for (const ToolImage& image : images) {
+        if (!FileNaming::isBareName(image.fileName))
+            throw StoreError(QStringLiteral("Invalid image file name: %1").arg(image.fileName));
+        StoredGeneration entry;
+        entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        entry.file = image.fileName;
+        entry.project = ProjectName::sanitize(project);
+        entry.prompt = image.label;
+        entry.width = image.width;
+        entry.height = image.height;
+        entry.seed = 0;
+        entry.modelID = modelID;
+        entry.providerID = QStringLiteral("tool");
+        entry.elapsed = 0;
+        entry.createdAt = json::wholeSeconds(createdAt);
+        entries.append(entry);
+    }
+    if (entries.isEmpty()) return entries;
 
     const QString dir = projectDir(project);
     if (!QFileInfo(dir).isDir())
         throw StoreError(QStringLiteral("Project folder does not exist: %1").arg(dir));
-    prependEntry(dir, entry);
-    return entry;
+    // The manifest lists the newest first.
+    QList<StoredGeneration> newestFirst(entries.crbegin(), entries.crend());
+    prependEntries(dir, newestFirst);
+    return entries;
 }
 
 QStringList GenerationStore::projects() const {

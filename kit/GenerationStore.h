@@ -51,6 +51,14 @@ struct ManifestStamp {
     bool operator==(const ManifestStamp&) const = default;
 };
 
+// A picture a tool already wrote into a project folder, to be recorded in its history.
+struct ToolImage {
+    QString fileName;
+    int width = 0;
+    int height = 0;
+    QString label;
+};
+
 // A file-system failure of the store, with the path and what went wrong.
 class StoreError : public std::runtime_error {
 public:
@@ -101,6 +109,12 @@ public:
     StoredGeneration registerImage(const QString& project, const QString& fileName, int width,
                                    int height, const QString& label, const QString& modelID,
                                    const QDateTime& createdAt) const;
+    // Records several such files with one write of the manifest, as if each had been recorded
+    // after the one before it (the last is the newest). Their entries in the given order. Throws
+    // as registerImage; nothing is recorded when one name is not a bare file name.
+    QList<StoredGeneration> registerImages(const QString& project, const QList<ToolImage>& images,
+                                           const QString& modelID,
+                                           const QDateTime& createdAt) const;
 
     // Folder names under the root plus "Genel", unique, in character-code order. Never fails.
     QStringList projects() const;
@@ -120,6 +134,8 @@ public:
     // process last wrote or checked (same device, inode, size, modification and change
     // times). A manifest that does not decode is never overwritten.
     static void prependEntry(const QString& projectDir, const StoredGeneration& entry);
+    // The same for several entries at once, given newest first, in one write.
+    static void prependEntries(const QString& projectDir, const QList<StoredGeneration>& entries);
 
     // Throws StoreError when the project's manifest is a symbolic link: the history is never
     // read or written through one, as it would reach a file outside the project.

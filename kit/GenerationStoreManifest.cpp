@@ -212,6 +212,12 @@ void GenerationStore::refuseLinkedManifest(const QString& projectDir) {
 }
 
 void GenerationStore::prependEntry(const QString& projectDir, const StoredGeneration& entry) {
+    prependEntries(projectDir, {entry});
+}
+
+void GenerationStore::prependEntries(const QString& projectDir,
+                                     const QList<StoredGeneration>& newEntries) {
+    if (newEntries.isEmpty()) return;
     ProjectLock lock(projectDir);
     const QString path = QDir::cleanPath(QDir(projectDir).filePath(manifestName));
     StoredForms& forms = StoredForms::instance();
@@ -219,7 +225,7 @@ void GenerationStore::prependEntry(const QString& projectDir, const StoredGenera
     // An existing manifest that cannot be read or decoded throws here, before anything is
     // written.
     const ManifestFile current = readFile(path);
-    const QByteArray added = encodeManifest({entry});
+    const QByteArray added = encodeManifest(newEntries);
     static constexpr QByteArrayView emptyList = "[\n]\n";
     static constexpr QByteArrayView listEnd = "\n]\n";
 
@@ -238,8 +244,8 @@ void GenerationStore::prependEntry(const QString& projectDir, const StoredGenera
         tail = QByteArrayView(current.bytes).sliced(2);
         resultStored = isStoredForm(added);
     } else {
-        QList<StoredGeneration> entries = decodeManifest(current.bytes);
-        entries.prepend(entry);
+        QList<StoredGeneration> entries = newEntries;
+        entries.append(decodeManifest(current.bytes));
         whole = encodeManifest(entries);
         head = whole;
     }

@@ -183,6 +183,12 @@ public:
                                                                  int width, int height,
                                                                  QString label);
 
+    // The same for several images a tool wrote into `project`'s folder at once (the sizes of
+    // an ad kit): one write of the manifest, the last image the newest, then one refresh. An
+    // entry for each image in the given order, nothing for one that could not be recorded.
+    QCoro::Task<QList<std::optional<StoredGeneration>>> registerDerivedImages(
+        QString project, QList<ToolImage> images);
+
     // Where an entry's image lies (in the entry's own project); nothing for a file name that
     // would leave the project folder.
     std::optional<QString> imageURL(const StoredGeneration& entry) const;
@@ -217,6 +223,10 @@ signals:
     // HistoryReader::Ahead), so views can start on what they will show first. The history itself
     // changes only when the refresh is done.
     void historyAhead(const QList<kelmora::StoredGeneration>& newest);
+    // A local run's image as its bytes arrived from the engine, with the path its file has in
+    // the project, before its entry is read and the history refreshed: a view that is to show
+    // the newest image can decode it meanwhile.
+    void imageArrived(const QString& path, const QByteArray& bytes);
     void isGeneratingChanged();
     void isQueuedChanged();
     void lastErrorChanged();

@@ -75,6 +75,25 @@ QCoro::Task<std::optional<StoredGeneration>> StudioModel::registerDerived(QStrin
     co_return entry;
 }
 
+QCoro::Task<QList<std::optional<StoredGeneration>>> StudioModel::registerDerivedImages(
+    QString project, QList<ToolImage> images) {
+    QPointer<StudioModel> self(this);
+    const GenerationService service = m_service;
+    const QDateTime createdAt = m_clock->now();
+    QFuture<QList<std::optional<StoredGeneration>>> registering = QtConcurrent::run(
+        [service, project, images, createdAt]() -> QList<std::optional<StoredGeneration>> {
+            try {
+                return service.registerImages(project, images, QStringLiteral("tool"), createdAt);
+            } catch (const std::exception&) {
+                // Reported by returning nothing; the tool that wrote the files tells the user.
+                return QList<std::optional<StoredGeneration>>(images.size());
+            }
+        });
+    const QList<std::optional<StoredGeneration>> entries = co_await registering;
+    if (self) co_await refresh();
+    co_return entries;
+}
+
 std::optional<QString> StudioModel::imageURL(const StoredGeneration& entry) const {
     return m_service.fileURL(entry.project, entry.file);
 }

@@ -102,6 +102,14 @@ QCoro::Task<> StudioModel::generate() {
     const std::shared_ptr<Clock> clock = m_clock;
     QPointer<StudioModel> self(this);
 
+    // The image is handed on as it arrives, while its entry is read and the history refreshed.
+    const GenerationService::Arrived arrived = [self, service](const GeneratedImage& image) {
+        if (!self || image.providerID != QLatin1String("local") || !image.engineFile) return;
+        if (const std::optional<QString> path =
+                service.fileURL(image.request.project, *image.engineFile))
+            emit self->imageArrived(*path, image.data);
+    };
+
     std::optional<QString> failure;
     // The local engine could not be reached: the error is stale once it answers again.
     bool lostEngine = false;
@@ -109,7 +117,7 @@ QCoro::Task<> StudioModel::generate() {
         std::optional<ProviderError> providerError;
         std::exception_ptr otherError;
         try {
-            co_await service.generate(request);
+            co_await service.generate(request, arrived);
         } catch (const ProviderError& e) {
             providerError = e;
         } catch (...) {

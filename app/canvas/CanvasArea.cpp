@@ -99,6 +99,12 @@ void CanvasArea::bindModel() {
                         &StudioModel::catalogChanged, &StudioModel::engineModelsChanged,
                         &StudioModel::selectedProjectChanged, &StudioModel::projectsChanged})
         m_modelConnections.append(connect(model, signal, this, &CanvasArea::refresh));
+    // A run's image is decoded while its entry is read, when the canvas is to show the newest.
+    m_modelConnections.append(connect(model, &StudioModel::imageArrived, this,
+                                      [this](const QString& path, const QByteArray& b) {
+                                          if (!m_context.state.canvas().featuredID())
+                                              m_stage->canvas()->prefetch(path, b);
+                                      }));
 }
 
 // ---- slots --------------------------------------------------------------------------------------

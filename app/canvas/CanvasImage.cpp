@@ -1,5 +1,7 @@
 #include "CanvasImage.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QtMath>
 #include <algorithm>
@@ -41,6 +43,17 @@ CanvasImage::CanvasImage(const QImage& image) {
 
 CanvasImage CanvasImage::load(const QString& path) {
     return CanvasImage(ImageCache::decode(path, 0));
+}
+
+CanvasImage CanvasImage::fromBytes(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    // Refuse absurd sizes before allocating anything.
+    reader.setAllocationLimit(1024);
+    return CanvasImage(reader.read());
 }
 
 int CanvasImage::levelFor(qreal scale) const {

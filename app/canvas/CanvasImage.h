@@ -28,6 +28,8 @@ public:
     explicit CanvasImage(const QImage& image);
     // Decodes the file and builds the levels (blocking); null when it cannot be read.
     static CanvasImage load(const QString& path);
+    // The same from a file's bytes already in memory (blocking).
+    static CanvasImage fromBytes(const QByteArray& bytes);
 
     bool isNull() const { return m_levels.isEmpty(); }
     // The pixel size of the image (level 0).

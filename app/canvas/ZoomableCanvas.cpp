@@ -109,7 +109,19 @@ void ZoomableCanvas::startLoad(const QString& path) {
         if (watcher == m_loadWatcher) finishLoad(job);
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([path] { return CanvasImage::load(path); }));
+    QFuture<CanvasImage> decoding =
+        path == m_prefetchPath && m_prefetch.isValid()
+            ? m_prefetch
+            : QtConcurrent::run([path] { return CanvasImage::load(path); });
+    m_prefetch = {};
+    m_prefetchPath.clear();
+    watcher->setFuture(decoding);
+}
+
+void ZoomableCanvas::prefetch(const QString& path, const QByteArray& bytes) {
+    if (!isVisible() || path.isEmpty() || path == m_loadedKey) return;
+    m_prefetchPath = path;
+    m_prefetch = QtConcurrent::run([bytes] { return CanvasImage::fromBytes(bytes); });
 }
 
 void ZoomableCanvas::finishLoad(quint64 job) {

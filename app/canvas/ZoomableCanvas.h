@@ -50,6 +50,12 @@ public:
     // token fits the area into view once the current event is done.
     void apply(const Inputs& inputs);
 
+    // The bytes of an image the canvas is about to be handed by its path (a run's result as
+    // it arrived): decoded at once on the worker pool, so that showing the path takes that
+    // decode instead of reading the file. A hidden canvas, or one already showing the path,
+    // ignores it; the next prefetch replaces it.
+    void prefetch(const QString& path, const QByteArray& bytes);
+
     // ---- view ------------------------------------------------------------------------------
     qreal zoom() const { return m_zoom; }
     QPointF origin() const { return m_origin; }
@@ -136,6 +142,9 @@ private:
     // Inputs.
     QString m_loadedKey;
     QString m_deferredPath;  // the image to decode once the canvas shows
+    // An image decoded ahead from its bytes, and its path.
+    QString m_prefetchPath;
+    QFuture<CanvasImage> m_prefetch;
     QSizeF m_genSize{1024, 1024};
     int m_lastFitToken = std::numeric_limits<int>::min();
     int m_lastCenterToken = std::numeric_limits<int>::min();

@@ -2,7 +2,10 @@
 // How the canvas overlays of the generation workflow come and go: a fade, with an optional
 // slide from the top edge, on the studio's list spring (response 0.5 s, no overshoot). The fade
 // is a graphics effect that exists only while the overlay moves, so a settled overlay paints
-// like any widget (and its buttons keep their own press effects).
+// like any widget (and its buttons keep their own press effects). While it fades, the effect
+// draws a picture of the overlay taken again when the content moves, and at most every
+// fadeRefreshMs for other changes (a spinner turning inside): the fade does not paint the
+// whole overlay for every frame of an animation in it.
 //
 //     m_fade = new OverlayFade(this, 16, [this] { place(); });
 //     m_fade->present(!queue.isEmpty());
@@ -11,12 +14,12 @@
 #include <QPointer>
 #include <functional>
 
-class QGraphicsOpacityEffect;
 class QWidget;
 
 namespace kelmora {
 
 class SpringAnimation;
+class FadeEffect;
 
 class OverlayFade : public QObject {
     Q_OBJECT
@@ -33,6 +36,10 @@ public:
     void settle();
     // The content's vertical offset now (0 when in place, -slide when away).
     qreal offset() const;
+    // The opacity the overlay is drawn with now (1 once settled in view).
+    qreal opacity() const;
+
+    static constexpr int fadeRefreshMs = 250;
 
 private:
     void frame();
@@ -42,7 +49,8 @@ private:
     qreal m_slide;
     std::function<void()> m_moved;
     SpringAnimation* m_motion;
-    QPointer<QGraphicsOpacityEffect> m_effect;
+    QPointer<FadeEffect> m_effect;
+    int m_lastOffset = 0;
     bool m_presented = false;
 };
 

@@ -1,13 +1,12 @@
 #include "GridPlaceholder.h"
 
-#include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "HistoryRules.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
-#include "app/design/PhyllotaxisSpinner.h"
+#include "app/design/Phyllotaxis.h"
 #include "kit/Clock.h"
 
 namespace kelmora {
@@ -17,13 +16,15 @@ GridPlaceholder::GridPlaceholder(std::shared_ptr<Clock> clock, QWidget* parent)
     setObjectName(QStringLiteral("gridPlaceholder"));
     setFixedHeight(tileHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* center = new QHBoxLayout(this);
-    center->setContentsMargins(0, 0, 0, 0);
-    center->addWidget(new PhyllotaxisSpinner(16, this, m_clock), 0, Qt::AlignCenter);
-    m_opacity = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(m_opacity);
     m_timer.setInterval(stepMs);
-    connect(&m_timer, &QTimer::timeout, this, &GridPlaceholder::step);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        const qreal before = m_pulse;
+        step();
+        if (m_pulse != before) update();
+    });
+    m_spinTimer.setInterval(spinnerFrameMs);
+    m_spinTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_spinTimer, &QTimer::timeout, this, [this] { update(spinnerRect()); });
     step();
 }
 
@@ -31,28 +32,50 @@ QSize GridPlaceholder::sizeHint() const {
     return {123, tileHeight};
 }
 
+QRect GridPlaceholder::spinnerRect() const {
+    const int side = spinnerSize + 2 * Phyllotaxis::overhang(spinnerSize);
+    QRect square(0, 0, side, side);
+    square.moveCenter(rect().center());
+    return square;
+}
+
 void GridPlaceholder::step() {
     m_pulse = HistoryRules::placeholderOpacity(HistoryRules::referenceSeconds(m_clock->now()));
-    m_opacity->setOpacity(m_pulse);
 }
 
 void GridPlaceholder::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     step();
     m_timer.start();
+    m_spinTimer.start();
 }
 
 void GridPlaceholder::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_timer.stop();
+    m_spinTimer.stop();
 }
 
-void GridPlaceholder::paintEvent(QPaintEvent*) {
+void GridPlaceholder::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRegion(event->region());
+    p.setOpacity(m_pulse);
     const Shape shape = Shape::rounded(8);
     p.fillPath(shape.path(QRectF(rect())), DT::cardHi);
     Glass::paintInnerBorder(p, QRectF(rect()), shape, DT::alpha(DT::accent, 0.4), 1);
+
+    // The spinner in the middle, in step with every other spinner on screen.
+    const SpinnerFrame f =
+        Phyllotaxis::spinnerFrame(HistoryRules::referenceSeconds(m_clock->now()));
+    const QPointF centre = QRectF(spinnerRect()).center();
+    p.setOpacity(m_pulse * f.opacity);
+    p.translate(centre);
+    p.rotate(f.rotation);
+    p.translate(-centre);
+    const QRectF square(centre - QPointF(spinnerSize / 2.0, spinnerSize / 2.0),
+                        QSizeF(spinnerSize, spinnerSize));
+    Phyllotaxis::paint(p, square, f.progress);
 }
 
 }  // namespace kelmora

@@ -1,13 +1,13 @@
 #pragma once
 // The tile the version history shows while an image is being made: a highlighted card with a
 // small spinner and a faint accent outline, pulsing between 60 % and 100 % opacity. The pulse
-// is read from the clock every 0.8 s (a 1.6-second period) and not animated in between.
+// is read from the clock every 0.8 s (a 1.6-second period) and not animated in between. The
+// card and the spinner are painted straight with the pulse's opacity; each spinner frame
+// repaints only the spinner's square, so a run's busy tile costs the window little.
 
 #include <QTimer>
 #include <QWidget>
 #include <memory>
-
-class QGraphicsOpacityEffect;
 
 namespace kelmora {
 
@@ -18,6 +18,9 @@ class GridPlaceholder : public QWidget {
 public:
     static constexpr int tileHeight = 78;
     static constexpr int stepMs = 800;
+    // The spinner's figure, in pixels, and how often it moves.
+    static constexpr int spinnerSize = 16;
+    static constexpr int spinnerFrameMs = 16;
 
     GridPlaceholder(std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
 
@@ -26,6 +29,10 @@ public:
     // Reads the clock again (what the 0.8 s timer does).
     void step();
     bool isPulsing() const { return m_timer.isActive(); }
+    // Whether the spinner is moving (only while the tile shows).
+    bool isSpinning() const { return m_spinTimer.isActive(); }
+    // The square the spinner's frames repaint, in the tile's coordinates.
+    QRect spinnerRect() const;
 
     QSize sizeHint() const override;
 
@@ -37,7 +44,7 @@ protected:
 private:
     std::shared_ptr<Clock> m_clock;
     QTimer m_timer;
-    QGraphicsOpacityEffect* m_opacity;
+    QTimer m_spinTimer;
     qreal m_pulse = 1;
 };
 

@@ -413,17 +413,22 @@ QCoro::Task<ProductStudio::KitOutcome> ProductStudio::exportKit(StoredGeneration
             return kitSize(*kit, w, h, corner, headline, subline, atTop);
         });
     }
+    // Every size written is recorded with one write of the history, in the presets' order.
+    QList<ToolImage> written;
     for (int i = 0; i < sizes.size(); ++i) {
         const KitSize size = co_await sizes[i];
         if (!size.file) continue;
         const int w = SmartCrop::presets()[i].w, h = SmartCrop::presets()[i].h;
         ++outcome.written;
         outcome.branded = outcome.branded || size.branded;
-        const std::optional<StoredGeneration> entry = co_await model->registerDerived(
-            item.project, *size.file, w, h, ProductPipeline::kitLabel(w, h));
-        if (!self) co_return outcome;
-        if (entry) addResult(*entry);
+        written.append(ToolImage{*size.file, w, h, ProductPipeline::kitLabel(w, h)});
     }
+    if (!self || written.isEmpty()) co_return outcome;
+    const QList<std::optional<StoredGeneration>> entries =
+        co_await model->registerDerivedImages(item.project, written);
+    if (!self) co_return outcome;
+    for (const std::optional<StoredGeneration>& entry : entries)
+        if (entry) addResult(*entry);
     co_return outcome;
 }
 

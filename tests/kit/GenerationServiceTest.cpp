@@ -326,6 +326,28 @@ TEST_F(ServiceTest, FileNamesFromOutsideMustStayInTheirFolder) {
     EXPECT_EQ(store.readManifest("Orman"), QList<StoredGeneration>{e});
 }
 
+// A tool's several pictures (an ad kit's sizes) are recorded together, the last the newest as
+// if recorded one after another; a name that is no tool output is left out, the rest stay.
+TEST_F(ServiceTest, SeveralToolImagesAreRecordedTogetherTheLastNewest) {
+    auto svc = service();
+    QDir().mkpath(store.projectDir("Orman"));
+    const StoredGeneration older = svc.registerImage("Orman", "old.png", 1, 1, "old", "t", at(8));
+    const QList<std::optional<StoredGeneration>> made = svc.registerImages(
+        "Orman",
+        {ToolImage{"a.png", 10, 20, "A"}, ToolImage{"manifest.json", 1, 1, "bad"},
+         ToolImage{"b.png", 30, 40, "B"}},
+        "kit", at(9));
+    ASSERT_EQ(made.size(), 3);
+    ASSERT_TRUE(made[0] && made[2]);
+    EXPECT_FALSE(made[1]);
+    EXPECT_EQ(made[0]->file, "a.png");
+    EXPECT_EQ(QSize(made[0]->width, made[0]->height), QSize(10, 20));
+    EXPECT_EQ(made[2]->prompt, "B");
+    EXPECT_EQ(made[2]->providerID, "tool");
+    EXPECT_EQ(made[2]->modelID, "kit");
+    EXPECT_EQ(store.readManifest("Orman"), (QList<StoredGeneration>{*made[2], *made[0], older}));
+}
+
 TEST_F(ServiceTest, CatalogIsTheRegistryCatalog) {
     QStringList ids;
     const ModelCatalog catalog = service().catalog();

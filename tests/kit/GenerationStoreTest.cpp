@@ -202,6 +202,11 @@ TEST_F(StoreTest, AnAddedEntryGivesTheBytesOfAFullEncode) {
             EXPECT_EQ(readAll(store.manifestURL(project)),
                       GenerationStore::encodeManifest(expected));
         }
+        // Several at once: the first given is the newest.
+        const QList<StoredGeneration> together = {entry("M1"), withEveryField(entry("M2"))};
+        GenerationStore::prependEntries(dir, together);
+        expected = together + expected;
+        EXPECT_EQ(readAll(store.manifestURL(project)), GenerationStore::encodeManifest(expected));
         const StoredGeneration saved = store.save(image(project), "S1", "s1.png");
         expected.prepend(saved);
         EXPECT_EQ(readAll(store.manifestURL(project)), GenerationStore::encodeManifest(expected));

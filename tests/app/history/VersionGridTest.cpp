@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -93,6 +94,44 @@ TEST(VersionGrid, ThePlaceholderPulsesOnTheClock) {
     f.clock->advance(std::chrono::milliseconds(800));
     tile.step();
     EXPECT_DOUBLE_EQ(tile.pulse(), 0.6);
+}
+
+// While an image is being made the busy tile's spinner turns by itself; each of its frames
+// repaints the spinner's small square in the middle of the tile, never the whole tile again.
+TEST(VersionGrid, TheBusyTilesSpinnerRepaintsOnlyItsSquare) {
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    GridPlaceholder* tile = g.grid->placeholder();
+    struct Paints : QObject {
+        QList<QRect> rects;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                rects.append(static_cast<QPaintEvent*>(e)->region().boundingRect());
+            return false;
+        }
+    } paints;
+    tile->installEventFilter(&paints);
+
+    f.model().setIsGenerating(true);
+    ASSERT_TRUE(tile->isVisible());
+    // The tile is painted whole once it shows; the frames after that are counted.
+    ASSERT_TRUE(waitUntil([&] { return !paints.rects.isEmpty(); }));
+    paints.rects.clear();
+    ASSERT_TRUE(waitUntil([&] { return paints.rects.size() >= 5; }));
+    const QPoint middle = tile->rect().center();
+    for (const QRect& r : paints.rects) {
+        EXPECT_LE(r.width(), 32) << r.width() << "×" << r.height();
+        EXPECT_LE(r.height(), 32) << r.width() << "×" << r.height();
+        EXPECT_TRUE(r.contains(middle));
+    }
+
+    // The run ends: the tile goes and nothing of it is painted any more.
+    f.model().setIsGenerating(false);
+    EXPECT_FALSE(tile->isVisible());
+    QCoreApplication::processEvents();
+    paints.rects.clear();
+    QTest::qWait(100);
+    EXPECT_TRUE(paints.rects.isEmpty());
 }
 
 TEST(VersionGrid, ShowsAtMostFortyTilesUnderTheirDays) {

@@ -430,7 +430,10 @@ TEST_F(ProductWindow, AnAdKitWritesEverySizeWithLogoAndBand) {
     QTest::keyClicks(view->headlineField(), "  Summer Sale ");
     ProductResultTile* tile = view->tiles().first();
     EXPECT_EQ(tile->adKitButton()->toolTip(), "All social sizes · branded");
+    QSignalSpy historyChanges(&w.context().model(), &StudioModel::historyChanged);
     clickAndWait(view, tile->adKitButton());
+    // The sizes land in the history together: one write of it, one refresh.
+    EXPECT_EQ(historyChanges.size(), 1);
 
     EXPECT_EQ(view->statusLine()->text(), "✓ 4 social sizes added to the gallery (branded)");
     const QList<StoredGeneration> results = view->studio().state().results;
@@ -449,7 +452,13 @@ TEST_F(ProductWindow, AnAdKitWritesEverySizeWithLogoAndBand) {
         EXPECT_EQ(results[i].prompt, QStringLiteral("Social %1×%2").arg(s.width()).arg(s.height()));
         EXPECT_EQ(QImage(QDir(projectDir()).filePath(results[i].file)).size(), s);
     }
-    EXPECT_EQ(w.context().model().history().first().id, results.first().id);
+    // The history and the manifest hold the four sizes on top, in the results' order.
+    const QList<StoredGeneration> history = w.context().model().history();
+    const QList<StoredGeneration> stored = GenerationStore(AppPaths::projectsRoot())
+                                               .readManifest(w.context().model().selectedProject());
+    ASSERT_GE(history.size(), 5);
+    EXPECT_EQ(stored.mid(0, 5), history.mid(0, 5));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(history[i].id, results[i].id) << i;
 
     // A logo that has gone missing stamps nothing, and the line says so.
     QFile::remove(logoAnswer);

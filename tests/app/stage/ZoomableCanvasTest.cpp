@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -126,6 +127,40 @@ TEST(ZoomableCanvas, AnUnreadableImageShowsAsNoImage) {
     EXPECT_FALSE(f.canvas.imageSize());
     ASSERT_FALSE(f.regions.isEmpty());
     EXPECT_EQ(f.regions.last(), std::nullopt);
+}
+
+// A run's image handed over as its bytes arrived is shown from those bytes once its path comes,
+// without reading the file; the next path is read from its file as ever.
+TEST(ZoomableCanvas, AnImageHandedOverAheadIsShownFromItsBytes) {
+    CanvasFixture f;
+    f.apply(CanvasFixture::area({512, 512}));
+    // On disk the picture is red and blue; the bytes handed over are green, so the test tells
+    // which one the canvas shows.
+    const QString path = f.image(512, 512, "new.png");
+    QImage green(512, 512, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(green.save(&buffer, "PNG"));
+    f.canvas.prefetch(path, bytes);
+
+    const auto colourAt = [&f](QPointF imagePoint) {
+        const QRectF image = *f.canvas.imageRect();
+        const QPoint at = f.canvas.fromBoard(image.topLeft() + imagePoint).toPoint();
+        return QColor(f.render().pixel(at));
+    };
+    f.apply(CanvasFixture::area({512, 512}, path));
+    f.canvas.settle();
+    ASSERT_EQ(f.canvas.imageSize(), QSize(512, 512));
+    EXPECT_EQ(colourAt({128, 256}), QColor(Qt::green));
+    EXPECT_EQ(colourAt({384, 256}), QColor(Qt::green));
+
+    const QString other = f.image(512, 512, "other.png");
+    f.apply(CanvasFixture::area({512, 512}, other));
+    f.canvas.settle();
+    EXPECT_EQ(colourAt({128, 256}), QColor(Qt::red));
+    EXPECT_EQ(colourAt({384, 256}), QColor(Qt::blue));
 }
 
 TEST(ZoomableCanvas, DraggingAnEdgeResizesInSnappedStepsAndNotBefore) {

@@ -17,10 +17,11 @@
 #include "TestEnv.h"
 #include "WindowFixture.h"
 #include "app/canvas/CanvasArea.h"
+#include "app/canvas/CanvasImage.h"
 #include "app/canvas/CanvasRules.h"
 #include "app/canvas/CanvasStage.h"
-#include "app/canvas/EmptyStateView.h"
 #include "app/canvas/CanvasTopBar.h"
+#include "app/canvas/EmptyStateView.h"
 #include "app/canvas/QuickActionsBar.h"
 #include "app/canvas/ZoomControl.h"
 #include "app/canvas/ZoomableCanvas.h"
@@ -28,11 +29,12 @@
 #include "app/generate/BusyGate.h"
 #include "app/generate/CapsuleButton.h"
 #include "app/generate/GenQueue.h"
-#include "app/generate/StatusSlot.h"
 #include "app/generate/GenerateControl.h"
 #include "app/generate/IconButton.h"
 #include "app/generate/PromptBar.h"
 #include "app/generate/SizeRules.h"
+#include "app/generate/StatusSlot.h"
+#include "app/history/GridPlaceholder.h"
 #include "app/history/ThumbnailGrid.h"
 #include "app/history/VersionGrid.h"
 #include "app/tools/ToolsPanel.h"
@@ -175,6 +177,40 @@ TEST(PhotoStudioWindow, AnEngineThatStopsDuringARunLeavesTheWindowOffline) {
     EXPECT_FALSE(client.online());
     EXPECT_EQ(s.generateButton()->toolTip(), s.w.context().offlineText());
     EXPECT_FALSE(s.w.toasts->shown.contains(QStringLiteral("Generation cancelled.")));
+}
+
+// A click on Generate: the history's busy tile turns while the engine works and goes once the
+// image is in, and the canvas then shows exactly the new image's pixels, taken from the bytes
+// the engine sent as they arrived.
+TEST(PhotoStudioWindow, AGenerationShowsTheBusyTileThenItsImageOnTheCanvas) {
+    Studio s(StandinEngine::Options{.workMs = 700});
+    s.model().setWidth(512);
+    s.model().setHeight(512);
+    auto* tile = s.w.view().findChild<GridPlaceholder*>();
+    ASSERT_NE(tile, nullptr);
+    ZoomableCanvas* canvas = s.area()->stage()->canvas();
+    QList<QString> arrived;
+    QObject::connect(&s.model(), &StudioModel::imageArrived,
+                     [&arrived](const QString& path, const QByteArray&) { arrived << path; });
+
+    s.press(s.generateButton());
+    ASSERT_TRUE(waitUntil([&] { return tile->isVisible() && tile->isSpinning(); }));
+    ASSERT_TRUE(s.runEnds());
+    EXPECT_FALSE(tile->isVisible());
+    EXPECT_FALSE(tile->isSpinning());
+
+    const StoredGeneration made = s.model().history().first();
+    const std::optional<QString> path = s.model().imageURL(made);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(arrived, QList<QString>{*path});
+    canvas->settle();
+    ASSERT_EQ(canvas->imageSize(), QSize(512, 512));
+    const CanvasView& shown = canvas->preparedView();
+    ASSERT_FALSE(shown.isNull());
+    const CanvasView expected =
+        CanvasView::render(CanvasImage::load(*path), shown.scale, shown.region);
+    EXPECT_EQ(shown.pixels.convertToFormat(QImage::Format_RGB32),
+              expected.pixels.convertToFormat(QImage::Format_RGB32));
 }
 
 // A user's cancel still reads as one: the engine is there, so the job keeps the engine's word.
