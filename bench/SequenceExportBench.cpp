@@ -43,11 +43,11 @@ double medianOf(std::vector<double> v) {
 bool runFfmpeg(const QStringList& args, const QString& dir = QString()) {
     QProcess p;
     if (!dir.isEmpty()) p.setWorkingDirectory(dir);
-    p.start(QStringLiteral("ffmpeg"),
-            QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
-                        QStringLiteral("-loglevel"), QStringLiteral("error"),
-                        QStringLiteral("-y")} +
-                args);
+    p.start(
+        QStringLiteral("ffmpeg"),
+        QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                    QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y")} +
+            args);
     return p.waitForFinished(15 * 60 * 1000) && p.exitStatus() == QProcess::NormalExit &&
            p.exitCode() == 0;
 }
@@ -58,12 +58,12 @@ bool writeExportClips(const QString& folder) {
     for (int i = 0; i < kExportClips; ++i) {
         const QString path =
             QDir(folder).filePath(QStringLiteral("clip_%1.mp4").arg(i, 2, 10, QLatin1Char('0')));
-        if (!runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=24:duration=4", "-f",
-                        "lavfi", "-i",
-                        QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=4")
-                            .arg(300 + 20 * i),
-                        "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a",
-                        "aac", "-shortest", path}))
+        if (!runFfmpeg(
+                {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=24:duration=4", "-f", "lavfi",
+                 "-i",
+                 QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=4").arg(300 + 20 * i),
+                 "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                 "-shortest", path}))
             return false;
     }
     return true;
@@ -73,10 +73,10 @@ bool writeExportClips(const QString& folder) {
 double exportThroughEngine(QNetworkAccessManager& net, const QUrl& base, bool crossfade) {
     QJsonArray clips;
     for (int i = 0; i < kExportClips; ++i)
-        clips.append(QJsonObject{
-            {"file", QStringLiteral("clip_%1.mp4").arg(i, 2, 10, QLatin1Char('0'))},
-            {"start", 0.0},
-            {"end", kClipTrim}});
+        clips.append(
+            QJsonObject{{"file", QStringLiteral("clip_%1.mp4").arg(i, 2, 10, QLatin1Char('0'))},
+                        {"start", 0.0},
+                        {"end", kClipTrim}});
     const QJsonObject body{{"project", kExportProject},
                            {"clips", clips},
                            {"aspect", "16:9"},
@@ -121,8 +121,7 @@ double bareConcat(const QString& folder, const QString& out) {
 }
 
 void removeExports(const QString& folder) {
-    for (const QString& f :
-         QDir(folder).entryList({QStringLiteral("sequence_*.mp4")}, QDir::Files))
+    for (const QString& f : QDir(folder).entryList({QStringLiteral("sequence_*.mp4")}, QDir::Files))
         QFile::remove(QDir(folder).filePath(f));
 }
 
@@ -141,9 +140,10 @@ int main(int argc, char** argv) {
     QNetworkAccessManager net;
     const QString bareOut = QDir(root.path()).filePath(QStringLiteral("bare.mp4"));
 
-    std::printf("Exporting a 60 s timeline of %d clips (1280 x 720, 24 fps, with sound), %d rounds "
-                "turn about\n",
-                kExportClips, rounds);
+    std::printf(
+        "Exporting a 60 s timeline of %d clips (1280 x 720, 24 fps, with sound), %d rounds "
+        "turn about\n",
+        kExportClips, rounds);
     for (const bool crossfade : {true, false}) {
         std::vector<double> engineMs, bareMs;
         for (int round = 0; round < rounds; ++round) {
@@ -165,9 +165,10 @@ int main(int argc, char** argv) {
         }
         const double ratio = medianOf(engineMs) / medianOf(bareMs);
         const bool holds = ratio <= kExportGoal;
-        std::printf("%-28s export %6.2f s   bare concat %6.2f s   ratio %5.2fx (goal <= %.1fx) %s\n",
-                    crossfade ? "with 19 cross-fades" : "with cuts", medianOf(engineMs) / 1000,
-                    medianOf(bareMs) / 1000, ratio, kExportGoal, holds ? "holds" : "MISSED");
+        std::printf(
+            "%-28s export %6.2f s   bare concat %6.2f s   ratio %5.2fx (goal <= %.1fx) %s\n",
+            crossfade ? "with 19 cross-fades" : "with cuts", medianOf(engineMs) / 1000,
+            medianOf(bareMs) / 1000, ratio, kExportGoal, holds ? "holds" : "MISSED");
         std::fflush(stdout);
     }
     return 0;

@@ -6,9 +6,10 @@
 // preview has painted the frame at the new time, and it keeps the longest gap of a 2 ms timer on
 // the window's thread (a stall). The baseline is the bare work: a widget of the preview's size
 // beside the window, the same clips each kept open with a libav reader, and for every step a
-// seek, a decode and a paint of the picture, on the window's thread. The two run turn about, the
-// medians of the rounds are printed with the ratio beside its goal (at most 1.5×, no stall over
-// one frame at 30 fps), and "MISSED" where a goal is missed.
+// seek, a decode and a paint of the picture, on the window's thread. The two run turn about; the
+// medians of the rounds are printed, the ratio of the mean steps beside its goal (at most 1.5×)
+// and the window thread's longest own work beside one frame at 30 fps, with "MISSED" where a
+// goal is missed.
 //
 //     bench_timelinescrubbench [rounds]
 #include <QMouseEvent>
@@ -45,15 +46,29 @@ bool writeScrubClips(const QString& folder, QStringList& files) {
     const QString seed = QDir(folder).filePath(QStringLiteral(".seed.mp4"));
     // 24 fps with a key frame every 48 frames: 2 s of pictures between key frames.
     const QStringList args = {
-        QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-        QStringLiteral("-f"),        QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("-loglevel"),
+        QStringLiteral("error"),
+        QStringLiteral("-y"),
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
         QStringLiteral("testsrc2=size=1280x720:rate=24:duration=%1").arg(kClipSeconds),
-        QStringLiteral("-f"),        QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
         QStringLiteral("sine=frequency=440:duration=%1").arg(kClipSeconds),
-        QStringLiteral("-c:v"),      QStringLiteral("libx264"), QStringLiteral("-preset"),
-        QStringLiteral("veryfast"),  QStringLiteral("-g"),    QStringLiteral("48"),
-        QStringLiteral("-pix_fmt"),  QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
-        QStringLiteral("aac"),       QStringLiteral("-shortest"), seed};
+        QStringLiteral("-c:v"),
+        QStringLiteral("libx264"),
+        QStringLiteral("-preset"),
+        QStringLiteral("veryfast"),
+        QStringLiteral("-g"),
+        QStringLiteral("48"),
+        QStringLiteral("-pix_fmt"),
+        QStringLiteral("yuv420p"),
+        QStringLiteral("-c:a"),
+        QStringLiteral("aac"),
+        QStringLiteral("-shortest"),
+        seed};
     if (QProcess::execute(QStringLiteral("ffmpeg"), args) != 0) return false;
     for (int i = 0; i < kScrubClips; ++i) {
         const QString path =
@@ -152,7 +167,8 @@ private:
 class BarePreview : public QWidget {
 public:
     explicit BarePreview(const QStringList& files) {
-        for (const QString& f : files) m_readers.push_back(std::make_unique<VideoFrames::Reader>(f));
+        for (const QString& f : files)
+            m_readers.push_back(std::make_unique<VideoFrames::Reader>(f));
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     void showTime(double t) {
@@ -169,8 +185,8 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         if (m_frame.isNull()) return;
         const QSizeF fit = QSizeF(m_frame.size()).scaled(size(), Qt::KeepAspectRatio);
-        p.drawImage(QRectF((width() - fit.width()) / 2, (height() - fit.height()) / 2,
-                           fit.width(), fit.height()),
+        p.drawImage(QRectF((width() - fit.width()) / 2, (height() - fit.height()) / 2, fit.width(),
+                           fit.height()),
                     m_frame);
     }
 
@@ -269,8 +285,8 @@ int main(int argc, char** argv) {
     overlays.setTimelineAvailable(files);
     overlays.setTimelineInitial(files);
     overlays.setShowTimeline(true);
-    auto* layer = qobject_cast<TimelineLayer*>(
-        studio.view().overlays(OverlayLevel::timeline).value(0));
+    auto* layer =
+        qobject_cast<TimelineLayer*>(studio.view().overlays(OverlayLevel::timeline).value(0));
     if (layer) layer->settle();
     TimelineEditor* editor = layer ? layer->editor() : nullptr;
     if (!editor || !pumpUntil([&] { return editor->state().items().size() == kScrubClips; })) {
@@ -286,54 +302,67 @@ int main(int argc, char** argv) {
     pump(200);
 
     StallWatch watch;
-    std::vector<double> editorMedians, editorP95, editorArrivals, editorStalls, editorBusy,
-        editorWork, bareMedians, bareP95, bareStalls, bareWork;
+    // Per round: the mean step (the whole scrub's wait over its steps), the medians of the
+    // forward steps (decoding on) and of the backward ones (a seek to the key frame before and
+    // decoding up to the time), the 95th percentile and the window thread's longest work.
+    struct Figures {
+        std::vector<double> mean, forward, backward, p95, arrival, work, gap;
+        void add(const Sweep& s, size_t forwardSteps) {
+            double sum = 0;
+            for (double v : s.steps) sum += v;
+            mean.push_back(sum / double(s.steps.size()));
+            forward.push_back(percentileOf({s.steps.begin(), s.steps.begin() + forwardSteps}, 0.5));
+            backward.push_back(percentileOf({s.steps.begin() + forwardSteps, s.steps.end()}, 0.5));
+            p95.push_back(percentileOf(s.steps, 0.95));
+            if (!s.arrivals.empty()) arrival.push_back(percentileOf(s.arrivals, 0.5));
+            work.push_back(s.work);
+            gap.push_back(s.stall.gap);
+        }
+    };
+    Figures inEditor, inBare;
     int late = 0;
     const double total = editor->state().total();
+    size_t forwardSteps = 0;
+    for (double t = kScrubStep; t < total / 2; t += kScrubStep) ++forwardSteps;
     for (int round = 0; round < rounds; ++round) {
         const auto runEditor = [&] {
             const Sweep s = sweepEditor(*editor, watch);
-            editorMedians.push_back(percentileOf(s.steps, 0.5));
-            editorP95.push_back(percentileOf(s.steps, 0.95));
-            editorArrivals.push_back(percentileOf(s.arrivals, 0.5));
-            editorStalls.push_back(s.stall.gap);
-            editorBusy.push_back(s.stall.busy);
-            editorWork.push_back(s.work);
+            inEditor.add(s, forwardSteps);
             late += s.late;
         };
-        const auto runBare = [&] {
-            const Sweep s = sweepBare(bare, total, watch);
-            bareMedians.push_back(percentileOf(s.steps, 0.5));
-            bareP95.push_back(percentileOf(s.steps, 0.95));
-            bareStalls.push_back(s.stall.gap);
-            bareWork.push_back(s.work);
-        };
-        if (round % 2 == 0) runBare(), runEditor();
-        else runEditor(), runBare();
+        const auto runBare = [&] { inBare.add(sweepBare(bare, total, watch), forwardSteps); };
+        if (round % 2 == 0)
+            runBare(), runEditor();
+        else
+            runEditor(), runBare();
         std::printf(
-            "round %d: editor %.1f ms (p95 %.1f, picture in %.1f, longest work %.1f, longest gap "
-            "%.1f)   bare %.1f ms (p95 %.1f, longest work %.1f)\n",
-            round + 1, editorMedians.back(), editorP95.back(), editorArrivals.back(),
-            editorWork.back(), editorStalls.back(), bareMedians.back(), bareP95.back(),
-            bareWork.back());
+            "round %d: editor mean %.1f ms (forward %.1f, back %.1f, longest work %.1f)   "
+            "bare mean %.1f ms (forward %.1f, back %.1f)\n",
+            round + 1, inEditor.mean.back(), inEditor.forward.back(), inEditor.backward.back(),
+            inEditor.work.back(), inBare.mean.back(), inBare.forward.back(),
+            inBare.backward.back());
         std::fflush(stdout);
     }
 
-    const double editorMs = median(editorMedians), bareMs = median(bareMedians);
-    const double ratio = editorMs / bareMs;
-    const double stall = median(editorWork);
-    std::printf("\nScrub step until the new frame is painted: %d clips of %.0f s, 1280 x 720, "
-                "steps of %.2f s, %zu steps a round, %d rounds (medians of the rounds)\n",
-                kScrubClips, kClipSeconds, kScrubStep, scrubTimes(total).size(), rounds);
-    std::printf("%-34s %9s %9s %13s %13s\n", "", "median", "p95", "longest work",
-                "longest gap");
-    std::printf("%-34s %6.1f ms %6.1f ms %10.1f ms %10.1f ms\n", "timeline editor in the window",
-                editorMs, median(editorP95), stall, median(editorStalls));
-    std::printf("%-34s %6.1f ms %6.1f ms %10.1f ms %10.1f ms\n",
-                "bare libav seek + decode + paint", bareMs, median(bareP95), median(bareWork),
-                median(bareStalls));
-    std::printf("%-34s %6.1f ms\n", "editor: until the picture arrives", median(editorArrivals));
-    std::printf("%-34s %6.2fx  (goal <= %.1fx) %s\n", "ratio", ratio, kRatioGoal,
+    const double ratio = median(inEditor.mean) / median(inBare.mean);
+    const double stall = median(inEditor.work);
+    std::printf(
+        "\nScrub step until the new frame is painted: %d clips of %.0f s, 1280 x 720, "
+        "steps of %.2f s, %zu steps a round (%zu forward, then back), %d rounds (medians of the "
+        "rounds)\n",
+        kScrubClips, kClipSeconds, kScrubStep, scrubTimes(total).size(), forwardSteps, rounds);
+    std::printf("%-34s %9s %9s %9s %9s %13s %12s\n", "", "mean", "forward", "back", "p95",
+                "longest work", "longest gap");
+    const auto row = [](const char* name, const Figures& f) {
+        std::printf("%-34s %6.1f ms %6.1f ms %6.1f ms %6.1f ms %10.1f ms %9.1f ms\n", name,
+                    median(f.mean), median(f.forward), median(f.backward), median(f.p95),
+                    median(f.work), median(f.gap));
+    };
+    row("timeline editor in the window", inEditor);
+    row("bare libav seek + decode + paint", inBare);
+    std::printf("%-34s %6.1f ms (median step)\n", "editor: until the picture arrives",
+                median(inEditor.arrival));
+    std::printf("%-34s %6.2fx  (goal <= %.1fx) %s\n", "ratio of the mean steps", ratio, kRatioGoal,
                 ratio <= kRatioGoal ? "holds" : "MISSED");
     // A stall is the window's thread busy with its own work between two ticks; the longest gap
     // beside it also counts the time a loaded machine gave its core to others.
