@@ -9,8 +9,9 @@
 namespace kelmora {
 
 namespace {
-// Open readers kept: the segment on screen, the next one and a few a scrub went through.
-constexpr size_t keptReaders = 4;
+// Open readers kept: the segment on screen, the next one and those a scrub back and forth went
+// through.
+constexpr size_t keptReaders = 8;
 }  // namespace
 
 // Lives on the reading thread; everything it holds is touched there only.

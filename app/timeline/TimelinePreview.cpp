@@ -63,8 +63,9 @@ void TimelinePreview::seekTo(double t) {
     if (m_plan.segments.isEmpty()) return;
     if (m_playing) m_clock.start();
     const auto [segment, source] = locate(m_from);
-    enter(segment);
+    // The picture asked for is read before the next segment's first one.
     request(m_from);
+    enter(segment);
     if (m_playing) soundTo(segment, source);
 }
 

@@ -9,6 +9,7 @@
 #include "ClipFixtures.h"
 #include "TestEnv.h"
 #include "app/timeline/CompositionPlan.h"
+#include "app/timeline/PreviewFrames.h"
 #include "app/timeline/TimelinePreview.h"
 #include "app/video/VideoFrames.h"
 
@@ -84,6 +85,23 @@ TEST_F(CodedClips, APausedSeekShowsTheFrameAtThePlayheadInEitherFile) {
     use({});
     preview.seekTo(0);
     EXPECT_TRUE(preview.frame().isNull());
+}
+
+TEST_F(CodedClips, APausedSeekIsAnsweredBeforeTheNextClipIsReadAhead) {
+    // Three segments; every seek lands in a segment whose following one is not read yet, so
+    // each asks for a picture and a read-ahead. What a scrub waits for comes back first.
+    use({clip(a, 0, 1.0), clip(b, 0, 1.0), clip(a, 2.0, 3.0)});
+    auto* frames = preview.findChild<PreviewFrames*>();
+    ASSERT_NE(frames, nullptr);
+    QStringList answers;
+    QObject::connect(frames, &PreviewFrames::shown, [&] { answers.append(u"shown"_qs); });
+    QObject::connect(frames, &PreviewFrames::prepared, [&] { answers.append(u"prepared"_qs); });
+    for (double t : {1.5, 0.5}) {
+        answers.clear();
+        preview.seekTo(t);
+        ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }, 10000)) << "at " << t;
+        EXPECT_EQ(answers, (QStringList{u"shown"_qs, u"prepared"_qs})) << "at " << t;
+    }
 }
 
 TEST_F(CodedClips, PlayingShowsEachClipFromItsInPointToItsOutPoint) {
