@@ -51,21 +51,7 @@ double cutoutsAlone(const QStringList& photos) {
 
 class Window {
 public:
-    Window(const QString& root, const QUrl& engine) {
-        AppPaths::setUpApplicationIdentity();
-        QSettings().setValue(QStringLiteral("outputRoot"), root);
-        QSettings().setValue(QStringLiteral("didOnboardV1"), true);
-        Theme::apply(*qApp);
-        KelmoraApp::Options options;
-        options.engineBase = engine;
-        options.updateHTTP = std::make_shared<NoUpdates>();
-        options.version = QStringLiteral("0.1.0");
-        m_app = std::make_unique<KelmoraApp>(options);
-        m_app->window().resize(1920, 1080);
-        m_app->window().show();
-        pump(200);
-        view().state().settings().setDidOnboard(true);
-        view().state().workspace().setShowHome(false);
+    Window(const QString& root, const QUrl& engine) : m_window(root, QSize(1920, 1080), engine) {
         view().state().workspace().setAppMode(AppMode::product);
         if (!pumpUntil([this] { return view().windowContext().engine().online(); }))
             throw std::runtime_error("the window never saw the engine");
@@ -77,7 +63,7 @@ public:
             s.adSubtext = QStringLiteral("Now 30% off");
         });
     }
-    ContentView& view() const { return m_app->window().contentView(); }
+    ContentView& view() const { return m_window.view(); }
 
     // One batch of the folder into a project of its own; the milliseconds from the click.
     double batch(const QString& folder, const QString& project, bool withKit, int photos) {
@@ -114,7 +100,7 @@ public:
     }
 
 private:
-    std::unique_ptr<KelmoraApp> m_app;
+    StudioUnderTest m_window;
     ProductStudioView* m_studio = nullptr;
 };
 

@@ -102,21 +102,7 @@ private:
 
 class Window {
 public:
-    Window(const QString& root, const QUrl& engine) {
-        AppPaths::setUpApplicationIdentity();
-        QSettings().setValue(QStringLiteral("outputRoot"), root);
-        QSettings().setValue(QStringLiteral("didOnboardV1"), true);
-        Theme::apply(*qApp);
-        KelmoraApp::Options options;
-        options.engineBase = engine;
-        options.updateHTTP = std::make_shared<NoUpdates>();
-        options.version = QStringLiteral("0.1.0");
-        m_app = std::make_unique<KelmoraApp>(options);
-        m_app->window().resize(1080, 720);
-        m_app->window().show();
-        pump(200);
-        view().state().settings().setDidOnboard(true);
-        view().state().workspace().setShowHome(false);
+    Window(const QString& root, const QUrl& engine) : m_window(root, QSize(1080, 720), engine) {
         if (!pumpUntil([this] {
                 return view().windowContext().engine().online() &&
                        !model().engineModels().isEmpty();
@@ -137,7 +123,7 @@ public:
         if (!m_button || !m_canvas || !m_placeholder)
             throw std::runtime_error("no Generate button, canvas or history placeholder");
     }
-    ContentView& view() const { return m_app->window().contentView(); }
+    ContentView& view() const { return m_window.view(); }
     StudioModel& model() const { return view().model(); }
     const QString& modelID() const { return m_model; }
 
@@ -213,7 +199,7 @@ public:
     }
 
 private:
-    std::unique_ptr<KelmoraApp> m_app;
+    StudioUnderTest m_window;
     QString m_model;
     GenerateButton* m_button = nullptr;
     ZoomableCanvas* m_canvas = nullptr;

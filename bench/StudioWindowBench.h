@@ -193,13 +193,17 @@ inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 30'000) {
 // The studio as a user runs it, its projects in `projectsRoot`.
 class StudioUnderTest {
 public:
-    explicit StudioUnderTest(const QString& projectsRoot, QSize size = QSize(1080, 720)) {
+    // With no engine address, the studio talks to a closed port (no engine at all).
+    explicit StudioUnderTest(const QString& projectsRoot, QSize size = QSize(1080, 720),
+                             const QUrl& engine = {}) {
         AppPaths::setUpApplicationIdentity();
         QSettings().setValue(QStringLiteral("outputRoot"), projectsRoot);
         QSettings().setValue(QStringLiteral("didOnboardV1"), true);
         Theme::apply(*qApp);
         KelmoraApp::Options options;
-        options.engineBase = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+        options.engineBase = engine.isValid()
+                                 ? engine
+                                 : QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
         options.updateHTTP = std::make_shared<NoUpdates>();
         options.version = QStringLiteral("0.1.0");
         m_app = std::make_unique<KelmoraApp>(options);
