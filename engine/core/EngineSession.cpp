@@ -90,8 +90,10 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
                                              QByteArray body, std::chrono::milliseconds idle,
                                              const QObject* abortWith) {
     request.setTransferTimeout(int(idle.count()));
-    // A call without a body (a read) sends none: Qt then applies the reader's read-ahead limit
-    // from the start of the reply.
+    // HTTP/1.1 only: Qt's HTTP/2 grants the server more data as soon as a frame is parsed, not
+    // when the reply is read, so there a flood would pile up in memory ahead of the size cap.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // A call without a body (a read) sends none.
     QNetworkReply* reply = body.isEmpty() ? m_nam->sendCustomRequest(request, verb)
                                           : m_nam->sendCustomRequest(request, verb, body);
     if (abortWith) connect(abortWith, &QObject::destroyed, reply, &QNetworkReply::abort);

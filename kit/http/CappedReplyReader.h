@@ -1,8 +1,9 @@
 #pragma once
 // Reads a QNetworkReply's body as it arrives, never more than a cap. Every byte is taken out of
 // the reply as soon as it is there and counted, and Qt is asked to read only a small buffer
-// ahead of what was taken (its network thread applies that once it has the request under way),
-// so a server that sends faster than the reply is read waits instead of filling the memory. A
+// ahead of what was taken (told again each time its network thread starts the request: at the
+// start, from the event queue, and after each redirect), so a server that sends faster than the
+// reply is read waits in its socket instead of filling the memory. A
 // reply that announces more than the cap (Content-Length), or has brought more, whatever its
 // framing (a length, chunks, or none until the connection closes), is aborted at once.
 //
@@ -44,6 +45,7 @@ private:
     qint64 m_cap;
     QByteArray m_body;
     bool m_tooLarge = false;
+    QMetaObject::Connection m_redirected;
     QMetaObject::Connection m_announced;
     QMetaObject::Connection m_arrived;
 };

@@ -76,6 +76,10 @@ QCoro::Task<HTTPResponse> NetworkHTTPClient::send(QString method, QUrl url, HTTP
                              ? QNetworkRequest::SameOriginRedirectPolicy
                              : QNetworkRequest::NoLessSafeRedirectPolicy);
 
+    // HTTP/1.1 only: Qt's HTTP/2 grants the server more data as soon as a frame is parsed, not
+    // when the reply is read, so there a flood would pile up in memory ahead of the size cap.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+
     const QByteArray verb = method.toLatin1();
     QNetworkReply* raw = body ? m_nam->sendCustomRequest(request, verb, *body)
                               : m_nam->sendCustomRequest(request, verb);
