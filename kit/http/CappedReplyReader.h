@@ -5,7 +5,9 @@
 // start, from the event queue, and after each redirect), so a server that sends faster than the
 // reply is read waits in its socket instead of filling the memory. A
 // reply that announces more than the cap (Content-Length), or has brought more, whatever its
-// framing (a length, chunks, or none until the connection closes), is aborted at once.
+// framing (a length, chunks, or none until the connection closes), is aborted at once. One gap
+// remains below us: on a connection kept alive from an earlier call, Qt's network thread has
+// been seen to read a GET's body past the limit now and then before the abort reaches it.
 //
 //     CappedReplyReader body(reply, ReplyCap::json);   // before the event loop runs again
 //     co_await reply;
