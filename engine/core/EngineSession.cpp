@@ -54,13 +54,7 @@ EngineSession::Limits EngineSession::longLimits() {
 }
 
 EngineSession::EngineSession(Limits limits, QObject* parent)
-    : QObject(parent), m_nam(new QNetworkAccessManager(this)), m_limits(limits) {
-    // The engine lives on the loopback address; no proxy may sit in between.
-    m_nam->setProxy(QNetworkProxy::NoProxy);
-    // Requests carry cloud keys and prompts: whatever answers on the engine's port never
-    // sends them on to another address.
-    m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-}
+    : QObject(parent), m_limits(limits) {}
 
 QCoro::Task<EngineReply> EngineSession::get(QUrl url) {
     // A kept-alive connection that the engine closes just as a request goes out ends without an
@@ -94,8 +88,15 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
     // when the reply is read, so there a flood would pile up in memory ahead of the size cap.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     // A call without a body (a read) sends none.
-    QNetworkReply* reply = body.isEmpty() ? m_nam->sendCustomRequest(request, verb)
-                                          : m_nam->sendCustomRequest(request, verb, body);
+    // A network manager of its own: the body is then held to its cap from the first byte.
+    const CallNetworkManager nam = networkManagerForOneCall();
+    // The engine lives on the loopback address; no proxy may sit in between.
+    nam->setProxy(QNetworkProxy::NoProxy);
+    // Requests carry cloud keys and prompts: whatever answers on the engine's port never
+    // sends them on to another address.
+    nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    QNetworkReply* reply = body.isEmpty() ? nam->sendCustomRequest(request, verb)
+                                          : nam->sendCustomRequest(request, verb, body);
     if (abortWith) connect(abortWith, &QObject::destroyed, reply, &QNetworkReply::abort);
     if (m_limits.whole) {
         auto* timer = new QTimer(reply);

@@ -14,7 +14,6 @@
 
 #include <qcoro/qcorotask.h>
 
-class QNetworkAccessManager;
 
 namespace kelmora {
 
@@ -64,7 +63,6 @@ public:
                                   const QObject* abortWith = nullptr);
 
 private:
-    QNetworkAccessManager* m_nam;
     Limits m_limits;
 };
 

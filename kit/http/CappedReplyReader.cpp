@@ -1,10 +1,19 @@
 #include "CappedReplyReader.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <algorithm>
 
 namespace kelmora {
+
+void DeleteFromEventLoop::operator()(QObject* object) const {
+    object->deleteLater();
+}
+
+CallNetworkManager networkManagerForOneCall() {
+    return CallNetworkManager(new QNetworkAccessManager);
+}
 
 CappedReplyReader::CappedReplyReader(QNetworkReply* reply, qint64 cap)
     : m_reply(reply), m_cap(std::max<qint64>(0, cap)) {

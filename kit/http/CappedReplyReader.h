@@ -5,9 +5,13 @@
 // start, from the event queue, and after each redirect), so a server that sends faster than the
 // reply is read waits in its socket instead of filling the memory. A
 // reply that announces more than the cap (Content-Length), or has brought more, whatever its
-// framing (a length, chunks, or none until the connection closes), is aborted at once. One gap
-// remains below us: on a connection kept alive from an earlier call, Qt's network thread has
-// been seen to read a GET's body past the limit now and then before the abort reaches it.
+// framing (a length, chunks, or none until the connection closes), is aborted at once.
+// Qt's network thread sends a request as soon as it holds it, and reads without limit until the
+// limit reaches it: on a connection kept alive from an earlier call a GET's answer can start
+// before that, and then the whole body pours in. So every capped call runs on a network manager
+// of its own (networkManagerForOneCall()): its thread and connection are new, and the limit is
+// there before the first byte. A redirect followed inside the call reuses that connection, and
+// has been seen, rarely, to read past the limit before it reaches the new request.
 //
 //     CappedReplyReader body(reply, ReplyCap::json);   // before the event loop runs again
 //     co_await reply;
@@ -17,10 +21,22 @@
 #include <QByteArray>
 #include <QMetaObject>
 #include <QtGlobal>
+#include <memory>
 
+class QNetworkAccessManager;
 class QNetworkReply;
+class QObject;
 
 namespace kelmora {
+
+struct DeleteFromEventLoop {
+    void operator()(QObject* object) const;
+};
+using CallNetworkManager = std::unique_ptr<QNetworkAccessManager, DeleteFromEventLoop>;
+
+// A network manager, and so a network thread and connections, for one capped call alone; its
+// replies go with it, from the event loop once the call is done.
+CallNetworkManager networkManagerForOneCall();
 
 class CappedReplyReader {
 public:

@@ -42,7 +42,7 @@ bool NetworkHTTPClient::mayCarrySecrets(const HTTPHeaders& headers,
 }
 
 NetworkHTTPClient::NetworkHTTPClient(Limits limits)
-    : m_limits(limits), m_nam(std::make_unique<QNetworkAccessManager>()) {}
+    : m_limits(limits) {}
 
 NetworkHTTPClient::NetworkHTTPClient() : NetworkHTTPClient(Limits{}) {}
 
@@ -81,8 +81,10 @@ QCoro::Task<HTTPResponse> NetworkHTTPClient::send(QString method, QUrl url, HTTP
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     const QByteArray verb = method.toLatin1();
-    QNetworkReply* raw = body ? m_nam->sendCustomRequest(request, verb, *body)
-                              : m_nam->sendCustomRequest(request, verb);
+    // A network manager of its own: the body is then held to its cap from the first byte.
+    const CallNetworkManager nam = networkManagerForOneCall();
+    QNetworkReply* raw = body ? nam->sendCustomRequest(request, verb, *body)
+                              : nam->sendCustomRequest(request, verb);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
 
     // The whole-transfer limit: a server that trickles data forever still ends here.

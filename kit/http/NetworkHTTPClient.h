@@ -7,7 +7,6 @@
 
 #include "HTTPClient.h"
 
-class QNetworkAccessManager;
 
 namespace kelmora {
 
@@ -43,7 +42,6 @@ public:
 
 private:
     Limits m_limits;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
 };
 
 }  // namespace kelmora

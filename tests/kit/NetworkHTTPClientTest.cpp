@@ -272,9 +272,7 @@ TEST(NetworkHTTPClient, AChunkedReplyIsHeldToItsCapByTheBytesRead) {
         const char* path;
         qint64 cap;
         const char* error;
-        // The call comes on a connection kept alive from a call before it. There Qt's network
-        // thread has been seen to read a GET's body past the read-ahead limit now and then, so
-        // only the outcome is checked, not the bytes sent nor the memory.
+        // A call before it, to the same server from the same client.
         bool keptAlive = false;
     };
     const Case cases[] = {
@@ -315,7 +313,6 @@ TEST(NetworkHTTPClient, AChunkedReplyIsHeldToItsCapByTheBytesRead) {
             EXPECT_EQ(e, replyTooLarge(c.cap));
             EXPECT_EQ(e.text(), c.error);
         }
-        if (c.keptAlive && !c.post) continue;
         // What the server got rid of holds what the client took in, plus the system's socket
         // buffers (up to 32 MiB on this system's loopback).
         EXPECT_LT(server.chunkedBytesSent() - sentBefore, c.cap + 40 * MiB);

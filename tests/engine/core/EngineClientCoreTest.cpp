@@ -304,9 +304,7 @@ TEST_F(EngineClientCore, AChunkedReplyPastTheCapIsStoppedByTheBytesRead) {
         const char* name;
         bool post;
         const char* path;
-        // The call comes on a connection kept alive from a call before it. There Qt's network
-        // thread has been seen to read a GET's body past the read-ahead limit now and then, so
-        // only the outcome is checked, not the bytes sent nor the memory.
+        // A call before it, to the same server from the same client.
         bool keptAlive = false;
     };
     const Case cases[] = {{"GET", false, "/api/x"},
@@ -332,7 +330,6 @@ TEST_F(EngineClientCore, AChunkedReplyPastTheCapIsStoppedByTheBytesRead) {
         } catch (const EngineTransportError& e) {
             EXPECT_EQ(e.message(), "The engine's reply was larger than 8 MiB and was not read.");
         }
-        if (c.keptAlive && !c.post) continue;
         // The server's count holds what the client took in plus the system's socket buffers
         // (up to 32 MiB on this system's loopback).
         EXPECT_LT(server.chunkedBytesSent() - sentBefore, 48 * MiB);
