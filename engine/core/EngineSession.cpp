@@ -53,8 +53,7 @@ EngineSession::Limits EngineSession::longLimits() {
     return {2100s, 2100s, 3600s};
 }
 
-EngineSession::EngineSession(Limits limits, QObject* parent)
-    : QObject(parent), m_limits(limits) {}
+EngineSession::EngineSession(Limits limits, QObject* parent) : QObject(parent), m_limits(limits) {}
 
 QCoro::Task<EngineReply> EngineSession::get(QUrl url) {
     // A kept-alive connection that the engine closes just as a request goes out ends without an

@@ -14,7 +14,6 @@
 
 #include <qcoro/qcorotask.h>
 
-
 namespace kelmora {
 
 // An HTTP answer of the engine, whatever its status.

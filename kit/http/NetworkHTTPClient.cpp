@@ -41,8 +41,7 @@ bool NetworkHTTPClient::mayCarrySecrets(const HTTPHeaders& headers,
     return false;
 }
 
-NetworkHTTPClient::NetworkHTTPClient(Limits limits)
-    : m_limits(limits) {}
+NetworkHTTPClient::NetworkHTTPClient(Limits limits) : m_limits(limits) {}
 
 NetworkHTTPClient::NetworkHTTPClient() : NetworkHTTPClient(Limits{}) {}
 
@@ -83,8 +82,8 @@ QCoro::Task<HTTPResponse> NetworkHTTPClient::send(QString method, QUrl url, HTTP
     const QByteArray verb = method.toLatin1();
     // A network manager of its own: the body is then held to its cap from the first byte.
     const CallNetworkManager nam = networkManagerForOneCall();
-    QNetworkReply* raw = body ? nam->sendCustomRequest(request, verb, *body)
-                              : nam->sendCustomRequest(request, verb);
+    QNetworkReply* raw =
+        body ? nam->sendCustomRequest(request, verb, *body) : nam->sendCustomRequest(request, verb);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
 
     // The whole-transfer limit: a server that trickles data forever still ends here.

@@ -7,7 +7,6 @@
 
 #include "HTTPClient.h"
 
-
 namespace kelmora {
 
 class NetworkHTTPClient : public HTTPClient {
