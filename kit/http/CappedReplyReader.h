@@ -10,8 +10,9 @@
 // limit reaches it: on a connection kept alive from an earlier call a GET's answer can start
 // before that, and then the whole body pours in. So every capped call runs on a network manager
 // of its own (networkManagerForOneCall()): its thread and connection are new, and the limit is
-// there before the first byte. A redirect followed inside the call reuses that connection, and
-// has been seen, rarely, to read past the limit before it reaches the new request.
+// there before the first byte. A redirect Qt followed inside the call would reuse that
+// connection and could read past the limit before it reached the new request, so capped calls
+// follow redirects themselves (redirectOf()), each hop on a network manager of its own.
 //
 //     CappedReplyReader body(reply, ReplyCap::json);   // before the event loop runs again
 //     co_await reply;
@@ -20,8 +21,10 @@
 
 #include <QByteArray>
 #include <QMetaObject>
+#include <QUrl>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -37,6 +40,25 @@ using CallNetworkManager = std::unique_ptr<QNetworkAccessManager, DeleteFromEven
 // A network manager, and so a network thread and connections, for one capped call alone; its
 // replies go with it, from the event loop once the call is done.
 CallNetworkManager networkManagerForOneCall();
+
+// Where a redirect sends the request next. A 301 or 302 turns a POST into a GET, a 303 turns
+// anything but a HEAD into one; those go without their body. A 307 or 308 keeps both.
+struct RedirectHop {
+    QUrl url;
+    QByteArray verb;
+    bool keepsBody = true;
+};
+
+// As many redirects as one call follows, as Qt does by default.
+inline constexpr int maxRedirectHops = 50;
+
+// The next hop when the finished reply is a redirect (a 301, 302, 303, 307 or 308 with a
+// Location); nothing otherwise. `from` is the address the reply answered, `verb` its method.
+std::optional<RedirectHop> redirectOf(const QNetworkReply& reply, const QUrl& from,
+                                      const QByteArray& verb);
+
+// The same scheme, host and port.
+bool sameOrigin(const QUrl& a, const QUrl& b);
 
 class CappedReplyReader {
 public:

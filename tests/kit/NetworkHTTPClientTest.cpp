@@ -313,9 +313,6 @@ TEST(NetworkHTTPClient, AChunkedReplyIsHeldToItsCapByTheBytesRead) {
             EXPECT_EQ(e, replyTooLarge(c.cap));
             EXPECT_EQ(e.text(), c.error);
         }
-        // A redirect Qt follows reuses the call's connection and can race the read-ahead limit,
-        // so the bytes and the memory are held only on a call that was not redirected.
-        if (QByteArray(c.path) == "/v1/moved") continue;
         // What the server got rid of holds what the client took in, plus the system's socket
         // buffers (up to 32 MiB on this system's loopback).
         EXPECT_LT(server.chunkedBytesSent() - sentBefore, c.cap + 40 * MiB);

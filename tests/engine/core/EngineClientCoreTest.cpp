@@ -330,9 +330,6 @@ TEST_F(EngineClientCore, AChunkedReplyPastTheCapIsStoppedByTheBytesRead) {
         } catch (const EngineTransportError& e) {
             EXPECT_EQ(e.message(), "The engine's reply was larger than 8 MiB and was not read.");
         }
-        // A redirect Qt follows reuses the call's connection and can race the read-ahead limit,
-        // so the bytes and the memory are held only on a call that was not redirected.
-        if (QByteArray(c.path) == "/api/moved") continue;
         // The server's count holds what the client took in plus the system's socket buffers
         // (up to 32 MiB on this system's loopback).
         EXPECT_LT(server.chunkedBytesSent() - sentBefore, 48 * MiB);
