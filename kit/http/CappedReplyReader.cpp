@@ -1,10 +1,45 @@
 #include "CappedReplyReader.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <algorithm>
 
 namespace kelmora {
+
+void DeleteFromEventLoop::operator()(QObject* object) const {
+    object->deleteLater();
+}
+
+CallNetworkManager networkManagerForOneCall() {
+    return CallNetworkManager(new QNetworkAccessManager);
+}
+
+std::optional<RedirectHop> redirectOf(const QNetworkReply& reply, const QUrl& from,
+                                      const QByteArray& verb) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+        return std::nullopt;
+    const QByteArray location = reply.rawHeader("Location");
+    if (location.isEmpty()) return std::nullopt;
+    RedirectHop hop{from.resolved(QUrl::fromEncoded(location)), verb};
+    const bool toGet =
+        ((status == 301 || status == 302) && verb == "POST") || (status == 303 && verb != "HEAD");
+    if (toGet) {
+        hop.verb = QByteArrayLiteral("GET");
+        hop.keepsBody = false;
+    }
+    return hop;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const auto defaultPort = [](const QUrl& url) {
+        return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
 
 CappedReplyReader::CappedReplyReader(QNetworkReply* reply, qint64 cap)
     : m_reply(reply), m_cap(std::max<qint64>(0, cap)) {

@@ -6,6 +6,13 @@
 // reply is read waits in its socket instead of filling the memory. A
 // reply that announces more than the cap (Content-Length), or has brought more, whatever its
 // framing (a length, chunks, or none until the connection closes), is aborted at once.
+// Qt's network thread sends a request as soon as it holds it, and reads without limit until the
+// limit reaches it: on a connection kept alive from an earlier call a GET's answer can start
+// before that, and then the whole body pours in. So every capped call runs on a network manager
+// of its own (networkManagerForOneCall()): its thread and connection are new, and the limit is
+// there before the first byte. A redirect Qt followed inside the call would reuse that
+// connection and could read past the limit before it reached the new request, so capped calls
+// follow redirects themselves (redirectOf()), each hop on a network manager of its own.
 //
 //     CappedReplyReader body(reply, ReplyCap::json);   // before the event loop runs again
 //     co_await reply;
@@ -14,11 +21,44 @@
 
 #include <QByteArray>
 #include <QMetaObject>
+#include <QUrl>
 #include <QtGlobal>
+#include <memory>
+#include <optional>
 
+class QNetworkAccessManager;
 class QNetworkReply;
+class QObject;
 
 namespace kelmora {
+
+struct DeleteFromEventLoop {
+    void operator()(QObject* object) const;
+};
+using CallNetworkManager = std::unique_ptr<QNetworkAccessManager, DeleteFromEventLoop>;
+
+// A network manager, and so a network thread and connections, for one capped call alone; its
+// replies go with it, from the event loop once the call is done.
+CallNetworkManager networkManagerForOneCall();
+
+// Where a redirect sends the request next. A 301 or 302 turns a POST into a GET, a 303 turns
+// anything but a HEAD into one; those go without their body. A 307 or 308 keeps both.
+struct RedirectHop {
+    QUrl url;
+    QByteArray verb;
+    bool keepsBody = true;
+};
+
+// As many redirects as one call follows, as Qt does by default.
+inline constexpr int maxRedirectHops = 50;
+
+// The next hop when the finished reply is a redirect (a 301, 302, 303, 307 or 308 with a
+// Location); nothing otherwise. `from` is the address the reply answered, `verb` its method.
+std::optional<RedirectHop> redirectOf(const QNetworkReply& reply, const QUrl& from,
+                                      const QByteArray& verb);
+
+// The same scheme, host and port.
+bool sameOrigin(const QUrl& a, const QUrl& b);
 
 class CappedReplyReader {
 public:

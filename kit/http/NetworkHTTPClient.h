@@ -7,8 +7,6 @@
 
 #include "HTTPClient.h"
 
-class QNetworkAccessManager;
-
 namespace kelmora {
 
 class NetworkHTTPClient : public HTTPClient {
@@ -43,7 +41,6 @@ public:
 
 private:
     Limits m_limits;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
 };
 
 }  // namespace kelmora

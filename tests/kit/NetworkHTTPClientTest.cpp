@@ -160,6 +160,48 @@ TEST(NetworkHTTPClient, RedirectsWithinTheOriginAndPlainDownloadsAreFollowed) {
     EXPECT_FALSE(content.requests().at(0).hasHeader("x-key"));
 }
 
+// A POST redirected with a 301, 302 or 303 goes on as a GET without its body; a 307 or 308
+// keeps the method and the body. A redirect that never ends stops with an error.
+TEST(NetworkHTTPClient, ARedirectKeepsOrDropsTheMethodAndBodyByItsStatus) {
+    struct Case {
+        int status;
+        const char* method;
+        bool keeps;
+    };
+    const Case cases[] = {{301, "POST", false}, {302, "POST", false}, {303, "POST", false},
+                          {307, "POST", true},  {308, "POST", true},  {303, "PUT", false},
+                          {301, "PUT", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.method);
+        LoopbackServer service;
+        service.reply(c.method, "/v1/jobs",
+                      {.status = c.status, .headers = {{"Location", "/v1/next"}}});
+        service.reply("GET", "/v1/next", {.body = R"({"via":"GET"})"});
+        service.reply(c.method, "/v1/next", {.body = R"({"via":"same"})"});
+        NetworkHTTPClient client;
+        const HTTPResponse reply = test::run(
+            client.send(c.method, service.url("/v1/jobs"), {{"Content-Type", "application/json"}},
+                        QByteArray(R"({"prompt":"a fox"})"), ReplyCap::json));
+        EXPECT_EQ(reply.status, 200);
+        ASSERT_EQ(service.requestCount(), 2);
+        const auto next = service.requests().at(1);
+        EXPECT_EQ(next.method, c.keeps ? QString(c.method) : QString("GET"));
+        EXPECT_EQ(next.body, c.keeps ? QByteArray(R"({"prompt":"a fox"})") : QByteArray());
+        EXPECT_EQ(next.hasHeader("Content-Type"), c.keeps);
+    }
+
+    LoopbackServer loop;
+    loop.reply("GET", "/again", {.status = 302, .headers = {{"Location", "/again"}}});
+    NetworkHTTPClient client;
+    try {
+        test::run(client.send("GET", loop.url("/again"), {}, std::nullopt, ReplyCap::json));
+        ADD_FAILURE() << "an endless redirect ended";
+    } catch (const ProviderError& e) {
+        EXPECT_EQ(e.text(), "Too many redirects");
+    }
+    EXPECT_EQ(loop.requestCount(), 51);
+}
+
 TEST(NetworkHTTPClient, WhatCountsAsARequestThatMayCarryASecret) {
     const std::optional<QByteArray> none;
     EXPECT_FALSE(NetworkHTTPClient::mayCarrySecrets({}, none));
@@ -265,7 +307,6 @@ TEST(NetworkHTTPClient, AChunkedReplyIsHeldToItsCapByTheBytesRead) {
     }
     server.reply("GET", "/small",
                  {.contentType = "application/octet-stream", .chunkedBytes = 3 * MiB});
-    NetworkHTTPClient client;
 
     struct Case {
         const char* name;
@@ -273,6 +314,8 @@ TEST(NetworkHTTPClient, AChunkedReplyIsHeldToItsCapByTheBytesRead) {
         const char* path;
         qint64 cap;
         const char* error;
+        // A call before it, to the same server from the same client.
+        bool keptAlive = false;
     };
     const Case cases[] = {
         {"the cases feed", false, "/v1/flood", ReplyCap::feed,
@@ -283,15 +326,21 @@ TEST(NetworkHTTPClient, AChunkedReplyIsHeldToItsCapByTheBytesRead) {
          "The reply was larger than 4 MiB and was not read."},
         {"an image answer after a redirect", true, "/v1/moved", ReplyCap::image,
          "The reply was larger than 64 MiB and was not read."},
+        {"a provider's JSON answer after another call", true, "/v1/flood", ReplyCap::json,
+         "The reply was larger than 4 MiB and was not read.", true},
+        {"a download after another call", false, "/v1/flood", ReplyCap::json,
+         "The reply was larger than 4 MiB and was not read.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Under the cap, a chunked reply is read whole.
-        const HTTPResponse small =
-            test::run(client.send("GET", server.url("/small"), {}, std::nullopt, ReplyCap::json));
-        EXPECT_EQ(small.status, 200);
-        EXPECT_EQ(small.body, QByteArray(3 * MiB, 'x'));
-
+        NetworkHTTPClient client;
+        if (c.keptAlive) {
+            // Under the cap, a chunked reply is read whole.
+            const HTTPResponse small = test::run(
+                client.send("GET", server.url("/small"), {}, std::nullopt, ReplyCap::json));
+            EXPECT_EQ(small.status, 200);
+            EXPECT_EQ(small.body, QByteArray(3 * MiB, 'x'));
+        }
         const qint64 sentBefore = server.chunkedBytesSent();
         const test::PeakMemory peak;
         try {
@@ -308,7 +357,7 @@ TEST(NetworkHTTPClient, AChunkedReplyIsHeldToItsCapByTheBytesRead) {
         }
         // What the server got rid of holds what the client took in, plus the system's socket
         // buffers (up to 32 MiB on this system's loopback).
-        EXPECT_LT(server.chunkedBytesSent() - sentBefore, c.cap + 48 * MiB);
+        EXPECT_LT(server.chunkedBytesSent() - sentBefore, c.cap + 40 * MiB);
         EXPECT_LT(peak.growth(), c.cap + 16 * MiB);
     }
 }

@@ -298,35 +298,41 @@ TEST_F(EngineClientCore, AChunkedReplyPastTheCapIsStoppedByTheBytesRead) {
         server.reply(method, "/api/x", flood);
         server.reply(method, "/api/moved", onward);
     }
-    // A call before each: the big reply comes in on a kept-alive connection.
     server.reply("GET", "/api/small",
                  {.contentType = "application/octet-stream", .chunkedBytes = 3 * MiB});
     struct Case {
         const char* name;
         bool post;
         const char* path;
+        // A call before it, to the same server from the same client.
+        bool keptAlive = false;
     };
     const Case cases[] = {{"GET", false, "/api/x"},
                           {"POST", true, "/api/x"},
                           {"GET after a redirect", false, "/api/moved"},
-                          {"POST after a redirect", true, "/api/moved"}};
+                          {"POST after a redirect", true, "/api/moved"},
+                          {"POST after another call", true, "/api/x", true},
+                          {"GET after another call", false, "/api/x", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(test::run(client.getBytes("/api/small")).size(), 3 * MiB);
+        EngineClient fresh{QUrl(server.baseUrl())};
+        if (c.keptAlive) {
+            EXPECT_EQ(test::run(fresh.getBytes("/api/small")).size(), 3 * MiB);
+        }
         const qint64 sentBefore = server.chunkedBytesSent();
         const test::PeakMemory peak;
         try {
             if (c.post)
-                test::run(client.post(c.path, QJsonObject{{"prompt", "a fox"}}));
+                test::run(fresh.post(c.path, QJsonObject{{"prompt", "a fox"}}));
             else
-                test::run(client.getBytes(c.path));
+                test::run(fresh.getBytes(c.path));
             ADD_FAILURE() << "a 1 GiB reply was read past the 8 MiB cap";
         } catch (const EngineTransportError& e) {
             EXPECT_EQ(e.message(), "The engine's reply was larger than 8 MiB and was not read.");
         }
         // The server's count holds what the client took in plus the system's socket buffers
         // (up to 32 MiB on this system's loopback).
-        EXPECT_LT(server.chunkedBytesSent() - sentBefore, 56 * MiB);
+        EXPECT_LT(server.chunkedBytesSent() - sentBefore, 48 * MiB);
         EXPECT_LT(peak.growth(), 24 * MiB);
     }
 }
