@@ -102,7 +102,7 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
     for (int hops = 0;; ++hops) {
         // A call without a body (a read) sends none.
         // A network manager of its own: the body is then held to its cap from the first byte.
-        const CallNetworkManager nam = networkManagerForOneCall();
+        const CallNetworkManager nam = networkManagerForOneCall(this);
         // The engine lives on the loopback address; no proxy may sit in between.
         nam->setProxy(QNetworkProxy::NoProxy);
         QNetworkReply* reply = body.isEmpty() ? nam->sendCustomRequest(request, verb)

@@ -7,12 +7,18 @@
 
 namespace kelmora {
 
-void DeleteFromEventLoop::operator()(QObject* object) const {
-    object->deleteLater();
+CallNetworkManager::CallNetworkManager(QNetworkAccessManager* manager) : m_manager(manager) {}
+
+CallNetworkManager::~CallNetworkManager() {
+    if (m_manager) m_manager->deleteLater();
 }
 
-CallNetworkManager networkManagerForOneCall() {
-    return CallNetworkManager(new QNetworkAccessManager);
+QNetworkAccessManager* CallNetworkManager::operator->() const {
+    return m_manager.data();
+}
+
+CallNetworkManager networkManagerForOneCall(QObject* parent) {
+    return CallNetworkManager(new QNetworkAccessManager(parent));
 }
 
 std::optional<RedirectHop> redirectOf(const QNetworkReply& reply, const QUrl& from,

@@ -21,6 +21,7 @@
 
 #include <QByteArray>
 #include <QMetaObject>
+#include <QPointer>
 #include <QUrl>
 #include <QtGlobal>
 #include <memory>
@@ -32,14 +33,23 @@ class QObject;
 
 namespace kelmora {
 
-struct DeleteFromEventLoop {
-    void operator()(QObject* object) const;
-};
-using CallNetworkManager = std::unique_ptr<QNetworkAccessManager, DeleteFromEventLoop>;
-
 // A network manager, and so a network thread and connections, for one capped call alone; its
-// replies go with it, from the event loop once the call is done.
-CallNetworkManager networkManagerForOneCall();
+// replies go with it, from the event loop once the call is done. Given a parent (the session
+// that makes the call), the manager and its open replies are that parent's children while the
+// call runs, and go with the parent should it go first.
+class CallNetworkManager {
+public:
+    explicit CallNetworkManager(QNetworkAccessManager* manager);
+    ~CallNetworkManager();
+    CallNetworkManager(const CallNetworkManager&) = delete;
+    CallNetworkManager& operator=(const CallNetworkManager&) = delete;
+    QNetworkAccessManager* operator->() const;
+
+private:
+    QPointer<QNetworkAccessManager> m_manager;
+};
+
+CallNetworkManager networkManagerForOneCall(QObject* parent = nullptr);
 
 // Where a redirect sends the request next. A 301 or 302 turns a POST into a GET, a 303 turns
 // anything but a HEAD into one; those go without their body. A 307 or 308 keeps both.

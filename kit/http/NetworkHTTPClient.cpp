@@ -41,7 +41,8 @@ bool NetworkHTTPClient::mayCarrySecrets(const HTTPHeaders& headers,
     return false;
 }
 
-NetworkHTTPClient::NetworkHTTPClient(Limits limits) : m_limits(limits) {}
+NetworkHTTPClient::NetworkHTTPClient(Limits limits)
+    : m_limits(limits), m_calls(std::make_unique<QObject>()) {}
 
 NetworkHTTPClient::NetworkHTTPClient() : NetworkHTTPClient(Limits{}) {}
 
@@ -96,7 +97,7 @@ QCoro::Task<HTTPResponse> NetworkHTTPClient::send(QString method, QUrl url, HTTP
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
         // A network manager of its own: the body is then held to its cap from the first byte.
-        const CallNetworkManager nam = networkManagerForOneCall();
+        const CallNetworkManager nam = networkManagerForOneCall(m_calls.get());
         QNetworkReply* raw = body ? nam->sendCustomRequest(request, verb, *body)
                                   : nam->sendCustomRequest(request, verb);
         std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);

@@ -7,6 +7,8 @@
 
 #include "HTTPClient.h"
 
+class QObject;
+
 namespace kelmora {
 
 class NetworkHTTPClient : public HTTPClient {
@@ -41,6 +43,9 @@ public:
 
 private:
     Limits m_limits;
+    // The parent of each call's network manager: calls still open when the client goes are
+    // closed with it, as they were when the client had one manager.
+    std::unique_ptr<QObject> m_calls;
 };
 
 }  // namespace kelmora
