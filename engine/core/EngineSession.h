@@ -14,6 +14,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QNetworkAccessManager;
+
 namespace kelmora {
 
 // An HTTP answer of the engine, whatever its status.
@@ -62,6 +64,7 @@ public:
                                   const QObject* abortWith = nullptr);
 
 private:
+    QNetworkAccessManager* m_nam;
     Limits m_limits;
 };
 

@@ -7,7 +7,7 @@
 
 #include "HTTPClient.h"
 
-class QObject;
+class QNetworkAccessManager;
 
 namespace kelmora {
 
@@ -43,9 +43,7 @@ public:
 
 private:
     Limits m_limits;
-    // The parent of each call's network manager: calls still open when the client goes are
-    // closed with it, as they were when the client had one manager.
-    std::unique_ptr<QObject> m_calls;
+    std::unique_ptr<QNetworkAccessManager> m_nam;
 };
 
 }  // namespace kelmora
