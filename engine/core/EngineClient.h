@@ -128,6 +128,8 @@ public:
 
     // ---- status, configuration, cloud keys and storage (EngineClientConfig.cpp) -------------
     QCoro::Task<bool> ping();
+    // Empty for a failed fetch, an engine without models, or an answer overtaken by a newer
+    // read: callers keep what they show.
     QCoro::Task<QList<ModelInfo>> localModels();
     QCoro::Task<bool> refreshCloudKeys();
     // Sends only the keys that are given; the engine keeps its stored value for the others.
@@ -204,6 +206,22 @@ private:
     void updateDownloadStats(const QList<DTModel>& fresh);
     QCoro::Task<OptionalTrainStatus> fetchJobStatus(QString path);
 
+    // Reads of one list may overlap (the window's own read at start, a refresh after a
+    // download…) and their replies can come back in any order. Each read takes a number; a
+    // reply older than one already shown is dropped, so a late answer never puts back a list
+    // the engine has moved on from.
+    struct ListReads {
+        quint64 asked = 0;
+        quint64 shown = 0;
+        quint64 ask() { return ++asked; }
+        // False for a reply overtaken by a newer one; otherwise marks it as the one shown.
+        bool show(quint64 read) {
+            if (read < shown) return false;
+            shown = read;
+            return true;
+        }
+    };
+
     QUrl m_base;
     std::shared_ptr<Clock> m_clock;
     EngineSession* m_session;
@@ -220,6 +238,9 @@ private:
     DownloadStats m_downloadStats;
     std::optional<QDateTime> m_lastStatsAt;
     OptionalTrainStatus m_importStatus;
+    ListReads m_dtModelReads;
+    ListReads m_loraReads;
+    ListReads m_localModelReads;
 };
 
 }  // namespace kelmora

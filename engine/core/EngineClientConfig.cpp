@@ -60,6 +60,7 @@ QCoro::Task<bool> EngineClient::ping() {
 }
 
 QCoro::Task<QList<ModelInfo>> EngineClient::localModels() {
+    const quint64 read = m_localModelReads.ask();
     QList<ModelInfo> out;
     try {
         const auto reply = co_await getOptional<ConfigReply>(QStringLiteral("/api/config"));
@@ -68,6 +69,9 @@ QCoro::Task<QList<ModelInfo>> EngineClient::localModels() {
     } catch (const std::exception&) {
         out.clear();
     }
+    // An answer overtaken by a newer one is empty, which every caller reads as "keep what is
+    // shown".
+    if (out.isEmpty() || !m_localModelReads.show(read)) co_return {};
     co_return out;
 }
 

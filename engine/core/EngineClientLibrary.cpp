@@ -24,12 +24,14 @@ struct ImportedLoRA {
 }  // namespace
 
 QCoro::Task<> EngineClient::refreshDTModels() {
+    const quint64 read = m_dtModelReads.ask();
     std::optional<QList<DTModel>> fresh;
     try {
         fresh = co_await getOptional<QList<DTModel>>(QStringLiteral("/api/dt/models"));
     } catch (const std::exception&) {
         fresh.reset();
     }
+    if (!m_dtModelReads.show(read)) co_return;
     if (!fresh) {
         setLastError(QString::fromLatin1(kListOffline));
         co_return;
@@ -77,9 +79,10 @@ void EngineClient::updateDownloadStats(const QList<DTModel>& fresh) {
 }
 
 QCoro::Task<> EngineClient::refreshLoras() {
+    const quint64 read = m_loraReads.ask();
     try {
         auto fresh = co_await getOptional<QList<LoRAFile>>(QStringLiteral("/api/dt/loras"));
-        if (fresh) setLoras(std::move(*fresh));
+        if (fresh && m_loraReads.show(read)) setLoras(std::move(*fresh));
     } catch (const std::exception&) {
         // The list stays as it was; the next refresh tries again.
     }

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <functional>
 
 #include "Coro.h"
 #include "LoopbackServer.h"
@@ -253,4 +255,62 @@ TEST_F(ScriptedLibrary, StarterStatusIgnoresTheHttpStatusAndEscapesTheId) {
     EXPECT_EQ(server.requests().last().query, "model=a%26b%2Bc%20%23d");
     server.reply("GET", "/api/model/download/status", {.status = 404, .body = R"({"detail":"x"})"});
     EXPECT_EQ(test::run(client.modelDownloadStatus("a")), std::nullopt);
+}
+
+// Two reads of one list overlap and the older answer comes back last: the newer list stays.
+TEST_F(ScriptedLibrary, AnOlderListAnsweredLastNeverReplacesANewerOne) {
+    const auto ckpt = [](const char* name) {
+        return QStringLiteral(R"({"ckpt":"%1","label":"%1","family":"F","downloaded":true})")
+            .arg(QLatin1String(name));
+    };
+    const auto names = [](const auto& rows, auto field) {
+        QStringList out;
+        for (const auto& r : rows) out.append(r.*field);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QString path;
+        QByteArray older;
+        QByteArray newer;
+        std::function<QCoro::Task<QStringList>()> read;
+    };
+    const QList<Case> cases{
+        {"checkpoints", "/api/dt/models", ("[" + ckpt("a.ckpt") + "]").toUtf8(),
+         ("[" + ckpt("a.ckpt") + "," + ckpt("b.ckpt") + "]").toUtf8(),
+         [&]() -> QCoro::Task<QStringList> {
+             co_await client.refreshDTModels();
+             co_return names(client.dtModels(), &DTModel::ckpt);
+         }},
+        {"LoRAs", "/api/dt/loras", R"([{"file":"a.ckpt","size_mb":1}])",
+         R"([{"file":"a.ckpt","size_mb":1},{"file":"b.ckpt","size_mb":1}])",
+         [&]() -> QCoro::Task<QStringList> {
+             co_await client.refreshLoras();
+             co_return names(client.loras(), &LoRAFile::file);
+         }},
+        {"image models", "/api/config", R"({"models":[{"id":"a.ckpt","label":"A"}]})",
+         R"({"models":[{"id":"a.ckpt","label":"A"},{"id":"b.ckpt","label":"B"}]})",
+         [&]() -> QCoro::Task<QStringList> {
+             const QList<ModelInfo> models = co_await client.localModels();
+             co_return names(models, &ModelInfo::id);
+         }},
+    };
+    const QStringList newer{"a.ckpt", "b.ckpt"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> asked = 0;
+        server.handle("GET", c.path, [&](const test::RecordedRequest&) {
+            // The first read is answered late, with the list as it was when it was asked.
+            if (asked++ == 0) return ScriptedReply{.body = c.older, .delay = 400ms};
+            return ScriptedReply{.body = c.newer};
+        });
+        QCoro::Task<QStringList> first = c.read();
+        ASSERT_TRUE(test::waitUntil([&] { return asked == 1; }));
+        EXPECT_EQ(test::run(c.read()), newer);
+        const QStringList afterOlder = test::run(std::move(first));
+        if (c.path == "/api/config")
+            EXPECT_TRUE(afterOlder.isEmpty()) << "an overtaken answer must read as nothing new";
+        else
+            EXPECT_EQ(afterOlder, newer) << "the older answer put back the old list";
+    }
 }
