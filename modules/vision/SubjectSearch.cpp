@@ -91,6 +91,10 @@ constexpr double kMaxFaintDistinctness = 0.6;
 constexpr double kMaxFaintRunOff = 0.1;
 // How far in from the picture's edges the frame of the second search lies (see wholeOf).
 constexpr double kFrameInset = 0.03;
+// How far beyond the subject found its outline may move when it is settled (see settleOutline),
+// as a share of the picture's longer side, and how many GrabCut rounds settle it.
+constexpr double kSettleReach = 0.05;
+constexpr int kSettleRounds = 3;
 
 // Fills background pockets enclosed by the subject that are too small to be real gaps (a
 // glint GrabCut took for backdrop); large enclosed gaps, like the hole of a ring, stay.
@@ -500,6 +504,38 @@ cv::Mat wholeOf(const cv::Mat& part, const cv::Mat& small, const cv::Mat& salien
     return chooseSubjects(fg, part, saliency, small);
 }
 
+// The subject's outline settled against the picture's colours: GrabCut once more, starting from
+// the subject found instead of from the salient pixels (which hold bits of backdrop that stood
+// out, and miss the subject's own plain or shaded parts). The subject's inside stays surely
+// subject and the picture beyond kSettleReach surely backdrop, so the outline moves only near
+// where it was: more of a dark coat down to the frame's edge, or of a fruit's shaded flank,
+// joins the subject.
+cv::Mat settleOutline(const cv::Mat& fg, const cv::Mat& small) {
+    const int reach =
+        std::max(2, int(std::lround(kSettleReach * std::max(small.cols, small.rows))));
+    cv::Mat inside, near;
+    cv::erode(fg, inside, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+    cv::dilate(fg, near,
+               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    cv::Mat mask(small.size(), CV_8U, cv::Scalar(cv::GC_BGD));
+    mask.setTo(cv::GC_PR_BGD, near);
+    mask.setTo(cv::GC_PR_FGD, fg);
+    mask.setTo(cv::GC_FGD, inside);
+    if (cv::countNonZero(mask == cv::GC_BGD) == 0 || cv::countNonZero(inside) == 0) return fg;
+    cv::Mat bgdModel, fgdModel;
+    cv::grabCut(small, mask, cv::Rect(), bgdModel, fgdModel, kSettleRounds,
+                cv::GC_INIT_WITH_MASK);
+    const cv::Mat settled = (mask == cv::GC_FGD) | (mask == cv::GC_PR_FGD);
+    // An outline that ran into the backdrop (over most of the picture, along its border or into
+    // a top corner) is no better settled: the subject stays as it was found.
+    const double share = double(cv::countNonZero(settled)) / double(settled.total());
+    const double border = 2.0 * (settled.cols + settled.rows);
+    if (share > kMaxSubjectShare || fillsATopCorner(settled) ||
+        edgeContact(settled).total() > kMaxBorderContact * border)
+        return fg;
+    return settled;
+}
+
 // The subject at the reduced size as 0/255, or empty when there is none.
 cv::Mat segmentReduced(const cv::Mat& small) {
     const cv::Mat saliency = vision::saliencyMap(small);
@@ -535,6 +571,7 @@ cv::Mat segmentReduced(const cv::Mat& small) {
     fg = chooseSubjects(fg, seeds, saliency, small, &part);
     if (fg.empty() && !part.empty()) fg = wholeOf(part, small, saliency);
     if (fg.empty()) return {};
+    fg = settleOutline(fg, small);
     fillSmallPockets(fg);
     return fg;
 }

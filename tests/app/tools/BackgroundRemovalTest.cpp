@@ -121,9 +121,10 @@ TEST(BackgroundRemoval, RealPhotographsGetTheirSubjectOrARefusal) {
     using enum Answer;
     const PhotoCase cases[] = {
         {"coffee", Subject, 0.85},   // a cup on its saucer: its bright rim alone stood out
-        {"camera", Subject, 0.7},    // a person and a tripod before a field and a skyline
-        {"rocket", Subject, 0.6},    // a slender rocket in floodlights that glow in the sky
+        {"camera", Subject, 0.8},    // a person and a tripod before a field and a skyline
+        {"rocket", Subject, 0.7},    // a slender rocket in floodlights that glow in the sky
         {"apple", Subject, 0.85},    // a fruit on a table, a pencil in front
+        {"orange", Subject, 0.6},    // a fruit with its left half in deep shade
         {"fish", Subject, 0.8},      // a drawn fish, bubbles beside it
         {"footballer", Subject, 0.6},  // a player on a pitch before a blurred crowd
         {"squirrel", SubjectOrRefusal, 0.6},  // among sunlit leaves, which are no subject
@@ -133,6 +134,9 @@ TEST(BackgroundRemoval, RealPhotographsGetTheirSubjectOrARefusal) {
         {"street", Refusal, 0},      // houses under a grey sky: the sky stood out
         {"facade", Refusal, 0},      // a building filling the frame: its lower floor stood out
         {"aerial1", Refusal, 0},     // a town from the air
+        {"aerial2", Refusal, 0},     // a town by the sea from the air
+        {"fruits", Refusal, 0},      // a still life of cut fruit filling the frame
+        {"board", Refusal, 0},       // a circuit board filling the frame
         {"painting", Refusal, 0},    // a painted night sky over a village
         {"box", Refusal, 0},         // a box's front filling the frame
         {"sweets", Refusal, 0},      // sweets scattered over a plain ground
@@ -140,6 +144,9 @@ TEST(BackgroundRemoval, RealPhotographsGetTheirSubjectOrARefusal) {
         {"pixels", Refusal, 0},      // a scattering of small icons, one as bright as the next
         {"licorice", Refusal, 0},    // a repeated pattern with one colourful stripe
         {"grass", Refusal, 0},       // texture filling the frame
+        {"gravel", Refusal, 0},
+        {"brick", Refusal, 0},
+        {"wood", Refusal, 0},        // a wall of wooden slats
         {"hubble", Refusal, 0},      // a field of galaxies
         {"coins", Refusal, 0},       // two dozen coins in a grid
     };
