@@ -3,8 +3,12 @@
 #include <QPointer>
 #include <QSettings>
 
+#include "app/generate/BusyGate.h"
+#include "app/tools/ImageMenuTools.h"
 #include "app/window/WindowContext.h"
+#include "engine/core/EngineClient.h"
 #include "engine/media/EngineImageTools.h"
+#include "kit/StudioModel.h"
 
 namespace kelmora::QuickActions {
 
@@ -56,14 +60,45 @@ void openInpaint(WindowContext& context, const StoredGeneration& image) {
     overlays.setShowInpaint(true);
 }
 
+std::optional<QString> variationRefusal(const QString& modelID,
+                                        const std::optional<ModelInfo>& maker, bool engineOnline) {
+    if (maker) return std::nullopt;
+    if (modelID.isEmpty() || ImageMenuTools::keepsCurrentModel(modelID)) return toolImageText;
+    // A local model the engine lists once it runs again.
+    if (!engineOnline) return std::nullopt;
+    return modelMissingText.arg(modelID);
+}
+
+void variation(const StoredGeneration& image, WindowContext& context) {
+    // The composer takes the image's settings only when they can run: a refused variation
+    // leaves the model, size and prompt the screen shows as they are.
+    if (const std::optional<QString> reason = BusyGate::forWindow(context).reason()) {
+        context.showToast(*reason);
+        return;
+    }
+    const StudioModel& model = context.model();
+    const std::optional<ModelInfo> maker = model.effectiveCatalog().model(image.modelID);
+    const bool online = context.engine().online();
+    if (const std::optional<QString> refusal = variationRefusal(image.modelID, maker, online)) {
+        context.showToast(*refusal);
+        return;
+    }
+    if ((!maker || maker->kind == ModelKind::local) && !online) {
+        context.showToast(context.offlineText());
+        context.startEngine();
+        return;
+    }
+    WindowActions::call(context.actions.loadSettings, image);
+    // The same settings with a new random seed.
+    context.model().setSeedText(QString());
+    WindowActions::call(context.actions.runGenerate);
+}
+
 void run(QuickAction action, const StoredGeneration& image, WindowContext& context) {
     WindowActions& hooks = context.actions;
     switch (action) {
         case QuickAction::variation:
-            WindowActions::call(hooks.loadSettings, image);
-            // The same settings with a new random seed.
-            context.model().setSeedText(QString());
-            WindowActions::call(hooks.runGenerate);
+            variation(image, context);
             return;
         case QuickAction::upscale:
             checkUpscale(context, image);

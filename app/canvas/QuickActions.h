@@ -5,8 +5,10 @@
 #include <qcoro/qcorotask.h>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "kit/GenerationStore.h"
+#include "kit/Models.h"
 
 namespace kelmora {
 
@@ -42,8 +44,20 @@ const QList<QuickActionItem>& all();
 // older image exists.
 QList<QuickActionItem> shown(bool engineOnline, bool hasOlderImage);
 
-// Runs an action on the image; Upscale returns at once and opens its dialog when the engine
-// has said whether its sharp-upscale tool is installed.
+// What a refused Variation says: the image was made by a tool (an upscale, a product scene's
+// export…) and holds no settings a model can run, or the model that made it is gone.
+inline const QString toolImageText =
+    QStringLiteral("This image was made by a tool, not from a prompt: it has no settings to vary.");
+inline const QString modelMissingText =
+    QStringLiteral("The model that made this image (%1) isn't installed: download it to vary it.");
+// Why a Variation of an image made with `modelID` does not start, or none; `maker` is that model
+// in the catalogue. While the engine is off, a model it would list is not called missing.
+std::optional<QString> variationRefusal(const QString& modelID,
+                                        const std::optional<ModelInfo>& maker, bool engineOnline);
+
+// Runs an action on the image; Variation loads the image's settings and generates with a new
+// seed only when they can run (else it says why and changes nothing); Upscale returns at once and
+// opens its dialog when the engine has said whether its sharp-upscale tool is installed.
 void run(QuickAction action, const StoredGeneration& image, WindowContext& context);
 
 // Asks the engine for its sharp-upscale tool (a failed request counts as not installed), notes

@@ -1,12 +1,10 @@
 #include "HomeNavigation.h"
 
 #include "app/window/WindowContext.h"
-#include "kit/StudioModel.h"
 
 namespace kelmora {
 
 void goHome(WindowContext& context) {
-    context.model().setPrompt(QString());
     WorkspaceState& workspace = context.state.workspace();
     workspace.setAppMode(AppMode::photo);
     workspace.setShowHome(true);

@@ -8,8 +8,9 @@ namespace kelmora {
 
 struct WindowContext;
 
-// The rail's Home button: empties the prompt, then shows the home page of the photo workspace
-// (also when it is already shown).
+// The rail's Home button: shows the home page of the photo workspace (also when it is already
+// shown). The prompt stays: the home composer edits the same prompt as the canvas's, so a trip
+// to the home page and back finds it as it was.
 void goHome(WindowContext& context);
 
 // The one step every exit of the home page shares: the canvas takes the page's place. The left

@@ -50,6 +50,9 @@ PrefsActions::PrefsActions(WindowContext& context, QWidget* window,
                 m_context.state.privacy().privateProjects().contains(model->selectedProject()))
                 hidePrivateContent();
         };
+        connect(model, &StudioModel::selectedProjectChanged, this, [this, model] {
+            if (model == &m_context.model()) projectSelected(*model);
+        });
         for (auto signal : {&StudioModel::projectsChanged, &StudioModel::selectedProjectChanged})
             connect(model, signal, this, check);
         check();
@@ -77,12 +80,45 @@ QCoro::Task<> PrefsActions::sendHiddenProjects() {
     if (self) m_sendingHidden = false;
 }
 
+PrefsActions::Draft PrefsActions::Draft::of(const StudioModel& model) {
+    return {model.prompt(), model.negativePrompt()};
+}
+
+void PrefsActions::Draft::apply(StudioModel& model) const {
+    model.setPrompt(prompt);
+    model.setNegativePrompt(negative);
+}
+
+void PrefsActions::projectSelected(StudioModel& model) {
+    const QString project = model.selectedProject();
+    const bool isPrivate = m_context.state.privacy().privateProjects().contains(project);
+    if (!isPrivate) {
+        m_beforePrivate.reset();
+        return;
+    }
+    if (!m_beforePrivate) m_beforePrivate = Draft::of(model);
+    if (!m_taken || m_lock.hidePrivate() || m_taken->project != project) return;
+    // Back in the private project the lock left: its prompts come back, unless the composer
+    // holds something typed since (that is never overwritten).
+    const TakenDraft taken = *m_taken;
+    m_taken.reset();
+    if (Draft::of(model) == taken.left) taken.taken.apply(model);
+}
+
 void PrefsActions::hidePrivateContent() {
     const QStringList& marked = m_context.state.privacy().privateProjects();
     StudioModel& model = m_context.model();
     // Before the projects are read (a window starting up) there is nothing to choose from yet;
     // their arrival asks again.
     if (marked.contains(model.selectedProject()) && !model.projects().isEmpty()) {
+        // The composer's prompts may have been typed in the private project: they go back to
+        // what they were before it (nothing when that is not known) and are kept for its return.
+        const Draft now = Draft::of(model);
+        const Draft before = m_beforePrivate.value_or(Draft{});
+        if (now != before) {
+            m_taken = TakenDraft{model.selectedProject(), now, before};
+            before.apply(model);
+        }
         const QStringList visible = m_lock.visibleProjects(model.projects());
         QString next = visible.value(0);
         if (next.isEmpty()) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QString>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -20,6 +21,7 @@
 namespace kelmora {
 
 struct WindowContext;
+class StudioModel;
 
 class PrefsActions : public QObject {
     Q_OBJECT
@@ -73,9 +75,12 @@ public:
     void askPassword(const QString& message, bool echo, SystemAuthenticator::Reply reply);
 
     // While the lock is closed nothing of a private project stays on screen: a selected private
-    // project gives way to the first visible one (the default project when none is), and the
-    // queue's cards of jobs started in a private project lose their prompt. Runs whenever the
-    // lock closes, and whenever a private project is selected while it is closed.
+    // project gives way to the first visible one (the default project when none is), the
+    // composer's prompts go back to what they were before the private project was chosen (empty
+    // when that is not known), and the queue's cards of jobs started in a private project lose
+    // their prompt. Runs whenever the lock closes, and whenever a private project is selected
+    // while it is closed. The prompts taken come back when the private project is chosen again
+    // once unlocked, unless something else was typed in the meantime.
     void hidePrivateContent();
 
     // Tells the engine which projects its listings for assistants leave out: every private
@@ -88,6 +93,17 @@ public:
 
 private:
     QCoro::Task<bool> storeKey(std::optional<QString> key, QString provider);
+    // The composer's two prompts.
+    struct Draft {
+        QString prompt;
+        QString negative;
+        static Draft of(const StudioModel& model);
+        void apply(StudioModel& model) const;
+        bool operator==(const Draft&) const = default;
+    };
+    // Follows the selected project: notes the prompts on the way into a private project, and
+    // gives back what the lock took on the way into it again.
+    void projectSelected(StudioModel& model);
 
 signals:
     // A key was stored or removed (the panels ask the store again).
@@ -107,6 +123,15 @@ private:
     QHash<QUuid, QString> m_jobProjects;
     bool m_sendingHidden = false;
     bool m_hiddenChanged = false;
+    // The prompts as they were when a private project was chosen from one that is not.
+    std::optional<Draft> m_beforePrivate;
+    // What the lock took from the composer (in `project`) and what it left there.
+    struct TakenDraft {
+        QString project;
+        Draft taken;
+        Draft left;
+    };
+    std::optional<TakenDraft> m_taken;
 };
 
 }  // namespace kelmora

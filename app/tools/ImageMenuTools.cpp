@@ -151,7 +151,9 @@ QCoro::Task<> ImageMenuTools::generateVariationsTask(StoredGeneration item, int 
     SettingsRestore restore{VariationSettings::of(*model), model};
 
     model->setPrompt(item.prompt);
-    if (!keepsCurrentModel(item.modelID)) model->setSelectedModelID(item.modelID);
+    // A model no longer offered (removed since) would only fail: the model shown makes them.
+    if (!keepsCurrentModel(item.modelID) && model->effectiveCatalog().model(item.modelID))
+        model->setSelectedModelID(item.modelID);
     model->setWidth(item.width);
     model->setHeight(item.height);
     model->setInitImagePath(std::nullopt);

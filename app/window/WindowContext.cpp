@@ -42,8 +42,12 @@ QCoro::Task<> WindowContext::chooseProjectTask(std::shared_ptr<StudioModel> mode
                                                CanvasState& canvas, QString name) {
     model->setSelectedProject(name);
     // The newest image of the project is featured, and fitted once the history is read, so a
-    // larger image never sits past the card at the zoom of the one before.
+    // larger image never sits past the card at the zoom of the one before. The size the user
+    // set stays: featuring would take it from the image the old history holds.
+    const int width = model->width(), height = model->height();
     canvas.setFeaturedID(std::nullopt);
+    model->setWidth(width);
+    model->setHeight(height);
     const QPointer<CanvasState> alive(&canvas);
     co_await model->refresh();
     if (!alive || model->selectedProject() != name) co_return;

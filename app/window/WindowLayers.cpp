@@ -10,6 +10,7 @@
 #include "ViewRegistry.h"
 #include "WindowContext.h"
 #include "WindowState.h"
+#include "app/home/HomeState.h"
 
 namespace kelmora {
 
@@ -47,14 +48,18 @@ void registerWindowLayers(ViewRegistry& registry) {
         if (!window) return;
         WorkspaceState& workspace = context.state.workspace();
         CanvasState& canvas = context.state.canvas();
+        HomeState& home = context.state.home();
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
         escape->setObjectName(QStringLiteral("escapeShortcut"));
         escape->setContext(Qt::WindowShortcut);
-        QObject::connect(escape, &QShortcut::activated, window, [&workspace, &canvas] {
-            // The topmost thing closes: a layer over the window, else the comparison.
+        QObject::connect(escape, &QShortcut::activated, window, [&workspace, &canvas, &home] {
+            // The topmost thing closes: a layer over the window, else a poster shown large over
+            // the home page, else the comparison.
             if (workspace.showPalette() || workspace.showShortcuts()) {
                 workspace.setShowPalette(false);
                 workspace.setShowShortcuts(false);
+            } else if (home.enlargedPoster()) {
+                home.setEnlargedPoster(std::nullopt);
             } else if (canvas.compareMode()) {
                 canvas.setCompareMode(false);
             }

@@ -192,7 +192,6 @@ TEST(SettingsTransfer, LoadTakesTheImageSettingsAndFeaturesIt) {
     EXPECT_EQ(m.steps(), 0);
     EXPECT_EQ(m.guidance(), 0.0);
     EXPECT_EQ(m.seedText(), QStringLiteral("-12"));
-    EXPECT_EQ(m.selectedModelID(), QStringLiteral("a-model-nobody-has"));  // taken unchecked
     EXPECT_EQ(f.canvas().featuredID(), g.id);
 
     g.steps = 28;
@@ -202,4 +201,30 @@ TEST(SettingsTransfer, LoadTakesTheImageSettingsAndFeaturesIt) {
     EXPECT_EQ(m.steps(), 28);
     EXPECT_EQ(m.guidance(), 4.5);
     EXPECT_EQ(m.negativePrompt(), QStringLiteral("noise"));
+}
+
+// The image's model is taken when the catalogue offers it; an image a tool made ("tool") or one
+// of a model since removed leaves the model shown as it is, never a model nobody can run.
+TEST(SettingsTransfer, LoadTakesOnlyAModelThatCanRun) {
+    HistoryFixture f(closedPortBase());
+    StudioModel& m = f.model();
+    setUp(m);
+    const QString shown = m.selectedModelID();
+    const QString other = m.effectiveCatalog().models().last().id;
+    ASSERT_NE(other, shown);
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("tool"), shown},
+        {QStringLiteral("a-model-nobody-has"), shown},
+        {QString(), shown},
+        {other, other},
+    };
+    for (const auto& [stored, selected] : cases) {
+        SCOPED_TRACE(stored.toStdString());
+        m.setSelectedModelID(shown);
+        StoredGeneration g = f.image(QStringLiteral("a red door"));
+        g.modelID = stored;
+        f.history->loadSettings(g);
+        EXPECT_EQ(m.selectedModelID(), selected);
+        EXPECT_EQ(m.prompt(), QStringLiteral("a red door"));
+    }
 }

@@ -12,11 +12,15 @@
 #include "Coro.h"
 #include "HomeFixture.h"
 #include "app/design/DT.h"
+#include "app/generate/PromptBar.h"
+#include "app/generate/PromptField.h"
 #include "app/home/BannerButton.h"
 #include "app/home/DeckCard.h"
 #include "app/home/EngineBanner.h"
 #include "app/home/EnlargedPosterOverlay.h"
 #include "app/home/GeneratingPill.h"
+#include "app/home/HomeComposer.h"
+#include "app/home/HomeComposerParts.h"
 #include "app/home/HomeHero.h"
 #include "app/home/HomeNavigation.h"
 #include "app/home/PosterDeck.h"
@@ -203,6 +207,18 @@ TEST(HomeView, HoverFollowsThePointerAcrossCardsAndAClickEnlargesAPoster) {
     EXPECT_FALSE(f.home().enlargedPoster());
     overlay->settle();
     EXPECT_FALSE(shown(overlay));
+
+    // Escape closes it too, as it closes the window's other sheets.
+    QWidget& window = f.app->window();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, deck->frameOf(cards[0]).center());
+    ASSERT_EQ(f.home().enlargedPoster(), "poster1");
+    overlay->settle();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(f.home().enlargedPoster());
+    overlay->settle();
+    EXPECT_FALSE(shown(overlay));
 }
 
 TEST(HomeView, TheColumnIsCentredAt1040AndShrinksWithANarrowCard) {
@@ -225,22 +241,36 @@ TEST(HomeView, TheColumnIsCentredAt1040AndShrinksWithANarrowCard) {
     EXPECT_EQ(hero->deck()->cardCount(), HomeHero::cardsFitting(hero->width()));
 }
 
-TEST(HomeView, TheHomeButtonEmptiesThePromptAndShowsTheHomePage) {
+// The rail's Home button shows the home page, with the prompt the canvas's composer held: the
+// home composer edits the same prompt, and the canvas finds it again on the way back.
+TEST(HomeView, TheHomeButtonShowsTheHomePageAndKeepsThePrompt) {
     HomeFixture f(closedPortBase());
     f.show();
-    // The rail's Home chip, pressed while the home page is already up.
+    f.state().workspace().setShowHome(false);
+    QCoreApplication::processEvents();
+    auto* bar = f.view().findChild<PromptBar*>();
+    ASSERT_NE(bar, nullptr);
+    bar->promptField()->setFocus();
+    QTest::keyClicks(bar->promptField(), QStringLiteral("a fox"));
+    ASSERT_EQ(f.model().prompt(), "a fox");
+
     auto* rail = qobject_cast<RailColumn*>(f.view().leftModule()->rail());
     ASSERT_TRUE(rail && rail->homeChip());
-    f.model().setPrompt(QStringLiteral("a fox"));
     QTest::mouseClick(rail->homeChip(), Qt::LeftButton, {}, rail->homeChip()->rect().center());
-    EXPECT_EQ(f.model().prompt(), "");
     EXPECT_TRUE(f.state().workspace().showHome());
+    EXPECT_EQ(f.model().prompt(), "a fox");
+    auto* composer = f.view().findChild<HomeComposer*>();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->field()->toPlainText(), "a fox");
 
-    f.model().setPrompt(QStringLiteral("a heron"));
+    // Back on the canvas through the page's own exit.
+    leaveHome(f.context());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->promptField()->text(), "a fox");
+
     f.state().workspace().setAppMode(AppMode::video);
-    f.state().workspace().setShowHome(false);
     goHome(f.context());
-    EXPECT_EQ(f.model().prompt(), "");
+    EXPECT_EQ(f.model().prompt(), "a fox");
     EXPECT_EQ(f.state().workspace().appMode(), AppMode::photo);
     EXPECT_TRUE(f.state().workspace().showHome());
 }

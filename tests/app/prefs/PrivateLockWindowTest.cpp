@@ -28,6 +28,8 @@
 #include "app/canvas/CanvasTopBar.h"
 #include "app/generate/GenQueue.h"
 #include "app/generate/LoraSelection.h"
+#include "app/generate/PromptBar.h"
+#include "app/generate/PromptField.h"
 #include "app/prefs/PreferencesPanel.h"
 #include "app/prefs/PrivacyPanel.h"
 #include "app/shell/MCPSetup.h"
@@ -143,6 +145,73 @@ TEST(PrivateLockWindow, LockingLeavesAPrivateProjectAndTakesItsPromptsOffTheQueu
         for (const QString& name : c.projects + QStringList{ProjectName::defaultName})
             QDir(AppPaths::projectsRoot() + u'/' + name).removeRecursively();
     }
+}
+
+// The composer's prompts typed in a private project leave with it when the lock closes: the
+// composer shows again what it held before that project (typed elsewhere, so nothing of it is
+// lost), and the private prompts come back when the project is chosen again once unlocked. A
+// prompt brought in from another project and left untouched stays where it is.
+TEST(PrivateLockWindow, LockingTakesPrivatePromptsOutOfTheComposerUntilTheProjectIsBack) {
+    test::PrefsWindow w;
+    makeProjects(w, {u"Diary"_qs, u"Work"_qs});
+    StudioModel& model = w.model();
+    w.prefs().lock().setPrivate(u"Diary"_qs, true);
+    setPassword(w);
+    w.state().workspace().setShowHome(false);
+    w.settle();
+    auto* bar = w.view().findChild<PromptBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto typeInto = [&](PromptField* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        w.settle();
+    };
+    const auto lockNow = [&] {
+        w.open(LeftPanel::privacy);
+        auto* panel = w.panel<PrivacyPanel>();
+        ASSERT_NE(panel, nullptr);
+        QTest::mouseClick(panel->findChild<QPushButton*>(u"lockButton"_qs), Qt::LeftButton);
+        w.settle();
+    };
+    const auto unlockNow = [&] {
+        w.prefs().lock().unlockAuthenticated();
+        w.settle();
+    };
+
+    model.setSelectedProject(u"Work"_qs);
+    typeInto(bar->promptField(), u"a harbour at dusk"_qs);
+    model.setSelectedProject(u"Diary"_qs);
+    w.settle();
+    typeInto(bar->promptField(), u"a letter to my sister"_qs);
+    model.setNegativePrompt(u"no names"_qs);
+
+    lockNow();
+    EXPECT_NE(model.selectedProject(), u"Diary"_qs);
+    EXPECT_EQ(bar->promptField()->text(), u"a harbour at dusk"_qs);
+    EXPECT_EQ(model.negativePrompt(), QString());
+
+    // Unlocked and back in the private project: its prompts are there again.
+    unlockNow();
+    model.setSelectedProject(u"Diary"_qs);
+    w.settle();
+    EXPECT_EQ(bar->promptField()->text(), u"a letter to my sister"_qs);
+    EXPECT_EQ(model.negativePrompt(), u"no names"_qs);
+
+    // Typed over after the lock: what was typed then is never replaced on the way back.
+    lockNow();
+    unlockNow();
+    typeInto(bar->promptField(), u"a market street"_qs);
+    model.setSelectedProject(u"Diary"_qs);
+    w.settle();
+    EXPECT_EQ(bar->promptField()->text(), u"a market street"_qs);
+
+    // Brought in from another project and untouched: the lock leaves it.
+    lockNow();
+    EXPECT_EQ(bar->promptField()->text(), u"a market street"_qs);
+    for (const QString& name : {u"Diary"_qs, u"Work"_qs, ProjectName::defaultName})
+        QDir(AppPaths::projectsRoot() + u'/' + name).removeRecursively();
 }
 
 TEST(PrivateLockWindow, AWindowStartingLockedNeverShowsAPrivateDefaultProject) {

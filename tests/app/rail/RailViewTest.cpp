@@ -102,12 +102,12 @@ TEST(RailView, ChipsOpenSwitchAndClosePanelsWithTheMouse) {
                 << c->entry().label.toStdString();
     }
 
-    // Home brings the home page back and clears the prompt; the panel stays chosen.
+    // Home brings the home page back and keeps the prompt; the panel stays chosen.
     w.view->model().setPrompt(u"a lighthouse"_qs);
     click(rail->homeChip());
     w.settle();
     EXPECT_TRUE(w.workspace().showHome());
-    EXPECT_TRUE(w.view->model().prompt().isEmpty());
+    EXPECT_EQ(w.view->model().prompt(), u"a lighthouse"_qs);
     EXPECT_EQ(w.shownPanel(), "");
     EXPECT_EQ(w.workspace().leftPanel(), LeftPanel::privacy);
 

@@ -9,6 +9,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -26,6 +28,7 @@
 #include "app/canvas/CanvasTopBar.h"
 #include "app/canvas/CompareSlider.h"
 #include "app/canvas/EmptyStateView.h"
+#include "app/canvas/QuickActions.h"
 #include "app/canvas/QuickActionsBar.h"
 #include "app/canvas/TopIcon.h"
 #include "app/canvas/ZoomControl.h"
@@ -253,9 +256,23 @@ TEST(CanvasArea, QuickActionsFollowTheEngineAndTheHistory) {
     EXPECT_TRUE(w.quickActionTitles().isEmpty());
 }
 
+// Variation loads the image's settings, then generates with a new seed, for an image a model
+// made; an image a tool made has no settings to run, so nothing is loaded and nothing runs.
 TEST(CanvasArea, VariationLoadsTheSettingsThenGeneratesWithANewSeed) {
     AreaFixture w;
-    const StoredGeneration image = w.addImage("a.png");
+    std::optional<ModelInfo> cloud;
+    for (const ModelInfo& m : w.model().effectiveCatalog().models())
+        if (m.kind == ModelKind::cloud && !cloud) cloud = m;
+    ASSERT_TRUE(cloud.has_value());
+    const StoredGeneration toolImage = w.addImage("a.png");
+    // "b.png" written as a.png was, recorded as the cloud model's work.
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    ASSERT_TRUE(picture.save(QFileInfo(*w.model().imageURL(toolImage)).dir().filePath("b.png")));
+    const StoredGeneration made = w.model().service().registerImage(
+        w.model().selectedProject(), "b.png", 640, 480, "a red door", cloud->id,
+        QDateTime::currentDateTimeUtc());
+    test::run(w.model().refresh());
     QStringList calls;
     std::optional<QString> seedAtRun;
     w.view().actions().loadSettings = [&](const StoredGeneration& g) {
@@ -266,8 +283,17 @@ TEST(CanvasArea, VariationLoadsTheSettingsThenGeneratesWithANewSeed) {
         calls.append("run");
         seedAtRun = w.model().seedText();
     };
+
+    w.state().canvas().setFeaturedID(toolImage.id);
+    QCoreApplication::processEvents();
     w.click(w.area->quickActions()->button(QuickAction::variation));
-    EXPECT_EQ(calls, (QStringList{"load " + image.id, "run"}));
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(w.toasts->shown.last(), QuickActions::toolImageText);
+
+    w.state().canvas().setFeaturedID(made.id);
+    QCoreApplication::processEvents();
+    w.click(w.area->quickActions()->button(QuickAction::variation));
+    EXPECT_EQ(calls, (QStringList{"load " + made.id, "run"}));
     EXPECT_EQ(seedAtRun, QString());
 }
 

@@ -4,6 +4,9 @@
 // and the history grid brings the image on the canvas into view.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -22,6 +25,7 @@
 #include "app/canvas/CanvasStage.h"
 #include "app/canvas/CanvasTopBar.h"
 #include "app/canvas/EmptyStateView.h"
+#include "app/canvas/QuickActions.h"
 #include "app/canvas/QuickActionsBar.h"
 #include "app/canvas/ZoomControl.h"
 #include "app/canvas/ZoomableCanvas.h"
@@ -32,6 +36,7 @@
 #include "app/generate/GenerateControl.h"
 #include "app/generate/IconButton.h"
 #include "app/generate/PromptBar.h"
+#include "app/generate/PromptField.h"
 #include "app/generate/SizeRules.h"
 #include "app/generate/StatusSlot.h"
 #include "app/history/GridPlaceholder.h"
@@ -42,6 +47,7 @@
 #include "app/window/WorkspaceArea.h"
 #include "engine/core/EngineClient.h"
 #include "engine/installer/EngineProcess.h"
+#include "kit/AppPaths.h"
 #include "kit/StudioModel.h"
 
 using namespace kelmora;
@@ -155,6 +161,78 @@ TEST(PhotoStudioWindow, GenerateMakesTheSizeOnScreenAndVariationKeepsItsImagesSi
     s.press(s.quickAction(QStringLiteral("Variation")));
     ASSERT_TRUE(s.runEnds());
     EXPECT_EQ(sizeOf(s.model().history().first()), QSize(576, 1024));
+}
+
+// Variation remakes an image from its own settings, so it starts only when they can run: an
+// image a tool made (a product kit's social export names the model "tool" and its size as its
+// prompt) and, with the engine off, an image of a local model leave the composer's model, size
+// and prompt as they are, and the toast says why. A project switch afterwards keeps the model.
+TEST(PhotoStudioWindow, AVariationThatCannotRunLeavesTheComposerAsItIs) {
+    Studio s;
+    const StoredGeneration made = s.make({512, 512}, QStringLiteral("a red door"));
+    const QString folder = QFileInfo(*s.model().imageURL(made)).absolutePath();
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/social_1920x1080.png")));
+    const std::optional<StoredGeneration> social = run(s.model().registerDerived(
+        QStringLiteral("social_1920x1080.png"), 1920, 1080, QStringLiteral("Social 1920×1080")));
+    ASSERT_TRUE(social.has_value());
+
+    const auto typeComposer = [&] {
+        s.model().setPrompt(QStringLiteral("a lighthouse at dusk"));
+        s.model().setWidth(1024);
+        s.model().setHeight(1024);
+        QCoreApplication::processEvents();
+    };
+    typeComposer();
+    auto* bar = s.w.view().findChild<PromptBar*>();
+    ASSERT_NE(bar, nullptr);
+    const QString shownModel = bar->modelButton()->title();
+    ASSERT_NE(shownModel, QStringLiteral("Pick a model"));
+    const auto composerUnchanged = [&] {
+        EXPECT_EQ(s.model().selectedModelID(), kModel);
+        EXPECT_EQ(bar->modelButton()->title(), shownModel);
+        EXPECT_EQ(s.model().prompt(), QStringLiteral("a lighthouse at dusk"));
+        EXPECT_EQ(bar->promptField()->text(), QStringLiteral("a lighthouse at dusk"));
+        EXPECT_EQ(QSize(s.model().width(), s.model().height()), QSize(1024, 1024));
+        EXPECT_TRUE(s.w.state().generation().genQueue().isEmpty());
+    };
+
+    struct Case {
+        const char* name;
+        StoredGeneration image;
+        bool engineOn;
+        QString toast;
+    };
+    const QList<Case> cases{
+        {"a tool's image", *social, true, QuickActions::toolImageText},
+        {"a tool's image, the engine off", *social, false, QuickActions::toolImageText},
+        {"a generated image, the engine off", made, false, s.w.context().offlineText()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.engineOn && s.w.view().engine().online()) {
+            ASSERT_TRUE(s.w.engine.stop());
+            // The window learns it as it does when a request finds nobody.
+            s.w.view().engine().setOnline(false);
+        }
+        // The image shown (which sets the size to its own), then the composer as the user set it.
+        s.w.state().canvas().setFeaturedID(c.image.id);
+        QCoreApplication::processEvents();
+        typeComposer();
+        s.press(s.quickAction(QStringLiteral("Variation")));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(s.w.toasts->shown.isEmpty());
+        EXPECT_EQ(s.w.toasts->shown.last(), c.toast);
+        composerUnchanged();
+    }
+
+    // An empty project chosen afterwards shows the same model in the picker.
+    QDir(AppPaths::projectsRoot()).mkpath(QStringLiteral("Empty"));
+    s.w.context().chooseProject(QStringLiteral("Empty"));
+    ASSERT_TRUE(waitUntil([&] { return s.model().history().isEmpty(); }));
+    QCoreApplication::processEvents();
+    composerUnchanged();
 }
 
 // The engine process ends while it renders: the job says the engine is offline (not that the

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -28,6 +30,8 @@
 #include "app/generate/GenQueue.h"
 #include "app/generate/GenerateControl.h"
 #include "app/generate/GenerationRun.h"
+#include "app/generate/PromptBar.h"
+#include "app/generate/PromptField.h"
 #include "app/home/HomeComposerParts.h"
 #include "app/home/HomeStarter.h"
 #include "app/library/ModelPickerModel.h"
@@ -230,6 +234,69 @@ TEST(RegionOnlyWhereShown, GenerateEditsARegionOnlyWhereTheCanvasSaysSoWithTheMo
             EXPECT_EQ(QSize(made.width, made.height), QSize(1024, 1024));
         }
         s.w.state().workspace().setShowHome(false);
+        s.settle();
+    }
+}
+
+// A product batch leaves a social export (a tool's 1920×1080 image) newest on the canvas while
+// its studio is shown, with the generation size back at the user's 1024². Back on the canvas, a
+// prompt typed there runs as the Generate control says: a region edit only under "Generate
+// Region" (the region model), a whole image under "Generate" (a model that cannot edit regions).
+TEST(RegionOnlyWhereShown, AfterAToolsImageArrivesTheRunIsWhatTheControlSays) {
+    ShownStudio s;
+    s.putCheckpoint(kShownRegionModel);
+    run(s.w.view().context().refreshModelLists());
+    auto* bar = s.w.view().findChild<PromptBar*>();
+    ASSERT_NE(bar, nullptr);
+
+    struct Case {
+        const char* name;
+        QString model;
+        QString label;
+        bool regionEdit;
+    };
+    const QList<Case> cases{
+        {"the region model", kShownRegionModel, "Generate Region", true},
+        {"a model that cannot edit regions", "z-image-turbo", "Generate", false},
+    };
+    int exported = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.model().setSelectedModelID(c.model);
+        s.model().setWidth(1024);
+        s.model().setHeight(1024);
+        s.w.state().canvas().setFeaturedID(std::nullopt);
+        // The product studio shown: a scene made at its own size, then the kit's social size
+        // registered as a tool's image, then the user's size back.
+        s.w.state().workspace().setAppMode(AppMode::product);
+        s.settle();
+        const StoredGeneration scene = s.make({1536, 1024});
+        const QString file = QStringLiteral("social_%1.png").arg(++exported);
+        QImage social(1920, 1080, QImage::Format_RGB32);
+        social.fill(Qt::darkCyan);
+        ASSERT_TRUE(social.save(QFileInfo(*s.model().imageURL(scene)).dir().filePath(file)));
+        run(s.model().registerDerivedImages(
+            scene.project, {ToolImage{file, 1920, 1080, QStringLiteral("Social 1920×1080")}}));
+        s.model().setWidth(1024);
+        s.model().setHeight(1024);
+        s.w.state().workspace().setAppMode(AppMode::photo);
+        s.settle();
+        ASSERT_EQ(s.model().history().first().file, file);
+
+        bar->promptField()->setFocus();
+        bar->promptField()->selectAll();
+        QTest::keyClicks(bar->promptField(), QStringLiteral("a lighthouse at dusk"));
+        s.settle();
+        EXPECT_EQ(s.generateButton()->label().text, c.label);
+        const QString shown = s.generateButton()->label().text;
+        s.press(s.generateButton());
+        ASSERT_TRUE(s.runEnds());
+        const GenJob job = s.w.state().generation().genQueue().first();
+        ASSERT_EQ(job.status, GenJob::Status::done) << job.error.value_or(QString()).toStdString();
+        EXPECT_EQ(job.label.startsWith(GenerationRun::regionLabelPrefix), c.regionEdit);
+        // Whatever the case, the run is what the control said at the press.
+        EXPECT_EQ(job.label.startsWith(GenerationRun::regionLabelPrefix),
+                  shown == QStringLiteral("Generate Region"));
         s.settle();
     }
 }
