@@ -15,7 +15,11 @@ EngineWatch::EngineWatch(EngineClient& engine, QObject* parent)
     connect(m_timer, &QTimer::timeout, this, &EngineWatch::look);
     // Something answers on the port: the engine is still there.
     connect(m_socket, &QTcpSocket::connected, m_socket, &QTcpSocket::abort);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &EngineWatch::lost);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        m_socket->abort();
+        // A connection taken and then closed still means something listens on the port.
+        if (error != QAbstractSocket::RemoteHostClosedError) lost();
+    });
 }
 
 void EngineWatch::start() {
@@ -39,7 +43,6 @@ void EngineWatch::look() {
 }
 
 void EngineWatch::lost() {
-    m_socket->abort();
     // The status request decides: it sets the client offline when the engine does not answer.
     if (m_engine.online()) m_engine.ping();
 }
