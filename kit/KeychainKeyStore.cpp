@@ -39,8 +39,9 @@ QCoro::Task<JobOutcome> runJob(QKeychain::Job* job, std::chrono::milliseconds li
 
 }  // namespace
 
-KeychainKeyStore::KeychainKeyStore(QString service, std::chrono::milliseconds jobTimeout)
-    : m_service(std::move(service)), m_jobTimeout(jobTimeout) {}
+KeychainKeyStore::KeychainKeyStore(QString service, std::chrono::milliseconds jobTimeout,
+                                   KeyringState keyring)
+    : m_service(std::move(service)), m_jobTimeout(jobTimeout), m_keyring(std::move(keyring)) {}
 
 QCoro::Task<std::optional<QString>> KeychainKeyStore::key(QString provider) {
     auto* job = new QKeychain::ReadPasswordJob(m_service);
@@ -58,7 +59,10 @@ QCoro::Task<KeyStore::Presence> KeychainKeyStore::presence(QString provider) {
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(provider);
     const JobOutcome outcome = co_await runJob(job, m_jobTimeout);
-    if (outcome.finished && outcome.error == QKeychain::EntryNotFound) co_return Presence::missing;
+    if (outcome.finished && outcome.error == QKeychain::EntryNotFound) {
+        const KeyringState::State state = co_await m_keyring.state();
+        co_return state == KeyringState::State::open ? Presence::missing : Presence::unreadable;
+    }
     if (!outcome.finished || outcome.error != QKeychain::NoError) co_return Presence::unreadable;
     co_return outcome.data.isEmpty() ? Presence::missing : Presence::stored;
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "KeyStore.h"
+#include "KeyringState.h"
 
 namespace kelmora {
 
@@ -19,8 +20,10 @@ public:
     // than leave a generation or the keys panel waiting forever.
     static constexpr std::chrono::milliseconds defaultJobTimeout = std::chrono::seconds(30);
 
+    // `keyring` tells a locked or missing keyring from one that lacks the key.
     explicit KeychainKeyStore(QString service = defaultService,
-                              std::chrono::milliseconds jobTimeout = defaultJobTimeout);
+                              std::chrono::milliseconds jobTimeout = defaultJobTimeout,
+                              KeyringState keyring = KeyringState());
 
     const QString& service() const { return m_service; }
 
@@ -33,13 +36,16 @@ public:
     // success. False when the keyring refused or did not answer in time.
     QCoro::Task<bool> setKey(std::optional<QString> key, QString provider) override;
 
-    // Missing only when the keyring answers that there is no such item; any other failure
-    // (locked, refused, no service, no answer in time) is unreadable.
+    // Missing only when the keyring answers that there is no such item and its default keyring
+    // is open; any other failure (locked, refused, no service, no answer in time) is
+    // unreadable. A locked keyring answers "no such item" when it holds none of ours, so that
+    // answer is checked against the keyring's state.
     QCoro::Task<Presence> presence(QString provider) override;
 
 private:
     QString m_service;
     std::chrono::milliseconds m_jobTimeout;
+    KeyringState m_keyring;
 };
 
 }  // namespace kelmora

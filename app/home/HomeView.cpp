@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "EngineBanner.h"
+#include "EngineWatch.h"
 #include "EnlargedPosterOverlay.h"
 #include "GeneratingPill.h"
 #include "HomeHero.h"
@@ -207,6 +208,7 @@ HomeView::HomeView(WindowContext& context, HomeStarter& starter, QWidget* parent
     connect(m_fadeIn, &QVariantAnimation::finished, m_veil, &QWidget::hide);
 
     EngineClient& engine = context.engine();
+    m_engineWatch = new EngineWatch(engine, this);
     connect(&engine, &EngineClient::onlineChanged, this, [this, &engine] {
         syncBanners();
         // The engine coming back while the page is up: ask again whether a model is needed.
@@ -335,8 +337,15 @@ void HomeView::resizeEvent(QResizeEvent* event) {
 
 void HomeView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Whichever way the page comes into view, an engine that went away meanwhile shows.
+    m_engineWatch->start();
     // A window coming back from the task bar is not the page appearing.
     if (!event->spontaneous()) appear();
+}
+
+void HomeView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_engineWatch->stop();
 }
 
 void HomeView::appear() {

@@ -7,7 +7,8 @@
 // top-right corner and the enlarged poster.
 //
 // Each appearance fades the page in, checks whether a starter model is needed and reloads the
-// recent creations; the engine coming online while the page is shown checks again.
+// recent creations; the engine coming online while the page is shown checks again. While the
+// page is shown an `EngineWatch` notices an engine that went away, so the engine banner shows.
 //
 // Sections are placed by name (setSection), so areas that arrive later slot into their place
 // in the column; a hidden section takes no room and adds no spacing.
@@ -23,6 +24,7 @@ namespace kelmora {
 
 struct WindowContext;
 class EngineBanner;
+class EngineWatch;
 class EnlargedPosterOverlay;
 class GeneratingPill;
 class HomeHero;
@@ -63,6 +65,7 @@ public:
 
 protected:
     void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
@@ -80,6 +83,7 @@ private:
     QVBoxLayout* m_sectionsLayout;
     QHash<int, QWidget*> m_sections;
     EngineBanner* m_engineBanner;
+    EngineWatch* m_engineWatch;
     StarterModelBanner* m_starterBanner;
     HomeHero* m_hero;
     HomeRecents* m_recents;

@@ -10,22 +10,13 @@
 #include "CloudProviders.h"
 #include "PrefsActions.h"
 #include "PrefsWidgets.h"
+#include "StoredKeys.h"
 #include "app/design/DT.h"
 #include "app/design/SymbolView.h"
 #include "app/library/ModelToolsWidgets.h"
 #include "app/window/WindowContext.h"
 
 namespace kelmora {
-
-namespace {
-
-QCoro::Task<> askStatus(QPointer<KeysPanel> panel, std::shared_ptr<StudioModel> model,
-                        QString provider, std::function<void(bool)> apply) {
-    const bool stored = co_await model->keyStatus(provider);
-    if (panel) apply(stored);
-}
-
-}  // namespace
 
 KeysPanel::KeysPanel(WindowContext& context, PrefsActions& actions, QWidget* parent)
     : QWidget(parent), m_context(context), m_actions(actions) {
@@ -36,6 +27,14 @@ KeysPanel::KeysPanel(WindowContext& context, PrefsActions& actions, QWidget* par
     prefswidgets::addHeader(layout, QStringLiteral("API Keys"), this);
     QVBoxLayout* column = prefswidgets::addScrollColumn(layout, this);
     QWidget* body = column->parentWidget();
+
+    // Above the blocks, where it is seen before a key is typed.
+    m_keyringLocked = modeltools::label(keyringLockedText(QStringLiteral("API Keys")),
+                                        Typography::font(TextStyle::caption2), modeltools::orange,
+                                        body, true);
+    m_keyringLocked->setObjectName(QStringLiteral("keyringLocked"));
+    m_keyringLocked->hide();
+    column->addWidget(m_keyringLocked);
 
     for (const CloudProvider& provider : cloudProviders()) {
         auto* block = new QWidget(body);
@@ -107,17 +106,20 @@ void KeysPanel::syncDrafts() {
 }
 
 void KeysPanel::refreshStatus() {
-    const quint64 round = ++m_statusRound;
+    showStatus(++m_statusRound);
+}
+
+QCoro::Task<> KeysPanel::showStatus(quint64 round) {
     QPointer<KeysPanel> self(this);
-    for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
-        const Block block = *it;
-        askStatus(self, m_context.app.model(), it.key(), [this, self, block, round](bool stored) {
-            // An older question answered late says nothing about the key now.
-            if (!self || round != m_statusRound) return;
-            block.badge->setVisible(stored);
-            block.remove->setVisible(stored);
-        });
+    const StoredKeys keys = co_await readStoredKeys(m_context.app.model());
+    // An older question answered late says nothing about the keys now.
+    if (!self || round != m_statusRound) co_return;
+    for (auto it = m_blocks.cbegin(); it != m_blocks.cend(); ++it) {
+        const bool stored = keys.stored.contains(it.key());
+        it->badge->setVisible(stored);
+        it->remove->setVisible(stored);
     }
+    m_keyringLocked->setVisible(keys.unreadable);
 }
 
 }  // namespace kelmora

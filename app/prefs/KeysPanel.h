@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -19,7 +22,8 @@ class KeysPanel : public QWidget {
 public:
     KeysPanel(WindowContext& context, PrefsActions& actions, QWidget* parent = nullptr);
 
-    // Asks the key store again which keys are stored (the badges and Delete buttons).
+    // Asks the key store again which keys are stored (the badges and Delete buttons), and
+    // whether the keyring could be read at all.
     void refreshStatus();
 
 protected:
@@ -32,10 +36,13 @@ private:
         QPushButton* remove;
     };
     void syncDrafts();
+    QCoro::Task<> showStatus(quint64 round);
 
     WindowContext& m_context;
     PrefsActions& m_actions;
     QHash<QString, Block> m_blocks;
+    // Under the blocks while the keyring cannot be read.
+    QLabel* m_keyringLocked;
     quint64 m_statusRound = 0;
 };
 

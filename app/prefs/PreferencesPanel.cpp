@@ -15,6 +15,7 @@
 #include "CloudProviders.h"
 #include "PrefsActions.h"
 #include "PrefsWidgets.h"
+#include "StoredKeys.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
 #include "app/design/InfoRow.h"
@@ -23,7 +24,6 @@
 #include "app/library/ModelToolsWidgets.h"
 #include "app/window/WindowContext.h"
 #include "kit/AppPaths.h"
-#include "kit/KeyStore.h"
 
 namespace kelmora {
 
@@ -71,26 +71,6 @@ void setPath(QLabel* label, const QString& path, int width) {
     const QStringList lines = InfoRow::fitLines(path, label->font(), qMax(120, width));
     label->setText(lines.join(u'\n'));
     label->setToolTip(path);
-}
-
-// The stored keys, and whether any could not be read (a locked keyring reads as none).
-QCoro::Task<> countKeys(QPointer<PreferencesPanel> panel, std::shared_ptr<StudioModel> model,
-                        std::function<void(int, bool)> done) {
-    int count = 0;
-    bool unreadable = false;
-    const std::shared_ptr<KeyStore> store = model->keyStore();
-    for (const CloudProvider& p : cloudProviders()) {
-        if (!store) break;
-        switch (co_await store->presence(p.id)) {
-            case KeyStore::Presence::stored:
-                // An item holding no text is no key.
-                if (co_await model->keyStatus(p.id)) ++count;
-                break;
-            case KeyStore::Presence::missing: break;
-            case KeyStore::Presence::unreadable: unreadable = true; break;
-        }
-    }
-    if (panel) done(count, unreadable);
 }
 
 }  // namespace
@@ -223,8 +203,8 @@ QWidget* PreferencesPanel::byokCard(QWidget* parent) {
     keys->setObjectName(QStringLiteral("keysButton"));
     row->addWidget(keys);
     card->addContent(line);
-    m_keyringLocked = modeltools::label(keyringLockedText, smallest(), modeltools::orange, card,
-                                        true);
+    m_keyringLocked = modeltools::label(keyringLockedText(), smallest(), modeltools::orange,
+                                        card, true);
     m_keyringLocked->setObjectName(QStringLiteral("keyringLocked"));
     m_keyringLocked->hide();
     card->addContent(m_keyringLocked);
@@ -307,7 +287,8 @@ QWidget* PreferencesPanel::cloudCard(QWidget* parent) {
     card->addContent(modeltools::label(
         QStringLiteral("fal → Seedance/Kling/Veo video · ElevenLabs → natural voices · HF token → "
                        "high-quality Sound FX (Stable Audio Open; accept its licence on "
-                       "huggingface.co first). Keys live only on this machine (.byok.json). "
+                       "huggingface.co first). Keys live only on this machine, in the engine's "
+                       "cloud-keys.json. "
                        "Blank = keep existing."),
         smallest(), DT::textDim, card, true));
     connect(save, &QPushButton::clicked, this, [this] { m_actions.saveCloudKeys(); });
@@ -417,6 +398,10 @@ QWidget* PreferencesPanel::aboutCard(QWidget* parent) {
     return card;
 }
 
+QString PreferencesPanel::keyringLockedText() {
+    return kelmora::keyringLockedText(QStringLiteral("Preferences"));
+}
+
 QString PreferencesPanel::definitionText() {
     QStringList files;
     for (const MCPSetup::Client& client : MCPSetup::clients())
@@ -495,12 +480,17 @@ void PreferencesPanel::rebuildClients() {
 
 void PreferencesPanel::refreshKeyCount() {
     const quint64 round = ++m_keyRound;
+    showKeyCount(round);
+}
+
+QCoro::Task<> PreferencesPanel::showKeyCount(quint64 round) {
     QPointer<PreferencesPanel> self(this);
-    countKeys(self, m_context.app.model(), [this, self, round](int count, bool unreadable) {
-        if (!self || round != m_keyRound) return;
-        m_keyCount->setText(QStringLiteral("%1/%2 keys set").arg(count).arg(cloudProviders().size()));
-        m_keyringLocked->setVisible(unreadable);
-    });
+    const StoredKeys keys = co_await readStoredKeys(m_context.app.model());
+    // An older count answered late says nothing about the keys now.
+    if (!self || round != m_keyRound) co_return;
+    m_keyCount->setText(
+        QStringLiteral("%1/%2 keys set").arg(keys.stored.size()).arg(cloudProviders().size()));
+    m_keyringLocked->setVisible(keys.unreadable);
 }
 
 void PreferencesPanel::pickFolder(const QString& message, std::function<void(QString)> done) {

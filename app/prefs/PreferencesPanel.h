@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 
+#include <qcoro/qcorotask.h>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,9 +30,7 @@ public:
     PreferencesPanel(WindowContext& context, PrefsActions& actions, QWidget* parent = nullptr);
 
     // Under the key count when the keyring could not be read.
-    static inline const QString keyringLockedText =
-        QStringLiteral("The keyring is locked or not running — unlock it to use the saved keys, "
-                       "then reopen Preferences.");
+    static QString keyringLockedText();
     // The "Definition" row: the files "Connect" writes the "kelmora" entry into.
     static QString definitionText();
 
@@ -56,6 +56,7 @@ private:
     void syncAbout();
     void rebuildClients();
     void refreshKeyCount();
+    QCoro::Task<> showKeyCount(quint64 round);
     void pickFolder(const QString& message, std::function<void(QString)> done);
 
     WindowContext& m_context;

@@ -16,6 +16,9 @@
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 #include "kit/AppPaths.h"
+#include "kit/KeychainKeyStore.h"
+#include "kit/http/NetworkHTTPClient.h"
+#include "kit/providers/Providers.h"
 
 namespace kelmora::gallery {
 
@@ -126,6 +129,27 @@ QWidget* keysBoard() {
         smallWindow);
 }
 
+// The studio model over a keyring that cannot be read (no keyring service answers), with no
+// key saved.
+void useUnreadableKeyring(ContentView& v) {
+    auto keys = std::make_shared<KeychainKeyStore>(
+        QStringLiteral("kelmora-gallery-keys"), KeychainKeyStore::defaultJobTimeout,
+        KeyringState(QStringLiteral("org.kelmora.gallery.nokeyring")));
+    auto registry = Providers::makeRegistry(keys, NetworkHTTPClient::makeDefault());
+    v.windowContext().app.setModel(std::make_shared<StudioModel>(
+        GenerationService(registry, GenerationStore(AppPaths::projectsRoot())), keys));
+}
+
+QWidget* keysLockedBoard() {
+    return windowShot(
+        [](ContentView& v) {
+            useUnreadableKeyring(v);
+            openPanel(v, LeftPanel::keys);
+            pumpFor(500);
+        },
+        smallWindow);
+}
+
 const QByteArray kStorage = R"({"total_bytes": 31500000000, "items": [
  {"label":"z_image_turbo_1.0_q6p.ckpt","bytes":6200000000,"path":"/e/ckpt/z.ckpt","category":"image","usage":"Image generation","in_use":true},
  {"label":"flux_1_schnell_q8p.ckpt","bytes":12000000000,"path":"/e/ckpt/f.ckpt","category":"image","usage":"Not used by any feature","in_use":false},
@@ -138,14 +162,16 @@ const QByteArray kStorage = R"({"total_bytes": 31500000000, "items": [
 
 // The panel scrolled so that the card named `at` starts at the top (none: not scrolled; "end":
 // to the bottom).
-QWidget* preferencesBoard(const QString& at, QSize size = smallWindow) {
+QWidget* preferencesBoard(const QString& at, QSize size = smallWindow,
+                          bool unreadableKeyring = false) {
     CannedEngine engine({{QStringLiteral("/api/dt/models"), kModels},
                          {QStringLiteral("/api/config/keys"),
                           R"({"fal": true, "elevenlabs": false, "hf": true})"},
                          {QStringLiteral("/api/config/models-dir"),
                           R"({"path": "/media/ssd/KelmoraWeights"})"}});
     return windowShot(
-        [at](ContentView& v) {
+        [at, unreadableKeyring](ContentView& v) {
+            if (unreadableKeyring) useUnreadableKeyring(v);
             v.engine().refreshDTModels();
             prefs(v).state().setMcpStatus(
                 QStringLiteral("✓ Cursor connected — restart it to use Kelmora."));
@@ -189,6 +215,7 @@ QList<Board> prefsBoards() {
         {QStringLiteral("prefs-private-open"), privateOpenBoard},
         {QStringLiteral("prefs-private-nopassword"), privateNoPasswordBoard},
         {QStringLiteral("prefs-keys"), keysBoard},
+        {QStringLiteral("prefs-keys-keyring-locked"), keysLockedBoard},
         {QStringLiteral("prefs-preferences-1080x720"), [] { return preferencesBoard({}); }},
         {QStringLiteral("prefs-preferences-integrations-1080x720"),
          [] { return preferencesBoard(QStringLiteral("integrationsCard")); }},
@@ -196,6 +223,8 @@ QList<Board> prefsBoards() {
          [] { return preferencesBoard(QStringLiteral("cloudCard")); }},
         {QStringLiteral("prefs-preferences-end-1080x720"),
          [] { return preferencesBoard(QStringLiteral("end")); }},
+        {QStringLiteral("prefs-preferences-keyring-locked-1080x720"),
+         [] { return preferencesBoard({}, smallWindow, true); }},
         {QStringLiteral("prefs-preferences-1920x1080"),
          [] { return preferencesBoard({}, QSize(1920, 1080)); }},
         {QStringLiteral("prefs-preferences-end-1920x1080"),

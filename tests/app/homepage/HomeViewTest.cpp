@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,9 +26,11 @@
 #include "app/home/HomeNavigation.h"
 #include "app/home/PosterDeck.h"
 #include "app/home/StarterModelBanner.h"
+#include "app/prefs/PreferencesPanel.h"
 #include "app/rail/RailChip.h"
 #include "app/rail/RailColumn.h"
 #include "app/window/LeftModule.h"
+#include "app/window/LeftPanelHost.h"
 #include "app/window/WorkspaceArea.h"
 #include "engine/installer/EngineProcess.h"
 
@@ -90,6 +93,58 @@ TEST(HomeView, OnlyTheEngineBannerShowsWhileOfflineThenTheStarterOneIfNeeded) {
     ASSERT_TRUE(waitUntil([&] { return !f.home().starterNeeded(); }));
     EXPECT_FALSE(shown(page->engineBanner()));
     EXPECT_FALSE(shown(page->starterBanner()));
+}
+
+TEST(HomeView, TheEngineBannerShowsEachTimeTheEngineGoesAway) {
+    StandinEngine engine;
+    HomeFixture f(QUrl(engine.baseUrl()));
+    f.show({1080, 720});
+    HomeView* page = f.page();
+    ASSERT_TRUE(waitUntil([&] { return f.engine().online(); }));
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_FALSE(shown(page->engineBanner()));
+
+    auto* rail = qobject_cast<RailColumn*>(f.view().leftModule()->rail());
+    ASSERT_TRUE(rail && rail->homeChip() && rail->chip(LeftPanel::prefs));
+    auto click = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+    auto openPreferences = [&] {
+        click(rail->chip(LeftPanel::prefs));
+        // The chip toggles a panel already chosen: a second click opens it, as for a user.
+        if (!f.state().workspace().showLeftPanel()) click(rail->chip(LeftPanel::prefs));
+        f.view().leftModule()->panelHost()->settle();
+        for (auto* panel : f.view().findChildren<PreferencesPanel*>())
+            if (panel->isVisible()) return panel;
+        return static_cast<PreferencesPanel*>(nullptr);
+    };
+
+    for (int loss = 1; loss <= 2; ++loss) {
+        SCOPED_TRACE(loss);
+        // Killed while the page just stands there: the banner comes with no click.
+        engine.kill();
+        ASSERT_TRUE(waitUntil([&] { return shown(page->engineBanner()); }));
+        EXPECT_FALSE(f.engine().online());
+
+        // Back again, and found by Preferences' Check; the home page then shows no banner.
+        ASSERT_TRUE(engine.restart());
+        PreferencesPanel* prefs = openPreferences();
+        ASSERT_NE(prefs, nullptr);
+        QPushButton* check = nullptr;
+        for (auto* b : prefs->findChildren<QPushButton*>())
+            if (b->text() == u"Check"_qs) check = b;
+        ASSERT_NE(check, nullptr);
+        click(check);
+        ASSERT_TRUE(waitUntil([&] { return f.engine().online(); }));
+        click(rail->homeChip());
+        ASSERT_TRUE(page->isVisible());
+        EXPECT_FALSE(shown(page->engineBanner()));
+    }
+
+    // Gone while another panel is up: the banner is there on the way back.
+    ASSERT_NE(openPreferences(), nullptr);
+    engine.kill();
+    click(rail->homeChip());
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return shown(page->engineBanner()); }));
 }
 
 TEST(HomeView, TheEngineBannerInstallsWithoutAnEngineAndStartsOne) {

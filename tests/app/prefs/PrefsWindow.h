@@ -50,14 +50,15 @@ struct ClearedSettings {
 struct PrefsWindow : ClearedSettings, WindowFixture {
     std::shared_ptr<RefusingKeyStore> keys = std::make_shared<RefusingKeyStore>();
 
-    PrefsWindow() {
-        // The studio model over a key store of the test's (the real keyring is not used).
+    // The studio model over a key store of the test's: `keys`, unless another is given.
+    explicit PrefsWindow(std::shared_ptr<KeyStore> store = nullptr) {
+        if (!store) store = keys;
         Providers::Options options;
         options.engineBaseURL = QUrl(engine.baseUrl());
         options.clock = clock;
-        auto registry = Providers::makeRegistry(keys, NetworkHTTPClient::makeDefault(), options);
+        auto registry = Providers::makeRegistry(store, NetworkHTTPClient::makeDefault(), options);
         app->context().setModel(std::make_shared<StudioModel>(
-            GenerationService(registry, GenerationStore(AppPaths::projectsRoot())), keys, clock));
+            GenerationService(registry, GenerationStore(AppPaths::projectsRoot())), store, clock));
         state().workspace().setShowHome(false);
         app->window().resize(1080, 720);
         app->window().show();

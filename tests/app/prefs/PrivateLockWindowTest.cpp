@@ -395,7 +395,7 @@ TEST(PrivateLockWindow, ALockedKeyringIsNamedUnderTheKeyCount) {
     ASSERT_NE(hint, nullptr);
     waitFor([&] { return hint->isVisible(); }, 100);
     EXPECT_TRUE(hint->isVisible());
-    EXPECT_EQ(hint->text(), PreferencesPanel::keyringLockedText);
+    EXPECT_EQ(hint->text(), PreferencesPanel::keyringLockedText());
 
     // Once the keyring answers, the count is real and the hint goes.
     w.keys->locked = false;
