@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPainter>
-#include <QtMath>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtMath>
 #include <algorithm>
 #include <memory>
 
@@ -59,9 +59,8 @@ std::optional<QImage> overScene(const QImage& cut, const QImage& background) {
     if (canvas.isNull()) return std::nullopt;
     canvas.fill(Qt::transparent);
     const QRectF cover = BackgroundRemoval::coverRect(canvas.size(), background.size());
-    const QImage scaled =
-        background.scaled(qCeil(cover.width()), qCeil(cover.height()), Qt::IgnoreAspectRatio,
-                          Qt::SmoothTransformation);
+    const QImage scaled = background.scaled(qCeil(cover.width()), qCeil(cover.height()),
+                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainter painter(&canvas);
     if (!painter.isActive() || scaled.isNull()) return std::nullopt;
     painter.drawImage(cover.topLeft(), scaled);

@@ -26,8 +26,8 @@
 #include "app/design/Typography.h"
 #include "app/shell/AppContext.h"
 #include "app/window/WindowContext.h"
-#include "kit/StudioModel.h"
 #include "engine/core/EngineClient.h"
+#include "kit/StudioModel.h"
 
 namespace kelmora {
 
