@@ -59,11 +59,18 @@ std::optional<QImage> overScene(const QImage& cut, const QImage& background) {
     if (canvas.isNull()) return std::nullopt;
     canvas.fill(Qt::transparent);
     const QRectF cover = BackgroundRemoval::coverRect(canvas.size(), background.size());
-    const QImage scaled = background.scaled(qCeil(cover.width()), qCeil(cover.height()),
-                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainter painter(&canvas);
-    if (!painter.isActive() || scaled.isNull()) return std::nullopt;
-    painter.drawImage(cover.topLeft(), scaled);
+    if (!painter.isActive()) return std::nullopt;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (cover.width() >= background.width()) {
+        painter.drawImage(cover, background);
+    } else {
+        // A scene reduced is averaged first: the painter alone would alias it.
+        const QImage reduced = background.scaled(qCeil(cover.width()), qCeil(cover.height()),
+                                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (reduced.isNull()) return std::nullopt;
+        painter.drawImage(cover.topLeft(), reduced);
+    }
     painter.drawImage(QPointF(0, 0), cut);
     painter.end();
     // The scene covers the whole frame: an opaque one gives an opaque (smaller) PNG.
