@@ -330,7 +330,13 @@ void AudioGenerationBar::sync() {
         const QSignalBlocker block(m_text);
         m_text->setPlainText(s.text());
     }
-    m_text->setPlaceholderText(placeholder());
+    const QString hint = placeholder();
+    if (m_text->placeholderText() != hint) {
+        m_text->setPlaceholderText(hint);
+        // The editor repaints only when its placeholder appears or goes, so a new placeholder
+        // over an empty field would otherwise keep showing the old one.
+        m_text->viewport()->update();
+    }
 
     const bool speech = mode != QLatin1String("dialogue") && mode != QLatin1String("sfx") &&
                         mode != QLatin1String("music");

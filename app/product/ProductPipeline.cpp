@@ -127,12 +127,47 @@ QString batchFailure() {
     return QStringLiteral("No products could be processed (no subject found or a model problem).");
 }
 
-QString batchSkipped(const QStringList& fileNames) {
+namespace {
+
+// File names joined with ", ", the first few when there are many.
+QString someNames(const QStringList& fileNames) {
     constexpr int shown = 8;
     QString names = fileNames.mid(0, shown).join(QStringLiteral(", "));
     if (fileNames.size() > shown)
         names += QStringLiteral(" and %1 more").arg(fileNames.size() - shown);
-    return QStringLiteral("Not processed (no subject found or a model problem): ") + names;
+    return names;
+}
+
+}  // namespace
+
+QString batchSkipped(const QStringList& fileNames) {
+    return QStringLiteral("Not processed (no subject found or a model problem): ") +
+           someNames(fileNames);
+}
+
+QString batchNotImages(const QStringList& fileNames) {
+    return QStringLiteral("Not an image: ") + someNames(fileNames);
+}
+
+QString batchScenesKept(const QStringList& fileNames) {
+    return QStringLiteral("Scene made but the product could not be placed on it (the scene is "
+                          "kept in the project): ") +
+           someNames(fileNames);
+}
+
+std::optional<QString> batchMisses(bool anySucceeded, const BatchMisses& misses) {
+    QStringList lines;
+    if (!anySucceeded) {
+        // Files that are not pictures at all have no subject to find and met no model.
+        lines << (misses.noSubject.isEmpty() && misses.scenesKept.isEmpty()
+                      ? QStringLiteral("No products could be processed.")
+                      : batchFailure());
+    }
+    if (!misses.notImages.isEmpty()) lines << batchNotImages(misses.notImages);
+    if (!misses.noSubject.isEmpty()) lines << batchSkipped(misses.noSubject);
+    if (!misses.scenesKept.isEmpty()) lines << batchScenesKept(misses.scenesKept);
+    if (lines.isEmpty()) return std::nullopt;
+    return lines.join(u'\n');
 }
 
 QString kitProgress() {

@@ -63,13 +63,28 @@ QString kitLabel(int w, int h);  // "Social " + w + "×" + h
 // ---- the lines the screen shows ----
 QString runProgress(int i, int n);
 QString runSuccess(int succeeded);
-QString runFailure(const std::optional<QString>& lastError);
+// `why`: the model's error, or why the photo could not be used; none for a photo without a
+// subject.
+QString runFailure(const std::optional<QString>& why);
 QString batchProgress(int i, int n);
 QString batchSuccess(int succeeded, int n, bool withKit, bool withLogo);
 QString batchFailure();
-// The photos of a batch that gave nothing while others succeeded, by file name (the first few
-// when there are many).
+// The photos of a batch that gave nothing, by file name (the first few when there are many):
+// those without a subject or whose scene could not be made, those that are not pictures, and
+// those whose scene was made and stays in the project although the product could not be placed
+// on it.
 QString batchSkipped(const QStringList& fileNames);
+QString batchNotImages(const QStringList& fileNames);
+QString batchScenesKept(const QStringList& fileNames);
+struct BatchMisses {
+    QStringList notImages;
+    QStringList noSubject;
+    QStringList scenesKept;
+};
+// The error line of a finished batch: one line per kind of miss, under batchFailure() when no
+// file succeeded ("No products could be processed." when none of the files was a picture);
+// none when every file succeeded.
+std::optional<QString> batchMisses(bool anySucceeded, const BatchMisses& misses);
 QString kitProgress();
 // n ≥ 1 sizes written; "(branded)" only when a logo was stamped on them.
 QString kitSuccess(int n, bool branded);
@@ -81,6 +96,7 @@ inline const QString offlineText = QStringLiteral("Engine is offline — start i
 inline const QString noSceneText = QStringLiteral("Pick a scene or describe one.");
 inline const QString batchNoSceneText = QStringLiteral("Pick or describe a scene first.");
 inline const QString noImagesText = QStringLiteral("No images found in the folder.");
+inline const QString notAnImageText = QStringLiteral("the photo is not an image");
 inline const QString saveName = QStringLiteral("product-scene.png");
 
 }  // namespace ProductPipeline

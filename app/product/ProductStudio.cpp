@@ -2,8 +2,10 @@
 
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QPainter>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtMath>
 #include <algorithm>
 #include <memory>
 
@@ -30,6 +32,19 @@ namespace {
 
 const QString runReason = QStringLiteral("Product scenes are being made.");
 
+// A product photo read for a scene: its size, and its subject cut out (none when no subject is
+// found). A file that is not a picture has an empty size.
+struct PreparedPhoto {
+    QSize size;
+    std::optional<QImage> cut;
+};
+
+PreparedPhoto preparePhoto(const QString& path) {
+    const QImage photo = ProductImages::read(path);
+    if (photo.isNull()) return {};
+    return {photo.size(), BackgroundRemoval::cutout(photo)};
+}
+
 // The product over the scene, written beside the scene: the file's name and the picture as
 // written, or none.
 struct Composite {
@@ -37,11 +52,36 @@ struct Composite {
     QImage image;
 };
 
-std::optional<Composite> composite(const QString& product, const QString& scene) {
-    const QImage subject = ProductImages::read(product);
+// The cut-out product at its full size over the scene, which is scaled to cover that frame and
+// centred.
+std::optional<QImage> overScene(const QImage& cut, const QImage& background) {
+    QImage canvas(cut.size(), QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull()) return std::nullopt;
+    canvas.fill(Qt::transparent);
+    const QRectF cover = BackgroundRemoval::coverRect(canvas.size(), background.size());
+    QPainter painter(&canvas);
+    if (!painter.isActive()) return std::nullopt;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (cover.width() >= background.width()) {
+        painter.drawImage(cover, background);
+    } else {
+        // A scene reduced is averaged first: the painter alone would alias it.
+        const QImage reduced = background.scaled(qCeil(cover.width()), qCeil(cover.height()),
+                                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (reduced.isNull()) return std::nullopt;
+        painter.drawImage(cover.topLeft(), reduced);
+    }
+    painter.drawImage(QPointF(0, 0), cut);
+    painter.end();
+    // The scene covers the whole frame: an opaque one gives an opaque (smaller) PNG.
+    if (!background.hasAlphaChannel()) return canvas.convertToFormat(QImage::Format_RGB32);
+    return canvas;
+}
+
+std::optional<Composite> composite(const QImage& cut, const QString& scene) {
     const QImage background = ProductImages::read(scene);
-    if (subject.isNull() || background.isNull()) return std::nullopt;
-    const std::optional<QImage> composed = BackgroundRemoval::compose(subject, background);
+    if (background.isNull()) return std::nullopt;
+    const std::optional<QImage> composed = overScene(cut, background);
     if (!composed) return std::nullopt;
     const std::optional<QByteArray> png = BackgroundRemoval::png(*composed);
     if (!png) return std::nullopt;
@@ -180,15 +220,18 @@ void ProductStudio::chooseProduct(const QString& path) {
 
 // ---- one scene -------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<StoredGeneration>> ProductStudio::makeScene(QString product,
-                                                                      QString prompt,
-                                                                      QString label) {
+QCoro::Task<ProductStudio::Shot> ProductStudio::makeScene(QString product, QString prompt,
+                                                          QString label) {
     std::shared_ptr<StudioModel> model = m_context.app.model();
     QPointer<ProductStudio> self(this);
-    // The photo is opened on the worker pool, never on the window's thread.
-    QFuture<QSize> sizing = QtConcurrent::run([product] { return ProductImages::size(product); });
-    const QSize photo = co_await sizing;
-    const QSize photoSize = photo.isEmpty() ? QSize(1024, 1024) : photo;
+    // The photo is read and cut out on the worker pool, never on the window's thread, before
+    // anything is generated: a photo that gives nothing leaves nothing in the project.
+    QFuture<std::shared_ptr<const PreparedPhoto>> preparing = QtConcurrent::run(
+        [product] { return std::make_shared<const PreparedPhoto>(preparePhoto(product)); });
+    const std::shared_ptr<const PreparedPhoto> photo = co_await preparing;
+    if (photo->size.isEmpty()) co_return Shot{std::nullopt, Miss::notAnImage};
+    if (!photo->cut) co_return Shot{std::nullopt, Miss::noSubject};
+    const QSize photoSize = photo->size;
     const QSize scene = ProductPipeline::sceneSize(photoSize.width(), photoSize.height());
     model->setPrompt(prompt);
     model->setWidth(scene.width());
@@ -196,25 +239,31 @@ QCoro::Task<std::optional<StoredGeneration>> ProductStudio::makeScene(QString pr
     model->setInitImagePath(std::nullopt);
     model->setSeedText(QString());
 
+    const std::optional<QString> before =
+        model->history().isEmpty() ? std::nullopt : std::optional(model->history().first().id);
     co_await model->generate();
-    if (model->lastError() || model->history().isEmpty()) co_return std::nullopt;
+    if (model->history().isEmpty() || model->history().first().id == before)
+        co_return Shot{std::nullopt, Miss::sceneNotMade};
+    // From here on the scene is in the project, and a miss says so.
     const StoredGeneration sceneItem = model->history().first();
+    if (model->lastError()) co_return Shot{std::nullopt, Miss::sceneKept};
     const std::optional<QString> scenePath = model->imageURL(sceneItem);
-    if (!scenePath) co_return std::nullopt;
+    if (!scenePath) co_return Shot{std::nullopt, Miss::sceneKept};
 
     const QString backgroundPath = *scenePath;
-    QFuture<std::optional<Composite>> work =
-        QtConcurrent::run([product, backgroundPath] { return composite(product, backgroundPath); });
+    QFuture<std::optional<Composite>> work = QtConcurrent::run(
+        [photo, backgroundPath] { return composite(*photo->cut, backgroundPath); });
     const std::optional<Composite> made = co_await work;
-    if (!made) co_return std::nullopt;
+    if (!made) co_return Shot{std::nullopt, Miss::sceneKept};
     const std::optional<StoredGeneration> entry =
         co_await model->registerDerived(sceneItem.project, made->file, photoSize.width(),
                                         photoSize.height(), ProductPipeline::sceneFileLabel(label));
+    if (!entry) co_return Shot{std::nullopt, Miss::sceneKept};
     // A batch's kit starts from the picture in memory instead of decoding the file again.
-    if (self && entry)
+    if (self)
         self->m_recentComposite = {QFileInfo(backgroundPath).dir().filePath(made->file),
                                    made->image};
-    co_return entry;
+    co_return Shot{entry, std::nullopt};
 }
 
 // ---- a run -----------------------------------------------------------------------------------
@@ -260,6 +309,9 @@ QCoro::Task<> ProductStudio::generateTask() {
     QPointer<ProductStudio> self(this);
     std::shared_ptr<StudioModel> model = ctx.app.model();
     int succeeded = 0;
+    // Why the last variation that gave nothing did so, when there is more to say than "no
+    // subject found or a model problem".
+    std::optional<QString> why;
     {
         // The user's scene settings come back however the run ends, also when the studio goes
         // away.
@@ -267,23 +319,26 @@ QCoro::Task<> ProductStudio::generateTask() {
         if (s.modelChoice) model->setSelectedModelID(*s.modelChoice);
         for (int i = 1; i <= n; ++i) {
             update([i, n](State& st) { st.status = ProductPipeline::runProgress(i, n); });
-            const std::optional<StoredGeneration> shot = co_await makeScene(product, prompt, label);
+            const Shot shot = co_await makeScene(product, prompt, label);
             if (!self) co_return;
-            if (shot) {
+            if (shot.entry) {
                 ++succeeded;
-                addResult(*shot);
+                addResult(*shot.entry);
+            } else if (shot.miss == Miss::notAnImage) {
+                why = ProductPipeline::notAnImageText;
+            } else if (shot.miss == Miss::sceneNotMade || shot.miss == Miss::sceneKept) {
+                why = model->lastError();
             }
         }
     }
-    const std::optional<QString> lastError = model->lastError();
     lease.reset();
-    update([succeeded, &lastError](State& st) {
+    update([succeeded, &why](State& st) {
         st.busy = false;
         if (succeeded > 0) {
             st.status = ProductPipeline::runSuccess(succeeded);
         } else {
             st.status.reset();
-            st.error = ProductPipeline::runFailure(lastError);
+            st.error = ProductPipeline::runFailure(why);
         }
     });
     emit operationEnded();
@@ -339,7 +394,7 @@ QCoro::Task<> ProductStudio::runBatchTask(QString folder) {
 
     std::shared_ptr<StudioModel> model = ctx.app.model();
     int succeeded = 0;
-    QStringList failed;
+    ProductPipeline::BatchMisses misses;
     {
         // The user's scene settings come back however the run ends, also when the studio goes
         // away.
@@ -347,33 +402,36 @@ QCoro::Task<> ProductStudio::runBatchTask(QString folder) {
         if (s.modelChoice) model->setSelectedModelID(*s.modelChoice);
         for (int i = 1; i <= n; ++i) {
             update([i, n](State& st) { st.status = ProductPipeline::batchProgress(i, n); });
-            const std::optional<StoredGeneration> shot =
-                co_await makeScene(files[i - 1], prompt, label);
+            const Shot shot = co_await makeScene(files[i - 1], prompt, label);
             if (!self) co_return;
-            if (!shot) {
-                failed << QFileInfo(files[i - 1]).fileName();
+            if (!shot.entry) {
+                const QString name = QFileInfo(files[i - 1]).fileName();
+                if (shot.miss == Miss::notAnImage)
+                    misses.notImages << name;
+                else if (shot.miss == Miss::sceneKept)
+                    misses.scenesKept << name;
+                else
+                    misses.noSubject << name;
                 continue;
             }
             ++succeeded;
-            addResult(*shot);
+            addResult(*shot.entry);
             if (withKit) {
-                co_await exportKit(*shot);
+                co_await exportKit(*shot.entry);
                 if (!self) co_return;
             }
         }
     }
     lease.reset();
     const bool withLogo = m_state.brandLogoPath.has_value();
-    update([succeeded, n, withKit, withLogo, &failed](State& st) {
+    update([succeeded, n, withKit, withLogo, &misses](State& st) {
         st.busy = false;
-        if (succeeded > 0) {
+        if (succeeded > 0)
             st.status = ProductPipeline::batchSuccess(succeeded, n, withKit, withLogo);
-            // The photos that gave nothing are named, so the user knows which to retry.
-            if (!failed.isEmpty()) st.error = ProductPipeline::batchSkipped(failed);
-        } else {
+        else
             st.status.reset();
-            st.error = ProductPipeline::batchFailure();
-        }
+        // The files that gave nothing are named, by why, so the user knows which to retry.
+        st.error = ProductPipeline::batchMisses(succeeded > 0, misses);
     });
     emit operationEnded();
 }

@@ -93,10 +93,17 @@ public:
     void generate();
     QCoro::Task<> generateTask();
 
-    // One composite: a scene generated at a size that suits the photo, the product composited
-    // onto it and recorded. Nothing when any step fails.
-    QCoro::Task<std::optional<StoredGeneration>> makeScene(QString product, QString prompt,
-                                                           QString label);
+    // Why a photo gave no shot. Only `sceneKept` leaves anything behind: the scene made for it.
+    enum class Miss { notAnImage, noSubject, sceneNotMade, sceneKept };
+    struct Shot {
+        std::optional<StoredGeneration> entry;
+        std::optional<Miss> miss;  // set when there is no entry
+    };
+
+    // One composite: the photo is read and its subject found first, so a photo that gives
+    // nothing costs no scene; then a scene generated at a size that suits the photo, the product
+    // composited onto it and recorded.
+    QCoro::Task<Shot> makeScene(QString product, QString prompt, QString label);
 
     // The folder batch. batchRefusal() runs the guards before the folder is asked for (and
     // sets the error); runBatch() processes the chosen folder.

@@ -432,6 +432,16 @@ QCoro::Task<> VideoStudio::appearTask() {
     emit changed();
 }
 
+void VideoStudio::projectSwitched() {
+    if (!m_selected.isEmpty()) {
+        m_selected.clear();
+        emit selectionChanged();
+    }
+    // A studio not shown lists the folder when its next visit starts.
+    if (m_shown) reload();
+    emit changed();
+}
+
 void VideoStudio::reset() {
     ++m_visit;
     m_shown = false;

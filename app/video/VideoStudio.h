@@ -154,6 +154,9 @@ public:
     void appear();
     // Drops this visit's transient state; the clip list is kept until appear() lists the folder.
     void reset();
+    // Another project was selected: while the studio is shown its clips and name follow at once,
+    // and the picks (file names of the project before) are dropped.
+    void projectSwitched();
 
 signals:
     // Any field changed.

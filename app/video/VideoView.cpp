@@ -24,8 +24,10 @@
 #include "app/design/Icons.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Typography.h"
+#include "app/shell/AppContext.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
+#include "kit/StudioModel.h"
 
 namespace kelmora {
 
@@ -45,6 +47,18 @@ VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(paren
     m_studio = new VideoStudio(
         context.engine(), [&app] { return app.model()->selectedProject(); }, this);
     build();
+    // A project chosen anywhere (the Projects panel included) shows its clips at once.
+    connect(&app, &AppContext::modelChanged, this, [this] {
+        bindModel();
+        m_studio->projectSwitched();
+    });
+    bindModel();
+}
+
+void VideoView::bindModel() {
+    disconnect(m_projectConnection);
+    m_projectConnection = connect(&m_context->model(), &StudioModel::selectedProjectChanged,
+                                  m_studio, &VideoStudio::projectSwitched);
 }
 
 VideoView::VideoView(VideoStudio* studio, QWidget* parent) : StudioPage(parent), m_studio(studio) {

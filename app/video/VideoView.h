@@ -85,8 +85,11 @@ private:
     void syncSheet();
     void updateLiveTiles();
     void showClipMenu(const QString& path, const QPoint& globalPos);
+    // Follows the selected project of the window's current studio model.
+    void bindModel();
 
     WindowContext* m_context = nullptr;
+    QMetaObject::Connection m_projectConnection;
     VideoStudio* m_studio = nullptr;
     QHBoxLayout* m_headerTools = nullptr;
     QHBoxLayout* m_headerTrailing = nullptr;

@@ -157,6 +157,18 @@ QList<Board> audioBoards(const QString&) {
                  },
                  QSize(1080, 720));
          }},
+        {QStringLiteral("audio-music-1080x720"),
+         [] {
+             return windowShot(
+                 [](ContentView& view) {
+                     AudioView* audio = showAudio(view);
+                     if (!audio) return;
+                     audio->studio().setAudioMode(QStringLiteral("music"));
+                     audio->studio().setText(QString());
+                     audio->bar()->settle();
+                 },
+                 QSize(1080, 720));
+         }},
         {QStringLiteral("audio-dialogue-five-speakers-1080x720"),
          [] {
              return windowShot(

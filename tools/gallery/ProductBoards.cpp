@@ -73,7 +73,9 @@ ProductStudioView* openProduct(ContentView& v) {
     return v.findChild<ProductStudioView*>();
 }
 
-void filled(ContentView& v, bool busy, bool batch = false) {
+// `batch`: the lines of a folder batch in which some photos gave nothing; `noneWorked`: one in
+// which none did, some of its files not pictures at all.
+void filled(ContentView& v, bool busy, bool batch = false, bool noneWorked = false) {
     ProductStudioView* view = openProduct(v);
     if (!view) return;
     const QString logo = QDir(v.model().service().store().projectDir(v.model().selectedProject()))
@@ -102,7 +104,13 @@ void filled(ContentView& v, bool busy, bool batch = false) {
                         : ProductPipeline::runSuccess(3);
         if (batch) {
             s.status = ProductPipeline::batchSuccess(3, 5, true, true);
-            s.error = ProductPipeline::batchSkipped({u"IMG_2041.heic"_qs, u"IMG_2050.jpg"_qs});
+            s.error = ProductPipeline::batchMisses(
+                true, {{u"notes.png"_qs}, {u"IMG_2041.heic"_qs, u"IMG_2050.jpg"_qs}, {}});
+        }
+        if (noneWorked) {
+            s.status.reset();
+            s.error = ProductPipeline::batchMisses(
+                false, {{u"notes.png"_qs, u"scan.tiff"_qs}, {u"IMG_2041.heic"_qs}, {}});
         }
     });
     pumpFor(400);
@@ -121,6 +129,11 @@ QList<Board> productBoards(const QString&) {
         {u"product-batch-small"_qs,
          [] {
              return windowShot([](ContentView& v) { filled(v, false, true); }, QSize(1080, 720));
+         }},
+        {u"product-batch-none-small"_qs,
+         [] {
+             return windowShot([](ContentView& v) { filled(v, false, false, true); },
+                               QSize(1080, 720));
          }},
         {u"product-batch-full-hd"_qs,
          [] {

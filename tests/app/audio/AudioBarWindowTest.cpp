@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPaintEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "app/audio/AudioStudio.h"
 #include "app/audio/AudioView.h"
 #include "app/audio/AudioWidgets.h"
+#include "app/design/GlassTabs.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
 #include "tests/app/window/WindowFixture.h"
@@ -211,6 +213,56 @@ TEST_F(AudioBarWindow, ASampleThatIsNotAudioIsRefused) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return studio().status() != "…"; }, 5000));
     EXPECT_TRUE(studio().status()->startsWith("\"fake.wav\" isn't an audio file"));
     EXPECT_FALSE(studio().cbRef());
+}
+
+// Records the area a widget paints.
+struct PaintedArea : QObject {
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// The text field paints the placeholder of the tab just clicked, all of it: the editor alone
+// repaints only its cursor's line, and only when a placeholder appears or goes, so the old
+// tab's text stayed on screen.
+TEST_F(AudioBarWindow, EachTabPaintsItsOwnPlaceholder) {
+    for (const QSize size : {QSize(1920, 1080), QSize(1080, 720)}) {
+        SCOPED_TRACE(size.width());
+        w.app->window().resize(size);
+        QPlainTextEdit* field = bar->textField();
+        ASSERT_TRUE(field->toPlainText().isEmpty());
+        studio().setAudioMode("speech");
+        bar->settle();
+        // The window has its final layout (the side panel opens a moment after the studio).
+        QTest::qWait(300);
+        PaintedArea painted;
+        field->viewport()->installEventFilter(&painted);
+        const QList<std::pair<int, QString>> tabs = {
+            {3, "Describe the music…  upbeat corporate, lofi hip hop study beats, cinematic "
+                "trailer, warm acoustic"},
+            {2, "Describe a sound…  birds chirping, rain on a window, ocean waves, city traffic"},
+            {1, "Anna: Hey, did you see the new launch?\nBen: Yes! It looks amazing.\n(one line "
+                "per turn — Name: text)"},
+            {0, "Type the script…  (each sentence becomes its own clip when enabled)"},
+            {3, "Describe the music…  upbeat corporate, lofi hip hop study beats, cinematic "
+                "trailer, warm acoustic"},
+        };
+        for (const auto& [index, placeholder] : tabs) {
+            SCOPED_TRACE(index);
+            QCoreApplication::processEvents();
+            painted.region = QRegion();
+            QTest::mouseClick(bar->modeTabs(), Qt::LeftButton, {},
+                              bar->modeTabs()->segmentRects()[index].center().toPoint());
+            EXPECT_EQ(field->placeholderText(), placeholder);
+            QTest::qWait(100);
+            const QRect whole = field->viewport()->rect();
+            EXPECT_EQ(painted.region.intersected(whole), QRegion(whole))
+                << "the field left part of an earlier tab's placeholder on screen";
+        }
+        field->viewport()->removeEventFilter(&painted);
+    }
 }
 
 }  // namespace

@@ -156,11 +156,23 @@ TEST(ProductPipeline, StatusLines) {
                            "9.png", "10.png"}),
          "Not processed (no subject found or a model problem): 1.png, 2.png, 3.png, 4.png, "
          "5.png, 6.png, 7.png, 8.png and 2 more"},
+        {pp::batchNotImages({"notes.png", "x.webp"}), "Not an image: notes.png, x.webp"},
+        {*pp::batchMisses(true, {{}, {}, {"e.png"}}),
+         "Scene made but the product could not be placed on it (the scene is kept in the "
+         "project): e.png"},
+        {*pp::batchMisses(false, {{"n.png"}, {}, {"e.png"}}),
+         "No products could be processed (no subject found or a model problem).\n"
+         "Not an image: n.png\n"
+         "Scene made but the product could not be placed on it (the scene is kept in the "
+         "project): e.png"},
+        {*pp::batchMisses(false, {{"n.png"}, {}, {}}),
+         "No products could be processed.\nNot an image: n.png"},
         {pp::kitSuccess(4, true), "✓ 4 social sizes added to the gallery (branded)"},
         {pp::kitSuccess(3, false), "✓ 3 social sizes added to the gallery"},
     };
     for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
     EXPECT_FALSE(pp::kitFailure().startsWith(u'✓'));
+    EXPECT_FALSE(pp::batchMisses(true, {}));
 }
 
 TEST(ProductImages, ReadsHeicAndCommonFormatsAndRefusesTheRest) {

@@ -387,9 +387,27 @@ TEST_F(ProductWindow, ARunWithoutASubjectFailsAsAWholeAndStillRestoresTheModel) 
               "Couldn't generate: no subject found or a model problem.");
     EXPECT_TRUE(view->studio().state().results.isEmpty());
     EXPECT_EQ(model.selectedModelID(), kleinModel);
-    // The scene itself was made with the chosen model.
-    ASSERT_FALSE(model.history().isEmpty());
-    EXPECT_EQ(model.history().first().modelID, "dev");
+    // A photo without a subject costs no scene: nothing was written into the project.
+    EXPECT_TRUE(model.history().isEmpty());
+    EXPECT_TRUE(QDir(projectDir()).entryList({"*.png"}, QDir::Files).isEmpty());
+
+    // A file that is not a picture is named as such.
+    QFile notes(files.filePath("notes.png"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("shopping list\n");
+    notes.close();
+    choosePhoto(view, notes.fileName());
+    clickAndWait(view, view->generateButton());
+    EXPECT_EQ(view->errorLine()->text(), "Couldn't generate: the photo is not an image.");
+    EXPECT_TRUE(model.history().isEmpty());
+
+    // A photo with a subject: its scene is made with the chosen model, and the model comes back.
+    choosePhoto(view, save("photo.png", productPhoto(96, 96)));
+    clickAndWait(view, view->generateButton());
+    EXPECT_EQ(view->studio().state().results.size(), 1);
+    ASSERT_EQ(model.history().size(), 2);
+    EXPECT_EQ(model.history()[1].modelID, "dev");
+    EXPECT_EQ(model.selectedModelID(), kleinModel);
 }
 
 TEST_F(ProductWindow, GuardsAndTheBusyGate) {
@@ -562,6 +580,60 @@ TEST_F(ProductWindow, AFolderBatchRunsEveryPhotoInNameOrderWithItsKit) {
     EXPECT_EQ(QSize(results[9].width, results[9].height), QSize(96, 128));
     EXPECT_EQ(results[0].prompt, "Social 1920×1080");
     EXPECT_FALSE(view->studio().state().productURL);  // the batch needs no photo
+}
+
+// Files that give nothing leave nothing in the project, and the error names each by why: no
+// subject, not a picture at all (text or garbage under a picture's name).
+TEST_F(ProductWindow, ABatchNamesEveryFileThatGaveNothingAndWritesNothingForThem) {
+    goOnline();
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir folder;
+    ASSERT_TRUE(flatPhoto(64, 64).save(folder.filePath("c.png")));
+    ASSERT_TRUE(flatPhoto(80, 60).save(folder.filePath("d.jpg"), "JPG"));
+    const auto write = [&folder](const QString& name, const QByteArray& bytes) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("notes.png", "milk, eggs, a new lamp\n");
+    write("x.webp", QByteArray(4096, '\x5a'));
+    write("y.png", QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(100, '\x01'));  // cut short
+
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Seamless"), Qt::LeftButton);
+    folderAnswer = folder.path();
+    clickAndWait(view, view->batchButton(), 240000);
+
+    EXPECT_FALSE(view->statusLine()->isVisibleTo(view));
+    EXPECT_EQ(view->errorLine()->text(),
+              "No products could be processed (no subject found or a model problem).\n"
+              "Not an image: notes.png, x.webp, y.png\n"
+              "Not processed (no subject found or a model problem): c.png, d.jpg");
+    EXPECT_TRUE(view->studio().state().results.isEmpty());
+    StudioModel& model = w.context().model();
+    EXPECT_TRUE(model.history().isEmpty());
+    EXPECT_TRUE(QDir(projectDir()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty())
+        << QDir(projectDir()).entryList(QDir::Files).join(", ").toStdString();
+
+    // Only files that are not pictures: nothing about subjects or models.
+    QTemporaryDir texts;
+    QFile::copy(folder.filePath("notes.png"), texts.filePath("notes.png"));
+    folderAnswer = texts.path();
+    clickAndWait(view, view->batchButton(), 240000);
+    EXPECT_EQ(view->errorLine()->text(),
+              "No products could be processed.\nNot an image: notes.png");
+
+    // Beside a photo that works, the ones that did not are named by why.
+    ASSERT_TRUE(productPhoto(96, 96).save(folder.filePath("b.png")));
+    QTest::mouseClick(view->kitSwitch(), Qt::LeftButton);
+    folderAnswer = folder.path();
+    clickAndWait(view, view->batchButton(), 240000);
+    EXPECT_EQ(view->statusLine()->text(), "✓ 1/6 product campaigns ready");
+    EXPECT_EQ(view->errorLine()->text(),
+              "Not an image: notes.png, x.webp, y.png\n"
+              "Not processed (no subject found or a model problem): c.png, d.jpg");
+    EXPECT_EQ(view->studio().state().results.size(), 1);
+    EXPECT_EQ(model.history().size(), 2);  // b.png's scene and its shot
 }
 
 TEST_F(ProductWindow, ABatchWithoutKitOrImages) {

@@ -462,10 +462,61 @@ void deleteThroughTheMenu(VideoView* video, VideoClipTile* tile) {
         if (b->text() == "Delete") QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// The gallery keeps the clips of the project it listed when another project is chosen (it is
-// listed again only on the next reload): Delete then moves the listed clip, never the chosen
-// project's file of the same name, and a listed clip that is gone by then deletes nothing.
-TEST(VideoWindow, DeleteMovesTheListedClipAfterAnotherProjectIsChosen) {
+// A project chosen in the Projects panel beside the studio shows at once: its name in the
+// header and its clips in the grid, the picks of the project before dropped. Delete then moves
+// the chosen project's clip, never the one of the same name in the project before.
+TEST(VideoWindow, AProjectChosenInItsProjectsPanelShowsAtOnce) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    const QString before = writeFile("Before", "clip.mp4", "clip of Before");
+    writeFile("Before", "second.mp4", "second clip of Before");
+    const QString after = writeFile("After", "clip.mp4", "clip of After");
+    ProjectActions::choose(w.context(), "Before");
+    test::run(w.context().model().refresh());
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    ASSERT_EQ(video->tiles().size(), 2);
+    EXPECT_EQ(video->projectLabel()->text(), "Before");
+    video->studio().setSelecting(true);
+    video->studio().togglePick(before);
+    ASSERT_EQ(video->studio().selectedPaths(), QStringList{before});
+
+    w.state().workspace().setLeftPanel(LeftPanel::projects);
+    w.state().workspace().setShowLeftPanel(true);
+    QCoreApplication::processEvents();
+    w.view().leftModule()->panelHost()->settle();
+    QWidget* row = nullptr;
+    for (QWidget* r : w.view().findChildren<QWidget*>("projectRow"))
+        if (r->isVisible() && r->property("project") == "After") row = r;
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_EQ(w.context().model().selectedProject(), "After");
+    // At once, without another visit of the studio.
+    EXPECT_EQ(video->projectLabel()->text(), "After");
+    ASSERT_EQ(video->tiles().size(), 1);
+    EXPECT_EQ(video->tiles().first()->path(), after);
+    EXPECT_TRUE(video->studio().selectedPaths().isEmpty());
+
+    deleteThroughTheMenu(video, video->tiles().first());
+    EXPECT_FALSE(QFile::exists(after));
+    EXPECT_TRUE(QFile::exists(before));
+    const QString trash =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            .filePath("Trash/files/clip.mp4");
+    ASSERT_TRUE(QFile::exists(trash));
+    QFile trashed(trash);
+    ASSERT_TRUE(trashed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(trashed.readAll(), "clip of After");
+    trashed.close();
+    QFile::remove(trash);
+    EXPECT_TRUE(video->tiles().isEmpty());
+    EXPECT_TRUE(video->emptyText()->isVisible());
+}
+
+// A listed clip that is gone by the time Delete is chosen deletes nothing and says so.
+TEST(VideoWindow, DeletingAClipGoneFromItsFolderDeletesNothing) {
     WindowFixture w;
     w.app->window().resize(1080, 720);
     w.app->window().show();
@@ -477,31 +528,12 @@ TEST(VideoWindow, DeleteMovesTheListedClipAfterAnotherProjectIsChosen) {
     ASSERT_NE(video, nullptr);
     ASSERT_EQ(video->tiles().size(), 1);
     ASSERT_EQ(video->tiles().first()->path(), listed);
-
-    ProjectActions::choose(w.context(), "After");
-    ASSERT_EQ(video->tiles().size(), 1);
-    deleteThroughTheMenu(video, video->tiles().first());
-    EXPECT_FALSE(QFile::exists(listed));
-    const QString trash =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-            .filePath("Trash/files/clip.mp4");
-    ASSERT_TRUE(QFile::exists(trash));
-    QFile trashed(trash);
-    ASSERT_TRUE(trashed.open(QIODevice::ReadOnly));
-    EXPECT_EQ(trashed.readAll(), "clip of Before");
-    trashed.close();
-    QFile::remove(trash);
-    EXPECT_TRUE(QFile::exists(other));
-
-    // The list shows After's clip now; Before's clip listed again, then removed elsewhere.
-    writeFile("Before", "clip.mp4", "clip of Before");
-    ProjectActions::choose(w.context(), "Before");
-    video->studio().reload();
-    ProjectActions::choose(w.context(), "After");
-    ASSERT_EQ(video->tiles().first()->path(), listed);
     ASSERT_TRUE(QFile::remove(listed));
     deleteThroughTheMenu(video, video->tiles().first());
     EXPECT_TRUE(QFile::exists(other));
+    const QString trash =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            .filePath("Trash/files/clip.mp4");
     EXPECT_FALSE(QFile::exists(trash));
     EXPECT_EQ(video->bar()->statusLabel()->text(),
               "\"clip.mp4\" is no longer in its project folder — nothing was deleted.");
