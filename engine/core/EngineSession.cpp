@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -88,9 +89,11 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
 
-    // The whole-transfer limit spans every hop.
+    // The whole-transfer limit spans every hop. The reply it stops is watched: should the
+    // session go while the call is open, its network manager takes the reply with it, and this
+    // call never resumes, but the limit still comes.
     bool wholeLimitHit = false;
-    QNetworkReply* current = nullptr;
+    QPointer<QNetworkReply> current;
     QTimer wholeTimer;
     wholeTimer.setSingleShot(true);
     connect(&wholeTimer, &QTimer::timeout, &wholeTimer, [&wholeLimitHit, &current] {

@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
@@ -15,8 +16,13 @@ namespace kelmora {
 
 namespace {
 
-struct DeleteLater {
-    void operator()(QObject* o) const { o->deleteLater(); }
+// Deletes the reply from the event loop when the call is done with it, unless its network
+// manager took it along first.
+struct ReplyGuard {
+    QPointer<QNetworkReply> reply;
+    ~ReplyGuard() {
+        if (reply) reply->deleteLater();
+    }
 };
 
 // Failures below the HTTP layer: the connection, a proxy or the protocol itself. Replies with a
@@ -71,9 +77,11 @@ QCoro::Task<HTTPResponse> NetworkHTTPClient::send(QString method, QUrl url, HTTP
     QByteArray verb = method.toLatin1();
 
     // The whole-transfer limit spans every hop: a server that trickles data forever still ends
-    // here.
+    // here. The reply it stops is watched: should the client go while the call is open, the
+    // call's network manager takes the reply with it, and this call never resumes, but the limit
+    // still comes.
     bool wholeExpired = false;
-    QNetworkReply* current = nullptr;
+    QPointer<QNetworkReply> current;
     QTimer wholeTimer;
     wholeTimer.setSingleShot(true);
     QObject::connect(&wholeTimer, &QTimer::timeout, &wholeTimer, [&wholeExpired, &current] {
@@ -100,7 +108,7 @@ QCoro::Task<HTTPResponse> NetworkHTTPClient::send(QString method, QUrl url, HTTP
         const CallNetworkManager nam = networkManagerForOneCall(m_calls.get());
         QNetworkReply* raw = body ? nam->sendCustomRequest(request, verb, *body)
                                   : nam->sendCustomRequest(request, verb);
-        std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+        const ReplyGuard reply{raw};
         current = raw;
 
         // The size cap: a reply that announces more, or has brought more, is stopped there.

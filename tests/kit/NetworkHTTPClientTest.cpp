@@ -7,6 +7,7 @@
 #include "Coro.h"
 #include "LoopbackServer.h"
 #include "PeakMemory.h"
+#include "TestEnv.h"
 #include "kit/Models.h"
 #include "kit/http/NetworkHTTPClient.h"
 
@@ -98,6 +99,31 @@ TEST(NetworkHTTPClient, BothTimeLimitsEndAStalledRequest) {
             EXPECT_EQ(e, ProviderError::network("The request timed out.")) << c.name;
         }
     }
+}
+
+// A client that goes while a call is open takes the call's network manager and reply with it;
+// the call's whole-transfer limit still comes afterwards and must find nothing left to stop.
+TEST(NetworkHTTPClient, AClientThatGoesWithACallOpenLeavesNothingBehindToFail) {
+    using std::chrono::milliseconds;
+    LoopbackServer server;
+    server.reply("POST", "/api/generate", {.body = "{}", .delay = milliseconds(20000)});
+    auto client = std::make_unique<NetworkHTTPClient>(
+        NetworkHTTPClient::Limits{milliseconds(60000), milliseconds(300)});
+    bool ended = false;
+    auto call = [&](HTTPClient& http) -> QCoro::Task<> {
+        try {
+            co_await http.send("POST", server.url("/api/generate"), {}, QByteArray("{}"),
+                               ReplyCap::json);
+        } catch (const ProviderError&) {
+        }
+        ended = true;
+    };
+    QCoro::Task<> open = call(*client);
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount() == 1; }));
+    client.reset();
+    // Well past the whole-transfer limit.
+    test::waitUntil([] { return false; }, 900);
+    EXPECT_FALSE(ended);
 }
 
 TEST(NetworkHTTPClient, KeysNeverFollowARedirectToAnotherOrigin) {

@@ -13,6 +13,7 @@
 #include "LoopbackServer.h"
 #include "PeakMemory.h"
 #include "SignalCounter.h"
+#include "TestEnv.h"
 #include "engine/core/EngineClient.h"
 
 using namespace kelmora;
@@ -199,6 +200,27 @@ TEST_F(EngineClientCore, ARequestEndsWhenItsAbortObjectGoes) {
     EXPECT_TRUE(kind.has_value());
     EXPECT_TRUE(waitFor(
         [&] { return client.longSession().findChildren<QNetworkReply*>().isEmpty(); }, 2000));
+}
+
+// A session that goes while a call is open takes the call's network manager and reply with it;
+// the call's whole-transfer limit still comes afterwards and must find nothing left to stop.
+TEST_F(EngineClientCore, ASessionThatGoesWithACallOpenLeavesNothingBehindToFail) {
+    server.reply("POST", "/api/slow", {.body = "{}", .delay = 20s});
+    auto session = std::make_unique<EngineSession>(EngineSession::Limits{10s, 10s, 300ms});
+    bool ended = false;
+    auto call = [&](EngineSession& s) -> QCoro::Task<> {
+        try {
+            co_await s.post(client.url("/api/slow"), {});
+        } catch (const EngineTransportError&) {
+        }
+        ended = true;
+    };
+    QCoro::Task<> open = call(*session);
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount() == 1; }));
+    session.reset();
+    // Well past the whole-transfer limit.
+    test::waitUntil([] { return false; }, 900);
+    EXPECT_FALSE(ended);
 }
 
 TEST(EngineClientLimits, LongWorkGetsTheLongSessionsLimits) {
