@@ -301,5 +301,6 @@ TEST(RecentsGrid, TilesGivenToAGridWithNoWidthWaitForOne) {
     grid->resize(952, 400);
     const QList<QRect> placed = RecentsGrid::layoutFor(5, 952);
     ASSERT_EQ(grid->tiles().size(), placed.size());
-    for (int i = 0; i < placed.size(); ++i) EXPECT_EQ(grid->tiles().at(i)->geometry(), placed.at(i));
+    for (int i = 0; i < placed.size(); ++i)
+        EXPECT_EQ(grid->tiles().at(i)->geometry(), placed.at(i));
 }
