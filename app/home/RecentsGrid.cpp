@@ -62,8 +62,11 @@ void RecentsGrid::resizeEvent(QResizeEvent* event) {
 }
 
 void RecentsGrid::place() {
+    // A grid with no width yet (hidden, or not laid out since its tiles came) has no room for
+    // them: they take none until it has.
     const QList<QRect> rects = layoutFor(int(m_tiles.size()), width());
-    for (int i = 0; i < m_tiles.size(); ++i) m_tiles[i]->setGeometry(rects.at(i));
+    for (int i = 0; i < m_tiles.size(); ++i)
+        m_tiles[i]->setGeometry(i < rects.size() ? rects.at(i) : QRect());
 }
 
 }  // namespace kelmora

@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -16,8 +17,6 @@ namespace kelmora {
 using namespace std::chrono_literals;
 
 namespace {
-
-const char* const kWholeLimitHit = "kelmoraWholeLimitHit";
 
 EngineTransportError transportError(QNetworkReply::NetworkError error, const QString& text) {
     using E = QNetworkReply::NetworkError;
@@ -53,14 +52,7 @@ EngineSession::Limits EngineSession::longLimits() {
     return {2100s, 2100s, 3600s};
 }
 
-EngineSession::EngineSession(Limits limits, QObject* parent)
-    : QObject(parent), m_nam(new QNetworkAccessManager(this)), m_limits(limits) {
-    // The engine lives on the loopback address; no proxy may sit in between.
-    m_nam->setProxy(QNetworkProxy::NoProxy);
-    // Requests carry cloud keys and prompts: whatever answers on the engine's port never
-    // sends them on to another address.
-    m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-}
+EngineSession::EngineSession(Limits limits, QObject* parent) : QObject(parent), m_limits(limits) {}
 
 QCoro::Task<EngineReply> EngineSession::get(QUrl url) {
     // A kept-alive connection that the engine closes just as a request goes out ends without an
@@ -90,50 +82,86 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
                                              QByteArray body, std::chrono::milliseconds idle,
                                              const QObject* abortWith) {
     request.setTransferTimeout(int(idle.count()));
-    // A call without a body (a read) sends none: Qt then applies the reader's read-ahead limit
-    // from the start of the reply.
-    QNetworkReply* reply = body.isEmpty() ? m_nam->sendCustomRequest(request, verb)
-                                          : m_nam->sendCustomRequest(request, verb, body);
-    if (abortWith) connect(abortWith, &QObject::destroyed, reply, &QNetworkReply::abort);
-    if (m_limits.whole) {
-        auto* timer = new QTimer(reply);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, reply, [reply] {
-            reply->setProperty(kWholeLimitHit, true);
-            reply->abort();
-        });
-        timer->start(*m_limits.whole);
-    }
+    // HTTP/1.1 only: Qt's HTTP/2 grants the server more data as soon as a frame is parsed, not
+    // when the reply is read, so there a flood would pile up in memory ahead of the size cap.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Redirects are followed below, each on a network manager of its own.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
 
-    // Nothing past the cap is read: a reply that announces or brings more is stopped there.
-    CappedReplyReader reader(reply, maxReplyBytes);
+    // The whole-transfer limit spans every hop. The reply it stops is watched: should the
+    // session go while the call is open, its network manager takes the reply with it, and this
+    // call never resumes, but the limit still comes.
+    bool wholeLimitHit = false;
+    QPointer<QNetworkReply> current;
+    QTimer wholeTimer;
+    wholeTimer.setSingleShot(true);
+    connect(&wholeTimer, &QTimer::timeout, &wholeTimer, [&wholeLimitHit, &current] {
+        wholeLimitHit = true;
+        if (current) current->abort();
+    });
+    if (m_limits.whole) wholeTimer.start(*m_limits.whole);
 
-    co_await reply;
+    for (int hops = 0;; ++hops) {
+        // A call without a body (a read) sends none.
+        // A network manager of its own: the body is then held to its cap from the first byte.
+        const CallNetworkManager nam = networkManagerForOneCall(this);
+        // The engine lives on the loopback address; no proxy may sit in between.
+        nam->setProxy(QNetworkProxy::NoProxy);
+        QNetworkReply* reply = body.isEmpty() ? nam->sendCustomRequest(request, verb)
+                                              : nam->sendCustomRequest(request, verb, body);
+        current = reply;
+        if (abortWith) connect(abortWith, &QObject::destroyed, reply, &QNetworkReply::abort);
 
-    EngineReply out;
-    out.body = reader.take();
-    if (reader.tooLarge()) {
+        // Nothing past the cap is read: a reply that announces or brings more is stopped there.
+        CappedReplyReader reader(reply, maxReplyBytes);
+
+        co_await reply;
+        current = nullptr;
+
+        EngineReply out;
+        out.body = reader.take();
+        if (reader.tooLarge()) {
+            reply->deleteLater();
+            throw EngineTransportError::tooLarge(maxReplyBytes);
+        }
+        const QNetworkReply::NetworkError error = reply->error();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QString errorText = reply->errorString();
+        const std::optional<RedirectHop> hop = redirectOf(*reply, request.url(), verb);
         reply->deleteLater();
-        throw EngineTransportError::tooLarge(maxReplyBytes);
-    }
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool wholeLimitHit = reply->property(kWholeLimitHit).toBool();
-    const QString errorText = reply->errorString();
-    reply->deleteLater();
 
-    if (wholeLimitHit) throw EngineTransportError::timedOut();
-    // Errors below 200 are connection-level: whatever arrived is incomplete. Content, protocol
-    // and server errors still carry a whole HTTP answer, which the caller judges by status.
-    const bool connectionLevel =
-        error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied);
-    if (connectionLevel) throw transportError(error, errorText);
-    if (!status.isValid()) {
-        if (error != QNetworkReply::NoError) throw transportError(error, errorText);
-        throw EngineTransportError::badServerResponse();
+        if (wholeLimitHit) throw EngineTransportError::timedOut();
+        // Errors below 200 are connection-level: whatever arrived is incomplete. Content,
+        // protocol and server errors still carry a whole HTTP answer, which the caller judges by
+        // status.
+        const bool connectionLevel =
+            error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied);
+        if (connectionLevel) throw transportError(error, errorText);
+        if (!status.isValid()) {
+            if (error != QNetworkReply::NoError) throw transportError(error, errorText);
+            throw EngineTransportError::badServerResponse();
+        }
+        if (hop) {
+            // Requests carry cloud keys and prompts: whatever answers on the engine's port never
+            // sends them on to another address.
+            if (!sameOrigin(request.url(), hop->url))
+                throw transportError(QNetworkReply::InsecureRedirectError,
+                                     QStringLiteral("Insecure redirect"));
+            if (hops == maxRedirectHops)
+                throw transportError(QNetworkReply::TooManyRedirectsError,
+                                     QStringLiteral("Too many redirects"));
+            request.setUrl(hop->url);
+            verb = hop->verb;
+            if (!hop->keepsBody) {
+                body.clear();
+                request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+            }
+            continue;
+        }
+        out.status = status.toInt();
+        co_return out;
     }
-    out.status = status.toInt();
-    co_return out;
 }
 
 }  // namespace kelmora

@@ -14,8 +14,6 @@
 
 #include <qcoro/qcorotask.h>
 
-class QNetworkAccessManager;
-
 namespace kelmora {
 
 // An HTTP answer of the engine, whatever its status.
@@ -64,7 +62,6 @@ public:
                                   const QObject* abortWith = nullptr);
 
 private:
-    QNetworkAccessManager* m_nam;
     Limits m_limits;
 };
 

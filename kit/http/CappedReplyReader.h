@@ -1,10 +1,18 @@
 #pragma once
 // Reads a QNetworkReply's body as it arrives, never more than a cap. Every byte is taken out of
 // the reply as soon as it is there and counted, and Qt is asked to read only a small buffer
-// ahead of what was taken (its network thread applies that once it has the request under way),
-// so a server that sends faster than the reply is read waits instead of filling the memory. A
+// ahead of what was taken (told again each time its network thread starts the request: at the
+// start, from the event queue, and after each redirect), so a server that sends faster than the
+// reply is read waits in its socket instead of filling the memory. A
 // reply that announces more than the cap (Content-Length), or has brought more, whatever its
 // framing (a length, chunks, or none until the connection closes), is aborted at once.
+// Qt's network thread sends a request as soon as it holds it, and reads without limit until the
+// limit reaches it: on a connection kept alive from an earlier call a GET's answer can start
+// before that, and then the whole body pours in. So every capped call runs on a network manager
+// of its own (networkManagerForOneCall()): its thread and connection are new, and the limit is
+// there before the first byte. A redirect Qt followed inside the call would reuse that
+// connection and could read past the limit before it reached the new request, so capped calls
+// follow redirects themselves (redirectOf()), each hop on a network manager of its own.
 //
 //     CappedReplyReader body(reply, ReplyCap::json);   // before the event loop runs again
 //     co_await reply;
@@ -13,11 +21,54 @@
 
 #include <QByteArray>
 #include <QMetaObject>
+#include <QPointer>
+#include <QUrl>
 #include <QtGlobal>
+#include <memory>
+#include <optional>
 
+class QNetworkAccessManager;
 class QNetworkReply;
+class QObject;
 
 namespace kelmora {
+
+// A network manager, and so a network thread and connections, for one capped call alone; its
+// replies go with it, from the event loop once the call is done. Given a parent (the session
+// that makes the call), the manager and its open replies are that parent's children while the
+// call runs, and go with the parent should it go first.
+class CallNetworkManager {
+public:
+    explicit CallNetworkManager(QNetworkAccessManager* manager);
+    ~CallNetworkManager();
+    CallNetworkManager(const CallNetworkManager&) = delete;
+    CallNetworkManager& operator=(const CallNetworkManager&) = delete;
+    QNetworkAccessManager* operator->() const;
+
+private:
+    QPointer<QNetworkAccessManager> m_manager;
+};
+
+CallNetworkManager networkManagerForOneCall(QObject* parent = nullptr);
+
+// Where a redirect sends the request next. A 301 or 302 turns a POST into a GET, a 303 turns
+// anything but a HEAD into one; those go without their body. A 307 or 308 keeps both.
+struct RedirectHop {
+    QUrl url;
+    QByteArray verb;
+    bool keepsBody = true;
+};
+
+// As many redirects as one call follows, as Qt does by default.
+inline constexpr int maxRedirectHops = 50;
+
+// The next hop when the finished reply is a redirect (a 301, 302, 303, 307 or 308 with a
+// Location); nothing otherwise. `from` is the address the reply answered, `verb` its method.
+std::optional<RedirectHop> redirectOf(const QNetworkReply& reply, const QUrl& from,
+                                      const QByteArray& verb);
+
+// The same scheme, host and port.
+bool sameOrigin(const QUrl& a, const QUrl& b);
 
 class CappedReplyReader {
 public:
@@ -44,6 +95,7 @@ private:
     qint64 m_cap;
     QByteArray m_body;
     bool m_tooLarge = false;
+    QMetaObject::Connection m_redirected;
     QMetaObject::Connection m_announced;
     QMetaObject::Connection m_arrived;
 };

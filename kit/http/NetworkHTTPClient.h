@@ -7,7 +7,7 @@
 
 #include "HTTPClient.h"
 
-class QNetworkAccessManager;
+class QObject;
 
 namespace kelmora {
 
@@ -43,7 +43,9 @@ public:
 
 private:
     Limits m_limits;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
+    // The parent of each call's network manager: calls still open when the client goes are
+    // closed with it, as they were when the client had one manager.
+    std::unique_ptr<QObject> m_calls;
 };
 
 }  // namespace kelmora

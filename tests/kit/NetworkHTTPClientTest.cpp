@@ -6,6 +6,8 @@
 
 #include "Coro.h"
 #include "LoopbackServer.h"
+#include "PeakMemory.h"
+#include "TestEnv.h"
 #include "kit/Models.h"
 #include "kit/http/NetworkHTTPClient.h"
 
@@ -99,6 +101,31 @@ TEST(NetworkHTTPClient, BothTimeLimitsEndAStalledRequest) {
     }
 }
 
+// A client that goes while a call is open takes the call's network manager and reply with it;
+// the call's whole-transfer limit still comes afterwards and must find nothing left to stop.
+TEST(NetworkHTTPClient, AClientThatGoesWithACallOpenLeavesNothingBehindToFail) {
+    using std::chrono::milliseconds;
+    LoopbackServer server;
+    server.reply("POST", "/api/generate", {.body = "{}", .delay = milliseconds(20000)});
+    auto client = std::make_unique<NetworkHTTPClient>(
+        NetworkHTTPClient::Limits{milliseconds(60000), milliseconds(300)});
+    bool ended = false;
+    auto call = [&](HTTPClient& http) -> QCoro::Task<> {
+        try {
+            co_await http.send("POST", server.url("/api/generate"), {}, QByteArray("{}"),
+                               ReplyCap::json);
+        } catch (const ProviderError&) {
+        }
+        ended = true;
+    };
+    QCoro::Task<> open = call(*client);
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount() == 1; }));
+    client.reset();
+    // Well past the whole-transfer limit.
+    test::waitUntil([] { return false; }, 900);
+    EXPECT_FALSE(ended);
+}
+
 TEST(NetworkHTTPClient, KeysNeverFollowARedirectToAnotherOrigin) {
     LoopbackServer service;
     LoopbackServer elsewhere;
@@ -157,6 +184,48 @@ TEST(NetworkHTTPClient, RedirectsWithinTheOriginAndPlainDownloadsAreFollowed) {
     EXPECT_EQ(image.body, "PNG");
     ASSERT_EQ(content.requestCount(), 1);
     EXPECT_FALSE(content.requests().at(0).hasHeader("x-key"));
+}
+
+// A POST redirected with a 301, 302 or 303 goes on as a GET without its body; a 307 or 308
+// keeps the method and the body. A redirect that never ends stops with an error.
+TEST(NetworkHTTPClient, ARedirectKeepsOrDropsTheMethodAndBodyByItsStatus) {
+    struct Case {
+        int status;
+        const char* method;
+        bool keeps;
+    };
+    const Case cases[] = {{301, "POST", false}, {302, "POST", false}, {303, "POST", false},
+                          {307, "POST", true},  {308, "POST", true},  {303, "PUT", false},
+                          {301, "PUT", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.method);
+        LoopbackServer service;
+        service.reply(c.method, "/v1/jobs",
+                      {.status = c.status, .headers = {{"Location", "/v1/next"}}});
+        service.reply("GET", "/v1/next", {.body = R"({"via":"GET"})"});
+        service.reply(c.method, "/v1/next", {.body = R"({"via":"same"})"});
+        NetworkHTTPClient client;
+        const HTTPResponse reply = test::run(
+            client.send(c.method, service.url("/v1/jobs"), {{"Content-Type", "application/json"}},
+                        QByteArray(R"({"prompt":"a fox"})"), ReplyCap::json));
+        EXPECT_EQ(reply.status, 200);
+        ASSERT_EQ(service.requestCount(), 2);
+        const auto next = service.requests().at(1);
+        EXPECT_EQ(next.method, c.keeps ? QString(c.method) : QString("GET"));
+        EXPECT_EQ(next.body, c.keeps ? QByteArray(R"({"prompt":"a fox"})") : QByteArray());
+        EXPECT_EQ(next.hasHeader("Content-Type"), c.keeps);
+    }
+
+    LoopbackServer loop;
+    loop.reply("GET", "/again", {.status = 302, .headers = {{"Location", "/again"}}});
+    NetworkHTTPClient client;
+    try {
+        test::run(client.send("GET", loop.url("/again"), {}, std::nullopt, ReplyCap::json));
+        ADD_FAILURE() << "an endless redirect ended";
+    } catch (const ProviderError& e) {
+        EXPECT_EQ(e.text(), "Too many redirects");
+    }
+    EXPECT_EQ(loop.requestCount(), 51);
 }
 
 TEST(NetworkHTTPClient, WhatCountsAsARequestThatMayCarryASecret) {
@@ -248,38 +317,73 @@ TEST(NetworkHTTPClient, RepliesPastTheirCapAreNotReadWhole) {
     }
 }
 
-// A server on threads of its own sends as fast as it can, in chunks with no length announced:
-// the client counts the bytes it takes in and stops the reply at its cap, whatever the method.
+// A server on threads of its own sends a 1 GiB reply as fast as it can, in chunks with no length
+// announced, straight away or after a redirect within its origin. Whatever the method and the
+// cap (the cases feed, a provider's JSON answer, an image inside one), the client stops at the
+// cap, and neither the bytes it takes in nor its memory go much past it.
 TEST(NetworkHTTPClient, AChunkedReplyIsHeldToItsCapByTheBytesRead) {
     const qint64 MiB = 1 << 20;
     LoopbackServer server;
     // Bytes the server does not compress: what arrives is what was sent.
-    const ScriptedReply flood{.contentType = "application/octet-stream", .chunkedBytes = 256 * MiB};
-    server.reply("GET", "/feed", flood);
-    server.reply("POST", "/v1/jobs", flood);
+    const ScriptedReply flood{.contentType = "application/octet-stream", .chunkedBytes = 1024 * MiB};
+    const ScriptedReply onward{.status = 307, .headers = {{"Location", "/v1/flood"}}};
+    for (const char* method : {"GET", "POST"}) {
+        server.reply(method, "/v1/flood", flood);
+        server.reply(method, "/v1/moved", onward);
+    }
     server.reply("GET", "/small",
                  {.contentType = "application/octet-stream", .chunkedBytes = 3 * MiB});
-    NetworkHTTPClient client;
 
-    for (const bool post : {false, true}) {
-        SCOPED_TRACE(post ? "POST" : "GET");
-        // Under the cap, a chunked reply is read whole.
-        const HTTPResponse small =
-            test::run(client.send("GET", server.url("/small"), {}, std::nullopt, ReplyCap::json));
-        EXPECT_EQ(small.status, 200);
-        EXPECT_EQ(small.body, QByteArray(3 * MiB, 'x'));
-        try {
-            if (post)
-                test::run(client.send("POST", server.url("/v1/jobs"),
-                                      {{"Content-Type", "application/json"}}, QByteArray("{}"),
-                                      ReplyCap::json));
-            else
-                test::run(
-                    client.send("GET", server.url("/feed"), {}, std::nullopt, ReplyCap::json));
-            ADD_FAILURE() << "a 256 MiB reply was read past its 4 MiB cap";
-        } catch (const ProviderError& e) {
-            EXPECT_EQ(e, replyTooLarge(ReplyCap::json));
-            EXPECT_EQ(e.text(), "The reply was larger than 4 MiB and was not read.");
+    struct Case {
+        const char* name;
+        bool post;
+        const char* path;
+        qint64 cap;
+        const char* error;
+        // A call before it, to the same server from the same client.
+        bool keptAlive = false;
+    };
+    const Case cases[] = {
+        {"the cases feed", false, "/v1/flood", ReplyCap::feed,
+         "The reply was larger than 1 MiB and was not read."},
+        {"a provider's JSON answer", true, "/v1/flood", ReplyCap::json,
+         "The reply was larger than 4 MiB and was not read."},
+        {"a download after a redirect", false, "/v1/moved", ReplyCap::json,
+         "The reply was larger than 4 MiB and was not read."},
+        {"an image answer after a redirect", true, "/v1/moved", ReplyCap::image,
+         "The reply was larger than 64 MiB and was not read."},
+        {"a provider's JSON answer after another call", true, "/v1/flood", ReplyCap::json,
+         "The reply was larger than 4 MiB and was not read.", true},
+        {"a download after another call", false, "/v1/flood", ReplyCap::json,
+         "The reply was larger than 4 MiB and was not read.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetworkHTTPClient client;
+        if (c.keptAlive) {
+            // Under the cap, a chunked reply is read whole.
+            const HTTPResponse small = test::run(
+                client.send("GET", server.url("/small"), {}, std::nullopt, ReplyCap::json));
+            EXPECT_EQ(small.status, 200);
+            EXPECT_EQ(small.body, QByteArray(3 * MiB, 'x'));
         }
+        const qint64 sentBefore = server.chunkedBytesSent();
+        const test::PeakMemory peak;
+        try {
+            if (c.post)
+                test::run(client.send("POST", server.url(c.path),
+                                      {{"Content-Type", "application/json"}}, QByteArray("{}"),
+                                      c.cap));
+            else
+                test::run(client.send("GET", server.url(c.path), {}, std::nullopt, c.cap));
+            ADD_FAILURE() << "a 1 GiB reply was read past its cap";
+        } catch (const ProviderError& e) {
+            EXPECT_EQ(e, replyTooLarge(c.cap));
+            EXPECT_EQ(e.text(), c.error);
+        }
+        // What the server got rid of holds what the client took in, plus the system's socket
+        // buffers (up to 32 MiB on this system's loopback).
+        EXPECT_LT(server.chunkedBytesSent() - sentBefore, c.cap + 40 * MiB);
+        EXPECT_LT(peak.growth(), c.cap + 16 * MiB);
     }
 }

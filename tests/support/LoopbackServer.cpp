@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QTcpServer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -36,6 +37,7 @@ struct LoopbackServer::Impl {
     bool stopping = false;
     QMap<QString, Handler> handlers;
     QList<RecordedRequest> received;
+    std::atomic<qint64> chunkedSent{0};
 
     static QString key(const QString& method, const QString& path) {
         return method.toUpper() + QLatin1Char(' ') + path;
@@ -85,6 +87,7 @@ struct LoopbackServer::Impl {
                     const qint64 n = std::min<qint64>(qint64(piece.size()), total - sent);
                     if (!sink.write(piece.data(), size_t(n))) return false;
                     sent += n;
+                    chunkedSent += n;
                     return true;
                 });
             return;
@@ -159,6 +162,10 @@ QString LoopbackServer::baseUrl() const {
 
 QUrl LoopbackServer::url(const QString& path) const {
     return QUrl(baseUrl() + path);
+}
+
+qint64 LoopbackServer::chunkedBytesSent() const {
+    return d->chunkedSent.load();
 }
 
 QList<RecordedRequest> LoopbackServer::requests() const {

@@ -66,6 +66,10 @@ public:
     QString baseUrl() const;  // "http://127.0.0.1:<port>"
     QUrl url(const QString& path) const;
 
+    // Body bytes of chunked replies (ScriptedReply::chunkedBytes) handed to the network so far,
+    // over every connection: what a client that stops reading early never took in.
+    qint64 chunkedBytesSent() const;
+
     // Every request received so far, in arrival order.
     QList<RecordedRequest> requests() const;
     int requestCount() const;

@@ -277,3 +277,30 @@ TEST(RecentsGrid, ColumnsOfAtLeast190PixelsFillTheWidthAtFourToThree) {
     EXPECT_EQ(rects[1].left() - rects[0].right() - 1, 14);
     EXPECT_EQ(rects[4].top(), rects[0].bottom() + 1 + 14);
 }
+
+// The home page can be given its recents while its grid has no width yet (hidden, or not laid
+// out since): the tiles then take no room, and are placed once the grid has some.
+TEST(RecentsGrid, TilesGivenToAGridWithNoWidthWaitForOne) {
+    QWidget page;
+    auto* grid = new RecentsGrid(&page);
+    grid->setGeometry(0, 0, 0, 0);
+    QList<RecentTile*> tiles;
+    for (int i = 0; i < 5; ++i) {
+        StoredGeneration item;
+        item.id = QStringLiteral("g%1").arg(i);
+        tiles << new RecentTile(item, QString());
+    }
+    grid->setTiles(tiles);
+    for (const RecentTile* tile : grid->tiles()) EXPECT_TRUE(tile->geometry().isEmpty());
+    // Laid out again at no width, as a page fading in is before it is shown.
+    grid->resize(0, 200);
+    page.show();
+    QCoreApplication::processEvents();
+    for (const RecentTile* tile : grid->tiles()) EXPECT_TRUE(tile->geometry().isEmpty());
+
+    grid->resize(952, 400);
+    const QList<QRect> placed = RecentsGrid::layoutFor(5, 952);
+    ASSERT_EQ(grid->tiles().size(), placed.size());
+    for (int i = 0; i < placed.size(); ++i)
+        EXPECT_EQ(grid->tiles().at(i)->geometry(), placed.at(i));
+}

@@ -14,6 +14,7 @@
 
 #include "Coro.h"
 #include "PrefsWindow.h"
+#include "TestEnv.h"
 #include "app/prefs/KeysPanel.h"
 #include "app/prefs/PrivacyPanel.h"
 #include "app/prefs/ProjectsPanel.h"
@@ -160,7 +161,7 @@ TEST(PrefsWindow, ThePrivatePanelSetsLocksAndOpensThePassword) {
     QTest::keyClicks(setField, u"open sesame"_qs);
     QTest::keyClick(setField, Qt::Key_Return);
     // The verifier is made off the window's thread.
-    for (int i = 0; i < 200 && !w.state().privacy().unlocked(); ++i) QTest::qWait(10);
+    test::waitUntil([&] { return w.state().privacy().unlocked(); });
     w.settle();
     EXPECT_TRUE(w.state().privacy().unlocked());
     ASSERT_NE(button(panel, u"Lock"_qs), nullptr);
@@ -172,12 +173,12 @@ TEST(PrefsWindow, ThePrivatePanelSetsLocksAndOpensThePassword) {
     auto* passField = panel->findChild<QLineEdit*>(u"passInput"_qs);
     QTest::keyClicks(passField, u"open"_qs);
     QTest::keyClick(passField, Qt::Key_Return);
-    for (int i = 0; i < 200 && !w.state().privacy().passError(); ++i) QTest::qWait(10);
+    test::waitUntil([&] { return bool(w.state().privacy().passError()); });
     EXPECT_EQ(w.state().privacy().passError(), PrivateProjectsLock::wrongText);
     EXPECT_EQ(faces->currentIndex(), 0);
     QTest::keyClicks(passField, u" sesame"_qs);
     QTest::mouseClick(panel->findChild<QPushButton*>(u"unlockButton"_qs), Qt::LeftButton);
-    for (int i = 0; i < 200 && !w.state().privacy().unlocked(); ++i) QTest::qWait(10);
+    test::waitUntil([&] { return w.state().privacy().unlocked(); });
     w.settle();
     EXPECT_EQ(faces->currentIndex(), 1);
 

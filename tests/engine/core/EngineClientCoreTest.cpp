@@ -11,7 +11,9 @@
 
 #include "Coro.h"
 #include "LoopbackServer.h"
+#include "PeakMemory.h"
 #include "SignalCounter.h"
+#include "TestEnv.h"
 #include "engine/core/EngineClient.h"
 
 using namespace kelmora;
@@ -200,6 +202,27 @@ TEST_F(EngineClientCore, ARequestEndsWhenItsAbortObjectGoes) {
         [&] { return client.longSession().findChildren<QNetworkReply*>().isEmpty(); }, 2000));
 }
 
+// A session that goes while a call is open takes the call's network manager and reply with it;
+// the call's whole-transfer limit still comes afterwards and must find nothing left to stop.
+TEST_F(EngineClientCore, ASessionThatGoesWithACallOpenLeavesNothingBehindToFail) {
+    server.reply("POST", "/api/slow", {.body = "{}", .delay = 20s});
+    auto session = std::make_unique<EngineSession>(EngineSession::Limits{10s, 10s, 300ms});
+    bool ended = false;
+    auto call = [&](EngineSession& s) -> QCoro::Task<> {
+        try {
+            co_await s.post(client.url("/api/slow"), {});
+        } catch (const EngineTransportError&) {
+        }
+        ended = true;
+    };
+    QCoro::Task<> open = call(*session);
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount() == 1; }));
+    session.reset();
+    // Well past the whole-transfer limit.
+    test::waitUntil([] { return false; }, 900);
+    EXPECT_FALSE(ended);
+}
+
 TEST(EngineClientLimits, LongWorkGetsTheLongSessionsLimits) {
     EngineClient client;
     EXPECT_EQ(client.session().limits().getIdle, 30s);
@@ -286,27 +309,52 @@ TEST_F(EngineClientCore, RepliesPastTheSizeCapEndTheCallWithAClearError) {
     }
 }
 
+// No length is announced (and nothing is compressed): only the bytes taken in tell the reply is
+// too large. Straight away or after a redirect on the engine's own address, a GET or a POST is
+// stopped at the 8 MiB cap, and neither the bytes taken in nor the memory go much past it.
 TEST_F(EngineClientCore, AChunkedReplyPastTheCapIsStoppedByTheBytesRead) {
     const qint64 MiB = 1 << 20;
-    // No length is announced (and nothing is compressed): only the bytes taken in tell the
-    // reply is too large.
-    const ScriptedReply flood{.contentType = "application/octet-stream", .chunkedBytes = 256 * MiB};
-    server.reply("GET", "/api/x", flood);
-    server.reply("POST", "/api/x", flood);
-    // A call before each: the big reply comes in on a kept-alive connection.
+    const ScriptedReply flood{.contentType = "application/octet-stream", .chunkedBytes = 1024 * MiB};
+    const ScriptedReply onward{.status = 307, .headers = {{"Location", "/api/x"}}};
+    for (const char* method : {"GET", "POST"}) {
+        server.reply(method, "/api/x", flood);
+        server.reply(method, "/api/moved", onward);
+    }
     server.reply("GET", "/api/small",
                  {.contentType = "application/octet-stream", .chunkedBytes = 3 * MiB});
-    for (const bool post : {false, true}) {
-        SCOPED_TRACE(post ? "POST" : "GET");
-        EXPECT_EQ(test::run(client.getBytes("/api/small")).size(), 3 * MiB);
+    struct Case {
+        const char* name;
+        bool post;
+        const char* path;
+        // A call before it, to the same server from the same client.
+        bool keptAlive = false;
+    };
+    const Case cases[] = {{"GET", false, "/api/x"},
+                          {"POST", true, "/api/x"},
+                          {"GET after a redirect", false, "/api/moved"},
+                          {"POST after a redirect", true, "/api/moved"},
+                          {"POST after another call", true, "/api/x", true},
+                          {"GET after another call", false, "/api/x", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineClient fresh{QUrl(server.baseUrl())};
+        if (c.keptAlive) {
+            EXPECT_EQ(test::run(fresh.getBytes("/api/small")).size(), 3 * MiB);
+        }
+        const qint64 sentBefore = server.chunkedBytesSent();
+        const test::PeakMemory peak;
         try {
-            if (post)
-                test::run(client.post("/api/x", QJsonObject{{"prompt", "a fox"}}));
+            if (c.post)
+                test::run(fresh.post(c.path, QJsonObject{{"prompt", "a fox"}}));
             else
-                test::run(client.getBytes("/api/x"));
-            ADD_FAILURE() << "a 256 MiB reply was read past the 8 MiB cap";
+                test::run(fresh.getBytes(c.path));
+            ADD_FAILURE() << "a 1 GiB reply was read past the 8 MiB cap";
         } catch (const EngineTransportError& e) {
             EXPECT_EQ(e.message(), "The engine's reply was larger than 8 MiB and was not read.");
         }
+        // The server's count holds what the client took in plus the system's socket buffers
+        // (up to 32 MiB on this system's loopback).
+        EXPECT_LT(server.chunkedBytesSent() - sentBefore, 48 * MiB);
+        EXPECT_LT(peak.growth(), 24 * MiB);
     }
 }
