@@ -326,8 +326,16 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
         for (const Piece& p : pieces) args += {"-i", p.path};
         int nextInput = int(pieces.size());
         QString graph;
+        // A clip's picture may end before its fade out does (its frames end a little before its
+        // length, or its sound runs longer): its last frame stays until the fade has ended.
+        const int heldFrames = int(std::ceil(fade * 30)) + 2;
         for (qsizetype i = 0; i < pieces.size(); ++i)
-            graph += QStringLiteral("[%1:v]%2[v%1];").arg(i).arg(render.clipVideo(i));
+            graph += QStringLiteral("[%1:v]%2%3[v%1];")
+                         .arg(i)
+                         .arg(render.clipVideo(i))
+                         .arg(crossfade && i + 1 < pieces.size()
+                                  ? QStringLiteral(",tpad=stop=%1:stop_mode=clone").arg(heldFrames)
+                                  : QString());
         QString video;
         QString audio;
         const int musicInput = int(pieces.size() + render.layers.size());

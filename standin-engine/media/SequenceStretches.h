@@ -6,7 +6,8 @@
 // chain of xfade filters, or by concat) gives at its place: the same frames of the same clips,
 // each cross-fade frame blended by the same amount, the same length, and titles and logo
 // switched on and off at the same frame. Only the plain runs skip the full-colour round trip
-// the blend needs. The stretches are hidden temporary files of the project folder, removed when
+// the blend needs. In both, a clip whose picture ends before its fade out does stays on its
+// last frame until the fade has ended. The stretches are hidden temporary files of the project folder, removed when
 // the render ends however it ends.
 //
 //     if (auto plan = SequenceStretches::plan(render))      // none: the fades meet, render in one
