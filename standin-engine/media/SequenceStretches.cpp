@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -140,11 +141,18 @@ std::optional<QList<ClipFrames>> allClipFrames(const SequenceRender& render) {
 // A plain run needs a few frames of its own between two blends.
 constexpr int kPlainFramesAtLeast = 2;
 
+// How many jobs run side by side.
+int sideBySide() {
+    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 6);
+}
+
+// A piece reads at most this many clips at once.
+constexpr qsizetype kClipsPerPiece = 8;
+
 // Runs ffmpeg jobs side by side, a few at a time; the first failure keeps the rest from
 // starting. None when all worked.
 std::optional<QString> runSideBySide(const QList<QStringList>& jobs) {
-    const int width =
-        std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 6);
+    const int width = sideBySide();
     std::atomic<qsizetype> next{0};
     std::atomic<bool> failed{false};
     std::mutex mutex;
@@ -379,51 +387,88 @@ std::optional<QString> SequenceStretches::renderInto(const SequenceRender& rende
     RenderScratch scratch(dir);
     QList<QStringList> jobs;
     QString list;
-    // One job for each clip: its plain run and the blend into the next clip, read once and
-    // written as two stretches.
+    // A few jobs side by side, each a run of neighbouring clips written as one piece: every
+    // clip is read once, split into its plain run, its blend into the next clip and the next
+    // clip's start, and the stretches are joined in order before the encoder.
+    const auto readsOf = [](const Stretch& s) { return s.fade ? s.clip - 1 : s.clip; };
+    qint64 allFrames = 0;
+    for (const Stretch& s : plan.stretches) allFrames += s.frames;
+    const int lanes = sideBySide();
+    const qsizetype clipsRead = readsOf(plan.stretches.last()) - readsOf(plan.stretches.first()) + 1;
+    const qsizetype pieces = std::max<qsizetype>(
+        std::min<qsizetype>(lanes, clipsRead), (clipsRead + kClipsPerPiece - 1) / kClipsPerPiece);
+    const qint64 perPiece = (allFrames + pieces - 1) / pieces;
     for (qsizetype at = 0; at < plan.stretches.size();) {
-        const auto readsOf = [&](const Stretch& s) { return s.fade ? s.clip - 1 : s.clip; };
-        const qsizetype clip = readsOf(plan.stretches[at]);
+        // Whole clips, until the piece has its share of the frames.
         qsizetype to = at;
-        while (to < plan.stretches.size() && readsOf(plan.stretches[to]) == clip) ++to;
-        const QList<Stretch> group = plan.stretches.mid(at, to - at);
+        qint64 frames = 0;
+        qsizetype clips = 0;
+        while (to < plan.stretches.size() && (frames < perPiece || to == at) &&
+               clips < kClipsPerPiece) {
+            const qsizetype clip = readsOf(plan.stretches[to]);
+            ++clips;
+            while (to < plan.stretches.size() && readsOf(plan.stretches[to]) == clip)
+                frames += plan.stretches[to++].frames;
+        }
+        const QList<Stretch> run = plan.stretches.mid(at, to - at);
         at = to;
 
-        QStringList args{"-i", render.clips[clip].path};
-        const bool blends = std::any_of(group.begin(), group.end(),
-                                        [](const Stretch& s) { return s.fade; });
-        if (blends) args += {"-i", render.clips[clip + 1].path};
-        const int firstLayer = blends ? 2 : 1;
+        // Each clip the piece reads, and how many stretches take from it.
+        const qsizetype firstClip = readsOf(run.first());
+        qsizetype lastClip = readsOf(run.last());
+        QMap<qsizetype, int> uses;
+        for (const Stretch& s : run) {
+            ++uses[readsOf(s)];
+            if (s.fade) ++uses[s.clip];
+            lastClip = std::max(lastClip, s.clip);
+        }
+        QStringList args;
+        QString graph;
+        QMap<qsizetype, int> taken;
+        for (qsizetype c = firstClip; c <= lastClip; ++c) {
+            // Every clip from the first to the last is read: each is a neighbour's.
+            args += {"-i", render.clips[c].path};
+            const int n = std::max(1, uses.value(c));
+            graph += QStringLiteral("[%1:v]%2").arg(c - firstClip).arg(render.clipVideo(c));
+            graph += n > 1 ? QStringLiteral(",split=%1").arg(n) : QString();
+            for (int k = 0; k < n; ++k) graph += QStringLiteral("[c%1_%2]").arg(c).arg(k);
+            graph += QLatin1Char(';');
+        }
+        const int firstLayer = int(args.size() / 2);
         for (const SequenceRender::Layer& layer : render.layers) args += {"-i", layer.png};
+        const auto branch = [&](qsizetype clip) {
+            return QStringLiteral("[c%1_%2]").arg(clip).arg(taken[clip]++);
+        };
 
-        QString graph = QStringLiteral("[0:v]%1").arg(render.clipVideo(clip));
-        graph += group.size() > 1 ? QStringLiteral(",split=%1").arg(group.size()) : QString();
-        for (qsizetype g = 0; g < group.size(); ++g) graph += QStringLiteral("[r%1]").arg(g);
-        graph += QLatin1Char(';');
-        QStringList outputs;
-        for (qsizetype g = 0; g < group.size(); ++g) {
-            const Stretch& s = group[g];
-            if (s.fade)
+        qint64 pieceFrames = 0;
+        for (qsizetype g = 0; g < run.size(); ++g) {
+            const Stretch& s = run[g];
+            pieceFrames += s.frames;
+            if (s.fade) {
+                const QString out = branch(s.clip - 1);
+                const QString in = branch(s.clip);
                 graph += QStringLiteral(
-                             "[r%1]trim=start_frame=%2:end_frame=%3,setpts=PTS-STARTPTS,"
-                             "tpad=stop=%5:stop_mode=clone[out%1];"
-                             "[1:v]%4,trim=end_frame=%5,tpad=stop=2:stop_mode=clone[in%1];"
-                             "[out%1][in%1]xfade=transition=fade:duration=%6:offset=%7,"
-                             "trim=start_frame=1,setpts=PTS+%8[s%1];")
-                             .arg(g)
+                             "%1trim=start_frame=%2:end_frame=%3,setpts=PTS-STARTPTS,"
+                             "tpad=stop=%4:stop_mode=clone[out%5];"
+                             "%6trim=end_frame=%4,tpad=stop=2:stop_mode=clone[in%5];"
+                             "[out%5][in%5]xfade=transition=fade:duration=%7:offset=%8,"
+                             "trim=start_frame=1,setpts=PTS+%9")
+                             .arg(out)
                              .arg(s.outFirst)
                              .arg(s.outEnd)
-                             .arg(render.clipVideo(s.clip))
                              .arg(s.end)
+                             .arg(g)
+                             .arg(in)
                              .arg(stretchSeconds(render.fade), usText(s.offsetUs))
                              .arg(s.shiftUs);
-            else
-                graph += QStringLiteral(
-                             "[r%1]trim=start_frame=%2:end_frame=%3,setpts=PTS+%4[s%1];")
-                             .arg(g)
+            } else {
+                graph += QStringLiteral("%1trim=start_frame=%2:end_frame=%3,setpts=PTS+%4")
+                             .arg(branch(s.clip))
                              .arg(s.first)
                              .arg(s.end)
                              .arg(s.shiftUs);
+            }
+            graph += QStringLiteral("[s%1];").arg(g);
             // Titles and logo see the timeline's own times, so they come and go where they did.
             QString video = QStringLiteral("s%1").arg(g);
             for (qsizetype i = 0; i < render.layers.size(); ++i) {
@@ -443,19 +488,23 @@ std::optional<QString> SequenceStretches::renderInto(const SequenceRender& rende
                 graph += QStringLiteral("tpad=start=%1:start_mode=clone:stop=%2:stop_mode=clone,")
                              .arg(s.clonesBefore)
                              .arg(s.clonesAfter);
-            graph += QStringLiteral("setpts=N/(30*TB),format=yuv420p[v%1];").arg(g);
-
-            const QString piece = scratch.newPath(QStringLiteral("mp4"));
-            outputs += {"-map", QStringLiteral("[v%1]").arg(g), "-an", "-frames:v",
-                        QString::number(s.frames)};
-            outputs += media::videoOutputArgs();
-            outputs += piece;
-            list += concatLine(piece);
+            // Exactly the stretch's frames, on a clock of their own.
+            graph += QStringLiteral("trim=end_frame=%1,setpts=N/(30*TB),format=yuv420p[t%2];")
+                         .arg(s.frames)
+                         .arg(g);
         }
-        graph.chop(1);
-        args += {"-filter_complex", graph};
-        args += outputs;
+        for (qsizetype g = 0; g < run.size(); ++g) graph += QStringLiteral("[t%1]").arg(g);
+        graph += run.size() > 1 ? QStringLiteral("concat=n=%1:v=1:a=0,").arg(run.size())
+                                : QStringLiteral("null,");
+        graph += QStringLiteral("setpts=N/(30*TB)[vout]");
+
+        const QString piece = scratch.newPath(QStringLiteral("mp4"));
+        args += {"-filter_complex", graph, "-map", "[vout]", "-an", "-frames:v",
+                 QString::number(pieceFrames)};
+        args += media::videoOutputArgs();
+        args += piece;
         jobs.append(args);
+        list += concatLine(piece);
     }
 
     // The sound in one pass beside the pictures.
