@@ -141,9 +141,9 @@ std::optional<QList<ClipFrames>> allClipFrames(const SequenceRender& render) {
 // A plain run needs a few frames of its own between two blends.
 constexpr int kPlainFramesAtLeast = 2;
 
-// How many jobs run side by side.
+// How many jobs run side by side: one for each core, each encoding with threads of its own.
 int sideBySide() {
-    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 6);
+    return std::clamp(int(std::thread::hardware_concurrency()), 2, 8);
 }
 
 // A piece reads at most this many clips at once.
