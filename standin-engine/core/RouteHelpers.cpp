@@ -121,6 +121,27 @@ private:
 
 }  // namespace
 
+RenderScratch::RenderScratch(QString dir) : m_dir(QDir(dir).absolutePath()) {}
+
+RenderScratch::~RenderScratch() {
+    std::lock_guard lock(rendersUnderWay().mutex);
+    for (const QString& path : std::as_const(m_paths)) {
+        QFile::remove(path);
+        rendersUnderWay().paths.remove(path);
+    }
+}
+
+QString RenderScratch::newPath(const QString& suffix) {
+    const QString path = QDir(m_dir).filePath(
+        kRenderingPrefix +
+        QStringLiteral("%1.%2").arg(QUuid::createUuid().toString(QUuid::Id128), suffix));
+    std::lock_guard own(m_mutex);
+    std::lock_guard lock(rendersUnderWay().mutex);
+    rendersUnderWay().paths.insert(path);
+    m_paths.append(path);
+    return path;
+}
+
 int removeRenderLeftovers(const QString& root) {
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     if (canonicalRoot.isEmpty()) return 0;

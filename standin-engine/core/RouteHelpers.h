@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <mutex>
 #include <optional>
 
 #include "core/EngineContext.h"
@@ -41,6 +42,26 @@ std::optional<QString> handedFile(EngineContext& ctx, const QString& path);
 std::optional<QString> renderInto(const QString& dir, const QString& name, QStringList args,
                                   const QString& what,
                                   std::chrono::milliseconds limit = std::chrono::minutes(2));
+
+// Hidden temporary files of one render made of several steps (".rendering-<id>.<suffix>" in a
+// project folder): counted as a render under way while this lives, so a sweep for leftovers
+// leaves them alone, and removed when it goes, whatever became of the render. An engine killed
+// meanwhile leaves them to the next sweep.
+class RenderScratch {
+public:
+    explicit RenderScratch(QString dir);
+    ~RenderScratch();
+    RenderScratch(const RenderScratch&) = delete;
+    RenderScratch& operator=(const RenderScratch&) = delete;
+
+    // A new hidden path in the folder with the suffix given. Thread-safe.
+    QString newPath(const QString& suffix);
+
+private:
+    QString m_dir;
+    std::mutex m_mutex;
+    QStringList m_paths;
+};
 
 // Removes the hidden temporary files renders left in the project folders of `root` when an
 // engine was killed before it could (renders under way in this engine are left alone). Returns

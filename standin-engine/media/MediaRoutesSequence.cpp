@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -24,6 +26,7 @@
 #include "core/RequestGuard.h"
 #include "kit/FileNaming.h"
 #include "media/MediaRoutes.h"
+#include "media/SequenceStretches.h"
 
 namespace standin {
 
@@ -157,6 +160,23 @@ std::optional<QString> namedInput(EngineContext& ctx, const QString& project, co
     return std::nullopt;
 }
 
+// The files' video facts, read side by side.
+QHash<QString, std::optional<media::MediaInfo>> probeAll(const QList<QString>& paths) {
+    QList<std::optional<media::MediaInfo>> infos(paths.size());
+    std::atomic<qsizetype> next{0};
+    std::vector<std::thread> readers;
+    const int width = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    for (int w = 0; w < std::min<qsizetype>(width, paths.size()); ++w)
+        readers.emplace_back([&] {
+            for (qsizetype i = next++; i < paths.size(); i = next++)
+                infos[i] = media::probe(paths[i]);
+        });
+    for (std::thread& t : readers) t.join();
+    QHash<QString, std::optional<media::MediaInfo>> out;
+    for (qsizetype i = 0; i < paths.size(); ++i) out.insert(paths[i], infos[i]);
+    return out;
+}
+
 }  // namespace
 
 void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
@@ -192,6 +212,12 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
                                QStringLiteral("Unknown logo corner: %1").arg(brand->corner));
 
         // The clips as they will play.
+        // Each clip's file is read ahead, side by side; the checks below go in timeline order.
+        QList<QString> found;
+        for (const SequenceClip& c : clips)
+            if (kelmora::FileNaming::isBareName(c.file) && !ctx.outputRoot().isEmpty())
+                if (auto path = ctx.existingProjectFile(project, c.file)) found.append(*path);
+        const QHash<QString, std::optional<media::MediaInfo>> probed = probeAll(found);
         QList<Piece> pieces;
         QSize firstSize;
         for (qsizetype i = 0; i < clips.size(); ++i) {
@@ -200,7 +226,7 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
                 return replyDetail(res, 422, QStringLiteral("Clip times must not be negative."));
             const auto input = inputFile(ctx, project, c.file, res);
             if (!input) return;
-            const auto info = media::probe(*input);
+            const auto info = probed.contains(*input) ? probed.value(*input) : media::probe(*input);
             if (!info) return replyDetail(res, 422, QStringLiteral("Not a video: %1").arg(c.file));
             const double to = c.end > c.start ? std::min(c.end, info->duration) : info->duration;
             const double from = std::min(c.start, info->duration);
@@ -259,76 +285,18 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
         total -= fade * double(pieces.size() - 1);
         const bool sound = clipSound || musicPath.has_value();
 
-        QTemporaryDir work;
-        if (!work.isValid()) return replyDetail(res, 500, QStringLiteral("No room to work."));
-        QStringList args;
-        for (const Piece& p : pieces) args += {"-i", p.path};
-        int nextInput = int(pieces.size());
-        const QString pad =
-            (colour ? colour->name() : QStringLiteral("#000000")).replace('#', "0x");
-        QString graph;
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            const Piece& p = pieces[i];
-            graph += QStringLiteral(
-                         "[%1:v]trim=start=%2:duration=%3,setpts=PTS-STARTPTS,"
-                         "scale=%4:%5:force_original_aspect_ratio=decrease,"
-                         "pad=%4:%5:(ow-iw)/2:(oh-ih)/2:color=%6,setsar=1,fps=30,"
-                         "format=yuv420p,settb=AVTB[v%1];")
-                         .arg(i)
-                         .arg(seconds(p.from), seconds(p.length))
-                         .arg(frame.width())
-                         .arg(frame.height())
-                         .arg(pad);
-            if (!clipSound) continue;
-            if (p.hasAudio)
-                graph += QStringLiteral(
-                             "[%1:a]atrim=start=%2:duration=%3,asetpts=PTS-STARTPTS,"
-                             "aresample=44100,aformat=sample_fmts=fltp:channel_layouts=stereo"
-                             "[a%1];")
-                             .arg(i)
-                             .arg(seconds(p.from), seconds(p.length));
-            else
-                graph += QStringLiteral(
-                             "aevalsrc=0:c=stereo:s=44100:d=%2,"
-                             "aformat=sample_fmts=fltp:channel_layouts=stereo[a%1];")
-                             .arg(i)
-                             .arg(seconds(p.length));
-        }
-
-        QString video, audio;
-        if (crossfade) {
-            video = QStringLiteral("v0");
-            audio = QStringLiteral("a0");
-            double offset = 0;
-            for (qsizetype i = 1; i < pieces.size(); ++i) {
-                offset += pieces[i - 1].length - fade;
-                graph +=
-                    QStringLiteral("[%1][v%2]xfade=transition=fade:duration=%3:offset=%4[x%2];")
-                        .arg(video)
-                        .arg(i)
-                        .arg(seconds(fade), seconds(offset));
-                video = QStringLiteral("x%1").arg(i);
-                if (clipSound) {
-                    graph += QStringLiteral("[%1][a%2]acrossfade=d=%3[y%2];")
-                                 .arg(audio)
-                                 .arg(i)
-                                 .arg(seconds(fade));
-                    audio = QStringLiteral("y%1").arg(i);
-                }
-            }
-        } else {
-            for (qsizetype i = 0; i < pieces.size(); ++i)
-                graph += clipSound ? QStringLiteral("[v%1][a%1]").arg(i)
-                                   : QStringLiteral("[v%1]").arg(i);
-            graph += QStringLiteral("concat=n=%1:v=1:a=%2[vseq]")
-                         .arg(pieces.size())
-                         .arg(clipSound ? 1 : 0);
-            graph += clipSound ? QStringLiteral("[aseq];") : QStringLiteral(";");
-            video = QStringLiteral("vseq");
-            audio = QStringLiteral("aseq");
-        }
+        SequenceRender render;
+        for (const Piece& p : pieces) render.clips.append({p.path, p.from, p.length, p.hasAudio});
+        render.frame = frame;
+        render.padColour = (colour ? colour->name() : QStringLiteral("#000000")).replace('#', "0x");
+        render.fade = fade;
+        render.total = total;
+        render.music = musicPath;
+        render.musicVolume = kMusicVolume;
 
         // Titles, then the logo above them.
+        QTemporaryDir work;
+        if (!work.isValid()) return replyDetail(res, 500, QStringLiteral("No room to work."));
         QList<QPair<QImage, QString>> overlays;  // picture, enable expression (empty: always)
         for (const SequenceTitle& t : titles) {
             const double end = t.end > t.start ? t.end : total;
@@ -341,44 +309,77 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
             const QString png = work.filePath(QStringLiteral("layer%1.png").arg(i));
             if (!media::savePng(overlays[i].first, png))
                 return replyDetail(res, 500, QStringLiteral("Cannot draw the titles."));
-            args += {"-i", png};
+            render.layers.append({png, overlays[i].second});
+        }
+        const QString name = media::freshName(
+            QString(), QStringLiteral("sequence_%1x%2").arg(aspect->width()).arg(aspect->height()),
+            "mp4");
+
+        // In stretches encoded side by side where the timeline allows, else in one graph.
+        if (const auto plan = SequenceStretches::plan(render)) {
+            if (auto error = SequenceStretches::renderInto(render, *plan, *dir, name))
+                return replyDetail(res, 500, *error);
+            return replyJson(res, QJsonObject{{"file", name}});
+        }
+
+        QStringList args;
+        for (const Piece& p : pieces) args += {"-i", p.path};
+        int nextInput = int(pieces.size());
+        QString graph;
+        // A clip's picture may end before its fade out does (its frames end a little before its
+        // length, or its sound runs longer): its last frame stays until the fade has ended.
+        const int heldFrames = int(std::ceil(fade * 30)) + 2;
+        for (qsizetype i = 0; i < pieces.size(); ++i)
+            graph += QStringLiteral("[%1:v]%2%3[v%1];")
+                         .arg(i)
+                         .arg(render.clipVideo(i))
+                         .arg(crossfade && i + 1 < pieces.size()
+                                  ? QStringLiteral(",tpad=stop=%1:stop_mode=clone").arg(heldFrames)
+                                  : QString());
+        QString video;
+        QString audio;
+        const int musicInput = int(pieces.size() + render.layers.size());
+        if (crossfade) {
+            video = QStringLiteral("v0");
+            double offset = 0;
+            for (qsizetype i = 1; i < pieces.size(); ++i) {
+                offset += pieces[i - 1].length - fade;
+                graph +=
+                    QStringLiteral("[%1][v%2]xfade=transition=fade:duration=%3:offset=%4[x%2];")
+                        .arg(video)
+                        .arg(i)
+                        .arg(seconds(fade), seconds(offset));
+                video = QStringLiteral("x%1").arg(i);
+            }
+            audio = render.audioGraph(graph, musicInput);
+        } else if (clipSound) {
+            audio = render.audioGraph(graph, musicInput, {}, &video);
+        } else {
+            for (qsizetype i = 0; i < pieces.size(); ++i) graph += QStringLiteral("[v%1]").arg(i);
+            graph += QStringLiteral("concat=n=%1:v=1:a=0[vseq];").arg(pieces.size());
+            video = QStringLiteral("vseq");
+            audio = render.audioGraph(graph, musicInput);
+        }
+        for (qsizetype i = 0; i < render.layers.size(); ++i) {
+            args += {"-i", render.layers[i].png};
             const QString out = QStringLiteral("o%1").arg(i);
-            const QString enable = overlays[i].second.isEmpty()
-                                       ? QString()
-                                       : QStringLiteral(":enable='%1'").arg(overlays[i].second);
+            const QString enable =
+                render.layers[i].enable.isEmpty()
+                    ? QString()
+                    : QStringLiteral(":enable='%1'").arg(render.layers[i].enable);
             graph += QStringLiteral("[%1][%2:v]overlay=0:0%3[%4];")
                          .arg(video)
                          .arg(nextInput++)
                          .arg(enable, out);
             video = out;
         }
+        if (musicPath) args += {"-i", *musicPath};
         graph += QStringLiteral("[%1]format=yuv420p[vout]").arg(video);
-
-        if (musicPath) {
-            args += {"-i", *musicPath};
-            graph += QStringLiteral(
-                         ";[%1:a]atrim=duration=%2,asetpts=PTS-STARTPTS,aresample=44100,"
-                         "aformat=sample_fmts=fltp:channel_layouts=stereo,volume=%3[mus]")
-                         .arg(nextInput++)
-                         .arg(seconds(total))
-                         .arg(kMusicVolume);
-            if (clipSound)
-                graph += QStringLiteral(
-                             ";[%1][mus]amix=inputs=2:duration=first:dropout_transition=0,"
-                             "volume=2[aout]")
-                             .arg(audio);
-            else
-                graph += QStringLiteral(";[mus]apad[aout]");
-            audio = QStringLiteral("aout");
-        }
 
         args += {"-filter_complex", graph, "-map", "[vout]"};
         if (sound) args += {"-map", QStringLiteral("[%1]").arg(audio), "-c:a", "aac"};
         args += media::videoOutputArgs();
         args += {"-t", seconds(total)};
-        const QString name = media::freshName(
-            QString(), QStringLiteral("sequence_%1x%2").arg(aspect->width()).arg(aspect->height()),
-            "mp4");
         media::renderAndReply(res, *dir, name, args, "Sequence");
     });
 }

@@ -123,6 +123,28 @@ TEST_F(ScriptedSequence, ASecondExportWhileOneRendersIsIgnoredWithoutAWord) {
               (QStringList{"Rendering timeline → 1:1…", "✓ Timeline exported to the project"}));
 }
 
+TEST_F(ScriptedSequence, ARenderSlowerThanAQuickCallsLimitStillSucceeds) {
+    // A render answers only when its video is written: however long that takes, the export
+    // waits for the engine rather than giving up on it while it still works.
+    t.f->client().session().setLimits(
+        {std::chrono::milliseconds(100), std::chrono::milliseconds(100), std::nullopt});
+    answerWith({.body = R"({"file":"s.mp4"})", .delay = std::chrono::milliseconds(500)});
+    run(t.sequence->renderSequenceTask(twoClips(), "16:9", true, {}, {}, {}));
+    EXPECT_EQ(t.toasts(),
+              (QStringList{"Rendering timeline → 16:9…", "✓ Timeline exported to the project"}));
+    EXPECT_FALSE(t.overlays().showTimeline());
+
+    // Only the long session's own limit ends the wait.
+    t.toasts().clear();
+    t.overlays().setShowTimeline(true);
+    t.f->client().longSession().setLimits(
+        {std::chrono::milliseconds(100), std::chrono::milliseconds(100), std::nullopt});
+    run(t.sequence->renderSequenceTask(twoClips(), "16:9", true, {}, {}, {}));
+    ASSERT_EQ(t.toasts().size(), 2);
+    EXPECT_TRUE(t.toasts().last().startsWith("Timeline export failed: "));
+    EXPECT_TRUE(t.overlays().showTimeline());
+}
+
 TEST_F(ScriptedSequence, AFailureIsToldAndTheEditorStaysOpen) {
     struct Case {
         ScriptedReply reply;
