@@ -40,7 +40,7 @@ struct LocalRoad {
     GenerationService service;
 };
 
-GenerationRequest request(const QString& model = "z-image-turbo") {
+GenerationRequest localRequest(const QString& model = "z-image-turbo") {
     GenerationRequest r;
     r.modelID = model;
     r.prompt = "a lighthouse at dusk";
@@ -68,8 +68,8 @@ TEST(LocalRoad, OneCallLeavesAPngAndReturnsItsManifestEntry) {
     StandinEngine engine;
     LocalRoad road(engine);
     // An earlier image in the same project must not be mistaken for the new one.
-    const StoredGeneration first = run(road.service.generate(request()));
-    const StoredGeneration second = run(road.service.generate(request("my_checkpoint.ckpt")));
+    const StoredGeneration first = run(road.service.generate(localRequest()));
+    const StoredGeneration second = run(road.service.generate(localRequest("my_checkpoint.ckpt")));
 
     const GenerationStore store(engine.outputRoot());
     EXPECT_EQ(store.readManifest("Deniz Feneri"), (QList<StoredGeneration>{second, first}));
@@ -99,7 +99,7 @@ TEST(LocalRoad, EngineDownIsANetworkError) {
         http, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
     ProviderRegistry registry({local}, std::make_shared<InMemoryKeyStore>(), local);
     try {
-        run(registry.generate(request()));
+        run(registry.generate(localRequest()));
         FAIL() << "no error";
     } catch (const ProviderError& e) {
         EXPECT_EQ(e.kind(), ProviderError::Kind::network);
@@ -111,7 +111,7 @@ TEST(LocalRoad, BusyEngineAnswers429AndACancelledRunAnswers499) {
     LocalRoad road(engine);
     const QString project = "Deniz Feneri";
 
-    QCoro::Task<StoredGeneration> slow = road.service.generate(request());
+    QCoro::Task<StoredGeneration> slow = road.service.generate(localRequest());
     // Let the first request reach the engine before asking again.
     bool busy = false;
     for (int i = 0; i < 500 && !busy; ++i) {
@@ -122,7 +122,7 @@ TEST(LocalRoad, BusyEngineAnswers429AndACancelledRunAnswers499) {
     }
     ASSERT_TRUE(busy) << "the first generation never started";
 
-    EXPECT_EQ(failureOf(road.service.generate(request())), ProviderError::rateLimited());
+    EXPECT_EQ(failureOf(road.service.generate(localRequest())), ProviderError::rateLimited());
 
     const HTTPResponse cancel = run(road.http->send("POST", engine.url("/api/cancel"),
                                                     {{"Content-Type", "application/json"}},
@@ -194,7 +194,7 @@ TEST(LocalRoad, EveryWayAnEngineNamesItsImageEndsOnItsOwnEntry) {
             std::make_shared<ProviderRegistry>(QList<std::shared_ptr<ImageProvider>>{local},
                                                std::make_shared<InMemoryKeyStore>(), local),
             store);
-        GenerationRequest r = request();
+        GenerationRequest r = localRequest();
         r.project = project;
         EXPECT_EQ(run(service.generate(r)), fresh);
         EXPECT_EQ(store.readManifest(project), (QList<StoredGeneration>{fresh, older}));

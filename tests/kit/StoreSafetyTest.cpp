@@ -20,7 +20,7 @@ using kelmora::test::writeAll;
 
 namespace {
 
-GeneratedImage image(const QString& prompt = "a cat") {
+GeneratedImage safetyImage(const QString& prompt = "a cat") {
     GeneratedImage img;
     img.data = "PNGDATA";
     img.modelID = "vendor/model-x";
@@ -63,7 +63,7 @@ TEST_F(StoreSafety, AManifestThatIsALinkIsNeitherReadNorWrittenThrough) {
         ASSERT_TRUE(QFile::link(c.target, store.manifestURL("P")));
 
         try {
-            store.save(image(), "ID-1", "a.png");
+            store.save(safetyImage(), "ID-1", "a.png");
             FAIL() << "saved through a link";
         } catch (const StoreError& e) {
             EXPECT_TRUE(e.message().contains("symbolic link")) << e.message().toStdString();
@@ -85,7 +85,7 @@ TEST_F(StoreSafety, NamesQtTakesForResourcesAreRefused) {
         EXPECT_FALSE(FileNaming::isBareName(name)) << name;
     EXPECT_TRUE(FileNaming::isBareName("a:b.png"));
 
-    EXPECT_THROW(store.save(image(), "ID-1", ":a.png"), StoreError);
+    EXPECT_THROW(store.save(safetyImage(), "ID-1", ":a.png"), StoreError);
     QDir().mkpath(dir());
     EXPECT_THROW(store.registerImage("P", ":a.png", 1, 1, "Upscale", "tool",
                                      QDateTime::currentDateTimeUtc()),
@@ -103,7 +103,7 @@ TEST_F(StoreSafety, TemporariesOfAKilledWriterGoWithTheNextWrite) {
                               "manifest.json.ab"};
     for (const QString& name : leftovers + kept) writeAll(folder.filePath(name), "[");
 
-    store.save(image(), "ID-1", "a.png");
+    store.save(safetyImage(), "ID-1", "a.png");
 
     for (const QString& name : leftovers) EXPECT_FALSE(folder.exists(name)) << name.toStdString();
     for (const QString& name : kept) EXPECT_TRUE(folder.exists(name)) << name.toStdString();
@@ -117,7 +117,7 @@ TEST_F(StoreSafety, TextStartingWithAByteOrderMarkReadsTheSameThroughBothReaders
     for (const QString& prompt : prompts) {
         SCOPED_TRACE(prompt.toStdString());
         QDir(dir()).removeRecursively();
-        store.save(image(prompt), "ID-1", "a.png");
+        store.save(safetyImage(prompt), "ID-1", "a.png");
         const QByteArray bytes = readAll(store.manifestURL("P"));
 
         const auto quick = ManifestScanner::scan(bytes);

@@ -18,7 +18,7 @@ namespace {
 
 const QColor kBase(10, 20, 30);
 
-QString writeBase(const StandinEngine& engine, QSize size = {64, 48}) {
+QString writeOutpaintBase(const StandinEngine& engine, QSize size = {64, 48}) {
     const QString dir = QDir(engine.outputRoot()).filePath("P");
     QDir().mkpath(dir);
     QImage base(size, QImage::Format_ARGB32);
@@ -27,7 +27,7 @@ QString writeBase(const StandinEngine& engine, QSize size = {64, 48}) {
     return dir;
 }
 
-QJsonObject ask(QJsonObject changes = {}) {
+QJsonObject askOutpaint(QJsonObject changes = {}) {
     QJsonObject o{{"model", "sd_v1.5_f16.ckpt"},
                   {"project", "P"},
                   {"prompt", "more sea"},
@@ -45,7 +45,7 @@ QJsonObject ask(QJsonObject changes = {}) {
 
 TEST(StandinOutpaint, EachSideGrowsThePictureAndMovesTheOldOneAway) {
     StandinEngine engine;
-    const QString dir = writeBase(engine);
+    const QString dir = writeOutpaintBase(engine);
     StandinApi api(engine);
     struct Case {
         const char* side;
@@ -61,7 +61,7 @@ TEST(StandinOutpaint, EachSideGrowsThePictureAndMovesTheOldOneAway) {
     };
     int written = 0;
     for (const Case& c : cases) {
-        const auto reply = api.post("/api/outpaint", ask({{"side", c.side}}));
+        const auto reply = api.post("/api/outpaint", askOutpaint({{"side", c.side}}));
         ASSERT_EQ(reply.status, 200) << c.side << ": " << reply.body.constData();
         ++written;
         const QString file = reply.object().value("file").toString();
@@ -88,7 +88,7 @@ TEST(StandinOutpaint, EachSideGrowsThePictureAndMovesTheOldOneAway) {
 
 TEST(StandinOutpaint, RefusesWhatItCannotDo) {
     StandinEngine engine;
-    const QString dir = writeBase(engine);
+    const QString dir = writeOutpaintBase(engine);
     StandinApi api(engine);
     struct Case {
         const char* name;
@@ -107,7 +107,7 @@ TEST(StandinOutpaint, RefusesWhatItCannotDo) {
         {"a model name too long for a file name", {{"model", QString(300, 'm')}}, 422},
     };
     for (const Case& c : cases) {
-        const auto reply = api.post("/api/outpaint", ask(c.changes));
+        const auto reply = api.post("/api/outpaint", askOutpaint(c.changes));
         EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body.constData();
         EXPECT_FALSE(reply.detail().isEmpty()) << c.name;
     }
@@ -116,7 +116,7 @@ TEST(StandinOutpaint, RefusesWhatItCannotDo) {
     wide.fill(kBase);
     wide.save(QDir(dir).filePath("wide.png"));
     const auto reply =
-        api.post("/api/outpaint", ask({{"base_file", "wide.png"}, {"side", "right"}}));
+        api.post("/api/outpaint", askOutpaint({{"base_file", "wide.png"}, {"side", "right"}}));
     EXPECT_EQ(reply.status, 422);
     EXPECT_EQ(reply.detail(), "The result would be larger than 8192 pixels.");
     EXPECT_FALSE(QFile::exists(QDir(dir).filePath("manifest.json")));

@@ -20,7 +20,7 @@ using test::ScriptedReply;
 
 namespace {
 
-QUrl closedAddress() {
+QUrl closedTierAddress() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
     return QUrl(u"http://127.0.0.1:%1"_qs.arg(probe.serverPort()));
@@ -74,7 +74,7 @@ TEST(SpeedTiers, InstalledTierSwitchesAtOnceOtherwiseTheDownloadIsOffered) {
 }
 
 TEST(SpeedTiers, OfflineEngineLeadsToTheConfirmationAndAFailedDownload) {
-    test::LibraryWindow w(closedAddress());
+    test::LibraryWindow w(closedTierAddress());
     w.state().settings().setFastMode(u"off"_qs);
     test::run(w.speed().selectFastModeTask(u"fast"_qs));
     EXPECT_EQ(w.state().generation().confirmFastTier(), u"fast"_qs);
@@ -166,7 +166,7 @@ TEST(EditModel, DownloadSelectsItWithTheImageAsInitImage) {
 
 TEST(EditModel, OfflineOrUnfinishedDownloadChangesNothing) {
     {
-        test::LibraryWindow w(closedAddress());
+        test::LibraryWindow w(closedTierAddress());
         test::run(w.speed().downloadEditModelTask(image()));
         EXPECT_EQ(w.toasts->shown.value(1),
                   u"Edit model download failed: Engine is offline (port 8765)."_qs);
