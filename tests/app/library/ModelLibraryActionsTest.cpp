@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "TestEnv.h"
 #include "Gibibytes.h"
 #include "Coro.h"
 #include "LibraryWindow.h"
@@ -118,14 +119,12 @@ TEST_F(OnStandin, RestrictedOrHeavyModelsAskBeforeDownloading) {
     ASSERT_TRUE(anyway);
     QTest::mouseClick(anyway, Qt::LeftButton);
     EXPECT_FALSE(w.state().overlays().confirmNCModel());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        w.row(restricted.ckpt)->downloaded && w.model().selectedModelID() == restricted.ckpt,
-        10000);
+    ASSERT_TRUE(test::waitUntil([&] { return w.row(restricted.ckpt)->downloaded && w.model().selectedModelID() == restricted.ckpt; }, 10000));
 
     // A model that fits and is free to use starts at once.
     w.library().requestDownload(light);
     EXPECT_FALSE(w.state().overlays().confirmNCModel());
-    QTRY_VERIFY_WITH_TIMEOUT(w.model().selectedModelID() == kSd15, 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return w.model().selectedModelID() == kSd15; }, 10000));
 }
 
 TEST_F(OnStandin, TwoDownloadsSelectOnlyAfterBothEnded) {

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "TestEnv.h"
 #include "Gibibytes.h"
 #include "Coro.h"
 #include "LoopbackServer.h"
@@ -116,7 +117,7 @@ TEST(ModelsPanel, ListsTheCheckpointsAndDownloadsFromTheRow) {
     PanelWindow w(QUrl(engine.baseUrl()));
     ASSERT_TRUE(w.panel());
     // The window's engine check finds the engine online, and the panel loads the list.
-    QTRY_VERIFY_WITH_TIMEOUT(!w.list()->items().isEmpty(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return !w.list()->items().isEmpty(); }, 10000));
     EXPECT_EQ(w.panel()->header()->countText(), u"14"_qs);
     EXPECT_EQ(sectionTitles(w.list()),
               (QStringList{u"Z-IMAGE  ·  1"_qs, u"QWEN  ·  1"_qs, u"SDXL  ·  3"_qs,
@@ -139,7 +140,7 @@ TEST(ModelsPanel, ListsTheCheckpointsAndDownloadsFromTheRow) {
         seen.append(line);
     });
     QTest::mouseClick(row->downloadButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(w.view->model().selectedModelID() == sdxl, 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return w.view->model().selectedModelID() == sdxl; }, 10000));
     EXPECT_EQ(seen.first(), u"downloading… 809 MB | 25% · 809 MB / 3.2 GB | Cancel"_qs);
     EXPECT_EQ(seen.last(), u"3236 MB · downloaded"_qs);
     row = w.list()->rowFor(sdxl);
@@ -158,7 +159,7 @@ TEST(ModelsPanel, ARunningDownloadSaysWhenTheEngineIsGone) {
     w.app->window().show();
     auto* panel = w.view().findChild<ModelsPanel*>();
     ASSERT_TRUE(panel);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->list()->items().isEmpty(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return !panel->list()->items().isEmpty(); }, 10000));
     // The engine takes a download, then stops answering before it ends.
     const QString flux = u"flux_1_schnell_q8p.ckpt"_qs;
     ASSERT_FALSE(test::run(w.view().engine().downloadDTModel(flux)));
@@ -174,16 +175,15 @@ TEST(ModelsPanel, ARunningDownloadSaysWhenTheEngineIsGone) {
     EXPECT_FALSE(row->progressLabel()->isVisible());
     // Back online, the row follows the engine's list again.
     w.view().engine().setOnline(true);
-    QTRY_VERIFY_WITH_TIMEOUT(panel->list()->rowFor(flux) &&
+    ASSERT_TRUE(test::waitUntil([&] { return panel->list()->rowFor(flux) &&
                                  panel->list()->rowFor(flux)->statusLabel()->text() !=
-                                     ModelRowRules::engineOfflineText,
-                             10000);
+                                     ModelRowRules::engineOfflineText; }, 10000));
 }
 
 TEST(ModelsPanel, SearchChipsAndClearFilterTheListButNotTheCount) {
     test::StandinEngine engine;
     PanelWindow w(QUrl(engine.baseUrl()));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.list()->items().isEmpty(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return !w.list()->items().isEmpty(); }, 10000));
     LibrarySearchField* search = w.panel()->searchField();
     EXPECT_FALSE(search->clearButton()->isVisible());
 
@@ -221,13 +221,13 @@ TEST(ModelsPanel, OfflineLineUntilAFetchSucceeds) {
     server.replies("GET", "/api/dt/models", {{.status = 500, .body = "{}"}, {.body = manyRows(5)}});
     PanelWindow w(QUrl(server.baseUrl()));
     QTest::mouseClick(w.panel()->header()->refreshButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(w.panel()->errorLine()->isVisible(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return w.panel()->errorLine()->isVisible(); }, 10000));
     EXPECT_EQ(w.panel()->errorLabel()->text(), u"Engine offline (port 8765)"_qs);
     EXPECT_EQ(w.panel()->header()->countText(), u"0"_qs);
     EXPECT_TRUE(w.list()->items().isEmpty());
 
     QTest::mouseClick(w.panel()->header()->refreshButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.panel()->errorLine()->isVisible(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return !w.panel()->errorLine()->isVisible(); }, 10000));
     EXPECT_EQ(w.panel()->header()->countText(), u"5"_qs);
 }
 
@@ -289,8 +289,7 @@ TEST(ModelsPanel, NSFWMarkAndDeleteFromADownloadedRow) {
 
     row = w.list()->rowFor(sd15);
     QTest::mouseClick(row->deleteButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        w.list()->rowFor(sd15) && w.list()->rowFor(sd15)->downloadButton()->isVisible(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return w.list()->rowFor(sd15) && w.list()->rowFor(sd15)->downloadButton()->isVisible(); }, 10000));
     EXPECT_TRUE(w.toasts->shown.isEmpty());
 }
 
@@ -342,13 +341,9 @@ TEST(VideoModelsPanel, ShowsTheRecommendedVideoCheckpointsUnderTheNote) {
     EXPECT_EQ(list->items().size(), 1);  // nothing loaded yet: only the note
 
     QTest::mouseClick(w.videoPanel()->header()->refreshButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        rowCkpts(list),
-        (QStringList{u"wan_v2.1_1.3b_480p_q8p.ckpt"_qs, u"ltx_2_19b_distilled_q6p.ckpt"_qs}),
-        10000);
+    ASSERT_TRUE(test::waitUntil([&] { return rowCkpts(list) == (QStringList{u"wan_v2.1_1.3b_480p_q8p.ckpt"_qs, u"ltx_2_19b_distilled_q6p.ckpt"_qs}); }, 10000)) << rowCkpts(list).join(u", "_qs).toStdString();
     ModelRowView* wan = list->rowFor(u"wan_v2.1_1.3b_480p_q8p.ckpt"_qs);
     ASSERT_TRUE(wan);
     QTest::mouseClick(wan->downloadButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        list->rowFor(u"wan_v2.1_1.3b_480p_q8p.ckpt"_qs)->deleteButton()->isVisible(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return list->rowFor(u"wan_v2.1_1.3b_480p_q8p.ckpt"_qs)->deleteButton()->isVisible(); }, 10000));
 }

@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "TestEnv.h"
 #include "Coro.h"
 #include "LibraryWindow.h"
 #include "LoopbackServer.h"
@@ -101,7 +102,7 @@ TEST(SpeedTiers, DownloadNamesTheSizeShowsProgressAndSwitchesOn) {
     EXPECT_EQ(w.state().generation().fastDownloading(), u"fast"_qs);
     // The state the composer's speed icon, the Generate control and the run read.
     EXPECT_EQ(GenerationRules::fastIconName(w.context()), u"arrow.down.circle.dotted"_qs);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.state().generation().fastDownloading(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return !w.state().generation().fastDownloading(); }, 10000));
     EXPECT_EQ(w.state().settings().fastMode(), u"fast"_qs);
     EXPECT_TRUE(w.view().engineProcess().fastTiers().value(u"fast"_qs).installed);
     EXPECT_EQ(downloading, (QList<std::optional<QString>>{u"fast"_qs, std::nullopt}));
@@ -151,7 +152,7 @@ TEST(EditModel, DownloadSelectsItWithTheImageAsInitImage) {
     test::LibraryWindow w(QUrl(engine.baseUrl()));
     const StoredGeneration item = image();
     WindowActions::call(w.context().actions.downloadEditModel, item);
-    QTRY_VERIFY_WITH_TIMEOUT(w.toasts->shown.size() == 2, 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return w.toasts->shown.size() == 2; }, 10000));
     EXPECT_EQ(
         w.toasts->shown,
         (QStringList{

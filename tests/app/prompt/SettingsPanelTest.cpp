@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSettings>
 
+#include "TestEnv.h"
 #include "ControlsFixture.h"
 #include "app/design/GlassTabs.h"
 #include "app/design/Popover.h"
@@ -277,7 +278,7 @@ TEST(SettingsPanel, LoraListSwitchesWeighsMarksAndDeletes) {
     // Delete: off at once, gone from the engine.
     ControlsFixture::click(list->row(u"film.safetensors"_qs)->deleteButton());
     EXPECT_TRUE(f.model().selectedLoras().isEmpty());
-    QTRY_VERIFY(!list->row(u"film.safetensors"_qs));
+    ASSERT_TRUE(test::waitUntil([&] { return !list->row(u"film.safetensors"_qs); }));
     EXPECT_FALSE(QFile::exists(f.loraPath(u"film.safetensors"_qs)));
 
     // A refused delete still switches it off, and says why.
@@ -286,7 +287,7 @@ TEST(SettingsPanel, LoraListSwitchesWeighsMarksAndDeletes) {
     QFile::remove(f.loraPath(u"Film.safetensors"_qs));
     ControlsFixture::click(list->row(u"Film.safetensors"_qs)->deleteButton());
     EXPECT_TRUE(f.model().selectedLoras().isEmpty());
-    QTRY_VERIFY(!f.toasts.shown.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return !f.toasts.shown.isEmpty(); }));
     EXPECT_EQ(f.toasts.shown.last(), u"Delete failed: LoRA not found: Film.safetensors"_qs);
 
     // A model without LoRA support: the orange note, and the rows still work.
