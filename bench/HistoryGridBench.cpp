@@ -1,6 +1,6 @@
 // Choosing a big project in the studio's window: the time from choosing it in the project menu
-// to the version history's first screen painted with its thumbnails, for 10,000 and 100,000
-// images. Goal: under 150 ms for 10,000 images. Beside it, in turns, a bare program's way to the
+// to the version history's first screen painted with its newest thumbnails (the rest of its
+// history may still be being read), for 10,000 and 100,000 images. Goal: under 150 ms for 10,000 images. Beside it, in turns, a bare program's way to the
 // same pixels: read and parse the manifest (QJsonDocument), then decode the first screen's
 // pictures at thumbnail size, four at a time, as the history does.
 //

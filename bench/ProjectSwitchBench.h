@@ -183,7 +183,7 @@ struct SwitchFigures {
     double stall = 0;        // longest gap between two ticks of a 2 ms timer, ms
     double busy = 0;         // how much of that gap the window's thread was working, ms
     double queued = 0;       // how much of it the thread waited for a CPU, ms
-    double firstScreen = 0;  // choosing → the first screen of thumbnails painted, ms
+    double firstScreen = 0;  // choosing → the first screen of its thumbnails painted, ms
     double residentMB = 0;   // resident memory half a second after, MB
     int tiles = 0;           // thumbnails on the first screen
 };
@@ -210,8 +210,11 @@ inline int switchChild(int argc, char** argv) {
     }
     QElapsedTimer clock;
     double firstScreen = 0;
+    // The first screen is the chosen project's newest tiles painted with their pictures, the
+    // rest of its history possibly still being read (the start project has fewer tiles).
+    const qsizetype firstTiles = std::min<qsizetype>(count, HistoryRules::maxShown);
     QObject::connect(tiles, &ThumbnailGrid::visibleThumbnailsPainted, tiles, [&] {
-        if (firstScreen == 0 && studio.model().history().size() == count)
+        if (firstScreen == 0 && count > kSwitchStartSize && tiles->ids().size() == firstTiles)
             firstScreen = msSince(clock);
     });
     const SwitchStall stall = switchStall(

@@ -5,7 +5,11 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 #include <vector>
+
+#include <qcoro/qcorofuture.h>
 
 #include "VideoSettings.h"
 #include "app/tools/EngineEditCall.h"
@@ -139,9 +143,35 @@ void VideoStudio::setMotion(double motion) {
 // ---- clip library ----------------------------------------------------------------------------
 
 void VideoStudio::reload() {
+    ++m_listings;
+    const bool wasListing = std::exchange(m_listing, false);
     const std::optional<QString> folder = projectFolder();
     const QStringList clips = folder ? VideoRules::list(*folder) : QStringList{};
-    if (clips == m_videos) return;
+    if (clips != m_videos)
+        setVideos(clips);
+    else if (wasListing)
+        emit changed();
+}
+
+QCoro::Task<> VideoStudio::listInBackground() {
+    const QPointer<VideoStudio> self(this);
+    const quint64 listing = ++m_listings;
+    m_listing = true;
+    const std::optional<QString> folder = projectFolder();
+    // A named local: GCC 12 destroys a lambda's captures twice when the lambda is a temporary
+    // inside a co_await expression.
+    QFuture<QStringList> listed = QtConcurrent::run(
+        [folder] { return folder ? VideoRules::list(*folder) : QStringList{}; });
+    const QStringList clips = co_await listed;
+    if (!self || listing != m_listings) co_return;
+    m_listing = false;
+    if (clips != m_videos)
+        setVideos(clips);
+    else
+        emit changed();
+}
+
+void VideoStudio::setVideos(const QStringList& clips) {
     m_videos = clips;
     emit videosChanged();
     emit changed();
@@ -404,7 +434,7 @@ void VideoStudio::endJob(const QString& status, bool reloadAfter) {
 
 void VideoStudio::appear() {
     m_shown = true;
-    reload();
+    listInBackground();
     adoptDefaultModel();
     consumePendingStart();
     appearTask();
