@@ -5,11 +5,10 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 #include <vector>
-
-#include <qcoro/qcorofuture.h>
 
 #include "VideoSettings.h"
 #include "app/tools/EngineEditCall.h"
@@ -153,22 +152,24 @@ void VideoStudio::reload() {
         emit changed();
 }
 
-QCoro::Task<> VideoStudio::listInBackground() {
-    const QPointer<VideoStudio> self(this);
+void VideoStudio::listInBackground() {
     const quint64 listing = ++m_listings;
     m_listing = true;
     const std::optional<QString> folder = projectFolder();
-    // A named local: GCC 12 destroys a lambda's captures twice when the lambda is a temporary
-    // inside a co_await expression.
-    QFuture<QStringList> listed = QtConcurrent::run(
-        [folder] { return folder ? VideoRules::list(*folder) : QStringList{}; });
-    const QStringList clips = co_await listed;
-    if (!self || listing != m_listings) co_return;
-    m_listing = false;
-    if (clips != m_videos)
-        setVideos(clips);
-    else
-        emit changed();
+    // The answer always comes in a later event, however quick the listing.
+    auto* watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, listing] {
+        watcher->deleteLater();
+        if (listing != m_listings) return;
+        m_listing = false;
+        const QStringList clips = watcher->result();
+        if (clips != m_videos)
+            setVideos(clips);
+        else
+            emit changed();
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [folder] { return folder ? VideoRules::list(*folder) : QStringList{}; }));
 }
 
 void VideoStudio::setVideos(const QStringList& clips) {

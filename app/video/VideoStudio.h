@@ -171,7 +171,7 @@ private:
     // With no model chosen yet, the default of the downloaded video models (if any).
     void adoptDefaultModel();
     QCoro::Task<> appearTask();
-    QCoro::Task<> listInBackground();
+    void listInBackground();
     void setVideos(const QStringList& clips);
     QCoro::Task<> runLocal(std::shared_ptr<VideoGenerationRun> run, QJsonObject body);
     QCoro::Task<> runCloud(std::shared_ptr<VideoGenerationRun> run, VideoRules::CloudRequest r);
