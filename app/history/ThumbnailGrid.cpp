@@ -458,7 +458,10 @@ void ThumbnailGrid::paintEvent(QPaintEvent* event) {
 
     // Pictures may be wanted for what has just come into view.
     schedulePump();
-    if (!m_readyReported && !m_cells.isEmpty() && visibleReady()) {
+    // Only a paint at the content's own height counts: until the layout gives the grid that
+    // height, tiles about to come into view are not seen yet.
+    if (!m_readyReported && !m_cells.isEmpty() && height() >= heightForWidth(width()) &&
+        visibleReady()) {
         m_readyReported = true;
         emit visibleThumbnailsPainted();
     }

@@ -332,11 +332,26 @@ TEST(VersionGrid, TheNewestTilesOfAHistoryBeingReadShowAheadOfIt) {
     f.state.generation().setHistorySearch(QString());
     EXPECT_EQ(g.tiles()->ids(), QStringList{list.last().id});
 
+    // What the grid reports as its first screen painted: the tiles with their pictures then.
+    std::optional<QSet<QString>> pictured;
+    QObject::connect(g.tiles(), &ThumbnailGrid::visibleThumbnailsPainted, g.tiles(), [&] {
+        if (pictured) return;
+        pictured.emplace();
+        for (const QString& id : g.tiles()->ids())
+            if (g.tiles()->hasImage(id)) pictured->insert(id);
+    });
     emit f.model().historyAhead(list);
     EXPECT_EQ(g.tiles()->ids(), newest);
     EXPECT_EQ(f.model().history().size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return g.tiles()->visibleReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return pictured && g.tiles()->visibleReady(); }));
     EXPECT_EQ(f.model().history().size(), 1);
+    // It came once every tile in view, at the grid's new height, showed its picture.
+    const QRect seen = g.tiles()->visibleRegion().boundingRect();
+    for (const QString& id : newest) {
+        if (seen.intersects(g.tiles()->cellRect(id))) {
+            EXPECT_TRUE(pictured->contains(id)) << qPrintable(id) << " had no picture yet";
+        }
+    }
     // The tiles in view were decoded first.
     const QRect visible = g.tiles()->visibleRegion().boundingRect();
     ASSERT_FALSE(g.tiles()->decodeOrder().isEmpty());
