@@ -33,7 +33,6 @@ QCoro::Task<> StudioModel::refresh() {
     };
     QFuture<HistoryReader::Result> reading =
         QtConcurrent::run(&HistoryReader::pool(), [service, project, reader, ahead] {
-            HistoryReader::yieldToTheWindow();
             return reader->read(service, project, ahead);
         });
     const HistoryReader::Result result = co_await reading;
@@ -44,11 +43,8 @@ QCoro::Task<> StudioModel::refresh() {
     setProjects(result.projects);
     QList<StoredGeneration> previous = m_history;
     setHistory(result.history);
-    // Freeing ten thousand replaced entries takes milliseconds: done on a worker that gives
-    // way to the window.
-    if (!previous.isEmpty())
-        HistoryReader::pool().start(
-            [previous = std::move(previous)] { HistoryReader::yieldToTheWindow(); });
+    // Freeing ten thousand replaced entries takes milliseconds: done on a worker.
+    if (!previous.isEmpty()) HistoryReader::pool().start([previous = std::move(previous)] {});
 }
 
 QCoro::Task<std::optional<StoredGeneration>> StudioModel::registerDerived(QString fileName,
