@@ -1,6 +1,6 @@
 // Choosing a big project in the studio's window: the time from choosing it in the project menu
-// to the version history's first screen painted with its thumbnails, for 10,000 and 100,000
-// images. Goal: under 150 ms for 10,000 images. Beside it, in turns, a bare program's way to the
+// to the version history's first screen painted with its newest thumbnails (the rest of its
+// history may still be being read), for 10,000 and 100,000 images. Goal: under 150 ms for 10,000 images. Beside it, in turns, a bare program's way to the
 // same pixels: read and parse the manifest (QJsonDocument), then decode the first screen's
 // pictures at thumbnail size, four at a time, as the history does.
 //
@@ -89,12 +89,19 @@ int main(int argc, char** argv) {
         const auto warm = runSwitch(root, name, count);  // brings the files into the page cache
         const int tiles = warm ? warm->tiles : 0;
         std::vector<double> open, bare, parse;
+        int unpictured = 0;
         for (int i = 0; i < turns; ++i) {
             const Bare b = runBare(manifest, tiles);
             bare.push_back(b.total);
             parse.push_back(b.parse);
-            if (const auto f = runSwitch(root, name, count)) open.push_back(f->firstScreen);
+            if (const auto f = runSwitch(root, name, count)) {
+                open.push_back(f->firstScreen);
+                unpictured = std::max(unpictured, f->tiles - f->pictured);
+            }
         }
+        // A first screen counts only with every tile in view showing its picture.
+        if (unpictured > 0)
+            std::printf("(%d tiles in view were painted without their picture)\n", unpictured);
         const double o = median(open), b = median(bare);
         std::printf("%10d %11.1f ms %6d %9.1f ms %8.1f ms %7.2fx  ", count, o, tiles, b,
                     median(parse), b > 0 ? o / b : 0);

@@ -183,9 +183,10 @@ struct SwitchFigures {
     double stall = 0;        // longest gap between two ticks of a 2 ms timer, ms
     double busy = 0;         // how much of that gap the window's thread was working, ms
     double queued = 0;       // how much of it the thread waited for a CPU, ms
-    double firstScreen = 0;  // choosing → the first screen of thumbnails painted, ms
+    double firstScreen = 0;  // choosing → the first screen of its thumbnails painted, ms
     double residentMB = 0;   // resident memory half a second after, MB
     int tiles = 0;           // thumbnails on the first screen
+    int pictured = 0;        // of them, those showing their picture when it was painted
 };
 
 inline bool isSwitchChild(int argc, char** argv) {
@@ -210,9 +211,17 @@ inline int switchChild(int argc, char** argv) {
     }
     QElapsedTimer clock;
     double firstScreen = 0;
+    // The first screen is the chosen project's newest tiles painted with their pictures, the
+    // rest of its history possibly still being read (the start project has fewer tiles).
+    const qsizetype firstTiles = std::min<qsizetype>(count, HistoryRules::maxShown);
+    int pictured = 0;
     QObject::connect(tiles, &ThumbnailGrid::visibleThumbnailsPainted, tiles, [&] {
-        if (firstScreen == 0 && studio.model().history().size() == count)
-            firstScreen = msSince(clock);
+        if (firstScreen != 0 || count <= kSwitchStartSize || tiles->ids().size() != firstTiles)
+            return;
+        firstScreen = msSince(clock);
+        const QRectF seen(tiles->visibleRegion().boundingRect());
+        for (const QString& id : tiles->ids())
+            if (seen.intersects(QRectF(tiles->cellRect(id))) && tiles->hasImage(id)) ++pictured;
     });
     const SwitchStall stall = switchStall(
         [&] {
@@ -228,9 +237,11 @@ inline int switchChild(int argc, char** argv) {
     for (const QString& id : tiles->ids())
         if (visible.intersects(QRectF(tiles->cellRect(id)))) ++shown;
     pump(500);
-    std::printf("figures stall=%.2f busy=%.2f queued=%.2f first=%.2f rss=%.1f tiles=%d\n",
+    std::printf("figures stall=%.2f busy=%.2f queued=%.2f first=%.2f rss=%.1f tiles=%d "
+                "pictured=%d\n",
                 stall.gap, stall.busy, stall.queued, firstScreen, residentMB(),
-                count == 0 ? 0 : shown);
+                count == 0 ? 0 : shown, pictured);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -259,6 +270,7 @@ inline std::optional<SwitchFigures> runSwitch(const QString& root, const QString
             if (key == "first") f.firstScreen = value;
             if (key == "rss") f.residentMB = value;
             if (key == "tiles") f.tiles = int(value);
+            if (key == "pictured") f.pictured = int(value);
         }
         return f;
     }

@@ -1,6 +1,8 @@
 #include "HistoryReader.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QHashFunctions>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -193,7 +195,30 @@ std::optional<Added> readAdded(int fd, qint64 size, const QList<StoredGeneration
     return added;
 }
 
+// The newest entries at the start of a big manifest, read ahead of the rest of the file; nothing
+// when the file's start holds fewer than wanted (very long entries, a small or odd file).
+std::optional<QList<StoredGeneration>> newestAhead(int fd, qint64 size) {
+    const qsizetype want = qsizetype(std::min<qint64>(size, HistoryReader::aheadBytes));
+    QByteArray head(want, Qt::Uninitialized);
+    if (!readAt(fd, head.data(), want, 0)) return std::nullopt;
+    ManifestScanner::Options first;
+    first.limit = HistoryReader::aheadCount;
+    first.checkRest = false;
+    const auto newest = ManifestScanner::scan(head, first);
+    if (!newest || newest->entries.size() < HistoryReader::aheadCount) return std::nullopt;
+    return newest->entries;
+}
+
 }  // namespace
+
+QThreadPool& HistoryReader::pool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return *pool;
+}
 
 bool HistoryReader::lastReadWas(const QString& path) const {
     QMutexLocker lock(&m_mutex);
@@ -248,10 +273,17 @@ HistoryReader::Result HistoryReader::readHistory(const GenerationStore& store,
             }
         }
         if (!result.incremental) {
+            bool handedAhead = false;
+            if (ahead && regular && st.st_size >= aheadFrom) {
+                if (const auto newest = newestAhead(file.fd, st.st_size)) {
+                    ahead(*newest);
+                    handedAhead = true;
+                }
+            }
             const std::optional<QByteArray> bytes =
                 regular ? readWhole(file.fd, st.st_size) : readStream(file.fd);
             result.unreadable = true;
-            if (ahead && bytes && bytes->size() >= aheadFrom) {
+            if (ahead && !handedAhead && bytes && bytes->size() >= aheadFrom) {
                 ManifestScanner::Options first;
                 first.limit = aheadCount;
                 first.checkRest = false;

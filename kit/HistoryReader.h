@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMutex>
 #include <QStringList>
+#include <QThreadPool>
 #include <functional>
 #include <optional>
 
@@ -38,12 +39,20 @@ public:
 
     // A manifest at least this big, decoded whole, has its newest entries handed out ahead.
     static constexpr qsizetype aheadFrom = 1024 * 1024;
-    // How many entries are handed out ahead.
-    static constexpr qint64 aheadCount = 8;
+    // How many entries are handed out ahead: a first screen of a history's tiles.
+    static constexpr qint64 aheadCount = 40;
+    // The newest entries are looked for in this much of the file's start, read before the
+    // rest of it; entries too long to fit are found once the whole file is read.
+    static constexpr qsizetype aheadBytes = 256 * 1024;
     // Called on the reading thread with the newest entries of a big manifest that is decoded
-    // whole, before the rest is decoded, so what shows them first can start on them. Only a
-    // look ahead: the read's result may still turn out empty or unreadable.
+    // whole, before the rest is read and decoded, so what shows them first can start on them.
+    // Only a look ahead: the read's result may still turn out empty or unreadable.
     using Ahead = std::function<void(const QList<StoredGeneration>& newest)>;
+
+    // Where reads run: two threads apart from Qt's shared pool, so reading a big history never
+    // holds up the raster engine's helpers there. They keep the window's priority: a read
+    // starved of a core while it faults in fresh memory holds the window up far longer.
+    static QThreadPool& pool();
 
     // Blocking file work: call it on a worker thread. Reads may overlap.
     Result read(const GenerationService& service, const QString& project, const Ahead& ahead = {});

@@ -31,8 +31,10 @@ QCoro::Task<> StudioModel::refresh() {
             },
             Qt::QueuedConnection);
     };
-    QFuture<HistoryReader::Result> reading = QtConcurrent::run(
-        [service, project, reader, ahead] { return reader->read(service, project, ahead); });
+    QFuture<HistoryReader::Result> reading =
+        QtConcurrent::run(&HistoryReader::pool(), [service, project, reader, ahead] {
+            return reader->read(service, project, ahead);
+        });
     const HistoryReader::Result result = co_await reading;
     // A refresh that started earlier may end later (a slow disk, a bigger project selected
     // before); what a newer one published stays.
@@ -42,8 +44,7 @@ QCoro::Task<> StudioModel::refresh() {
     QList<StoredGeneration> previous = m_history;
     setHistory(result.history);
     // Freeing ten thousand replaced entries takes milliseconds: done on a worker.
-    if (!previous.isEmpty())
-        QThreadPool::globalInstance()->start([previous = std::move(previous)] {});
+    if (!previous.isEmpty()) HistoryReader::pool().start([previous = std::move(previous)] {});
 }
 
 QCoro::Task<std::optional<StoredGeneration>> StudioModel::registerDerived(QString fileName,

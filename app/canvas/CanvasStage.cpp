@@ -59,7 +59,11 @@ void CanvasStage::refresh() {
     const CanvasState& canvas = m_context.state.canvas();
     const auto item = featured::pick(model.history(), canvas.featuredID());
     ZoomableCanvas::Inputs inputs;
-    if (item) inputs.imagePath = model.imageURL(*item);
+    if (item) {
+        inputs.imagePath = model.imageURL(*item);
+        if (item->width > 0 && item->height > 0)
+            inputs.imageSize = QSize(item->width, item->height);
+    }
     inputs.genSize = QSizeF(model.width(), model.height());
     inputs.fitToken = canvas.fitToken();
     inputs.centerToken = canvas.centerToken();

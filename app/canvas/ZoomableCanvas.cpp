@@ -61,7 +61,7 @@ void ZoomableCanvas::apply(const Inputs& inputs) {
     const QString key = inputs.imagePath.value_or(QString());
     if (key != m_loadedKey) {
         m_loadedKey = key;
-        startLoad(key);
+        startLoad(key, inputs.imageSize);
         update();
         reportRegion();
     }
@@ -85,11 +85,16 @@ void ZoomableCanvas::apply(const Inputs& inputs) {
     }
 }
 
-void ZoomableCanvas::startLoad(const QString& path) {
+void ZoomableCanvas::startLoad(const QString& path, const std::optional<QSize>& known) {
     const QSizeF boardBefore = boardSize();
     m_image = CanvasImage();
     m_view = CanvasView();
-    m_imageSize = path.isEmpty() ? std::nullopt : headerSize(path);
+    if (path.isEmpty())
+        m_imageSize.reset();
+    else if (known && !known->isEmpty())
+        m_imageSize = *known;
+    else
+        m_imageSize = headerSize(path);
     ++m_loadJob;
     m_loadWatcher = nullptr;
     // A larger or smaller board keeps the point at the centre of the view where it was.
@@ -327,7 +332,9 @@ void ZoomableCanvas::resizeEvent(QResizeEvent* event) {
 
 void ZoomableCanvas::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_deferredPath.isEmpty()) startLoad(std::exchange(m_deferredPath, QString()));
+    // The size found when the image was handed over still holds.
+    if (!m_deferredPath.isEmpty())
+        startLoad(std::exchange(m_deferredPath, QString()), m_imageSize);
     if (m_fitPending) fitToGenArea();
 }
 

@@ -35,6 +35,10 @@ public:
     struct Inputs {
         // The featured image's file; none when nothing is featured.
         std::optional<QString> imagePath;
+        // Its pixel size as its history entry records it: the image is laid out at that size
+        // at once, its file left unread on the window's thread; the decoded picture's own size
+        // wins should the two differ. Without it the file's header is read for the size.
+        std::optional<QSize> imageSize;
         // The generation area, in pixels.
         QSizeF genSize{1024, 1024};
         // Bumping either one fits the generation area into view.
@@ -119,7 +123,7 @@ protected:
     bool event(QEvent*) override;
 
 private:
-    void startLoad(const QString& path);
+    void startLoad(const QString& path, const std::optional<QSize>& known);
     void finishLoad(quint64 job);
     void setView(qreal zoom, const QPointF& origin);
     void reportZoom();

@@ -300,19 +300,6 @@ int ThumbnailGrid::decodeSide() const {
     return ImageCache::bucketFor(qCeil(qMax<qreal>(column, cellHeight) * devicePixelRatioF()));
 }
 
-void ThumbnailGrid::prefetch(const QList<StoredGeneration>& entries) {
-    if (!m_resolve || visibleRect().isEmpty() || width() <= 0) return;
-    const int side = decodeSide();
-    ImageCache* cache = m_cache ? m_cache : &ImageCache::shared();
-    auto decode = [](ImageCache* cache, QString path, int side) -> QCoro::Task<> {
-        co_await cache->load(path, side);
-    };
-    for (const StoredGeneration& entry : entries.first(qMin(entries.size(), decodesAtOnce))) {
-        const QString path = m_resolve(entry);
-        if (!path.isEmpty() && !cache->cached(path, side)) decode(cache, path, side);
-    }
-}
-
 void ThumbnailGrid::schedulePump() {
     if (m_pumpQueued) return;
     m_pumpQueued = true;
@@ -471,7 +458,10 @@ void ThumbnailGrid::paintEvent(QPaintEvent* event) {
 
     // Pictures may be wanted for what has just come into view.
     schedulePump();
-    if (!m_readyReported && !m_cells.isEmpty() && visibleReady()) {
+    // Only a paint at the content's own height counts: until the layout gives the grid that
+    // height, tiles about to come into view are not seen yet.
+    if (!m_readyReported && !m_cells.isEmpty() && height() >= heightForWidth(width()) &&
+        visibleReady()) {
         m_readyReported = true;
         emit visibleThumbnailsPainted();
     }

@@ -48,10 +48,6 @@ public:
     // Shows these headings and tiles; `animate` lets tiles arrive, leave and move on the
     // spring (the first content always appears at once).
     void setContent(const QList<HistoryRules::DayBucket>& buckets, bool animate);
-    // Starts decoding the pictures of the first of these entries, at most decodesAtOnce, for
-    // content about to be set (the newest entries of a history still being read). Nothing
-    // while the grid is hidden.
-    void prefetch(const QList<StoredGeneration>& entries);
     // The tile drawn with the accent outline.
     void setFeaturedID(const std::optional<QString>& id);
     std::optional<QString> featuredID() const { return m_featuredID; }

@@ -88,10 +88,20 @@ void VersionGrid::bindModel() {
     m_modelConnections.append(
         connect(model, &StudioModel::isGeneratingChanged, this, &VersionGrid::sync));
     // A big history's first tiles are its newest entries, unless a search picks others.
-    m_modelConnections.append(connect(
-        model, &StudioModel::historyAhead, this, [this](const QList<StoredGeneration>& newest) {
-            if (m_context.state.generation().historySearch().isEmpty()) m_thumbs->prefetch(newest);
-        }));
+    m_modelConnections.append(
+        connect(model, &StudioModel::historyAhead, this, &VersionGrid::showAhead));
+}
+
+void VersionGrid::showAhead(const QList<StoredGeneration>& newest) {
+    // While a search is typed, other tiles may come first: the whole history decides them.
+    if (!m_context.state.generation().historySearch().isEmpty() || newest.isEmpty()) return;
+    // The first screen of the history being read shows at once, its pictures decoding, while
+    // the rest is read; the whole history then keeps these tiles as they are.
+    const QList<StoredGeneration> shown = newest.mid(0, HistoryRules::maxShown);
+    m_empty->setVisible(false);
+    m_noMatch->setVisible(false);
+    m_thumbs->setContent(HistoryRules::buckets(shown, m_context.app.clock().now(), m_zone), false);
+    m_thumbs->setVisible(true);
 }
 
 void VersionGrid::setTimeZone(const QTimeZone& zone) {

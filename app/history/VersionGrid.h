@@ -42,6 +42,7 @@ public:
 private:
     void bindModel();
     void sync();
+    void showAhead(const QList<StoredGeneration>& newest);
     void syncFeatured();
     void showMenu(const StoredGeneration& entry, const QPoint& globalPos);
 

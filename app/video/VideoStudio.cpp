@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 #include <vector>
 
 #include "VideoSettings.h"
@@ -139,9 +142,37 @@ void VideoStudio::setMotion(double motion) {
 // ---- clip library ----------------------------------------------------------------------------
 
 void VideoStudio::reload() {
+    ++m_listings;
+    const bool wasListing = std::exchange(m_listing, false);
     const std::optional<QString> folder = projectFolder();
     const QStringList clips = folder ? VideoRules::list(*folder) : QStringList{};
-    if (clips == m_videos) return;
+    if (clips != m_videos)
+        setVideos(clips);
+    else if (wasListing)
+        emit changed();
+}
+
+void VideoStudio::listInBackground() {
+    const quint64 listing = ++m_listings;
+    m_listing = true;
+    const std::optional<QString> folder = projectFolder();
+    // The answer always comes in a later event, however quick the listing.
+    auto* watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, listing] {
+        watcher->deleteLater();
+        if (listing != m_listings) return;
+        m_listing = false;
+        const QStringList clips = watcher->result();
+        if (clips != m_videos)
+            setVideos(clips);
+        else
+            emit changed();
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [folder] { return folder ? VideoRules::list(*folder) : QStringList{}; }));
+}
+
+void VideoStudio::setVideos(const QStringList& clips) {
     m_videos = clips;
     emit videosChanged();
     emit changed();
@@ -404,7 +435,7 @@ void VideoStudio::endJob(const QString& status, bool reloadAfter) {
 
 void VideoStudio::appear() {
     m_shown = true;
-    reload();
+    listInBackground();
     adoptDefaultModel();
     consumePendingStart();
     appearTask();

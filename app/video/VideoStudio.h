@@ -87,7 +87,12 @@ public:
 
     // ---- clip library ----------------------------------------------------------------------
     const QStringList& videos() const { return m_videos; }
+    // Lists the project folder now, on the calling thread.
     void reload();
+    // A visit's listing of the folder runs on a worker (see appear()); true until it has
+    // answered (or a reload() listed the folder meanwhile). The clip list shown until then is
+    // the last one.
+    bool listing() const { return m_listing; }
     // Moves the listed clip to the trash (the player sheet closes when it shows it, the clip
     // leaves the picked set) and lists the folder again. Only that very file goes, and only a
     // clip directly inside a project folder under the projects root; a clip that is gone by
@@ -149,8 +154,8 @@ public:
     void endJob(const QString& status, bool reload);
 
     // ---- visits ----------------------------------------------------------------------------
-    // Lists the folder, picks a default model, takes the pending start, refreshes the cloud
-    // keys and probes the smoothing tool.
+    // Lists the folder on a worker (the list changes when the listing answers), picks a default
+    // model, takes the pending start, refreshes the cloud keys and probes the smoothing tool.
     void appear();
     // Drops this visit's transient state; the clip list is kept until appear() lists the folder.
     void reset();
@@ -169,6 +174,8 @@ private:
     // With no model chosen yet, the default of the downloaded video models (if any).
     void adoptDefaultModel();
     QCoro::Task<> appearTask();
+    void listInBackground();
+    void setVideos(const QStringList& clips);
     QCoro::Task<> runLocal(std::shared_ptr<VideoGenerationRun> run, QJsonObject body);
     QCoro::Task<> runCloud(std::shared_ptr<VideoGenerationRun> run, VideoRules::CloudRequest r);
     QCoro::Task<> runInstallRife();
@@ -187,6 +194,9 @@ private:
     std::optional<QString> m_status;
     bool m_rifeReady = false;
     QStringList m_videos;
+    bool m_listing = false;
+    // Bumped by every listing, so an older one answering late changes nothing.
+    quint64 m_listings = 0;
     std::optional<QString> m_playing;
     bool m_selecting = false;
     QStringList m_selected;

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -186,32 +187,66 @@ void VideoView::rebuildTiles() {
         tile->deleteLater();
     }
     m_tiles.clear();
+    const quint64 build = ++m_tileBuild;
     const QStringList& clips = m_studio->videos();
-    for (qsizetype i = 0; i < clips.size(); ++i) {
+    m_gallery->setVisible(!clips.isEmpty());
+    syncEmpty();
+    // The gallery takes the height of every clip at once, so the scroll range and position hold
+    // while the tiles further down are still being made.
+    layoutGallery();
+    // The tiles down to a row past the bottom of the view now, the rest in later events.
+    const Columns c = columns();
+    const int rowHeight = VideoClipTile::tileHeight + kGap;
+    const int bottom = m_scroll->verticalScrollBar()->value() +
+                       std::max(m_scroll->viewport()->height(), rowHeight * 4);
+    const qsizetype rows = std::max(1, (bottom - kPad) / rowHeight + 2);
+    if (makeTiles(rows * c.count))
+        QTimer::singleShot(0, this, [this, build] { makeMoreTiles(build); });
+}
+
+bool VideoView::makeTiles(qsizetype count) {
+    const QStringList& clips = m_studio->videos();
+    const Columns c = columns();
+    const qsizetype end = std::min(clips.size(), m_tiles.size() + count);
+    for (qsizetype i = m_tiles.size(); i < end; ++i) {
         auto* tile = new VideoClipTile(*m_studio, clips[i], i == 0, m_gallery);
         connect(tile, &VideoClipTile::menuRequested, this, &VideoView::showClipMenu);
-        tile->show();
         m_tiles.append(tile);
+        placeTile(i, c);
+        tile->show();
     }
-    m_gallery->setVisible(!clips.isEmpty());
-    m_empty->setVisible(clips.isEmpty());
-    layoutGallery();
+    updateLiveTiles();
+    return m_tiles.size() < clips.size();
+}
+
+void VideoView::makeMoreTiles(quint64 build) {
+    if (build != m_tileBuild) return;
+    if (makeTiles(tilesPerSlice))
+        QTimer::singleShot(0, this, [this, build] { makeMoreTiles(build); });
+}
+
+VideoView::Columns VideoView::columns() const {
+    const int width = m_scroll->viewport()->width();
+    const int inner = std::max(kMinColumn, width - 2 * kPad);
+    Columns c;
+    c.count = std::max(1, (inner + kGap) / (kMinColumn + kGap));
+    c.width = std::min(kMaxColumn, (inner - kGap * (c.count - 1)) / c.count);
+    const int used = c.count * c.width + kGap * (c.count - 1);
+    c.left = std::max(kPad, (width - used) / 2);
+    return c;
+}
+
+void VideoView::placeTile(qsizetype i, const Columns& c) {
+    const int row = int(i / c.count), col = int(i % c.count);
+    m_tiles[i]->setGeometry(c.left + col * (c.width + kGap),
+                            kPad + row * (VideoClipTile::tileHeight + kGap), c.width,
+                            VideoClipTile::tileHeight);
 }
 
 void VideoView::layoutGallery() {
-    const int width = m_scroll->viewport()->width();
-    const int inner = std::max(kMinColumn, width - 2 * kPad);
-    const int columns = std::max(1, (inner + kGap) / (kMinColumn + kGap));
-    const int tileWidth = std::min(kMaxColumn, (inner - kGap * (columns - 1)) / columns);
-    const int used = columns * tileWidth + kGap * (columns - 1);
-    const int left = std::max(kPad, (width - used) / 2);
-    const qsizetype rows = (m_tiles.size() + columns - 1) / columns;
-    for (qsizetype i = 0; i < m_tiles.size(); ++i) {
-        const int row = int(i / columns), col = int(i % columns);
-        m_tiles[i]->setGeometry(left + col * (tileWidth + kGap),
-                                kPad + row * (VideoClipTile::tileHeight + kGap), tileWidth,
-                                VideoClipTile::tileHeight);
-    }
+    const Columns c = columns();
+    for (qsizetype i = 0; i < m_tiles.size(); ++i) placeTile(i, c);
+    const qsizetype rows = (m_studio->videos().size() + c.count - 1) / c.count;
     const int height =
         rows == 0 ? 0 : int(2 * kPad + rows * VideoClipTile::tileHeight + (rows - 1) * kGap);
     m_gallery->setFixedHeight(height);
@@ -229,12 +264,18 @@ void VideoView::updateLiveTiles() {
     }
 }
 
+void VideoView::syncEmpty() {
+    // While a visit's first listing is under way, an empty list is not yet known to be empty.
+    m_empty->setVisible(m_studio->videos().isEmpty() && !m_studio->listing());
+}
+
 void VideoView::syncCentre() {
     QWidget* want = m_studio->hasAnyModel() ? m_main : m_noModel;
     if (m_centre->currentWidget() != want) {
         m_centre->setCurrentWidget(want);
         updateLiveTiles();
     }
+    syncEmpty();
     const QString project = m_studio->project();
     if (m_project->text() != project) m_project->setText(project);
     for (VideoClipTile* tile : std::as_const(m_tiles)) tile->update();
@@ -335,6 +376,7 @@ void VideoView::syncSheet() {
 
 void VideoView::visitStarted() {
     m_studio->appear();
+    syncEmpty();
     updateLiveTiles();
 }
 

@@ -55,7 +55,11 @@ public:
     void setOpenModels(OpenModels open);
 
     // ---- parts tests and the gallery reach -------------------------------------------------
+    // The clips' tiles made so far, in the clips' order. A long list's tiles are made in slices:
+    // those in or near view at once, the rest a slice per event after.
     QList<VideoClipTile*> tiles() const;
+    // Tiles made in one event after the first slice.
+    static constexpr int tilesPerSlice = 16;
     QWidget* gallery() const { return m_gallery; }
     QScrollArea* galleryScroll() const { return m_scroll; }
     QWidget* emptyText() const { return m_empty; }
@@ -81,7 +85,18 @@ protected:
 private:
     void build();
     void rebuildTiles();
+    // Makes the tiles of the next `count` clips; false when every clip has its tile.
+    bool makeTiles(qsizetype count);
+    void makeMoreTiles(quint64 build);
+    struct Columns {
+        int count = 1;
+        int width = 0;
+        int left = 0;
+    };
+    Columns columns() const;
+    void placeTile(qsizetype i, const Columns& c);
     void syncCentre();
+    void syncEmpty();
     void syncSheet();
     void updateLiveTiles();
     void showClipMenu(const QString& path, const QPoint& globalPos);
@@ -103,6 +118,8 @@ private:
     QAbstractButton* m_openModels = nullptr;
     VideoGenerationBar* m_bar = nullptr;
     QList<VideoClipTile*> m_tiles;
+    // Bumped by every rebuild, so the slices of an earlier one stop.
+    quint64 m_tileBuild = 0;
     QList<ClipMenuTools> m_menuTools;
     OpenModels m_openModelsAction;
     QPointer<QDialog> m_sheet;

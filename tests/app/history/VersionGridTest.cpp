@@ -304,7 +304,10 @@ TEST(VersionGrid, RightClickOpensTheImageMenu) {
     menu->close();
 }
 
-TEST(VersionGrid, TheNewestTilesOfAHistoryBeingReadStartDecodingAhead) {
+// The newest entries of a big history handed ahead of it show as the first screen of tiles at
+// once, their pictures decoding, while the model still holds the history from before; the whole
+// history then keeps those tiles and pictures.
+TEST(VersionGrid, TheNewestTilesOfAHistoryBeingReadShowAheadOfIt) {
     HistoryFixture f(closedPortBase());
     Grid g(f);
     const QList<StoredGeneration> list = images(f, 11);
@@ -319,19 +322,53 @@ TEST(VersionGrid, TheNewestTilesOfAHistoryBeingReadStartDecodingAhead) {
         picture.save(QDir(f.projectDir()).filePath(list[i].file));
         GenerationStore::prependEntry(f.projectDir(), list[i]);
     }
+    QStringList newest;
+    for (const StoredGeneration& entry : list) newest.append(entry.id);
 
-    // While a search is typed, other tiles may come first: nothing is started.
+    // While a search is typed, other tiles may come first: nothing changes.
     f.state.generation().setHistorySearch(QStringLiteral("image 10"));
     emit f.model().historyAhead(list);
     EXPECT_EQ(cache.decodeCount(), 0);
     f.state.generation().setHistorySearch(QString());
-
-    emit f.model().historyAhead(list);
-    EXPECT_EQ(cache.decodeCount(), ThumbnailGrid::decodesAtOnce);
     EXPECT_EQ(g.tiles()->ids(), QStringList{list.last().id});
+
+    // What the grid reports as its first screen painted: the tiles with their pictures then.
+    std::optional<QSet<QString>> pictured;
+    QObject::connect(g.tiles(), &ThumbnailGrid::visibleThumbnailsPainted, g.tiles(), [&] {
+        if (pictured) return;
+        pictured.emplace();
+        for (const QString& id : g.tiles()->ids())
+            if (g.tiles()->hasImage(id)) pictured->insert(id);
+    });
+    emit f.model().historyAhead(list);
+    EXPECT_EQ(g.tiles()->ids(), newest);
+    EXPECT_EQ(f.model().history().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return pictured && g.tiles()->visibleReady(); }));
+    EXPECT_EQ(f.model().history().size(), 1);
+    // It came once every tile in view, at the grid's new height, showed its picture.
+    const QRect seen = g.tiles()->visibleRegion().boundingRect();
+    for (const QString& id : newest) {
+        if (seen.intersects(g.tiles()->cellRect(id))) {
+            EXPECT_TRUE(pictured->contains(id)) << qPrintable(id) << " had no picture yet";
+        }
+    }
+    // The tiles in view were decoded first.
+    const QRect visible = g.tiles()->visibleRegion().boundingRect();
+    ASSERT_FALSE(g.tiles()->decodeOrder().isEmpty());
+    bool pastTheView = false;
+    for (const QString& id : g.tiles()->decodeOrder()) {
+        const bool inView = visible.intersects(g.tiles()->cellRect(id));
+        EXPECT_FALSE(pastTheView && inView) << qPrintable(id) << " decoded after a tile out of view";
+        pastTheView |= !inView;
+    }
+
     // The history then shows with every new picture decoded once.
     run(f.model().refresh());
-    ASSERT_TRUE(waitUntil([&] { return g.tiles()->visibleReady(); }));
-    for (const StoredGeneration& entry : list) EXPECT_TRUE(g.tiles()->hasImage(entry.id));
+    EXPECT_EQ(g.tiles()->ids(), newest);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const StoredGeneration& entry : list)
+            if (!g.tiles()->hasImage(entry.id)) return false;
+        return true;
+    }));
     EXPECT_EQ(cache.decodeCount(), list.size() - 1);
 }

@@ -129,6 +129,26 @@ TEST(ZoomableCanvas, AnUnreadableImageShowsAsNoImage) {
     EXPECT_EQ(f.regions.last(), std::nullopt);
 }
 
+// The size an image's history entry records lays it out at once, the file not read on the
+// window's thread; should the picture decoded turn out another size, its own size wins. Without
+// a recorded size the file's header gives it.
+TEST(ZoomableCanvas, AnImageIsLaidOutAtItsRecordedSizeUntilItsDecodeSaysOtherwise) {
+    CanvasFixture f;
+    const QString path = f.image(800, 600);
+    ZoomableCanvas::Inputs in = CanvasFixture::area({1024, 1024}, path);
+    in.imageSize = QSize(1024, 1024);
+    f.apply(in);
+    EXPECT_EQ(f.canvas.imageSize(), QSize(1024, 1024));
+    f.canvas.settle();
+    EXPECT_EQ(f.canvas.imageSize(), QSize(800, 600));
+    ASSERT_FALSE(f.regions.isEmpty());
+    EXPECT_EQ(f.regions.last(), std::nullopt);
+
+    const QString other = f.image(640, 480, "other.png");
+    f.apply(CanvasFixture::area({1024, 1024}, other));
+    EXPECT_EQ(f.canvas.imageSize(), QSize(640, 480));
+}
+
 // A run's image handed over as its bytes arrived is shown from those bytes once its path comes,
 // without reading the file; the next path is read from its file as ever.
 TEST(ZoomableCanvas, AnImageHandedOverAheadIsShownFromItsBytes) {

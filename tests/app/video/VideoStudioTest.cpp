@@ -117,6 +117,36 @@ TEST_F(VideoStudioTest, ListsMp4InAnyCaseNewestFirst) {
     EXPECT_TRUE(studio.videos().isEmpty());
 }
 
+// A visit lists the folder on a worker: the list of the last visit stays until the listing
+// answers, then the clips show newest first; a reload meanwhile lists at once and the late
+// answer changes nothing.
+TEST_F(VideoStudioTest, AVisitListsTheFolderOffTheWindowsThreadKeepingTheLastListUntilThen) {
+    writeClip("old.mp4", 300);
+    studio.reload();
+    ASSERT_EQ(names(), QStringList{"old.mp4"});
+    writeClip("new.mp4", 10);
+    studio.reset();
+    QStringList changes;
+    QObject::connect(&studio, &VideoStudio::videosChanged, &studio,
+                     [&] { changes.append(names().join(',')); });
+    studio.appear();
+    EXPECT_TRUE(studio.listing());
+    EXPECT_EQ(names(), QStringList{"old.mp4"});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !studio.listing(); }, 5000));
+    EXPECT_EQ(changes, QStringList{"new.mp4,old.mp4"});
+
+    writeClip("newest.mp4", 1);
+    studio.reset();
+    studio.appear();
+    ASSERT_TRUE(studio.listing());
+    QFile::remove(QDir(folder).filePath("newest.mp4"));
+    studio.reload();
+    EXPECT_FALSE(studio.listing());
+    QTest::qWait(200);
+    EXPECT_EQ(names(), (QStringList{"new.mp4", "old.mp4"}));
+    EXPECT_EQ(changes, QStringList{"new.mp4,old.mp4"});
+}
+
 TEST_F(VideoStudioTest, DefaultModelOnlyWhenNoneStored) {
     setModels({"wan_v2.1_1.3b.ckpt", "ltx_video.ckpt"});
     studio.appear();

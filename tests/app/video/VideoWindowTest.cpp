@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
@@ -57,10 +58,15 @@ namespace {
 
 using test::WindowFixture;
 
+// Opens the video studio and waits for its listing of the project folder.
 VideoView* openVideo(WindowFixture& w) {
     w.state().workspace().setShowHome(false);
     w.state().workspace().setAppMode(AppMode::video);
-    return w.view().findChild<VideoView*>();
+    VideoView* video = w.view().findChild<VideoView*>();
+    if (video) {
+        EXPECT_TRUE(QTest::qWaitFor([video] { return !video->studio().listing(); }, 5000));
+    }
+    return video;
 }
 
 // Puts checkpoints on the stand-in's disk and reloads the window's model list.
@@ -215,7 +221,7 @@ TEST(VideoWindow, PlayAfterTheEndPlaysToTheEndTwiceWhileTheWindowIsBusy) {
     // The next visit lists it.
     w.state().workspace().setAppMode(AppMode::photo);
     w.state().workspace().setAppMode(AppMode::video);
-    ASSERT_EQ(video->tiles().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == 1; }, 5000));
     QTest::mouseClick(video->tiles().first(), Qt::LeftButton);
     PlayerView* sheet = video->sheetPlayer();
     ASSERT_NE(sheet, nullptr);
@@ -513,6 +519,105 @@ TEST(VideoWindow, AProjectChosenInItsProjectsPanelShowsAtOnce) {
     QFile::remove(trash);
     EXPECT_TRUE(video->tiles().isEmpty());
     EXPECT_TRUE(video->emptyText()->isVisible());
+}
+
+// A long list's tiles come in slices: the event that brings the list makes those down to past
+// the bottom of the view, later events the rest, until every clip has its tile, in the clips'
+// order, each at its place in the grid. The gallery has its whole height from the start, so a
+// scrolled position holds when the list changes, and a picked clip stays picked.
+TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    constexpr int clips = 90;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < clips; ++i) {
+        QFile f(writeFile("Many", QStringLiteral("clip_%1.mp4").arg(i, 2, 10, QLatin1Char('0')),
+                          "clip"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.setFileTime(now.addSecs(-10 - i), QFileDevice::FileModificationTime);
+    }
+    // The studio visited once on a project without clips, then on this one.
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video->tiles().isEmpty());
+    w.state().workspace().setAppMode(AppMode::photo);
+    ProjectActions::choose(w.context(), "Many");
+    VideoStudio& studio = video->studio();
+    QScrollBar* scroll = video->galleryScroll()->verticalScrollBar();
+
+    // What the event that changes the list has made by its end.
+    struct AtOnce {
+        qsizetype tiles = -1;
+        int height = 0;
+        // Rows every clip takes in the columns of that moment.
+        int rows = 0;
+        bool coversTheView = false;
+    } atOnce;
+    QObject::connect(&studio, &VideoStudio::videosChanged, video, [&] {
+        QWidget* viewport = video->galleryScroll()->viewport();
+        const QList<VideoClipTile*> made = video->tiles();
+        atOnce.tiles = made.size();
+        atOnce.height = video->gallery()->minimumHeight();
+        qsizetype columns = 0;
+        for (VideoClipTile* tile : made)
+            if (tile->geometry().top() == made.first()->geometry().top()) ++columns;
+        if (columns > 0)
+            atOnce.rows = int((studio.videos().size() + columns - 1) / columns);
+        atOnce.coversTheView =
+            !made.isEmpty() &&
+            made.last()->mapTo(viewport, QPoint(0, made.last()->height())).y() >= viewport->height();
+    });
+    const auto everyClipInOrder = [&](int count) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == count; }, 10000));
+        QTest::qWait(50);
+        const QList<VideoClipTile*> tiles = video->tiles();
+        ASSERT_EQ(tiles.size(), count);
+        QStringList paths;
+        for (VideoClipTile* tile : tiles) paths.append(tile->path());
+        EXPECT_EQ(paths, studio.videos());
+        for (qsizetype i = 1; i < tiles.size(); ++i) {
+            const QRect before = tiles[i - 1]->geometry(), at = tiles[i]->geometry();
+            EXPECT_TRUE(at.top() > before.bottom() ||
+                        (at.top() == before.top() && at.left() > before.right()))
+                << "tile " << i << " out of place";
+            EXPECT_TRUE(tiles[i]->isVisibleTo(video->gallery()));
+        }
+        EXPECT_LE(tiles.last()->geometry().bottom(), video->gallery()->minimumHeight());
+        EXPECT_TRUE(tiles.first()->showsBadge() || studio.selecting());
+        EXPECT_FALSE(tiles[1]->showsBadge());
+    };
+
+    w.state().workspace().setAppMode(AppMode::video);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atOnce.tiles >= 0; }, 5000));
+    EXPECT_GT(atOnce.tiles, 0);
+    EXPECT_LT(atOnce.tiles, clips);
+    EXPECT_TRUE(atOnce.coversTheView);
+    everyClipInOrder(clips);
+    EXPECT_GE(atOnce.height, atOnce.rows * VideoClipTile::tileHeight);
+    EXPECT_EQ(QFileInfo(studio.videos().first()).fileName(), "clip_00.mp4");
+    EXPECT_EQ(QFileInfo(studio.videos().last()).fileName(), "clip_89.mp4");
+
+    // Scrolled down, with a clip picked, a new clip arrives.
+    ASSERT_GT(scroll->maximum(), 1200);
+    scroll->setValue(1200);
+    studio.setSelecting(true);
+    const QString picked = studio.videos().at(40);
+    studio.togglePick(picked);
+    writeFile("Many", "clip_new.mp4", "clip");
+    atOnce = {};
+    studio.reload();
+    EXPECT_GT(atOnce.tiles, 0);
+    EXPECT_LT(atOnce.tiles, clips + 1);
+    EXPECT_TRUE(atOnce.coversTheView);
+    EXPECT_GE(atOnce.height, atOnce.rows * VideoClipTile::tileHeight);
+    EXPECT_EQ(scroll->value(), 1200);
+    everyClipInOrder(clips + 1);
+    EXPECT_EQ(scroll->value(), 1200);
+    EXPECT_EQ(QFileInfo(studio.videos().first()).fileName(), "clip_new.mp4");
+    EXPECT_EQ(studio.selectedPaths(), QStringList{picked});
+    EXPECT_EQ(studio.pickNumber(picked), 1);
 }
 
 // A listed clip that is gone by the time Delete is chosen deletes nothing and says so.
