@@ -8,12 +8,12 @@
 #include <QTcpServer>
 #include <QTest>
 
-#include "TestEnv.h"
-#include "Gibibytes.h"
 #include "Coro.h"
+#include "Gibibytes.h"
 #include "LibraryWindow.h"
 #include "LoopbackServer.h"
 #include "StandinEngine.h"
+#include "TestEnv.h"
 #include "app/window/WindowDialogs.h"
 
 using namespace kelmora;
@@ -119,7 +119,12 @@ TEST_F(OnStandin, RestrictedOrHeavyModelsAskBeforeDownloading) {
     ASSERT_TRUE(anyway);
     QTest::mouseClick(anyway, Qt::LeftButton);
     EXPECT_FALSE(w.state().overlays().confirmNCModel());
-    ASSERT_TRUE(test::waitUntil([&] { return w.row(restricted.ckpt)->downloaded && w.model().selectedModelID() == restricted.ckpt; }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return w.row(restricted.ckpt)->downloaded &&
+                   w.model().selectedModelID() == restricted.ckpt;
+        },
+        10000));
 
     // A model that fits and is free to use starts at once.
     w.library().requestDownload(light);

@@ -10,11 +10,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "TestEnv.h"
-#include "Gibibytes.h"
 #include "Coro.h"
+#include "Gibibytes.h"
 #include "LoopbackServer.h"
 #include "StandinEngine.h"
+#include "TestEnv.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/Theme.h"
 #include "app/library/LibraryArea.h"
@@ -175,9 +175,13 @@ TEST(ModelsPanel, ARunningDownloadSaysWhenTheEngineIsGone) {
     EXPECT_FALSE(row->progressLabel()->isVisible());
     // Back online, the row follows the engine's list again.
     w.view().engine().setOnline(true);
-    ASSERT_TRUE(test::waitUntil([&] { return panel->list()->rowFor(flux) &&
-                                 panel->list()->rowFor(flux)->statusLabel()->text() !=
-                                     ModelRowRules::engineOfflineText; }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return panel->list()->rowFor(flux) &&
+                   panel->list()->rowFor(flux)->statusLabel()->text() !=
+                       ModelRowRules::engineOfflineText;
+        },
+        10000));
 }
 
 TEST(ModelsPanel, SearchChipsAndClearFilterTheListButNotTheCount) {
@@ -289,7 +293,11 @@ TEST(ModelsPanel, NSFWMarkAndDeleteFromADownloadedRow) {
 
     row = w.list()->rowFor(sd15);
     QTest::mouseClick(row->deleteButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return w.list()->rowFor(sd15) && w.list()->rowFor(sd15)->downloadButton()->isVisible(); }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return w.list()->rowFor(sd15) && w.list()->rowFor(sd15)->downloadButton()->isVisible();
+        },
+        10000));
     EXPECT_TRUE(w.toasts->shown.isEmpty());
 }
 
@@ -341,9 +349,20 @@ TEST(VideoModelsPanel, ShowsTheRecommendedVideoCheckpointsUnderTheNote) {
     EXPECT_EQ(list->items().size(), 1);  // nothing loaded yet: only the note
 
     QTest::mouseClick(w.videoPanel()->header()->refreshButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return rowCkpts(list) == (QStringList{u"wan_v2.1_1.3b_480p_q8p.ckpt"_qs, u"ltx_2_19b_distilled_q6p.ckpt"_qs}); }, 10000)) << rowCkpts(list).join(u", "_qs).toStdString();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return rowCkpts(list) ==
+                   (QStringList{u"wan_v2.1_1.3b_480p_q8p.ckpt"_qs, u"wan_v2.2_5b_ti2v_q8p.ckpt"_qs,
+                                u"ltx_2_19b_distilled_q6p.ckpt"_qs});
+        },
+        10000))
+        << rowCkpts(list).join(u", "_qs).toStdString();
     ModelRowView* wan = list->rowFor(u"wan_v2.1_1.3b_480p_q8p.ckpt"_qs);
     ASSERT_TRUE(wan);
     QTest::mouseClick(wan->downloadButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return list->rowFor(u"wan_v2.1_1.3b_480p_q8p.ckpt"_qs)->deleteButton()->isVisible(); }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return list->rowFor(u"wan_v2.1_1.3b_480p_q8p.ckpt"_qs)->deleteButton()->isVisible();
+        },
+        10000));
 }

@@ -5,11 +5,11 @@
 #include <QTcpServer>
 #include <QTest>
 
-#include "TestEnv.h"
 #include "Coro.h"
 #include "LibraryWindow.h"
 #include "LoopbackServer.h"
 #include "StandinEngine.h"
+#include "TestEnv.h"
 #include "app/generate/GenerationRules.h"
 #include "app/generate/GenerationState.h"
 #include "engine/installer/EngineProcess.h"

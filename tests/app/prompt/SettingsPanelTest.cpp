@@ -9,11 +9,10 @@
 #include <QPushButton>
 #include <QSettings>
 
-#include "TestEnv.h"
 #include "ControlsFixture.h"
+#include "TestEnv.h"
 #include "app/design/GlassTabs.h"
 #include "app/design/Popover.h"
-#include "app/generate/RatioCard.h"
 #include "app/generate/IconButton.h"
 #include "app/generate/ImageSizeControl.h"
 #include "app/generate/InputImageSection.h"
@@ -21,6 +20,7 @@
 #include "app/generate/LoraRow.h"
 #include "app/generate/ModelSection.h"
 #include "app/generate/NumberOfImagesChips.h"
+#include "app/generate/RatioCard.h"
 #include "app/generate/SamplerControl.h"
 #include "app/generate/SectionCard.h"
 #include "app/generate/SeedRow.h"
