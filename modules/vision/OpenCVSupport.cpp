@@ -264,6 +264,17 @@ void capThreads() {
 }
 
 cv::Mat toBgr(const QImage& image) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // Opaque 32-bit pixels (what photographs decode to) lie in memory as B, G, R, 255: OpenCV
+    // drops the fourth byte far faster than a conversion of the QImage does.
+    if (image.format() == QImage::Format_RGB32) {
+        const cv::Mat view(image.height(), image.width(), CV_8UC4,
+                           const_cast<uchar*>(image.constBits()), size_t(image.bytesPerLine()));
+        cv::Mat bgr;
+        cv::cvtColor(view, bgr, cv::COLOR_BGRA2BGR);
+        return bgr;
+    }
+#endif
     const QImage rgb = image.convertToFormat(QImage::Format_BGR888);
     cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
                  size_t(rgb.bytesPerLine()));

@@ -184,6 +184,28 @@ TEST(BackgroundRemoval, SameResultEveryTimeAndOnAnyThread) {
     for (auto& run : runs) EXPECT_EQ(run.result(), first);
 }
 
+// Photographs decode to opaque 32-bit pixels, pictures made in the studio may carry alpha or
+// come as packed 24-bit rows: the subject found is the same in every form.
+TEST(BackgroundRemoval, SameSubjectWhateverThePixelFormat) {
+    const auto photo = cutoutPhoto(QStringLiteral("apple"));
+    ASSERT_TRUE(photo);
+    // An odd width, so packed rows end in padding.
+    const QImage picture = QImage(photo->picturePath)
+                               .scaledToWidth(301, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_RGB32);
+    const auto expected = BackgroundRemoval::subjectMask(picture);
+    ASSERT_TRUE(expected);
+    EXPECT_GE(maskIoU(*expected, photo->truth.scaled(picture.size())), 0.85);
+    for (const QImage::Format format :
+         {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888,
+          QImage::Format_BGR888, QImage::Format_RGBX8888}) {
+        SCOPED_TRACE(int(format));
+        const auto mask = BackgroundRemoval::subjectMask(picture.convertToFormat(format));
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(*mask, *expected);
+    }
+}
+
 TEST(BackgroundRemoval, NothingWithoutASubject) {
     FixtureFolder folder;
     const QImage flat = flatImage(120, 90);
