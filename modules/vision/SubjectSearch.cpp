@@ -495,8 +495,7 @@ cv::Mat wholeOf(const cv::Mat& part, const cv::Mat& small, const cv::Mat& salien
     cv::erode(part, sure, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
     mask.setTo(cv::GC_FGD, sure & (mask == cv::GC_PR_FGD));
     cv::Mat bgdModel, fgdModel;
-    cv::grabCut(small, mask, cv::Rect(), bgdModel, fgdModel, kGrabCutRounds + 2,
-                cv::GC_INIT_WITH_MASK);
+    cv::grabCut(small, mask, cv::Rect(), bgdModel, fgdModel, kGrabCutRounds, cv::GC_INIT_WITH_MASK);
     cv::Mat fg = (mask == cv::GC_FGD) | (mask == cv::GC_PR_FGD);
     cv::morphologyEx(fg, fg, cv::MORPH_OPEN,
                      cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
