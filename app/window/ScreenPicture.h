@@ -103,7 +103,7 @@ public:
 
     // Memory for a picture of `widget` (at its size or the window's, by the reach), made and
     // touched on a worker a moment after the last call, so a window being resized asks once it
-    // rests. Until the window has a picture of its own (shown, a raster store) it asks again.
+    // rests. A shown window without a picture of its own yet (not painted) is asked again.
     void prepareSoon(QWidget* widget) {
         if (!m_timer) {
             m_timer = new QTimer(widget);
@@ -138,7 +138,8 @@ private:
     void prepare(QWidget* widget) {
         const QImage* image = windowImage(widget);
         if (!image || image->isNull()) {
-            m_timer->start();
+            // Shown but not painted yet; a hidden window asks again when it is laid out.
+            if (widget->window()->isVisible()) m_timer->start();
             return;
         }
         const QSize size = pixelSize(widget, m_reach);
