@@ -37,7 +37,8 @@ LeftPanelHost::LeftPanelHost(WindowContext& context, const ViewRegistry& registr
       m_context(context),
       m_registry(registry),
       m_width(new QVariantAnimation(this)),
-      m_crossFade(new QVariantAnimation(this)) {
+      m_crossFade(new QVariantAnimation(this)),
+      m_areaPictures(std::make_unique<screenpicture::PictureMemory>()) {
     setObjectName(QStringLiteral("leftPanelHost"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setFixedWidth(0);
@@ -81,6 +82,8 @@ LeftPanelHost::LeftPanelHost(WindowContext& context, const ViewRegistry& registr
         connect(&workspace, signal, this, &LeftPanelHost::sync);
     sync();
 }
+
+LeftPanelHost::~LeftPanelHost() = default;
 
 QWidget* LeftPanelHost::currentPanel() const {
     return m_panelOfSlot.value(m_stack->currentWidget());
@@ -148,7 +151,7 @@ void LeftPanelHost::showPanel(QWidget* slot) {
     if (old == slot) return;
     // The old panel fades out over the new one; only a column on screen shows the fade.
     if (m_open && isVisible() && animate() && old != m_empty && width() > 0) {
-        m_fadePicture = screenpicture::of(m_area);
+        m_fadePicture = m_areaPictures->pictureOf(m_area);
         m_fade->setGeometry(m_area->rect());
         m_fade->show();
         m_fade->raise();
@@ -213,6 +216,7 @@ void LeftPanelHost::resizeEvent(QResizeEvent* event) {
     // The panel keeps its full width while the column grows or shrinks around it.
     m_area->setGeometry(dividerWidth, 0, panelWidth, height());
     m_fade->setGeometry(m_area->rect());
+    m_areaPictures->prepareSoon(m_area);
 }
 
 void LeftPanelHost::paintEvent(QPaintEvent*) {

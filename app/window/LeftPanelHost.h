@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "LeftPanelTable.h"
 #include "ViewRegistry.h"
@@ -22,6 +23,9 @@ class QStackedLayout;
 class QVariantAnimation;
 
 namespace kelmora {
+namespace screenpicture {
+class PictureMemory;
+}
 
 struct WindowContext;
 
@@ -35,6 +39,7 @@ public:
     static constexpr int animationMs = 220;
 
     LeftPanelHost(WindowContext& context, const ViewRegistry& registry, QWidget* parent);
+    ~LeftPanelHost() override;
 
     // The panel shown now (as its factory made it), or none when the choice has no registered
     // panel.
@@ -83,6 +88,8 @@ private:
     QVariantAnimation* m_crossFade;
     // The panel's picture, drawn in its place while the column opens or closes.
     QPixmap m_slidePicture;
+    // Where the old panel's picture is copied (kept from one cross-fade to the next).
+    std::unique_ptr<screenpicture::PictureMemory> m_areaPictures;
 
     friend class LeftPanelFade;
 };

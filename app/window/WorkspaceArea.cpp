@@ -43,6 +43,7 @@ public:
         hide();
     }
     bool running() const { return m_animation->state() == QAbstractAnimation::Running; }
+    const QPixmap& picture() const { return m_picture; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -58,7 +59,11 @@ private:
 };
 
 WorkspaceArea::WorkspaceArea(WindowContext& context, const ViewRegistry& registry, QWidget* parent)
-    : QWidget(parent), m_context(context), m_registry(registry) {
+    : QWidget(parent),
+      m_context(context),
+      m_registry(registry),
+      m_pictures(std::make_unique<screenpicture::PictureMemory>(
+          screenpicture::PictureMemory::Reach::window)) {
     setObjectName(QStringLiteral("workspaceArea"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_stack = new QStackedLayout(this);
@@ -76,6 +81,8 @@ WorkspaceArea::WorkspaceArea(WindowContext& context, const ViewRegistry& registr
     sync(0);
 }
 
+WorkspaceArea::~WorkspaceArea() = default;
+
 bool WorkspaceArea::isFading() const {
     return m_fade->running();
 }
@@ -84,9 +91,19 @@ void WorkspaceArea::settle() {
     m_fade->stop();
 }
 
+QPixmap WorkspaceArea::fadePicture() const {
+    return m_fade->running() ? m_fade->picture() : QPixmap();
+}
+
+bool WorkspaceArea::isPictureMemoryReady() const {
+    return m_pictures->isReadyFor(this);
+}
+
 void WorkspaceArea::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_fade->setGeometry(rect());
+    // Every view fills the area, which is never wider or taller than the window.
+    m_pictures->prepareSoon(this);
 }
 
 bool WorkspaceArea::eventFilter(QObject* watched, QEvent* event) {
@@ -159,7 +176,7 @@ void WorkspaceArea::sync(int fadeMs) {
     if (old == next) return;
     QPixmap leaving;
     if (fadeMs > 0 && window()->isVisible() && isVisible() && old && width() > 0)
-        leaving = screenpicture::of(old);
+        leaving = m_pictures->pictureOf(old);
     m_stack->setCurrentWidget(next);
     if (!leaving.isNull()) {
         m_fade->setGeometry(rect());

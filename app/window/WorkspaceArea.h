@@ -5,9 +5,13 @@
 // and kept, so switching back finds it as it was. On screen, the view being left fades out over
 // the new one (0.3 s for a workspace switch, 0.24 s for leaving or returning to the home page).
 // The photo workspace behind the home page is made as soon as the home page has been painted.
+// The picture of the view being left is copied into memory kept for it (`PictureMemory`), made
+// on a worker once the area's size has settled, so a switch spends no time on fresh memory.
 
 #include <QHash>
+#include <QPixmap>
 #include <QWidget>
+#include <memory>
 
 #include "ViewRegistry.h"
 
@@ -18,11 +22,15 @@ namespace kelmora {
 struct WindowContext;
 class RightModule;
 class WorkspaceFade;
+namespace screenpicture {
+class PictureMemory;
+}
 
 class WorkspaceArea : public QWidget {
     Q_OBJECT
 public:
     WorkspaceArea(WindowContext& context, const ViewRegistry& registry, QWidget* parent);
+    ~WorkspaceArea() override;
 
     // The view shown now (the photo workspace's home page or studio row, or a studio).
     QWidget* currentView() const;
@@ -34,6 +42,10 @@ public:
     bool isFading() const;
     // Ends a running fade at once.
     void settle();
+    // The picture the running fade starts from (the view being left); null when none runs.
+    QPixmap fadePicture() const;
+    // Whether memory for the next switch's picture is made and free.
+    bool isPictureMemoryReady() const;
 
 signals:
     void currentViewChanged();
@@ -62,6 +74,7 @@ private:
     QWidget* m_canvasArea = nullptr;
     RightModule* m_rightModule = nullptr;
     WorkspaceFade* m_fade = nullptr;
+    std::unique_ptr<screenpicture::PictureMemory> m_pictures;
 };
 
 }  // namespace kelmora

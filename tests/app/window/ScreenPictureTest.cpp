@@ -68,3 +68,50 @@ TEST(ScreenPicture, IsTheLeavingPageAsTheWindowShowsIt) {
     EXPECT_TRUE(waitUntil([&] { return !w.view().workspaceArea()->isFading(); }, 3000));
     EXPECT_NE(w.view().workspaceArea()->currentView(), page);
 }
+
+// The picture a switch fades from is copied into memory the area made on a worker while the
+// window rested, so the switch itself touches no fresh memory. Each switch shows the page it
+// leaves, never what an earlier switch left in that memory, and uses the same memory again once
+// the earlier fade is over.
+TEST(ScreenPicture, ASwitchFadesFromThePageItLeavesInMemoryMadeBeforehand) {
+    WindowFixture w;
+    StudioWindow& window = w.app->window();
+    // Opening on the photo workspace: no switch has taken a picture before the first below.
+    w.state().workspace().setShowHome(false);
+    window.resize(1080, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    WorkspaceArea* area = w.view().workspaceArea();
+    ASSERT_FALSE(area->isFading());
+    EXPECT_TRUE(waitUntil([&] { return area->isPictureMemoryReady(); }, 3000));
+
+    struct Switch {
+        AppMode to;
+        const char* leaving;
+    };
+    const Switch switches[] = {{AppMode::video, "the photo workspace"},
+                               {AppMode::photo, "the video studio"},
+                               {AppMode::video, "the photo workspace again"}};
+    const void* memory = nullptr;
+    for (const Switch& s : switches) {
+        SCOPED_TRACE(s.leaving);
+        ASSERT_TRUE(waitUntil([&] { return area->isPictureMemoryReady(); }, 3000));
+        QWidget* page = area->currentView();
+        // Settled on screen: what the user sees is the page as it paints.
+        waitUntil([] { return false; }, 150);
+        const QImage painted = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        w.state().workspace().setAppMode(s.to);
+        ASSERT_TRUE(area->isFading());
+        ASSERT_NE(area->currentView(), page);
+        {
+            const QImage picture = area->fadePicture().toImage();
+            ASSERT_EQ(picture.size(), painted.size());
+            EXPECT_LT(pictureDifference(picture.convertToFormat(QImage::Format_RGB32), painted),
+                      0.03);
+            if (!memory) memory = picture.constBits();
+            EXPECT_EQ(picture.constBits(), memory);
+        }
+        EXPECT_FALSE(area->isPictureMemoryReady());  // held by the running fade
+        ASSERT_TRUE(waitUntil([&] { return !area->isFading(); }, 3000));
+    }
+}
