@@ -21,8 +21,7 @@ void registerHome(ViewRegistry& registry) {
         return new HomeView(context, **starter, parent);
     });
     registry.setHomeShown([](QWidget* view, std::function<void()> done) {
-        if (auto* home = qobject_cast<HomeView*>(view))
-            home->whenFirstScreenShown(std::move(done));
+        if (auto* home = qobject_cast<HomeView*>(view)) home->whenFirstScreenShown(std::move(done));
     });
 }
 
