@@ -3,7 +3,9 @@
 // benchmark watches the screen until its pixels settle, then ends it). Shared by the start-up
 // benchmark's two children: the studio and the bare window. Before it,
 // the child prints its marks ("marks main=12.1 qapp=30.4 ..."): milliseconds from the moment
-// the benchmark started it (KELMORA_BENCH_T0, nanoseconds on the monotonic clock) to each step.
+// the benchmark started it (KELMORA_BENCH_T0, nanoseconds on the monotonic clock) to each step,
+// then the processor time the child had spent by its first frame ("cpu": the window's thread;
+// "allcpu": every thread), which a busy machine sways far less than the times from its start.
 #include <QApplication>
 #include <QByteArray>
 #include <QEvent>
@@ -36,6 +38,16 @@ public:
         m_line += '=';
         m_line += QByteArray::number(double(monotonicNs() - t0) / 1e6, 'f', 1);
     }
+    // The processor time spent so far, on this thread and by the whole process.
+    void markProcessorTime() {
+        const auto ms = [](clockid_t clock) {
+            timespec ts{};
+            clock_gettime(clock, &ts);
+            return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+        };
+        m_line += " cpu=" + QByteArray::number(ms(CLOCK_THREAD_CPUTIME_ID), 'f', 1);
+        m_line += " allcpu=" + QByteArray::number(ms(CLOCK_PROCESS_CPUTIME_ID), 'f', 1);
+    }
     QByteArray line() const { return "marks" + m_line; }
 
 private:
@@ -57,6 +69,7 @@ protected:
             // After this paint has reached the screen.
             QTimer::singleShot(0, [] {
                 StartMarks::instance().mark("painted");
+                StartMarks::instance().markProcessorTime();
                 std::printf("%s\n", StartMarks::instance().line().constData());
                 std::printf("painted\n");
                 std::fflush(stdout);

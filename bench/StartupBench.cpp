@@ -10,9 +10,15 @@
 // busy machine weighs on both alike. Goals: the first frame within 1.5× the bare window's, the
 // home page's content within 2× the bare window's settled screen.
 //
-// Without DISPLAY the benchmark starts an Xvfb of its own (1280 × 800) for the run.
+// Without DISPLAY the benchmark starts an Xvfb of its own (1280 × 800) for the run, and without
+// a session bus a bus of its own (as a desktop session has one): with none, each child's
+// accessibility bridge would start a bus through dbus-launch, two more processes in every timed
+// start. Beside the times, it prints the processor time each child had spent by its first frame
+// (its window's thread, and all its threads), which a busy machine sways far less. To pin it to
+// cores, start it under taskset: the children inherit it.
 //
 //     bench_startupbench [turns]
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -69,11 +75,33 @@ Marks parseMarks(const QByteArray& output) {
     return marks;
 }
 
+// The machine's load (/proc/loadavg), printed with the figures.
+QByteArray loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return "unknown";
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() >= 3 ? fields[0] + ' ' + fields[1] + ' ' + fields[2] : "unknown";
+}
+
+bool isProcessorTime(const QByteArray& step) {
+    return step == "cpu" || step == "allcpu";
+}
+
+// The median of one mark over the turns; 0 when no turn has it.
+double medianMark(const std::vector<Marks>& turns, const QByteArray& step) {
+    std::vector<double> at;
+    for (const Marks& marks : turns)
+        for (const auto& [name, ms] : marks)
+            if (name == step) at.push_back(ms);
+    return at.empty() ? 0 : median(at);
+}
+
 // The median time of each step over the turns, in the order the children reached them.
 void printMarks(const char* title, const std::vector<Marks>& turns) {
     if (turns.empty() || turns.front().empty()) return;
     std::printf("  %s:", title);
     for (const auto& [step, unused] : turns.front()) {
+        if (isProcessorTime(step)) continue;
         std::vector<double> at;
         for (const Marks& marks : turns)
             for (const auto& [name, ms] : marks)
@@ -187,7 +215,7 @@ Start startChild(const QString& program, const QStringList& arguments, bool need
 
 int main(int argc, char** argv) {
     if (argc == 2 && QByteArray(argv[1]) == "--studio") return studioChild(argc, argv);
-    const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
 
     QProcess xvfb;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -204,6 +232,16 @@ int main(int argc, char** argv) {
         qputenv("DISPLAY", display.toLocal8Bit());
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    QProcess bus;
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        bus.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address")});
+        if (bus.waitForStarted(5000) && bus.waitForReadyRead(5000)) {
+            const QByteArray address = bus.readLine().trimmed();
+            if (!address.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        }
+    }
     // One home for every child (its environment passes on): a returning user who has been
     // through the tour, with an empty projects folder.
     ScratchHome home;
@@ -222,6 +260,7 @@ int main(int argc, char** argv) {
                     qPrintable(bareWindow));
         return 1;
     }
+    const QByteArray loadAtStart = loadAverage();
     const QStringList studioArgs{QStringLiteral("--studio")};
     startChild(bareWindow, {}, false);  // warms the page cache
     startChild(self, studioArgs, true);
@@ -255,6 +294,18 @@ int main(int argc, char** argv) {
     std::printf("Steps, milliseconds from the start of the child (medians):\n");
     printMarks("bare", bareMarks);
     printMarks("studio", studioMarks);
+    const double bareCpu = medianMark(bareMarks, "cpu"), studioCpu = medianMark(studioMarks, "cpu");
+    std::printf(
+        "Processor time to the first frame (medians): window's thread %.1f ms bare, %.1f ms "
+        "studio (%.2fx); all threads %.1f ms bare, %.1f ms studio\n",
+        bareCpu, studioCpu, bareCpu > 0 ? studioCpu / bareCpu : 0.0,
+        medianMark(bareMarks, "allcpu"), medianMark(studioMarks, "allcpu"));
+    std::printf("Load average at the start: %s, at the end: %s\n", loadAtStart.constData(),
+                loadAverage().constData());
+    if (bus.state() != QProcess::NotRunning) {
+        bus.terminate();
+        bus.waitForFinished(3000);
+    }
     if (xvfb.state() != QProcess::NotRunning) {
         xvfb.terminate();
         xvfb.waitForFinished(3000);

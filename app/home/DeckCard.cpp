@@ -48,7 +48,10 @@ void DeckCard::load() {
         const QImage image = co_await ImageCache::shared().load(path, side);
         if (!card) co_return;
         card->m_image = image;
+        card->m_loaded = true;
+        card->m_pictureShown = image.isNull();
         card->update();
+        emit card->pictureProgressed();
     };
     task(self, posters::path(m_name));
 }
@@ -64,6 +67,10 @@ void DeckCard::paintEvent(QPaintEvent*) {
     p.scale(scale, scale);
     p.translate(-f.center());
     PosterCard::paint(p, f, m_image, a);
+    if (!m_image.isNull() && !m_pictureShown) {
+        m_pictureShown = true;
+        emit pictureProgressed();
+    }
 }
 
 }  // namespace kelmora

@@ -30,6 +30,14 @@ public:
     void settle();
     // The poster is decoded.
     bool hasImage() const { return !m_image.isNull(); }
+    // Its decode has ended (with a picture or without one).
+    bool isLoaded() const { return m_loaded; }
+    // Its picture has been painted, or there is none to paint (the file could not be read).
+    bool isPictureShown() const { return m_pictureShown; }
+
+signals:
+    // The decode ended, or the picture was painted for the first time.
+    void pictureProgressed();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -39,6 +47,8 @@ private:
 
     QString m_name;
     QImage m_image;
+    bool m_loaded = false;
+    bool m_pictureShown = false;
     bool m_hovered = false;
     SpringAnimation* m_hover;
 };

@@ -20,6 +20,9 @@ void registerHome(ViewRegistry& registry) {
     registry.setHome([starter](WindowContext& context, QWidget* parent) -> QWidget* {
         return new HomeView(context, **starter, parent);
     });
+    registry.setHomeShown([](QWidget* view, std::function<void()> done) {
+        if (auto* home = qobject_cast<HomeView*>(view)) home->whenFirstScreenShown(std::move(done));
+    });
 }
 
 }  // namespace kelmora

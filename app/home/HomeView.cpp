@@ -330,6 +330,19 @@ void HomeView::settle() {
     placeOverlays();
 }
 
+void HomeView::whenFirstScreenShown(std::function<void()> done) {
+    PosterDeck* deck = m_hero->deck();
+    if (deck->hasPicturesOnScreen()) {
+        done();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(deck, &PosterDeck::picturesOnScreen, this, [connection, done] {
+        QObject::disconnect(*connection);
+        done();
+    });
+}
+
 void HomeView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_veil->setGeometry(rect());

@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QWidget>
+#include <functional>
 
 class QScrollArea;
 class QVariantAnimation;
@@ -62,6 +63,9 @@ public:
     double pillPresence() const;
     // Ends every running animation of the page at its target.
     void settle();
+    // Calls `done` once the page's first screen is on screen whole: its posters painted (those
+    // that could be read). At once when they are already.
+    void whenFirstScreenShown(std::function<void()> done);
 
 protected:
     void showEvent(QShowEvent*) override;

@@ -37,6 +37,12 @@ PosterDeck::PosterDeck(HomeState& state, QWidget* overflowHost, QWidget* parent)
         // Card i's frame lies at the same place in the deck as the card in the surface.
         card->move(i * (PosterCard::size.width() + spacing), 0);
         m_cards.append(card);
+        connect(card, &DeckCard::pictureProgressed, this, [this] {
+            if (!m_picturesOnScreen && hasPicturesOnScreen()) {
+                m_picturesOnScreen = true;
+                emit picturesOnScreen();
+            }
+        });
     }
     m_surface->resize(widthFor(int(m_cards.size())) + 2 * DeckCard::margin,
                       PosterCard::size.height() + 2 * DeckCard::margin);
@@ -48,6 +54,12 @@ PosterDeck::PosterDeck(HomeState& state, QWidget* overflowHost, QWidget* parent)
 
 PosterDeck::~PosterDeck() {
     delete m_surface.data();
+}
+
+bool PosterDeck::hasPicturesOnScreen() const {
+    for (const DeckCard* card : m_cards)
+        if (card->isHidden() ? !card->isLoaded() : !card->isPictureShown()) return false;
+    return true;
 }
 
 int PosterDeck::widthFor(int count) {

@@ -35,6 +35,9 @@ public:
     // Where the cards are drawn.
     QWidget* surface() const { return m_surface; }
     const QList<DeckCard*>& cards() const { return m_cards; }
+    // Every shown card has painted its picture (or has none to paint) and every hidden one has
+    // its picture decoded.
+    bool hasPicturesOnScreen() const;
     // The card's frame in the deck's coordinates.
     QRect frameOf(const DeckCard* card) const;
     // The shown card whose frame holds `point` (deck coordinates), if any.
@@ -54,6 +57,10 @@ protected:
     void moveEvent(QMoveEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
+signals:
+    // hasPicturesOnScreen() has just become true.
+    void picturesOnScreen();
+
 private:
     void followAncestors();
     void place();
@@ -65,6 +72,7 @@ private:
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_surface;
     QList<DeckCard*> m_cards;
+    bool m_picturesOnScreen = false;
     QList<QPointer<QWidget>> m_followed;
     int m_count = 3;
     QString m_pointed;

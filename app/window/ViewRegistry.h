@@ -58,6 +58,11 @@ public:
     }
     // The photo workspace's three parts: the home page, the canvas area and the tools panel.
     void setHome(ViewFactory make) { m_home = std::move(make); }
+    // Calls `done` once the home page `view` shows its first screen whole (its pictures in):
+    // the photo workspace is made behind the page then, not while the page's pictures still
+    // wait to be shown. Without it, right after the home page's first paint.
+    using ShownHook = std::function<void(QWidget* view, std::function<void()> done)>;
+    void setHomeShown(ShownHook hook) { m_homeShown = std::move(hook); }
     void setCanvasArea(ViewFactory make) { m_canvasArea = std::move(make); }
     void setToolsPanel(ViewFactory make) { m_toolsPanel = std::move(make); }
     void addOverlay(OverlayLevel level, ViewFactory make, LayerTrigger trigger = {}) {
@@ -78,6 +83,7 @@ public:
     }
     const ViewFactory* workspace(AppMode mode) const;
     const ViewFactory& home() const { return m_home; }
+    const ShownHook& homeShown() const { return m_homeShown; }
     const ViewFactory& canvasArea() const { return m_canvasArea; }
     const ViewFactory& toolsPanel() const { return m_toolsPanel; }
     const ViewFactory& rail() const { return m_rail; }
@@ -94,6 +100,7 @@ private:
     QList<WorkspaceEntry> m_workspaces;
     QList<OverlayEntry> m_overlays;
     ViewFactory m_home, m_canvasArea, m_toolsPanel, m_rail, m_replaceBgSheet;
+    ShownHook m_homeShown;
 };
 
 // Registers every area the studio has; the window calls it once.

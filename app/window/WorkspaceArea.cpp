@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QVariantAnimation>
 
@@ -151,8 +152,18 @@ QWidget* WorkspaceArea::viewFor(AppMode mode) {
         if (m_context.state.workspace().showHome() && m_registry.home()) {
             if (!m_home) {
                 m_home = m_registry.home()(m_context, this);
-                m_home->installEventFilter(this);
                 m_stack->addWidget(m_home);
+                if (m_registry.homeShown()) {
+                    // After that frame has reached the screen.
+                    const QPointer<WorkspaceArea> self(this);
+                    m_registry.homeShown()(m_home, [self] {
+                        if (self)
+                            QMetaObject::invokeMethod(self, &WorkspaceArea::prepareCanvas,
+                                                      Qt::QueuedConnection);
+                    });
+                } else {
+                    m_home->installEventFilter(this);
+                }
             }
             return m_home;
         }

@@ -4,7 +4,9 @@
 // are the studios registered for them. Each view is made the first time its workspace shows
 // and kept, so switching back finds it as it was. On screen, the view being left fades out over
 // the new one (0.3 s for a workspace switch, 0.24 s for leaving or returning to the home page).
-// The photo workspace behind the home page is made as soon as the home page has been painted.
+// The photo workspace behind the home page is made as soon as the home page's first screen is on
+// screen whole (ViewRegistry::setHomeShown: its posters painted), else after its first paint:
+// made before, it would hold back the pictures the page still waits for.
 // The picture of the view being left is copied into memory kept for it (`PictureMemory`), made
 // on a worker once the area's size has settled, so a switch spends no time on fresh memory.
 
@@ -52,7 +54,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    // The home page's first paint starts building the canvas behind it (prepareCanvas).
+    // Without a hook for the home page's first screen, its first paint starts building the
+    // canvas behind it (prepareCanvas).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -4,7 +4,7 @@
 // "Generate Region" with the model the screen names; a project chosen in the projects panel is
 // fitted; every model list follows a change on disk wherever it started; an error saying the
 // engine could not be reached goes when it answers again; the canvas is made before the first
-// Generate from the home page.
+// Generate from the home page, and only once the home page's posters are on screen.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -18,7 +18,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 #include "Coro.h"
 #include "TestEnv.h"
@@ -27,13 +29,18 @@
 #include "app/canvas/CanvasStage.h"
 #include "app/canvas/ZoomableCanvas.h"
 #include "app/character/InfluencerRules.h"
+#include "app/design/ImageCache.h"
 #include "app/generate/GenQueue.h"
 #include "app/generate/GenerateControl.h"
 #include "app/generate/GenerationRun.h"
 #include "app/generate/PromptBar.h"
 #include "app/generate/PromptField.h"
+#include "app/home/DeckCard.h"
 #include "app/home/HomeComposerParts.h"
+#include "app/home/HomeHero.h"
 #include "app/home/HomeStarter.h"
+#include "app/home/HomeView.h"
+#include "app/home/PosterDeck.h"
 #include "app/library/ModelPickerModel.h"
 #include "app/prefs/PrefsActions.h"
 #include "app/prefs/PrefsState.h"
@@ -427,6 +434,77 @@ TEST(StaleEngineError, TheErrorOfAnUnreachableEngineGoesWhenItAnswersAgain) {
 
 // The canvas is made behind the home page once the home page is on screen, so the first
 // Generate from the home page shows its job at once.
+namespace {
+
+// Holds every picture decode back until released (at the latest when it goes).
+class HeldPictureDecodes {
+public:
+    HeldPictureDecodes() : m_threads(ImageCache::decodePool().maxThreadCount()) {
+        QSemaphore started;
+        for (int i = 0; i < m_threads; ++i)
+            ImageCache::decodePool().start([this, &started] {
+                started.release();
+                m_release.acquire();
+            });
+        started.acquire(m_threads);
+    }
+    ~HeldPictureDecodes() { release(); }
+    void release() {
+        m_release.release(m_threads);
+        m_threads = 0;
+    }
+
+private:
+    int m_threads;
+    QSemaphore m_release;
+};
+
+// Counts the paints a widget receives.
+class HeroPaintCounter : public QObject {
+public:
+    explicit HeroPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+}  // namespace
+
+// The canvas behind the home page is made once the page's posters are on screen, not while
+// they are still being decoded after the page's first frame: made in between, it held back
+// the pictures the page was waiting for.
+TEST(FirstGenerate, TheCanvasIsMadeOnceTheHomePagesPostersAreOnScreen) {
+    ImageCache::shared().clear();
+    HeldPictureDecodes held;
+    WindowFixture w;
+    w.app->window().resize(1560, 940);
+    WorkspaceArea* area = w.view().workspaceArea();
+    auto* home = qobject_cast<HomeView*>(area->homeView());
+    ASSERT_NE(home, nullptr);
+    HeroPaintCounter heroPaints(home->hero());
+    w.app->window().show();
+    ASSERT_TRUE(waitUntil([&] { return heroPaints.paints > 0; }));
+    // What the first frame left for the events after it has run.
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const QList<DeckCard*> cards = home->hero()->deck()->cards();
+    ASSERT_FALSE(cards.isEmpty());
+    EXPECT_FALSE(cards.first()->hasImage());
+    EXPECT_EQ(area->canvasArea(), nullptr);
+
+    held.release();
+    EXPECT_TRUE(waitUntil([&] { return area->canvasArea() != nullptr; }));
+    for (DeckCard* card : cards) {
+        if (card->isHidden()) continue;
+        EXPECT_TRUE(card->hasImage());
+        EXPECT_TRUE(card->isPictureShown());
+    }
+    EXPECT_EQ(area->currentView(), area->homeView());
+}
+
 TEST(FirstGenerate, TheCanvasIsMadeBeforeTheFirstGenerateFromTheHomePage) {
     WindowFixture w;
     w.app->window().resize(1560, 940);
