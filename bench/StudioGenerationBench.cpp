@@ -7,7 +7,8 @@
 // images, of 10,000 and (with "all") of 100,000. What a run leaves to workers afterwards is
 // waited for outside the timings; while a turn waits, the window's thread runs an event loop
 // that sleeps when there is nothing to do, as the studio's own loop does. Goal: the window
-// within 1.2× the bare calls. With
+// within 1.2× the bare calls. KELMORA_BENCH_POLL set, a turn waits polling the event loop
+// instead (as the benchmark once did), to compare with builds of that time. With
 // KELMORA_BENCH_STEPS set, each turn's steps go to the error output: when the image's bytes
 // arrived, when the history changed, when the image was painted, and the window thread's CPU
 // time meanwhile.
@@ -192,7 +193,10 @@ public:
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         watch.onPainted = [&loop] { loop.quit(); };
-        if (!watch.painted()) {
+        if (getenv("KELMORA_BENCH_POLL")) {
+            // As builds before this loop waited, to compare with them.
+            pumpUntil([&] { return watch.painted(); });
+        } else if (!watch.painted()) {
             limit.start(30'000);
             loop.exec();
         }
