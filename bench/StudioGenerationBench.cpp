@@ -5,7 +5,10 @@
 // QNetworkAccessManager POST /api/generate and GET of the image it names, the same request to
 // the same stand-in. Both take turns, so a busy machine weighs on both alike, in projects of no
 // images, of 10,000 and (with "all") of 100,000. What a run leaves to workers afterwards is
-// waited for outside the timings. Goal: the window within 1.2× the bare calls. With
+// waited for outside the timings; while a turn waits, the window's thread runs an event loop
+// that sleeps when there is nothing to do, as the studio's own loop does. Goal: the window
+// within 1.2× the bare calls. KELMORA_BENCH_POLL set, a turn waits polling the event loop
+// instead (as the benchmark once did), to compare with builds of that time. With
 // KELMORA_BENCH_STEPS set, each turn's steps go to the error output: when the image's bytes
 // arrived, when the history changed, when the image was painted, and the window thread's CPU
 // time meanwhile.
@@ -19,6 +22,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QThreadPool>
+#include <QTimer>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -82,6 +86,8 @@ public:
     ~PaintWatch() override { m_canvas->removeEventFilter(this); }
     bool painted() const { return m_painted; }
     const CanvasView& view() const { return m_view; }
+    // Called once, at the paint.
+    std::function<void()> onPainted;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -89,6 +95,7 @@ protected:
             !m_canvas->preparedView().isNull()) {
             m_painted = true;
             m_view = m_canvas->preparedView();
+            if (onPainted) onPainted();
         }
         return false;
     }
@@ -98,6 +105,27 @@ private:
     std::function<bool()> m_ready;
     bool m_painted = false;
     CanvasView m_view;
+};
+
+// Notes whether a widget was shown.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(QWidget* widget) : m_widget(widget) {
+        m_shown = widget->isVisible();
+        widget->installEventFilter(this);
+    }
+    ~ShowWatch() override { m_widget->removeEventFilter(this); }
+    bool shown() const { return m_shown; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == m_widget && event->type() == QEvent::Show) m_shown = true;
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    bool m_shown = false;
 };
 
 class Window {
@@ -148,7 +176,7 @@ public:
             throw std::runtime_error("Generate is not there to click");
         const qsizetype before = m.history().size();
         PaintWatch watch(m_canvas, [&m, before] { return m.history().size() == before + 1; });
-        bool busyShown = false;
+        ShowWatch busy(m_placeholder);
         QElapsedTimer t;
         double arrivedAt = 0, historyAt = 0;
         const QMetaObject::Connection arrival =
@@ -158,10 +186,21 @@ public:
         const double cpuBefore = threadCpuMs();
         t.start();
         m_button->click();
-        const bool painted = pumpUntil([&] {
-            busyShown = busyShown || m_placeholder->isVisible();
-            return watch.painted();
-        });
+        // The window's own event loop, which sleeps while there is nothing to do (a loop that
+        // polls would take a core from the engine and the decode the bare calls don't share).
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        watch.onPainted = [&loop] { loop.quit(); };
+        if (getenv("KELMORA_BENCH_POLL")) {
+            // As builds before this loop waited, to compare with them.
+            pumpUntil([&] { return watch.painted(); });
+        } else if (!watch.painted()) {
+            limit.start(30'000);
+            loop.exec();
+        }
+        const bool painted = watch.painted();
         const double ms = msSince(t);
         QObject::disconnect(arrival);
         QObject::disconnect(history);
@@ -193,7 +232,7 @@ public:
         if (file.isNull() || file.pixels.convertToFormat(QImage::Format_RGB32) !=
                                  seen.pixels.convertToFormat(QImage::Format_RGB32))
             throw std::runtime_error("the canvas painted another image than the newest");
-        if (spinnerSeen) *spinnerSeen = busyShown;
+        if (spinnerSeen) *spinnerSeen = busy.shown();
         if (m_placeholder->isVisible()) throw std::runtime_error("the busy tile stayed");
         return ms;
     }

@@ -97,6 +97,9 @@ void ZoomableCanvas::startLoad(const QString& path, const std::optional<QSize>& 
         m_imageSize = headerSize(path);
     ++m_loadJob;
     m_loadWatcher = nullptr;
+    // A view still being made is of the image replaced.
+    ++m_viewJob;
+    m_viewWatcher = nullptr;
     // A larger or smaller board keeps the point at the centre of the view where it was.
     m_origin += QPointF((boardSize().width() - boardBefore.width()) / 2,
                         (boardSize().height() - boardBefore.height()) / 2);
@@ -107,17 +110,17 @@ void ZoomableCanvas::startLoad(const QString& path, const std::optional<QSize>& 
         m_deferredPath = path;
         return;
     }
-    auto* watcher = new QFutureWatcher<CanvasImage>(this);
+    auto* watcher = new QFutureWatcher<Decoded>(this);
     m_loadWatcher = watcher;
     const quint64 job = m_loadJob;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
         if (watcher == m_loadWatcher) finishLoad(job);
         watcher->deleteLater();
     });
-    QFuture<CanvasImage> decoding =
+    QFuture<Decoded> decoding =
         path == m_prefetchPath && m_prefetch.isValid()
             ? m_prefetch
-            : QtConcurrent::run([path] { return CanvasImage::load(path); });
+            : QtConcurrent::run([path] { return Decoded{CanvasImage::load(path), {}}; });
     m_prefetch = {};
     m_prefetchPath.clear();
     watcher->setFuture(decoding);
@@ -126,14 +129,27 @@ void ZoomableCanvas::startLoad(const QString& path, const std::optional<QSize>& 
 void ZoomableCanvas::prefetch(const QString& path, const QByteArray& bytes) {
     if (!isVisible() || path.isEmpty() || path == m_loadedKey) return;
     m_prefetchPath = path;
-    m_prefetch = QtConcurrent::run([bytes] { return CanvasImage::fromBytes(bytes); });
+    // A run's image is mostly the size of the one on screen, so the board stays as it is: its
+    // view is made with it, and the image paints as soon as it is decoded.
+    const std::optional<QSize> sizeShown = m_imageSize;
+    const qreal scale = deviceScale();
+    const QRect visible = visibleImagePixels();
+    const QSize viewport = size() * devicePixelRatioF();
+    m_prefetch = QtConcurrent::run([bytes, sizeShown, scale, visible, viewport] {
+        Decoded decoded{CanvasImage::fromBytes(bytes), {}};
+        if (!decoded.image.isNull() && decoded.image.size() == sizeShown && !visible.isEmpty())
+            decoded.view = CanvasView::render(
+                decoded.image, scale,
+                CanvasView::regionFor(decoded.image, scale, visible, viewport));
+        return decoded;
+    });
 }
 
 void ZoomableCanvas::finishLoad(quint64 job) {
     if (job != m_loadJob || !m_loadWatcher) return;
-    CanvasImage image = m_loadWatcher->result();
+    Decoded decoded = m_loadWatcher->result();
     m_loadWatcher = nullptr;
-    m_image = image;
+    m_image = decoded.image;
     m_view = CanvasView();
     if (m_image.isNull()) {
         // An unreadable file shows as no image.
@@ -143,6 +159,9 @@ void ZoomableCanvas::finishLoad(quint64 job) {
         m_imageSize = m_image.size();
         reportRegion();
     }
+    // A view made with the decode serves while the board shows what it was made for.
+    if (!decoded.view.isNull() && decoded.view.covers(deviceScale(), visibleImagePixels()))
+        m_view = std::move(decoded.view);
     requestView();
     update();
 }

@@ -146,9 +146,15 @@ private:
     // Inputs.
     QString m_loadedKey;
     QString m_deferredPath;  // the image to decode once the canvas shows
+    // A decoded image and, when it was decoded ahead, the view it would show on a board that
+    // stayed as it was.
+    struct Decoded {
+        CanvasImage image;
+        CanvasView view;
+    };
     // An image decoded ahead from its bytes, and its path.
     QString m_prefetchPath;
-    QFuture<CanvasImage> m_prefetch;
+    QFuture<Decoded> m_prefetch;
     QSizeF m_genSize{1024, 1024};
     int m_lastFitToken = std::numeric_limits<int>::min();
     int m_lastCenterToken = std::numeric_limits<int>::min();
@@ -163,7 +169,7 @@ private:
     std::optional<QSize> m_imageSize;
     CanvasImage m_image;
     quint64 m_loadJob = 0;
-    QPointer<QFutureWatcher<CanvasImage>> m_loadWatcher;
+    QPointer<QFutureWatcher<Decoded>> m_loadWatcher;
 
     // The view onto the board.
     qreal m_zoom = 1;

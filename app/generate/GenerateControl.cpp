@@ -1,5 +1,7 @@
 #include "GenerateControl.h"
 
+#include <utility>
+
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -233,6 +235,9 @@ void GenerateControl::press() {
 
 void GenerateControl::refresh() {
     const GenerateReadiness::Readiness r = readiness();
+    m_paintDisabled = r.disabled;
+    m_photorealLit = isLit(m_photoreal);
+    m_fastLit = isLit(m_fast);
     m_button->setEnabled(!r.disabled);
     m_button->setToolTip(GenerateReadiness::generateTooltip(r.reason));
     m_button->setLabel(GenerateReadiness::generateLabel(GenerateReadiness::busy(m_context),
@@ -300,14 +305,13 @@ int GenerateControl::chipsWidth() const {
 void GenerateControl::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool disabled = readiness().disabled;
+    const bool disabled = m_paintDisabled;
     p.fillPath(Shape::capsule().path(QRectF(rect())), DT::alpha(DT::accent, disabled ? 0.4 : 1.0));
     // A faint top light so the capsule reads as a raised button, not a flat bar.
     Glass::paintInnerBorder(p, QRectF(rect()), Shape::capsule(), DT::white(disabled ? 0.06 : 0.16),
                             1);
-    for (ToolChip* chip : {m_photoreal, m_fast})
-        if (isLit(chip))
-            p.fillPath(continuousRoundedRect(QRectF(chip->geometry()), 9), DT::white(0.18));
+    for (auto [chip, lit] : {std::pair{m_photoreal, m_photorealLit}, std::pair{m_fast, m_fastLit}})
+        if (lit) p.fillPath(continuousRoundedRect(QRectF(chip->geometry()), 9), DT::white(0.18));
 }
 
 bool GenerateControl::isLit(const ToolChip* chip) const {

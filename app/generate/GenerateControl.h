@@ -98,6 +98,11 @@ private:
     QLabel* m_count;
     QList<QWidget*> m_chipParts;
     bool m_compact = false;
+    // What the capsule paints, as the last refresh found it: a frame reads no settings (reading
+    // them waits for a settings write in progress).
+    bool m_paintDisabled = false;
+    bool m_photorealLit = false;
+    bool m_fastLit = false;
 };
 
 }  // namespace kelmora

@@ -1,12 +1,12 @@
 #include "GenerationRules.h"
 
-#include <QSettings>
 #include <algorithm>
 
 #include "app/library/ModelRules.h"
 #include "app/window/Featured.h"
 #include "app/window/WindowContext.h"
 #include "engine/installer/EngineProcess.h"
+#include "kit/SettingsWriter.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora::GenerationRules {
@@ -161,7 +161,7 @@ void saveRecentPrompt(const WindowContext& context) {
     const auto recent = recordRecentPrompt(generation.recentPrompts(), model.prompt());
     if (!recent) return;
     generation.setRecentPrompts(*recent);
-    QSettings().setValue(recentPromptsKey, *recent);
+    SettingsWriter::setValue(recentPromptsKey, *recent);
 }
 
 void useAsInitImage(StudioModel& model, const StoredGeneration& entry) {

@@ -6,6 +6,7 @@
 #include "GenerationState.h"
 #include "app/window/WindowContext.h"
 #include "kit/PromptEnhancer.h"
+#include "kit/SettingsWriter.h"
 #include "kit/StudioModel.h"
 #include "kit/TextTrim.h"
 
@@ -105,7 +106,7 @@ void enhancePrompt(const WindowContext& context) {
 
 void clearHistory(const WindowContext& context) {
     context.state.generation().setRecentPrompts({});
-    QSettings().remove(recentPromptsKey);
+    SettingsWriter::remove(recentPromptsKey);
 }
 
 }  // namespace kelmora::PromptRules

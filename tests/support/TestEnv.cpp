@@ -21,6 +21,8 @@
 
 #include <csignal>
 
+#include "kit/SettingsWriter.h"
+
 namespace kelmora::test {
 
 namespace {
@@ -134,6 +136,8 @@ private:
         const QString h = homeDir();
         if (h.isEmpty()) return;
         {
+            // A write a test left on its way lands before the settings go, not in the next test.
+            SettingsWriter::waitForDone();
             // Settings live in memory as well as in their file.
             QSettings settings;
             settings.clear();

@@ -14,6 +14,7 @@
 #include "app/generate/RunOverrides.h"
 #include "kit/InfluencerLogic.h"
 #include "kit/ProviderRegistry.h"
+#include "kit/SettingsWriter.h"
 
 using namespace kelmora;
 using namespace kelmora::test;
@@ -112,6 +113,7 @@ TEST_F(RunTest, ABatchOfThreeMakesThreeJobsAndThreeImages) {
     EXPECT_TRUE(f->generation().lastElapsed().contains("flux_2_klein_4b_q6p.ckpt"));
     EXPECT_FALSE(f->state.canvas().featuredID());
     EXPECT_EQ(f->generation().recentPrompts(), QStringList{"a fox"});
+    SettingsWriter::waitForDone();
     EXPECT_EQ(QSettings().value("recentPrompts").toStringList(), QStringList{"a fox"});
 }
 

@@ -17,6 +17,7 @@
 #include "app/generate/PromptField.h"
 #include "app/generate/PromptRules.h"
 #include "app/generate/StatusSlot.h"
+#include "kit/SettingsWriter.h"
 
 using namespace kelmora;
 using namespace kelmora::test;
@@ -262,6 +263,7 @@ TEST(PromptBar, MoreMenuFollowsPromptModelLockAndImage) {
     QSettings().setValue(u"recentPrompts"_qs, QStringList{u"older"_qs});
     action(history, u"Clear history"_qs)->trigger();
     EXPECT_TRUE(f.generation().recentPrompts().isEmpty());
+    SettingsWriter::waitForDone();
     EXPECT_FALSE(QSettings().contains(u"recentPrompts"_qs));
 
     // Styles and the quality negative for a model that takes negatives.

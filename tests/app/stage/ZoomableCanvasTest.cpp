@@ -7,9 +7,11 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -181,6 +183,53 @@ TEST(ZoomableCanvas, AnImageHandedOverAheadIsShownFromItsBytes) {
     f.canvas.settle();
     EXPECT_EQ(colourAt({128, 256}), QColor(Qt::red));
     EXPECT_EQ(colourAt({384, 256}), QColor(Qt::blue));
+}
+
+// A run's image handed over ahead at the size on screen comes with its view: once decoded it is
+// painted at the magnification on screen without waiting for a view to be made. The worker pool
+// is kept busy meanwhile, so only a view made with the decode can be there.
+TEST(ZoomableCanvas, AnImageHandedOverAheadAtTheSizeShownPaintsAsItsDecodeEnds) {
+    CanvasFixture f;
+    f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
+    f.canvas.settle();
+    ASSERT_FALSE(f.canvas.preparedView().isNull());
+    const CanvasView before = f.canvas.preparedView();
+
+    QImage green(512, 512, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(green.save(&buffer, "PNG"));
+    const QString path = f.image(512, 512, "new.png");
+    f.canvas.prefetch(path, bytes);
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    pool.waitForDone();
+
+    // Every worker held until the check: a view asked for now would not be made.
+    QSemaphore started, release;
+    const int workers = pool.maxThreadCount();
+    for (int i = 0; i < workers; ++i)
+        pool.start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(workers);
+    f.apply(CanvasFixture::area({512, 512}, path));
+    const bool settled = test::waitUntil([&] { return f.canvas.isSettled(); }, 500);
+    const CanvasView shown = f.canvas.preparedView();
+    release.release(workers);
+    pool.waitForDone();
+
+    EXPECT_TRUE(settled);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.scale, before.scale);
+    EXPECT_EQ(shown.region, before.region);
+    const QImage pixels = shown.pixels.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(QColor(pixels.pixel(0, 0)), QColor(Qt::green));
+    EXPECT_EQ(QColor(pixels.pixel(pixels.width() - 1, pixels.height() - 1)), QColor(Qt::green));
+    f.canvas.settle();
+    EXPECT_EQ(f.canvas.preparedView().region, before.region);
 }
 
 TEST(ZoomableCanvas, DraggingAnEdgeResizesInSnappedStepsAndNotBefore) {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTest>
 
 #include "Coro.h"
@@ -48,6 +49,8 @@
 #include "engine/core/EngineClient.h"
 #include "engine/installer/EngineProcess.h"
 #include "kit/AppPaths.h"
+#include "kit/SettingsList.h"
+#include "kit/SettingsWriter.h"
 #include "kit/StudioModel.h"
 
 using namespace kelmora;
@@ -289,6 +292,24 @@ TEST(PhotoStudioWindow, AGenerationShowsTheBusyTileThenItsImageOnTheCanvas) {
         CanvasView::render(CanvasImage::load(*path), shown.scale, shown.region);
     EXPECT_EQ(shown.pixels.convertToFormat(QImage::Format_RGB32),
               expected.pixels.convertToFormat(QImage::Format_RGB32));
+}
+
+// Generate remembers its prompt at the press, in the composer's recent prompts, but leaves the
+// settings file to a thread of its own once the press is handled: the press never waits for the
+// disk. The prompt is in the file afterwards, for the next start.
+TEST(PhotoStudioWindow, GenerateRemembersThePromptWithoutWritingTheSettingsFileInThePress) {
+    Studio s(StandinEngine::Options{.workMs = 300});
+    const QString prompt = QStringLiteral("a harbour at night");
+    s.model().setPrompt(prompt);
+    ASSERT_FALSE(QSettings().contains(QStringLiteral("recentPrompts")));
+
+    s.press(s.generateButton());
+    EXPECT_EQ(s.w.state().generation().recentPrompts(), QStringList{prompt});
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("recentPrompts")));
+
+    ASSERT_TRUE(s.runEnds());
+    SettingsWriter::waitForDone();
+    EXPECT_EQ(SettingsList::read(QStringLiteral("recentPrompts")), QStringList{prompt});
 }
 
 // A user's cancel still reads as one: the engine is there, so the job keeps the engine's word.
