@@ -380,15 +380,18 @@ std::optional<QString> SequenceStretches::renderInto(const SequenceRender& rende
         QString graph;
         QMap<qsizetype, int> taken;
         for (qsizetype c = firstClip; c <= lastClip; ++c) {
-            // Every clip from the first to the last is read: each is a neighbour's.
-            args += {"-i", render.clips[c].path};
+            // Every clip from the first to the last is read: each is a neighbour's. One thread
+            // decodes each: the pieces side by side keep the cores busy, and a decoder of its
+            // own threads would decode ahead of what the piece takes of a clip (only the start
+            // of the clip the last fade leads into) and hold all those frames.
+            args += {"-threads", "1", "-i", render.clips[c].path};
             const int n = std::max(1, uses.value(c));
             graph += QStringLiteral("[%1:v]%2").arg(c - firstClip).arg(render.clipVideo(c));
             graph += n > 1 ? QStringLiteral(",split=%1").arg(n) : QString();
             for (int k = 0; k < n; ++k) graph += QStringLiteral("[c%1_%2]").arg(c).arg(k);
             graph += QLatin1Char(';');
         }
-        const int firstLayer = int(args.size() / 2);
+        const int firstLayer = int(lastClip - firstClip + 1);
         for (const SequenceRender::Layer& layer : render.layers) args += {"-i", layer.png};
         const auto branch = [&](qsizetype clip) {
             return QStringLiteral("[c%1_%2]").arg(clip).arg(taken[clip]++);
