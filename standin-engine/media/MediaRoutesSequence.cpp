@@ -162,6 +162,7 @@ std::optional<QString> namedInput(EngineContext& ctx, const QString& project, co
     return std::nullopt;
 }
 
+// A clip's facts and picture packets; none when it is not a video.
 std::optional<ClipContents> readClip(const QString& path) {
     if (ClipReader::available()) return ClipReader::read(path);
     const auto info = media::probe(path);
