@@ -9,8 +9,8 @@
 #include <httplib.h>
 
 #include <QDir>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +25,7 @@
 #include "core/Ffmpeg.h"
 #include "core/RequestGuard.h"
 #include "kit/FileNaming.h"
+#include "media/ClipReader.h"
 #include "media/MediaRoutes.h"
 #include "media/SequenceStretches.h"
 
@@ -76,6 +77,7 @@ struct Piece {
     double from = 0;
     double length = 0;
     bool hasAudio = false;
+    std::optional<ClipContents> contents;
 };
 
 // "#845CF6" (spaces, tabs and the "#" optional) → the colour; anything else gives none.
@@ -160,20 +162,31 @@ std::optional<QString> namedInput(EngineContext& ctx, const QString& project, co
     return std::nullopt;
 }
 
-// The files' video facts, read side by side.
-QHash<QString, std::optional<media::MediaInfo>> probeAll(const QList<QString>& paths) {
-    QList<std::optional<media::MediaInfo>> infos(paths.size());
+// A clip's facts and picture packets; none when it is not a video.
+std::optional<ClipContents> readClip(const QString& path) {
+    if (ClipReader::available()) return ClipReader::read(path);
+    const auto info = media::probe(path);
+    if (!info) return std::nullopt;
+    ClipContents facts;
+    facts.info = *info;
+    return facts;
+}
+
+// The files' video facts and picture packets, read side by side in the engine's process; where
+// FFmpeg's libraries are missing, the facts alone from ffprobe (the timeline then renders in
+// one graph).
+QHash<QString, std::optional<ClipContents>> readAll(const QList<QString>& paths) {
+    QList<std::optional<ClipContents>> read(paths.size());
     std::atomic<qsizetype> next{0};
     std::vector<std::thread> readers;
     const int width = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     for (int w = 0; w < std::min<qsizetype>(width, paths.size()); ++w)
         readers.emplace_back([&] {
-            for (qsizetype i = next++; i < paths.size(); i = next++)
-                infos[i] = media::probe(paths[i]);
+            for (qsizetype i = next++; i < paths.size(); i = next++) read[i] = readClip(paths[i]);
         });
     for (std::thread& t : readers) t.join();
-    QHash<QString, std::optional<media::MediaInfo>> out;
-    for (qsizetype i = 0; i < paths.size(); ++i) out.insert(paths[i], infos[i]);
+    QHash<QString, std::optional<ClipContents>> out;
+    for (qsizetype i = 0; i < paths.size(); ++i) out.insert(paths[i], read[i]);
     return out;
 }
 
@@ -217,7 +230,7 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
         for (const SequenceClip& c : clips)
             if (kelmora::FileNaming::isBareName(c.file) && !ctx.outputRoot().isEmpty())
                 if (auto path = ctx.existingProjectFile(project, c.file)) found.append(*path);
-        const QHash<QString, std::optional<media::MediaInfo>> probed = probeAll(found);
+        const QHash<QString, std::optional<ClipContents>> probed = readAll(found);
         QList<Piece> pieces;
         QSize firstSize;
         for (qsizetype i = 0; i < clips.size(); ++i) {
@@ -226,8 +239,9 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
                 return replyDetail(res, 422, QStringLiteral("Clip times must not be negative."));
             const auto input = inputFile(ctx, project, c.file, res);
             if (!input) return;
-            const auto info = probed.contains(*input) ? probed.value(*input) : media::probe(*input);
-            if (!info) return replyDetail(res, 422, QStringLiteral("Not a video: %1").arg(c.file));
+            const auto read = probed.contains(*input) ? probed.value(*input) : readClip(*input);
+            if (!read) return replyDetail(res, 422, QStringLiteral("Not a video: %1").arg(c.file));
+            const media::MediaInfo* info = &read->info;
             const double to = c.end > c.start ? std::min(c.end, info->duration) : info->duration;
             const double from = std::min(c.start, info->duration);
             if (to - from < kShortest)
@@ -235,7 +249,7 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
                                    QStringLiteral("Clip %1 (%2) has nothing left after trimming.")
                                        .arg(i + 1)
                                        .arg(c.file));
-            pieces.append({*input, from, to - from, info->hasAudio});
+            pieces.append({*input, from, to - from, info->hasAudio, read});
             if (i == 0) firstSize = QSize(info->width, info->height);
         }
         // As sharp as the first clip allows.
@@ -286,7 +300,8 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
         const bool sound = clipSound || musicPath.has_value();
 
         SequenceRender render;
-        for (const Piece& p : pieces) render.clips.append({p.path, p.from, p.length, p.hasAudio});
+        for (const Piece& p : pieces)
+            render.clips.append({p.path, p.from, p.length, p.hasAudio, p.contents});
         render.frame = frame;
         render.padColour = (colour ? colour->name() : QStringLiteral("#000000")).replace('#', "0x");
         render.fade = fade;

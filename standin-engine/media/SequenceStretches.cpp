@@ -2,9 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMap>
 #include <algorithm>
 #include <atomic>
@@ -40,19 +37,11 @@ qint64 frameTimeUs(qint64 m) {
 }
 
 // What a clip gives once trimmed and brought to 30 frames a second: its frames, and how long
-// its sound runs, read from the file's packets without decoding.
+// its sound runs, worked out from the file's packets (read before, without decoding).
 struct ClipFrames {
     int frames = 0;
     qint64 soundUs = 0;
 };
-
-std::optional<QJsonObject> probeJson(const QStringList& args) {
-    const ProcessResult r = Ffmpeg::runProgram(QStringLiteral("ffprobe"), args, 60s);
-    if (!r.ok()) return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.output);
-    if (!doc.isObject()) return std::nullopt;
-    return doc.object();
-}
 
 qint64 ticksOf(qint64 us, qint64 num, qint64 den) {
     // av_rescale_q(us, 1/1000000, num/den), rounded to nearest
@@ -63,40 +52,14 @@ qint64 ticksOf(qint64 us, qint64 num, qint64 den) {
 // As ffmpeg's trim (start, then a length from the first frame kept) and fps=30 (rounding to the
 // nearest frame) count them.
 std::optional<ClipFrames> clipFrames(const SequenceRender::Clip& clip) {
-    const auto read = probeJson(
-        {"-v", "error", "-show_entries",
-         "stream=index,codec_type,time_base,duration:packet=stream_index,pts,duration:"
-         "format=start_time",
-         "-of", "json", clip.path});
-    if (!read) return std::nullopt;
-    int videoIndex = -1;
-    QString timeBase;
-    std::optional<double> soundSeconds;
-    for (const QJsonValue& v : read->value("streams").toArray()) {
-        const QJsonObject o = v.toObject();
-        const QString type = o.value("codec_type").toString();
-        if (type == QLatin1String("video") && videoIndex < 0) {
-            videoIndex = o.value("index").toInt();
-            timeBase = o.value("time_base").toString();
-        } else if (type == QLatin1String("audio") && !soundSeconds) {
-            bool ok = false;
-            const double d = o.value("duration").toString().toDouble(&ok);
-            if (ok) soundSeconds = d;
-        }
-    }
-    const QStringList tb = timeBase.split('/');
-    if (videoIndex < 0 || tb.size() != 2) return std::nullopt;
-    const qint64 num = tb[0].toLongLong(), den = tb[1].toLongLong();
+    if (!clip.contents) return std::nullopt;
+    const ClipContents& read = *clip.contents;
+    const qint64 num = read.timeBaseNum, den = read.timeBaseDen;
     if (num <= 0 || den <= 0) return std::nullopt;
-    const qint64 startUs = std::llround(
-        read->value("format").toObject().value("start_time").toString().toDouble() * 1e6);
-    const qint64 offset = ticksOf(startUs, num, den);
+    const qint64 offset = ticksOf(read.startUs, num, den);
     QList<QPair<qint64, qint64>> frames;  // pts, duration
-    for (const QJsonValue& p : read->value("packets").toArray()) {
-        const QJsonObject o = p.toObject();
-        if (o.value("stream_index").toInt() != videoIndex || !o.contains("pts")) continue;
-        frames.append({o.value("pts").toInteger() - offset, o.value("duration").toInteger()});
-    }
+    frames.reserve(read.pictures.size());
+    for (const auto& [pts, duration] : read.pictures) frames.append({pts - offset, duration});
     if (frames.isEmpty()) return std::nullopt;
     std::sort(frames.begin(), frames.end());
     const qint64 start = ticksOf(stretchUs(clip.from), num, den);
@@ -107,31 +70,22 @@ std::optional<ClipFrames> clipFrames(const SequenceRender::Clip& clip) {
     const qint64 firstPts = frames[first].first;
     qsizetype after = first;
     while (after < frames.size() && frames[after].first - firstPts < length) ++after;
-    const qint64 end = after < frames.size() ? frames[after].first
-                                             : frames.back().first + frames.back().second;
+    const qint64 end =
+        after < frames.size() ? frames[after].first : frames.back().first + frames.back().second;
     ClipFrames out;
     out.frames = int(((end - firstPts) * num * 30 + den / 2) / den);
     out.soundUs = stretchUs(clip.length);
-    if (clip.hasAudio && soundSeconds)
-        out.soundUs =
-            std::clamp<qint64>(std::llround((*soundSeconds - clip.from) * 1e6), 0, out.soundUs);
+    if (clip.hasAudio && read.soundSeconds)
+        out.soundUs = std::clamp<qint64>(std::llround((*read.soundSeconds - clip.from) * 1e6), 0,
+                                         out.soundUs);
     return out;
 }
 
-// The clips' frame counts, read side by side.
+// The clips' frame counts.
 std::optional<QList<ClipFrames>> allClipFrames(const SequenceRender& render) {
-    QList<std::optional<ClipFrames>> found(render.clips.size());
-    std::atomic<qsizetype> next{0};
-    std::vector<std::thread> readers;
-    const int width = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-    for (int w = 0; w < width; ++w)
-        readers.emplace_back([&] {
-            for (qsizetype i = next++; i < render.clips.size(); i = next++)
-                found[i] = clipFrames(render.clips[i]);
-        });
-    for (std::thread& t : readers) t.join();
     QList<ClipFrames> out;
-    for (const auto& f : found) {
+    for (const SequenceRender::Clip& clip : render.clips) {
+        const auto f = clipFrames(clip);
         if (!f || f->frames < 1) return std::nullopt;
         out.append(*f);
     }
@@ -277,9 +231,9 @@ std::optional<SequenceStretches::Plan> SequenceStretches::plan(const SequenceRen
         // whose time reaches its offset and ends with the first frame past the fade's length;
         // the incoming clip then runs on, timed from the last blended frame.
         const qint64 fadeUs = stretchUs(render.fade);
-        qint64 shift = 0;        // clip c's frame m is at frameTimeUs(m) + shift
-        qint64 clipStart = 0;    // the timeline's frame of clip c's first frame
-        int plainFirst = 0;      // clip c's first frame after its incoming blend
+        qint64 shift = 0;      // clip c's frame m is at frameTimeUs(m) + shift
+        qint64 clipStart = 0;  // the timeline's frame of clip c's first frame
+        int plainFirst = 0;    // clip c's first frame after its incoming blend
         double offset = 0;
         for (qsizetype c = 1; c < n; ++c) {
             offset += render.clips[c - 1].length - render.fade;
@@ -347,8 +301,8 @@ std::optional<SequenceStretches::Plan> SequenceStretches::plan(const SequenceRen
                 const double gap = double(startUs) * 30.0 / 1e6 - double(written);
                 if (gap + 1 > 1.1) {
                     const int shown = int(std::lrint(gap + 1));
-                    const int before = gap > 1.1 ? std::min(int(std::lrint(gap - 0.6)), shown - 1)
-                                                 : 0;
+                    const int before =
+                        gap > 1.1 ? std::min(int(std::lrint(gap - 0.6)), shown - 1) : 0;
                     plan.stretches.last().clonesAfter += before;
                     plan.stretches.last().frames += before;
                     s.clonesBefore = shown - 1 - before;
@@ -360,9 +314,9 @@ std::optional<SequenceStretches::Plan> SequenceStretches::plan(const SequenceRen
             written += f.frames;
             plan.stretches.append(s);
             const qint64 videoEnd =
-                f.frames >= 2 ? (frameTimeUs(f.frames - 1) * f.frames + (f.frames - 1) / 2) /
-                                    (f.frames - 1)
-                              : 0;
+                f.frames >= 2
+                    ? (frameTimeUs(f.frames - 1) * f.frames + (f.frames - 1) / 2) / (f.frames - 1)
+                    : 0;
             const qint64 segment = std::max(videoEnd, f.soundUs);
             plan.audioPadUs.append(segment);
             startUs += segment;
@@ -381,9 +335,8 @@ std::optional<SequenceStretches::Plan> SequenceStretches::plan(const SequenceRen
     return plan;
 }
 
-std::optional<QString> SequenceStretches::renderInto(const SequenceRender& render,
-                                                     const Plan& plan, const QString& dir,
-                                                     const QString& name) {
+std::optional<QString> SequenceStretches::renderInto(const SequenceRender& render, const Plan& plan,
+                                                     const QString& dir, const QString& name) {
     RenderScratch scratch(dir);
     QList<QStringList> jobs;
     QString list;
@@ -394,9 +347,10 @@ std::optional<QString> SequenceStretches::renderInto(const SequenceRender& rende
     qint64 allFrames = 0;
     for (const Stretch& s : plan.stretches) allFrames += s.frames;
     const int lanes = sideBySide();
-    const qsizetype clipsRead = readsOf(plan.stretches.last()) - readsOf(plan.stretches.first()) + 1;
-    const qsizetype pieces = std::max<qsizetype>(
-        std::min<qsizetype>(lanes, clipsRead), (clipsRead + kClipsPerPiece - 1) / kClipsPerPiece);
+    const qsizetype clipsRead =
+        readsOf(plan.stretches.last()) - readsOf(plan.stretches.first()) + 1;
+    const qsizetype pieces = std::max<qsizetype>(std::min<qsizetype>(lanes, clipsRead),
+                                                 (clipsRead + kClipsPerPiece - 1) / kClipsPerPiece);
     const qint64 perPiece = (allFrames + pieces - 1) / pieces;
     for (qsizetype at = 0; at < plan.stretches.size();) {
         // Whole clips, until the piece has its share of the frames.
@@ -426,15 +380,18 @@ std::optional<QString> SequenceStretches::renderInto(const SequenceRender& rende
         QString graph;
         QMap<qsizetype, int> taken;
         for (qsizetype c = firstClip; c <= lastClip; ++c) {
-            // Every clip from the first to the last is read: each is a neighbour's.
-            args += {"-i", render.clips[c].path};
+            // Every clip from the first to the last is read: each is a neighbour's. One thread
+            // decodes each: the pieces side by side keep the cores busy, and a decoder of its
+            // own threads would decode ahead of what the piece takes of a clip (only the start
+            // of the clip the last fade leads into) and hold all those frames.
+            args += {"-threads", "1", "-i", render.clips[c].path};
             const int n = std::max(1, uses.value(c));
             graph += QStringLiteral("[%1:v]%2").arg(c - firstClip).arg(render.clipVideo(c));
             graph += n > 1 ? QStringLiteral(",split=%1").arg(n) : QString();
             for (int k = 0; k < n; ++k) graph += QStringLiteral("[c%1_%2]").arg(c).arg(k);
             graph += QLatin1Char(';');
         }
-        const int firstLayer = int(args.size() / 2);
+        const int firstLayer = int(lastClip - firstClip + 1);
         for (const SequenceRender::Layer& layer : render.layers) args += {"-i", layer.png};
         const auto branch = [&](qsizetype clip) {
             return QStringLiteral("[c%1_%2]").arg(clip).arg(taken[clip]++);
@@ -499,7 +456,7 @@ std::optional<QString> SequenceStretches::renderInto(const SequenceRender& rende
         graph += QStringLiteral("setpts=N/(30*TB)[vout]");
 
         const QString piece = scratch.newPath(QStringLiteral("mp4"));
-        args += {"-filter_complex", graph, "-map", "[vout]", "-an", "-frames:v",
+        args += {"-filter_complex",           graph, "-map", "[vout]", "-an", "-frames:v",
                  QString::number(pieceFrames)};
         args += media::videoOutputArgs();
         args += piece;
@@ -518,8 +475,16 @@ std::optional<QString> SequenceStretches::renderInto(const SequenceRender& rende
         const QString audio = render.audioGraph(graph, musicInput, plan.audioPadUs);
         graph.chop(1);  // the last ";"
         audioFile = scratch.newPath(QStringLiteral("m4a"));
-        args += {"-filter_complex", graph, "-map", QStringLiteral("[%1]").arg(audio), "-vn",
-                 "-c:a", "aac", "-t", stretchSeconds(render.total), audioFile};
+        args += {"-filter_complex",
+                 graph,
+                 "-map",
+                 QStringLiteral("[%1]").arg(audio),
+                 "-vn",
+                 "-c:a",
+                 "aac",
+                 "-t",
+                 stretchSeconds(render.total),
+                 audioFile};
         jobs.prepend(args);  // the longest single job goes first
     }
     if (auto error = runSideBySide(jobs)) return error;

@@ -7,8 +7,8 @@
 // each cross-fade frame blended by the same amount, the same length, and titles and logo
 // switched on and off at the same frame. Only the plain runs skip the full-colour round trip
 // the blend needs. In both, a clip whose picture ends before its fade out does stays on its
-// last frame until the fade has ended. The stretches are hidden temporary files of the project folder, removed when
-// the render ends however it ends.
+// last frame until the fade has ended. The stretches are hidden temporary files of the project
+// folder, removed when the render ends however it ends.
 //
 //     if (auto plan = SequenceStretches::plan(render))      // none: the fades meet, render in one
 //         error = SequenceStretches::renderInto(render, *plan, dir, name);
@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "media/ClipReader.h"
+
 namespace standin {
 
 struct SequenceRender {
@@ -27,6 +29,9 @@ struct SequenceRender {
         double from = 0;
         double length = 0;
         bool hasAudio = false;
+        // The file's packets, read when the request was checked; none: the clip's frames are
+        // not known ahead, and the timeline renders in one graph.
+        std::optional<ClipContents> contents;
     };
     struct Layer {
         QString png;
@@ -62,8 +67,8 @@ public:
         int end = 0;
         int outFirst = 0;  // a fade: the outgoing clip's frames [outFirst, outEnd)
         int outEnd = 0;
-        qint64 offsetUs = 0;  // a fade: when the blend starts, from the outgoing first frame
-        qint64 shiftUs = 0;   // moves the stretch's own times to the timeline's
+        qint64 offsetUs = 0;   // a fade: when the blend starts, from the outgoing first frame
+        qint64 shiftUs = 0;    // moves the stretch's own times to the timeline's
         int clonesBefore = 0;  // cuts: the first frame shown again before, the last after
         int clonesAfter = 0;
         qint64 startFrame = 0;  // the timeline's frame the stretch starts at

@@ -356,3 +356,35 @@ TEST(SequenceExportPieces, AFailedStretchFailsTheExportAndLeavesNoHiddenFile) {
     EXPECT_EQ(QDir(project).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"a.mp4", "d.mp4", cut.object().value("file").toString()}));
 }
+
+TEST(SequenceExportPieces, TheClipsAreReadInTheEnginesOwnProcessAndRenderedInPieces) {
+    // Helper programs that note each start: ffprobe fails, ffmpeg hands on to the real one.
+    QTemporaryDir bin;
+    const QString calls = bin.filePath("calls.txt");
+    writeAll(bin.filePath("ffprobe"),
+             "#!/bin/sh\necho ffprobe >> \"$KELMORA_TEST_CALLS\"\nexit 1\n");
+    writeAll(bin.filePath("ffmpeg"),
+             "#!/bin/sh\n"
+             "echo ffmpeg >> \"$KELMORA_TEST_CALLS\"\n"
+             "PATH=\"$KELMORA_TEST_PATH\" exec ffmpeg \"$@\"\n");
+    for (const char* tool : {"ffprobe", "ffmpeg"})
+        ASSERT_TRUE(QFile::setPermissions(bin.filePath(tool), QFile::ReadOwner | QFile::ExeOwner));
+    const QString path = qEnvironmentVariable("PATH");
+    StandinEngine engine({.environment = {{"PATH", bin.path() + ":" + path},
+                                          {"KELMORA_TEST_PATH", path},
+                                          {"KELMORA_TEST_CALLS", calls}}});
+    const QString project = QDir(engine.outputRoot()).filePath("P");
+    QDir().mkpath(project);
+    for (const TestClip& c :
+         {TestClip{"a.mp4", "160x90", 24, 2, 2, 40}, TestClip{"d.mp4", "160x90", 24, 2, 2, 200}})
+        writeClip(project, c);
+
+    StandinApi api(engine);
+    const ApiReply made =
+        api.post("/api/video/sequence", exportBody({{"a.mp4", 0, 0}, {"d.mp4", 0, 0}}, true));
+    ASSERT_EQ(made.status, 200) << made.body.constData();
+    // The sound, the stretches and the join: no ffprobe, and more than the one graph's run.
+    const QStringList started = QString::fromUtf8(readAll(calls)).split('\n', Qt::SkipEmptyParts);
+    EXPECT_FALSE(started.contains("ffprobe")) << started.join(' ').toStdString();
+    EXPECT_GE(started.count("ffmpeg"), 3) << started.join(' ').toStdString();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A video clip's streams and picture packets, read in the engine's own process with FFmpeg's
+// libraries (libavformat, loaded the first time a clip is read, not at start-up). Nothing is
+// decoded beyond what the format needs to describe its streams. It reads what ffprobe would
+// print for the same file, with the same values, without starting ffprobe for every clip: on
+// this system each start of an ffmpeg tool loads some two hundred libraries, a third of a
+// core-second before it reads a byte.
+//
+//     if (ClipReader::available())
+//         if (auto clip = ClipReader::read(path)) use(clip->info, clip->pictures);
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+#include "media/MediaRoutes.h"
+
+namespace standin {
+
+struct ClipContents {
+    media::MediaInfo info;  // as media::probe reads it
+    // The first video stream's clock (a time base of num/den seconds).
+    qint64 timeBaseNum = 0;
+    qint64 timeBaseDen = 0;
+    qint64 startUs = 0;  // the file's start time
+    // The first video stream's packets in file order: time stamp and length, both on its clock
+    // (a length of 0 where the file gives none; packets without a time stamp left out).
+    QList<QPair<qint64, qint64>> pictures;
+    std::optional<double> soundSeconds;  // the first sound stream's length, where the file says
+};
+
+class ClipReader {
+public:
+    // Whether FFmpeg's libraries could be loaded (loads them on the first call).
+    static bool available();
+    // None when the file is not a video clip the libraries can read, or they are missing.
+    static std::optional<ClipContents> read(const QString& path);
+};
+
+}  // namespace standin
