@@ -3,7 +3,8 @@
 // corners when asked). While the file is being decoded, and whenever it cannot be read, a faint
 // white 6 % placeholder stands in its place. Decoding runs off the main thread through the
 // shared ImageCache, at about the size the widget shows, so a history of hundreds of thumbnails
-// stays smooth.
+// stays smooth. One hidden in a window on screen (a panel of a studio not showing) decodes when
+// it is shown again, so a studio at work elsewhere costs it nothing.
 //
 //     auto* thumb = new LocalImage(generation.filePath, this);
 //     thumb->setAspectMode(Qt::KeepAspectRatioByExpanding);
@@ -48,6 +49,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
     void start();
@@ -61,6 +63,7 @@ private:
     int m_decodedSide = 0;
     quint64 m_generation = 0;
     bool m_loading = false;
+    bool m_deferred = false;  // a load waits for the widget to show
 };
 
 }  // namespace kelmora
