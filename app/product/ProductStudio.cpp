@@ -500,8 +500,8 @@ QCoro::Task<ProductStudio::KitOutcome> ProductStudio::exportKit(StoredGeneration
         outcome.branded = outcome.branded || size.branded;
         // Its thumbnails are made from the picture in memory, not read back from the file.
         ImageCache::shared().offer(*size.file, size.picture);
-        written.append(ToolImage{QFileInfo(*size.file).fileName(), w, h,
-                                 ProductPipeline::kitLabel(w, h)});
+        written.append(
+            ToolImage{QFileInfo(*size.file).fileName(), w, h, ProductPipeline::kitLabel(w, h)});
     }
     if (!self || written.isEmpty()) co_return outcome;
     const QList<std::optional<StoredGeneration>> entries =

@@ -24,8 +24,8 @@ QImage decodeFile(const QString& path) {
 namespace {
 
 void appendPngBytes(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data),
-                                                           qsizetype(length));
+    static_cast<QByteArray*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), qsizetype(length));
 }
 
 void flushNoPngBytes(png_structp) {}

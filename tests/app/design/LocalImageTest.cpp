@@ -263,7 +263,8 @@ TEST_F(LocalImageTest, AnOfferedPictureServesItsFileWithoutReadingIt) {
     for (int y = 0; y < translucent.height(); ++y)
         for (int x = 0; x < translucent.width(); ++x) {
             const QRgb p = translucent.pixel(x, y);
-            translucent.setPixel(x, y, qPremultiply(qRgba(qRed(p), qGreen(p), qBlue(p), (x + y) % 256)));
+            translucent.setPixel(x, y,
+                                 qPremultiply(qRgba(qRed(p), qGreen(p), qBlue(p), (x + y) % 256)));
         }
     for (const QImage& picture : {photo, translucent}) {
         SCOPED_TRACE(picture.hasAlphaChannel() ? "translucent" : "opaque");

@@ -32,7 +32,6 @@
 #include "app/design/ImageCache.h"
 #include "app/design/LocalImage.h"
 #include "app/generate/BusyGate.h"
-#include "app/tools/SmartCrop.h"
 #include "app/product/Checkerboard.h"
 #include "app/product/ChoiceChip.h"
 #include "app/product/CountStepper.h"
@@ -40,6 +39,7 @@
 #include "app/product/ProductStudioView.h"
 #include "app/product/ResultsPane.h"
 #include "app/product/TextOverlay.h"
+#include "app/tools/SmartCrop.h"
 #include "app/window/WorkspaceArea.h"
 #include "kit/AppPaths.h"
 #include "tests/app/window/WindowFixture.h"
@@ -528,9 +528,8 @@ TEST_F(ProductWindow, AnAdKitsSizesAreTheCompositesCropsAndNoFileIsReadBackForTh
     ASSERT_EQ(results.size(), 5);
     waitUntil([view] {
         const QList<ProductResultTile*> tiles = view->tiles();
-        return tiles.size() == 5 && std::all_of(tiles.begin(), tiles.end(), [](auto* t) {
-                   return t->showsImage();
-               });
+        return tiles.size() == 5 &&
+               std::all_of(tiles.begin(), tiles.end(), [](auto* t) { return t->showsImage(); });
     });
     ASSERT_EQ(view->tiles().size(), 5);
     EXPECT_EQ(ImageCache::shared().decodeCount(), reads);
@@ -540,9 +539,10 @@ TEST_F(ProductWindow, AnAdKitsSizesAreTheCompositesCropsAndNoFileIsReadBackForTh
         ASSERT_NE(thumb, nullptr);
         ASSERT_TRUE(thumb->hasImage());
         const QImage shown = thumb->image();
-        EXPECT_LE(largestDifference(shown, ImageCache::decode(
-                                               thumb->path(), std::max(shown.width(), shown.height()))),
-                  1)
+        EXPECT_LE(
+            largestDifference(
+                shown, ImageCache::decode(thumb->path(), std::max(shown.width(), shown.height()))),
+            1)
             << thumb->path().toStdString();
     }
 

@@ -313,8 +313,8 @@ TEST(BackgroundRemoval, ComposePutsTheSubjectOverTheCoveredScene) {
 // same way), in the same kind of PNG, at most a little larger: for the studio's 32-bit pictures,
 // which take the quicker writer, and for the pictures that keep Qt's.
 TEST(BackgroundRemoval, PngsHoldThePixelsQtsWriterStores) {
-    const QImage photo = synthetic::discsOnTexture(
-        301, 217, {Disc{QPointF(150, 110), 60, QColor(40, 90, 200)}}, 7);
+    const QImage photo =
+        synthetic::discsOnTexture(301, 217, {Disc{QPointF(150, 110), 60, QColor(40, 90, 200)}}, 7);
     QImage translucent = photo.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < translucent.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(translucent.scanLine(y));
