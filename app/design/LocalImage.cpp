@@ -54,7 +54,7 @@ void LocalImage::start() {
     const quint64 generation = ++m_generation;
     ImageCache& cache = m_cache ? *m_cache : ImageCache::shared();
     // Hidden in a window on screen: nothing is decoded for a picture nobody sees until it shows.
-    m_deferred = !isVisible() && window()->isVisible();
+    m_deferred = m_waitsUntilShown && !isVisible() && window()->isVisible();
     if (m_deferred) {
         m_loading = false;
         return;

@@ -226,8 +226,8 @@ TEST_F(LocalImageTest, ALateDecodeNeverOverwritesANewerPath) {
     EXPECT_EQ(view.image().pixelColor(1, 1), QColor(Qt::green));
 }
 
-// A picture hidden in a window on screen (a panel of a studio not showing) reads nothing until
-// it is shown; then it loads as any other.
+// A picture told to wait, hidden in a window on screen (a panel of a studio not showing), reads
+// nothing until it is shown; then it loads as any other.
 TEST_F(LocalImageTest, AHiddenViewInAShownWindowDecodesOnlyOnceShown) {
     ImageCache cache;
     const QString path = writeImage(u"hidden.png"_qs, Qt::red);
@@ -235,6 +235,7 @@ TEST_F(LocalImageTest, AHiddenViewInAShownWindowDecodesOnlyOnceShown) {
     window.resize(200, 200);
     auto* view = new LocalImage(&window);
     view->setCache(&cache);
+    view->setWaitsUntilShown(true);
     view->setGeometry(0, 0, 64, 40);
     view->hide();
     window.show();
