@@ -18,6 +18,7 @@ namespace kelmora {
 ImageCache::ImageCache(qint64 maxBytes) {
     // QCache counts cost in whole units: kilobytes here.
     m_images.setMaxCost(qMax<qint64>(1, maxBytes / 1024));
+    m_offered.setMaxCost(offeredBytes / 1024);
 }
 
 ImageCache& ImageCache::shared() {
@@ -97,6 +98,14 @@ QImage halvedPicture(const QImage& img) {
 // The picture scaled down to `target` on the calling thread. Qt's smooth scaling hands a big
 // picture to the shared worker pool in pieces and waits for them, behind whatever the pool is
 // busy with; halving first leaves it a picture too small for that.
+// One pixel format for everything painted: fast to draw, alpha kept.
+QImage paintable(QImage img) {
+    if (img.format() == QImage::Format_ARGB32_Premultiplied || img.format() == QImage::Format_RGB32)
+        return img;
+    return img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                     : QImage::Format_RGB32);
+}
+
 QImage shrunkPicture(QImage img, const QSize& target) {
     while (img.width() >= 2 * target.width() && img.height() >= 2 * target.height())
         img = halvedPicture(img);
@@ -125,15 +134,33 @@ QImage ImageCache::decode(const QString& path, int maxSide) {
     }
     QImage img = reader.read();
     if (img.isNull()) return {};
-    // One pixel format for everything painted: fast to draw, alpha kept.
-    if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_RGB32)
-        img = img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                        : QImage::Format_RGB32);
+    img = paintable(std::move(img));
     // Turned upright already: a quarter turn swaps the sides the header gave.
     if (target && (img.width() < img.height()) != (target->width() < target->height()))
         target->transpose();
     if (target && img.size() != *target) img = shrunkPicture(std::move(img), *target);
     return img;
+}
+
+namespace {
+
+// What decode gives, but for the PNG reader's own rounding, for a PNG holding the opaque
+// `picture`: scaled smoothly to the size asked.
+QImage fromOffered(QImage picture, int maxSide) {
+    picture = paintable(std::move(picture));
+    if (maxSide > 0 && qMax(picture.width(), picture.height()) > maxSide)
+        picture = picture.scaled(picture.size().scaled(maxSide, maxSide, Qt::KeepAspectRatio),
+                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture;
+}
+
+}  // namespace
+
+void ImageCache::offer(const QString& path, const QImage& picture) {
+    const QString key = keyFor(path, 0, &decode);
+    // A translucent one is left to the reader, which scales its colours apart from its alpha.
+    if (key.isEmpty() || picture.isNull() || picture.hasAlphaChannel()) return;
+    m_offered.insert(key, new QImage(picture), qMax<qint64>(1, picture.sizeInBytes() / 1024));
 }
 
 QCoro::Task<QImage> ImageCache::load(QString path, int maxSide, Decoder decoder) {
@@ -144,11 +171,21 @@ QCoro::Task<QImage> ImageCache::load(QString path, int maxSide, Decoder decoder)
     // Two views asking for the same file at once share one decode.
     QFuture<QImage> future = m_inFlight.value(key);
     if (!future.isValid()) {
-        ++m_decodes;
-        future = QtConcurrent::run(&decodePool(), [path, maxSide, decoder] {
-            yieldToTheWindow();
-            return decoder(path, maxSide);
-        });
+        const QImage* offered =
+            decoder == &decode ? m_offered.object(keyFor(path, 0, decoder)) : nullptr;
+        if (offered) {
+            // The picture written to this very file is still in memory: no need to read it.
+            future = QtConcurrent::run(&decodePool(), [picture = *offered, maxSide] {
+                yieldToTheWindow();
+                return fromOffered(picture, maxSide);
+            });
+        } else {
+            ++m_decodes;
+            future = QtConcurrent::run(&decodePool(), [path, maxSide, decoder] {
+                yieldToTheWindow();
+                return decoder(path, maxSide);
+            });
+        }
         m_inFlight.insert(key, future);
     }
     const QImage img = co_await future;
@@ -160,6 +197,7 @@ QCoro::Task<QImage> ImageCache::load(QString path, int maxSide, Decoder decoder)
 
 void ImageCache::clear() {
     m_images.clear();
+    m_offered.clear();
 }
 
 }  // namespace kelmora

@@ -54,9 +54,18 @@ public:
     // the next power of two (at least 256), so small size changes reuse one decoded copy.
     static int bucketFor(int pixels);
 
+    // An opaque picture just written to `path` as its exact pixels (a PNG), still in memory: the
+    // next loads of that version of the file make their copies from it, on the decode pool as
+    // ever, instead of reading the file back (the same pixels at full size, at most one level
+    // apart when scaled). The newest offers are kept, up to offeredBytes. A translucent picture
+    // is not taken.
+    void offer(const QString& path, const QImage& picture);
+    static constexpr qint64 offeredBytes = 64ll * 1024 * 1024;
+
     void clear();
     int count() const { return m_images.count(); }
-    // Decodes actually run (not served from memory): lets tests see the cache at work.
+    // Files actually read (not served from memory or from an offered picture): lets tests see
+    // the cache at work.
     int decodeCount() const { return m_decodes; }
 
 private:
@@ -64,6 +73,7 @@ private:
     static QString keyFor(const QString& path, int maxSide, Decoder decoder);
 
     QCache<QString, QImage> m_images;
+    QCache<QString, QImage> m_offered;
     QHash<QString, QFuture<QImage>> m_inFlight;
     int m_decodes = 0;
 };

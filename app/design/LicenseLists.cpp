@@ -65,6 +65,8 @@ QList<Comp> licensesAppLinked() {
             u"https://github.com/frankosterfeld/qtkeychain"_qs),
         row(u"ICU (sentence breaks of speech scripts)"_qs,
             u"Unicode-DFS-2016 (the ICU licence)"_qs, u"https://icu.unicode.org"_qs),
+        row(u"libpng (the image tools' PNG files)"_qs, u"libpng-2.0"_qs,
+            u"http://www.libpng.org/pub/png/libpng.html"_qs),
         row(u"Fontconfig (the system's fonts, read early at start)"_qs, u"MIT-style (HPND)"_qs,
             u"https://www.freedesktop.org/wiki/Software/fontconfig/"_qs),
         row(u"libsecret (loaded by QtKeychain)"_qs, u"LGPL-2.1-or-later"_qs,

@@ -53,6 +53,12 @@ int LocalImage::wantedSide() const {
 void LocalImage::start() {
     const quint64 generation = ++m_generation;
     ImageCache& cache = m_cache ? *m_cache : ImageCache::shared();
+    // Hidden in a window on screen: nothing is decoded for a picture nobody sees until it shows.
+    m_deferred = m_waitsUntilShown && !isVisible() && window()->isVisible();
+    if (m_deferred) {
+        m_loading = false;
+        return;
+    }
     const int side = wantedSide();
     m_decodedSide = side;
     // An image already decoded shows at once, without a placeholder flash.
@@ -82,7 +88,12 @@ void LocalImage::start() {
 void LocalImage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     // Grown well past the decoded size: decode sharper. Shrinking keeps the larger copy.
-    if (!m_path.isEmpty() && wantedSide() > m_decodedSide) start();
+    if (!m_path.isEmpty() && !m_deferred && wantedSide() > m_decodedSide) start();
+}
+
+void LocalImage::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (m_deferred) start();
 }
 
 void LocalImage::paintEvent(QPaintEvent*) {

@@ -3,7 +3,9 @@
 // corners when asked). While the file is being decoded, and whenever it cannot be read, a faint
 // white 6 % placeholder stands in its place. Decoding runs off the main thread through the
 // shared ImageCache, at about the size the widget shows, so a history of hundreds of thumbnails
-// stays smooth.
+// stays smooth. One told to wait until shown (setWaitsUntilShown), when hidden in a window on
+// screen (a panel of a studio not showing), decodes only once it is shown again, so a studio at
+// work elsewhere costs it nothing.
 //
 //     auto* thumb = new LocalImage(generation.filePath, this);
 //     thumb->setAspectMode(Qt::KeepAspectRatioByExpanding);
@@ -31,6 +33,9 @@ public:
     // Stretch (the default), fit inside, or fill and crop.
     void setAspectMode(Qt::AspectRatioMode mode);
     void setCornerRadius(qreal radius);
+    // Hidden in a window on screen, decode nothing until shown. Not for a picture that is shown
+    // only once it has loaded.
+    void setWaitsUntilShown(bool waits) { m_waitsUntilShown = waits; }
     // Another cache than the shared one (tests).
     void setCache(ImageCache* cache);
 
@@ -48,6 +53,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
     void start();
@@ -61,6 +67,8 @@ private:
     int m_decodedSide = 0;
     quint64 m_generation = 0;
     bool m_loading = false;
+    bool m_waitsUntilShown = false;
+    bool m_deferred = false;  // a load waits for the widget to show
 };
 
 }  // namespace kelmora

@@ -28,6 +28,8 @@ public:
         setSizePolicy(policy);
         setAspectMode(Qt::KeepAspectRatio);
         setCornerRadius(8);
+        // The tools panel stays hidden while another studio shows: its picture waits for it.
+        setWaitsUntilShown(true);
         connect(this, &LocalImage::loaded, this, [this] { updateGeometry(); });
     }
     // The stored size; the decoded picture's when none was stored.

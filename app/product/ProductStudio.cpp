@@ -1,5 +1,6 @@
 #include "ProductStudio.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include "ProductImages.h"
 #include "ProductPipeline.h"
 #include "TextOverlay.h"
+#include "app/design/ImageCache.h"
 #include "app/generate/BusyGate.h"
 #include "app/tools/BackgroundRemoval.h"
 #include "app/tools/ImageMenuTools.h"
@@ -34,16 +36,6 @@ const QString runReason = QStringLiteral("Product scenes are being made.");
 
 // A product photo read for a scene: its size, and its subject cut out (none when no subject is
 // found). A file that is not a picture has an empty size.
-struct PreparedPhoto {
-    QSize size;
-    std::optional<QImage> cut;
-};
-
-PreparedPhoto preparePhoto(const QString& path) {
-    const QImage photo = ProductImages::read(path);
-    if (photo.isNull()) return {};
-    return {photo.size(), BackgroundRemoval::cutout(photo)};
-}
 
 // The product over the scene, written beside the scene: the file's name and the picture as
 // written, or none.
@@ -114,6 +106,7 @@ KitSource kitSource(const QString& path, const QImage& known,
 struct KitSize {
     std::optional<QString> file;
     bool branded = false;
+    QImage picture;  // the pixels written
 };
 
 // One social size of the kit: the crop with the logo, the band when there is a headline,
@@ -126,16 +119,19 @@ KitSize kitSize(const KitSource& source, int w, int h, const QString& corner,
     if (!headline.isEmpty()) {
         const std::optional<QString> sub =
             subline.isEmpty() ? std::nullopt : std::optional<QString>(subline);
-        // A band that cannot be drawn leaves the crop without it.
+        // A band that cannot be drawn leaves the crop without it. A band over an opaque crop
+        // keeps it opaque, and its PNG without an alpha channel, as the crop alone has.
         if (std::optional<QImage> banded = TextOverlay::render(*social, headline, sub, atTop))
-            social = std::move(banded);
+            social = social->hasAlphaChannel() ? std::move(*banded)
+                                               : banded->convertToFormat(QImage::Format_RGB32);
     }
     const std::optional<QByteArray> png = BackgroundRemoval::png(*social);
     if (!png) return {};
     const ImageTools::Written written = ImageTools::writeNew(
         QFileInfo(source.path).absolutePath(),
         [w, h] { return ProductPipeline::kitFileName(w, h); }, *png);
-    return {written.file, written.file && !source.logo.isNull()};
+    if (!written.file) return {};
+    return {QFileInfo(source.path).dir().filePath(*written.file), !source.logo.isNull(), *social};
 }
 
 }  // namespace
@@ -157,6 +153,20 @@ const QList<std::pair<QString, QString>>& ProductStudio::corners() {
         {QStringLiteral("tl"), QStringLiteral("Top left")},
     };
     return rows;
+}
+
+struct ProductStudio::Prepared {
+    QSize size;
+    std::optional<QImage> cut;
+};
+
+ProductStudio::Preparing ProductStudio::startPreparing(const QString& product) {
+    return QtConcurrent::run([product]() -> std::shared_ptr<const Prepared> {
+        const QImage photo = ProductImages::read(product);
+        if (photo.isNull()) return std::make_shared<const Prepared>();
+        return std::make_shared<const Prepared>(
+            Prepared{photo.size(), BackgroundRemoval::cutout(photo)});
+    });
 }
 
 ProductStudio::ProductStudio(WindowContext& context, QObject* parent)
@@ -222,13 +232,16 @@ void ProductStudio::chooseProduct(const QString& path) {
 
 QCoro::Task<ProductStudio::Shot> ProductStudio::makeScene(QString product, QString prompt,
                                                           QString label) {
+    co_return co_await makeSceneFrom(startPreparing(product), prompt, label);
+}
+
+QCoro::Task<ProductStudio::Shot> ProductStudio::makeSceneFrom(Preparing preparing, QString prompt,
+                                                              QString label) {
     std::shared_ptr<StudioModel> model = m_context.app.model();
     QPointer<ProductStudio> self(this);
     // The photo is read and cut out on the worker pool, never on the window's thread, before
     // anything is generated: a photo that gives nothing leaves nothing in the project.
-    QFuture<std::shared_ptr<const PreparedPhoto>> preparing = QtConcurrent::run(
-        [product] { return std::make_shared<const PreparedPhoto>(preparePhoto(product)); });
-    const std::shared_ptr<const PreparedPhoto> photo = co_await preparing;
+    const std::shared_ptr<const Prepared> photo = co_await preparing;
     if (photo->size.isEmpty()) co_return Shot{std::nullopt, Miss::notAnImage};
     if (!photo->cut) co_return Shot{std::nullopt, Miss::noSubject};
     const QSize photoSize = photo->size;
@@ -255,14 +268,15 @@ QCoro::Task<ProductStudio::Shot> ProductStudio::makeScene(QString product, QStri
         [photo, backgroundPath] { return composite(*photo->cut, backgroundPath); });
     const std::optional<Composite> made = co_await work;
     if (!made) co_return Shot{std::nullopt, Miss::sceneKept};
+    const QString madePath = QFileInfo(backgroundPath).dir().filePath(made->file);
+    // Its thumbnails are made from the picture in memory, not read back from the file.
+    ImageCache::shared().offer(madePath, made->image);
     const std::optional<StoredGeneration> entry =
         co_await model->registerDerived(sceneItem.project, made->file, photoSize.width(),
                                         photoSize.height(), ProductPipeline::sceneFileLabel(label));
     if (!entry) co_return Shot{std::nullopt, Miss::sceneKept};
     // A batch's kit starts from the picture in memory instead of decoding the file again.
-    if (self)
-        self->m_recentComposite = {QFileInfo(backgroundPath).dir().filePath(made->file),
-                                   made->image};
+    if (self) self->m_recentComposite = {madePath, made->image};
     co_return Shot{entry, std::nullopt};
 }
 
@@ -400,9 +414,14 @@ QCoro::Task<> ProductStudio::runBatchTask(QString folder) {
         // away.
         SettingsRestore restore{ProductPipeline::SceneSettings::of(*model), model};
         if (s.modelChoice) model->setSelectedModelID(*s.modelChoice);
+        // The next photo is read and cut out while this one's scene, composite and kit are
+        // made; everything is still recorded one photo after another, in the folder's order.
+        Preparing next = startPreparing(files[0]);
         for (int i = 1; i <= n; ++i) {
             update([i, n](State& st) { st.status = ProductPipeline::batchProgress(i, n); });
-            const Shot shot = co_await makeScene(files[i - 1], prompt, label);
+            const Preparing current = next;
+            if (i < n) next = startPreparing(files[i]);
+            const Shot shot = co_await makeSceneFrom(current, prompt, label);
             if (!self) co_return;
             if (!shot.entry) {
                 const QString name = QFileInfo(files[i - 1]).fileName();
@@ -479,7 +498,10 @@ QCoro::Task<ProductStudio::KitOutcome> ProductStudio::exportKit(StoredGeneration
         const int w = SmartCrop::presets()[i].w, h = SmartCrop::presets()[i].h;
         ++outcome.written;
         outcome.branded = outcome.branded || size.branded;
-        written.append(ToolImage{*size.file, w, h, ProductPipeline::kitLabel(w, h)});
+        // Its thumbnails are made from the picture in memory, not read back from the file.
+        ImageCache::shared().offer(*size.file, size.picture);
+        written.append(
+            ToolImage{QFileInfo(*size.file).fileName(), w, h, ProductPipeline::kitLabel(w, h)});
     }
     if (!self || written.isEmpty()) co_return outcome;
     const QList<std::optional<StoredGeneration>> entries =

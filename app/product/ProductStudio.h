@@ -16,11 +16,13 @@
 // Main thread only. Work in flight keeps its own pointer to the studio model it started on and
 // stops touching this object once it is gone.
 
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -132,6 +134,12 @@ signals:
     void operationEnded();
 
 private:
+    // A photo read and cut out on the worker pool (PreparedPhoto in the .cpp).
+    struct Prepared;
+    using Preparing = QFuture<std::shared_ptr<const Prepared>>;
+    static Preparing startPreparing(const QString& product);
+    QCoro::Task<Shot> makeSceneFrom(Preparing preparing, QString prompt, QString label);
+
     void addResult(const StoredGeneration& item);
 
     WindowContext& m_context;

@@ -144,6 +144,7 @@ TEST(LicensesView, LinkedRowsNameWhatTheStudioLinks) {
         {"libsodium", "libsodium"},
         {"libpam", "Linux-PAM"},
         {"libheif", "libheif"},
+        {"libpng", "libpng"},
     };
     const QStringList runtime = {"libc.so",  "libm.so",       "libstdc++.so", "libgcc_s.so",
                                  "ld-linux", "libpthread.so", "libdl.so"};

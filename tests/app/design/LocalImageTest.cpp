@@ -225,3 +225,77 @@ TEST_F(LocalImageTest, ALateDecodeNeverOverwritesANewerPath) {
     QCoreApplication::processEvents();
     EXPECT_EQ(view.image().pixelColor(1, 1), QColor(Qt::green));
 }
+
+// A picture told to wait, hidden in a window on screen (a panel of a studio not showing), reads
+// nothing until it is shown; then it loads as any other.
+TEST_F(LocalImageTest, AHiddenViewInAShownWindowDecodesOnlyOnceShown) {
+    ImageCache cache;
+    const QString path = writeImage(u"hidden.png"_qs, Qt::red);
+    QWidget window;
+    window.resize(200, 200);
+    auto* view = new LocalImage(&window);
+    view->setCache(&cache);
+    view->setWaitsUntilShown(true);
+    view->setGeometry(0, 0, 64, 40);
+    view->hide();
+    window.show();
+    view->setPath(path);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(cache.decodeCount(), 0);
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_FALSE(view->hasImage());
+
+    QSignalSpy loaded(view, &LocalImage::loaded);
+    view->show();
+    ASSERT_TRUE(!loaded.isEmpty() || loaded.wait(5000));
+    EXPECT_EQ(cache.decodeCount(), 1);
+    EXPECT_EQ(view->image().pixelColor(1, 1), QColor(Qt::red));
+}
+
+// An opaque picture offered as the one just written to a file gives every size without reading
+// the file, what reading it gives; a translucent one is not taken, and a file rewritten since is
+// read again.
+TEST_F(LocalImageTest, AnOfferedPictureServesItsFileWithoutReadingIt) {
+    QImage photo(301, 173, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+    QImage translucent = photo.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < translucent.height(); ++y)
+        for (int x = 0; x < translucent.width(); ++x) {
+            const QRgb p = translucent.pixel(x, y);
+            translucent.setPixel(x, y,
+                                 qPremultiply(qRgba(qRed(p), qGreen(p), qBlue(p), (x + y) % 256)));
+        }
+    for (const QImage& picture : {photo, translucent}) {
+        SCOPED_TRACE(picture.hasAlphaChannel() ? "translucent" : "opaque");
+        ImageCache cache;
+        const QString path = dir.filePath(picture.hasAlphaChannel() ? u"t.png"_qs : u"o.png"_qs);
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        cache.offer(path, picture);
+        for (int side : {0, 64, 256, 512}) {
+            SCOPED_TRACE(side);
+            const QImage served = test::run(cache.load(path, side));
+            const QImage read = ImageCache::decode(path, side);
+            ASSERT_EQ(served.format(), read.format());
+            ASSERT_EQ(served.size(), read.size());
+            // Full size exactly; scaled, but for the PNG reader's own rounding.
+            int most = 0;
+            for (int y = 0; y < read.height(); ++y)
+                for (int x = 0; x < read.width(); ++x) {
+                    const QRgb p = served.pixel(x, y), q = read.pixel(x, y);
+                    most = std::max({most, std::abs(qRed(p) - qRed(q)),
+                                     std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
+                                     std::abs(qAlpha(p) - qAlpha(q))});
+                }
+            EXPECT_LE(most, side == 0 ? 0 : 1);
+        }
+        // A translucent picture is read from its file, each size once.
+        const int reads = picture.hasAlphaChannel() ? 4 : 0;
+        EXPECT_EQ(cache.decodeCount(), reads);
+
+        rewrite(path, Qt::blue, 5);
+        EXPECT_EQ(test::run(cache.load(path, 64)).pixelColor(1, 1), QColor(Qt::blue));
+        EXPECT_EQ(cache.decodeCount(), reads + 1);
+    }
+}

@@ -29,6 +29,8 @@
 #include "app/canvas/CanvasStage.h"
 #include "app/canvas/ZoomableCanvas.h"
 #include "app/design/GlassTabs.h"
+#include "app/design/ImageCache.h"
+#include "app/design/LocalImage.h"
 #include "app/generate/BusyGate.h"
 #include "app/product/Checkerboard.h"
 #include "app/product/ChoiceChip.h"
@@ -36,6 +38,8 @@
 #include "app/product/ProductPipeline.h"
 #include "app/product/ProductStudioView.h"
 #include "app/product/ResultsPane.h"
+#include "app/product/TextOverlay.h"
+#include "app/tools/SmartCrop.h"
 #include "app/window/WorkspaceArea.h"
 #include "kit/AppPaths.h"
 #include "tests/app/window/WindowFixture.h"
@@ -56,6 +60,20 @@ QImage flatPhoto(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(QColor(120, 120, 120));
     return image;
+}
+
+// The largest difference of one channel between two pictures of one size and format; 256 when
+// they differ in either.
+int largestDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.format() != b.format()) return 256;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return most;
 }
 
 ChoiceChip* chipNamed(const QList<ChoiceChip*>& chips, const QString& text) {
@@ -483,6 +501,68 @@ TEST_F(ProductWindow, AnAdKitWritesEverySizeWithLogoAndBand) {
     clickAndWait(view, view->tiles().last()->adKitButton());
     EXPECT_EQ(view->statusLine()->text(), "✓ 4 social sizes added to the gallery");
     EXPECT_EQ(view->studio().state().results.size(), 9);
+}
+
+// A run and its ad kit show their thumbnails without reading any file back: the composite and
+// the sizes from the pictures in memory, and the scene is decoded by no hidden panel. Each size
+// holds exactly the crop of the composite, scaled, with the logo and the band.
+TEST_F(ProductWindow, AnAdKitsSizesAreTheCompositesCropsAndNoFileIsReadBackForThumbnails) {
+    goOnline();
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    choosePhoto(view, save("photo.png", productPhoto(160, 120)));
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Seamless"), Qt::LeftButton);
+    QTest::mouseClick(view->variationsStepper()->minusButton(), Qt::LeftButton);
+    logoAnswer = save("logo.png", flatPhoto(50, 40));
+    QTest::mouseClick(view->logoButton(), Qt::LeftButton);
+    QTest::keyClicks(view->headlineField(), "Summer Sale");
+    int reads = ImageCache::shared().decodeCount();
+    clickAndWait(view, view->generateButton());
+    ASSERT_EQ(view->tiles().size(), 1);
+    waitUntil([view] { return view->tiles().first()->showsImage(); });
+    // The scene alone, which the model section on screen shows.
+    EXPECT_LE(ImageCache::shared().decodeCount(), reads + 1);
+    reads = ImageCache::shared().decodeCount();
+    clickAndWait(view, view->tiles().first()->adKitButton());
+    const QList<StoredGeneration> results = view->studio().state().results;
+    ASSERT_EQ(results.size(), 5);
+    waitUntil([view] {
+        const QList<ProductResultTile*> tiles = view->tiles();
+        return tiles.size() == 5 &&
+               std::all_of(tiles.begin(), tiles.end(), [](auto* t) { return t->showsImage(); });
+    });
+    ASSERT_EQ(view->tiles().size(), 5);
+    EXPECT_EQ(ImageCache::shared().decodeCount(), reads);
+    // The thumbnails are what reading the files gives, but for the reader's own rounding.
+    for (ProductResultTile* tile : view->tiles()) {
+        const LocalImage* thumb = tile->findChild<LocalImage*>();
+        ASSERT_NE(thumb, nullptr);
+        ASSERT_TRUE(thumb->hasImage());
+        const QImage shown = thumb->image();
+        EXPECT_LE(
+            largestDifference(
+                shown, ImageCache::decode(thumb->path(), std::max(shown.width(), shown.height()))),
+            1)
+            << thumb->path().toStdString();
+    }
+
+    const QDir dir(projectDir());
+    const QImage composite(dir.filePath(results.last().file));
+    ASSERT_FALSE(composite.isNull());
+    const QImage logo(logoAnswer);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(results[i].file.toStdString());
+        const QImage written(dir.filePath(results[i].file));
+        ASSERT_FALSE(written.isNull());
+        const std::optional<QImage> crop =
+            SmartCrop::render(composite, written.width(), written.height(),
+                              SmartCrop::saliencyCenter(composite), logo, QStringLiteral("br"));
+        ASSERT_TRUE(crop);
+        const std::optional<QImage> banded =
+            TextOverlay::render(*crop, QStringLiteral("Summer Sale"), std::nullopt, false);
+        ASSERT_TRUE(banded);
+        EXPECT_TRUE(written == banded->convertToFormat(written.format()));
+    }
 }
 
 TEST_F(ProductWindow, AnAdKitThatWritesNothingIsAnError) {

@@ -5,6 +5,8 @@
 // transparency, and the compositing geometry; real photographs get their subject or a refusal.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFuture>
 #include <QImage>
@@ -327,4 +329,61 @@ TEST(BackgroundRemoval, ComposePutsTheSubjectOverTheCoveredScene) {
     }
     // The subject on top, in its own colour.
     EXPECT_EQ(out.pixel(64, 64) & 0xffffff, subject.pixel(64, 64) & 0xffffff);
+}
+
+// The tools' PNGs hold exactly the pixels Qt's own writer stores (its alpha unpremultiplied the
+// same way), in the same kind of PNG, at most a little larger: for the studio's 32-bit pictures,
+// which take the quicker writer, and for the pictures that keep Qt's.
+TEST(BackgroundRemoval, PngsHoldThePixelsQtsWriterStores) {
+    const QImage photo =
+        synthetic::discsOnTexture(301, 217, {Disc{QPointF(150, 110), 60, QColor(40, 90, 200)}}, 7);
+    QImage translucent = photo.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < translucent.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(translucent.scanLine(y));
+        for (int x = 0; x < translucent.width(); ++x) {
+            // Every alpha level, colours premultiplied by it.
+            const int a = (x + 3 * y) % 256;
+            const QRgb p = row[x];
+            row[x] = qPremultiply(qRgba(qRed(p), qGreen(p), qBlue(p), a));
+        }
+    }
+    QImage withProfile = photo.convertToFormat(QImage::Format_RGB32);
+    withProfile.setColorSpace(QColorSpace::SRgb);
+    QImage withText = photo.convertToFormat(QImage::Format_RGB32);
+    withText.setText(QStringLiteral("Title"), QStringLiteral("a shot"));
+    struct Case {
+        const char* name;
+        QImage image;
+    };
+    const QList<Case> cases = {
+        {"opaque photo", photo.convertToFormat(QImage::Format_RGB32)},
+        {"premultiplied, every alpha", translucent},
+        {"straight alpha", translucent.convertToFormat(QImage::Format_ARGB32)},
+        {"one pixel", photo.copy(5, 5, 1, 1).convertToFormat(QImage::Format_RGB32)},
+        {"grey", photo.convertToFormat(QImage::Format_Grayscale8)},
+        {"24-bit", photo.convertToFormat(QImage::Format_RGB888)},
+        {"colour profile", withProfile},
+        {"text", withText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QByteArray> ours = BackgroundRemoval::png(c.image);
+        ASSERT_TRUE(ours);
+        EXPECT_TRUE(ours->startsWith("\x89PNG\r\n\x1a\n"));
+        QByteArray qts;
+        {
+            QBuffer buffer(&qts);
+            ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(c.image.save(&buffer, "PNG", 70));
+        }
+        const QImage read = QImage::fromData(*ours, "PNG");
+        const QImage expected = QImage::fromData(qts, "PNG");
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(read.format(), expected.format());
+        EXPECT_EQ(read.size(), c.image.size());
+        EXPECT_TRUE(read == expected);
+        EXPECT_EQ(read.colorSpace(), expected.colorSpace());
+        EXPECT_EQ(read.text(), expected.text());
+        EXPECT_LE(ours->size(), qts.size() * 5 / 4 + 256) << qts.size();
+    }
 }
