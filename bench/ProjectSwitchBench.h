@@ -124,60 +124,6 @@ inline QString writePhotoProject(const QString& root, const QString& name, int c
     return manifest;
 }
 
-// The window's thread's time on a CPU and waiting in the run queue for one, in ms
-// (/proc/thread-self/schedstat); zeros where the kernel keeps no such count.
-struct ThreadTimes {
-    double running = 0;
-    double queued = 0;
-};
-
-inline ThreadTimes threadTimes() {
-    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
-    if (!stat.open(QIODevice::ReadOnly)) return {};
-    const QList<QByteArray> fields = stat.readAll().trimmed().split(' ');
-    if (fields.size() < 2) return {};
-    return {fields[0].toDouble() / 1e6, fields[1].toDouble() / 1e6};
-}
-
-// The longest gap between the ticks of a 2 ms timer on the window's thread from `start` until
-// `done`, and how it was spent: working, waiting for a CPU (a busy machine), or blocked (on a
-// lock, another thread, the X server).
-struct SwitchStall {
-    double gap = 0;
-    double busy = 0;
-    double queued = 0;
-};
-
-inline SwitchStall switchStall(const std::function<void()>& start,
-                               const std::function<bool()>& done) {
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    ticks.setInterval(2);
-    QElapsedTimer clock;
-    qint64 last = 0;
-    ThreadTimes lastTimes;
-    SwitchStall longest;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        const ThreadTimes times = threadTimes();
-        const double gap = double(now - last) / 1e6;
-        if (gap > longest.gap)
-            longest = {gap, times.running - lastTimes.running, times.queued - lastTimes.queued};
-        last = now;
-        lastTimes = times;
-    });
-    ticks.start();
-    clock.start();
-    pump(20);  // the timer settles into its rhythm
-    longest = {};
-    last = clock.nsecsElapsed();
-    lastTimes = threadTimes();
-    start();
-    pumpUntil(done);
-    pump(40);  // a stall at the very end (the paint after the last change) counts too
-    return longest;
-}
-
 // What one child measured on choosing a project.
 struct SwitchFigures {
     double stall = 0;        // longest gap between two ticks of a 2 ms timer, ms
@@ -223,7 +169,7 @@ inline int switchChild(int argc, char** argv) {
         for (const QString& id : tiles->ids())
             if (seen.intersects(QRectF(tiles->cellRect(id))) && tiles->hasImage(id)) ++pictured;
     });
-    const SwitchStall stall = switchStall(
+    const Stall stall = longestStall(
         [&] {
             clock.start();
             studio.chooseProject(project);

@@ -260,11 +260,28 @@ private:
     std::unique_ptr<KelmoraApp> m_app;
 };
 
-// The longest gap between the ticks of a 2 ms timer on the window's thread while `work` runs,
-// and how much of that gap the thread spent working (the rest it waited to be scheduled).
+// The window's thread's time on a CPU and waiting in the run queue for one, in ms
+// (/proc/thread-self/schedstat); zeros where the kernel keeps no such count.
+struct ThreadTimes {
+    double running = 0;
+    double queued = 0;
+};
+
+inline ThreadTimes threadTimes() {
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> fields = stat.readAll().trimmed().split(' ');
+    if (fields.size() < 2) return {};
+    return {fields[0].toDouble() / 1e6, fields[1].toDouble() / 1e6};
+}
+
+// The longest gap between the ticks of a 2 ms timer on the window's thread from `start` until
+// `done`, and how it was spent: working (`busy`), waiting for a CPU on a busy machine
+// (`queued`), the rest blocked (on a lock, another thread, the X server).
 struct Stall {
     double gap = 0;
     double busy = 0;
+    double queued = 0;
 };
 
 inline Stall longestStall(const std::function<void()>& start, const std::function<bool()>& done) {
@@ -274,14 +291,17 @@ inline Stall longestStall(const std::function<void()>& start, const std::functio
     QElapsedTimer clock;
     qint64 last = 0;
     double lastCpu = 0;
+    double lastQueued = 0;
     Stall longest;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         const double cpu = threadCpuMs();
+        const double queued = threadTimes().queued;
         const double gap = double(now - last) / 1e6;
-        if (gap > longest.gap) longest = {gap, cpu - lastCpu};
+        if (gap > longest.gap) longest = {gap, cpu - lastCpu, queued - lastQueued};
         last = now;
         lastCpu = cpu;
+        lastQueued = queued;
     });
     ticks.start();
     clock.start();
@@ -289,6 +309,7 @@ inline Stall longestStall(const std::function<void()>& start, const std::functio
     longest = {};
     last = clock.nsecsElapsed();
     lastCpu = threadCpuMs();
+    lastQueued = threadTimes().queued;
     start();
     pumpUntil(done);
     pump(40);  // a stall at the very end (the paint after the last change) counts too

@@ -1,8 +1,6 @@
 #include "HistoryReader.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QThread>
 #include <QHashFunctions>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>

@@ -1,6 +1,5 @@
 #include "KeychainKeyStore.h"
 
-#include <QPointer>
 #include <QStringDecoder>
 #include <memory>
 
@@ -17,12 +16,14 @@ struct JobOutcome {
     QByteArray data;
 };
 
-// Starts a keychain job and waits for it at most `limit`. Jobs delete themselves once they
-// finish; one that is still waiting on the keyring when we give up is left to finish on its
-// own, and its late answer is ignored.
+// Starts a keychain job and waits for it at most `limit`. The job stays ours until the wait
+// ends: the wait resumes through a queued call bound to the job, and a job deleting itself on
+// finishing could be gone first wherever deferred deletes are sent ahead of queued calls (as
+// QTest::qWait does), taking the resume and the time limit with it. A job still waiting on the
+// keyring when we give up deletes itself once it finishes; its late answer is ignored.
 QCoro::Task<JobOutcome> runJob(QKeychain::Job* job, std::chrono::milliseconds limit) {
     auto outcome = std::make_shared<JobOutcome>();
-    job->setAutoDelete(true);
+    job->setAutoDelete(false);
     job->setInsecureFallback(false);
     // Read the result inside the signal, while the job is certainly alive.
     QObject::connect(job, &QKeychain::Job::finished, job, [outcome](QKeychain::Job* j) {
@@ -31,9 +32,12 @@ QCoro::Task<JobOutcome> runJob(QKeychain::Job* job, std::chrono::milliseconds li
         if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(j))
             outcome->data = read->binaryData();
     });
-    QPointer<QKeychain::Job> guard(job);
     job->start();
-    if (!outcome->finished && guard) co_await qCoro(job, &QKeychain::Job::finished, limit);
+    if (!outcome->finished) co_await qCoro(job, &QKeychain::Job::finished, limit);
+    if (outcome->finished)
+        job->deleteLater();
+    else
+        QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
     co_return *outcome;
 }
 

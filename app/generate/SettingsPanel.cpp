@@ -27,9 +27,9 @@ namespace kelmora {
 
 namespace {
 
-class Divider : public QWidget {
+class SettingsDivider : public QWidget {
 public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+    explicit SettingsDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DT::stroke); }
@@ -65,7 +65,7 @@ SettingsPanel::SettingsPanel(WindowContext& context, QWidget* parent)
     connect(m_tabs, &GlassTabs::activated, this, [&generation](const QVariant& value) {
         if (const auto tab = settingsTabFromInt(value.toInt())) generation.setSettingsTab(*tab);
     });
-    column->addWidget(new Divider(this));
+    column->addWidget(new SettingsDivider(this));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("settingsScroll"));

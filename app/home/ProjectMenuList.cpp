@@ -14,14 +14,14 @@ namespace kelmora {
 
 namespace {
 
-constexpr int iconFrame = 18;
+constexpr int projectMenuIconFrame = 18;
 constexpr int menuSpacing = 9;
 constexpr QMargins menuPadding{9, 7, 9, 7};
 
 // A divider in the hairline colour with 3 px above and below.
-class Divider : public QWidget {
+class ProjectMenuDivider : public QWidget {
 public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(7); }
+    explicit ProjectMenuDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(7); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -52,7 +52,7 @@ ProjectMenuRow::ProjectMenuRow(const std::optional<QString>& project, const QStr
 QSize ProjectMenuRow::sizeHint() const {
     const QFontMetrics fm(font());
     return {ProjectMenuList::width - 14,
-            std::max(fm.height(), iconFrame) + menuPadding.top() + menuPadding.bottom()};
+            std::max(fm.height(), projectMenuIconFrame) + menuPadding.top() + menuPadding.bottom()};
 }
 
 void ProjectMenuRow::paintEvent(QPaintEvent*) {
@@ -64,7 +64,7 @@ void ProjectMenuRow::paintEvent(QPaintEvent*) {
     if (m_selected) p.fillPath(shape.path(r), DT::accent);
     const QColor ink = m_selected ? QColor(Qt::white) : DT::text;
     const QRectF inner = r.marginsRemoved(QMarginsF(menuPadding));
-    Icons::paint(p, QRectF(inner.left(), inner.top(), iconFrame, inner.height()), m_icon,
+    Icons::paint(p, QRectF(inner.left(), inner.top(), projectMenuIconFrame, inner.height()), m_icon,
                  m_selected ? QColor(Qt::white) : DT::accent, 12);
     qreal right = inner.right();
     if (m_selected) {
@@ -75,7 +75,7 @@ void ProjectMenuRow::paintEvent(QPaintEvent*) {
     } else {
         right -= 6;
     }
-    const qreal left = inner.left() + iconFrame + menuSpacing;
+    const qreal left = inner.left() + projectMenuIconFrame + menuSpacing;
     const QRectF titleRect(left, inner.top(), std::max<qreal>(0, right - left), inner.height());
     p.setFont(font());
     p.setPen(ink);
@@ -101,7 +101,7 @@ ProjectMenuList::ProjectMenuList(const QStringList& projects,
     add(column, this, std::nullopt, QStringLiteral("All projects"),
         QStringLiteral("square.grid.2x2"), homeProject);
     if (projects.isEmpty()) return;
-    column->addWidget(new Divider(this));
+    column->addWidget(new ProjectMenuDivider(this));
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -24,7 +24,7 @@ namespace kelmora {
 
 namespace {
 
-QFont smallest() {
+QFont privacyCaptionFont() {
     return Typography::font(TextStyle::caption2);
 }
 
@@ -36,7 +36,7 @@ QWidget* markedRow(const QString& symbol, const QColor& tint, const QString& nam
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
     layout->addWidget(new SymbolView(symbol, 12, tint, row));
-    QLabel* label = modeltools::label(name, smallest(), DT::text, row);
+    QLabel* label = modeltools::label(name, privacyCaptionFont(), DT::text, row);
     label->setObjectName(QStringLiteral("name"));
     layout->addWidget(label, 1);
     action->setParent(row);
@@ -188,7 +188,7 @@ QWidget* PrivacyPanel::buildCards() {
     set->addWidget(modeltools::label(
         QStringLiteral("Set a password — projects marked private get locked and require the "
                        "password to view."),
-        smallest(), DT::textDim, m_setFace, true));
+        privacyCaptionFont(), DT::textDim, m_setFace, true));
     m_passSetInput = prefswidgets::secureField(QStringLiteral("New password (at least 4)"),
                                                m_setFace);
     m_passSetInput->setObjectName(QStringLiteral("passSetInput"));
@@ -287,7 +287,7 @@ void PrivacyPanel::rebuildProjects() {
         m_projects->addWidget(modeltools::label(
             QStringLiteral("No projects yet. Type a name above and press ⏎ — each project keeps "
                            "its own images, videos and voices together."),
-            smallest(), DT::textDim, host, true));
+            privacyCaptionFont(), DT::textDim, host, true));
         return;
     }
     const QStringList& marked = m_context.state.privacy().privateProjects();
@@ -344,7 +344,7 @@ void PrivacyPanel::rebuildModels() {
         m_models->addWidget(modeltools::label(
             QStringLiteral("No models in this category yet. Move models or LoRAs here with the "
                            "shield icon next to them."),
-            smallest(), DT::textDim, host, true));
+            privacyCaptionFont(), DT::textDim, host, true));
     }
     if (!markedModels.isEmpty()) {
         m_models->addWidget(modeltools::label(QStringLiteral("Checkpoints"),

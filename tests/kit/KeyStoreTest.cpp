@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QUuid>
+#include <QtCore/qtestsupport_core.h>
+#include <memory>
 
 #include "Coro.h"
 #include "FakeSecretService.h"
@@ -28,28 +28,11 @@ TEST(InMemoryKeyStore, KeepsKeysAsGivenAndEmptyRemoves) {
     EXPECT_EQ(store.keyNow("grok"), std::nullopt);
 }
 
-namespace {
-
-// The keyring round trips need a running Secret Service; scripts/test starts one in a private
-// D-Bus session.
-bool secretServiceRunning() {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return false;
-    QProcess ask;
-    ask.start("dbus-send",
-              {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-               "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"});
-    if (!ask.waitForFinished(5000)) return false;
-    return ask.readAllStandardOutput().contains("boolean true");
-}
-
-}  // namespace
-
 TEST(KeychainKeyStore, RoundTripsThroughTheSecretService) {
-    if (!secretServiceRunning())
+    if (!test::secretServiceRunning())
         GTEST_SKIP() << "No Secret Service on the session bus; run through scripts/test.";
 
-    // A service name of this run only, so runs never see each other's items.
-    const QString service = "kelmora-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString service = test::testKeyService();
     KeychainKeyStore store(service);
     KeychainKeyStore other(service + "-other");
 
@@ -75,15 +58,6 @@ TEST(KeychainKeyStore, RoundTripsThroughTheSecretService) {
     EXPECT_EQ(run(store.key("openai")), std::nullopt);
 }
 
-namespace {
-
-// A bus name nobody owns and no service file starts: no keyring service at all.
-QString nobodysName() {
-    return "org.kelmora.test.nobody.k" + QUuid::createUuid().toString(QUuid::Id128);
-}
-
-}  // namespace
-
 TEST(KeyringState, TellsAnOpenALockedAndAMissingKeyring) {
     test::FakeSecretService keyring;
     if (!keyring.registered()) GTEST_SKIP() << "No session bus; run through scripts/test.";
@@ -105,17 +79,17 @@ TEST(KeyringState, TellsAnOpenALockedAndAMissingKeyring) {
         keyring.locked = c.locked;
         EXPECT_EQ(run(KeyringState(keyring.name()).state()), c.expected);
     }
-    EXPECT_EQ(run(KeyringState(nobodysName()).state()), KeyringState::State::absent);
+    EXPECT_EQ(run(KeyringState(test::nobodysKeyringName()).state()), KeyringState::State::absent);
 }
 
 TEST(KeychainKeyStore, NoKeyInALockedOrMissingKeyringIsUnreadableNotMissing) {
-    if (!secretServiceRunning())
+    if (!test::secretServiceRunning())
         GTEST_SKIP() << "No Secret Service on the session bus; run through scripts/test.";
     // The keyring itself answers "no such item" for a service of this run; whether it is
     // locked is what the stand-in keyring service says.
     test::FakeSecretService keyring;
     ASSERT_TRUE(keyring.registered());
-    const QString service = "kelmora-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString service = test::testKeyService();
     KeychainKeyStore store(service, KeychainKeyStore::defaultJobTimeout,
                            KeyringState(keyring.name()));
     EXPECT_EQ(run(store.presence("bfl")), KeyStore::Presence::missing);
@@ -125,11 +99,57 @@ TEST(KeychainKeyStore, NoKeyInALockedOrMissingKeyringIsUnreadableNotMissing) {
     EXPECT_EQ(run(store.key("bfl")), std::nullopt);
 
     KeychainKeyStore noService(service, KeychainKeyStore::defaultJobTimeout,
-                               KeyringState(nobodysName()));
+                               KeyringState(test::nobodysKeyringName()));
     EXPECT_EQ(run(noService.presence("bfl")), KeyStore::Presence::unreadable);
 
     // A key that can be read is stored, whatever else is said about the keyring.
     ASSERT_TRUE(run(store.setKey(QString("k-1"), "bfl")));
     EXPECT_EQ(run(store.presence("bfl")), KeyStore::Presence::stored);
     EXPECT_TRUE(run(store.setKey(std::nullopt, "bfl")));
+}
+
+namespace {
+
+template <class T>
+QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out) {
+    out->emplace(co_await std::move(task));
+}
+
+// The task's value once it has ended, driving the event loop as QTest::qWait does: after each
+// pass the deferred deletes it posted are sent at once, ahead of the queued calls it posted.
+// Nothing when it has not ended within `ms`.
+template <class T>
+std::optional<T> valueWithin(QCoro::Task<T> task, int ms) {
+    auto out = std::make_shared<std::optional<T>>();
+    keep(std::move(task), out);
+    (void)QTest::qWaitFor([&] { return out->has_value(); }, ms);
+    return *out;
+}
+
+}  // namespace
+
+TEST(KeychainKeyStore, EveryCallEndsWhenDeferredDeletesAreSentAheadOfQueuedCalls) {
+    if (!test::secretServiceRunning())
+        GTEST_SKIP() << "No Secret Service on the session bus; run through scripts/test.";
+    test::FakeSecretService keyring;
+    ASSERT_TRUE(keyring.registered());
+    // Within its time limit at the latest, whatever the keyring does.
+    constexpr int limitMs = 5000;
+    KeychainKeyStore store(test::testKeyService(), std::chrono::milliseconds(limitMs),
+                           KeyringState(keyring.name()));
+    constexpr int waitMs = 3 * limitMs;
+    using MaybeKey = std::optional<QString>;
+
+    const std::optional<MaybeKey> none = valueWithin(store.key("bfl"), waitMs);
+    ASSERT_TRUE(none) << "a read never ended";
+    EXPECT_EQ(*none, std::nullopt);
+    EXPECT_EQ(valueWithin(store.presence("bfl"), waitMs), KeyStore::Presence::missing);
+    EXPECT_EQ(valueWithin(store.setKey(QString("k-1"), "bfl"), waitMs), true);
+    const std::optional<MaybeKey> saved = valueWithin(store.key("bfl"), waitMs);
+    ASSERT_TRUE(saved) << "a read never ended";
+    EXPECT_EQ(*saved, QString("k-1"));
+    EXPECT_EQ(valueWithin(store.presence("bfl"), waitMs), KeyStore::Presence::stored);
+    EXPECT_EQ(valueWithin(store.setKey(std::nullopt, "bfl"), waitMs), true);
+    keyring.locked = true;
+    EXPECT_EQ(valueWithin(store.presence("bfl"), waitMs), KeyStore::Presence::unreadable);
 }

@@ -6,15 +6,44 @@
 //     FakeSecretService keyring;
 //     keyring.locked = true;
 //     KeyringState probe(keyring.name());          // State::locked
+//
+// Beside it, what the keyring tests share: whether the real keyring answers (scripts/test
+// starts one in a private D-Bus session), a key service name of the test's own and a bus name
+// with no keyring service behind it.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QProcess>
 #include <QUuid>
 
 namespace kelmora::test {
+
+// A Secret Service owns its name on the session bus: the keyring round trips can run.
+inline bool secretServiceRunning() {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return false;
+    QProcess ask;
+    ask.start(
+        QStringLiteral("dbus-send"),
+        {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+         QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+         QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+         QStringLiteral("string:org.freedesktop.secrets")});
+    if (!ask.waitForFinished(5000)) return false;
+    return ask.readAllStandardOutput().contains("boolean true");
+}
+
+// A key service name of this test only, so runs never see each other's keyring items.
+inline QString testKeyService() {
+    return QStringLiteral("kelmora-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// A bus name nobody owns and no service file starts: no keyring service at all.
+inline QString nobodysKeyringName() {
+    return QStringLiteral("org.kelmora.test.nobody.k") + QUuid::createUuid().toString(QUuid::Id128);
+}
 
 class FakeSecretService : public QDBusVirtualObject {
 public:

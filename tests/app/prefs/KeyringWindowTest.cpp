@@ -6,10 +6,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QUuid>
 
 #include "FakeSecretService.h"
 #include "PrefsWindow.h"
@@ -19,32 +17,16 @@
 
 using namespace kelmora;
 
-namespace keyringwindow {
+namespace {
 
-bool realKeyringAnswers() {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return false;
-    QProcess ask;
-    ask.start(u"dbus-send"_qs, {u"--session"_qs, u"--print-reply"_qs,
-                               u"--dest=org.freedesktop.DBus"_qs, u"/org/freedesktop/DBus"_qs,
-                               u"org.freedesktop.DBus.NameHasOwner"_qs,
-                               u"string:org.freedesktop.secrets"_qs});
-    if (!ask.waitForFinished(5000)) return false;
-    return ask.readAllStandardOutput().contains("boolean true");
-}
+// How long the keyring may take to answer on a busy machine. The waits are QTest's, which send
+// the deferred deletes of each pass of the event loop at once: every keyring call ends anyway.
+constexpr int kKeyringWaitMs = 15000;
 
-void waitUntil(const std::function<bool()>& done, int rounds = 500) {
-    for (int i = 0; i < rounds && !done(); ++i) QTest::qWait(10);
-}
-
-QString uniqueSuffix() {
-    return QUuid::createUuid().toString(QUuid::Id128);
-}
-
-}  // namespace keyringwindow
+}  // namespace
 
 TEST(KeyringWindow, ALockedOrMissingKeyringIsNamedWithNoKeySaved) {
-    using namespace keyringwindow;
-    if (!realKeyringAnswers())
+    if (!test::secretServiceRunning())
         GTEST_SKIP() << "No Secret Service on the session bus; run through scripts/test.";
     struct Case {
         const char* what;
@@ -62,11 +44,9 @@ TEST(KeyringWindow, ALockedOrMissingKeyringIsNamedWithNoKeySaved) {
         test::FakeSecretService keyring;
         ASSERT_TRUE(keyring.registered());
         keyring.locked = c.locked;
-        const QString bus =
-            c.serviceRuns ? keyring.name() : u"org.kelmora.test.nobody.k"_qs + uniqueSuffix();
+        const QString bus = c.serviceRuns ? keyring.name() : test::nobodysKeyringName();
         test::PrefsWindow w(std::make_shared<KeychainKeyStore>(
-            u"kelmora-test-"_qs + uniqueSuffix(), KeychainKeyStore::defaultJobTimeout,
-            KeyringState(bus)));
+            test::testKeyService(), KeychainKeyStore::defaultJobTimeout, KeyringState(bus)));
 
         // Preferences: the count, and the lock named under it (or not).
         w.open(LeftPanel::prefs);
@@ -75,7 +55,7 @@ TEST(KeyringWindow, ALockedOrMissingKeyringIsNamedWithNoKeySaved) {
         auto* count = prefs->findChild<QLabel*>(u"keyCount"_qs);
         auto* prefsHint = prefs->findChild<QLabel*>(u"keyringLocked"_qs);
         ASSERT_NE(prefsHint, nullptr);
-        waitUntil([&] { return !count->text().isEmpty(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !count->text().isEmpty(); }, kKeyringWaitMs));
         EXPECT_EQ(count->text(), u"0/4 keys set"_qs);
         EXPECT_EQ(prefsHint->isVisible(), c.named);
         EXPECT_EQ(prefsHint->text(), PreferencesPanel::keyringLockedText());
@@ -89,8 +69,7 @@ TEST(KeyringWindow, ALockedOrMissingKeyringIsNamedWithNoKeySaved) {
         ASSERT_NE(keysHint, nullptr);
         QWidget* bfl = keys->findChild<QWidget*>(u"keyBlock_bfl"_qs);
         if (c.named) {
-            waitUntil([&] { return keysHint->isVisible(); });
-            EXPECT_TRUE(keysHint->isVisible());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return keysHint->isVisible(); }, kKeyringWaitMs));
             EXPECT_TRUE(keysHint->text().startsWith(u"The keyring is locked or not running"_qs));
             EXPECT_FALSE(bfl->findChild<QWidget*>(u"storedBadge"_qs)->isVisible());
             continue;
@@ -101,13 +80,11 @@ TEST(KeyringWindow, ALockedOrMissingKeyringIsNamedWithNoKeySaved) {
         QTest::keyClicks(field, u"bfl-key"_qs);
         QTest::mouseClick(bfl->findChild<QPushButton*>(u"saveButton"_qs), Qt::LeftButton);
         QWidget* badge = bfl->findChild<QWidget*>(u"storedBadge"_qs);
-        waitUntil([&] { return badge->isVisible(); });
-        EXPECT_TRUE(badge->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }, kKeyringWaitMs));
         EXPECT_FALSE(keysHint->isVisible());
         // Delete leaves the keyring as it was.
         QPushButton* remove = bfl->findChild<QPushButton*>(u"deleteButton"_qs);
         QTest::mouseClick(remove, Qt::LeftButton);
-        waitUntil([&] { return !badge->isVisible(); });
-        EXPECT_FALSE(badge->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !badge->isVisible(); }, kKeyringWaitMs));
     }
 }

@@ -489,15 +489,7 @@ TEST(VideoWindow, AProjectChosenInItsProjectsPanelShowsAtOnce) {
     video->studio().togglePick(before);
     ASSERT_EQ(video->studio().selectedPaths(), QStringList{before});
 
-    w.state().workspace().setLeftPanel(LeftPanel::projects);
-    w.state().workspace().setShowLeftPanel(true);
-    QCoreApplication::processEvents();
-    w.view().leftModule()->panelHost()->settle();
-    QWidget* row = nullptr;
-    for (QWidget* r : w.view().findChildren<QWidget*>("projectRow"))
-        if (r->isVisible() && r->property("project") == "After") row = r;
-    ASSERT_NE(row, nullptr);
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(w.clickProjectRow("After"));
     ASSERT_EQ(w.context().model().selectedProject(), "After");
     // At once, without another visit of the studio.
     EXPECT_EQ(video->projectLabel()->text(), "After");

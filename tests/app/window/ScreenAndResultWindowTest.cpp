@@ -44,10 +44,7 @@
 #include "app/library/ModelPickerModel.h"
 #include "app/prefs/PrefsActions.h"
 #include "app/prefs/PrefsState.h"
-#include "app/prefs/ProjectsPanel.h"
 #include "app/shell/StudioCommands.h"
-#include "app/window/LeftModule.h"
-#include "app/window/LeftPanelHost.h"
 #include "app/window/WorkspaceArea.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
@@ -329,15 +326,7 @@ TEST(RegionOnlyWhereShown, AProjectChosenInTheProjectsPanelIsFitted) {
         waitUntil([&] { return canvas->imageRect() && canvas->imageRect()->width() == 512; }));
     const qreal smallZoom = canvas->zoom();
 
-    s.w.state().workspace().setLeftPanel(LeftPanel::projects);
-    s.w.state().workspace().setShowLeftPanel(true);
-    s.settle();
-    s.w.view().leftModule()->panelHost()->settle();
-    QWidget* row = nullptr;
-    for (QWidget* r : s.w.view().findChildren<QWidget*>(u"projectRow"_qs))
-        if (r->isVisible() && r->property("project") == u"Large"_qs) row = r;
-    ASSERT_NE(row, nullptr);
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(s.w.clickProjectRow(u"Large"_qs));
     ASSERT_TRUE(waitUntil([&] {
         return s.model().selectedProject() == u"Large"_qs && canvas->imageRect() &&
                canvas->imageRect()->width() == 1536;

@@ -2,8 +2,10 @@
 // A studio window on the stand-in engine with a hand-driven clock, and a recorder of every toast
 // it shows (toasts clear at once on that clock, so tests read what was shown).
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStringList>
+#include <QTest>
 #include <memory>
 
 #include "ManualClock.h"
@@ -12,6 +14,8 @@
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
 #include "app/window/ContentView.h"
+#include "app/window/LeftModule.h"
+#include "app/window/LeftPanelHost.h"
 
 namespace kelmora::test {
 
@@ -36,6 +40,21 @@ struct WindowFixture {
     ContentView& view() { return app->window().contentView(); }
     WindowState& state() { return view().state(); }
     WindowContext& context() { return view().windowContext(); }
+
+    // Opens the projects panel and clicks `project`'s row there, as a user chooses a project in
+    // it; false when the panel shows no such row.
+    bool clickProjectRow(const QString& project) {
+        state().workspace().setLeftPanel(LeftPanel::projects);
+        state().workspace().setShowLeftPanel(true);
+        QCoreApplication::processEvents();
+        view().leftModule()->panelHost()->settle();
+        QWidget* row = nullptr;
+        for (QWidget* r : view().findChildren<QWidget*>(QStringLiteral("projectRow")))
+            if (r->isVisible() && r->property("project") == project) row = r;
+        if (!row) return false;
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
+        return true;
+    }
 };
 
 }  // namespace kelmora::test
