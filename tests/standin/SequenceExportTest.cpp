@@ -235,6 +235,16 @@ struct SequenceExport : ::testing::Test {
     }
 };
 
+// A project "P" in the engine's output folder holding a short clip and a longer one.
+QString projectWithTwoClips(StandinEngine& engine) {
+    const QString project = QDir(engine.outputRoot()).filePath("P");
+    QDir().mkpath(project);
+    for (const TestClip& c :
+         {TestClip{"a.mp4", "160x90", 24, 2, 2, 40}, TestClip{"d.mp4", "160x90", 24, 2, 2, 200}})
+        writeClip(project, c);
+    return project;
+}
+
 }  // namespace
 
 TEST_F(SequenceExport, HasTheFramesFadesAndSoundOfTheOneGraphRender) {
@@ -336,11 +346,7 @@ TEST(SequenceExportPieces, AFailedStretchFailsTheExportAndLeavesNoHiddenFile) {
     const QString path = qEnvironmentVariable("PATH");
     StandinEngine engine({.environment = {{"PATH", bin.path() + ":" + path},
                                           {"KELMORA_TEST_PATH", path}}});
-    const QString project = QDir(engine.outputRoot()).filePath("P");
-    QDir().mkpath(project);
-    for (const TestClip& c :
-         {TestClip{"a.mp4", "160x90", 24, 2, 2, 40}, TestClip{"d.mp4", "160x90", 24, 2, 2, 200}})
-        writeClip(project, c);
+    const QString project = projectWithTwoClips(engine);
 
     StandinApi api(engine);
     const ApiReply failed =
@@ -373,11 +379,7 @@ TEST(SequenceExportPieces, TheClipsAreReadInTheEnginesOwnProcessAndRenderedInPie
     StandinEngine engine({.environment = {{"PATH", bin.path() + ":" + path},
                                           {"KELMORA_TEST_PATH", path},
                                           {"KELMORA_TEST_CALLS", calls}}});
-    const QString project = QDir(engine.outputRoot()).filePath("P");
-    QDir().mkpath(project);
-    for (const TestClip& c :
-         {TestClip{"a.mp4", "160x90", 24, 2, 2, 40}, TestClip{"d.mp4", "160x90", 24, 2, 2, 200}})
-        writeClip(project, c);
+    const QString project = projectWithTwoClips(engine);
 
     StandinApi api(engine);
     const ApiReply made =

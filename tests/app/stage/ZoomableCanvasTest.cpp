@@ -81,6 +81,16 @@ struct CanvasFixture {
     }
 };
 
+// A square picture of one colour, as the PNG bytes a run hands over ahead of its file.
+QByteArray greenPngBytes(int side) {
+    QImage green(side, side, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !green.save(&buffer, "PNG")) return {};
+    return bytes;
+}
+
 }  // namespace
 
 TEST(ZoomableCanvas, ReportsTheRegionTheAreaSelects) {
@@ -159,12 +169,8 @@ TEST(ZoomableCanvas, AnImageHandedOverAheadIsShownFromItsBytes) {
     // On disk the picture is red and blue; the bytes handed over are green, so the test tells
     // which one the canvas shows.
     const QString path = f.image(512, 512, "new.png");
-    QImage green(512, 512, QImage::Format_RGB32);
-    green.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(green.save(&buffer, "PNG"));
+    const QByteArray bytes = greenPngBytes(512);
+    ASSERT_FALSE(bytes.isEmpty());
     f.canvas.prefetch(path, bytes);
 
     const auto colourAt = [&f](QPointF imagePoint) {
@@ -195,12 +201,8 @@ TEST(ZoomableCanvas, AnImageHandedOverAheadAtTheSizeShownPaintsAsItsDecodeEnds) 
     ASSERT_FALSE(f.canvas.preparedView().isNull());
     const CanvasView before = f.canvas.preparedView();
 
-    QImage green(512, 512, QImage::Format_RGB32);
-    green.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(green.save(&buffer, "PNG"));
+    const QByteArray bytes = greenPngBytes(512);
+    ASSERT_FALSE(bytes.isEmpty());
     const QString path = f.image(512, 512, "new.png");
     f.canvas.prefetch(path, bytes);
     QThreadPool& pool = *QThreadPool::globalInstance();
