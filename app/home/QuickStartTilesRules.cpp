@@ -1,5 +1,6 @@
 #include "QuickStartTilesRules.h"
 
+#include "app/rail/ModeMenuRules.h"
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
 
@@ -56,6 +57,10 @@ void Tile::run(WindowContext& context) const {
     WorkspaceState& workspace = context.state.workspace();
     switch (kind) {
         case TileKind::workspace:
+            // Entered as from the mode menu: a workspace without the photo studio's panels
+            // closes the left column rather than showing one of them beside its own page.
+            for (const ModeMenuItem& item : ModeMenuRules::items())
+                if (item.mode == mode && item.closesLeftPanel) workspace.setShowLeftPanel(false);
             workspace.setAppMode(mode);
             workspace.setShowHome(false);
             break;

@@ -5,6 +5,7 @@
 
 #include "ComposerWindow.h"
 #include "app/home/QuickStartTilesRules.h"
+#include "app/rail/ModeMenuRules.h"
 
 using namespace kelmora;
 using namespace kelmora::test;
@@ -129,6 +130,34 @@ TEST(QuickStartTiles, EachKindOfTileDoesItsSteps) {
         EXPECT_EQ(ws.showLeftPanel(), c.panelShown) << c.title.toStdString();
     }
     EXPECT_EQ(w.runs, 0);
+}
+
+// Behind the home page the photo studio's Settings column is open, as on a first start. A tile
+// into a workspace that has no such column closes it, as the mode menu does; Image and Video
+// keep it, since their studios show it.
+TEST(QuickStartTiles, AWorkspaceTileNeverShowsThePhotoStudiosColumnBesideAnotherStudio) {
+    ComposerWindow w(registerEverything);
+    WorkspaceState& ws = w.workspace();
+    const struct {
+        QString title;
+        bool panelShown;
+    } cases[] = {{u"Audio"_qs, false}, {u"Image"_qs, true}, {u"Video"_qs, true}};
+    for (const auto& c : cases) {
+        ws.setAppMode(AppMode::photo);
+        ws.setLeftPanel(LeftPanel::config);
+        ws.setShowLeftPanel(true);
+        ws.setShowHome(true);
+        w.settle();
+        QuickStartTile* tile = w.quickStart()->tile(c.title);
+        ASSERT_TRUE(tile) << c.title.toStdString();
+        clickTile(tile);
+        EXPECT_EQ(ws.showLeftPanel(), c.panelShown) << c.title.toStdString();
+        for (const ModeMenuItem& item : ModeMenuRules::items()) {
+            if (item.mode == ws.appMode()) {
+                EXPECT_EQ(ws.showLeftPanel(), !item.closesLeftPanel) << c.title.toStdString();
+            }
+        }
+    }
 }
 
 TEST(QuickStartTiles, PanelTilesOpenThePhotoWorkspacesPanelFromAnyWorkspace) {
