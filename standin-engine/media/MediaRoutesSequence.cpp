@@ -72,13 +72,7 @@ struct SequenceBrand {
 };
 
 // A clip of the sequence as it will play.
-struct Piece {
-    QString path;
-    double from = 0;
-    double length = 0;
-    bool hasAudio = false;
-    std::optional<ClipContents> contents;
-};
+using Piece = SequenceRender::Clip;
 
 // "#845CF6" (spaces, tabs and the "#" optional) → the colour; anything else gives none.
 std::optional<QColor> brandColour(const QString& text) {
@@ -300,8 +294,7 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
         const bool sound = clipSound || musicPath.has_value();
 
         SequenceRender render;
-        for (const Piece& p : pieces)
-            render.clips.append({p.path, p.from, p.length, p.hasAudio, p.contents});
+        render.clips = pieces;
         render.frame = frame;
         render.padColour = (colour ? colour->name() : QStringLiteral("#000000")).replace('#', "0x");
         render.fade = fade;
