@@ -14,6 +14,7 @@
 #include "app/design/DT.h"
 #include "app/design/SymbolView.h"
 #include "app/library/ModelToolsWidgets.h"
+#include "app/window/LeftPanelHost.h"
 #include "app/window/WindowContext.h"
 
 namespace kelmora {
@@ -90,12 +91,9 @@ KeysPanel::KeysPanel(WindowContext& context, PrefsActions& actions, QWidget* par
     connect(&m_actions, &PrefsActions::keysChanged, this, &KeysPanel::refreshStatus);
     connect(&context.app, &AppContext::modelChanged, this, &KeysPanel::refreshStatus);
     syncDrafts();
-    refreshStatus();
-}
-
-void KeysPanel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    refreshStatus();
+    // Asked each time the panel appears, and only then: the keyring may have been unlocked
+    // meanwhile.
+    onLastingShow(this, [this] { showStatus(++m_statusRound); });
 }
 
 void KeysPanel::syncDrafts() {
@@ -106,7 +104,10 @@ void KeysPanel::syncDrafts() {
 }
 
 void KeysPanel::refreshStatus() {
-    showStatus(++m_statusRound);
+    // Any answer still on its way is about the keys before this change. A hidden panel asks
+    // when it appears again, so it leaves the keyring alone until then.
+    ++m_statusRound;
+    if (isVisible()) showStatus(m_statusRound);
 }
 
 QCoro::Task<> KeysPanel::showStatus(quint64 round) {

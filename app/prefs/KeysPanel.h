@@ -23,11 +23,8 @@ public:
     KeysPanel(WindowContext& context, PrefsActions& actions, QWidget* parent = nullptr);
 
     // Asks the key store again which keys are stored (the badges and Delete buttons), and
-    // whether the keyring could be read at all.
+    // whether the keyring could be read at all; a hidden panel asks when it appears again.
     void refreshStatus();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     struct Block {

@@ -22,6 +22,7 @@
 #include "app/design/PanelSection.h"
 #include "app/design/SymbolView.h"
 #include "app/library/ModelToolsWidgets.h"
+#include "app/window/LeftPanelHost.h"
 #include "app/window/WindowContext.h"
 #include "kit/AppPaths.h"
 
@@ -119,6 +120,8 @@ PreferencesPanel::PreferencesPanel(WindowContext& context, PrefsActions& actions
     syncFolders();
     syncAbout();
     rebuildClients();
+    // The key count is asked of the keyring once each time the panel appears.
+    onLastingShow(this, [this] { showKeyCount(++m_keyRound); });
 }
 
 void PreferencesPanel::showEvent(QShowEvent* event) {
@@ -127,7 +130,6 @@ void PreferencesPanel::showEvent(QShowEvent* event) {
     m_context.engine().ping();
     m_context.engine().refreshCloudKeys();
     m_actions.loadModelsFolder();
-    refreshKeyCount();
     rebuildClients();
     syncFolders();
     syncAbout();
@@ -479,8 +481,10 @@ void PreferencesPanel::rebuildClients() {
 }
 
 void PreferencesPanel::refreshKeyCount() {
+    // Any count still on its way is about the keys before this change. A hidden panel counts
+    // again when it shows, so it leaves the keyring alone until then.
     const quint64 round = ++m_keyRound;
-    showKeyCount(round);
+    if (isVisible()) showKeyCount(round);
 }
 
 QCoro::Task<> PreferencesPanel::showKeyCount(quint64 round) {

@@ -1,5 +1,6 @@
 #include "LeftPanelHost.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -31,6 +32,43 @@ protected:
 private:
     LeftPanelHost* m_host;
 };
+
+namespace {
+
+// Looks again once the events of the moment are done; shows undone by then are left out.
+class LastingShowWatch : public QObject {
+public:
+    LastingShowWatch(QWidget* panel, std::function<void()> shown)
+        : QObject(panel), m_panel(panel), m_shown(std::move(shown)) {
+        panel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && !m_looking) {
+            m_looking = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_looking = false;
+                    if (m_panel->isVisible()) m_shown();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_panel;
+    std::function<void()> m_shown;
+    bool m_looking = false;
+};
+
+}  // namespace
+
+void onLastingShow(QWidget* panel, std::function<void()> shown) {
+    new LastingShowWatch(panel, std::move(shown));
+}
 
 LeftPanelHost::LeftPanelHost(WindowContext& context, const ViewRegistry& registry, QWidget* parent)
     : QWidget(parent),

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "LeftPanelTable.h"
@@ -28,6 +29,12 @@ class PictureMemory;
 }
 
 struct WindowContext;
+
+// Calls `shown` each time `panel` comes on screen to stay. The column shows its panel for a
+// moment while it slides in or out (to take the panel's picture, laid out): those shows, undone
+// before the window gets back to its events, are left out, so work a panel does when it appears
+// (asking the keyring, say) runs once per opening.
+void onLastingShow(QWidget* panel, std::function<void()> shown);
 
 class LeftPanelHost : public QWidget {
     Q_OBJECT

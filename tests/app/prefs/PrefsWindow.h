@@ -4,8 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFuture>
+#include <QHash>
+#include <QPromise>
 #include <QSet>
 #include <memory>
+#include <utility>
+
+#include <qcoro/qcorofuture.h>
 
 #include "app/prefs/PrefsActions.h"
 #include "app/shell/AppContext.h"
@@ -21,18 +27,34 @@ namespace kelmora::test {
 
 // A keyring that holds keys but refuses every change while `refuse` is set; the providers in
 // `empty` answer with an empty key (a keyring item holding no text). While `locked` nothing can
-// be read.
+// be read. It counts the questions whether a provider's key is there; while `hold` is set each
+// such question waits for `answerHeld()`, as a keyring that is slow to answer or waits for the
+// user to unlock it.
 class RefusingKeyStore : public InMemoryKeyStore {
 public:
     bool refuse = false;
     bool locked = false;
+    bool hold = false;
     QSet<QString> empty;
+    QHash<QString, int> asked;
+    int waiting() const { return int(m_held.size()); }
+    void answerHeld() {
+        hold = false;
+        for (const auto& gate : std::exchange(m_held, {})) gate->finish();
+    }
     QCoro::Task<std::optional<QString>> key(QString provider) override {
         if (locked) co_return std::nullopt;
         if (empty.contains(provider)) co_return QString();
         co_return co_await InMemoryKeyStore::key(std::move(provider));
     }
     QCoro::Task<Presence> presence(QString provider) override {
+        ++asked[provider];
+        if (hold) {
+            auto gate = std::make_shared<QPromise<void>>();
+            gate->start();
+            m_held.append(gate);
+            co_await gate->future();
+        }
         if (locked) co_return Presence::unreadable;
         co_return co_await KeyStore::presence(std::move(provider));
     }
@@ -40,6 +62,9 @@ public:
         if (refuse) co_return false;
         co_return co_await InMemoryKeyStore::setKey(std::move(key), std::move(provider));
     }
+
+private:
+    QList<std::shared_ptr<QPromise<void>>> m_held;
 };
 
 // Every window starts from empty settings, also when the whole program runs in one process.
