@@ -8,6 +8,7 @@
 #include <QRadialGradient>
 
 #include "Boards.h"
+#include "CannedEngine.h"
 #include "WindowShot.h"
 #include "app/product/ProductPipeline.h"
 #include "app/product/ProductStudioView.h"
@@ -73,8 +74,9 @@ ProductStudioView* openProduct(ContentView& v) {
     return v.findChild<ProductStudioView*>();
 }
 
-// `batch`: the lines of a folder batch in which some photos gave nothing; `noneWorked`: one in
-// which none did, some of its files not pictures at all.
+// `batch`: the lines of a folder batch in which some photos gave nothing; `noneWorked`: a
+// later batch in which none did, some of its files not pictures at all. Its status line is
+// gone and the earlier results stay, as the studio keeps every result of the visit.
 void filled(ContentView& v, bool busy, bool batch = false, bool noneWorked = false) {
     ProductStudioView* view = openProduct(v);
     if (!view) return;
@@ -103,7 +105,7 @@ void filled(ContentView& v, bool busy, bool batch = false, bool noneWorked = fal
         s.status = busy ? ProductPipeline::runProgress(2, 3)
                         : ProductPipeline::runSuccess(3);
         if (batch) {
-            s.status = ProductPipeline::batchSuccess(3, 5, true, true);
+            s.status = ProductPipeline::batchSuccess(3, 6, true, true);
             s.error = ProductPipeline::batchMisses(
                 true, {{u"notes.png"_qs}, {u"IMG_2041.heic"_qs, u"IMG_2050.jpg"_qs}, {}});
         }
@@ -116,29 +118,26 @@ void filled(ContentView& v, bool busy, bool batch = false, bool noneWorked = fal
     pumpFor(400);
 }
 
+// The studio after its runs and batches: they ran, so the engine answers (no offline line).
+QWidget* filledShot(QSize size, bool busy, bool batch = false, bool noneWorked = false) {
+    CannedEngine engine({});
+    return windowShot([=](ContentView& v) { filled(v, busy, batch, noneWorked); }, size,
+                      engine.baseUrl());
+}
+
 }  // namespace
 
 QList<Board> productBoards(const QString&) {
     return {
         {u"product-fresh"_qs, [] { return windowShot([](ContentView& v) { openProduct(v); }); }},
-        {u"product-results"_qs,
-         [] { return windowShot([](ContentView& v) { filled(v, false); }); }},
-        {u"product-running"_qs, [] { return windowShot([](ContentView& v) { filled(v, true); }); }},
-        {u"product-small"_qs,
-         [] { return windowShot([](ContentView& v) { filled(v, false); }, QSize(1080, 720)); }},
-        {u"product-batch-small"_qs,
-         [] {
-             return windowShot([](ContentView& v) { filled(v, false, true); }, QSize(1080, 720));
-         }},
+        {u"product-results"_qs, [] { return filledShot(windowSize, false); }},
+        {u"product-running"_qs, [] { return filledShot(windowSize, true); }},
+        {u"product-small"_qs, [] { return filledShot(QSize(1080, 720), false); }},
+        {u"product-batch-small"_qs, [] { return filledShot(QSize(1080, 720), false, true); }},
         {u"product-batch-none-small"_qs,
-         [] {
-             return windowShot([](ContentView& v) { filled(v, false, false, true); },
-                               QSize(1080, 720));
-         }},
+         [] { return filledShot(QSize(1080, 720), false, false, true); }},
         {u"product-batch-full-hd"_qs,
-         [] {
-             return windowShot([](ContentView& v) { filled(v, false, true); }, QSize(1920, 1080));
-         }},
+         [] { return filledShot(QSize(1920, 1080), false, true); }},
     };
 }
 
