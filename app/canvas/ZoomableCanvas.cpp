@@ -121,11 +121,10 @@ void ZoomableCanvas::startLoad(const QString& path, const std::optional<QSize>& 
         watcher->deleteLater();
     });
     // A file read ahead whose bytes were never checked is not shown: the path is read again.
-    QFuture<Decoded> decoding = path == m_prefetchPath && m_prefetch.isValid() && m_prefetchChecked
-                                    ? m_prefetch
-                                    : QtConcurrent::run([path] {
-                                          return Decoded{CanvasImage::load(path), {}, {}};
-                                      });
+    QFuture<Decoded> decoding =
+        path == m_prefetchPath && m_prefetchChecked ? m_prefetch : QtConcurrent::run([path] {
+            return Decoded{CanvasImage::load(path), {}, {}};
+        });
     m_prefetch = {};
     m_prefetchPath.clear();
     m_prefetchChecked = false;
@@ -150,7 +149,7 @@ ZoomableCanvas::Decoded ZoomableCanvas::decodeAhead(const QByteArray& bytes, con
 void ZoomableCanvas::prefetch(const QString& path, const QByteArray& bytes) {
     if (!isVisible() || path.isEmpty() || path == m_loadedKey) return;
     const Shown shown = shownNow();
-    if (path == m_prefetchPath && m_prefetch.isValid() && !m_prefetchChecked) {
+    if (path == m_prefetchPath && !m_prefetchChecked) {
         // The file was read ahead: its decode serves when it read these very bytes, else these
         // bytes are decoded as they came.
         const auto checked = [bytes, shown](Decoded decoded) {

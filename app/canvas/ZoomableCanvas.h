@@ -167,8 +167,9 @@ private:
     };
     Shown shownNow() const;
     static Decoded decodeAhead(const QByteArray& bytes, const Shown& shown);
-    // An image decoded ahead, and its path; checked once it is from the bytes prefetch() was
-    // handed (a file read ahead is not until they are found the same).
+    // An image decoded ahead, and its path (empty for none: a continuation's future reads as not
+    // valid until it starts); checked once it is from the bytes prefetch() was handed (a file
+    // read ahead is not until they are found the same).
     QString m_prefetchPath;
     QFuture<Decoded> m_prefetch;
     bool m_prefetchChecked = false;

@@ -276,6 +276,48 @@ TEST(ZoomableCanvas, ARunsFileNamedAheadIsDecodedBeforeItsBytesArrive) {
     EXPECT_EQ(QColor(pixels.pixel(pixels.width() - 1, pixels.height() - 1)), QColor(Qt::green));
 }
 
+// Bytes that arrive while the named file is still waiting to be read are checked against what
+// it is read to hold: here the file changes before it is read, so what the canvas shows is the
+// bytes handed over, decoded from them, however the file reads when the path is shown.
+TEST(ZoomableCanvas, BytesArrivingBeforeTheNamedFileIsReadAreCheckedAgainstIt) {
+    CanvasFixture f;
+    f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
+    f.canvas.settle();
+    const QByteArray green = greenPngBytes(512);
+    ASSERT_FALSE(green.isEmpty());
+    const QString path = f.dir.filePath("new.png");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(green);
+    }
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    pool.waitForDone();
+    QSemaphore started, release;
+    const int workers = pool.maxThreadCount();
+    for (int i = 0; i < workers; ++i)
+        pool.start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(workers);
+    f.canvas.prefetchFile(path);
+    f.canvas.prefetch(path, green);
+    f.apply(CanvasFixture::area({512, 512}, path));
+    QFile::remove(path);
+    f.image(512, 512, "new.png");  // red and blue from now on
+    release.release(workers);
+    pool.waitForDone();
+    f.canvas.settle();
+
+    ASSERT_EQ(f.canvas.imageSize(), QSize(512, 512));
+    const QRectF image = *f.canvas.imageRect();
+    const QImage frame = f.render();
+    for (QPointF at : {QPointF(128, 256), QPointF(384, 256)})
+        EXPECT_EQ(QColor(frame.pixel(f.canvas.fromBoard(image.topLeft() + at).toPoint())),
+                  QColor(Qt::green));
+}
+
 // What was read ahead from a named file is shown only when it is the bytes the run handed over:
 // a file missing or other than those bytes gives way to the bytes, and a file whose bytes never
 // came is read again when it is shown.
