@@ -35,12 +35,13 @@ struct StoreOutcome {
 }  // namespace
 
 QCoro::Task<StoredGeneration> GenerationService::generate(GenerationRequest request,
-                                                          Arrived arrived) const {
+                                                          Arrived arrived,
+                                                          ImageProvider::FileNamed named) const {
     // Keep what this run needs alive even if the service is rebuilt meanwhile.
     const std::shared_ptr<ProviderRegistry> registry = m_registry;
     const GenerationService self = *this;
 
-    const GeneratedImage image = co_await registry->generate(std::move(request));
+    const GeneratedImage image = co_await registry->generate(std::move(request), std::move(named));
     if (arrived) arrived(image);
 
     QFuture<StoreOutcome> work = QtConcurrent::run([self, image] {

@@ -46,9 +46,12 @@ public:
     // of our own. Reading and writing files happen on a worker thread; the caller's thread is
     // never blocked.
     // `arrived`, when given, is told of the provider's image on the caller's thread as soon as
-    // it is there, before its entry is looked up or it is saved.
+    // it is there, before its entry is looked up or it is saved. `named`, when given, is told
+    // before that of the file the provider's service stored the image in, as soon as it is
+    // named (ImageProvider::generateNamed).
     using Arrived = std::function<void(const GeneratedImage&)>;
-    QCoro::Task<StoredGeneration> generate(GenerationRequest request, Arrived arrived = {}) const;
+    QCoro::Task<StoredGeneration> generate(GenerationRequest request, Arrived arrived = {},
+                                           ImageProvider::FileNamed named = {}) const;
 
     ModelCatalog catalog() const { return m_registry->catalog(); }
     QStringList projects() const { return m_store.projects(); }

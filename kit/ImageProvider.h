@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -28,6 +29,19 @@ public:
     // requests at once; implementations keep no per-call state in members.
     virtual QCoro::Task<GeneratedImage> generate(GenerationRequest request,
                                                  std::optional<QString> apiKey) = 0;
+
+    // Told, on the caller's thread, of the file in the request's project folder that the
+    // provider's service stored the image in, as soon as a reply names it and before the
+    // image's bytes are fetched.
+    using FileNamed = std::function<void(const QString& file)>;
+    // generate(), telling `named` of the stored file when the service names one (the local
+    // engine does); the default never calls it.
+    virtual QCoro::Task<GeneratedImage> generateNamed(GenerationRequest request,
+                                                      std::optional<QString> apiKey,
+                                                      FileNamed named) {
+        Q_UNUSED(named);
+        return generate(std::move(request), std::move(apiKey));
+    }
 };
 
 }  // namespace kelmora

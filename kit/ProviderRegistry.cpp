@@ -24,7 +24,8 @@ ModelCatalog ProviderRegistry::catalog() const {
     return ModelCatalog(std::move(all));
 }
 
-QCoro::Task<GeneratedImage> ProviderRegistry::generate(GenerationRequest request) const {
+QCoro::Task<GeneratedImage> ProviderRegistry::generate(GenerationRequest request,
+                                                       ImageProvider::FileNamed named) const {
     std::shared_ptr<ImageProvider> chosen = provider(request.modelID);
     if (!chosen) chosen = m_fallback;
     if (!chosen) throw ProviderError::unsupported(QStringLiteral("model:") + request.modelID);
@@ -34,6 +35,9 @@ QCoro::Task<GeneratedImage> ProviderRegistry::generate(GenerationRequest request
         if (m_keyStore) key = co_await m_keyStore->key(chosen->id());
         if (!key || key->isEmpty()) throw ProviderError::missingAPIKey(chosen->id());
     }
+    if (named)
+        co_return co_await chosen->generateNamed(std::move(request), std::move(key),
+                                                 std::move(named));
     co_return co_await chosen->generate(std::move(request), std::move(key));
 }
 

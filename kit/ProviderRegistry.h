@@ -30,8 +30,10 @@ public:
 
     // Routes one request: owner or fallback, else ProviderError::unsupported("model:<id>");
     // a provider that needs a key gets the stored one, else ProviderError::missingAPIKey is
-    // thrown before anything is sent. Provider errors pass through unchanged.
-    QCoro::Task<GeneratedImage> generate(GenerationRequest request) const;
+    // thrown before anything is sent. Provider errors pass through unchanged. `named`, when
+    // given, is handed to the provider (ImageProvider::generateNamed).
+    QCoro::Task<GeneratedImage> generate(GenerationRequest request,
+                                         ImageProvider::FileNamed named = {}) const;
 
 private:
     QList<std::shared_ptr<ImageProvider>> m_providers;

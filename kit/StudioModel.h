@@ -227,6 +227,10 @@ signals:
     // the project, before its entry is read and the history refreshed: a view that is to show
     // the newest image can decode it meanwhile.
     void imageArrived(const QString& path, const QByteArray& bytes);
+    // Before that, the path of the file the engine stored a local run's image in, as soon as
+    // its reply names it and while the bytes are fetched: a view that is to show the newest
+    // image can read the file meanwhile, and check what it read against imageArrived's bytes.
+    void imageNamed(const QString& path);
     void isGeneratingChanged();
     void isQueuedChanged();
     void lastErrorChanged();

@@ -110,6 +110,13 @@ QCoro::Task<> StudioModel::generate() {
             emit self->imageArrived(*path, image.data);
     };
 
+    const QString project = request.project;
+    const ImageProvider::FileNamed named = [self, service, project](const QString& file) {
+        if (!self) return;
+        if (const std::optional<QString> path = service.fileURL(project, file))
+            emit self->imageNamed(*path);
+    };
+
     std::optional<QString> failure;
     // The local engine could not be reached: the error is stale once it answers again.
     bool lostEngine = false;
@@ -117,7 +124,7 @@ QCoro::Task<> StudioModel::generate() {
         std::optional<ProviderError> providerError;
         std::exception_ptr otherError;
         try {
-            co_await service.generate(request, arrived);
+            co_await service.generate(request, arrived, named);
         } catch (const ProviderError& e) {
             providerError = e;
         } catch (...) {

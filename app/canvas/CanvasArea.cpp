@@ -99,7 +99,12 @@ void CanvasArea::bindModel() {
                         &StudioModel::catalogChanged, &StudioModel::engineModelsChanged,
                         &StudioModel::selectedProjectChanged, &StudioModel::projectsChanged})
         m_modelConnections.append(connect(model, signal, this, &CanvasArea::refresh));
-    // A run's image is decoded while its entry is read, when the canvas is to show the newest.
+    // A run's image is decoded while its bytes are fetched and its entry is read, when the
+    // canvas is to show the newest: from the file the engine named, checked against the bytes.
+    m_modelConnections.append(
+        connect(model, &StudioModel::imageNamed, this, [this](const QString& path) {
+            if (!m_context.state.canvas().featuredID()) m_stage->canvas()->prefetchFile(path);
+        }));
     m_modelConnections.append(connect(model, &StudioModel::imageArrived, this,
                                       [this](const QString& path, const QByteArray& b) {
                                           if (!m_context.state.canvas().featuredID())

@@ -6,6 +6,8 @@
 #include <QtMath>
 #include <algorithm>
 
+#include <sys/mman.h>
+
 #include "app/design/ImageCache.h"
 
 namespace kelmora {
@@ -17,6 +19,32 @@ constexpr int kSmallestLevel = 256;
 
 bool sameScale(qreal a, qreal b) {
     return qAbs(a - b) <= 1e-9 * std::max<qreal>(1, qAbs(a));
+}
+
+// The most a decode is given memory mapped ahead for; larger pictures take the reader's own.
+constexpr qint64 kMostPopulatedBytes = 256ll * 1024 * 1024;
+
+void unmapPixels(void* info) {
+    const auto* mapping = static_cast<const std::pair<void*, size_t>*>(info);
+    ::munmap(mapping->first, mapping->second);
+    delete mapping;
+}
+
+// An image of that size and 32-bit format whose memory the kernel has already handed over in
+// one go: a decode then writes into it without faulting in its pages one by one, which costs
+// about as much as the decode itself on a busy machine. Null when it cannot be had.
+QImage populatedImage(QSize size, QImage::Format format) {
+    if (size.isEmpty() || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+                           format != QImage::Format_ARGB32_Premultiplied))
+        return {};
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    if (bytes > kMostPopulatedBytes) return {};
+    void* memory = ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED) return {};
+    auto* mapping = new std::pair<void*, size_t>(memory, size_t(bytes));
+    return QImage(static_cast<uchar*>(memory), size.width(), size.height(),
+                  qsizetype(size.width()) * 4, format, unmapPixels, mapping);
 }
 
 }  // namespace
@@ -53,7 +81,10 @@ CanvasImage CanvasImage::fromBytes(const QByteArray& bytes) {
     reader.setAutoTransform(true);
     // Refuse absurd sizes before allocating anything.
     reader.setAllocationLimit(1024);
-    return CanvasImage(reader.read());
+    // The reader decodes into an image of the size and format it is about to make.
+    QImage image = populatedImage(reader.size(), reader.imageFormat());
+    if (!reader.read(&image)) return {};
+    return CanvasImage(image);
 }
 
 int CanvasImage::levelFor(qreal scale) const {

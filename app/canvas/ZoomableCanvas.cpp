@@ -1,5 +1,6 @@
 #include "ZoomableCanvas.h"
 
+#include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -23,6 +24,8 @@ namespace {
 // Four wheel notches double or halve the magnification; a shortcut press is two notches.
 constexpr qreal kNotchesPerDoubling = 4;
 constexpr qreal kReportThreshold = 0.005;
+// No image file read ahead is larger than the engine's largest reply.
+constexpr qint64 kMostBytesReadAhead = 64ll * 1024 * 1024;
 
 // The pixel size of an image file as it will be shown (turned upright), without decoding it.
 std::optional<QSize> headerSize(const QString& path) {
@@ -117,30 +120,73 @@ void ZoomableCanvas::startLoad(const QString& path, const std::optional<QSize>& 
         if (watcher == m_loadWatcher) finishLoad(job);
         watcher->deleteLater();
     });
+    // A file read ahead whose bytes were never checked is not shown: the path is read again.
     QFuture<Decoded> decoding =
-        path == m_prefetchPath && m_prefetch.isValid()
-            ? m_prefetch
-            : QtConcurrent::run([path] { return Decoded{CanvasImage::load(path), {}}; });
+        path == m_prefetchPath && m_prefetchChecked ? m_prefetch : QtConcurrent::run([path] {
+            return Decoded{CanvasImage::load(path), {}, {}};
+        });
     m_prefetch = {};
     m_prefetchPath.clear();
+    m_prefetchChecked = false;
     watcher->setFuture(decoding);
+}
+
+ZoomableCanvas::Shown ZoomableCanvas::shownNow() const {
+    // A run's image is mostly the size of the one on screen, so the board stays as it is: its
+    // view is made with it, and the image paints as soon as it is decoded.
+    return {m_imageSize, deviceScale(), visibleImagePixels(), size() * devicePixelRatioF()};
+}
+
+ZoomableCanvas::Decoded ZoomableCanvas::decodeAhead(const QByteArray& bytes, const Shown& shown) {
+    Decoded decoded{CanvasImage::fromBytes(bytes), {}, {}};
+    if (!decoded.image.isNull() && decoded.image.size() == shown.size && !shown.visible.isEmpty())
+        decoded.view = CanvasView::render(
+            decoded.image, shown.scale,
+            CanvasView::regionFor(decoded.image, shown.scale, shown.visible, shown.viewport));
+    return decoded;
 }
 
 void ZoomableCanvas::prefetch(const QString& path, const QByteArray& bytes) {
     if (!isVisible() || path.isEmpty() || path == m_loadedKey) return;
+    const Shown shown = shownNow();
+    if (path == m_prefetchPath && !m_prefetchChecked) {
+        // The file was read ahead: its decode serves when it read these very bytes, else these
+        // bytes are decoded as they came.
+        const auto checked = [bytes, shown](Decoded decoded) {
+            if (decoded.image.isNull() || decoded.bytes != bytes) return decodeAhead(bytes, shown);
+            decoded.bytes.clear();
+            return decoded;
+        };
+        if (!m_prefetch.isFinished()) {
+            m_prefetch = m_prefetch.then(QtFuture::Launch::Async, checked);
+        } else {
+            // Comparing the bytes is quick; only a decode goes to the pool.
+            Decoded decoded = m_prefetch.result();
+            if (!decoded.image.isNull() && decoded.bytes == bytes) {
+                decoded.bytes.clear();
+                m_prefetch = QtFuture::makeReadyFuture(std::move(decoded));
+            } else {
+                m_prefetch = QtConcurrent::run([checked] { return checked(Decoded{}); });
+            }
+        }
+    } else {
+        m_prefetchPath = path;
+        m_prefetch = QtConcurrent::run([bytes, shown] { return decodeAhead(bytes, shown); });
+    }
+    m_prefetchChecked = true;
+}
+
+void ZoomableCanvas::prefetchFile(const QString& path) {
+    if (!isVisible() || path.isEmpty() || path == m_loadedKey) return;
     m_prefetchPath = path;
-    // A run's image is mostly the size of the one on screen, so the board stays as it is: its
-    // view is made with it, and the image paints as soon as it is decoded.
-    const std::optional<QSize> sizeShown = m_imageSize;
-    const qreal scale = deviceScale();
-    const QRect visible = visibleImagePixels();
-    const QSize viewport = size() * devicePixelRatioF();
-    m_prefetch = QtConcurrent::run([bytes, sizeShown, scale, visible, viewport] {
-        Decoded decoded{CanvasImage::fromBytes(bytes), {}};
-        if (!decoded.image.isNull() && decoded.image.size() == sizeShown && !visible.isEmpty())
-            decoded.view = CanvasView::render(
-                decoded.image, scale,
-                CanvasView::regionFor(decoded.image, scale, visible, viewport));
+    m_prefetchChecked = false;
+    m_prefetch = QtConcurrent::run([path, shown = shownNow()] {
+        QFile file(path);
+        QByteArray bytes;
+        if (file.open(QIODevice::ReadOnly) && file.size() <= kMostBytesReadAhead)
+            bytes = file.readAll();
+        Decoded decoded = decodeAhead(bytes, shown);
+        decoded.bytes = std::move(bytes);
         return decoded;
     });
 }
@@ -352,8 +398,7 @@ void ZoomableCanvas::resizeEvent(QResizeEvent* event) {
 void ZoomableCanvas::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The size found when the image was handed over still holds.
-    if (!m_deferredPath.isEmpty())
-        startLoad(std::exchange(m_deferredPath, QString()), m_imageSize);
+    if (!m_deferredPath.isEmpty()) startLoad(std::exchange(m_deferredPath, QString()), m_imageSize);
     if (m_fitPending) fitToGenArea();
 }
 

@@ -59,6 +59,11 @@ public:
     // decode instead of reading the file. A hidden canvas, or one already showing the path,
     // ignores it; the next prefetch replaces it.
     void prefetch(const QString& path, const QByteArray& bytes);
+    // The file of such an image, named before its bytes arrive: read and decoded at once on the
+    // worker pool. What was read serves only once prefetch() hands over the same path with the
+    // same bytes; a file that could not be read or holds other bytes gives way to the bytes'
+    // own decode, and without them the path is read again when it is shown.
+    void prefetchFile(const QString& path);
 
     // ---- view ------------------------------------------------------------------------------
     qreal zoom() const { return m_zoom; }
@@ -147,14 +152,27 @@ private:
     QString m_loadedKey;
     QString m_deferredPath;  // the image to decode once the canvas shows
     // A decoded image and, when it was decoded ahead, the view it would show on a board that
-    // stayed as it was.
+    // stayed as it was; decoded ahead from a file, the bytes read until they are checked.
     struct Decoded {
         CanvasImage image;
         CanvasView view;
+        QByteArray bytes;
     };
-    // An image decoded ahead from its bytes, and its path.
+    // How the board showed the image when a decode ahead started.
+    struct Shown {
+        std::optional<QSize> size;
+        qreal scale = 1;
+        QRect visible;
+        QSize viewport;
+    };
+    Shown shownNow() const;
+    static Decoded decodeAhead(const QByteArray& bytes, const Shown& shown);
+    // An image decoded ahead, and its path (empty for none: a continuation's future reads as not
+    // valid until it starts); checked once it is from the bytes prefetch() was handed (a file
+    // read ahead is not until they are found the same).
     QString m_prefetchPath;
     QFuture<Decoded> m_prefetch;
+    bool m_prefetchChecked = false;
     QSizeF m_genSize{1024, 1024};
     int m_lastFitToken = std::numeric_limits<int>::min();
     int m_lastCenterToken = std::numeric_limits<int>::min();

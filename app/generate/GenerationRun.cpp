@@ -1,7 +1,6 @@
 #include "GenerationRun.h"
 
 #include <QPointer>
-#include <QSettings>
 #include <algorithm>
 
 #include "BusyGate.h"
@@ -11,6 +10,7 @@
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
+#include "kit/SettingsWriter.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora {
@@ -162,8 +162,9 @@ void GenerationRun::writeCasePreview(const StudioModel& model) {
     if (caseID.isEmpty() || model.history().isEmpty()) return;
     // A private project's images never surface on the home page.
     if (m_context.state.privacy().privateProjects().contains(model.selectedProject())) return;
+    // Written off the window's thread: the run's end never waits for the disk.
     if (const auto path = model.imageURL(model.history().constFirst()))
-        QSettings().setValue(casePreviewKeyPrefix + caseID, *path);
+        SettingsWriter::setValue(casePreviewKeyPrefix + caseID, *path);
 }
 
 QCoro::Task<> GenerationRun::runRegionEdit(std::shared_ptr<StudioModel> model, RegionEdit ask,

@@ -99,6 +99,12 @@ std::optional<QString> LocalEngineProvider::fileNamedBy(const QUrl& url) {
 
 QCoro::Task<GeneratedImage> LocalEngineProvider::generate(GenerationRequest request,
                                                           std::optional<QString> apiKey) {
+    return generateNamed(std::move(request), std::move(apiKey), {});
+}
+
+QCoro::Task<GeneratedImage> LocalEngineProvider::generateNamed(GenerationRequest request,
+                                                               std::optional<QString> apiKey,
+                                                               FileNamed named) {
     Q_UNUSED(apiKey);
     const QByteArray body = json::compactBytes(requestBody(request));
     HTTPHeaders headers{{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
@@ -124,6 +130,10 @@ QCoro::Task<GeneratedImage> LocalEngineProvider::generate(GenerationRequest requ
     // Fetched from the address the engine was reached at: "localhost" may resolve to an
     // address the engine does not listen on.
     imageURL.setHost(m_baseURL.host());
+    // The engine wrote the file before it answered: a view can start on it while the bytes
+    // come.
+    const std::optional<QString> engineFile = fileNamedBy(imageURL);
+    if (named && engineFile) named(*engineFile);
 
     const HTTPResponse image = co_await m_http->send(QStringLiteral("GET"), imageURL, HTTPHeaders{},
                                                      std::nullopt, ReplyCap::image);
@@ -140,7 +150,7 @@ QCoro::Task<GeneratedImage> LocalEngineProvider::generate(GenerationRequest requ
         result.seed = request.seed.value_or(0);
     result.elapsed = 0;
     result.createdAt = QDateTime::currentDateTimeUtc();
-    result.engineFile = fileNamedBy(imageURL);
+    result.engineFile = engineFile;
     result.request = std::move(request);
     co_return result;
 }

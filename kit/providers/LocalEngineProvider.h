@@ -33,6 +33,11 @@ public:
     // loopback). The image's `engineFile` is the file the url names (fileNamedBy).
     QCoro::Task<GeneratedImage> generate(GenerationRequest request,
                                          std::optional<QString> apiKey) override;
+    // The same, telling `named` of the file the engine's reply names (fileNamedBy) before the
+    // image is fetched.
+    QCoro::Task<GeneratedImage> generateNamed(GenerationRequest request,
+                                              std::optional<QString> apiKey,
+                                              FileNamed named) override;
 
     // The "/api/generate" body: the five always-sent keys plus every optional one that is set.
     static QJsonObject requestBody(const GenerationRequest& request);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include "Coro.h"
 #include "FakeHTTPClient.h"
@@ -203,6 +204,40 @@ TEST_F(LocalProviderTest, UrlsAreReadTolerantlyAndNameTheirFile) {
         const GeneratedImage image = run(provider.generate(minimal(), std::nullopt));
         ASSERT_EQ(http->sent().size(), 2) << c.url;
         EXPECT_EQ(http->sent().at(1).url.toString(QUrl::FullyEncoded), c.fetched) << c.url;
+        EXPECT_EQ(image.engineFile, c.file) << c.url;
+        EXPECT_EQ(image.data, kEnginePng) << c.url;
+    }
+}
+
+// The file the engine's reply names is told as soon as the reply is read, before the image is
+// fetched: the studio can start on the stored file while the bytes come. A reply naming no
+// image of the project tells nothing.
+TEST_F(LocalProviderTest, NamesTheStoredFileBeforeFetchingIt) {
+    struct Case {
+        const char* url;
+        std::optional<QString> file;
+    };
+    const Case cases[] = {
+        {"/api/image/Orman/20250101-fox.png", QString("20250101-fox.png")},
+        {"/img?project=P&file=a%20b.png", QString("a b.png")},
+        {"/img?file=manifest.json", std::nullopt},
+        {"/api/image/P/.hidden.png", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        http = std::make_shared<FakeHTTPClient>();
+        provider = LocalEngineProvider(http, QUrl("http://127.0.0.1:8765"));
+        http->enqueue(200, QJsonDocument(QJsonObject{{"url", c.url}}).toJson());
+        http->enqueue(200, kEnginePng);
+        QList<std::pair<QString, qsizetype>> told;  // the file, and the requests sent by then
+        const GeneratedImage image =
+            run(provider.generateNamed(minimal(), std::nullopt, [&](const QString& file) {
+                told.append({file, http->sent().size()});
+            }));
+        if (c.file) {
+            EXPECT_EQ(told, (QList<std::pair<QString, qsizetype>>{{*c.file, 1}})) << c.url;
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << c.url;
+        }
         EXPECT_EQ(image.engineFile, c.file) << c.url;
         EXPECT_EQ(image.data, kEnginePng) << c.url;
     }

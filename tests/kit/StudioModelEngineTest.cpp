@@ -3,6 +3,7 @@
 // waited for.
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -77,6 +78,42 @@ TEST_F(StudioEngineTest, GeneratesThroughTheLocalEngine) {
     ASSERT_TRUE(path);
     EXPECT_TRUE(QFileInfo(*path).isFile());
     EXPECT_TRUE(clock->sleeps().isEmpty());
+}
+
+// A local run names its image's stored file as soon as the engine's reply names it, before the
+// bytes arrive: the file is there by then, holding the very bytes the engine serves.
+TEST_F(StudioEngineTest, NamesTheStoredFileBeforeItsBytesArrive) {
+    StandinEngine e;
+    auto studio = studioOn(e);
+    studio->setWidth(256);
+    studio->setHeight(256);
+    studio->setSelectedProject("Kıyı");
+    QStringList order;
+    QByteArray fileWhenNamed, arrivedBytes;
+    QString namedPath, arrivedPath;
+    QObject::connect(studio.get(), &StudioModel::imageNamed, [&](const QString& path) {
+        order << "named";
+        namedPath = path;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) fileWhenNamed = file.readAll();
+    });
+    QObject::connect(studio.get(), &StudioModel::imageArrived,
+                     [&](const QString& path, const QByteArray& bytes) {
+                         order << "arrived";
+                         arrivedPath = path;
+                         arrivedBytes = bytes;
+                     });
+
+    run(studio->generate());
+
+    ASSERT_FALSE(studio->lastError()) << studio->lastError().value_or("").toStdString();
+    EXPECT_EQ(order, (QStringList{"named", "arrived"}));
+    const std::optional<QString> stored = studio->imageURL(studio->history().constFirst());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(namedPath, *stored);
+    EXPECT_EQ(arrivedPath, *stored);
+    EXPECT_FALSE(arrivedBytes.isEmpty());
+    EXPECT_EQ(fileWhenNamed, arrivedBytes);
 }
 
 TEST_F(StudioEngineTest, WaitsForABusyEngine) {

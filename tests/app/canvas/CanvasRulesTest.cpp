@@ -156,6 +156,34 @@ TEST(CanvasImage, KeepsHalvedLevelsAndLaysTransparencyOnTheGround) {
     EXPECT_TRUE(CanvasImage::load("/no/such/file.png").isNull());
 }
 
+// A picture's bytes give the same image as its file, whatever its kind: opaque or transparent,
+// grey, a palette, 16 bits a channel, a width that is no multiple of four; bytes that are no
+// picture give none.
+TEST(CanvasImage, BytesGiveThePicturesOwnPixelsWhateverItsKind) {
+    QTemporaryDir dir;
+    QImage source(333, 211, QImage::Format_ARGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, 255 - (x + y) % 200));
+    const QImage::Format kinds[] = {QImage::Format_RGB32,      QImage::Format_ARGB32,
+                                    QImage::Format_Grayscale8, QImage::Format_Indexed8,
+                                    QImage::Format_RGBA64,     QImage::Format_RGB888};
+    for (QImage::Format kind : kinds) {
+        const QString path = dir.filePath(QStringLiteral("kind%1.png").arg(int(kind)));
+        ASSERT_TRUE(source.convertToFormat(kind).save(path)) << kind;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << kind;
+        const CanvasImage fromBytes = CanvasImage::fromBytes(file.readAll());
+        const CanvasImage fromFile = CanvasImage(QImage(path));
+        ASSERT_FALSE(fromBytes.isNull()) << kind;
+        ASSERT_EQ(fromBytes.levelCount(), fromFile.levelCount()) << kind;
+        for (int i = 0; i < fromFile.levelCount(); ++i)
+            EXPECT_EQ(fromBytes.level(i), fromFile.level(i)) << kind << " level " << i;
+    }
+    EXPECT_TRUE(CanvasImage::fromBytes(QByteArray("\x89PNG\r\n\x1a\nnot a picture")).isNull());
+    EXPECT_TRUE(CanvasImage::fromBytes(QByteArray()).isNull());
+}
+
 TEST(CanvasImage, AViewIsTheRegionAtExactlyItsScale) {
     QImage img(1024, 1024, QImage::Format_RGB32);
     img.fill(Qt::blue);

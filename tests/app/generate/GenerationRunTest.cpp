@@ -274,7 +274,14 @@ TEST_F(RunTest, ASuccessfulRunWithAnActiveCaseRecordsItsPreview) {
     EXPECT_TRUE(casePreviewKeys().isEmpty());  // no active case
 
     f->state.settings().setActiveCaseID("pp-fast");
+    // The preview is written off the window's thread: not yet when the run ends, but once the
+    // settings writer has done its work.
+    bool writtenAtTheEnd = true;
+    QObject::connect(&f->runner, &GenerationRun::runEnded, &f->runner,
+                     [&] { writtenAtTheEnd = QSettings().contains("casePreview.pp-fast"); });
     run(f->runner.runGenerateTask());
+    EXPECT_FALSE(writtenAtTheEnd);
+    SettingsWriter::waitForDone();
     ASSERT_EQ(f->model().history().size(), 2);
     const QString newest = *f->model().imageURL(f->model().history().first());
     EXPECT_EQ(casePreviewKeys(), QStringList{"casePreview.pp-fast"});

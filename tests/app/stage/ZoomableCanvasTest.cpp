@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSemaphore>
@@ -232,6 +233,140 @@ TEST(ZoomableCanvas, AnImageHandedOverAheadAtTheSizeShownPaintsAsItsDecodeEnds) 
     EXPECT_EQ(QColor(pixels.pixel(pixels.width() - 1, pixels.height() - 1)), QColor(Qt::green));
     f.canvas.settle();
     EXPECT_EQ(f.canvas.preparedView().region, before.region);
+}
+
+// A run's file named before its bytes arrive is read and decoded at once: when the bytes then
+// match what was read, the image is shown with no further work on the pool. Every worker is held
+// from the bytes' arrival until the check, so only the decode made from the file can be there.
+TEST(ZoomableCanvas, ARunsFileNamedAheadIsDecodedBeforeItsBytesArrive) {
+    CanvasFixture f;
+    f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
+    f.canvas.settle();
+    const QByteArray bytes = greenPngBytes(512);
+    ASSERT_FALSE(bytes.isEmpty());
+    const QString path = f.dir.filePath("new.png");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    f.canvas.prefetchFile(path);
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    pool.waitForDone();
+
+    QSemaphore started, release;
+    const int workers = pool.maxThreadCount();
+    for (int i = 0; i < workers; ++i)
+        pool.start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(workers);
+    f.canvas.prefetch(path, bytes);
+    f.apply(CanvasFixture::area({512, 512}, path));
+    const bool settled = test::waitUntil([&] { return f.canvas.isSettled(); }, 500);
+    const CanvasView shown = f.canvas.preparedView();
+    release.release(workers);
+    pool.waitForDone();
+
+    EXPECT_TRUE(settled);
+    ASSERT_FALSE(shown.isNull());
+    const QImage pixels = shown.pixels.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(QColor(pixels.pixel(0, 0)), QColor(Qt::green));
+    EXPECT_EQ(QColor(pixels.pixel(pixels.width() - 1, pixels.height() - 1)), QColor(Qt::green));
+}
+
+// Bytes that arrive while the named file is still waiting to be read are checked against what
+// it is read to hold: here the file changes before it is read, so what the canvas shows is the
+// bytes handed over, decoded from them, however the file reads when the path is shown.
+TEST(ZoomableCanvas, BytesArrivingBeforeTheNamedFileIsReadAreCheckedAgainstIt) {
+    CanvasFixture f;
+    f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
+    f.canvas.settle();
+    const QByteArray green = greenPngBytes(512);
+    ASSERT_FALSE(green.isEmpty());
+    const QString path = f.dir.filePath("new.png");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(green);
+    }
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    pool.waitForDone();
+    QSemaphore started, release;
+    const int workers = pool.maxThreadCount();
+    for (int i = 0; i < workers; ++i)
+        pool.start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(workers);
+    f.canvas.prefetchFile(path);
+    f.canvas.prefetch(path, green);
+    f.apply(CanvasFixture::area({512, 512}, path));
+    QFile::remove(path);
+    f.image(512, 512, "new.png");  // red and blue from now on
+    release.release(workers);
+    pool.waitForDone();
+    f.canvas.settle();
+
+    ASSERT_EQ(f.canvas.imageSize(), QSize(512, 512));
+    const QRectF image = *f.canvas.imageRect();
+    const QImage frame = f.render();
+    for (QPointF at : {QPointF(128, 256), QPointF(384, 256)})
+        EXPECT_EQ(QColor(frame.pixel(f.canvas.fromBoard(image.topLeft() + at).toPoint())),
+                  QColor(Qt::green));
+}
+
+// What was read ahead from a named file is shown only when it is the bytes the run handed over:
+// a file missing or other than those bytes gives way to the bytes, and a file whose bytes never
+// came is read again when it is shown.
+TEST(ZoomableCanvas, AFileReadAheadIsShownOnlyWhenItIsTheBytesHandedOver) {
+    enum class Disk { green, redAndBlue, missing };
+    struct Case {
+        const char* name;
+        Disk whenNamed;
+        bool bytesHandedOver;  // green
+        Disk whenShown;
+        QColor left, right;
+    };
+    const Case cases[] = {
+        {"the same bytes", Disk::green, true, Disk::green, Qt::green, Qt::green},
+        {"a file other than the bytes", Disk::redAndBlue, true, Disk::redAndBlue, Qt::green,
+         Qt::green},
+        {"no file yet when named", Disk::missing, true, Disk::green, Qt::green, Qt::green},
+        {"no bytes, the file changed since", Disk::green, false, Disk::redAndBlue, Qt::red,
+         Qt::blue},
+    };
+    const QByteArray green = greenPngBytes(512);
+    ASSERT_FALSE(green.isEmpty());
+    for (const Case& c : cases) {
+        CanvasFixture f;
+        f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
+        f.canvas.settle();
+        const QString path = f.dir.filePath("new.png");
+        const auto put = [&](Disk disk) {
+            QFile::remove(path);
+            if (disk == Disk::redAndBlue) f.image(512, 512, "new.png");
+            QFile file(path);
+            if (disk == Disk::green && file.open(QIODevice::WriteOnly)) file.write(green);
+        };
+        put(c.whenNamed);
+        f.canvas.prefetchFile(path);
+        QThreadPool::globalInstance()->waitForDone();
+        put(c.whenShown);
+        if (c.bytesHandedOver) f.canvas.prefetch(path, green);
+        f.apply(CanvasFixture::area({512, 512}, path));
+        f.canvas.settle();
+        ASSERT_EQ(f.canvas.imageSize(), QSize(512, 512)) << c.name;
+        const QRectF image = *f.canvas.imageRect();
+        const QImage frame = f.render();
+        const auto colourAt = [&](QPointF imagePoint) {
+            return QColor(frame.pixel(f.canvas.fromBoard(image.topLeft() + imagePoint).toPoint()));
+        };
+        EXPECT_EQ(colourAt({128, 256}), c.left) << c.name;
+        EXPECT_EQ(colourAt({384, 256}), c.right) << c.name;
+    }
 }
 
 TEST(ZoomableCanvas, DraggingAnEdgeResizesInSnappedStepsAndNotBefore) {
