@@ -177,8 +177,8 @@ public:
         --m_depth;
         const double ms = msSince(t);
         if (ms >= 5) {
-            longest.push_back({ms, what + " (working " +
-                                       QByteArray::number(threadCpuMs() - cpu, 'f', 1) + ")"});
+            longest.push_back(
+                {ms, what + " (working " + QByteArray::number(threadCpuMs() - cpu, 'f', 1) + ")"});
             std::sort(longest.begin(), longest.end(),
                       [](const Event& a, const Event& b) { return a.ms > b.ms; });
             if (longest.size() > 3) longest.resize(3);

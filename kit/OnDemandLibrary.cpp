@@ -1,13 +1,13 @@
 #include "OnDemandLibrary.h"
 
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <cstring>
-#include <dlfcn.h>
-#include <elf.h>
-#include <link.h>
 
 namespace kelmora {
 
@@ -68,8 +68,8 @@ Needs needsOf(const QString& path) {
             if (entries[e].d_tag == DT_RUNPATH || entries[e].d_tag == DT_RPATH)
                 for (QByteArray folder : text(entries[e].d_un.d_val).split(':'))
                     if (!folder.isEmpty())
-                        needs.runPath.append(folder.replace("$ORIGIN", origin)
-                                                 .replace("${ORIGIN}", origin));
+                        needs.runPath.append(
+                            folder.replace("$ORIGIN", origin).replace("${ORIGIN}", origin));
         }
         break;
     }
@@ -105,8 +105,8 @@ public:
         for (const QByteArray& folder : qgetenv("LD_LIBRARY_PATH").split(':'))
             if (!folder.isEmpty()) m_searchFirst.append(folder);
         m_system = loadedFolders();
-        const QString path = fileName.contains('/') ? QFile::decodeName(fileName)
-                                                    : find(fileName, {}, m_system);
+        const QString path =
+            fileName.contains('/') ? QFile::decodeName(fileName) : find(fileName, {}, m_system);
         if (!path.isEmpty()) loadNeedsOf(path);
     }
 

@@ -5,8 +5,8 @@
 // with a fade (a picture of the panel, so no opacity effect lies over the panels' own), and a
 // newly chosen panel cross-fades over the old one; both ease in and out in 0.22 s. A panel shown
 // for the first time in a workspace switch comes on screen a round of events after it, with the
-// studio (see WorkspaceArea). The panel is identified by its view: switching the workspace while the choice is
-// Settings or Models swaps it too.
+// studio (see WorkspaceArea). The panel is identified by its view: switching the workspace while
+// the choice is Settings or Models swaps it too.
 //
 // Each panel is made the first time it is chosen and kept, so its scroll position and drafts
 // survive switching away and back. The host lays panels the table puts on glass

@@ -11,8 +11,9 @@
 // on a worker once the area's size has settled, so a switch spends no time on fresh memory.
 // A studio shown for the first time is made in the switch but put on screen a round of events
 // later (afterNextRound): the switch, its first showing (styles, layout, the start of its visit)
-// and its first paint then each come in a stretch of the window's thread of their own. Meanwhile the view being left stays on screen as it was; the fade
-// starts from its picture, taken in the switch, once the studio is in place.
+// and its first paint then each come in a stretch of the window's thread of their own. Meanwhile
+// the view being left stays on screen as it was; the fade starts from its picture, taken in the
+// switch, once the studio is in place.
 
 #include <QHash>
 #include <QPixmap>

@@ -82,8 +82,7 @@ TEST(OnDemandLibrary, ALibrarysDependenciesAreLoadedOneAtATimeBeforeIt) {
         const std::lock_guard lock(openedLock);
         for (const std::string& file : opened)
             for (const char* part : {"chain_leaf", "chain_mid", "chain_top"})
-                if (file.find(part) != std::string::npos &&
-                    (loads.empty() || loads.back() != part))
+                if (file.find(part) != std::string::npos && (loads.empty() || loads.back() != part))
                     loads.emplace_back(part);
     }
     EXPECT_EQ(loads, (std::vector<std::string>{"chain_leaf", "chain_mid", "chain_top"}));

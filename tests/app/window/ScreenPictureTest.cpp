@@ -138,8 +138,8 @@ TEST(ScreenPicture, AStudioShownForTheFirstTimeComesOnScreenInRoundsOfItsOwn) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     WorkspaceArea* area = w.view().workspaceArea();
     LeftPanelHost* host = w.view().leftModule()->panelHost();
-    ASSERT_TRUE(waitUntil([&] { return area->isPictureMemoryReady() && !host->isAnimating(); },
-                          3000));
+    ASSERT_TRUE(
+        waitUntil([&] { return area->isPictureMemoryReady() && !host->isAnimating(); }, 3000));
     QWidget* photo = area->currentView();
     QWidget* photoPanel = host->currentPanel();
     ASSERT_TRUE(photo && photoPanel);
