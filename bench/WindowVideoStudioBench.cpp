@@ -6,7 +6,9 @@
 // and the process's resident memory and thread count once the pictures show. The studio runs
 // with 200 and with 20 clips: its threads must not grow with the number of clips. Each figure
 // comes from a process of its own, the bare grid and the studio turn about in every round, and
-// the medians are printed with their ratios and goals ("MISSED" where a goal is missed).
+// the medians are printed with their ratios and goals ("MISSED" where a goal is missed). With
+// KELMORA_BENCH_EVENTS set, each studio round also prints where its first opening's longest
+// stall went: the switch itself and the window thread's longest events after it.
 //
 //     bench_windowvideostudiobench [rounds]
 #include <QDir>
@@ -149,6 +151,45 @@ private:
     std::atomic<quint16> m_port{0};
 };
 
+// The window thread's longest events (each event handed out by the event loop, with what it
+// set off inside it), recorded while `recording` is set: where a stall's time went.
+class EventClock : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool recording = false;
+    struct Event {
+        double ms = 0;
+        QByteArray what;
+    };
+    std::vector<Event> longest;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!recording || m_depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer t;
+        t.start();
+        const double cpu = threadCpuMs();
+        // Read before: the event may delete its receiver.
+        const QByteArray what = QByteArray(receiver->metaObject()->className()) + ":" +
+                                QByteArray::number(int(event->type()));
+        const bool result = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = msSince(t);
+        if (ms >= 5) {
+            longest.push_back(
+                {ms, what + " (working " + QByteArray::number(threadCpuMs() - cpu, 'f', 1) + ")"});
+            std::sort(longest.begin(), longest.end(),
+                      [](const Event& a, const Event& b) { return a.ms > b.ms; });
+            if (longest.size() > 3) longest.resize(3);
+        }
+        return result;
+    }
+
+private:
+    int m_depth = 0;
+};
+
 // What one process measured.
 struct Figures {
     double paintMs = 0;
@@ -158,9 +199,12 @@ struct Figures {
     // The studio opened a second time (its page and glass already drawn once).
     double againPaintMs = 0;
     double againStallMs = 0;
+    // The first opening's longest events, for reading ("12.3 ms QWidget:77 ...").
+    QByteArray events;
 };
 
 void print(const Figures& f) {
+    if (!f.events.isEmpty()) std::printf("events %s\n", f.events.constData());
     std::printf("%.2f %.2f %.1f %d %.2f %.2f\n", f.paintMs, f.stallMs, f.residentMB, f.threads,
                 f.againPaintMs, f.againStallMs);
 }
@@ -324,6 +368,8 @@ Figures studioChild(const QString& root) {
     };
     // Opens the studio; the time until every tile in view has painted its picture, and the
     // longest stall meanwhile.
+    Stall first;
+    double switchMs = 0, switchCpu = 0;
     const auto open = [&](double& paintMs, double& stallMs) {
         auto watch = std::make_unique<PaintWatch>(tileOfScreen);
         QElapsedTimer t;
@@ -331,7 +377,10 @@ Figures studioChild(const QString& root) {
         const Stall stall = longestStall(
             [&] {
                 t.start();
+                const double cpu = threadCpuMs();
                 view.state().workspace().setAppMode(AppMode::video);
+                switchMs = msSince(t);
+                switchCpu = threadCpuMs() - cpu;
             },
             [&] {
                 if (!video) video = view.findChild<VideoView*>();
@@ -345,9 +394,22 @@ Figures studioChild(const QString& root) {
                 return true;
             });
         stallMs = stall.gap;
+        if (first.gap == 0) first = stall;
     };
     Figures f;
+    auto* clock = dynamic_cast<EventClock*>(qApp);
+    if (clock) clock->recording = true;
     open(f.paintMs, f.stallMs);
+    if (clock) {
+        clock->recording = false;
+        f.events = "stall " + QByteArray::number(first.gap, 'f', 1) + " ms (working " +
+                   QByteArray::number(first.busy, 'f', 1) + ", queued " +
+                   QByteArray::number(first.queued, 'f', 1) + "); the switch " +
+                   QByteArray::number(switchMs, 'f', 1) + " ms (working " +
+                   QByteArray::number(switchCpu, 'f', 1) + "); ";
+        for (const EventClock::Event& e : clock->longest)
+            f.events += QByteArray::number(e.ms, 'f', 1) + " ms " + e.what + "  ";
+    }
     pump(500);
     f.residentMB = residentMB();
     f.threads = threadCount();
@@ -363,11 +425,15 @@ Figures runChild(const QString& self, const QString& kind, const QString& root, 
     child.start(self, {QStringLiteral("--child"), kind, root, QString::number(count)});
     Figures f;
     if (!child.waitForFinished(300'000)) return f;
-    const QList<QByteArray> v =
-        child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    const QList<QByteArray> v = lines.last().split(' ');
+    for (const QByteArray& line : lines)
+        if (line.startsWith("events ") && qEnvironmentVariableIsSet("KELMORA_BENCH_EVENTS"))
+            std::printf("%s, %d clips, first opening: %s\n", qPrintable(kind), count,
+                        line.mid(7).constData());
     if (v.size() == 6)
         f = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(),
-             v[3].toInt(),    v[4].toDouble(), v[5].toDouble()};
+             v[3].toInt(),    v[4].toDouble(), v[5].toDouble(), {}};
     return f;
 }
 
@@ -375,7 +441,7 @@ Figures runChild(const QString& self, const QString& kind, const QString& root, 
 
 int main(int argc, char** argv) {
     ScratchHome home;
-    QApplication qt(argc, argv);
+    EventClock qt(argc, argv);
     if (argc == 5 && QByteArray(argv[1]) == "--child") {
         const QString kind = QString::fromLocal8Bit(argv[2]);
         const QString root = QString::fromLocal8Bit(argv[3]);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "EventRounds.h"
 #include "ScreenPicture.h"
 #include "WindowContext.h"
 #include "app/design/DT.h"
@@ -115,9 +116,10 @@ LeftPanelHost::LeftPanelHost(WindowContext& context, const ViewRegistry& registr
     });
 
     WorkspaceState& workspace = m_context.state.workspace();
-    for (auto signal : {&WorkspaceState::leftPanelChanged, &WorkspaceState::appModeChanged,
-                        &WorkspaceState::showLeftPanelChanged, &WorkspaceState::showHomeChanged})
-        connect(&workspace, signal, this, &LeftPanelHost::sync);
+    for (auto signal : {&WorkspaceState::leftPanelChanged, &WorkspaceState::showLeftPanelChanged,
+                        &WorkspaceState::showHomeChanged})
+        connect(&workspace, signal, this, [this] { sync(); });
+    connect(&workspace, &WorkspaceState::appModeChanged, this, [this] { sync(true); });
     sync();
 }
 
@@ -167,28 +169,47 @@ QWidget* LeftPanelHost::slotFor(const ViewRegistry::ViewFactory* make, LeftPanel
     return slot;
 }
 
-void LeftPanelHost::sync() {
+void LeftPanelHost::sync(bool workspaceSwitch) {
     const WorkspaceState& workspace = m_context.state.workspace();
     const LeftPanel choice = workspace.leftPanel();
     const AppMode mode = workspace.appMode();
     const bool open = LeftPanelTable::columnShown(workspace) && hasPanel();
+    m_pendingSlot = nullptr;
     if (const ViewRegistry::ViewFactory* make = m_registry.leftPanel(choice, mode)) {
         const LeftPanelView view = LeftPanelTable::view(choice, mode);
         // A panel is made the first time its column shows: a window that opens on the home
         // page builds none.
-        if (open || m_slots.contains({make, LeftPanelTable::onGlass(view)}))
-            showPanel(slotFor(make, view));
+        if (open || m_slots.contains({make, LeftPanelTable::onGlass(view)})) {
+            QWidget* slot = slotFor(make, view);
+            // In a workspace switch, a panel shown for the first time comes on screen with the
+            // studio, a round of events after the switch, as the studio does (WorkspaceArea).
+            if (workspaceSwitch && !m_shownSlots.contains(slot) && crossFades(slot)) {
+                m_pendingSlot = slot;
+                afterNextRound(this, [this] {
+                    if (QWidget* pending = std::exchange(m_pendingSlot, nullptr))
+                        showPanel(pending);
+                });
+            } else {
+                showPanel(slot);
+            }
+        }
     } else {
         showPanel(m_empty);
     }
     setOpen(open);
 }
 
+bool LeftPanelHost::crossFades(QWidget* slot) const {
+    QWidget* old = m_stack->currentWidget();
+    return old != slot && m_open && isVisible() && animate() && old != m_empty && width() > 0;
+}
+
 void LeftPanelHost::showPanel(QWidget* slot) {
     QWidget* old = m_stack->currentWidget();
     if (old == slot) return;
+    m_shownSlots.insert(slot);
     // The old panel fades out over the new one; only a column on screen shows the fade.
-    if (m_open && isVisible() && animate() && old != m_empty && width() > 0) {
+    if (crossFades(slot)) {
         m_fadePicture = m_areaPictures->pictureOf(m_area);
         m_fade->setGeometry(m_area->rect());
         m_fade->show();
@@ -234,6 +255,7 @@ void LeftPanelHost::setOpen(bool open) {
 }
 
 void LeftPanelHost::settle() {
+    if (QWidget* pending = std::exchange(m_pendingSlot, nullptr)) showPanel(pending);
     if (m_crossFade->state() == QAbstractAnimation::Running) {
         m_crossFade->setCurrentTime(m_crossFade->duration());
         m_crossFade->stop();

@@ -3,8 +3,10 @@
 // window's left-panel choice in the current workspace, exactly 312 pixels wide (a wider panel
 // is clipped, never widening the module). The column opens and closes by growing and shrinking
 // with a fade (a picture of the panel, so no opacity effect lies over the panels' own), and a
-// newly chosen panel cross-fades over the old one; both ease in and out in 0.22 s. The panel is identified by its view: switching the workspace while the choice is
-// Settings or Models swaps it too.
+// newly chosen panel cross-fades over the old one; both ease in and out in 0.22 s. A panel shown
+// for the first time in a workspace switch comes on screen a round of events after it, with the
+// studio (see WorkspaceArea). The panel is identified by its view: switching the workspace while
+// the choice is Settings or Models swaps it too.
 //
 // Each panel is made the first time it is chosen and kept, so its scroll position and drafts
 // survive switching away and back. The host lays panels the table puts on glass
@@ -13,6 +15,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -72,7 +75,9 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
-    void sync();
+    void sync(bool workspaceSwitch = false);
+    // Whether showing `slot` now cross-fades it over the panel shown.
+    bool crossFades(QWidget* slot) const;
     // The panel's widget in the stack (wrapped in glass when the table says so).
     QWidget* slotFor(const ViewRegistry::ViewFactory* make, LeftPanelView view);
     void showPanel(QWidget* slot);
@@ -91,6 +96,10 @@ private:
     // One slot per registered factory and framing.
     QHash<QPair<const void*, bool>, QWidget*> m_slots;
     QHash<QWidget*, QWidget*> m_panelOfSlot;
+    // The slots shown at least once, and one made in a workspace switch that shows a round of
+    // events after it.
+    QSet<const QWidget*> m_shownSlots;
+    QWidget* m_pendingSlot = nullptr;
     QVariantAnimation* m_width;
     QVariantAnimation* m_crossFade;
     // The panel's picture, drawn in its place while the column opens or closes.

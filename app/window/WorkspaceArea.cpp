@@ -7,6 +7,7 @@
 #include <QStackedLayout>
 #include <QVariantAnimation>
 
+#include "EventRounds.h"
 #include "RightModule.h"
 #include "ScreenPicture.h"
 #include "WindowContext.h"
@@ -30,8 +31,18 @@ public:
         hide();
     }
     void start(QPixmap picture, int ms) {
+        hold(std::move(picture));
+        fadeOut(ms);
+    }
+    // Keeps the picture for fadeOut; the view it shows is still on screen meanwhile.
+    void hold(QPixmap picture) {
         m_picture = std::move(picture);
         m_opacity = 1;
+        m_animation->stop();
+        m_holding = true;
+    }
+    void fadeOut(int ms) {
+        m_holding = false;
         m_animation->stop();
         m_animation->setDuration(ms);
         m_animation->start();
@@ -40,10 +51,13 @@ public:
     }
     void stop() {
         m_animation->stop();
+        m_holding = false;
         m_picture = QPixmap();
         hide();
     }
-    bool running() const { return m_animation->state() == QAbstractAnimation::Running; }
+    bool running() const {
+        return m_holding || m_animation->state() == QAbstractAnimation::Running;
+    }
     const QPixmap& picture() const { return m_picture; }
 
 protected:
@@ -57,6 +71,7 @@ private:
     QVariantAnimation* m_animation;
     QPixmap m_picture;
     qreal m_opacity = 1;
+    bool m_holding = false;
 };
 
 WorkspaceArea::WorkspaceArea(WindowContext& context, const ViewRegistry& registry, QWidget* parent)
@@ -89,6 +104,7 @@ bool WorkspaceArea::isFading() const {
 }
 
 void WorkspaceArea::settle() {
+    showPending();
     m_fade->stop();
 }
 
@@ -184,15 +200,38 @@ void WorkspaceArea::sync(int fadeMs) {
     QWidget* next = viewFor(m_context.state.workspace().appMode());
     if (m_rightModule) m_rightModule->setOpen(m_context.state.workspace().showRightPanel());
     QWidget* old = m_stack->currentWidget();
+    if (m_pending) {
+        // Another switch before the studio came on screen: the view shown still is the one left.
+        m_pending = nullptr;
+        m_fade->stop();
+    }
     if (old == next) return;
     QPixmap leaving;
     if (fadeMs > 0 && window()->isVisible() && isVisible() && old && width() > 0)
         leaving = m_pictures->pictureOf(old);
+    if (!leaving.isNull() && !m_shown.contains(next) && m_studios.values().contains(next)) {
+        m_fade->setGeometry(rect());
+        m_fade->hold(std::move(leaving));
+        m_pending = next;
+        m_pendingFadeMs = fadeMs;
+        afterNextRound(this, [this] { showPending(); });
+        return;
+    }
     m_stack->setCurrentWidget(next);
+    m_shown.insert(next);
     if (!leaving.isNull()) {
         m_fade->setGeometry(rect());
         m_fade->start(std::move(leaving), fadeMs);
     }
+    emit currentViewChanged();
+}
+
+void WorkspaceArea::showPending() {
+    QWidget* next = std::exchange(m_pending, nullptr);
+    if (!next) return;
+    m_stack->setCurrentWidget(next);
+    m_shown.insert(next);
+    m_fade->fadeOut(m_pendingFadeMs);
     emit currentViewChanged();
 }
 

@@ -9,9 +9,15 @@
 // made before, it would hold back the pictures the page still waits for.
 // The picture of the view being left is copied into memory kept for it (`PictureMemory`), made
 // on a worker once the area's size has settled, so a switch spends no time on fresh memory.
+// A studio shown for the first time is made in the switch but put on screen a round of events
+// later (afterNextRound): the switch, its first showing (styles, layout, the start of its visit)
+// and its first paint then each come in a stretch of the window's thread of their own. Meanwhile
+// the view being left stays on screen as it was; the fade starts from its picture, taken in the
+// switch, once the studio is in place.
 
 #include <QHash>
 #include <QPixmap>
+#include <QSet>
 #include <QWidget>
 #include <memory>
 
@@ -46,6 +52,8 @@ public:
     void settle();
     // The picture the running fade starts from (the view being left); null when none runs.
     QPixmap fadePicture() const;
+    // The studio a switch made that comes on screen a round of events later; null when none.
+    QWidget* pendingView() const { return m_pending; }
     // Whether memory for the next switch's picture is made and free.
     bool isPictureMemoryReady() const;
 
@@ -62,6 +70,8 @@ private:
     QWidget* viewFor(AppMode mode);
     QWidget* photoStudio();
     void sync(int fadeMs);
+    // Puts the studio waiting for its first showing on screen and starts its fade.
+    void showPending();
     // Builds the photo workspace (canvas, prompt bar, tools) while the home page shows, once
     // the home page is on screen: leaving the home page, or its first Generate, then finds it
     // made instead of waiting for it with nothing on screen.
@@ -77,6 +87,10 @@ private:
     QWidget* m_canvasArea = nullptr;
     RightModule* m_rightModule = nullptr;
     WorkspaceFade* m_fade = nullptr;
+    // A studio made in a switch, shown in the event after it, and how long its fade lasts.
+    QWidget* m_pending = nullptr;
+    int m_pendingFadeMs = 0;
+    QSet<const QWidget*> m_shown;
     std::unique_ptr<screenpicture::PictureMemory> m_pictures;
 };
 

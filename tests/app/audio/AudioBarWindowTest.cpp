@@ -40,6 +40,7 @@ protected:
         w.context().engine().setOnline(true);
         w.state().workspace().setShowHome(false);
         w.state().workspace().setAppMode(AppMode::audio);
+        ASSERT_TRUE(test::waitForStudio(w.view()));
         audio = w.view().findChild<AudioView*>();
         ASSERT_NE(audio, nullptr);
         bar = audio->bar();

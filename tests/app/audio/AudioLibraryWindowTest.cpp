@@ -44,6 +44,7 @@ using test::WindowFixture;
 AudioView* showStudio(ContentView& view) {
     view.state().workspace().setShowHome(false);
     view.state().workspace().setAppMode(AppMode::audio);
+    test::waitForStudio(view);
     return view.findChild<AudioView*>();
 }
 

@@ -45,6 +45,7 @@ using test::WindowFixture;
 AudioView* openAudio(ContentView& view) {
     view.state().workspace().setShowHome(false);
     view.state().workspace().setAppMode(AppMode::audio);
+    test::waitForStudio(view);
     return view.findChild<AudioView*>();
 }
 

@@ -40,6 +40,7 @@ using test::WindowFixture;
 AudioView* openAudio(WindowFixture& w) {
     w.state().workspace().setShowHome(false);
     w.state().workspace().setAppMode(AppMode::audio);
+    test::waitForStudio(w.view());
     return w.view().findChild<AudioView*>();
 }
 

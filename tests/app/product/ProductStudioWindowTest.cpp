@@ -118,6 +118,7 @@ struct ProductWindow : ::testing::Test {
         w.state().workspace().setShowHome(false);
         w.state().workspace().setAppMode(AppMode::product);
         QCoreApplication::processEvents();
+        test::waitForStudio(w.view());
         ProductStudioView* view = w.view().findChild<ProductStudioView*>();
         if (view) {
             view->panels().openFile = [this](QWidget*, const QString& title, const QString&,

@@ -106,12 +106,13 @@ TEST(LeftModule, AnotherPanelCrossFadesAndOpeningAnimates) {
     w.settle();
     EXPECT_FALSE(w.host()->crossFade()->isVisible());
 
-    // Switching the workspace swaps a Settings panel the same way; switching back finds the
-    // very same panel.
+    // Switching the workspace swaps a Settings panel the same way, the first time a round of
+    // events after the switch, with the studio; switching back finds the very same panel.
     ws.setLeftPanel(LeftPanel::config);
     w.settle();
     ws.setAppMode(AppMode::video);
-    EXPECT_EQ(w.shownPanel(), "videoSettings");
+    EXPECT_EQ(w.host()->currentPanel(), settings);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.shownPanel() == "videoSettings"; }, 3000));
     EXPECT_TRUE(w.host()->crossFade()->isVisible());
     w.settle();
     ws.setAppMode(AppMode::photo);

@@ -307,6 +307,7 @@ TEST(CanvasArea, ToVideoTwiceLeavesOnlyTheSecondImageForTheVideoStudio) {
     w.click(w.area->quickActions()->button(QuickAction::toVideo));
     EXPECT_EQ(w.state().workspace().appMode(), AppMode::video);
     EXPECT_FALSE(w.state().workspace().showHome());
+    ASSERT_TRUE(test::waitForStudio(w.view()));
     auto* video = w.view().findChild<VideoView*>();
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->studio().startImagePath(), *w.model().imageURL(first));
@@ -315,6 +316,7 @@ TEST(CanvasArea, ToVideoTwiceLeavesOnlyTheSecondImageForTheVideoStudio) {
     w.state().canvas().setFeaturedID(second.id);
     QCoreApplication::processEvents();
     w.click(w.area->quickActions()->button(QuickAction::toVideo));
+    ASSERT_TRUE(test::waitForStudio(w.view()));
     EXPECT_EQ(video->studio().startImagePath(), *w.model().imageURL(second));
     // The hand-over is taken once: nothing is left for a later visit.
     EXPECT_FALSE(QSettings().contains("vid_pending_start"));

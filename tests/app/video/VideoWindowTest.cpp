@@ -62,6 +62,7 @@ using test::WindowFixture;
 VideoView* openVideo(WindowFixture& w) {
     w.state().workspace().setShowHome(false);
     w.state().workspace().setAppMode(AppMode::video);
+    test::waitForStudio(w.view());
     VideoView* video = w.view().findChild<VideoView*>();
     if (video) {
         EXPECT_TRUE(QTest::qWaitFor([video] { return !video->studio().listing(); }, 5000));

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "TestEnv.h"
 #include "WindowFixture.h"
+#include "app/video/VideoSettingsPanel.h"
+#include "app/video/VideoView.h"
+#include "app/window/LeftPanelHost.h"
 #include "app/window/ScreenPicture.h"
 #include "app/window/WorkspaceArea.h"
 
@@ -102,7 +107,8 @@ TEST(ScreenPicture, ASwitchFadesFromThePageItLeavesInMemoryMadeBeforehand) {
         const QImage painted = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
         w.state().workspace().setAppMode(s.to);
         ASSERT_TRUE(area->isFading());
-        ASSERT_NE(area->currentView(), page);
+        // A studio shown for the first time comes on screen a round of events later.
+        ASSERT_TRUE(waitUntil([&] { return area->currentView() != page; }, 3000));
         {
             const QImage picture = area->fadePicture().toImage();
             ASSERT_EQ(picture.size(), painted.size());
@@ -114,4 +120,139 @@ TEST(ScreenPicture, ASwitchFadesFromThePageItLeavesInMemoryMadeBeforehand) {
         EXPECT_FALSE(area->isPictureMemoryReady());  // held by the running fade
         ASSERT_TRUE(waitUntil([&] { return !area->isFading(); }, 3000));
     }
+}
+
+// Opening a studio for the first time is spread over the event loop's rounds: the switch makes
+// the studio and its settings panel, and both come on screen together in a later round, painted
+// first laid out whole at their place. Until then the window shows the page and the panel it
+// leaves, and the fades start from their pictures.
+TEST(ScreenPicture, AStudioShownForTheFirstTimeComesOnScreenInRoundsOfItsOwn) {
+    WindowFixture w;
+    StudioWindow& window = w.app->window();
+    WorkspaceState& workspace = w.state().workspace();
+    workspace.setShowHome(false);
+    workspace.setLeftPanel(LeftPanel::config);
+    workspace.setShowLeftPanel(true);
+    window.resize(1440, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    WorkspaceArea* area = w.view().workspaceArea();
+    LeftPanelHost* host = w.view().leftModule()->panelHost();
+    ASSERT_TRUE(
+        waitUntil([&] { return area->isPictureMemoryReady() && !host->isAnimating(); }, 3000));
+    QWidget* photo = area->currentView();
+    QWidget* photoPanel = host->currentPanel();
+    ASSERT_TRUE(photo && photoPanel);
+
+    // The rounds of the event loop, counted by a timer that fires once in each.
+    int round = 0;
+    QTimer rounds;
+    rounds.setInterval(0);
+    QObject::connect(&rounds, &QTimer::timeout, [&] { ++round; });
+    rounds.start();
+    struct Seen {
+        int shown = -1;
+        int painted = -1;
+        QSize size;
+        QList<QRect> parts;
+    };
+    // Where a widget's own parts lie.
+    const auto partsOf = [](QWidget* widget) {
+        QList<QRect> parts;
+        for (QWidget* part : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->isVisibleTo(widget)) parts.append(part->geometry());
+        return parts;
+    };
+    Seen page, panel;
+    class Watch : public QObject {
+    public:
+        Watch(Seen& seen, int& round, std::function<QList<QRect>(QWidget*)> partsOf)
+            : m_seen(seen), m_round(round), m_partsOf(std::move(partsOf)) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Show && m_seen.shown < 0) m_seen.shown = m_round;
+            if (event->type() == QEvent::Paint && m_seen.painted < 0) {
+                m_seen.painted = m_round;
+                m_seen.size = widget->size();
+                m_seen.parts = m_partsOf(widget);
+            }
+            return false;
+        }
+
+    private:
+        Seen& m_seen;
+        int& m_round;
+        std::function<QList<QRect>(QWidget*)> m_partsOf;
+    };
+    waitUntil([] { return false; }, 50);
+
+    const int switched = round;
+    workspace.setAppMode(AppMode::video);
+    auto* video = w.view().findChild<VideoView*>();
+    auto* settings = w.view().findChild<VideoSettingsPanel*>();
+    ASSERT_TRUE(video && settings);  // made in the switch
+    Watch pageWatch(page, round, partsOf);
+    Watch panelWatch(panel, round, partsOf);
+    video->installEventFilter(&pageWatch);
+    settings->installEventFilter(&panelWatch);
+    // The window still shows the page and the panel it leaves; the fade is under way.
+    EXPECT_EQ(area->currentView(), photo);
+    EXPECT_EQ(host->currentPanel(), photoPanel);
+    EXPECT_TRUE(area->isFading());
+    EXPECT_FALSE(video->isVisible());
+
+    ASSERT_TRUE(waitUntil([&] { return page.painted >= 0 && panel.painted >= 0; }, 3000));
+    // Each fades from what it left.
+    EXPECT_TRUE(area->isFading());
+    EXPECT_TRUE(host->crossFade()->isVisible());
+    EXPECT_GT(page.shown, switched);
+    EXPECT_EQ(panel.shown, page.shown);
+    // Each painted first at its size with its parts where they stay.
+    ASSERT_TRUE(waitUntil([&] { return !area->isFading() && !host->isAnimating(); }, 3000));
+    EXPECT_EQ(page.size, area->size());
+    EXPECT_EQ(page.parts, partsOf(video));
+    EXPECT_EQ(panel.size, settings->size());
+    EXPECT_EQ(panel.parts, partsOf(settings));
+    EXPECT_EQ(area->currentView(), video);
+    EXPECT_EQ(host->currentPanel(), settings);
+
+    // Back and again: both were shown before, so they come on screen in the switch itself.
+    workspace.setAppMode(AppMode::photo);
+    ASSERT_TRUE(waitUntil([&] { return !area->isFading() && !host->isAnimating(); }, 3000));
+    workspace.setAppMode(AppMode::video);
+    EXPECT_EQ(area->currentView(), video);
+    EXPECT_EQ(host->currentPanel(), settings);
+    EXPECT_TRUE(video->isVisible());
+}
+
+// Leaving again before a studio shown for the first time has come on screen keeps the page
+// being left as it is, with no fade over it, and the studio comes when next chosen.
+TEST(ScreenPicture, SwitchingBackBeforeAStudioComesOnScreenKeepsThePage) {
+    WindowFixture w;
+    StudioWindow& window = w.app->window();
+    WorkspaceState& workspace = w.state().workspace();
+    workspace.setShowHome(false);
+    window.resize(1080, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    WorkspaceArea* area = w.view().workspaceArea();
+    ASSERT_TRUE(waitUntil([&] { return area->isPictureMemoryReady(); }, 3000));
+    QWidget* photo = area->currentView();
+
+    workspace.setAppMode(AppMode::video);
+    workspace.setAppMode(AppMode::photo);
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(area->currentView(), photo);
+    EXPECT_FALSE(area->isFading());
+    EXPECT_TRUE(photo->isVisible());
+
+    workspace.setAppMode(AppMode::video);
+    ASSERT_TRUE(waitUntil([&] { return area->currentView() != photo; }, 3000));
+    EXPECT_EQ(area->currentView(), w.view().findChild<VideoView*>());
+    // settle() puts a studio still waiting on screen at once.
+    workspace.setAppMode(AppMode::audio);
+    area->settle();
+    EXPECT_NE(area->currentView(), w.view().findChild<VideoView*>());
+    EXPECT_TRUE(area->currentView()->isVisible());
+    EXPECT_FALSE(area->isFading());
 }

@@ -16,8 +16,16 @@
 #include "app/window/ContentView.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
+#include "app/window/WorkspaceArea.h"
 
 namespace kelmora::test {
+
+// Waits until the studio the window switched to is on screen (false if it never comes): in a
+// shown window, a studio shown for the first time comes a round of events after the switch.
+inline bool waitForStudio(ContentView& view) {
+    WorkspaceArea* area = view.workspaceArea();
+    return QTest::qWaitFor([area] { return !area->pendingView(); }, 5000);
+}
 
 struct WindowFixture {
     StandinEngine engine;

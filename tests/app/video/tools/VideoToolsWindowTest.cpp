@@ -64,6 +64,7 @@ protected:
 
         w.state().workspace().setShowHome(false);
         w.state().workspace().setAppMode(AppMode::video);
+        test::waitForStudio(w.view());
         video = w.view().findChild<VideoView*>();
         ASSERT_NE(video, nullptr);
         ASSERT_TRUE(video->isVisible());
