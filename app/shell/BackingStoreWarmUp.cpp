@@ -1,0 +1,94 @@
+#include "BackingStoreWarmUp.h"
+
+#include <QBackingStore>
+#include <QEvent>
+#include <QImage>
+#include <QWidget>
+#include <QWindow>
+#include <atomic>
+
+namespace kelmora {
+namespace {
+
+// The smallest page size; a larger one is only written more than once.
+constexpr qsizetype kStorePageBytes = 4096;
+
+std::atomic<int>& storesWriting() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+// Events after which the window's thread may paint into, resize or free the picture (a resize
+// of the window alone does not: the picture follows its size at the next paint).
+bool touchesThePicture(QEvent::Type type) {
+    switch (type) {
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Paint:
+    case QEvent::Expose:
+    case QEvent::Hide:
+    case QEvent::Close:
+    case QEvent::PlatformSurface:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void BackingStoreWarmUp::start(QWidget* window) {
+    if (!window || !window->isWindow() || window->isVisible()) return;
+    // The native window and its picture: made now, at the size about to be shown, instead of at
+    // the first paint (which makes them only when they are missing or of another size).
+    window->winId();
+    QBackingStore* store = window->backingStore();
+    if (!store || !window->windowHandle()) return;
+    if (store->size() != window->size()) store->resize(window->size());
+    QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return;
+    const auto* image = static_cast<const QImage*>(device);
+    // constBits: bits() would copy the picture. The memory itself is writable.
+    auto* bytes = const_cast<uchar*>(image->constBits());
+    const qsizetype size = image->sizeInBytes();
+    if (!bytes || size <= 0) return;
+    ++storesWriting();
+    std::future<void> writing = std::async(std::launch::async, [bytes, size] {
+        // An atomic add of nothing: each page is written, each pixel left as it is.
+        for (qsizetype at = 0; at < size; at += kStorePageBytes)
+            __atomic_fetch_add(bytes + at, uchar(0), __ATOMIC_RELAXED);
+        __atomic_fetch_add(bytes + size - 1, uchar(0), __ATOMIC_RELAXED);
+        --storesWriting();
+    });
+    new BackingStoreWarmUp(window, std::move(writing));
+}
+
+bool BackingStoreWarmUp::running() {
+    return storesWriting().load() > 0;
+}
+
+BackingStoreWarmUp::BackingStoreWarmUp(QWidget* window, std::future<void> writing)
+    : QObject(window), m_window(window), m_writing(std::move(writing)) {
+    window->installEventFilter(this);
+    window->windowHandle()->installEventFilter(this);
+}
+
+BackingStoreWarmUp::~BackingStoreWarmUp() {
+    // A child of the window: destroyed before the window frees its picture.
+    if (m_writing.valid()) m_writing.wait();
+}
+
+bool BackingStoreWarmUp::eventFilter(QObject* watched, QEvent* event) {
+    if (m_writing.valid() && touchesThePicture(event->type())) finish();
+    return QObject::eventFilter(watched, event);
+}
+
+void BackingStoreWarmUp::finish() {
+    m_writing.wait();
+    m_writing = {};
+    m_window->removeEventFilter(this);
+    if (QWindow* handle = m_window->windowHandle()) handle->removeEventFilter(this);
+    deleteLater();
+}
+
+}  // namespace kelmora

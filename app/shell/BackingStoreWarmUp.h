@@ -1,0 +1,43 @@
+#pragma once
+// A window's picture (its backing store: at 1920 × 1080, 8 MB of shared memory the X server
+// reads) is fresh memory when the window first paints, and the first write to each of its pages
+// is a page fault, about 12 µs apiece on a virtual machine: a thousand or two of them inside the
+// first frame, on the window's thread. BackingStoreWarmUp makes the window's native window and
+// its picture just before the window is shown, at the size it is about to show at, and writes
+// every page of the picture on a thread of its own while the window lays itself out and shows,
+// leaving each pixel as it was.
+//
+// The window's thread never touches the picture while that thread runs: the window's first
+// update, paint, expose, hide or close, and its destruction, wait for it first. What the
+// window paints and when is unchanged.
+
+#include <QObject>
+#include <future>
+
+class QWidget;
+
+namespace kelmora {
+
+class BackingStoreWarmUp : public QObject {
+public:
+    // Call just before showing `window`, a top-level widget, with its size set. Does nothing when
+    // the window is shown already or keeps no picture in memory of its own (an OpenGL window).
+    static void start(QWidget* window);
+
+    // True while some picture's pages are being written (tests).
+    static bool running();
+
+    ~BackingStoreWarmUp() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    BackingStoreWarmUp(QWidget* window, std::future<void> writing);
+    void finish();
+
+    QWidget* m_window;
+    std::future<void> m_writing;
+};
+
+}  // namespace kelmora
