@@ -2,6 +2,7 @@
 
 #include <QBackingStore>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 #include <QWindow>
@@ -39,6 +40,10 @@ bool touchesThePicture(QEvent::Type type) {
 
 void BackingStoreWarmUp::start(QWidget* window) {
     if (!window || !window->isWindow() || window->isVisible()) return;
+    // On X11 (and off screen, in tests) a picture exists once it has a size; on other platforms
+    // it may only exist inside a paint.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("offscreen")) return;
     // The native window and its picture: made now, at the size about to be shown, instead of at
     // the first paint (which makes them only when they are missing or of another size).
     window->winId();

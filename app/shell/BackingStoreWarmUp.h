@@ -21,7 +21,8 @@ namespace kelmora {
 class BackingStoreWarmUp : public QObject {
 public:
     // Call just before showing `window`, a top-level widget, with its size set. Does nothing when
-    // the window is shown already or keeps no picture in memory of its own (an OpenGL window).
+    // the window is shown already, on platforms other than X11, or when the window keeps no
+    // picture in memory of its own (an OpenGL window).
     static void start(QWidget* window);
 
     // True while some picture's pages are being written (tests).
