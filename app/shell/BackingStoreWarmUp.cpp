@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
+#include <chrono>
 
 namespace kelmora {
 namespace {
@@ -19,21 +20,17 @@ std::atomic<int>& storesWriting() {
     return count;
 }
 
-// Events after which the window's thread may paint into, resize or free the picture (a resize
-// of the window alone does not: the picture follows its size at the next paint).
-bool touchesThePicture(QEvent::Type type) {
-    switch (type) {
-    case QEvent::UpdateRequest:
-    case QEvent::UpdateLater:
-    case QEvent::Paint:
-    case QEvent::Expose:
-    case QEvent::Hide:
-    case QEvent::Close:
-    case QEvent::PlatformSurface:
-        return true;
-    default:
-        return false;
-    }
+// Events after which the window's thread may free the picture: hiding or closing the window,
+// or its native window going.
+bool mayFreeThePicture(QEvent::Type type) {
+    return type == QEvent::Hide || type == QEvent::Close || type == QEvent::PlatformSurface;
+}
+
+// Events after which the window's thread paints, which replaces the picture first when it no
+// longer has the window's size.
+bool paintsThePicture(QEvent::Type type) {
+    return type == QEvent::UpdateRequest || type == QEvent::UpdateLater ||
+           type == QEvent::Paint || type == QEvent::Expose;
 }
 
 }  // namespace
@@ -84,7 +81,18 @@ BackingStoreWarmUp::~BackingStoreWarmUp() {
 }
 
 bool BackingStoreWarmUp::eventFilter(QObject* watched, QEvent* event) {
-    if (m_writing.valid() && touchesThePicture(event->type())) finish();
+    const QEvent::Type type = event->type();
+    if (m_writing.valid()) {
+        // A paint into the picture may run beside the thread: its adds of nothing are atomic, so
+        // they never undo a pixel painted meanwhile. Only a picture about to be replaced or freed
+        // waits for it.
+        QBackingStore* store = m_window->backingStore();
+        const bool replaced =
+            paintsThePicture(type) && (!store || store->size() != m_window->size());
+        if (mayFreeThePicture(type) || replaced ||
+            m_writing.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            finish();
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -7,8 +7,10 @@
 // every page of the picture on a thread of its own while the window lays itself out and shows,
 // leaving each pixel as it was.
 //
-// The window's thread never touches the picture while that thread runs: the window's first
-// update, paint, expose, hide or close, and its destruction, wait for it first. What the
+// Each write is an atomic add of nothing, so the window may paint while the thread runs: no
+// pixel it paints is undone. The picture is never freed or replaced under the thread: the
+// window's hiding or closing, its native window going, a paint that first replaces the picture
+// (the window's size changed) and the window's destruction wait for the thread first. What the
 // window paints and when is unchanged.
 
 #include <QObject>

@@ -1,5 +1,5 @@
 // The window's picture (its backing store) made as the window is shown and its pages written off
-// the window's thread before the first paint, which then paints as it would have.
+// the window's thread, while the window paints as it would have.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,8 +23,7 @@ public:
         qApp->installEventFilter(this);
     }
     bool seen = false;
-    QSize pictureSize;      // the picture's size in memory at that moment
-    bool stillWriting = true;
+    QSize pictureSize;  // the picture's size in memory at that moment
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -34,7 +33,6 @@ protected:
             QPaintDevice* device = m_window->backingStore()->paintDevice();
             if (device && device->devType() == QInternal::Image)
                 pictureSize = static_cast<QImage*>(device)->size();
-            stillWriting = BackingStoreWarmUp::running();
         }
         return false;
     }
@@ -78,9 +76,8 @@ protected:
 }  // namespace
 
 // Showing the studio's window makes its picture at the window's size before the first frame (it
-// used to be made by the first paint), and that paint starts only once the picture's pages are
-// written.
-TEST(BackingStoreWarmUp, TheStudioWindowsPictureIsMadeAndWrittenBeforeItsFirstPaint) {
+// used to be made by the first paint), and the first paint paints into that picture.
+TEST(BackingStoreWarmUp, TheStudioWindowsPictureIsMadeAsItIsShownAndTheFirstPaintUsesIt) {
     KelmoraApp::Options options;
     options.engineBase = QUrl(QStringLiteral("http://127.0.0.1:1"));
     options.version = QStringLiteral("0.1.0");
@@ -93,7 +90,6 @@ TEST(BackingStoreWarmUp, TheStudioWindowsPictureIsMadeAndWrittenBeforeItsFirstPa
     EXPECT_FALSE(watch.seen);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(watch.seen || QTest::qWaitFor([&] { return watch.seen; }));
-    EXPECT_FALSE(watch.stillWriting);
     EXPECT_EQ(watch.pictureSize, window.size() * window.devicePixelRatio());
 }
 
@@ -111,6 +107,21 @@ TEST(BackingStoreWarmUp, TheFirstFrameIsTheSameWithThePictureWrittenBeforehand) 
     ASSERT_FALSE(a.isNull());
     EXPECT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b);
+    EXPECT_FALSE(BackingStoreWarmUp::running());
+
+    // A window resized after its picture was made gets a new picture at its first paint, once the
+    // old one's pages are written: the same frame again, at the new size.
+    PaintedWindow plainResized, warmedResized;
+    BackingStoreWarmUp::start(&warmedResized);
+    for (PaintedWindow* w : {&plainResized, &warmedResized}) {
+        w->resize(520, 340);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    QTest::qWait(50);
+    const QImage c = pictureOf(&plainResized), d = pictureOf(&warmedResized);
+    EXPECT_EQ(d.size(), QSize(520, 340) * warmedResized.devicePixelRatio());
+    EXPECT_TRUE(c == d);
     EXPECT_FALSE(BackingStoreWarmUp::running());
 
     // Nothing is done for a window already shown.
