@@ -2,6 +2,7 @@
 
 #include <QBackingStore>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
@@ -21,9 +22,10 @@ std::atomic<int>& storesWriting() {
 }
 
 // Events after which the window's thread may free the picture: hiding or closing the window,
-// or its native window going.
+// its native window going or moving to another screen.
 bool mayFreeThePicture(QEvent::Type type) {
-    return type == QEvent::Hide || type == QEvent::Close || type == QEvent::PlatformSurface;
+    return type == QEvent::Hide || type == QEvent::Close || type == QEvent::PlatformSurface ||
+           type == QEvent::ScreenChangeInternal;
 }
 
 // Events after which the window's thread paints, which replaces the picture first when it no
@@ -87,8 +89,12 @@ bool BackingStoreWarmUp::eventFilter(QObject* watched, QEvent* event) {
         // they never undo a pixel painted meanwhile. Only a picture about to be replaced or freed
         // waits for it.
         QBackingStore* store = m_window->backingStore();
+        // The native window's resize repaints at once, replacing the picture when its size
+        // differs; a paint does when the window's size no longer is the picture's.
+        const bool resized = type == QEvent::Resize && watched != m_window &&
+                             (!store || static_cast<QResizeEvent*>(event)->size() != store->size());
         const bool replaced =
-            paintsThePicture(type) && (!store || store->size() != m_window->size());
+            resized || (paintsThePicture(type) && (!store || store->size() != m_window->size()));
         if (mayFreeThePicture(type) || replaced ||
             m_writing.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
             finish();

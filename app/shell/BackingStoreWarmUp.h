@@ -9,8 +9,9 @@
 //
 // Each write is an atomic add of nothing, so the window may paint while the thread runs: no
 // pixel it paints is undone. The picture is never freed or replaced under the thread: the
-// window's hiding or closing, its native window going, a paint that first replaces the picture
-// (the window's size changed) and the window's destruction wait for the thread first. What the
+// window's hiding or closing, its native window going or changing screens, a resize or paint
+// that replaces the picture (the window's size changed) and the window's destruction wait for the
+// thread first. What the
 // window paints and when is unchanged.
 
 #include <QObject>

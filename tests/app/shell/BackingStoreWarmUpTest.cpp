@@ -124,6 +124,20 @@ TEST(BackingStoreWarmUp, TheFirstFrameIsTheSameWithThePictureWrittenBeforehand) 
     EXPECT_TRUE(c == d);
     EXPECT_FALSE(BackingStoreWarmUp::running());
 
+    // Resized right after it is shown, while its picture may still be written: the native
+    // window's resize replaces the picture once the thread is done with it.
+    PaintedWindow plainMoved, warmedMoved;
+    BackingStoreWarmUp::start(&warmedMoved);
+    for (PaintedWindow* w : {&plainMoved, &warmedMoved}) {
+        w->show();
+        w->resize(360, 260);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    QTest::qWait(50);
+    const QImage e = pictureOf(&plainMoved), f = pictureOf(&warmedMoved);
+    EXPECT_EQ(f.size(), QSize(360, 260) * warmedMoved.devicePixelRatio());
+    EXPECT_TRUE(e == f);
+
     // Nothing is done for a window already shown.
     BackingStoreWarmUp::start(&plain);
     EXPECT_FALSE(BackingStoreWarmUp::running());
