@@ -2,9 +2,9 @@
 
 #include <QBackingStore>
 #include <QEvent>
-#include <QResizeEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QResizeEvent>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
@@ -31,8 +31,8 @@ bool mayFreeThePicture(QEvent::Type type) {
 // Events after which the window's thread paints, which replaces the picture first when it no
 // longer has the window's size.
 bool paintsThePicture(QEvent::Type type) {
-    return type == QEvent::UpdateRequest || type == QEvent::UpdateLater ||
-           type == QEvent::Paint || type == QEvent::Expose;
+    return type == QEvent::UpdateRequest || type == QEvent::UpdateLater || type == QEvent::Paint ||
+           type == QEvent::Expose;
 }
 
 }  // namespace

@@ -43,8 +43,7 @@ TEST(HeapWarmUp, TheHeapsNextMemoryIsWrittenAlreadyWhenTheThreadUsesIt) {
     EXPECT_LT(faults, 60) << "pages: " << kBlock * kBlocks / 4096;
 
     // Ordinary heap: what was written stays, and it all goes back.
-    for (std::size_t i = 0; i < kBlocks; i += 97)
-        EXPECT_EQ(held[i][kBlock - 1], char(i & 0x7f));
+    for (std::size_t i = 0; i < kBlocks; i += 97) EXPECT_EQ(held[i][kBlock - 1], char(i & 0x7f));
     held.clear();
     HeapWarmUp::start();  // only the first call sets memory aside
     HeapWarmUp::wait();

@@ -19,9 +19,7 @@ namespace {
 // What the window's picture was at the first paint of any widget in `window`.
 class FirstPaintWatch : public QObject {
 public:
-    explicit FirstPaintWatch(QWidget* window) : m_window(window) {
-        qApp->installEventFilter(this);
-    }
+    explicit FirstPaintWatch(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
     bool seen = false;
     QSize pictureSize;  // the picture's size in memory at that moment
 
