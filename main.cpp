@@ -6,8 +6,10 @@
 #include "app/shell/KelmoraApp.h"
 #include "app/tools/EngineEditCall.h"
 #include "kit/AppPaths.h"
+#include "kit/HeapWarmUp.h"
 
 int main(int argc, char** argv) {
+    kelmora::HeapWarmUp::start();
     kelmora::Fonts::warmUp();
     QApplication qt(argc, argv);
     kelmora::AppPaths::setUpApplicationIdentity();

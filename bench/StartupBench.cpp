@@ -30,6 +30,7 @@
 #include "FirstPaintProbe.h"
 #include "StudioWindowBench.h"
 #include "app/design/DT.h"
+#include "kit/HeapWarmUp.h"
 
 using namespace kelmora;
 using namespace kelmora::bench;
@@ -39,6 +40,7 @@ namespace {
 int studioChild(int argc, char** argv) {
     StartMarks& marks = StartMarks::instance();
     marks.mark("main");
+    HeapWarmUp::start();
     Fonts::warmUp();
     // The home, its settings and projects folder are the benchmark's (see main): a returning
     // user's, read as the studio reads them, with nothing written by the benchmark in the

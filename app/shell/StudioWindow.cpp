@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "BackingStoreWarmUp.h"
 #include "StudioCommands.h"
 #include "app/design/DT.h"
 #include "app/design/SheetFrame.h"
@@ -103,6 +104,7 @@ void StudioWindow::closeEvent(QCloseEvent* event) {
 
 void StudioWindow::present() {
     fillScreen();
+    BackingStoreWarmUp::start(this);
     // Maximised, the window manager fits the window and its frame to the free area of the
     // screen; without one, the geometry above already fills it.
     showMaximized();
