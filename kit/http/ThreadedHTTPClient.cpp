@@ -28,14 +28,10 @@ QCoro::Task<> runCallOnNetworkThread(NetworkHTTPClient& client, QString method, 
 }  // namespace
 
 ThreadedHTTPClient::ThreadedHTTPClient(NetworkHTTPClient::Limits limits)
-    : m_home(std::make_unique<QObject>()) {
+    : m_limits(limits), m_home(std::make_unique<QObject>()) {
     m_thread.setObjectName(QStringLiteral("HTTP calls"));
     m_home->moveToThread(&m_thread);
     m_thread.start();
-    // The client's network managers belong to the thread it is made on.
-    QMetaObject::invokeMethod(
-        m_home.get(), [this, limits] { m_client = std::make_unique<NetworkHTTPClient>(limits); },
-        Qt::BlockingQueuedConnection);
 }
 
 ThreadedHTTPClient::ThreadedHTTPClient() : ThreadedHTTPClient(NetworkHTTPClient::Limits{}) {}
@@ -58,12 +54,13 @@ QCoro::Task<HTTPResponse> ThreadedHTTPClient::send(QString method, QUrl url, HTT
     auto promise = std::make_shared<QPromise<HTTPResponse>>();
     QFuture<HTTPResponse> reply = promise->future();
     promise->start();
-    NetworkHTTPClient* client = m_client.get();
     QMetaObject::invokeMethod(
         m_home.get(),
-        [client, method = std::move(method), url = std::move(url), headers = std::move(headers),
+        [this, method = std::move(method), url = std::move(url), headers = std::move(headers),
          body = std::move(body), maxReplyBytes, promise]() mutable {
-            runCallOnNetworkThread(*client, std::move(method), std::move(url), std::move(headers),
+            // Made on the first call: its network managers belong to this thread.
+            if (!m_client) m_client = std::make_unique<NetworkHTTPClient>(m_limits);
+            runCallOnNetworkThread(*m_client, std::move(method), std::move(url), std::move(headers),
                                    std::move(body), maxReplyBytes, std::move(promise));
         },
         Qt::QueuedConnection);

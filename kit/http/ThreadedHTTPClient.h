@@ -37,10 +37,12 @@ public:
     QThread* networkThread() { return &m_thread; }
 
 private:
+    NetworkHTTPClient::Limits m_limits;
     QThread m_thread;
     // Lives on m_thread: the calls are started from its event queue.
     std::unique_ptr<QObject> m_home;
-    // Made, used and ended on m_thread.
+    // Made (at the first call), used and ended on m_thread; the queued calls reach it before
+    // the client's end does.
     std::unique_ptr<NetworkHTTPClient> m_client;
 };
 
