@@ -18,6 +18,7 @@
 #include "kit/GenerationStore.h"
 #include "kit/KeychainKeyStore.h"
 #include "kit/http/NetworkHTTPClient.h"
+#include "kit/http/ThreadedHTTPClient.h"
 #include "kit/providers/Providers.h"
 
 namespace kelmora {
@@ -62,7 +63,9 @@ KelmoraApp::~KelmoraApp() = default;
 
 std::shared_ptr<StudioModel> KelmoraApp::buildModel(const QUrl& engineBase) {
     auto keyStore = std::make_shared<KeychainKeyStore>(KeychainKeyStore::defaultService);
-    std::shared_ptr<HTTPClient> http = NetworkHTTPClient::makeDefault();
+    // The providers' calls run off the window's thread: a generation's request leaves, and its
+    // image is read, while the window paints.
+    std::shared_ptr<HTTPClient> http = ThreadedHTTPClient::makeDefault();
     Providers::Options providerOptions;
     providerOptions.engineBaseURL = engineBase;
     auto registry = Providers::makeRegistry(keyStore, http, providerOptions);

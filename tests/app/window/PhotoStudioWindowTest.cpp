@@ -1,9 +1,11 @@
 // The photo studio in a whole window on the stand-in engine, driven through its real controls:
 // Generate keeps the size on screen whatever image is shown, an engine that goes away during a
 // run leaves the window offline (never "cancelled"), the Generate control says why it waits,
-// and the history grid brings the image on the canvas into view.
+// the history grid brings the image on the canvas into view, and a press's request reaches the
+// engine while the window's thread is still busy.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -15,6 +17,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QThread>
 
 #include "Coro.h"
 #include "LayoutChecks.h"
@@ -310,6 +313,31 @@ TEST(PhotoStudioWindow, GenerateRemembersThePromptWithoutWritingTheSettingsFileI
     ASSERT_TRUE(s.runEnds());
     SettingsWriter::waitForDone();
     EXPECT_EQ(SettingsList::read(QStringLiteral("recentPrompts")), QStringList{prompt});
+}
+
+// The press's request leaves for the engine, body and all, while the window's thread is still
+// busy after the press (painting what the press changed, say): the request never waits for the
+// window's event loop. Its image then arrives as usual.
+TEST(PhotoStudioWindow, APressesRequestReachesTheEngineWhileTheWindowIsBusy) {
+    Studio s(StandinEngine::Options{.workMs = 100});
+    const QString prompt = QStringLiteral("a harbour at night");
+    s.model().setPrompt(prompt);
+    const QString record =
+        QDir(s.w.engine.dataDir()).filePath(QStringLiteral("last-generate.json"));
+    ASSERT_FALSE(QFileInfo::exists(record));
+
+    s.press(s.generateButton());
+    // The window's thread runs no events until the engine has the request.
+    const QDeadlineTimer limit(10'000);
+    while (!QFileInfo::exists(record) && !limit.hasExpired()) QThread::msleep(5);
+    ASSERT_TRUE(QFileInfo::exists(record)) << "the request waited for the window's thread";
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("prompt").toString(), prompt);
+
+    ASSERT_TRUE(s.runEnds());
+    EXPECT_FALSE(s.model().lastError()) << s.model().lastError().value_or(QString()).toStdString();
+    EXPECT_EQ(s.model().history().first().prompt, prompt);
 }
 
 // A user's cancel still reads as one: the engine is there, so the job keeps the engine's word.
