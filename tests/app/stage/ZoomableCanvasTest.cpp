@@ -92,6 +92,38 @@ QByteArray greenPngBytes(int side) {
     return bytes;
 }
 
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Every worker of the global pool kept busy from its making until release() (or its end), so
+// work asked of the pool meanwhile does not run.
+class HeldPool {
+public:
+    HeldPool() {
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        pool.waitForDone();
+        for (int i = 0; i < m_workers; ++i)
+            pool.start([this] {
+                m_started.release();
+                m_release.acquire();
+            });
+        m_started.acquire(m_workers);
+    }
+    ~HeldPool() { release(); }
+    void release() {
+        if (m_held) m_release.release(m_workers);
+        m_held = false;
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+private:
+    const int m_workers = QThreadPool::globalInstance()->maxThreadCount();
+    QSemaphore m_started, m_release;
+    bool m_held = true;
+};
+
 }  // namespace
 
 TEST(ZoomableCanvas, ReportsTheRegionTheAreaSelects) {
@@ -206,23 +238,14 @@ TEST(ZoomableCanvas, AnImageHandedOverAheadAtTheSizeShownPaintsAsItsDecodeEnds) 
     ASSERT_FALSE(bytes.isEmpty());
     const QString path = f.image(512, 512, "new.png");
     f.canvas.prefetch(path, bytes);
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    pool.waitForDone();
+    QThreadPool::globalInstance()->waitForDone();
 
     // Every worker held until the check: a view asked for now would not be made.
-    QSemaphore started, release;
-    const int workers = pool.maxThreadCount();
-    for (int i = 0; i < workers; ++i)
-        pool.start([&] {
-            started.release();
-            release.acquire();
-        });
-    started.acquire(workers);
+    HeldPool held;
     f.apply(CanvasFixture::area({512, 512}, path));
     const bool settled = test::waitUntil([&] { return f.canvas.isSettled(); }, 500);
     const CanvasView shown = f.canvas.preparedView();
-    release.release(workers);
-    pool.waitForDone();
+    held.release();
 
     EXPECT_TRUE(settled);
     ASSERT_FALSE(shown.isNull());
@@ -245,29 +268,16 @@ TEST(ZoomableCanvas, ARunsFileNamedAheadIsDecodedBeforeItsBytesArrive) {
     const QByteArray bytes = greenPngBytes(512);
     ASSERT_FALSE(bytes.isEmpty());
     const QString path = f.dir.filePath("new.png");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    ASSERT_TRUE(writeBytes(path, bytes));
     f.canvas.prefetchFile(path);
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    pool.waitForDone();
+    QThreadPool::globalInstance()->waitForDone();
 
-    QSemaphore started, release;
-    const int workers = pool.maxThreadCount();
-    for (int i = 0; i < workers; ++i)
-        pool.start([&] {
-            started.release();
-            release.acquire();
-        });
-    started.acquire(workers);
+    HeldPool held;
     f.canvas.prefetch(path, bytes);
     f.apply(CanvasFixture::area({512, 512}, path));
     const bool settled = test::waitUntil([&] { return f.canvas.isSettled(); }, 500);
     const CanvasView shown = f.canvas.preparedView();
-    release.release(workers);
-    pool.waitForDone();
+    held.release();
 
     EXPECT_TRUE(settled);
     ASSERT_FALSE(shown.isNull());
@@ -286,28 +296,14 @@ TEST(ZoomableCanvas, BytesArrivingBeforeTheNamedFileIsReadAreCheckedAgainstIt) {
     const QByteArray green = greenPngBytes(512);
     ASSERT_FALSE(green.isEmpty());
     const QString path = f.dir.filePath("new.png");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(green);
-    }
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    pool.waitForDone();
-    QSemaphore started, release;
-    const int workers = pool.maxThreadCount();
-    for (int i = 0; i < workers; ++i)
-        pool.start([&] {
-            started.release();
-            release.acquire();
-        });
-    started.acquire(workers);
+    ASSERT_TRUE(writeBytes(path, green));
+    HeldPool held;
     f.canvas.prefetchFile(path);
     f.canvas.prefetch(path, green);
     f.apply(CanvasFixture::area({512, 512}, path));
     QFile::remove(path);
     f.image(512, 512, "new.png");  // red and blue from now on
-    release.release(workers);
-    pool.waitForDone();
+    held.release();
     f.canvas.settle();
 
     ASSERT_EQ(f.canvas.imageSize(), QSize(512, 512));
@@ -348,8 +344,7 @@ TEST(ZoomableCanvas, AFileReadAheadIsShownOnlyWhenItIsTheBytesHandedOver) {
         const auto put = [&](Disk disk) {
             QFile::remove(path);
             if (disk == Disk::redAndBlue) f.image(512, 512, "new.png");
-            QFile file(path);
-            if (disk == Disk::green && file.open(QIODevice::WriteOnly)) file.write(green);
+            if (disk == Disk::green) writeBytes(path, green);
         };
         put(c.whenNamed);
         f.canvas.prefetchFile(path);
