@@ -13,6 +13,7 @@
 #include "app/design/DT.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolView.h"
+#include "app/window/LeftPanelHost.h"
 #include "app/window/WindowContext.h"
 
 namespace kelmora {
@@ -156,6 +157,8 @@ AudioModelsPanel::AudioModelsPanel(WindowContext& context, ModelToolsServices& s
     connect(&context.engine(), &EngineClient::cloudHFChanged, this, &AudioModelsPanel::syncSoundFX);
     rebuildVoices();
     syncSoundFX();
+    // The voices and the cloud keys are read once each time the panel appears.
+    onLastingShow(this, [this] { m_flow.load(); });
 }
 
 void AudioModelsPanel::rebuildVoices() {
@@ -199,11 +202,6 @@ void AudioModelsPanel::syncSoundFX() {
     static_cast<SoundRow*>(m_stableAudio)->setActive(hf);
     static_cast<SoundRow*>(m_audioLDM)->setActive(!hf);
     m_footer->setText(AudioModelsPanelFlow::soundFXFooter(hf));
-}
-
-void AudioModelsPanel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    m_flow.load();
 }
 
 }  // namespace kelmora

@@ -36,9 +36,6 @@ public:
     QWidget* audioLDMRow() const { return m_audioLDM; }
     QLabel* soundFXFooter() const { return m_footer; }
 
-protected:
-    void showEvent(QShowEvent*) override;
-
 private:
     void rebuildVoices();
     void syncSoundFX();

@@ -23,6 +23,7 @@
 #include "app/design/Shape.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
+#include "app/window/LeftPanelHost.h"
 #include "app/window/WindowContext.h"
 #include "engine/media/EngineCivitai.h"
 
@@ -74,6 +75,9 @@ CivitaiPanel::CivitaiPanel(WindowContext& context, ModelToolsServices& services,
     syncDownload();
     syncNotice();
     syncToken();
+    // Whether the engine holds a key decides the placeholder and the empty state: asked once
+    // each time the panel appears.
+    onLastingShow(this, [this] { m_services.civitaiFlow().refreshToken(); });
 }
 
 QWidget* CivitaiPanel::buildSearchField() {
@@ -316,12 +320,6 @@ void CivitaiPanel::syncCheckpoints() {
 void CivitaiPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     glassBGFill(p, QRectF(rect()));
-}
-
-void CivitaiPanel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // Whether the engine holds a key decides the placeholder and the empty state.
-    m_services.civitaiFlow().refreshToken();
 }
 
 }  // namespace kelmora

@@ -47,7 +47,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void showEvent(QShowEvent*) override;
 
 private:
     QWidget* buildSearchField();

@@ -14,6 +14,7 @@
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
 #include "app/design/SymbolView.h"
+#include "app/window/LeftPanelHost.h"
 #include "app/window/WindowContext.h"
 
 namespace kelmora {
@@ -94,6 +95,8 @@ ModelsPanel::ModelsPanel(WindowContext& context, ModelLibraryActions& actions, Q
             &ModelsPanel::syncList);
     syncList();
     syncError();
+    // The list is fetched, when it must be, once each time the panel appears.
+    onLastingShow(this, [this] { load(); });
 }
 
 void ModelsPanel::syncList() {
@@ -112,11 +115,6 @@ void ModelsPanel::syncError() {
 
 void ModelsPanel::load() {
     m_actions.loadIfNeeded();
-}
-
-void ModelsPanel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    load();
 }
 
 void ModelsPanel::paintEvent(QPaintEvent*) {

@@ -20,6 +20,7 @@
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
+#include "app/window/LeftPanelHost.h"
 #include "app/window/WindowContext.h"
 
 namespace kelmora {
@@ -91,6 +92,8 @@ TrainingPanel::TrainingPanel(WindowContext& context, ModelToolsServices& service
     syncForm();
     syncButtons();
     syncStatus();
+    // The engine's status is read once each time the panel appears.
+    onLastingShow(this, [this] { m_flow.panelShown(); });
 }
 
 QWidget* TrainingPanel::buildForm() {
@@ -328,7 +331,8 @@ void TrainingPanel::syncStatus() {
 
 void TrainingPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_flow.panelShown();
+    // Before the panel is drawn: the column's picture of it while it slides in shows the base.
+    m_flow.offerFirstDownloadedBase();
 }
 
 }  // namespace kelmora

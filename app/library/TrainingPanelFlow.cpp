@@ -57,11 +57,14 @@ std::optional<QString> TrainingPanelFlow::datasetProblem(const QString& path) {
     return QStringLiteral("The dataset folder is missing — choose it again.");
 }
 
+void TrainingPanelFlow::offerFirstDownloadedBase() {
+    if (!m_state.trainBase().isEmpty()) return;
+    const QList<DTModel> downloaded = downloadedDTModels();
+    if (!downloaded.isEmpty()) m_state.setTrainBase(downloaded.first().ckpt);
+}
+
 void TrainingPanelFlow::panelShown() {
-    if (m_state.trainBase().isEmpty()) {
-        const QList<DTModel> downloaded = downloadedDTModels();
-        if (!downloaded.isEmpty()) m_state.setTrainBase(downloaded.first().ckpt);
-    }
+    offerFirstDownloadedBase();
     m_app.engine().refreshTrainStatus();
 }
 

@@ -60,8 +60,10 @@ public:
     // Why a dataset path cannot be trained on; none for an existing folder.
     static std::optional<QString> datasetProblem(const QString& path);
 
-    // The panel came into view: the first downloaded checkpoint is offered when no base is
-    // chosen yet, and the engine's status is read once.
+    // The first downloaded checkpoint is offered when no base is chosen yet.
+    void offerFirstDownloadedBase();
+    // The panel came into view: the base is offered as above, and the engine's status is read
+    // once.
     void panelShown();
 
     // Starts a job and follows it to its end in a task of its own; returns at once.

@@ -120,19 +120,25 @@ PreferencesPanel::PreferencesPanel(WindowContext& context, PrefsActions& actions
     syncFolders();
     syncAbout();
     rebuildClients();
-    // The key count is asked of the keyring once each time the panel appears.
-    onLastingShow(this, [this] { showKeyCount(++m_keyRound); });
+    // What the panel asks of the engine, the disk and the keyring, once each time it appears.
+    onLastingShow(this, [this] { appeared(); });
 }
 
 void PreferencesPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Each appearance asks the engine afresh: its state, its cloud keys and (once) its folder.
+    // The folders are cut to the width the panel is laid out at.
+    syncFolders();
+}
+
+void PreferencesPanel::appeared() {
+    // The engine's state, its cloud keys and (until known) its models folder; the assistants
+    // installed and the projects root in force; the key count.
     m_context.engine().ping();
     m_context.engine().refreshCloudKeys();
     m_actions.loadModelsFolder();
     rebuildClients();
-    syncFolders();
     syncAbout();
+    showKeyCount(++m_keyRound);
 }
 
 QWidget* PreferencesPanel::engineCard(QWidget* parent) {

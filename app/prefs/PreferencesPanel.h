@@ -50,6 +50,8 @@ private:
     QWidget* civitaiCard(QWidget* parent);
     QWidget* aboutCard(QWidget* parent);
 
+    // The work of each appearance (not of the column's passing shows while it slides).
+    void appeared();
     void syncEngine();
     void syncCloud();
     void syncFolders();

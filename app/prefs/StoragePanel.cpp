@@ -14,6 +14,7 @@
 #include "app/design/DT.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/library/ModelToolsWidgets.h"
+#include "app/window/LeftPanelHost.h"
 #include "app/window/WindowContext.h"
 
 namespace kelmora {
@@ -112,12 +113,11 @@ StoragePanel::StoragePanel(WindowContext& context, PrefsActions& actions, QWidge
 
     connect(&actions.state(), &PrefsState::storageChanged, this, &StoragePanel::sync);
     sync();
-}
-
-void StoragePanel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // A report already read is shown as it is; Rescan reads again.
-    if (!m_actions.state().storageInfo()) m_actions.loadStorage();
+    // The engine walks its folders for the report: once when the panel appears without one. A
+    // report already read is shown as it is; Rescan reads again.
+    onLastingShow(this, [this] {
+        if (!m_actions.state().storageInfo()) m_actions.loadStorage();
+    });
 }
 
 void StoragePanel::sync() {

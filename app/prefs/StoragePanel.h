@@ -22,9 +22,6 @@ public:
     // Asks "Delete this model?" for the item (its row's trash button).
     void confirmDelete(const StorageItem& item);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void sync();
     QWidget* row(const StorageItem& item, QWidget* parent);

@@ -4,6 +4,7 @@
 // headings; a long library scrolled part way down (its rows made as they came into view); a
 // clip's tool menu (speech and sound effect), and the word-edit sheet while it transcribes, with
 // a word chosen, while it re-speaks, and when it found no words or failed.
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,8 @@
 #include "app/audio/AudioWidgets.h"
 #include "app/design/SymbolButton.h"
 #include "app/window/ContentView.h"
+#include "app/window/LeftModule.h"
+#include "app/window/LeftPanelHost.h"
 #include "kit/AppPaths.h"
 
 namespace kelmora::gallery {
@@ -32,6 +35,10 @@ namespace {
 AudioView* showAudio(ContentView& view) {
     view.state().workspace().setShowHome(false);
     view.state().workspace().setAppMode(AppMode::audio);
+    // Leaving the home page slides the left column in, and the studio's first showing can keep
+    // the window busy past the slide's time: the picture waits for the column to settle.
+    QCoreApplication::processEvents();
+    view.leftModule()->panelHost()->settle();
     return view.findChild<AudioView*>();
 }
 
