@@ -26,6 +26,7 @@
 #include "app/window/ContentView.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
+#include "app/window/WorkspaceArea.h"
 #include "kit/AppPaths.h"
 
 namespace kelmora::gallery {
@@ -71,6 +72,9 @@ QWidget* menuShot(const QString& clip) {
             if (!audio) return;
             audio->studio().reload();
             audio->bar()->settle();
+            // The rows are laid out in the studio before the menu is placed beside one.
+            if (WorkspaceArea* area = view.workspaceArea()) area->settle();
+            QCoreApplication::processEvents();
             for (AudioClipRow* row : audio->rows()) {
                 if (row->fileName() != clip) continue;
                 row->menu()->adjustSize();
