@@ -7,13 +7,11 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QSettings>
-#include <QWidget>
 #include <condition_variable>
 #include <mutex>
 
 #include "LoopbackServer.h"
 #include "TestEnv.h"
-#include "app/prefs/PreferencesPanel.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/WorkspaceState.h"
@@ -175,9 +173,10 @@ void expectEachOpeningAsksOnce(const PanelCase& p) {
     for (const Route& route : routes) {
         SCOPED_TRACE(std::string(p.what) + ": " + route.what);
         ScriptedWindow w;
-        // Models are listed only from an engine that answers.
+        // Answers that leave nothing to keep, so every opening has reason to ask again.
         for (const QString& path : p.paths)
             if (path != u"/api/status"_qs) w.answers.script(path, R"({"detail":"none"})", 404);
+        // Models are listed only from an engine that answers.
         w.f.engine().ping();
         ASSERT_TRUE(test::waitUntil([&] { return w.f.engine().online(); }));
         w.workspace().setShowHome(false);
