@@ -14,6 +14,8 @@
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
 #include "app/window/ContentView.h"
+#include "app/window/LeftModule.h"
+#include "app/window/LeftPanelHost.h"
 #include "app/window/RightModule.h"
 #include "app/window/ToastView.h"
 #include "app/window/WorkspaceArea.h"
@@ -69,6 +71,9 @@ QWidget* windowShot(const std::function<void(ContentView&)>& setUp, QSize size,
     // The first-run tour has its own board; everywhere else it has been left.
     content.state().settings().setDidOnboard(true);
     if (setUp) setUp(content);
+    // A slide of the left column the state started (leaving the home page opens it) ends before
+    // the picture: the studio's first showing can keep the window busy past the slide's time.
+    if (LeftModule* left = content.leftModule()) left->panelHost()->settle();
     pump(300);
     if (content.toastView()) content.toastView()->settle();
     if (WorkspaceArea* area = content.workspaceArea()) {
