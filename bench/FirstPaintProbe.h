@@ -8,6 +8,8 @@
 // "allcpu": every thread), which a busy machine sways far less than the times from its start,
 // and a line of the window's thread's processor time at each step ("cpumarks ...").
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QByteArray>
 #include <QEvent>
 #include <QTimer>
@@ -79,7 +81,15 @@ protected:
             m_seen = true;
             StartMarks::instance().mark("paint");
             // After this paint has reached the screen.
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [window = m_window] {
+                // For comparing builds: the first frame's pixels, as the window's picture holds
+                // them (KELMORA_BENCH_FIRST_FRAME names the PNG file).
+                const QString frameFile = qEnvironmentVariable("KELMORA_BENCH_FIRST_FRAME");
+                if (!frameFile.isEmpty() && window->backingStore()) {
+                    QPaintDevice* device = window->backingStore()->paintDevice();
+                    if (device && device->devType() == QInternal::Image)
+                        static_cast<const QImage*>(device)->save(frameFile);
+                }
                 StartMarks::instance().mark("painted");
                 StartMarks::instance().markProcessorTime();
                 std::printf("%s\n", StartMarks::instance().line().constData());
