@@ -5,13 +5,17 @@
 // the child prints its marks ("marks main=12.1 qapp=30.4 ..."): milliseconds from the moment
 // the benchmark started it (KELMORA_BENCH_T0, nanoseconds on the monotonic clock) to each step,
 // then the processor time the child had spent by its first frame ("cpu": the window's thread;
-// "allcpu": every thread), which a busy machine sways far less than the times from its start.
+// "allcpu": every thread), which a busy machine sways far less than the times from its start,
+// and a line of the window's thread's processor time at each step ("cpumarks ...").
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QByteArray>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <time.h>
 
 namespace kelmora::bench {
@@ -37,21 +41,31 @@ public:
         m_line += step;
         m_line += '=';
         m_line += QByteArray::number(double(monotonicNs() - t0) / 1e6, 'f', 1);
+        m_cpuLine += ' ';
+        m_cpuLine += step;
+        m_cpuLine += '=';
+        m_cpuLine += QByteArray::number(threadMs(), 'f', 1);
     }
     // The processor time spent so far, on this thread and by the whole process.
     void markProcessorTime() {
-        const auto ms = [](clockid_t clock) {
-            timespec ts{};
-            clock_gettime(clock, &ts);
-            return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-        };
-        m_line += " cpu=" + QByteArray::number(ms(CLOCK_THREAD_CPUTIME_ID), 'f', 1);
+        m_line += " cpu=" + QByteArray::number(threadMs(), 'f', 1);
         m_line += " allcpu=" + QByteArray::number(ms(CLOCK_PROCESS_CPUTIME_ID), 'f', 1);
     }
     QByteArray line() const { return "marks" + m_line; }
+    // The window's thread's processor time at each step ("cpumarks main=3.1 qapp=20.4 ..."),
+    // which says where its work went with far less of the machine's noise than the times.
+    QByteArray cpuLine() const { return "cpumarks" + m_cpuLine; }
 
 private:
+    static double ms(clockid_t clock) {
+        timespec ts{};
+        clock_gettime(clock, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    }
+    static double threadMs() { return ms(CLOCK_THREAD_CPUTIME_ID); }
+
     QByteArray m_line;
+    QByteArray m_cpuLine;
 };
 
 class FirstPaintProbe : public QObject {
@@ -67,12 +81,23 @@ protected:
             m_seen = true;
             StartMarks::instance().mark("paint");
             // After this paint has reached the screen.
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [window = m_window] {
+                // For comparing builds: the first frame's pixels, as the window's picture holds
+                // them (KELMORA_BENCH_FIRST_FRAME names the PNG file).
+                const QString frameFile = qEnvironmentVariable("KELMORA_BENCH_FIRST_FRAME");
+                if (!frameFile.isEmpty() && window->backingStore()) {
+                    QPaintDevice* device = window->backingStore()->paintDevice();
+                    if (device && device->devType() == QInternal::Image)
+                        static_cast<const QImage*>(device)->save(frameFile);
+                }
                 StartMarks::instance().mark("painted");
                 StartMarks::instance().markProcessorTime();
                 std::printf("%s\n", StartMarks::instance().line().constData());
+                std::printf("%s\n", StartMarks::instance().cpuLine().constData());
                 std::printf("painted\n");
                 std::fflush(stdout);
+                // For profiling the start alone (perf record on the child): end right here.
+                if (qEnvironmentVariableIsSet("KELMORA_BENCH_EXIT_AT_FIRST_FRAME")) std::_Exit(0);
             });
         }
         return false;

@@ -65,11 +65,11 @@ int studioChild(int argc, char** argv) {
 // One child's marks: step name → milliseconds from its start.
 using Marks = std::vector<std::pair<QByteArray, double>>;
 
-Marks parseMarks(const QByteArray& output) {
+Marks parseMarks(const QByteArray& output, const QByteArray& prefix = "marks ") {
     Marks marks;
     for (const QByteArray& line : output.split('\n')) {
-        if (!line.startsWith("marks ")) continue;
-        for (const QByteArray& field : line.mid(6).split(' ')) {
+        if (!line.startsWith(prefix)) continue;
+        for (const QByteArray& field : line.mid(prefix.size()).split(' ')) {
             const int eq = field.indexOf('=');
             if (eq > 0) marks.emplace_back(field.left(eq), field.mid(eq + 1).toDouble());
         }
@@ -159,9 +159,9 @@ struct Start {
 // own "painted" mark. From then on the screen is grabbed over and over: the settled moment is
 // the start of the first grab that showed the picture the screen then kept (a few pixels aside)
 // for `kSettleMs`; with `needsContent`, only a picture with the home page's content counts. The
-// child's marks go to *marks.
+// child's marks go to *marks, its window's thread's processor time at each step to *cpuMarks.
 Start startChild(const QString& program, const QStringList& arguments, bool needsContent,
-                 Marks* marks = nullptr) {
+                 Marks* marks = nullptr, Marks* cpuMarks = nullptr) {
     constexpr double kSettleMs = 500, kGiveUpMs = 15'000;
     constexpr int kCaret = 24;
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -193,6 +193,7 @@ Start startChild(const QString& program, const QStringList& arguments, bool need
                     if (step == "painted") start.painted = ms;
                 if (start.painted <= 0) start.painted = now();
                 if (marks) *marks = got;
+                if (cpuMarks) *cpuMarks = parseMarks(output, "cpumarks ");
             }
             if (!painted) continue;
         }
@@ -267,10 +268,12 @@ int main(int argc, char** argv) {
     startChild(bareWindow, {}, false);  // warms the page cache
     startChild(self, studioArgs, true);
     std::vector<double> bare, studio, ratios, bareSettled, studioSettled, settledRatios;
-    std::vector<Marks> bareMarks, studioMarks;
+    std::vector<Marks> bareMarks, studioMarks, bareCpuMarks, studioCpuMarks;
     for (int i = 0; i < turns; ++i) {
-        const Start b = startChild(bareWindow, {}, false, &bareMarks.emplace_back());
-        const Start s = startChild(self, studioArgs, true, &studioMarks.emplace_back());
+        const Start b = startChild(bareWindow, {}, false, &bareMarks.emplace_back(),
+                                   &bareCpuMarks.emplace_back());
+        const Start s = startChild(self, studioArgs, true, &studioMarks.emplace_back(),
+                                   &studioCpuMarks.emplace_back());
         bare.push_back(b.painted);
         studio.push_back(s.painted);
         bareSettled.push_back(b.settled);
@@ -296,6 +299,9 @@ int main(int argc, char** argv) {
     std::printf("Steps, milliseconds from the start of the child (medians):\n");
     printMarks("bare", bareMarks);
     printMarks("studio", studioMarks);
+    std::printf("The window's thread's processor time at each step (medians):\n");
+    printMarks("bare", bareCpuMarks);
+    printMarks("studio", studioCpuMarks);
     const double bareCpu = medianMark(bareMarks, "cpu"), studioCpu = medianMark(studioMarks, "cpu");
     std::printf(
         "Processor time to the first frame (medians): window's thread %.1f ms bare, %.1f ms "

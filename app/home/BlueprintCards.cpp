@@ -107,8 +107,13 @@ BlueprintCard::BlueprintCard(const Blueprint& blueprint, QWidget* parent)
     hoverLift(this, cardRadius);
 }
 
+const QStringList& BlueprintCard::subtitleLines() const {
+    if (!m_subtitleLines) m_subtitleLines = subtitleLinesOf(m_blueprint.subtitle);
+    return *m_subtitleLines;
+}
+
 int BlueprintCard::naturalHeight() const {
-    const int lines = int(std::max<qsizetype>(1, subtitleLinesOf(m_blueprint.subtitle).size()));
+    const int lines = int(std::max<qsizetype>(1, subtitleLines().size()));
     return padding + iconBox + iconGap + QFontMetrics(nameFont()).height() + textGap +
            lines * QFontMetrics(subtitleFont()).height() + padding;
 }
@@ -144,7 +149,7 @@ void BlueprintCard::paintEvent(QPaintEvent*) {
     y += nameMetrics.height() + textGap;
     p.setFont(subtitleFont());
     p.setPen(DT::textDim);
-    for (const QString& line : subtitleLinesOf(m_blueprint.subtitle)) {
+    for (const QString& line : subtitleLines()) {
         p.drawText(QRectF(padding, y, labelWidth, subtitleMetrics.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, line);
         y += subtitleMetrics.height();

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QWidget>
+#include <optional>
 
 #include "kit/Blueprint.h"
 
@@ -35,7 +36,12 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The subtitle wrapped into its lines: worked out once, as layouts ask for the card's size
+    // again and again and each working-out shapes the text several times.
+    const QStringList& subtitleLines() const;
+
     Blueprint m_blueprint;
+    mutable std::optional<QStringList> m_subtitleLines;
 };
 
 class BlueprintCards : public QWidget {

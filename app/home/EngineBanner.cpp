@@ -13,6 +13,7 @@
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
+#include "app/design/WrapLabel.h"
 #include "app/window/WindowContext.h"
 #include "engine/installer/EngineProcess.h"
 
@@ -32,9 +33,7 @@ EngineBanner::EngineBanner(WindowContext& context, QWidget* parent)
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(Typography::system(14, QFont::DemiBold));
     Theme::setTextColor(m_title, DT::text);
-    m_detail = new QLabel(this);
-    m_detail->setTextFormat(Qt::PlainText);
-    m_detail->setWordWrap(true);
+    m_detail = new WrapLabel(this);
     m_detail->setFont(Typography::font(TextStyle::caption));
     Theme::setTextColor(m_detail, DT::textDim);
     texts->addWidget(m_title);

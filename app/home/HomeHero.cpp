@@ -8,12 +8,13 @@
 #include "app/design/DT.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
+#include "app/design/WrapLabel.h"
 
 namespace kelmora {
 
 namespace {
 
-constexpr int rowSpacing = 16;
+constexpr int heroRowSpacing = 16;
 constexpr int minimumGap = 20;
 constexpr int deckTrailing = 8;
 
@@ -43,7 +44,7 @@ HomeHero::HomeHero(HomeState& state, QWidget* overflowHost, QWidget* parent) : Q
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, deckTrailing, 0);
-    row->setSpacing(rowSpacing);
+    row->setSpacing(heroRowSpacing);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(16);
     auto* label = new QLabel(QStringLiteral("KELMORA STUDIO"), this);
@@ -53,17 +54,15 @@ HomeHero::HomeHero(HomeState& state, QWidget* overflowHost, QWidget* parent) : Q
     labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 2.5);
     label->setFont(labelFont);
     Theme::setTextColor(label, DT::accent);
-    m_headline = new QLabel(QStringLiteral("What do you want to create?"), this);
+    m_headline = new WrapLabel(QStringLiteral("What do you want to create?"), this);
     m_headline->setObjectName(QStringLiteral("headline"));
-    m_headline->setTextFormat(Qt::PlainText);
-    m_headline->setWordWrap(true);
     m_headline->setFont(headlineFont());
     m_headline->setMinimumWidth(headlineMinimumWidth());
     Theme::setTextColor(m_headline, DT::text);
     texts->addWidget(label);
     texts->addWidget(m_headline);
     row->addLayout(texts, 1);
-    row->addSpacing(minimumGap - rowSpacing);
+    row->addSpacing(minimumGap - heroRowSpacing);
     m_deck = new PosterDeck(state, overflowHost, this);
     row->addWidget(m_deck, 0, Qt::AlignVCenter);
     row->setAlignment(texts, Qt::AlignVCenter);

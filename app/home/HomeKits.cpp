@@ -19,6 +19,7 @@
 #include "app/design/Shape.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
+#include "app/design/WrapLabel.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
 #include "engine/installer/EngineProcess.h"
@@ -141,13 +142,11 @@ HomeKits::HomeKits(WindowContext& context, CasesGallery& gallery, QWidget* paren
     header->addStretch(1);
     layout->addLayout(header);
 
-    auto* intro = new QLabel(
+    auto* intro = new WrapLabel(
         QStringLiteral("Ready-made setups — open a case, pick a mode; model, speed and realism "
                        "come pre-wired. Every setting stays editable afterwards."),
         this);
     intro->setObjectName(QStringLiteral("casesIntro"));
-    intro->setTextFormat(Qt::PlainText);
-    intro->setWordWrap(true);
     intro->setFont(Typography::font(TextStyle::caption));
     Theme::setTextColor(intro, DT::textDim);
     layout->addWidget(intro);

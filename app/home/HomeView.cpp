@@ -32,7 +32,7 @@ namespace kelmora {
 
 namespace {
 
-constexpr int cardRadius = 22;
+constexpr int homeCardRadius = 22;
 constexpr QMargins pageMargins{10, 12, 10, 12};
 constexpr QMargins columnPadding{44, 70, 44, 52};
 constexpr int sectionSpacing = 36;
@@ -69,7 +69,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect());
-        const Shape shape = Shape::rounded(cardRadius);
+        const Shape shape = Shape::rounded(homeCardRadius);
         QPainterPath outside;
         outside.addRect(r);
         p.fillPath(outside.subtracted(shape.path(r)), DT::bg);

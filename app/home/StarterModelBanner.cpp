@@ -15,6 +15,7 @@
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
+#include "app/design/WrapLabel.h"
 #include "app/library/ModelFit.h"
 
 namespace kelmora {
@@ -36,10 +37,8 @@ StarterModelBanner::StarterModelBanner(HomeState& state, HomeStarter& starter, Q
     title->setTextFormat(Qt::PlainText);
     title->setFont(Typography::system(13, QFont::DemiBold));
     Theme::setTextColor(title, DT::text);
-    m_detail = new QLabel(this);
+    m_detail = new WrapLabel(this);
     m_detail->setObjectName(QStringLiteral("starterDetail"));
-    m_detail->setTextFormat(Qt::PlainText);
-    m_detail->setWordWrap(true);
     m_detail->setFont(Typography::font(TextStyle::caption));
     Theme::setTextColor(m_detail, DT::textDim);
     texts->addWidget(title);

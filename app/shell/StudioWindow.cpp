@@ -104,9 +104,16 @@ void StudioWindow::closeEvent(QCloseEvent* event) {
 
 void StudioWindow::present() {
     fillScreen();
-    BackingStoreWarmUp::start(this);
     // Maximised, the window manager fits the window and its frame to the free area of the
-    // screen; without one, the geometry above already fills it.
+    // screen; without one, the geometry above already fills it. The state is set before the
+    // window's picture is made: on X11, setting the state of a native window asks the server for
+    // the window's hints and waits for its answer, which comes only after the server has done the
+    // requests before it, the picture's (a window-sized pixmap the server clears first: 10–40 ms
+    // on a virtual machine). Set first, that answer comes at once, and showMaximized() below
+    // finds the state set and asks nothing.
+    setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) |
+                   Qt::WindowMaximized);
+    BackingStoreWarmUp::start(this);
     showMaximized();
 }
 

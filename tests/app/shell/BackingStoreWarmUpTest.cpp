@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "app/shell/BackingStoreWarmUp.h"
 #include "app/shell/KelmoraApp.h"
@@ -71,7 +72,54 @@ protected:
     }
 };
 
+// The window's picture at the moment `window` was first maximised: its size then, or no size
+// when it had none yet.
+class MaximisedWatch : public QObject {
+public:
+    explicit MaximisedWatch(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    bool seen = false;
+    QSize pictureSize;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!seen && event->type() == QEvent::WindowStateChange &&
+            m_window->windowState().testFlag(Qt::WindowMaximized)) {
+            seen = true;
+            if (QBackingStore* store = m_window->backingStore()) pictureSize = store->size();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
 }  // namespace
+
+// The studio's window is maximised before its picture is made: on X11, maximising a window that
+// has its picture waits for the X server to have made it (the server clears a window-sized
+// pixmap first). It shows maximised, with its picture made before the first frame as before.
+TEST(BackingStoreWarmUp, TheStudioWindowIsMaximisedBeforeItsPictureIsMade) {
+    KelmoraApp::Options options;
+    options.engineBase = QUrl(QStringLiteral("http://127.0.0.1:1"));
+    options.version = QStringLiteral("0.1.0");
+    KelmoraApp app(options);
+    StudioWindow& window = app.window();
+    MaximisedWatch maximised(&window);
+    FirstPaintWatch watch(&window);
+    app.show();
+    ASSERT_TRUE(maximised.seen);
+    EXPECT_TRUE(maximised.pictureSize.isEmpty())
+        << "the picture was " << maximised.pictureSize.width() << " x "
+        << maximised.pictureSize.height() << " when the window was maximised";
+    EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_TRUE(window.windowHandle()->windowStates().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(window.backingStore()->size(), window.size());
+    EXPECT_FALSE(watch.seen);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(watch.seen || QTest::qWaitFor([&] { return watch.seen; }));
+    EXPECT_EQ(watch.pictureSize, window.size() * window.devicePixelRatio());
+}
 
 // Showing the studio's window makes its picture at the window's size before the first frame (it
 // used to be made by the first paint), and the first paint paints into that picture.
