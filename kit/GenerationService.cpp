@@ -134,6 +134,10 @@ std::optional<QString> GenerationService::fileURL(const QString& project,
     return QDir(m_store.projectDir(project)).filePath(file);
 }
 
+QString GenerationService::projectFolder(const QString& project) const {
+    return m_store.projectDir(project);
+}
+
 StoredGeneration GenerationService::registerImage(const QString& project, const QString& fileName,
                                                   int width, int height, const QString& label,
                                                   const QString& modelID,

@@ -231,6 +231,9 @@ signals:
     // its reply names it and while the bytes are fetched: a view that is to show the newest
     // image can read the file meanwhile, and check what it read against imageArrived's bytes.
     void imageNamed(const QString& path);
+    // Before that, as a local run's request leaves: the folder the engine stores its image in.
+    // A view that is to show the newest image can watch it and read the file as it lands.
+    void imageExpected(const QString& folder);
     void isGeneratingChanged();
     void isQueuedChanged();
     void lastErrorChanged();

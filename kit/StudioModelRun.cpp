@@ -117,6 +117,9 @@ QCoro::Task<> StudioModel::generate() {
             emit self->imageNamed(*path);
     };
 
+    // The local engine stores the image in the project's folder before it answers.
+    if (model->kind == ModelKind::local) emit imageExpected(service.projectFolder(project));
+
     std::optional<QString> failure;
     // The local engine could not be reached: the error is stale once it answers again.
     bool lostEngine = false;

@@ -3,7 +3,9 @@
 // waited for.
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -90,7 +92,13 @@ TEST_F(StudioEngineTest, NamesTheStoredFileBeforeItsBytesArrive) {
     studio->setSelectedProject("Kıyı");
     QStringList order;
     QByteArray fileWhenNamed, arrivedBytes;
-    QString namedPath, arrivedPath;
+    QString namedPath, arrivedPath, expectedFolder;
+    QStringList imagesWhenExpected{"not expected"};
+    QObject::connect(studio.get(), &StudioModel::imageExpected, [&](const QString& folder) {
+        order << "expected";
+        expectedFolder = folder;
+        imagesWhenExpected = QDir(folder).entryList({"*.png"}, QDir::Files);
+    });
     QObject::connect(studio.get(), &StudioModel::imageNamed, [&](const QString& path) {
         order << "named";
         namedPath = path;
@@ -107,9 +115,12 @@ TEST_F(StudioEngineTest, NamesTheStoredFileBeforeItsBytesArrive) {
     run(studio->generate());
 
     ASSERT_FALSE(studio->lastError()) << studio->lastError().value_or("").toStdString();
-    EXPECT_EQ(order, (QStringList{"named", "arrived"}));
+    EXPECT_EQ(order, (QStringList{"expected", "named", "arrived"}));
     const std::optional<QString> stored = studio->imageURL(studio->history().constFirst());
     ASSERT_TRUE(stored);
+    // The folder is named before the image is stored in it.
+    EXPECT_EQ(QDir(expectedFolder).filePath(QFileInfo(*stored).fileName()), *stored);
+    EXPECT_TRUE(imagesWhenExpected.isEmpty()) << imagesWhenExpected.join(", ").toStdString();
     EXPECT_EQ(namedPath, *stored);
     EXPECT_EQ(arrivedPath, *stored);
     EXPECT_FALSE(arrivedBytes.isEmpty());
