@@ -85,6 +85,7 @@ void ZoomableCanvas::apply(const Inputs& inputs) {
         m_genSize = inputs.genSize;
         update();
         reportRegion();
+        noteShown();
     }
     if (!m_didFit || inputs.fitToken != m_lastFitToken || inputs.centerToken != m_lastCenterToken) {
         m_didFit = true;
@@ -120,6 +121,7 @@ void ZoomableCanvas::startLoad(const QString& path, const std::optional<QSize>& 
     m_origin += QPointF((boardSize().width() - boardBefore.width()) / 2,
                         (boardSize().height() - boardBefore.height()) / 2);
     setView(m_zoom, m_origin);
+    noteShown();
     if (!m_imageSize) return;
     // A hidden canvas (another studio is showing) decodes nothing until it is shown again.
     if (!isVisible()) {
@@ -142,6 +144,10 @@ void ZoomableCanvas::startLoad(const QString& path, const std::optional<QSize>& 
     m_prefetchPath.clear();
     m_prefetchChecked = false;
     watcher->setFuture(decoding);
+    // A decode made ahead and done already is taken before the paints and layouts waiting in
+    // the queue, so the next frame shows it.
+    if (decoding.isFinished())
+        QCoreApplication::postEvent(this, new QEvent(loadReadyEvent()), Qt::HighEventPriority);
 }
 
 ZoomableCanvas::Shown ZoomableCanvas::shownNow() const {
@@ -150,12 +156,16 @@ ZoomableCanvas::Shown ZoomableCanvas::shownNow() const {
     return {m_imageSize, deviceScale(), visibleImagePixels(), size() * devicePixelRatioF()};
 }
 
+CanvasView ZoomableCanvas::viewAhead(const CanvasImage& image, const Shown& shown) {
+    if (image.isNull() || image.size() != shown.size || shown.visible.isEmpty()) return {};
+    return CanvasView::render(
+        image, shown.scale,
+        CanvasView::regionFor(image, shown.scale, shown.visible, shown.viewport));
+}
+
 ZoomableCanvas::Decoded ZoomableCanvas::decodeAhead(const QByteArray& bytes, const Shown& shown) {
     Decoded decoded{CanvasImage::fromBytes(bytes), {}, {}};
-    if (!decoded.image.isNull() && decoded.image.size() == shown.size && !shown.visible.isEmpty())
-        decoded.view = CanvasView::render(
-            decoded.image, shown.scale,
-            CanvasView::regionFor(decoded.image, shown.scale, shown.visible, shown.viewport));
+    decoded.view = viewAhead(decoded.image, shown);
     return decoded;
 }
 
@@ -264,6 +274,7 @@ void ZoomableCanvas::setView(qreal zoom, const QPointF& origin) {
     requestView();
     update();
     reportZoom();
+    noteShown();
 }
 
 void ZoomableCanvas::zoomTo(qreal zoom, std::optional<QPointF> anchor) {
@@ -385,6 +396,7 @@ void ZoomableCanvas::settle() {
 
 void ZoomableCanvas::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    noteShown();
     if (m_fitPending) {
         fitToGenArea();
         return;
@@ -481,7 +493,16 @@ void ZoomableCanvas::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+QEvent::Type ZoomableCanvas::loadReadyEvent() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 bool ZoomableCanvas::event(QEvent* event) {
+    if (event->type() == loadReadyEvent()) {
+        if (m_loadWatcher && m_loadWatcher->future().isFinished()) finishLoad(m_loadJob);
+        return true;
+    }
     if (event->type() == QEvent::NativeGesture) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {
@@ -548,16 +569,18 @@ QByteArray readLanded(const QString& path) {
 
 struct ZoomableCanvas::Landing {
     QString folder;
-    Shown shown;
     int inotify = -1;
     int wake = -1;
     QPromise<Decoded> promise;
     QFuture<Decoded> future;
     std::atomic<bool> landed{false};
     std::mutex mutex;
-    // Guarded by the mutex: the file the run named, once it has; or told to stop.
+    // Guarded by the mutex: the file the run named, once it has; or told to stop; and how the
+    // board shows the image now, for the view made with the decode.
     QString named;
     bool stopped = false;
+    Shown shown;
+    quint64 shownChanges = 0;
 
     ~Landing() {
         if (inotify >= 0) ::close(inotify);
@@ -627,6 +650,33 @@ void ZoomableCanvas::stopWatching() {
     m_landing.reset();
 }
 
+void ZoomableCanvas::noteShown() {
+    if (!m_landing) return;
+    const Shown shown = shownNow();
+    const std::lock_guard lock(m_landing->mutex);
+    m_landing->shown = shown;
+    ++m_landing->shownChanges;
+}
+
+ZoomableCanvas::Decoded ZoomableCanvas::decodeLanded(QByteArray bytes, Landing& landing) {
+    Decoded decoded{CanvasImage::fromBytes(bytes), {}, std::move(bytes)};
+    // The view for the board as it shows now: made again should the board change meanwhile
+    // (a fit as the run's card appears), a few times at most.
+    for (int round = 0; round < 3; ++round) {
+        Shown shown;
+        quint64 changes = 0;
+        {
+            const std::lock_guard lock(landing.mutex);
+            shown = landing.shown;
+            changes = landing.shownChanges;
+        }
+        decoded.view = viewAhead(decoded.image, shown);
+        const std::lock_guard lock(landing.mutex);
+        if (changes == landing.shownChanges) break;
+    }
+    return decoded;
+}
+
 bool ZoomableCanvas::hasLandedImage() const {
     return m_landing && m_landing->landed;
 }
@@ -670,9 +720,7 @@ void ZoomableCanvas::watchForLanding(std::shared_ptr<Landing> landing) {
                 landing->folder + QLatin1Char('/') + QFile::decodeName(event->name);
             QByteArray bytes = readLanded(path);
             if (!isWholePng(bytes)) continue;
-            Decoded decoded = decodeAhead(bytes, landing->shown);
-            decoded.bytes = std::move(bytes);
-            landed = std::move(decoded);
+            landed = decodeLanded(std::move(bytes), *landing);
             landedPath = path;
             landing->landed = true;
         }
@@ -680,7 +728,7 @@ void ZoomableCanvas::watchForLanding(std::shared_ptr<Landing> landing) {
     // The run named its file: what landed if that was it, else the file as it reads now.
     Decoded result = landed && landedPath == QDir::cleanPath(named)
                          ? std::move(*landed)
-                         : readAhead(named, landing->shown);
+                         : decodeLanded(readLanded(named), *landing);
     landing->promise.addResult(std::move(result));
     landing->promise.finish();
 }

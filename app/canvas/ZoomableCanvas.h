@@ -143,6 +143,7 @@ protected:
 private:
     void startLoad(const QString& path, const std::optional<QSize>& known);
     void finishLoad(quint64 job);
+    static QEvent::Type loadReadyEvent();
     void setView(qreal zoom, const QPointF& origin);
     void reportZoom();
     void reportRegion();
@@ -179,11 +180,15 @@ private:
         QSize viewport;
     };
     Shown shownNow() const;
+    static CanvasView viewAhead(const CanvasImage& image, const Shown& shown);
     static Decoded decodeAhead(const QByteArray& bytes, const Shown& shown);
     // The file's bytes (within the read-ahead limit; none when unreadable) and their decode.
     static Decoded readAhead(const QString& path, const Shown& shown);
     struct Landing;
     static void watchForLanding(std::shared_ptr<Landing> landing);
+    static Decoded decodeLanded(QByteArray bytes, Landing& landing);
+    // Tells a watch how the board shows the image now.
+    void noteShown();
     std::shared_ptr<Landing> m_landing;
     // An image decoded ahead, and its path (empty for none: a continuation's future reads as not
     // valid until it starts); checked once it is from the bytes prefetch() was handed (a file

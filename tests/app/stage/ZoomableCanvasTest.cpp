@@ -365,41 +365,49 @@ TEST(ZoomableCanvas, AFileReadAheadIsShownOnlyWhenItIsTheBytesHandedOver) {
     }
 }
 
-// A run's file is decoded as it lands in the watched folder, on the watch's own thread: here it
-// is gone again before the run names it, and the shared pool is held from the naming on, so
-// only the decode made as it landed can be shown.
+// A run's file is decoded as it lands in the watched folder, on the watch's own thread, with the
+// view for the board as it shows then (the board may have moved since the watch began): here
+// the file is gone again before the run names it, and the shared pool is held from the naming
+// on, so only the decode and view made as it landed can be shown.
 TEST(ZoomableCanvas, ARunsFileIsDecodedAsItLandsInTheWatchedFolder) {
-    CanvasFixture f;
-    f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
-    f.canvas.settle();
-    const QByteArray green = greenPngBytes(512);
-    ASSERT_FALSE(green.isEmpty());
-    const QString path = f.dir.filePath("new.png");
-    f.canvas.watchFolder(f.dir.path());
-    QSaveFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(green);
-    ASSERT_TRUE(file.commit());
-    ASSERT_TRUE(test::waitUntil([&] { return f.canvas.hasLandedImage(); }, 10000));
-    QFile::remove(path);
+    for (const bool zoomedSinceTheWatch : {false, true}) {
+        SCOPED_TRACE(zoomedSinceTheWatch ? "zoomed since the watch" : "as it was");
+        CanvasFixture f;
+        f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
+        f.canvas.settle();
+        const QByteArray green = greenPngBytes(512);
+        ASSERT_FALSE(green.isEmpty());
+        const QString path = f.dir.filePath("new.png");
+        f.canvas.watchFolder(f.dir.path());
+        if (zoomedSinceTheWatch) f.canvas.zoomTo(f.canvas.zoom() * 1.5);
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(green);
+        ASSERT_TRUE(file.commit());
+        ASSERT_TRUE(test::waitUntil([&] { return f.canvas.hasLandedImage(); }, 10000));
+        QFile::remove(path);
 
-    f.canvas.prefetchFile(path);
-    ASSERT_TRUE(test::waitUntil([&] { return f.canvas.isDecodedAhead(); }, 10000));
-    HeldPool held;
-    f.canvas.prefetch(path, green);
-    // Its size as its history entry records it: the file isn't read for it.
-    ZoomableCanvas::Inputs in = CanvasFixture::area({512, 512}, path);
-    in.imageSize = QSize(512, 512);
-    f.apply(in);
-    const bool settled = test::waitUntil([&] { return f.canvas.isSettled(); }, 500);
-    const CanvasView shown = f.canvas.preparedView();
-    held.release();
+        f.canvas.prefetchFile(path);
+        ASSERT_TRUE(test::waitUntil([&] { return f.canvas.isDecodedAhead(); }, 10000));
+        // No frame meanwhile: one with no view ready would scale the image on the held pool.
+        f.canvas.setUpdatesEnabled(false);
+        HeldPool held;
+        f.canvas.prefetch(path, green);
+        // Its size as its history entry records it: the file isn't read for it.
+        ZoomableCanvas::Inputs in = CanvasFixture::area({512, 512}, path);
+        in.imageSize = QSize(512, 512);
+        f.apply(in);
+        const bool settled = test::waitUntil([&] { return f.canvas.isSettled(); }, 500);
+        const CanvasView shown = f.canvas.preparedView();
+        held.release();
+        f.canvas.setUpdatesEnabled(true);
 
-    EXPECT_TRUE(settled);
-    ASSERT_FALSE(shown.isNull());
-    const QImage pixels = shown.pixels.convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(QColor(pixels.pixel(0, 0)), QColor(Qt::green));
-    EXPECT_EQ(QColor(pixels.pixel(pixels.width() - 1, pixels.height() - 1)), QColor(Qt::green));
+        EXPECT_TRUE(settled);
+        ASSERT_FALSE(shown.isNull());
+        const QImage pixels = shown.pixels.convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(QColor(pixels.pixel(0, 0)), QColor(Qt::green));
+        EXPECT_EQ(QColor(pixels.pixel(pixels.width() - 1, pixels.height() - 1)), QColor(Qt::green));
+    }
 }
 
 // Whatever lands in the watched folder, what the canvas shows is the bytes handed over, or
