@@ -270,6 +270,16 @@ private:
     // m_lastError says a local run could not reach the engine.
     bool m_lastErrorIsLostEngine = false;
 
+    // A refresh's read, started on a worker; refreshFrom() publishes what it read.
+    struct RefreshRead {
+        quint64 serial = 0;
+        QString project;
+        QFuture<HistoryReader::Result> reading;
+    };
+    // `ahead`: a big history's newest entries are handed on (historyAhead) before the rest.
+    RefreshRead startRefreshRead(bool handAhead = true);
+    QCoro::Task<> refreshFrom(RefreshRead read);
+
     // Shared with the reads still running on workers.
     std::shared_ptr<HistoryReader> m_historyReader = std::make_shared<HistoryReader>();
     // Refreshes are numbered as they start; the history shows the newest one that has ended.

@@ -93,6 +93,9 @@ TEST_F(StudioEngineTest, NamesTheStoredFileBeforeItsBytesArrive) {
     QStringList order;
     QByteArray fileWhenNamed, arrivedBytes;
     QString namedPath, arrivedPath, expectedFolder;
+    // The history, read again while the bytes come, is published only once they are here.
+    const qsizetype historyBefore = studio->history().size();
+    qsizetype historyWhenArrived = -1;
     QStringList imagesWhenExpected{"not expected"};
     QObject::connect(studio.get(), &StudioModel::imageExpected, [&](const QString& folder) {
         order << "expected";
@@ -108,6 +111,7 @@ TEST_F(StudioEngineTest, NamesTheStoredFileBeforeItsBytesArrive) {
     QObject::connect(studio.get(), &StudioModel::imageArrived,
                      [&](const QString& path, const QByteArray& bytes) {
                          order << "arrived";
+                         historyWhenArrived = studio->history().size();
                          arrivedPath = path;
                          arrivedBytes = bytes;
                      });
@@ -116,6 +120,8 @@ TEST_F(StudioEngineTest, NamesTheStoredFileBeforeItsBytesArrive) {
 
     ASSERT_FALSE(studio->lastError()) << studio->lastError().value_or("").toStdString();
     EXPECT_EQ(order, (QStringList{"expected", "named", "arrived"}));
+    EXPECT_EQ(historyWhenArrived, historyBefore);
+    EXPECT_EQ(studio->history().size(), historyBefore + 1);
     const std::optional<QString> stored = studio->imageURL(studio->history().constFirst());
     ASSERT_TRUE(stored);
     // The folder is named before the image is stored in it.
