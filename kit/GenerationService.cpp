@@ -41,8 +41,37 @@ QCoro::Task<StoredGeneration> GenerationService::generate(GenerationRequest requ
     const std::shared_ptr<ProviderRegistry> registry = m_registry;
     const GenerationService self = *this;
 
-    const GeneratedImage image = co_await registry->generate(std::move(request), std::move(named));
+    // The local engine has stored the image and its entry when it names the file: the entry is
+    // read while the image's bytes are fetched.
+    const QString project = request.project;
+    QFuture<std::optional<StoredGeneration>> early;
+    std::optional<QString> earlyFile;
+    const ImageProvider::FileNamed whenNamed = [self, project, named, &early,
+                                                &earlyFile](const QString& file) {
+        GeneratedImage stored;
+        stored.providerID = QStringLiteral("local");
+        stored.request.project = project;
+        stored.engineFile = file;
+        earlyFile = file;
+        early = QtConcurrent::run([self, stored]() -> std::optional<StoredGeneration> {
+            try {
+                return self.engineEntry(stored);
+            } catch (...) {
+                return std::nullopt;
+            }
+        });
+        if (named) named(file);
+    };
+    const GeneratedImage image = co_await registry->generate(std::move(request), whenNamed);
     if (arrived) arrived(image);
+
+    if (early.isValid() && image.providerID == QLatin1String("local") &&
+        image.engineFile == earlyFile) {
+        // Read on a worker; an unreadable manifest or a missing entry goes the usual way.
+        const QFuture<std::optional<StoredGeneration>> reading = early;
+        const std::optional<StoredGeneration> entry = co_await reading;
+        if (entry) co_return *entry;
+    }
 
     QFuture<StoreOutcome> work = QtConcurrent::run([self, image] {
         StoreOutcome out;
@@ -132,6 +161,10 @@ std::optional<QString> GenerationService::fileURL(const QString& project,
                                                   const QString& file) const {
     if (!FileNaming::isBareName(file)) return std::nullopt;
     return QDir(m_store.projectDir(project)).filePath(file);
+}
+
+QString GenerationService::projectFolder(const QString& project) const {
+    return m_store.projectDir(project);
 }
 
 StoredGeneration GenerationService::registerImage(const QString& project, const QString& fileName,

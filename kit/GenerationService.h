@@ -64,6 +64,8 @@ public:
     // Where a file of a project lies. Nothing for a name that is not a bare file name, so no
     // entry can point outside its project folder.
     std::optional<QString> fileURL(const QString& project, const QString& file) const;
+    // The folder a project's images are stored in.
+    QString projectFolder(const QString& project) const;
 
     // Records an image a tool already wrote into the project folder (GenerationStore::
     // registerImage). A name that is no tool output (FileNaming::isOutputName) throws StoreError.

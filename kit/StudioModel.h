@@ -231,6 +231,9 @@ signals:
     // its reply names it and while the bytes are fetched: a view that is to show the newest
     // image can read the file meanwhile, and check what it read against imageArrived's bytes.
     void imageNamed(const QString& path);
+    // Before that, as a local run's request leaves: the folder the engine stores its image in.
+    // A view that is to show the newest image can watch it and read the file as it lands.
+    void imageExpected(const QString& folder);
     void isGeneratingChanged();
     void isQueuedChanged();
     void lastErrorChanged();
@@ -266,6 +269,16 @@ private:
     std::optional<QString> m_lastError;
     // m_lastError says a local run could not reach the engine.
     bool m_lastErrorIsLostEngine = false;
+
+    // A refresh's read, started on a worker; refreshFrom() publishes what it read.
+    struct RefreshRead {
+        quint64 serial = 0;
+        QString project;
+        QFuture<HistoryReader::Result> reading;
+    };
+    // `ahead`: a big history's newest entries are handed on (historyAhead) before the rest.
+    RefreshRead startRefreshRead(bool handAhead = true);
+    QCoro::Task<> refreshFrom(RefreshRead read);
 
     // Shared with the reads still running on workers.
     std::shared_ptr<HistoryReader> m_historyReader = std::make_shared<HistoryReader>();

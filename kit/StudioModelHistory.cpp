@@ -13,6 +13,10 @@
 namespace kelmora {
 
 QCoro::Task<> StudioModel::refresh() {
+    co_await refreshFrom(startRefreshRead());
+}
+
+StudioModel::RefreshRead StudioModel::startRefreshRead(bool handAhead) {
     QPointer<StudioModel> self(this);
     const quint64 serial = ++m_refreshes;
     const GenerationService service = m_service;
@@ -22,19 +26,29 @@ QCoro::Task<> StudioModel::refresh() {
     // is a temporary inside a co_await expression.
     // The newest entries of a big history go to the model's thread ahead of the rest. The
     // application outlives the worker pool's tasks; the model is looked at there.
-    HistoryReader::Ahead ahead = [self, serial, project](const QList<StoredGeneration>& newest) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, serial, project, newest] {
-                if (self && serial > self->m_publishedRefresh && project == self->m_selectedProject)
-                    emit self->historyAhead(newest);
-            },
-            Qt::QueuedConnection);
-    };
+    HistoryReader::Ahead ahead;
+    if (handAhead)
+        ahead = [self, serial, project](const QList<StoredGeneration>& newest) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, serial, project, newest] {
+                    if (self && serial > self->m_publishedRefresh &&
+                        project == self->m_selectedProject)
+                        emit self->historyAhead(newest);
+                },
+                Qt::QueuedConnection);
+        };
     QFuture<HistoryReader::Result> reading =
         QtConcurrent::run(&HistoryReader::pool(), [service, project, reader, ahead] {
             return reader->read(service, project, ahead);
         });
+    return {serial, project, reading};
+}
+
+QCoro::Task<> StudioModel::refreshFrom(RefreshRead read) {
+    QPointer<StudioModel> self(this);
+    const quint64 serial = read.serial;
+    const QFuture<HistoryReader::Result> reading = read.reading;
     const HistoryReader::Result result = co_await reading;
     // A refresh that started earlier may end later (a slow disk, a bigger project selected
     // before); what a newer one published stays.

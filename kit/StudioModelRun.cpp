@@ -111,11 +111,18 @@ QCoro::Task<> StudioModel::generate() {
     };
 
     const QString project = request.project;
-    const ImageProvider::FileNamed named = [self, service, project](const QString& file) {
+    // The engine has stored the image and its entry when it names the file: the history is read
+    // again while the image's bytes are fetched, and published once they are here.
+    std::optional<RefreshRead> early;
+    const ImageProvider::FileNamed named = [self, service, project, &early](const QString& file) {
         if (!self) return;
+        if (project == self->m_selectedProject) early = self->startRefreshRead(false);
         if (const std::optional<QString> path = service.fileURL(project, file))
             emit self->imageNamed(*path);
     };
+
+    // The local engine stores the image in the project's folder before it answers.
+    if (model->kind == ModelKind::local) emit imageExpected(service.projectFolder(project));
 
     std::optional<QString> failure;
     // The local engine could not be reached: the error is stale once it answers again.
@@ -161,7 +168,11 @@ QCoro::Task<> StudioModel::generate() {
         setLastError(failure);
         m_lastErrorIsLostEngine = lostEngine;
     } else {
-        co_await refresh();
+        // Read early only while the run's project stayed the one shown.
+        if (early && early->project == m_selectedProject)
+            co_await refreshFrom(std::move(*early));
+        else
+            co_await refresh();
         if (!self) co_return;
     }
     setIsGenerating(false);

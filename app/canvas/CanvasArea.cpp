@@ -100,7 +100,16 @@ void CanvasArea::bindModel() {
                         &StudioModel::selectedProjectChanged, &StudioModel::projectsChanged})
         m_modelConnections.append(connect(model, signal, this, &CanvasArea::refresh));
     // A run's image is decoded while its bytes are fetched and its entry is read, when the
-    // canvas is to show the newest: from the file the engine named, checked against the bytes.
+    // canvas is to show the newest: from the file as it lands in the project's folder, or else
+    // the file the engine named, checked against the bytes.
+    m_modelConnections.append(
+        connect(model, &StudioModel::imageExpected, this, [this](const QString& folder) {
+            if (!m_context.state.canvas().featuredID()) m_stage->canvas()->watchFolder(folder);
+        }));
+    m_modelConnections.append(
+        connect(model, &StudioModel::isGeneratingChanged, this, [this, model] {
+            if (!model->isGenerating()) m_stage->canvas()->stopWatching();
+        }));
     m_modelConnections.append(
         connect(model, &StudioModel::imageNamed, this, [this](const QString& path) {
             if (!m_context.state.canvas().featuredID()) m_stage->canvas()->prefetchFile(path);

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "CanvasGeometry.h"
@@ -64,6 +65,18 @@ public:
     // same bytes; a file that could not be read or holds other bytes gives way to the bytes'
     // own decode, and without them the path is read again when it is shown.
     void prefetchFile(const QString& path);
+    // A run is about to store its image in `folder`: the first PNG that lands there complete
+    // (moved or linked in, or written and closed) is read and decoded as it lands, on a thread
+    // of its own, so that prefetchFile() naming it takes that decode; a file named that did not
+    // land (or another that did) is read there when named. Like a file read ahead, the decode
+    // serves only for the bytes prefetch() hands over. Ends with prefetchFile(), the next watch,
+    // or stopWatching(); a hidden canvas watches nothing.
+    void watchFolder(const QString& folder);
+    void stopWatching();
+    // Whether a file has landed in the watched folder and been decoded, and whether the image
+    // decoded ahead is ready (tests).
+    bool hasLandedImage() const;
+    bool isDecodedAhead() const { return m_prefetch.isValid() && m_prefetch.isFinished(); }
 
     // ---- view ------------------------------------------------------------------------------
     qreal zoom() const { return m_zoom; }
@@ -130,6 +143,7 @@ protected:
 private:
     void startLoad(const QString& path, const std::optional<QSize>& known);
     void finishLoad(quint64 job);
+    static QEvent::Type loadReadyEvent();
     void setView(qreal zoom, const QPointF& origin);
     void reportZoom();
     void reportRegion();
@@ -166,7 +180,16 @@ private:
         QSize viewport;
     };
     Shown shownNow() const;
+    static CanvasView viewAhead(const CanvasImage& image, const Shown& shown);
     static Decoded decodeAhead(const QByteArray& bytes, const Shown& shown);
+    // The file's bytes (within the read-ahead limit; none when unreadable) and their decode.
+    static Decoded readAhead(const QString& path, const Shown& shown);
+    struct Landing;
+    static void watchForLanding(std::shared_ptr<Landing> landing);
+    static Decoded decodeLanded(QByteArray bytes, Landing& landing);
+    // Tells a watch how the board shows the image now.
+    void noteShown();
+    std::shared_ptr<Landing> m_landing;
     // An image decoded ahead, and its path (empty for none: a continuation's future reads as not
     // valid until it starts); checked once it is from the bytes prefetch() was handed (a file
     // read ahead is not until they are found the same).

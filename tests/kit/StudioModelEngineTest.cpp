@@ -3,7 +3,9 @@
 // waited for.
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -90,7 +92,16 @@ TEST_F(StudioEngineTest, NamesTheStoredFileBeforeItsBytesArrive) {
     studio->setSelectedProject("Kıyı");
     QStringList order;
     QByteArray fileWhenNamed, arrivedBytes;
-    QString namedPath, arrivedPath;
+    QString namedPath, arrivedPath, expectedFolder;
+    // The history, read again while the bytes come, is published only once they are here.
+    const qsizetype historyBefore = studio->history().size();
+    qsizetype historyWhenArrived = -1;
+    QStringList imagesWhenExpected{"not expected"};
+    QObject::connect(studio.get(), &StudioModel::imageExpected, [&](const QString& folder) {
+        order << "expected";
+        expectedFolder = folder;
+        imagesWhenExpected = QDir(folder).entryList({"*.png"}, QDir::Files);
+    });
     QObject::connect(studio.get(), &StudioModel::imageNamed, [&](const QString& path) {
         order << "named";
         namedPath = path;
@@ -100,6 +111,7 @@ TEST_F(StudioEngineTest, NamesTheStoredFileBeforeItsBytesArrive) {
     QObject::connect(studio.get(), &StudioModel::imageArrived,
                      [&](const QString& path, const QByteArray& bytes) {
                          order << "arrived";
+                         historyWhenArrived = studio->history().size();
                          arrivedPath = path;
                          arrivedBytes = bytes;
                      });
@@ -107,9 +119,14 @@ TEST_F(StudioEngineTest, NamesTheStoredFileBeforeItsBytesArrive) {
     run(studio->generate());
 
     ASSERT_FALSE(studio->lastError()) << studio->lastError().value_or("").toStdString();
-    EXPECT_EQ(order, (QStringList{"named", "arrived"}));
+    EXPECT_EQ(order, (QStringList{"expected", "named", "arrived"}));
+    EXPECT_EQ(historyWhenArrived, historyBefore);
+    EXPECT_EQ(studio->history().size(), historyBefore + 1);
     const std::optional<QString> stored = studio->imageURL(studio->history().constFirst());
     ASSERT_TRUE(stored);
+    // The folder is named before the image is stored in it.
+    EXPECT_EQ(QDir(expectedFolder).filePath(QFileInfo(*stored).fileName()), *stored);
+    EXPECT_TRUE(imagesWhenExpected.isEmpty()) << imagesWhenExpected.join(", ").toStdString();
     EXPECT_EQ(namedPath, *stored);
     EXPECT_EQ(arrivedPath, *stored);
     EXPECT_FALSE(arrivedBytes.isEmpty());

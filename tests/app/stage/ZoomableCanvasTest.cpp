@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSaveFile>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -350,6 +351,141 @@ TEST(ZoomableCanvas, AFileReadAheadIsShownOnlyWhenItIsTheBytesHandedOver) {
         f.canvas.prefetchFile(path);
         QThreadPool::globalInstance()->waitForDone();
         put(c.whenShown);
+        if (c.bytesHandedOver) f.canvas.prefetch(path, green);
+        f.apply(CanvasFixture::area({512, 512}, path));
+        f.canvas.settle();
+        ASSERT_EQ(f.canvas.imageSize(), QSize(512, 512)) << c.name;
+        const QRectF image = *f.canvas.imageRect();
+        const QImage frame = f.render();
+        const auto colourAt = [&](QPointF imagePoint) {
+            return QColor(frame.pixel(f.canvas.fromBoard(image.topLeft() + imagePoint).toPoint()));
+        };
+        EXPECT_EQ(colourAt({128, 256}), c.left) << c.name;
+        EXPECT_EQ(colourAt({384, 256}), c.right) << c.name;
+    }
+}
+
+// A run's file is decoded as it lands in the watched folder, on the watch's own thread, with the
+// view for the board as it shows then (the board may have moved since the watch began): here
+// the file is gone again before the run names it, and the shared pool is held from the naming
+// on, so only the decode and view made as it landed can be shown.
+TEST(ZoomableCanvas, ARunsFileIsDecodedAsItLandsInTheWatchedFolder) {
+    for (const bool zoomedSinceTheWatch : {false, true}) {
+        SCOPED_TRACE(zoomedSinceTheWatch ? "zoomed since the watch" : "as it was");
+        CanvasFixture f;
+        f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
+        f.canvas.settle();
+        const QByteArray green = greenPngBytes(512);
+        ASSERT_FALSE(green.isEmpty());
+        const QString path = f.dir.filePath("new.png");
+        f.canvas.watchFolder(f.dir.path());
+        if (zoomedSinceTheWatch) f.canvas.zoomTo(f.canvas.zoom() * 1.5);
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(green);
+        ASSERT_TRUE(file.commit());
+        ASSERT_TRUE(test::waitUntil([&] { return f.canvas.hasLandedImage(); }, 10000));
+        QFile::remove(path);
+
+        f.canvas.prefetchFile(path);
+        ASSERT_TRUE(test::waitUntil([&] { return f.canvas.isDecodedAhead(); }, 10000));
+        // No frame meanwhile: one with no view ready would scale the image on the held pool.
+        f.canvas.setUpdatesEnabled(false);
+        HeldPool held;
+        f.canvas.prefetch(path, green);
+        // Its size as its history entry records it: the file isn't read for it.
+        ZoomableCanvas::Inputs in = CanvasFixture::area({512, 512}, path);
+        in.imageSize = QSize(512, 512);
+        f.apply(in);
+        const bool settled = test::waitUntil([&] { return f.canvas.isSettled(); }, 500);
+        const CanvasView shown = f.canvas.preparedView();
+        held.release();
+        f.canvas.setUpdatesEnabled(true);
+
+        EXPECT_TRUE(settled);
+        ASSERT_FALSE(shown.isNull());
+        const QImage pixels = shown.pixels.convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(QColor(pixels.pixel(0, 0)), QColor(Qt::green));
+        EXPECT_EQ(QColor(pixels.pixel(pixels.width() - 1, pixels.height() - 1)), QColor(Qt::green));
+    }
+}
+
+// Whatever lands in the watched folder, what the canvas shows is the bytes handed over, or
+// without them the named file as it reads when shown.
+TEST(ZoomableCanvas, AWatchedFolderShowsOnlyTheBytesHandedOver) {
+    enum class Put { green, redAndBlue, nothing };
+    struct Case {
+        const char* name;
+        Put before;            // new.png before the watch starts
+        Put other;             // another PNG landing first
+        Put lands;             // new.png landing (moved in whole)
+        bool inPlace;          // new.png written in place, its first half before the rest
+        bool stopped;          // the watch ends before the run names its file
+        Put whenShown;         // new.png when shown
+        bool bytesHandedOver;  // green
+        QColor left, right;
+    };
+    const Case cases[] = {
+        {"the named file landed", Put::nothing, Put::nothing, Put::green, false, false, Put::green,
+         true, Qt::green, Qt::green},
+        {"another file landed first", Put::nothing, Put::redAndBlue, Put::green, false, false,
+         Put::green, true, Qt::green, Qt::green},
+        {"a file other than the bytes landed", Put::nothing, Put::nothing, Put::redAndBlue, false,
+         false, Put::redAndBlue, true, Qt::green, Qt::green},
+        {"written in place", Put::nothing, Put::nothing, Put::nothing, true, false, Put::green,
+         true, Qt::green, Qt::green},
+        {"there before the watch", Put::green, Put::nothing, Put::nothing, false, false, Put::green,
+         true, Qt::green, Qt::green},
+        {"the watch ended", Put::nothing, Put::nothing, Put::green, false, true, Put::green, true,
+         Qt::green, Qt::green},
+        {"no bytes, the file changed since it landed", Put::nothing, Put::nothing, Put::green,
+         false, false, Put::redAndBlue, false, Qt::red, Qt::blue},
+    };
+    const QByteArray green = greenPngBytes(512);
+    ASSERT_FALSE(green.isEmpty());
+    for (const Case& c : cases) {
+        CanvasFixture f;
+        f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
+        f.canvas.settle();
+        const QString path = f.dir.filePath("new.png");
+        // Moved in whole, as the engine stores its files.
+        const auto land = [&](Put put, const QString& name) {
+            if (put == Put::nothing) return;
+            QByteArray bytes = green;
+            if (put == Put::redAndBlue) {
+                f.image(512, 512, "scratch.png");
+                QFile scratch(f.dir.filePath("scratch.png"));
+                ASSERT_TRUE(scratch.open(QIODevice::ReadOnly));
+                bytes = scratch.readAll();
+                scratch.remove();
+            }
+            QSaveFile file(f.dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            ASSERT_TRUE(file.commit());
+        };
+        land(c.before, "new.png");
+        f.canvas.watchFolder(f.dir.path());
+        land(c.other, "other.png");
+        land(c.lands, "new.png");
+        if (c.inPlace) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(green.left(green.size() / 2));
+            file.flush();
+            QTest::qWait(50);
+            file.write(green.mid(green.size() / 2));
+            file.close();
+        }
+        if (c.lands != Put::nothing || c.other != Put::nothing || c.inPlace) {
+            ASSERT_TRUE(test::waitUntil([&] { return f.canvas.hasLandedImage(); }, 10000))
+                << c.name;
+        }
+        if (c.stopped) f.canvas.stopWatching();
+        f.canvas.prefetchFile(path);
+        ASSERT_TRUE(test::waitUntil([&] { return f.canvas.isDecodedAhead(); }, 10000)) << c.name;
+        QFile::remove(path);
+        land(c.whenShown, "new.png");
         if (c.bytesHandedOver) f.canvas.prefetch(path, green);
         f.apply(CanvasFixture::area({512, 512}, path));
         f.canvas.settle();
