@@ -84,6 +84,16 @@ struct ScriptedWindow {
     }
     WorkspaceState& workspace() { return f.state().workspace(); }
     LeftPanelHost* host() { return f.view().leftModule()->panelHost(); }
+    // Waits until the engine has had no new request for half a second (at most 10 s).
+    void waitForQuiet() const {
+        qsizetype seen = -1;
+        for (int round = 0; round < 20; ++round) {
+            const qsizetype now = server.requests().size();
+            if (now == seen) return;
+            seen = now;
+            test::waitUntil([] { return false; }, 500);
+        }
+    }
     // The GET requests for `path` so far.
     int asked(const QString& path) const {
         int n = 0;
@@ -186,8 +196,9 @@ void expectEachOpeningAsksOnce(const PanelCase& p) {
         w.workspace().setShowLeftPanel(route.columnOpen);
         ASSERT_TRUE(test::waitUntil([&] { return !w.host()->isAnimating(); }));
         ASSERT_EQ(w.host()->isOpen(), route.columnOpen);
-        // What the studio asked on its way in is done with.
-        test::waitUntil([] { return false; }, 100);
+        // What the studio asked on its way in is done with: nothing new has come for a while
+        // (on a busy machine its model list can come well after the studio is shown).
+        w.waitForQuiet();
 
         QHash<QString, int> atStart;
         for (const QString& path : p.paths) atStart[path] = w.asked(path);
