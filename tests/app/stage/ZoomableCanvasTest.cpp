@@ -81,6 +81,20 @@ struct CanvasFixture {
         canvas.render(&out);
         return out;
     }
+
+    // Shows `path` as a 512 × 512 area and gives the colours on screen in the middle of the
+    // picture's left and right halves (none when it is not shown at that size).
+    std::pair<QColor, QColor> shownHalves(const QString& path) {
+        apply(area({512, 512}, path));
+        canvas.settle();
+        if (canvas.imageSize() != QSize(512, 512) || !canvas.imageRect()) return {};
+        const QPointF topLeft = canvas.imageRect()->topLeft();
+        const QImage frame = render();
+        const auto colourAt = [&](QPointF imagePoint) {
+            return QColor(frame.pixel(canvas.fromBoard(topLeft + imagePoint).toPoint()));
+        };
+        return {colourAt({128, 256}), colourAt({384, 256})};
+    }
 };
 
 // A square picture of one colour, as the PNG bytes a run hands over ahead of its file.
@@ -352,16 +366,7 @@ TEST(ZoomableCanvas, AFileReadAheadIsShownOnlyWhenItIsTheBytesHandedOver) {
         QThreadPool::globalInstance()->waitForDone();
         put(c.whenShown);
         if (c.bytesHandedOver) f.canvas.prefetch(path, green);
-        f.apply(CanvasFixture::area({512, 512}, path));
-        f.canvas.settle();
-        ASSERT_EQ(f.canvas.imageSize(), QSize(512, 512)) << c.name;
-        const QRectF image = *f.canvas.imageRect();
-        const QImage frame = f.render();
-        const auto colourAt = [&](QPointF imagePoint) {
-            return QColor(frame.pixel(f.canvas.fromBoard(image.topLeft() + imagePoint).toPoint()));
-        };
-        EXPECT_EQ(colourAt({128, 256}), c.left) << c.name;
-        EXPECT_EQ(colourAt({384, 256}), c.right) << c.name;
+        EXPECT_EQ(f.shownHalves(path), std::pair(c.left, c.right)) << c.name;
     }
 }
 
@@ -487,16 +492,7 @@ TEST(ZoomableCanvas, AWatchedFolderShowsOnlyTheBytesHandedOver) {
         QFile::remove(path);
         land(c.whenShown, "new.png");
         if (c.bytesHandedOver) f.canvas.prefetch(path, green);
-        f.apply(CanvasFixture::area({512, 512}, path));
-        f.canvas.settle();
-        ASSERT_EQ(f.canvas.imageSize(), QSize(512, 512)) << c.name;
-        const QRectF image = *f.canvas.imageRect();
-        const QImage frame = f.render();
-        const auto colourAt = [&](QPointF imagePoint) {
-            return QColor(frame.pixel(f.canvas.fromBoard(image.topLeft() + imagePoint).toPoint()));
-        };
-        EXPECT_EQ(colourAt({128, 256}), c.left) << c.name;
-        EXPECT_EQ(colourAt({384, 256}), c.right) << c.name;
+        EXPECT_EQ(f.shownHalves(path), std::pair(c.left, c.right)) << c.name;
     }
 }
 
