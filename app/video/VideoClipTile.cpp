@@ -8,6 +8,7 @@
 #include "VideoStudio.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
+#include "app/design/RowBands.h"
 #include "app/design/Typography.h"
 
 namespace kelmora {
@@ -71,12 +72,14 @@ protected:
                          34);
         }
         p.setBrush(Qt::NoBrush);
+        // The outline runs the tile's whole height (see RowBands.h).
         if (pick) {
             p.setPen(QPen(DT::accent, 2));
-            p.drawPath(tileShape(QRectF(rect()).adjusted(1, 1, -1, -1)));
+            const QPainterPath outline = tileShape(QRectF(rect()).adjusted(1, 1, -1, -1));
+            inRowBands(p, rect(), [&] { p.drawPath(outline); });
         } else {
             p.setPen(QPen(QColor(255, 255, 255, 26), 1));
-            p.drawPath(shape);
+            inRowBands(p, rect(), [&] { p.drawPath(shape); });
         }
     }
 

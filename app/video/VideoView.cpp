@@ -189,7 +189,11 @@ void VideoView::rebuildTiles() {
     m_tiles.clear();
     const quint64 build = ++m_tileBuild;
     const QStringList& clips = m_studio->videos();
-    m_gallery->setVisible(!clips.isEmpty());
+    // The first tiles are made while the gallery is hidden and come on screen with it: a widget
+    // shown on its own in a window the pointer is over asks the window system where the pointer
+    // is (a round trip for each tile and each still view, which waits on a busy machine); shown
+    // with their parent, they cost one between them.
+    m_gallery->hide();
     syncEmpty();
     // The gallery takes the height of every clip at once, so the scroll range and position hold
     // while the tiles further down are still being made.
@@ -200,8 +204,9 @@ void VideoView::rebuildTiles() {
     const int bottom = m_scroll->verticalScrollBar()->value() +
                        std::max(m_scroll->viewport()->height(), rowHeight * 4);
     const qsizetype rows = std::max(1, (bottom - kPad) / rowHeight + 2);
-    if (makeTiles(rows * c.count))
-        QTimer::singleShot(0, this, [this, build] { makeMoreTiles(build); });
+    const bool more = makeTiles(rows * c.count);
+    m_gallery->setVisible(!clips.isEmpty());
+    if (more) QTimer::singleShot(0, this, [this, build] { makeMoreTiles(build); });
 }
 
 bool VideoView::makeTiles(qsizetype count) {

@@ -59,7 +59,7 @@ public:
     // those in or near view at once, the rest a slice per event after.
     QList<VideoClipTile*> tiles() const;
     // Tiles made in one event after the first slice.
-    static constexpr int tilesPerSlice = 16;
+    static constexpr int tilesPerSlice = 8;
     QWidget* gallery() const { return m_gallery; }
     QScrollArea* galleryScroll() const { return m_scroll; }
     QWidget* emptyText() const { return m_empty; }
