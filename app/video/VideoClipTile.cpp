@@ -21,6 +21,19 @@ QPainterPath tileShape(const QRectF& r) {
     return path;
 }
 
+// The still view's mask, the tile's rounded shape. Every tile of a gallery has the same size, so
+// the region is made once per size and shared (a region made from the rounded outline costs
+// about as much as the rest of a tile's making).
+QRegion stillMask(const QSize& size) {
+    static QSize madeFor;
+    static QRegion mask;
+    if (size != madeFor) {
+        mask = QRegion(tileShape(QRectF(QPointF(0, 0), size)).toFillPolygon().toPolygon());
+        madeFor = size;
+    }
+    return mask;
+}
+
 // The layer above the player: it lets every mouse event through to the tile.
 class TileFace : public QWidget {
 public:
@@ -111,7 +124,7 @@ void VideoClipTile::setLive(bool live) {
         m_player->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_player->setGeometry(rect());
         // The picture is clipped to the tile's rounded shape.
-        m_player->setMask(QRegion(tileShape(rect()).toFillPolygon().toPolygon()));
+        m_player->setMask(stillMask(size()));
         m_player->show();
         m_face->raise();
     } else {
@@ -140,7 +153,7 @@ void VideoClipTile::resizeEvent(QResizeEvent* event) {
     m_face->setGeometry(rect());
     if (m_player) {
         m_player->setGeometry(rect());
-        m_player->setMask(QRegion(tileShape(rect()).toFillPolygon().toPolygon()));
+        m_player->setMask(stillMask(size()));
     }
 }
 

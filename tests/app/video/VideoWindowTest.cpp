@@ -49,6 +49,7 @@
 #include "app/video/VideoView.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
+#include "app/window/ScreenPicture.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
 #include "tests/app/window/WindowFixture.h"
@@ -547,6 +548,9 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
         // Rows every clip takes in the columns of that moment.
         int rows = 0;
         bool coversTheView = false;
+        // Tiles in view then: how many, and how many of them on screen holding their still.
+        int inView = 0;
+        int inViewShown = 0;
     } atOnce;
     QObject::connect(&studio, &VideoStudio::videosChanged, video, [&] {
         QWidget* viewport = video->galleryScroll()->viewport();
@@ -561,6 +565,15 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
         atOnce.coversTheView =
             !made.isEmpty() &&
             made.last()->mapTo(viewport, QPoint(0, made.last()->height())).y() >= viewport->height();
+        atOnce.inView = atOnce.inViewShown = 0;
+        for (VideoClipTile* tile : made) {
+            if (!viewport->rect().intersects(
+                    QRect(tile->mapTo(viewport, QPoint(0, 0)), tile->size())))
+                continue;
+            ++atOnce.inView;
+            if (tile->isVisible() && tile->player() && tile->player()->isVisible())
+                ++atOnce.inViewShown;
+        }
     });
     const auto everyClipInOrder = [&](int count) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == count; }, 10000));
@@ -587,6 +600,8 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
     EXPECT_GT(atOnce.tiles, 0);
     EXPECT_LT(atOnce.tiles, clips);
     EXPECT_TRUE(atOnce.coversTheView);
+    EXPECT_GT(atOnce.inView, 0);
+    EXPECT_EQ(atOnce.inViewShown, atOnce.inView);
     everyClipInOrder(clips);
     EXPECT_GE(atOnce.height, atOnce.rows * VideoClipTile::tileHeight);
     EXPECT_EQ(QFileInfo(studio.videos().first()).fileName(), "clip_00.mp4");
@@ -604,6 +619,8 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
     EXPECT_GT(atOnce.tiles, 0);
     EXPECT_LT(atOnce.tiles, clips + 1);
     EXPECT_TRUE(atOnce.coversTheView);
+    EXPECT_GT(atOnce.inView, 0);
+    EXPECT_EQ(atOnce.inViewShown, atOnce.inView);
     EXPECT_GE(atOnce.height, atOnce.rows * VideoClipTile::tileHeight);
     EXPECT_EQ(scroll->value(), 1200);
     everyClipInOrder(clips + 1);
@@ -611,6 +628,65 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
     EXPECT_EQ(QFileInfo(studio.videos().first()).fileName(), "clip_new.mp4");
     EXPECT_EQ(studio.selectedPaths(), QStringList{picked});
     EXPECT_EQ(studio.pickNumber(picked), 1);
+}
+
+// A tile in view shows its clip's first frame through its still view, which paints every pixel it
+// covers: the window need not paint the tile's ground under it. The window's own picture of each
+// tile, its border, face and picture, is the same as when the ground is painted under the still.
+TEST(VideoWindow, ATilesPictureIsTheSameWithoutItsGroundUnderTheStill) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    const QString folder = QDir(AppPaths::projectsRoot()).filePath("Stills");
+    QDir().mkpath(folder);
+    const QStringList sources = {"testsrc2", "smptebars", "mandelbrot"};
+    for (int i = 0; i < sources.size(); ++i)
+        ASSERT_EQ(QProcess::execute(
+                      "ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                 sources[i] + "=size=416x224:rate=16", "-frames:v", "4",
+                                 "-pix_fmt", "yuv420p",
+                                 QDir(folder).filePath(QStringLiteral("clip_%1.mp4").arg(i))}),
+                  0);
+    ProjectActions::choose(w.context(), "Stills");
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == sources.size(); }, 5000));
+    const QList<VideoClipTile*> tiles = video->tiles();
+    for (VideoClipTile* tile : tiles) {
+        ASSERT_NE(tile->player(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->player()->poster().isNull(); }, 10000));
+    }
+    // The window's picture of every tile once it has painted, with and without the ground.
+    const auto pictures = [&] {
+        w.app->window().repaint();
+        QCoreApplication::processEvents();
+        QList<QImage> shots;
+        for (VideoClipTile* tile : tiles)
+            shots.append(screenpicture::of(tile).toImage().convertToFormat(
+                QImage::Format_ARGB32_Premultiplied));
+        return shots;
+    };
+    const QList<QImage> shown = pictures();
+    for (VideoClipTile* tile : tiles) {
+        QWidget* screen = tile->player()->screen();
+        EXPECT_TRUE(screen->testAttribute(Qt::WA_OpaquePaintEvent));
+        screen->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+    const QList<QImage> withGround = pictures();
+    ASSERT_EQ(shown.size(), withGround.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        ASSERT_FALSE(shown[i].isNull());
+        EXPECT_EQ(shown[i], withGround[i]) << "tile " << i;
+        // The picture is the clip's, not a black box.
+        qint64 light = 0;
+        for (int y = 0; y < shown[i].height(); ++y)
+            for (int x = 0; x < shown[i].width(); ++x) {
+                const QRgb px = shown[i].pixel(x, y);
+                light += qRed(px) + qGreen(px) + qBlue(px);
+            }
+        EXPECT_GT(light / (shown[i].width() * shown[i].height()), 90) << "tile " << i;
+    }
 }
 
 // A listed clip that is gone by the time Delete is chosen deletes nothing and says so.
