@@ -83,6 +83,26 @@ TEST_F(LocalImageTest, CacheServesUnchangedFilesAndRefreshesChangedOnes) {
     EXPECT_FALSE(cache.cached(path, 0).has_value());
 }
 
+// A picture is known by its file's time to the millisecond and its size, through a link too:
+// the same bytes touched a millisecond later are read again.
+TEST_F(LocalImageTest, AFileTouchedAMillisecondLaterIsReadAgain) {
+    ImageCache cache;
+    const QString path = writeImage(u"t.png"_qs, Qt::green);
+    const QString link = QFileInfo(path).dir().filePath(u"link.png"_qs);
+    ASSERT_TRUE(QFile::link(path, link));
+    EXPECT_EQ(test::run(cache.load(link, 0)).pixelColor(1, 1), QColor(Qt::green));
+    ASSERT_TRUE(cache.cached(link, 0).has_value());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QDateTime was = file.fileTime(QFileDevice::FileModificationTime);
+    ASSERT_TRUE(file.setFileTime(was.addMSecs(1), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_FALSE(cache.cached(link, 0).has_value());
+    EXPECT_FALSE(cache.cached(path, 0).has_value());
+    test::run(cache.load(link, 0));
+    EXPECT_EQ(cache.decodeCount(), 2);
+}
+
 TEST_F(LocalImageTest, ThumbnailsDecodeAtTheAskedSize) {
     ImageCache cache;
     const QString path = writeImage(u"big.png"_qs, Qt::green, {1200, 600});

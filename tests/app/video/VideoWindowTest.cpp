@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -50,6 +51,7 @@
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/ScreenPicture.h"
+#include "app/window/WorkspaceArea.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
 #include "tests/app/window/WindowFixture.h"
@@ -515,10 +517,31 @@ TEST(VideoWindow, AProjectChosenInItsProjectsPanelShowsAtOnce) {
     EXPECT_TRUE(video->emptyText()->isVisible());
 }
 
-// A long list's tiles come in slices: the event that brings the list makes those down to past
-// the bottom of the view, later events the rest, until every clip has its tile, in the clips'
-// order, each at its place in the grid. The gallery has its whole height from the start, so a
-// scrolled position holds when the list changes, and a picked clip stays picked.
+// Calls `f` after each event of `type` that `watched` receives, while it lives.
+class OnEvent : public QObject {
+public:
+    OnEvent(QObject* watched, QEvent::Type type, std::function<void()> f)
+        : m_type(type), m_f(std::move(f)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type) m_f();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_f;
+};
+
+// A long list's tiles come in slices: the event that brings the list makes the first rows in view
+// (and any above it), each on screen with its still, the next events the rows down to past the
+// bottom of the view, a few at a time with the gallery, later events the rest, until every clip
+// has its tile, in the clips' order, each at its place in the grid. The gallery has its whole
+// height from the start, so a scrolled position holds when the list changes, and a picked clip
+// stays picked.
 TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) {
     WindowFixture w;
     w.app->window().resize(1080, 720);
@@ -547,7 +570,6 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
         int height = 0;
         // Rows every clip takes in the columns of that moment.
         int rows = 0;
-        bool coversTheView = false;
         // Tiles in view then: how many, and how many of them on screen holding their still.
         int inView = 0;
         int inViewShown = 0;
@@ -562,9 +584,6 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
             if (tile->geometry().top() == made.first()->geometry().top()) ++columns;
         if (columns > 0)
             atOnce.rows = int((studio.videos().size() + columns - 1) / columns);
-        atOnce.coversTheView =
-            !made.isEmpty() &&
-            made.last()->mapTo(viewport, QPoint(0, made.last()->height())).y() >= viewport->height();
         atOnce.inView = atOnce.inViewShown = 0;
         for (VideoClipTile* tile : made) {
             if (!viewport->rect().intersects(
@@ -574,6 +593,20 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
             if (tile->isVisible() && tile->player() && tile->player()->isVisible())
                 ++atOnce.inViewShown;
         }
+    });
+    // The tiles made each time the gallery comes on screen with new tiles, and whether they
+    // cover the view: the last time, they do, before the tiles out of view come.
+    struct WithTheGallery {
+        qsizetype tiles = 0;
+        bool coversTheView = false;
+    } lastShown;
+    OnEvent galleryShown(video->gallery(), QEvent::Show, [&] {
+        QWidget* viewport = video->galleryScroll()->viewport();
+        const QList<VideoClipTile*> made = video->tiles();
+        lastShown.tiles = made.size();
+        lastShown.coversTheView =
+            !made.isEmpty() &&
+            made.last()->mapTo(viewport, QPoint(0, made.last()->height())).y() >= viewport->height();
     });
     const auto everyClipInOrder = [&](int count) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == count; }, 10000));
@@ -599,10 +632,11 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return atOnce.tiles >= 0; }, 5000));
     EXPECT_GT(atOnce.tiles, 0);
     EXPECT_LT(atOnce.tiles, clips);
-    EXPECT_TRUE(atOnce.coversTheView);
     EXPECT_GT(atOnce.inView, 0);
     EXPECT_EQ(atOnce.inViewShown, atOnce.inView);
     everyClipInOrder(clips);
+    EXPECT_TRUE(lastShown.coversTheView);
+    EXPECT_LT(lastShown.tiles, clips);
     EXPECT_GE(atOnce.height, atOnce.rows * VideoClipTile::tileHeight);
     EXPECT_EQ(QFileInfo(studio.videos().first()).fileName(), "clip_00.mp4");
     EXPECT_EQ(QFileInfo(studio.videos().last()).fileName(), "clip_89.mp4");
@@ -615,15 +649,17 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
     studio.togglePick(picked);
     writeFile("Many", "clip_new.mp4", "clip");
     atOnce = {};
+    lastShown = {};
     studio.reload();
     EXPECT_GT(atOnce.tiles, 0);
     EXPECT_LT(atOnce.tiles, clips + 1);
-    EXPECT_TRUE(atOnce.coversTheView);
     EXPECT_GT(atOnce.inView, 0);
     EXPECT_EQ(atOnce.inViewShown, atOnce.inView);
     EXPECT_GE(atOnce.height, atOnce.rows * VideoClipTile::tileHeight);
     EXPECT_EQ(scroll->value(), 1200);
     everyClipInOrder(clips + 1);
+    EXPECT_TRUE(lastShown.coversTheView);
+    EXPECT_LT(lastShown.tiles, clips + 1);
     EXPECT_EQ(scroll->value(), 1200);
     EXPECT_EQ(QFileInfo(studio.videos().first()).fileName(), "clip_new.mp4");
     EXPECT_EQ(studio.selectedPaths(), QStringList{picked});
@@ -657,7 +693,12 @@ TEST(VideoWindow, ATilesPictureIsTheSameWithoutItsGroundUnderTheStill) {
         ASSERT_NE(tile->player(), nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->player()->poster().isNull(); }, 10000));
     }
-    // The window's picture of every tile once it has painted, with and without the ground.
+    // The window's picture of every tile once it has painted, with and without the ground, the
+    // studio's and its panel's fades over.
+    WorkspaceArea* area = w.view().workspaceArea();
+    LeftPanelHost* panels = w.view().findChild<LeftPanelHost*>();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !area->isFading() && (!panels || !panels->isAnimating()); }, 5000));
     const auto pictures = [&] {
         w.app->window().repaint();
         QCoreApplication::processEvents();
