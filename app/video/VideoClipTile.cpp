@@ -103,6 +103,19 @@ private:
 
 }  // namespace
 
+void VideoClipTile::prepareFace() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    QImage scratch(48, 48, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter p(&scratch);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(Typography::system(9, QFont::Black));
+    p.drawText(QRectF(scratch.rect()), Qt::AlignCenter, QStringLiteral("NEW"));
+    Icons::paint(p, QRectF(4, 4, 40, 40), QStringLiteral("play.circle.fill"), Qt::white, 34);
+}
+
 VideoClipTile::VideoClipTile(VideoStudio& studio, const QString& path, bool newest,
                              QWidget* parent)
     : QAbstractButton(parent), m_studio(studio), m_path(path), m_newest(newest) {

@@ -171,6 +171,8 @@ void VideoView::build() {
     connect(m_studio, &VideoStudio::playingChanged, this, &VideoView::syncSheet);
     rebuildTiles();
     syncCentre();
+    // With the page, not in the first frame of tiles, which comes while the page fades in.
+    VideoClipTile::prepareFace();
 }
 
 void VideoView::setOpenModels(OpenModels open) {
