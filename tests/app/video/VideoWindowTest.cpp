@@ -570,6 +570,7 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
         int height = 0;
         // Rows every clip takes in the columns of that moment.
         int rows = 0;
+        qsizetype columns = 0;
         // Tiles in view then: how many, and how many of them on screen holding their still.
         int inView = 0;
         int inViewShown = 0;
@@ -584,6 +585,7 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
             if (tile->geometry().top() == made.first()->geometry().top()) ++columns;
         if (columns > 0)
             atOnce.rows = int((studio.videos().size() + columns - 1) / columns);
+        atOnce.columns = columns;
         atOnce.inView = atOnce.inViewShown = 0;
         for (VideoClipTile* tile : made) {
             if (!viewport->rect().intersects(
@@ -631,7 +633,8 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
     w.state().workspace().setAppMode(AppMode::video);
     ASSERT_TRUE(QTest::qWaitFor([&] { return atOnce.tiles >= 0; }, 5000));
     EXPECT_GT(atOnce.tiles, 0);
-    EXPECT_LT(atOnce.tiles, clips);
+    // The event stays short: only the first rows (the view holds more).
+    EXPECT_LE(atOnce.tiles, VideoView::rowsPerPiece * atOnce.columns);
     EXPECT_GT(atOnce.inView, 0);
     EXPECT_EQ(atOnce.inViewShown, atOnce.inView);
     everyClipInOrder(clips);
