@@ -29,18 +29,28 @@ ImageCache& ImageCache::shared() {
 }
 
 QString ImageCache::keyFor(const QString& path, int maxSide, Decoder decoder) {
-    // The file's time is read as the system gives it: a time through QDateTime goes through the
-    // local time zone and back, which has the C library look at the zone's file again (a
-    // gallery asks for a key per tile while it is being made).
-    struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 ||
-        !S_ISREG(st.st_mode))
-        return {};
-    const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+    qint64 modified = 0, size = 0;
+    if (path.startsWith(QLatin1Char(':'))) {
+        // A picture built into the program.
+        const QFileInfo info(path);
+        if (!info.isFile()) return {};
+        modified = info.lastModified().toMSecsSinceEpoch();
+        size = info.size();
+    } else {
+        // The file's time as the system gives it: through QDateTime it goes through the local
+        // time zone and back, which has the C library look at the zone's file again (a gallery
+        // asks for a key per tile while it is being made).
+        struct stat st {};
+        if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 ||
+            !S_ISREG(st.st_mode))
+            return {};
+        modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+        size = qint64(st.st_size);
+    }
     QString key = QStringLiteral("%1\n%2\n%3\n%4")
                       .arg(QFileInfo(path).absoluteFilePath())
                       .arg(modified)
-                      .arg(qint64(st.st_size))
+                      .arg(size)
                       .arg(maxSide);
     if (decoder != &decode)
         key += QLatin1Char('\n') + QString::number(reinterpret_cast<quintptr>(decoder), 16);

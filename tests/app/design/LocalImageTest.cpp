@@ -14,6 +14,7 @@
 #include "Coro.h"
 #include "DesignTestEnv.h"
 #include "app/design/ImageCache.h"
+#include "app/home/Posters.h"
 #include "app/design/LocalImage.h"
 
 using namespace kelmora;
@@ -101,6 +102,16 @@ TEST_F(LocalImageTest, AFileTouchedAMillisecondLaterIsReadAgain) {
     EXPECT_FALSE(cache.cached(path, 0).has_value());
     test::run(cache.load(link, 0));
     EXPECT_EQ(cache.decodeCount(), 2);
+}
+
+// A picture built into the program (the home page's posters) is served as a file is.
+TEST_F(LocalImageTest, APictureBuiltIntoTheProgramIsServed) {
+    ImageCache cache;
+    const QString poster = posters::path(posters::names().first());
+    ASSERT_TRUE(QFile::exists(poster));
+    const QImage read = test::run(cache.load(poster, ImageCache::bucketFor(64)));
+    EXPECT_FALSE(read.isNull());
+    EXPECT_TRUE(cache.cached(poster, ImageCache::bucketFor(64)).has_value());
 }
 
 TEST_F(LocalImageTest, ThumbnailsDecodeAtTheAskedSize) {
