@@ -189,8 +189,8 @@ public:
         const bool tick = event->type() == QEvent::Timer && receiver->inherits("QTimer") &&
                           static_cast<QTimer*>(receiver)->interval() == 2;
         if (ms >= 1 || tick)
-            steps.push_back({double(epoch.nsecsElapsed()) / 1e6 - ms, ms, threadCpuMs() - cpu,
-                             what, tick});
+            steps.push_back(
+                {double(epoch.nsecsElapsed()) / 1e6 - ms, ms, threadCpuMs() - cpu, what, tick});
         if (ms >= 5) {
             longest.push_back(
                 {ms, what + " (working " + QByteArray::number(threadCpuMs() - cpu, 'f', 1) + ")"});

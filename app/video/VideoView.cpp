@@ -212,8 +212,7 @@ void VideoView::rebuildTiles() {
     // Rows above the view (and above the band whose tiles hold their stills) come with the first.
     const qsizetype above = std::max(
         0, (m_scroll->verticalScrollBar()->value() - kPad - VideoClipTile::tileHeight) / rowHeight);
-    const bool more =
-        makeTiles(std::min<qsizetype>(m_viewTiles, (above + rowsPerPiece) * c.count));
+    const bool more = makeTiles(std::min<qsizetype>(m_viewTiles, (above + rowsPerPiece) * c.count));
     m_gallery->setVisible(!clips.isEmpty());
     if (more) QTimer::singleShot(0, this, [this, build] { makeMoreTiles(build); });
 }

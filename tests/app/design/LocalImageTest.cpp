@@ -14,8 +14,8 @@
 #include "Coro.h"
 #include "DesignTestEnv.h"
 #include "app/design/ImageCache.h"
-#include "app/home/Posters.h"
 #include "app/design/LocalImage.h"
+#include "app/home/Posters.h"
 
 using namespace kelmora;
 

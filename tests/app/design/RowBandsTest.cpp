@@ -87,8 +87,10 @@ TEST(RowBands, DrawTheSamePixelsAsTheWholeShapeAtOnce) {
 
 TEST(RowBands, AScaledPainterDrawsTheShapeInOnePiece) {
     for (const qreal scale : {2.0, 1.25}) {
-        const BandAsk ask{"outline", QRectF(0.5, 0.5, 150, 80), 12,
-                          QPen(QColor(255, 255, 255, 26), 1), Qt::NoBrush, {}, {}, scale};
+        const BandAsk ask{"outline",   QRectF(0.5, 0.5, 150, 80),
+                          12,          QPen(QColor(255, 255, 255, 26), 1),
+                          Qt::NoBrush, {},
+                          {},          scale};
         int calls = 0;
         EXPECT_EQ(paint(ask, QImage::Format_RGB32, true, &calls),
                   paint(ask, QImage::Format_RGB32, false))

@@ -25,8 +25,8 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -607,8 +607,8 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
         const QList<VideoClipTile*> made = video->tiles();
         lastShown.tiles = made.size();
         lastShown.coversTheView =
-            !made.isEmpty() &&
-            made.last()->mapTo(viewport, QPoint(0, made.last()->height())).y() >= viewport->height();
+            !made.isEmpty() && made.last()->mapTo(viewport, QPoint(0, made.last()->height())).y() >=
+                                   viewport->height();
     });
     const auto everyClipInOrder = [&](int count) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == count; }, 10000));
@@ -681,12 +681,12 @@ TEST(VideoWindow, ATilesPictureIsTheSameWithoutItsGroundUnderTheStill) {
     QDir().mkpath(folder);
     const QStringList sources = {"testsrc2", "smptebars", "mandelbrot"};
     for (int i = 0; i < sources.size(); ++i)
-        ASSERT_EQ(QProcess::execute(
-                      "ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                 sources[i] + "=size=416x224:rate=16", "-frames:v", "4",
-                                 "-pix_fmt", "yuv420p",
-                                 QDir(folder).filePath(QStringLiteral("clip_%1.mp4").arg(i))}),
-                  0);
+        ASSERT_EQ(
+            QProcess::execute(
+                "ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                           sources[i] + "=size=416x224:rate=16", "-frames:v", "4", "-pix_fmt",
+                           "yuv420p", QDir(folder).filePath(QStringLiteral("clip_%1.mp4").arg(i))}),
+            0);
     ProjectActions::choose(w.context(), "Stills");
     VideoView* video = openVideo(w);
     ASSERT_NE(video, nullptr);
