@@ -8,7 +8,8 @@
 // comes from a process of its own, the bare grid and the studio turn about in every round, and
 // the medians are printed with their ratios and goals ("MISSED" where a goal is missed). With
 // KELMORA_BENCH_EVENTS set, each studio round also prints where its first opening's longest
-// stall went: the switch itself and the window thread's longest events after it.
+// stall went: the switch itself and the window thread's longest events after it; set to 2, also
+// every event of 1 ms or more inside that stall, in order (3: in the whole opening).
 //
 //     bench_windowvideostudiobench [rounds]
 #include <QDir>
@@ -162,6 +163,15 @@ public:
         QByteArray what;
     };
     std::vector<Event> longest;
+    // Every event of 1 ms or more and every tick of the stall's timer, in order, with its start
+    // (ms since `epoch`): the events inside the longest gap between two ticks.
+    struct Step {
+        double at = 0, ms = 0, cpu = 0;
+        QByteArray what;
+        bool tick = false;
+    };
+    std::vector<Step> steps;
+    QElapsedTimer epoch;
 
     bool notify(QObject* receiver, QEvent* event) override {
         if (!recording || m_depth > 0 || QThread::currentThread() != thread())
@@ -176,6 +186,11 @@ public:
         const bool result = QApplication::notify(receiver, event);
         --m_depth;
         const double ms = msSince(t);
+        const bool tick = event->type() == QEvent::Timer && receiver->inherits("QTimer") &&
+                          static_cast<QTimer*>(receiver)->interval() == 2;
+        if (ms >= 1 || tick)
+            steps.push_back(
+                {double(epoch.nsecsElapsed()) / 1e6 - ms, ms, threadCpuMs() - cpu, what, tick});
         if (ms >= 5) {
             longest.push_back(
                 {ms, what + " (working " + QByteArray::number(threadCpuMs() - cpu, 'f', 1) + ")"});
@@ -398,7 +413,10 @@ Figures studioChild(const QString& root) {
     };
     Figures f;
     auto* clock = dynamic_cast<EventClock*>(qApp);
-    if (clock) clock->recording = true;
+    if (clock) {
+        clock->epoch.start();
+        clock->recording = true;
+    }
     open(f.paintMs, f.stallMs);
     if (clock) {
         clock->recording = false;
@@ -409,6 +427,35 @@ Figures studioChild(const QString& root) {
                    QByteArray::number(switchCpu, 'f', 1) + "); ";
         for (const EventClock::Event& e : clock->longest)
             f.events += QByteArray::number(e.ms, 'f', 1) + " ms " + e.what + "  ";
+        const QString detail = qEnvironmentVariable("KELMORA_BENCH_EVENTS");
+        if (detail == QLatin1String("2") || detail == QLatin1String("3")) {
+            // The events between the two ticks furthest apart ("2"), or all of them with the
+            // ticks marked "T" ("3"), each with its start in ms.
+            const auto& steps = clock->steps;
+            size_t from = 0, to = 0;
+            double widest = 0;
+            for (size_t i = 0, last = 0; i < steps.size(); ++i)
+                if (steps[i].tick) {
+                    if (steps[i].at - steps[last].at > widest) {
+                        widest = steps[i].at - steps[last].at;
+                        from = last;
+                        to = i;
+                    }
+                    last = i;
+                }
+            if (detail == QLatin1String("3")) {
+                from = 0;
+                to = steps.size();
+                f.events += "| all:";
+            } else {
+                f.events += "| in it:";
+            }
+            for (size_t i = from + 1; i < to; ++i)
+                f.events += " @" + QByteArray::number(steps[i].at - steps[from].at, 'f', 1) + " " +
+                            QByteArray::number(steps[i].ms, 'f', 1) + " ms " + steps[i].what +
+                            " (" + QByteArray::number(steps[i].cpu, 'f', 1) + ")" +
+                            (steps[i].tick ? "T" : "");
+        }
     }
     pump(500);
     f.residentMB = residentMB();

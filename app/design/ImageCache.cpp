@@ -1,5 +1,6 @@
 #include "ImageCache.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QThread>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -27,12 +29,28 @@ ImageCache& ImageCache::shared() {
 }
 
 QString ImageCache::keyFor(const QString& path, int maxSide, Decoder decoder) {
-    const QFileInfo info(path);
-    if (!info.isFile()) return {};
+    qint64 modified = 0, size = 0;
+    if (path.startsWith(QLatin1Char(':'))) {
+        // A picture built into the program.
+        const QFileInfo info(path);
+        if (!info.isFile()) return {};
+        modified = info.lastModified().toMSecsSinceEpoch();
+        size = info.size();
+    } else {
+        // The file's time as the system gives it: through QDateTime it goes through the local
+        // time zone and back, which has the C library look at the zone's file again (a gallery
+        // asks for a key per tile while it is being made).
+        struct stat st {};
+        if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 ||
+            !S_ISREG(st.st_mode))
+            return {};
+        modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+        size = qint64(st.st_size);
+    }
     QString key = QStringLiteral("%1\n%2\n%3\n%4")
-                      .arg(info.absoluteFilePath())
-                      .arg(info.lastModified().toMSecsSinceEpoch())
-                      .arg(info.size())
+                      .arg(QFileInfo(path).absoluteFilePath())
+                      .arg(modified)
+                      .arg(size)
                       .arg(maxSide);
     if (decoder != &decode)
         key += QLatin1Char('\n') + QString::number(reinterpret_cast<quintptr>(decoder), 16);

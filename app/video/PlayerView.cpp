@@ -29,7 +29,11 @@ QString clock(qint64 ms) {
 // cropped at the edges.
 class PlayerScreen : public QWidget {
 public:
-    explicit PlayerScreen(PlayerView* view) : QWidget(view), m_view(view) {}
+    // Every pixel is painted (black, then the picture), so what lies under the screen (a
+    // tile's ground) is not painted for nothing.
+    explicit PlayerScreen(PlayerView* view) : QWidget(view), m_view(view) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -8,6 +8,7 @@
 #include "VideoStudio.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
+#include "app/design/RowBands.h"
 #include "app/design/Typography.h"
 
 namespace kelmora {
@@ -18,6 +19,19 @@ QPainterPath tileShape(const QRectF& r) {
     QPainterPath path;
     path.addRoundedRect(r, VideoClipTile::radius, VideoClipTile::radius);
     return path;
+}
+
+// The still view's mask, the tile's rounded shape. Every tile of a gallery has the same size, so
+// the region is made once per size and shared (a region made from the rounded outline costs
+// about as much as the rest of a tile's making).
+QRegion stillMask(const QSize& size) {
+    static QSize madeFor;
+    static QRegion mask;
+    if (size != madeFor) {
+        mask = QRegion(tileShape(QRectF(QPointF(0, 0), size)).toFillPolygon().toPolygon());
+        madeFor = size;
+    }
+    return mask;
 }
 
 // The layer above the player: it lets every mouse event through to the tile.
@@ -71,12 +85,14 @@ protected:
                          34);
         }
         p.setBrush(Qt::NoBrush);
+        // The outline runs the tile's whole height (see RowBands.h).
         if (pick) {
             p.setPen(QPen(DT::accent, 2));
-            p.drawPath(tileShape(QRectF(rect()).adjusted(1, 1, -1, -1)));
+            const QPainterPath outline = tileShape(QRectF(rect()).adjusted(1, 1, -1, -1));
+            inRowBands(p, rect(), [&] { p.drawPath(outline); });
         } else {
             p.setPen(QPen(QColor(255, 255, 255, 26), 1));
-            p.drawPath(shape);
+            inRowBands(p, rect(), [&] { p.drawPath(shape); });
         }
     }
 
@@ -86,6 +102,19 @@ private:
 };
 
 }  // namespace
+
+void VideoClipTile::prepareFace() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    QImage scratch(48, 48, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter p(&scratch);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(Typography::system(9, QFont::Black));
+    p.drawText(QRectF(scratch.rect()), Qt::AlignCenter, QStringLiteral("NEW"));
+    Icons::paint(p, QRectF(4, 4, 40, 40), QStringLiteral("play.circle.fill"), Qt::white, 34);
+}
 
 VideoClipTile::VideoClipTile(VideoStudio& studio, const QString& path, bool newest,
                              QWidget* parent)
@@ -108,7 +137,7 @@ void VideoClipTile::setLive(bool live) {
         m_player->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_player->setGeometry(rect());
         // The picture is clipped to the tile's rounded shape.
-        m_player->setMask(QRegion(tileShape(rect()).toFillPolygon().toPolygon()));
+        m_player->setMask(stillMask(size()));
         m_player->show();
         m_face->raise();
     } else {
@@ -137,7 +166,7 @@ void VideoClipTile::resizeEvent(QResizeEvent* event) {
     m_face->setGeometry(rect());
     if (m_player) {
         m_player->setGeometry(rect());
-        m_player->setMask(QRegion(tileShape(rect()).toFillPolygon().toPolygon()));
+        m_player->setMask(stillMask(size()));
     }
 }
 

@@ -24,6 +24,9 @@ public:
     QString path() const { return m_path; }
     bool newest() const { return m_newest; }
     // Whether the NEW badge shows (the newest clip outside select mode).
+    // Loads the fonts and glyphs a tile's face draws (the play symbol, the "NEW" badge), which
+    // the first paint of a tile would load otherwise.
+    static void prepareFace();
     bool showsBadge() const;
     // Makes the tile's still view while the tile is in or near view and drops it when it leaves.
     void setLive(bool live);

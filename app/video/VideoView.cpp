@@ -171,6 +171,8 @@ void VideoView::build() {
     connect(m_studio, &VideoStudio::playingChanged, this, &VideoView::syncSheet);
     rebuildTiles();
     syncCentre();
+    // With the page, not in the first frame of tiles, which comes while the page fades in.
+    VideoClipTile::prepareFace();
 }
 
 void VideoView::setOpenModels(OpenModels open) {
@@ -189,19 +191,30 @@ void VideoView::rebuildTiles() {
     m_tiles.clear();
     const quint64 build = ++m_tileBuild;
     const QStringList& clips = m_studio->videos();
-    m_gallery->setVisible(!clips.isEmpty());
+    // The tiles in view are made while the gallery is hidden and come on screen with it: a widget
+    // shown on its own in a window the pointer is over asks the window system where the pointer
+    // is (a round trip for each tile and each still view, which waits on a busy machine); shown
+    // with their parent, they cost one between them.
+    m_gallery->hide();
     syncEmpty();
     // The gallery takes the height of every clip at once, so the scroll range and position hold
     // while the tiles further down are still being made.
     layoutGallery();
-    // The tiles down to a row past the bottom of the view now, the rest in later events.
+    // The tiles down to a row past the bottom of the view first, a few rows per event (each
+    // event of the window's thread stays short while the page fades in, when every frame paints
+    // the whole page), then the rest.
     const Columns c = columns();
     const int rowHeight = VideoClipTile::tileHeight + kGap;
     const int bottom = m_scroll->verticalScrollBar()->value() +
                        std::max(m_scroll->viewport()->height(), rowHeight * 4);
     const qsizetype rows = std::max(1, (bottom - kPad) / rowHeight + 2);
-    if (makeTiles(rows * c.count))
-        QTimer::singleShot(0, this, [this, build] { makeMoreTiles(build); });
+    m_viewTiles = rows * c.count;
+    // Rows above the view (and above the band whose tiles hold their stills) come with the first.
+    const qsizetype above = std::max(
+        0, (m_scroll->verticalScrollBar()->value() - kPad - VideoClipTile::tileHeight) / rowHeight);
+    const bool more = makeTiles(std::min<qsizetype>(m_viewTiles, (above + rowsPerPiece) * c.count));
+    m_gallery->setVisible(!clips.isEmpty());
+    if (more) QTimer::singleShot(0, this, [this, build] { makeMoreTiles(build); });
 }
 
 bool VideoView::makeTiles(qsizetype count) {
@@ -221,8 +234,17 @@ bool VideoView::makeTiles(qsizetype count) {
 
 void VideoView::makeMoreTiles(quint64 build) {
     if (build != m_tileBuild) return;
-    if (makeTiles(tilesPerSlice))
-        QTimer::singleShot(0, this, [this, build] { makeMoreTiles(build); });
+    bool more = false;
+    if (m_tiles.size() < m_viewTiles) {
+        // Down to past the bottom of the view: with the gallery hidden, as the first ones.
+        m_gallery->hide();
+        more = makeTiles(
+            std::min<qsizetype>(m_viewTiles - m_tiles.size(), rowsPerPiece * columns().count));
+        m_gallery->show();
+    } else {
+        more = makeTiles(tilesPerSlice);
+    }
+    if (more) QTimer::singleShot(0, this, [this, build] { makeMoreTiles(build); });
 }
 
 VideoView::Columns VideoView::columns() const {

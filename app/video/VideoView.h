@@ -56,10 +56,13 @@ public:
 
     // ---- parts tests and the gallery reach -------------------------------------------------
     // The clips' tiles made so far, in the clips' order. A long list's tiles are made in slices:
-    // those in or near view at once, the rest a slice per event after.
+    // those down to past the bottom of the view first, `rowsPerPiece` rows per event, then the
+    // rest a slice per event.
     QList<VideoClipTile*> tiles() const;
-    // Tiles made in one event after the first slice.
-    static constexpr int tilesPerSlice = 16;
+    // Rows of tiles made in one event down to past the bottom of the view.
+    static constexpr int rowsPerPiece = 2;
+    // Tiles made in one event after those.
+    static constexpr int tilesPerSlice = 8;
     QWidget* gallery() const { return m_gallery; }
     QScrollArea* galleryScroll() const { return m_scroll; }
     QWidget* emptyText() const { return m_empty; }
@@ -120,6 +123,8 @@ private:
     QList<VideoClipTile*> m_tiles;
     // Bumped by every rebuild, so the slices of an earlier one stop.
     quint64 m_tileBuild = 0;
+    // How many tiles lie down to past the bottom of the view when the list came.
+    qsizetype m_viewTiles = 0;
     QList<ClipMenuTools> m_menuTools;
     OpenModels m_openModelsAction;
     QPointer<QDialog> m_sheet;

@@ -15,6 +15,7 @@
 #include "DesignTestEnv.h"
 #include "app/design/ImageCache.h"
 #include "app/design/LocalImage.h"
+#include "app/home/Posters.h"
 
 using namespace kelmora;
 
@@ -81,6 +82,36 @@ TEST_F(LocalImageTest, CacheServesUnchangedFilesAndRefreshesChangedOnes) {
     QFile::remove(path);
     EXPECT_TRUE(test::run(cache.load(path, 0)).isNull());
     EXPECT_FALSE(cache.cached(path, 0).has_value());
+}
+
+// A picture is known by its file's time to the millisecond and its size, through a link too:
+// the same bytes touched a millisecond later are read again.
+TEST_F(LocalImageTest, AFileTouchedAMillisecondLaterIsReadAgain) {
+    ImageCache cache;
+    const QString path = writeImage(u"t.png"_qs, Qt::green);
+    const QString link = QFileInfo(path).dir().filePath(u"link.png"_qs);
+    ASSERT_TRUE(QFile::link(path, link));
+    EXPECT_EQ(test::run(cache.load(link, 0)).pixelColor(1, 1), QColor(Qt::green));
+    ASSERT_TRUE(cache.cached(link, 0).has_value());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QDateTime was = file.fileTime(QFileDevice::FileModificationTime);
+    ASSERT_TRUE(file.setFileTime(was.addMSecs(1), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_FALSE(cache.cached(link, 0).has_value());
+    EXPECT_FALSE(cache.cached(path, 0).has_value());
+    test::run(cache.load(link, 0));
+    EXPECT_EQ(cache.decodeCount(), 2);
+}
+
+// A picture built into the program (the home page's posters) is served as a file is.
+TEST_F(LocalImageTest, APictureBuiltIntoTheProgramIsServed) {
+    ImageCache cache;
+    const QString poster = posters::path(posters::names().first());
+    ASSERT_TRUE(QFile::exists(poster));
+    const QImage read = test::run(cache.load(poster, ImageCache::bucketFor(64)));
+    EXPECT_FALSE(read.isNull());
+    EXPECT_TRUE(cache.cached(poster, ImageCache::bucketFor(64)).has_value());
 }
 
 TEST_F(LocalImageTest, ThumbnailsDecodeAtTheAskedSize) {

@@ -26,6 +26,7 @@
 #include <QThread>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -49,6 +50,8 @@
 #include "app/video/VideoView.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
+#include "app/window/ScreenPicture.h"
+#include "app/window/WorkspaceArea.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
 #include "tests/app/window/WindowFixture.h"
@@ -514,10 +517,31 @@ TEST(VideoWindow, AProjectChosenInItsProjectsPanelShowsAtOnce) {
     EXPECT_TRUE(video->emptyText()->isVisible());
 }
 
-// A long list's tiles come in slices: the event that brings the list makes those down to past
-// the bottom of the view, later events the rest, until every clip has its tile, in the clips'
-// order, each at its place in the grid. The gallery has its whole height from the start, so a
-// scrolled position holds when the list changes, and a picked clip stays picked.
+// Calls `f` after each event of `type` that `watched` receives, while it lives.
+class OnEvent : public QObject {
+public:
+    OnEvent(QObject* watched, QEvent::Type type, std::function<void()> f)
+        : m_type(type), m_f(std::move(f)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type) m_f();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_f;
+};
+
+// A long list's tiles come in slices: the event that brings the list makes the first rows in view
+// (and any above it), each on screen with its still, the next events the rows down to past the
+// bottom of the view, a few at a time with the gallery, later events the rest, until every clip
+// has its tile, in the clips' order, each at its place in the grid. The gallery has its whole
+// height from the start, so a scrolled position holds when the list changes, and a picked clip
+// stays picked.
 TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) {
     WindowFixture w;
     w.app->window().resize(1080, 720);
@@ -546,7 +570,10 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
         int height = 0;
         // Rows every clip takes in the columns of that moment.
         int rows = 0;
-        bool coversTheView = false;
+        qsizetype columns = 0;
+        // Tiles in view then: how many, and how many of them on screen holding their still.
+        int inView = 0;
+        int inViewShown = 0;
     } atOnce;
     QObject::connect(&studio, &VideoStudio::videosChanged, video, [&] {
         QWidget* viewport = video->galleryScroll()->viewport();
@@ -558,9 +585,30 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
             if (tile->geometry().top() == made.first()->geometry().top()) ++columns;
         if (columns > 0)
             atOnce.rows = int((studio.videos().size() + columns - 1) / columns);
-        atOnce.coversTheView =
-            !made.isEmpty() &&
-            made.last()->mapTo(viewport, QPoint(0, made.last()->height())).y() >= viewport->height();
+        atOnce.columns = columns;
+        atOnce.inView = atOnce.inViewShown = 0;
+        for (VideoClipTile* tile : made) {
+            if (!viewport->rect().intersects(
+                    QRect(tile->mapTo(viewport, QPoint(0, 0)), tile->size())))
+                continue;
+            ++atOnce.inView;
+            if (tile->isVisible() && tile->player() && tile->player()->isVisible())
+                ++atOnce.inViewShown;
+        }
+    });
+    // The tiles made each time the gallery comes on screen with new tiles, and whether they
+    // cover the view: the last time, they do, before the tiles out of view come.
+    struct WithTheGallery {
+        qsizetype tiles = 0;
+        bool coversTheView = false;
+    } lastShown;
+    OnEvent galleryShown(video->gallery(), QEvent::Show, [&] {
+        QWidget* viewport = video->galleryScroll()->viewport();
+        const QList<VideoClipTile*> made = video->tiles();
+        lastShown.tiles = made.size();
+        lastShown.coversTheView =
+            !made.isEmpty() && made.last()->mapTo(viewport, QPoint(0, made.last()->height())).y() >=
+                                   viewport->height();
     });
     const auto everyClipInOrder = [&](int count) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == count; }, 10000));
@@ -585,9 +633,13 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
     w.state().workspace().setAppMode(AppMode::video);
     ASSERT_TRUE(QTest::qWaitFor([&] { return atOnce.tiles >= 0; }, 5000));
     EXPECT_GT(atOnce.tiles, 0);
-    EXPECT_LT(atOnce.tiles, clips);
-    EXPECT_TRUE(atOnce.coversTheView);
+    // The event stays short: only the first rows (the view holds more).
+    EXPECT_LE(atOnce.tiles, VideoView::rowsPerPiece * atOnce.columns);
+    EXPECT_GT(atOnce.inView, 0);
+    EXPECT_EQ(atOnce.inViewShown, atOnce.inView);
     everyClipInOrder(clips);
+    EXPECT_TRUE(lastShown.coversTheView);
+    EXPECT_LT(lastShown.tiles, clips);
     EXPECT_GE(atOnce.height, atOnce.rows * VideoClipTile::tileHeight);
     EXPECT_EQ(QFileInfo(studio.videos().first()).fileName(), "clip_00.mp4");
     EXPECT_EQ(QFileInfo(studio.videos().last()).fileName(), "clip_89.mp4");
@@ -600,17 +652,85 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
     studio.togglePick(picked);
     writeFile("Many", "clip_new.mp4", "clip");
     atOnce = {};
+    lastShown = {};
     studio.reload();
     EXPECT_GT(atOnce.tiles, 0);
     EXPECT_LT(atOnce.tiles, clips + 1);
-    EXPECT_TRUE(atOnce.coversTheView);
+    EXPECT_GT(atOnce.inView, 0);
+    EXPECT_EQ(atOnce.inViewShown, atOnce.inView);
     EXPECT_GE(atOnce.height, atOnce.rows * VideoClipTile::tileHeight);
     EXPECT_EQ(scroll->value(), 1200);
     everyClipInOrder(clips + 1);
+    EXPECT_TRUE(lastShown.coversTheView);
+    EXPECT_LT(lastShown.tiles, clips + 1);
     EXPECT_EQ(scroll->value(), 1200);
     EXPECT_EQ(QFileInfo(studio.videos().first()).fileName(), "clip_new.mp4");
     EXPECT_EQ(studio.selectedPaths(), QStringList{picked});
     EXPECT_EQ(studio.pickNumber(picked), 1);
+}
+
+// A tile in view shows its clip's first frame through its still view, which paints every pixel it
+// covers: the window need not paint the tile's ground under it. The window's own picture of each
+// tile, its border, face and picture, is the same as when the ground is painted under the still.
+TEST(VideoWindow, ATilesPictureIsTheSameWithoutItsGroundUnderTheStill) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    const QString folder = QDir(AppPaths::projectsRoot()).filePath("Stills");
+    QDir().mkpath(folder);
+    const QStringList sources = {"testsrc2", "smptebars", "mandelbrot"};
+    for (int i = 0; i < sources.size(); ++i)
+        ASSERT_EQ(
+            QProcess::execute(
+                "ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                           sources[i] + "=size=416x224:rate=16", "-frames:v", "4", "-pix_fmt",
+                           "yuv420p", QDir(folder).filePath(QStringLiteral("clip_%1.mp4").arg(i))}),
+            0);
+    ProjectActions::choose(w.context(), "Stills");
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == sources.size(); }, 5000));
+    const QList<VideoClipTile*> tiles = video->tiles();
+    for (VideoClipTile* tile : tiles) {
+        ASSERT_NE(tile->player(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->player()->poster().isNull(); }, 10000));
+    }
+    // The window's picture of every tile once it has painted, with and without the ground, the
+    // studio's and its panel's fades over.
+    WorkspaceArea* area = w.view().workspaceArea();
+    LeftPanelHost* panels = w.view().findChild<LeftPanelHost*>();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !area->isFading() && (!panels || !panels->isAnimating()); }, 5000));
+    const auto pictures = [&] {
+        w.app->window().repaint();
+        QCoreApplication::processEvents();
+        QList<QImage> shots;
+        for (VideoClipTile* tile : tiles)
+            shots.append(screenpicture::of(tile).toImage().convertToFormat(
+                QImage::Format_ARGB32_Premultiplied));
+        return shots;
+    };
+    const QList<QImage> shown = pictures();
+    for (VideoClipTile* tile : tiles) {
+        QWidget* screen = tile->player()->screen();
+        EXPECT_TRUE(screen->testAttribute(Qt::WA_OpaquePaintEvent));
+        screen->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+    const QList<QImage> withGround = pictures();
+    ASSERT_EQ(shown.size(), withGround.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        ASSERT_FALSE(shown[i].isNull());
+        EXPECT_EQ(shown[i], withGround[i]) << "tile " << i;
+        // The picture is the clip's, not a black box.
+        qint64 light = 0;
+        for (int y = 0; y < shown[i].height(); ++y)
+            for (int x = 0; x < shown[i].width(); ++x) {
+                const QRgb px = shown[i].pixel(x, y);
+                light += qRed(px) + qGreen(px) + qBlue(px);
+            }
+        EXPECT_GT(light / (shown[i].width() * shown[i].height()), 90) << "tile " << i;
+    }
 }
 
 // A listed clip that is gone by the time Delete is chosen deletes nothing and says so.
