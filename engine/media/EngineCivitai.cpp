@@ -53,6 +53,7 @@ QCoro::Task<> EngineCivitai::civitaiSearch(QString query, QString type, bool nsf
     // Civitai's state may be dropped while a call is out (the client outlives it); every call
     // checks it is still there before writing its results.
     const QPointer<EngineCivitai> self(this);
+    const quint64 round = ++m_searchRound;
     setSearching(true);
     const QUrl target = searchUrl(query, type, nsfw);
     QList<CivitaiModel> found;
@@ -67,7 +68,8 @@ QCoro::Task<> EngineCivitai::civitaiSearch(QString query, QString type, bool nsf
             found.clear();
         }
     }
-    if (!self) co_return;
+    // A search started since is the one the list shows, whichever answers first.
+    if (!self || round != m_searchRound) co_return;
     setResults(std::move(found));
     setSearching(false);
 }

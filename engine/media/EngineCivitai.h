@@ -89,6 +89,8 @@ private:
     EngineClient& m_client;
     QList<CivitaiModel> m_results;
     bool m_searching = false;
+    // Numbers the searches as they start: only the newest one's answer is shown.
+    quint64 m_searchRound = 0;
     OptionalTrainStatus m_download;
     OptionalText m_producedCkpt;
     OptionalText m_resultBase;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 
 #include "../core/SignalCounter.h"
 #include "Coro.h"
@@ -276,4 +277,36 @@ TEST_F(CivitaiOnLoopback, ASearchWhoseOwnerIsGoneEndsQuietly) {
     delete sheet;
     test::run(std::move(search));
     EXPECT_EQ(server.requestCount(), 1);
+}
+
+// Searches may overlap (the kind changed, Search pressed again): the list shows the newest
+// search's answer, whichever answer comes first, and the spinner stops with it.
+TEST_F(CivitaiOnLoopback, TheNewestSearchsAnswerIsShownWhicheverComesFirst) {
+    struct Case {
+        const char* name;
+        ScriptedReply older, newer;
+        int rows;
+    };
+    const Case cases[] = {
+        {"results, then a failure", {.body = kTwoModels}, {.status = 502, .body = "{}"}, 0},
+        {"a failure, then results", {.status = 502, .body = "{}"}, {.body = kTwoModels}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSemaphore olderMayAnswer;
+        server.handle("GET", "/api/civitai/search", [&](const test::RecordedRequest& r) {
+            if (r.query.contains("type=LORA")) return c.newer;
+            olderMayAnswer.acquire();
+            return c.older;
+        });
+        QCoro::Task<> older = civitai.civitaiSearch("dream", "Checkpoint", false);
+        test::run(civitai.civitaiSearch("dream", "LORA", false));
+        EXPECT_EQ(civitai.civitaiResults().size(), c.rows);
+        EXPECT_FALSE(civitai.civitaiSearching());
+        // The older answer comes last and changes nothing.
+        olderMayAnswer.release();
+        test::run(std::move(older));
+        EXPECT_EQ(civitai.civitaiResults().size(), c.rows);
+        EXPECT_FALSE(civitai.civitaiSearching());
+    }
 }
