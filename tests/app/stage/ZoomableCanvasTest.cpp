@@ -107,6 +107,14 @@ QByteArray greenPngBytes(int side) {
     return bytes;
 }
 
+// A view prepared from the green bytes handed over: green from corner to corner.
+void expectGreenCornerToCorner(const CanvasView& shown) {
+    ASSERT_FALSE(shown.isNull());
+    const QImage pixels = shown.pixels.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(QColor(pixels.pixel(0, 0)), QColor(Qt::green));
+    EXPECT_EQ(QColor(pixels.pixel(pixels.width() - 1, pixels.height() - 1)), QColor(Qt::green));
+}
+
 bool writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -263,12 +271,9 @@ TEST(ZoomableCanvas, AnImageHandedOverAheadAtTheSizeShownPaintsAsItsDecodeEnds) 
     held.release();
 
     EXPECT_TRUE(settled);
-    ASSERT_FALSE(shown.isNull());
+    expectGreenCornerToCorner(shown);
     EXPECT_EQ(shown.scale, before.scale);
     EXPECT_EQ(shown.region, before.region);
-    const QImage pixels = shown.pixels.convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(QColor(pixels.pixel(0, 0)), QColor(Qt::green));
-    EXPECT_EQ(QColor(pixels.pixel(pixels.width() - 1, pixels.height() - 1)), QColor(Qt::green));
     f.canvas.settle();
     EXPECT_EQ(f.canvas.preparedView().region, before.region);
 }
@@ -295,10 +300,7 @@ TEST(ZoomableCanvas, ARunsFileNamedAheadIsDecodedBeforeItsBytesArrive) {
     held.release();
 
     EXPECT_TRUE(settled);
-    ASSERT_FALSE(shown.isNull());
-    const QImage pixels = shown.pixels.convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(QColor(pixels.pixel(0, 0)), QColor(Qt::green));
-    EXPECT_EQ(QColor(pixels.pixel(pixels.width() - 1, pixels.height() - 1)), QColor(Qt::green));
+    expectGreenCornerToCorner(shown);
 }
 
 // Bytes that arrive while the named file is still waiting to be read are checked against what
@@ -408,10 +410,7 @@ TEST(ZoomableCanvas, ARunsFileIsDecodedAsItLandsInTheWatchedFolder) {
         f.canvas.setUpdatesEnabled(true);
 
         EXPECT_TRUE(settled);
-        ASSERT_FALSE(shown.isNull());
-        const QImage pixels = shown.pixels.convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(QColor(pixels.pixel(0, 0)), QColor(Qt::green));
-        EXPECT_EQ(QColor(pixels.pixel(pixels.width() - 1, pixels.height() - 1)), QColor(Qt::green));
+        expectGreenCornerToCorner(shown);
     }
 }
 
