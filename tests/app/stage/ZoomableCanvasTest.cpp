@@ -82,6 +82,12 @@ struct CanvasFixture {
         return out;
     }
 
+    // A 512 × 512 area showing a picture of its own, settled: what a run's new image replaces.
+    void showAnImage() {
+        apply(area({512, 512}, image(512, 512, "shown.png")));
+        canvas.settle();
+    }
+
     // Shows `path` as a 512 × 512 area and gives the colours on screen in the middle of the
     // picture's left and right halves (none when it is not shown at that size).
     std::pair<QColor, QColor> shownHalves(const QString& path) {
@@ -252,8 +258,7 @@ TEST(ZoomableCanvas, AnImageHandedOverAheadIsShownFromItsBytes) {
 // is kept busy meanwhile, so only a view made with the decode can be there.
 TEST(ZoomableCanvas, AnImageHandedOverAheadAtTheSizeShownPaintsAsItsDecodeEnds) {
     CanvasFixture f;
-    f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
-    f.canvas.settle();
+    f.showAnImage();
     ASSERT_FALSE(f.canvas.preparedView().isNull());
     const CanvasView before = f.canvas.preparedView();
 
@@ -283,8 +288,7 @@ TEST(ZoomableCanvas, AnImageHandedOverAheadAtTheSizeShownPaintsAsItsDecodeEnds) 
 // from the bytes' arrival until the check, so only the decode made from the file can be there.
 TEST(ZoomableCanvas, ARunsFileNamedAheadIsDecodedBeforeItsBytesArrive) {
     CanvasFixture f;
-    f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
-    f.canvas.settle();
+    f.showAnImage();
     const QByteArray bytes = greenPngBytes(512);
     ASSERT_FALSE(bytes.isEmpty());
     const QString path = f.dir.filePath("new.png");
@@ -308,8 +312,7 @@ TEST(ZoomableCanvas, ARunsFileNamedAheadIsDecodedBeforeItsBytesArrive) {
 // bytes handed over, decoded from them, however the file reads when the path is shown.
 TEST(ZoomableCanvas, BytesArrivingBeforeTheNamedFileIsReadAreCheckedAgainstIt) {
     CanvasFixture f;
-    f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
-    f.canvas.settle();
+    f.showAnImage();
     const QByteArray green = greenPngBytes(512);
     ASSERT_FALSE(green.isEmpty());
     const QString path = f.dir.filePath("new.png");
@@ -355,8 +358,7 @@ TEST(ZoomableCanvas, AFileReadAheadIsShownOnlyWhenItIsTheBytesHandedOver) {
     ASSERT_FALSE(green.isEmpty());
     for (const Case& c : cases) {
         CanvasFixture f;
-        f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
-        f.canvas.settle();
+        f.showAnImage();
         const QString path = f.dir.filePath("new.png");
         const auto put = [&](Disk disk) {
             QFile::remove(path);
@@ -380,8 +382,7 @@ TEST(ZoomableCanvas, ARunsFileIsDecodedAsItLandsInTheWatchedFolder) {
     for (const bool zoomedSinceTheWatch : {false, true}) {
         SCOPED_TRACE(zoomedSinceTheWatch ? "zoomed since the watch" : "as it was");
         CanvasFixture f;
-        f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
-        f.canvas.settle();
+        f.showAnImage();
         const QByteArray green = greenPngBytes(512);
         ASSERT_FALSE(green.isEmpty());
         const QString path = f.dir.filePath("new.png");
@@ -449,8 +450,7 @@ TEST(ZoomableCanvas, AWatchedFolderShowsOnlyTheBytesHandedOver) {
     ASSERT_FALSE(green.isEmpty());
     for (const Case& c : cases) {
         CanvasFixture f;
-        f.apply(CanvasFixture::area({512, 512}, f.image(512, 512, "shown.png")));
-        f.canvas.settle();
+        f.showAnImage();
         const QString path = f.dir.filePath("new.png");
         // Moved in whole, as the engine stores its files.
         const auto land = [&](Put put, const QString& name) {
