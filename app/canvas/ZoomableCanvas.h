@@ -184,6 +184,8 @@ private:
     static Decoded decodeAhead(const QByteArray& bytes, const Shown& shown);
     // The file's bytes (within the read-ahead limit; none when unreadable) and their decode.
     static Decoded readAhead(const QString& path, const Shown& shown);
+    // A file's bytes to decode ahead: none when it is unreadable or larger than any reply.
+    static QByteArray fileBytesAhead(const QString& path);
     struct Landing;
     static void watchForLanding(std::shared_ptr<Landing> landing);
     static Decoded decodeLanded(QByteArray bytes, Landing& landing);
