@@ -1,5 +1,7 @@
 #include "TimelineLayer.h"
 
+#include <QPointer>
+
 #include "TimelineEditor.h"
 #include "TimelineState.h"
 #include "app/window/ViewRegistry.h"
@@ -26,6 +28,13 @@ TimelineLayer::TimelineLayer(WindowContext& context, QWidget* parent)
             [this, &overlays] { present(overlays.showTimeline()); });
     connect(&overlays, &OverlayState::timelineBusyChanged, this, [this, &overlays] {
         if (TimelineEditor* e = editor()) e->state().setBusy(overlays.timelineBusy());
+    });
+    // Quitting drops the timeline as leaving it does, so work not exported yet is asked about.
+    QPointer<TimelineLayer> self(this);
+    context.state.quitChecks().add([self]() -> std::optional<QString> {
+        TimelineEditor* e = self ? self->editor() : nullptr;
+        if (!e || !e->state().hasUnexportedEdits()) return std::nullopt;
+        return quitQuestionText;
     });
     if (overlays.showTimeline()) {
         present(true);

@@ -21,6 +21,9 @@ class TimelineLayer : public EditorLayer {
     Q_OBJECT
 public:
     static constexpr int fadeMs = 220;
+    // What quitting asks while the editor holds work not exported yet.
+    static inline const QString quitQuestionText = QStringLiteral(
+        "Your timeline's cuts, titles and music haven't been exported. Quit anyway?");
     // Runs on every new editor, after its own controls are in place: where the sequence tools
     // (music, brand, export, AI clips) add theirs.
     using Installer = std::function<void(TimelineEditor& editor, WindowContext& context)>;

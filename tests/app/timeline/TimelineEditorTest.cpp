@@ -14,6 +14,7 @@
 #include "ClipFixtures.h"
 #include "TestEnv.h"
 #include "app/design/GrowingTextField.h"
+#include "app/shell/StudioWindow.h"
 #include "app/design/InfoRow.h"
 #include "app/timeline/PreviewSurface.h"
 #include "app/timeline/TimelineButtons.h"
@@ -174,6 +175,39 @@ TEST(TimelineEditor, ExitAsksAfterAnyEditOfTheClips) {
     Studio::click(s.editor()->exitButton());
     EXPECT_TRUE(s.editor()->discardDialog());
     EXPECT_TRUE(s.f.state().overlays().showTimeline());
+}
+
+// Quitting drops the timeline as Exit does: with work not exported it asks first, and staying
+// keeps the timeline as it is; with nothing left to lose it quits at once. (Ctrl+Q closes the
+// window the same way; it passes over this fixture's window, which is never put on screen.)
+TEST(TimelineEditor, QuittingWithWorkNotExportedAsksFirst) {
+    Studio s;
+    StudioWindow& window = s.f.app->window();
+    s.open({s.a});
+    Studio::click(s.editor()->textButton());
+    ASSERT_EQ(s.state().titles().size(), 1);
+
+    window.close();
+    waitUntil([&] { return window.quitQuestion() != nullptr; }, 2000);
+    QMessageBox* box = window.quitQuestion();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->informativeText(), TimelineLayer::quitQuestionText);
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == u"Cancel"_qs) Studio::click(b);
+    s.settle();
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_TRUE(s.editor());
+    EXPECT_EQ(s.state().titles().size(), 1);
+
+    // Once the work is gone (Exit, Discard), quitting asks nothing.
+    Studio::click(s.editor()->exitButton());
+    for (QAbstractButton* b : s.editor()->discardDialog()->buttons())
+        if (b->text() == u"Discard"_qs) Studio::click(b);
+    s.settle();
+    window.close();
+    s.settle();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.quitQuestion(), nullptr);
 }
 
 TEST(TimelineEditor, TheAddClipMenuOffersWhatIsNotOnTheTimeline) {
