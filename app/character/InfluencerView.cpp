@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "CharacterWidgets.h"
 #include "InfluencerRules.h"
@@ -162,6 +163,7 @@ QWidget* InfluencerView::personaSection() {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(PersonaCard::cardHeight + 14);
     scroll->viewport()->setAutoFillBackground(false);
+    m_cardScroll = scroll;
     m_cards = new QWidget(scroll);
     m_cards->setObjectName(QStringLiteral("personaCards"));
     m_cards->setAutoFillBackground(false);
@@ -190,12 +192,16 @@ void InfluencerView::rebuildCards() {
         m_cards->findChild<NewPersonaCard*>())
         return;
     while (QLayoutItem* item = m_cardRow->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     for (const Persona& p : m_state->store().personas()) {
         auto* card = new PersonaCard(p, current && current->id == p.id, m_cards);
         m_cardRow->addWidget(card);
+        card->show();  // at once, not from the event loop: the row's width counts it now
         const QUuid id = p.id;
         connect(card, &PersonaCard::clicked, this,
                 [this, id] { m_state->setSelectedPersonaID(id); });
@@ -207,11 +213,28 @@ void InfluencerView::rebuildCards() {
     auto* add = new NewPersonaCard(m_cards);
     add->setObjectName(QStringLiteral("newPersonaCard"));
     m_cardRow->addWidget(add);
+    add->show();
     m_cardRow->addStretch(1);
     connect(add, &NewPersonaCard::clicked, this, [this] {
         const std::optional<Persona> cur = m_state->selectedPersona();
         m_state->setEditing(InfluencerRules::blankPersona(cur ? cur->modelCkpt : QString()));
     });
+    // The row is wider than the panel: a card that becomes current out of sight (a duplicate or
+    // a new persona lands at the end, the first card after a deletion) is brought into view.
+    if (currentID != shownSelection) revealCurrentCard();
+}
+
+void InfluencerView::revealCurrentCard() {
+    // The row takes now the width the scroll area would give it at its next layout pass, so
+    // the card's place, and how far the row scrolls, are known.
+    m_cardRow->activate();
+    m_cards->resize(std::max(m_cardScroll->viewport()->width(), m_cards->minimumSizeHint().width()),
+                    m_cards->height());
+    m_cardRow->setGeometry(m_cards->rect());
+    for (int i = 0; i < m_cardRow->count(); ++i)
+        if (auto* card = qobject_cast<PersonaCard*>(m_cardRow->itemAt(i)->widget());
+            card && card->isSelectedCard())
+            m_cardScroll->ensureWidgetVisible(card, 0, 0);
 }
 
 void InfluencerView::syncEditor() {

@@ -20,6 +20,7 @@
 class QLabel;
 class QPushButton;
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kelmora {
@@ -66,6 +67,8 @@ private:
     QWidget* generateButton();
     QWidget* captionView();
     void rebuildCards();
+    // Scrolls the row so the current card is whole in view, once the row has its layout.
+    void revealCurrentCard();
     void syncEditor();
     void syncDeleteConfirmation();
     void exportPersona();
@@ -76,6 +79,7 @@ private:
     std::function<void()> m_onClose;
     QList<std::function<void()>> m_syncs;
     QHBoxLayout* m_cardRow = nullptr;
+    QScrollArea* m_cardScroll = nullptr;
     QWidget* m_cards = nullptr;
     QPointer<PersonaEditSheet> m_editor;
     QPointer<QWidget> m_deleteBox;

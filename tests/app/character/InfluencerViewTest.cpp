@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "StudioWindow.h"
@@ -117,6 +118,48 @@ TEST(InfluencerView, MenuDuplicatesAndDeletesWithConfirmation) {
     EXPECT_EQ(cards(v).size(), 3);
     EXPECT_EQ(personasOnDisk().size(), 3);
     EXPECT_EQ(selectedCard(v), cards(v).first());
+}
+
+// The row of cards is wider than the panel: a card that becomes current where the row is
+// scrolled out of sight (a duplicate or a new persona lands at its end, the first card after a
+// deletion) is scrolled into view, so the card the studio works with is the one shown current.
+TEST(InfluencerView, TheCurrentCardIsScrolledIntoView) {
+    ScriptedStudio s;
+    InfluencerView* v = openStudio(s.view());
+    settle();
+    auto* scroll =
+        qobject_cast<QScrollArea*>(child(v, "personaCards")->parentWidget()->parentWidget());
+    ASSERT_TRUE(scroll);
+    auto shownWhole = [&](PersonaCard* card) {
+        const QRect inView(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size());
+        return scroll->viewport()->rect().contains(inView);
+    };
+
+    selectedCard(v)->menuButton()->menu()->actions().at(1)->trigger();  // Duplicate
+    settle();
+    ASSERT_EQ(cards(v).size(), 4);
+    ASSERT_EQ(selectedCard(v), cards(v).last());
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0) << "the row fits: nothing to show";
+    EXPECT_TRUE(shownWhole(selectedCard(v)));
+
+    // Deleting it makes the first card current again, at the row's other end.
+    selectedCard(v)->menuButton()->menu()->actions().last()->trigger();
+    settle();
+    auto* box = s.view().window()->findChild<QMessageBox*>("deletePersonaBox");
+    ASSERT_TRUE(box);
+    click(box->findChild<QPushButton*>("confirmDelete"));
+    settle();
+    ASSERT_EQ(selectedCard(v), cards(v).first());
+    EXPECT_TRUE(shownWhole(selectedCard(v)));
+
+    // A new persona, saved from the editor, is the current card and in view.
+    click(child(v, "newPersonaCard"));
+    ASSERT_TRUE(v->editor());
+    typeInto(v->editor()->nameField(), "Mia");
+    click(v->editor()->saveButton());
+    settle();
+    ASSERT_EQ(selectedCard(v), cards(v).last());
+    EXPECT_TRUE(shownWhole(selectedCard(v)));
 }
 
 TEST(InfluencerView, NewCardOpensTheEditorAndCancelAddsNothing) {
