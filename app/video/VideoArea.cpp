@@ -36,6 +36,12 @@ void registerVideo(ViewRegistry& registry) {
                     overlays.setTimelineInitial(initial);
                     overlays.setShowTimeline(true);
                 });
+            // What the timeline made meanwhile (its generated clips, the exported video) is in
+            // the project folder: the studio lists it again once the timeline has closed.
+            QObject::connect(&state.overlays(), &OverlayState::showTimelineChanged, view,
+                             [view, &state] {
+                                 if (!state.overlays().showTimeline()) view->studio().reload();
+                             });
         }
         if (!context.registry || context.registry->hasLeftPanel(LeftPanel::models, AppMode::video))
             view->setOpenModels([&state] {

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QSettings>
@@ -26,7 +27,10 @@
 #include "app/timeline/export/TimelineExportState.h"
 #include "app/timeline/export/TimelineHeader.h"
 #include "app/timeline/export/TimelineLabelButton.h"
+#include "app/video/VideoStudio.h"
+#include "app/video/VideoView.h"
 #include "app/window/OverlayState.h"
+#include "app/window/WorkspaceArea.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
 #include "engine/core/EngineSession.h"
@@ -160,6 +164,47 @@ TEST(TimelineExportWindow, ThreeClipsWithATitleAndMusicRenderToTheSummedLength) 
         if (!QStringList({"a.mp4", "b.mp4", "c.mp4"}).contains(name)) rendered << name;
     ASSERT_EQ(rendered.size(), 1) << rendered.join(", ").toStdString();
     EXPECT_NEAR(probeDuration(QDir(f.dir).filePath(rendered.first())), 4.5, 0.15);
+    QSettings().clear();
+}
+
+// Back from the timeline, the video studio lists what was made there: the clip generated on the
+// timeline and the exported video. (The studio lists its folder when it is shown and after its
+// own jobs; the timeline's work happens over it.)
+TEST(TimelineExportWindow, TheVideoStudioListsTheExportedVideoOnceTheTimelineCloses) {
+    EditorFixture f;
+    ASSERT_TRUE(f.makeClip("a.mp4", 1));
+    f.w.state().workspace().setShowHome(false);
+    f.w.state().workspace().setAppMode(AppMode::video);
+    ASSERT_TRUE(test::waitForStudio(f.w.view()));
+    auto* video = f.w.view().findChild<VideoView*>();
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->studio().videos().size() == 1; }, 5000));
+
+    auto* open = video->findChild<QAbstractButton*>("videoTimelineButton");
+    ASSERT_TRUE(open && open->isVisible());
+    QTest::mouseClick(open, Qt::LeftButton);
+    auto* layer =
+        qobject_cast<TimelineLayer*>(f.w.view().overlays(OverlayLevel::timeline).value(0));
+    ASSERT_NE(layer, nullptr);
+    layer->settle();
+    TimelineEditor* editor = layer->editor();
+    ASSERT_NE(editor, nullptr);
+    // A clip made outside the studio's own jobs meanwhile (the timeline's generation writes
+    // into the project folder the same way), then the export.
+    ASSERT_TRUE(f.makeClip("made-on-the-timeline.mp4", 1));
+    editor->state().addClip(f.clips[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->state().items().size() == 1; }, 20000));
+    chooseExport(editor->findChild<TimelineHeader*>(), 0);
+    OverlayState& overlays = f.w.state().overlays();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlays.timelineBusy(); }, 120000));
+    ASSERT_FALSE(overlays.showTimeline()) << f.w.toasts->shown.join(" | ").toStdString();
+
+    const QStringList onDisk = QDir(f.dir).entryList({"*.mp4"}, QDir::Files);
+    ASSERT_EQ(onDisk.size(), 3) << onDisk.join(", ").toStdString();
+    QStringList listed;
+    for (const QString& path : video->studio().videos()) listed << QFileInfo(path).fileName();
+    listed.sort();
+    EXPECT_EQ(listed.join(", ").toStdString(), onDisk.join(", ").toStdString());
     QSettings().clear();
 }
 
