@@ -125,6 +125,7 @@ double bareShown(QNetworkAccessManager& nam, const QUrl& base, const QString& mo
     const QByteArray reply =
         waitFor(nam.post(post, QJsonDocument(body).toJson(QJsonDocument::Compact)));
     const QString url = QJsonDocument::fromJson(reply).object().value("url").toString();
+    const double posted = msSince(t);
     const QByteArray bytes = waitFor(nam.get(QNetworkRequest(base.resolved(QUrl(url)))));
     const double fetched = msSince(t);
     QImage image;
@@ -143,8 +144,8 @@ double bareShown(QNetworkAccessManager& nam, const QUrl& base, const QString& mo
     const double ms = msSince(t);
     if (!picture.painted()) throw std::runtime_error("the plain window never painted");
     if (getenv("KELMORA_BENCH_STEPS"))
-        std::fprintf(stderr, "reference: fetched %.1f, decoded %.1f, painted %.1f ms\n", fetched,
-                     decoded, ms);
+        std::fprintf(stderr, "reference: answered %.1f, fetched %.1f, decoded %.1f, painted %.1f ms\n",
+                     posted, fetched, decoded, ms);
     return ms;
 }
 
