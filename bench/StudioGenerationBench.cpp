@@ -120,8 +120,8 @@ double bareShown(QNetworkAccessManager& nam, const QUrl& base, const QString& mo
     t.start();
     QNetworkRequest post(base.resolved(QUrl(QStringLiteral("/api/generate"))));
     post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QJsonObject body{{"prompt", kPrompt}, {"model", model},    {"width", kSide},
-                           {"height", kSide},   {"steps", 8},        {"project", project}};
+    const QJsonObject body{{"prompt", kPrompt}, {"model", model}, {"width", kSide},
+                           {"height", kSide},   {"steps", 8},     {"project", project}};
     const QByteArray reply =
         waitFor(nam.post(post, QJsonDocument(body).toJson(QJsonDocument::Compact)));
     const QString url = QJsonDocument::fromJson(reply).object().value("url").toString();
@@ -144,7 +144,8 @@ double bareShown(QNetworkAccessManager& nam, const QUrl& base, const QString& mo
     const double ms = msSince(t);
     if (!picture.painted()) throw std::runtime_error("the plain window never painted");
     if (getenv("KELMORA_BENCH_STEPS"))
-        std::fprintf(stderr, "reference: answered %.1f, fetched %.1f, decoded %.1f, painted %.1f ms\n",
+        std::fprintf(stderr,
+                     "reference: answered %.1f, fetched %.1f, decoded %.1f, painted %.1f ms\n",
                      posted, fetched, decoded, ms);
     return ms;
 }
@@ -372,9 +373,10 @@ int main(int argc, char** argv) {
                         count ? qPrintable(QStringLiteral("%L1 images").arg(count)) : "empty", mw,
                         mb, mw / mb, holds ? "holds" : "MISSED");
             const double mr = median(r);
-            std::printf("%-16s %9s    %9.1f ms %7.2fx  reference: bare + decode + paint; window "
-                        "÷ reference %.2fx\n",
-                        "", "", mr, mr / mb, mw / mr);
+            std::printf(
+                "%-16s %9s    %9.1f ms %7.2fx  reference: bare + decode + paint; window "
+                "÷ reference %.2fx\n",
+                "", "", mr, mr / mb, mw / mr);
             std::fflush(stdout);
         }
     } catch (const std::exception& e) {

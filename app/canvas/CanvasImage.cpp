@@ -42,9 +42,8 @@ public:
     // An image of that size and 32-bit format in kept or fresh memory; null when none can be had
     // (the reader then makes its own).
     QImage image(QSize size, QImage::Format format) {
-        if (size.isEmpty() ||
-            (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-             format != QImage::Format_ARGB32_Premultiplied))
+        if (size.isEmpty() || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+                               format != QImage::Format_ARGB32_Premultiplied))
             return {};
         const qint64 bytes = qint64(size.width()) * size.height() * 4;
         if (bytes > kDecodeMemoryKept) return {};

@@ -197,8 +197,9 @@ TEST(CanvasImage, DecodesOneAfterAnotherGiveEachPicturesOwnPixels) {
         QImage img(size, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x)
-                img.setPixel(x, y, qRgba((x * seed) % 256, (y + seed) % 256, (x ^ y) % 256,
-                                         transparent ? (x + y) % 256 : 255));
+                img.setPixel(x, y,
+                             qRgba((x * seed) % 256, (y + seed) % 256, (x ^ y) % 256,
+                                   transparent ? (x + y) % 256 : 255));
         return img;
     };
     const auto pngOf = [](const QImage& img) {
