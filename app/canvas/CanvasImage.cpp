@@ -29,7 +29,7 @@ bool sameScale(qreal a, qreal b) {
 // virtual machine's shadow paging far more: a 1024² decode into fresh pages took 2.5× as long
 // as into pages used before, populated ahead or not. Decodes of one picture after another, as
 // a studio's runs are, then take turns between two buffers. The store outlives every image.
-constexpr qint64 kDecodeMemoryKept = 64ll * 1024 * 1024;
+constexpr qint64 kDecodeMemoryKept = 32ll * 1024 * 1024;
 constexpr int kDecodeBuffersKept = 2;
 
 class DecodeMemory {
