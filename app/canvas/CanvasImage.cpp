@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "app/design/ImageCache.h"
 
@@ -56,6 +57,23 @@ public:
         }
         return QImage(static_cast<uchar*>(buffer->memory), size.width(), size.height(),
                       qsizetype(size.width()) * 4, format, &DecodeMemory::giveBack, buffer);
+    }
+
+    // Keeps a buffer of that many bytes written page by page, unless one is kept already.
+    void prepare(qint64 bytes) {
+        if (bytes <= 0 || bytes > kDecodeMemoryKept) return;
+        {
+            const std::lock_guard lock(m_mutex);
+            for (const Buffer* kept : m_kept)
+                if (qint64(kept->bytes) == bytes) return;
+        }
+        void* memory = ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) return;
+        const long page = std::max(4096L, ::sysconf(_SC_PAGESIZE));
+        auto* bytesOf = static_cast<volatile char*>(memory);
+        for (qint64 at = 0; at < bytes; at += page) bytesOf[at] = 0;
+        giveBack(new Buffer{memory, size_t(bytes)});
     }
 
 private:
@@ -143,6 +161,11 @@ CanvasImage CanvasImage::fromBytes(const QByteArray& bytes) {
     QImage image = DecodeMemory::shared().image(reader.size(), reader.imageFormat());
     if (!reader.read(&image)) return {};
     return CanvasImage(image);
+}
+
+void CanvasImage::prepareDecode(QSize size) {
+    if (size.isEmpty()) return;
+    DecodeMemory::shared().prepare(qint64(size.width()) * size.height() * 4);
 }
 
 int CanvasImage::levelFor(qreal scale) const {

@@ -241,6 +241,13 @@ TEST(CanvasImage, DecodesOneAfterAnotherGiveEachPicturesOwnPixels) {
     EXPECT_TRUE(CanvasImage::fromBytes(bBytes.left(bBytes.size() - 12)).isNull());
     const QImage small = a.copy(0, 0, 300, 200);
     EXPECT_TRUE(matches(CanvasImage::fromBytes(pngOf(small)), small));
+
+    // Memory made ready ahead for a run's size; none for no size or one beyond what is kept.
+    CanvasImage::prepareDecode(size);
+    CanvasImage::prepareDecode(QSize());
+    CanvasImage::prepareDecode(QSize(100'000, 100'000));
+    EXPECT_TRUE(matches(CanvasImage::fromBytes(bBytes), b));
+    EXPECT_TRUE(matches(CanvasImage::fromBytes(cBytes), c));
 }
 
 TEST(CanvasImage, AViewIsTheRegionAtExactlyItsScale) {
