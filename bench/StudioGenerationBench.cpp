@@ -13,6 +13,13 @@
 // arrived, when the history changed, when the image was painted, and the window thread's CPU
 // time meanwhile.
 //
+// Beside the goal it prints a reference that any window showing the result must pay: the bare
+// calls, then the returned PNG decoded with QImage and painted, scaled to fit with smooth
+// scaling, into a plain widget of the canvas's size (a window of its own), until that paint is
+// on screen. It takes its turn with the other two, and the window's time is printed against it
+// too, so what stands between the studio and the least a window must do shows apart from the
+// decode and paint themselves.
+//
 //     bench_studiogenerationbench [turns] [all]
 #include <QApplication>
 #include <QEventLoop>
@@ -21,6 +28,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QPainter>
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdlib>
@@ -73,6 +81,73 @@ double bareGeneration(QNetworkAccessManager& nam, const QUrl& base, const QStrin
     const QByteArray image = waitFor(nam.get(QNetworkRequest(base.resolved(QUrl(url)))));
     if (image.size() < 1000) throw std::runtime_error("the bare call got no image");
     return msSince(t);
+}
+
+// A plain window that shows one picture scaled to fit, as the least a program showing the
+// result must do.
+class PlainPicture : public QWidget {
+public:
+    void showPicture(QImage image) {
+        m_image = std::move(image);
+        m_painted = false;
+        update();
+    }
+    bool painted() const { return m_painted; }
+    std::function<void()> onPainted;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        if (m_image.isNull()) return;
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize fit = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+        p.drawImage(QRect(QPoint((width() - fit.width()) / 2, (height() - fit.height()) / 2), fit),
+                    m_image);
+        m_painted = true;
+        if (onPainted) onPainted();
+    }
+
+private:
+    QImage m_image;
+    bool m_painted = false;
+};
+
+// The bare calls, then their PNG decoded and painted into `picture`, until that paint is done.
+double bareShown(QNetworkAccessManager& nam, const QUrl& base, const QString& model,
+                 const QString& project, PlainPicture& picture) {
+    QElapsedTimer t;
+    t.start();
+    QNetworkRequest post(base.resolved(QUrl(QStringLiteral("/api/generate"))));
+    post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QJsonObject body{{"prompt", kPrompt}, {"model", model}, {"width", kSide},
+                           {"height", kSide},   {"steps", 8},     {"project", project}};
+    const QByteArray reply =
+        waitFor(nam.post(post, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    const QString url = QJsonDocument::fromJson(reply).object().value("url").toString();
+    const double posted = msSince(t);
+    const QByteArray bytes = waitFor(nam.get(QNetworkRequest(base.resolved(QUrl(url)))));
+    const double fetched = msSince(t);
+    QImage image;
+    if (!image.loadFromData(bytes, "PNG") || image.width() != kSide)
+        throw std::runtime_error("the bare call's image did not decode");
+    const double decoded = msSince(t);
+    QEventLoop loop;
+    picture.onPainted = [&loop] { loop.quit(); };
+    picture.showPicture(std::move(image));
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(30'000);
+    loop.exec();
+    picture.onPainted = nullptr;
+    const double ms = msSince(t);
+    if (!picture.painted()) throw std::runtime_error("the plain window never painted");
+    if (getenv("KELMORA_BENCH_STEPS"))
+        std::fprintf(stderr,
+                     "reference: answered %.1f, fetched %.1f, decoded %.1f, painted %.1f ms\n",
+                     posted, fetched, decoded, ms);
+    return ms;
 }
 
 // Notes the first paint of the canvas that shows a prepared view once `ready` holds (the new
@@ -154,6 +229,8 @@ public:
     ContentView& view() const { return m_window.view(); }
     StudioModel& model() const { return view().model(); }
     const QString& modelID() const { return m_model; }
+    QSize canvasSize() const { return m_canvas->size(); }
+    QRect frame() const { return m_canvas->window()->frameGeometry(); }
 
     void openProject(const QString& project) {
         model().setSelectedProject(project);
@@ -258,6 +335,12 @@ int main(int argc, char** argv) {
         QNetworkAccessManager nam;
         nam.setProxy(QNetworkProxy::NoProxy);
         Window window(root, engine.base());
+        PlainPicture picture;
+        picture.setWindowTitle(QStringLiteral("Reference"));
+        picture.resize(window.canvasSize());
+        picture.move(window.frame().right() + 1, 0);
+        picture.show();
+        pump(200);
         std::printf(
             "One local %d² generation in the window, click to the new image on the canvas, beside "
             "a bare POST and image GET (medians of %d turns about)\n",
@@ -274,9 +357,11 @@ int main(int argc, char** argv) {
             window.generation(&spinner);  // connections open, caches warm
             if (!spinner) throw std::runtime_error("the history's busy tile never showed");
             bareGeneration(nam, engine.base(), window.modelID(), project);
-            std::vector<double> w, b;
+            bareShown(nam, engine.base(), window.modelID(), project, picture);
+            std::vector<double> w, b, r;
             for (int i = 0; i < turns; ++i) {
                 b.push_back(bareGeneration(nam, engine.base(), window.modelID(), project));
+                r.push_back(bareShown(nam, engine.base(), window.modelID(), project, picture));
                 // The bare call's image is in the manifest: the window sees it with the run's.
                 window.openProject(project);
                 w.push_back(window.generation());
@@ -287,6 +372,11 @@ int main(int argc, char** argv) {
             std::printf("%-16s %9.1f ms %9.1f ms %7.2fx  <=1.2x %s\n",
                         count ? qPrintable(QStringLiteral("%L1 images").arg(count)) : "empty", mw,
                         mb, mw / mb, holds ? "holds" : "MISSED");
+            const double mr = median(r);
+            std::printf(
+                "%-16s %9s    %9.1f ms %7.2fx  reference: bare + decode + paint; window "
+                "÷ reference %.2fx\n",
+                "", "", mr, mr / mb, mw / mr);
             std::fflush(stdout);
         }
     } catch (const std::exception& e) {

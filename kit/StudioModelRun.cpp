@@ -91,9 +91,6 @@ QCoro::Task<> StudioModel::generate() {
                                                        m_selectedModelID + QStringLiteral(")."));
         co_return;
     }
-    setIsGenerating(true);
-    setLastError(std::nullopt);
-
     // Built once: every retry sends the same request, whatever the user changes meanwhile.
     const GenerationRequest request = makeRequest(*model);
     // The run may outlive this object (the window rebuilds the model when the projects root
@@ -124,6 +121,13 @@ QCoro::Task<> StudioModel::generate() {
     // The local engine stores the image in the project's folder before it answers.
     if (model->kind == ModelKind::local) emit imageExpected(service.projectFolder(project));
 
+    // The request leaves before the views show the run, so their updates overlap the engine's
+    // work instead of holding the request back.
+    std::optional<QCoro::Task<StoredGeneration>> firstTry =
+        service.generate(request, arrived, named);
+    setIsGenerating(true);
+    setLastError(std::nullopt);
+
     std::optional<QString> failure;
     // The local engine could not be reached: the error is stale once it answers again.
     bool lostEngine = false;
@@ -131,7 +135,13 @@ QCoro::Task<> StudioModel::generate() {
         std::optional<ProviderError> providerError;
         std::exception_ptr otherError;
         try {
-            co_await service.generate(request, arrived, named);
+            if (firstTry) {
+                QCoro::Task<StoredGeneration> attempt = std::move(*firstTry);
+                firstTry.reset();
+                co_await std::move(attempt);
+            } else {
+                co_await service.generate(request, arrived, named);
+            }
         } catch (const ProviderError& e) {
             providerError = e;
         } catch (...) {

@@ -5,8 +5,11 @@
 #include <QPainter>
 #include <QtMath>
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "app/design/ImageCache.h"
 
@@ -21,31 +24,103 @@ bool sameScale(qreal a, qreal b) {
     return qAbs(a - b) <= 1e-9 * std::max<qreal>(1, qAbs(a));
 }
 
-// The most a decode is given memory mapped ahead for; larger pictures take the reader's own.
-constexpr qint64 kMostPopulatedBytes = 256ll * 1024 * 1024;
+// Pixel memory kept for the next decode once the image that held it is let go: at most two
+// buffers and kDecodeMemoryKept bytes in all. Memory the process has written before is written
+// again at full speed, where fresh pages cost a fault each on their first touch, and under a
+// virtual machine's shadow paging far more: a 1024² decode into fresh pages took 2.5× as long
+// as into pages used before, populated ahead or not. Decodes of one picture after another, as
+// a studio's runs are, then take turns between two buffers. The store outlives every image.
+constexpr qint64 kDecodeMemoryKept = 32ll * 1024 * 1024;
+constexpr int kDecodeBuffersKept = 2;
 
-void unmapPixels(void* info) {
-    const auto* mapping = static_cast<const std::pair<void*, size_t>*>(info);
-    ::munmap(mapping->first, mapping->second);
-    delete mapping;
-}
+class DecodeMemory {
+public:
+    static DecodeMemory& shared() {
+        static auto* memory = new DecodeMemory;
+        return *memory;
+    }
 
-// An image of that size and 32-bit format whose memory the kernel has already handed over in
-// one go: a decode then writes into it without faulting in its pages one by one, which costs
-// about as much as the decode itself on a busy machine. Null when it cannot be had.
-QImage populatedImage(QSize size, QImage::Format format) {
-    if (size.isEmpty() || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-                           format != QImage::Format_ARGB32_Premultiplied))
-        return {};
-    const qint64 bytes = qint64(size.width()) * size.height() * 4;
-    if (bytes > kMostPopulatedBytes) return {};
-    void* memory = ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (memory == MAP_FAILED) return {};
-    auto* mapping = new std::pair<void*, size_t>(memory, size_t(bytes));
-    return QImage(static_cast<uchar*>(memory), size.width(), size.height(),
-                  qsizetype(size.width()) * 4, format, unmapPixels, mapping);
-}
+    // An image of that size and 32-bit format in kept or fresh memory; null when none can be had
+    // (the reader then makes its own).
+    QImage image(QSize size, QImage::Format format) {
+        if (size.isEmpty() || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+                               format != QImage::Format_ARGB32_Premultiplied))
+            return {};
+        const qint64 bytes = qint64(size.width()) * size.height() * 4;
+        if (bytes > kDecodeMemoryKept) return {};
+        Buffer* buffer = take(size_t(bytes));
+        if (!buffer) {
+            void* memory = ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (memory == MAP_FAILED) return {};
+            buffer = new Buffer{memory, size_t(bytes)};
+        }
+        return QImage(static_cast<uchar*>(buffer->memory), size.width(), size.height(),
+                      qsizetype(size.width()) * 4, format, &DecodeMemory::giveBack, buffer);
+    }
+
+    // Keeps a buffer of that many bytes written page by page, unless one is kept already.
+    void prepare(qint64 bytes) {
+        if (bytes <= 0 || bytes > kDecodeMemoryKept) return;
+        {
+            const std::lock_guard lock(m_mutex);
+            for (const Buffer* kept : m_kept)
+                if (qint64(kept->bytes) == bytes) return;
+        }
+        void* memory = ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) return;
+        const long page = std::max(4096L, ::sysconf(_SC_PAGESIZE));
+        auto* bytesOf = static_cast<volatile char*>(memory);
+        for (qint64 at = 0; at < bytes; at += page) bytesOf[at] = 0;
+        giveBack(new Buffer{memory, size_t(bytes)});
+    }
+
+private:
+    struct Buffer {
+        void* memory;
+        size_t bytes;
+    };
+
+    Buffer* take(size_t bytes) {
+        const std::lock_guard lock(m_mutex);
+        for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+            if ((*it)->bytes != bytes) continue;
+            Buffer* buffer = *it;
+            m_kept.erase(it);
+            m_keptBytes -= qint64(bytes);
+            return buffer;
+        }
+        return nullptr;
+    }
+
+    // The cleanup of an image made by image(): its memory is kept, or the oldest kept buffer
+    // makes room for it, or it is unmapped.
+    static void giveBack(void* info) {
+        auto* buffer = static_cast<Buffer*>(info);
+        DecodeMemory& store = shared();
+        std::vector<Buffer*> released;
+        {
+            const std::lock_guard lock(store.m_mutex);
+            store.m_kept.push_back(buffer);
+            store.m_keptBytes += qint64(buffer->bytes);
+            while (int(store.m_kept.size()) > kDecodeBuffersKept ||
+                   store.m_keptBytes > kDecodeMemoryKept) {
+                released.push_back(store.m_kept.front());
+                store.m_keptBytes -= qint64(store.m_kept.front()->bytes);
+                store.m_kept.erase(store.m_kept.begin());
+            }
+        }
+        for (Buffer* b : released) {
+            ::munmap(b->memory, b->bytes);
+            delete b;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::vector<Buffer*> m_kept;
+    qint64 m_keptBytes = 0;
+};
 
 }  // namespace
 
@@ -81,10 +156,16 @@ CanvasImage CanvasImage::fromBytes(const QByteArray& bytes) {
     reader.setAutoTransform(true);
     // Refuse absurd sizes before allocating anything.
     reader.setAllocationLimit(1024);
-    // The reader decodes into an image of the size and format it is about to make.
-    QImage image = populatedImage(reader.size(), reader.imageFormat());
+    // The reader decodes into an image of the size and format it is about to make, in memory
+    // written before where there is some.
+    QImage image = DecodeMemory::shared().image(reader.size(), reader.imageFormat());
     if (!reader.read(&image)) return {};
     return CanvasImage(image);
+}
+
+void CanvasImage::prepareDecode(QSize size) {
+    if (size.isEmpty()) return;
+    DecodeMemory::shared().prepare(qint64(size.width()) * size.height() * 4);
 }
 
 int CanvasImage::levelFor(qreal scale) const {

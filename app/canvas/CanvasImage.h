@@ -30,6 +30,10 @@ public:
     static CanvasImage load(const QString& path);
     // The same from a file's bytes already in memory (blocking).
     static CanvasImage fromBytes(const QByteArray& bytes);
+    // Makes sure memory already written is kept for the next decode from bytes of a 32-bit
+    // picture of that size, so that decode never writes fresh pages (blocking: a fresh buffer is
+    // written page by page; call it off the window's thread, ahead of the decode).
+    static void prepareDecode(QSize size);
 
     bool isNull() const { return m_levels.isEmpty(); }
     // The pixel size of the image (level 0).

@@ -54,6 +54,9 @@ struct ZoomableCanvas::Landing {
     QPromise<Decoded> promise;
     QFuture<Decoded> future;
     std::atomic<bool> landed{false};
+    // The run's size (the generation area's): the decode's memory is made ready for it while
+    // the engine works.
+    QSize expected;
     std::mutex mutex;
     // Guarded by the mutex: the file the run named, once it has; or told to stop; and how the
     // board shows the image now, for the view made with the decode.
@@ -78,6 +81,7 @@ void ZoomableCanvas::watchFolder(const QString& folder) {
     auto landing = std::make_shared<Landing>();
     landing->folder = QDir::cleanPath(folder);
     landing->shown = shownNow();
+    landing->expected = m_genSize.toSize();
     landing->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (landing->wake < 0) return;
     // Watched from now, before the run's request leaves: a file can't land unseen. A folder
@@ -162,6 +166,10 @@ bool ZoomableCanvas::hasLandedImage() const {
 }
 
 void ZoomableCanvas::watchForLanding(std::shared_ptr<Landing> landing) {
+    // A session's first run (or the first at a new size) finds no memory written before: it is
+    // written now, while the engine works, rather than by the decode. Files landing meanwhile
+    // wait in the watch's queue.
+    CanvasImage::prepareDecode(landing->expected);
     std::optional<Decoded> landed;
     QString landedPath;
     QString named;

@@ -3,11 +3,13 @@
 // geometry for very large images.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "app/canvas/CanvasDrop.h"
 #include "app/canvas/CanvasGeometry.h"
@@ -182,6 +184,70 @@ TEST(CanvasImage, BytesGiveThePicturesOwnPixelsWhateverItsKind) {
     }
     EXPECT_TRUE(CanvasImage::fromBytes(QByteArray("\x89PNG\r\n\x1a\nnot a picture")).isNull());
     EXPECT_TRUE(CanvasImage::fromBytes(QByteArray()).isNull());
+}
+
+// Decodes from bytes, one after another as a studio's runs are, each give their own picture's
+// pixels: a picture still held keeps its own while the next decodes, a picture let go lends its
+// memory to the next of its size, and bytes cut short after a decode give no picture, never
+// the last one's pixels.
+TEST(CanvasImage, DecodesOneAfterAnotherGiveEachPicturesOwnPixels) {
+    // A size no other test decodes, so only this test's pictures lend memory here.
+    const QSize size(1031, 517);
+    const auto picture = [size](int seed, bool transparent) {
+        QImage img(size, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                img.setPixel(x, y,
+                             qRgba((x * seed) % 256, (y + seed) % 256, (x ^ y) % 256,
+                                   transparent ? (x + y) % 256 : 255));
+        return img;
+    };
+    const auto pngOf = [](const QImage& img) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+        return bytes;
+    };
+    const QImage a = picture(3, false), b = picture(7, false), c = picture(11, true);
+    const QByteArray aBytes = pngOf(a), bBytes = pngOf(b), cBytes = pngOf(c);
+    const auto matches = [](const CanvasImage& decoded, const QImage& source) {
+        return !decoded.isNull() && decoded.level(0) == CanvasImage(source).level(0);
+    };
+
+    std::optional<CanvasImage> first = CanvasImage::fromBytes(aBytes);
+    ASSERT_TRUE(matches(*first, a));
+    const uchar* firstMemory = first->level(0).constBits();
+    const CanvasImage second = CanvasImage::fromBytes(bBytes);
+    EXPECT_TRUE(matches(second, b));
+    EXPECT_NE(second.level(0).constBits(), firstMemory);
+    EXPECT_TRUE(matches(*first, a)) << "a picture held was written over by the next decode";
+
+    first.reset();
+    const CanvasImage third = CanvasImage::fromBytes(aBytes);
+    EXPECT_TRUE(matches(third, a));
+    EXPECT_EQ(third.level(0).constBits(), firstMemory) << "a picture let go lends its memory";
+    EXPECT_TRUE(matches(second, b));
+
+    // Transparency laid on the ground in memory an opaque picture held before.
+    std::optional<CanvasImage> opaque = CanvasImage::fromBytes(bBytes);
+    opaque.reset();
+    EXPECT_TRUE(matches(CanvasImage::fromBytes(cBytes), c));
+
+    // Cut short, or another size, after pictures were let go.
+    std::optional<CanvasImage> held = CanvasImage::fromBytes(aBytes);
+    held.reset();
+    EXPECT_TRUE(CanvasImage::fromBytes(bBytes.left(bBytes.size() / 2)).isNull());
+    EXPECT_TRUE(CanvasImage::fromBytes(bBytes.left(bBytes.size() - 12)).isNull());
+    const QImage small = a.copy(0, 0, 300, 200);
+    EXPECT_TRUE(matches(CanvasImage::fromBytes(pngOf(small)), small));
+
+    // Memory made ready ahead for a run's size; none for no size or one beyond what is kept.
+    CanvasImage::prepareDecode(size);
+    CanvasImage::prepareDecode(QSize());
+    CanvasImage::prepareDecode(QSize(100'000, 100'000));
+    EXPECT_TRUE(matches(CanvasImage::fromBytes(bBytes), b));
+    EXPECT_TRUE(matches(CanvasImage::fromBytes(cBytes), c));
 }
 
 TEST(CanvasImage, AViewIsTheRegionAtExactlyItsScale) {

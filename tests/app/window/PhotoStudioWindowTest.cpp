@@ -2,7 +2,7 @@
 // Generate keeps the size on screen whatever image is shown, an engine that goes away during a
 // run leaves the window offline (never "cancelled"), the Generate control says why it waits,
 // the history grid brings the image on the canvas into view, and a press's request reaches the
-// engine while the window's thread is still busy.
+// engine while the window's thread is still busy and before the window shows the run.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -338,6 +338,46 @@ TEST(PhotoStudioWindow, APressesRequestReachesTheEngineWhileTheWindowIsBusy) {
     ASSERT_TRUE(s.runEnds());
     EXPECT_FALSE(s.model().lastError()) << s.model().lastError().value_or(QString()).toStdString();
     EXPECT_EQ(s.model().history().first().prompt, prompt);
+}
+
+// A press's request leaves before the window shows the run: while the views take the run's
+// start (the busy tile, the Generate control, the canvas's card), the engine already has it. It
+// is still the request the press made, and the run ends with its image as before.
+TEST(PhotoStudioWindow, APressesRequestLeavesBeforeTheWindowShowsTheRun) {
+    Studio s(StandinEngine::Options{.workMs = 100});
+    const QString prompt = QStringLiteral("a lantern on a quay");
+    s.model().setPrompt(prompt);
+    s.model().setWidth(320);
+    s.model().setHeight(256);
+    const QString record =
+        QDir(s.w.engine.dataDir()).filePath(QStringLiteral("last-generate.json"));
+    ASSERT_FALSE(QFileInfo::exists(record));
+    // The first view told of the run waits there, running no events, for the engine to have it.
+    bool told = false, engineHadIt = false;
+    QObject::connect(&s.model(), &StudioModel::isGeneratingChanged, &s.model(), [&] {
+        if (told || !s.model().isGenerating()) return;
+        told = true;
+        const QDeadlineTimer limit(5'000);
+        while (!QFileInfo::exists(record) && !limit.hasExpired()) QThread::msleep(5);
+        engineHadIt = QFileInfo::exists(record);
+    });
+
+    s.press(s.generateButton());
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(engineHadIt) << "the request waited for the views to show the run";
+    EXPECT_TRUE(s.model().isGenerating());
+    ASSERT_TRUE(s.runEnds());
+    EXPECT_FALSE(s.model().lastError()) << s.model().lastError().value_or(QString()).toStdString();
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject sent = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(sent.value("prompt").toString(), prompt);
+    EXPECT_EQ(sent.value("width").toInt(), 320);
+    EXPECT_EQ(sent.value("height").toInt(), 256);
+    const StoredGeneration newest = s.model().history().constFirst();
+    EXPECT_EQ(newest.prompt, prompt);
+    EXPECT_EQ(QSize(newest.width, newest.height), QSize(320, 256));
+    EXPECT_EQ(s.w.state().generation().genQueue().size(), 1);
 }
 
 // A user's cancel still reads as one: the engine is there, so the job keeps the engine's word.
