@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "ZoomableCanvas.h"
+#include "kit/PoolsAtEnd.h"
 
 namespace kelmora {
 
@@ -22,11 +23,13 @@ namespace {
 
 // Watches wait on threads of their own, never behind the shared pool's work. Two: one ending
 // its last decode while the next run's watch starts. Left to the process's end, like the
-// decode pool.
+// decode pool; a decode still running there ends before the application does (a watch still
+// waiting for its file is not waited for long).
 QThreadPool& landingPool() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(2);
+        PoolsAtEnd::add(*p, 3000);
         return p;
     }();
     return *pool;

@@ -15,6 +15,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "kit/PoolsAtEnd.h"
+
 namespace kelmora {
 
 ImageCache::ImageCache(qint64 maxBytes) {
@@ -75,6 +77,7 @@ QThreadPool& ImageCache::decodePool() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
+        PoolsAtEnd::add(*p);
         return p;
     }();
     return *pool;

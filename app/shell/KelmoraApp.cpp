@@ -17,6 +17,7 @@
 #include "kit/GenerationService.h"
 #include "kit/GenerationStore.h"
 #include "kit/KeychainKeyStore.h"
+#include "kit/PoolsAtEnd.h"
 #include "kit/http/NetworkHTTPClient.h"
 #include "kit/http/ThreadedHTTPClient.h"
 #include "kit/providers/Providers.h"
@@ -41,6 +42,8 @@ KelmoraApp::KelmoraApp(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
     if (!m_options.clock) m_options.clock = Clock::system();
     if (m_options.version.isEmpty()) m_options.version = QCoreApplication::applicationVersion();
+    // Pictures scaled on Qt's global pool when the user quits end before Qt Gui's helpers go.
+    PoolsAtEnd::addGlobalPool();
 
     auto engine = std::make_unique<EngineClient>(m_options.engineBase, m_options.clock);
     m_context =
