@@ -56,7 +56,9 @@ const QTextLayout* laidOutGlyph(char16_t codepoint, const QFont& font, const QPa
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
-        size_t operator()(const Key& k) const { return qHashMulti(0, k.codepoint, k.pixels, k.dpi); }
+        size_t operator()(const Key& k) const {
+            return qHashMulti(0, k.codepoint, k.pixels, k.dpi);
+        }
     };
     using Layouts = std::unordered_map<Key, std::unique_ptr<QTextLayout>, KeyHash>;
     static Layouts* laidOut = nullptr;

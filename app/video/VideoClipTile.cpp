@@ -9,8 +9,8 @@
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
 #include "app/design/RowBands.h"
-#include "app/design/Unstyled.h"
 #include "app/design/Typography.h"
+#include "app/design/Unstyled.h"
 
 namespace kelmora {
 

@@ -950,8 +950,9 @@ TEST(VideoWindow, TilesTakeNoStyleSheetPolishAndLookTheSameAsPolishedOnes) {
     }
     // The player sheet's view, with its controls, is styled as before.
     tiles.first()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.view().findChild<VideoView*>()->sheetPlayer(); }, 5000));
-    PlayerView* sheet = w.view().findChild<VideoView*>()->sheetPlayer();
+    VideoView* video = w.view().findChild<VideoView*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->sheetPlayer(); }, 5000));
+    PlayerView* sheet = video->sheetPlayer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible(); }, 5000));
     EXPECT_TRUE(sheet->testAttribute(Qt::WA_StyleSheet));
 }
