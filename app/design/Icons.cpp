@@ -1,9 +1,15 @@
 #include "Icons.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QIconEngine>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
+#include <QThread>
 #include <QtMath>
+#include <memory>
+#include <unordered_map>
 
 #include "Fonts.h"
 
@@ -36,6 +42,52 @@ QFont Icons::font(qreal size) {
     return f;
 }
 
+namespace {
+
+// A glyph laid out once in the painter's font, as `QPainter::drawText` lays out its text on
+// every call (the character shaped, its line made and measured): drawn from here its pixels are
+// the same at a fraction of the cost. Only the window's thread keeps them (font engines belong to
+// the thread that made them), and they go before the application's fonts do; null elsewhere.
+const QTextLayout* laidOutGlyph(char16_t codepoint, const QFont& font, const QPaintDevice* device) {
+    struct Key {
+        char16_t codepoint;
+        int pixels;
+        int dpi;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return qHashMulti(0, k.codepoint, k.pixels, k.dpi);
+        }
+    };
+    using Layouts = std::unordered_map<Key, std::unique_ptr<QTextLayout>, KeyHash>;
+    static Layouts* laidOut = nullptr;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return nullptr;
+    if (!laidOut) {
+        laidOut = new Layouts;
+        qAddPostRoutine([] {
+            delete laidOut;
+            laidOut = nullptr;
+        });
+    }
+    std::unique_ptr<QTextLayout>& layout =
+        (*laidOut)[Key{codepoint, font.pixelSize(), device ? device->logicalDpiY() : 0}];
+    if (!layout) {
+        layout = std::make_unique<QTextLayout>(QString(QChar(codepoint)), font, device);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        // As drawText: one line, as wide as any text (0x01000000), at the top left.
+        QTextLine line = layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout->endLayout();
+    }
+    return layout.get();
+}
+
+}  // namespace
+
 void Icons::paint(QPainter& painter, const QRectF& box, const QString& symbol, const QColor& color,
                   qreal size) {
     const auto cp = codepoint(symbol);
@@ -44,7 +96,21 @@ void Icons::paint(QPainter& painter, const QRectF& box, const QString& symbol, c
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font(size));
     painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, QString(QChar(*cp)));
+    const QTextLayout* glyph = laidOutGlyph(*cp, painter.font(), painter.device());
+    if (!glyph) {
+        painter.drawText(box, Qt::AlignCenter, QString(QChar(*cp)));
+        painter.restore();
+        return;
+    }
+    // Where drawText(box, Qt::AlignCenter, …) puts the line, clipped to the box as it is when
+    // the glyph's line is larger than the box.
+    const QTextLine line = glyph->lineAt(0);
+    const qreal height = line.ascent() + line.descent();
+    const qreal top = box.y() + (box.height() - height) / 2;
+    const QRectF bounds(box.x() + (box.width() - line.naturalTextWidth()) / 2, top,
+                        line.naturalTextWidth(), height);
+    if (!box.contains(bounds)) painter.setClipRect(box, Qt::IntersectClip);
+    line.draw(&painter, QPointF(box.x() + (box.width() - line.horizontalAdvance()) / 2, top));
     painter.restore();
 }
 

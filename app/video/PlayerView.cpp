@@ -15,6 +15,7 @@
 #include "app/design/ImageCache.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/Typography.h"
+#include "app/design/Unstyled.h"
 
 namespace kelmora {
 
@@ -36,6 +37,7 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override { return skipsStylePolish(this, e) || QWidget::event(e); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
@@ -144,6 +146,11 @@ void PlayerView::loadPoster() {
         emit self->posterLoaded();
     };
     task(this, m_path, side, generation);
+}
+
+bool PlayerView::event(QEvent* event) {
+    // A still view is all picture (see app/design/Unstyled.h); a view with controls is styled.
+    return (!m_controls && skipsStylePolish(this, event)) || QWidget::event(event);
 }
 
 void PlayerView::showEvent(QShowEvent* event) {

@@ -59,6 +59,7 @@ signals:
     void posterLoaded();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 

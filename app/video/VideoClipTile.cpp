@@ -10,6 +10,7 @@
 #include "app/design/Icons.h"
 #include "app/design/RowBands.h"
 #include "app/design/Typography.h"
+#include "app/design/Unstyled.h"
 
 namespace kelmora {
 
@@ -44,6 +45,7 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override { return skipsStylePolish(this, e) || QWidget::event(e); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -152,6 +154,10 @@ void VideoClipTile::clickTile() {
         m_studio.setPlaying(m_path);
     else
         m_studio.togglePick(m_path);
+}
+
+bool VideoClipTile::event(QEvent* e) {
+    return skipsStylePolish(this, e) || QAbstractButton::event(e);
 }
 
 void VideoClipTile::paintEvent(QPaintEvent*) {

@@ -38,6 +38,8 @@ signals:
     void menuRequested(const QString& path, const QPoint& globalPos);
 
 protected:
+    // Takes nothing from the style (see app/design/Unstyled.h).
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void contextMenuEvent(QContextMenuEvent*) override;

@@ -118,3 +118,81 @@ TEST(Icons, DrawsKnownNamesAndNothingForUnknownOnes) {
     EXPECT_GT(test::countNear(pm.toImage().convertToFormat(QImage::Format_ARGB32), Qt::white, 10),
               20);
 }
+
+// A symbol draws the very pixels QPainter::drawText draws for its glyph centred in the box,
+// whatever the size, box, colour, painter transform and picture, and again from what it kept of
+// an earlier call.
+TEST(Icons, DrawTheSamePixelsAsTheGlyphDrawnAsCentredText) {
+    test::applyStudioLook();
+    struct Case {
+        const char* symbol;
+        qreal size;
+        QRectF box;
+        QColor color;
+        QTransform transform;
+        QImage::Format format;
+    };
+    const QColor ground(38, 42, 51);
+    const Case cases[] = {
+        {"play.circle.fill",
+         34,
+         {28, 26, 40, 40},
+         QColor(255, 255, 255, 217),
+         {},
+         QImage::Format_RGB32},
+        {"play.circle.fill", 34, {28, 28, 40, 40}, QColor(0, 0, 0, 84), {}, QImage::Format_RGB32},
+        {"xmark.circle.fill",
+         13,
+         {10.5, 7.25, 18, 18},
+         Qt::white,
+         {},
+         QImage::Format_ARGB32_Premultiplied},
+        {"film.stack",
+         16,
+         {3, 4, 16, 16},
+         QColor(150, 115, 250),
+         QTransform::fromTranslate(0.5, 0.25),
+         QImage::Format_RGB32},
+        // A box smaller than the glyph's line: drawn clipped to the box.
+        {"gearshape", 20, {20, 20, 12, 9}, Qt::white, {}, QImage::Format_RGB32},
+        {"trash",
+         12,
+         {5, 5, 24, 24},
+         QColor(255, 255, 255, 128),
+         QTransform::fromScale(2, 2),
+         QImage::Format_ARGB32_Premultiplied},
+        {"chevron.down",
+         9,
+         {30, 30, 14, 14},
+         Qt::white,
+         QTransform().rotate(30),
+         QImage::Format_RGB32},
+        {"circle", 14, {0, 0, 24, 24}, QColor(255, 255, 255, 204), {}, QImage::Format_ARGB32},
+    };
+    for (const Case& c : cases) {
+        const QString symbol = QString::fromLatin1(c.symbol);
+        ASSERT_TRUE(Icons::codepoint(symbol)) << c.symbol;
+        const auto draw = [&](bool asText) {
+            QImage image(96, 96, c.format);
+            image.fill(c.format == QImage::Format_RGB32 ? ground : QColor(Qt::transparent));
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(c.transform);
+            if (asText) {
+                p.setRenderHint(QPainter::TextAntialiasing);
+                p.setFont(Icons::font(c.size));
+                p.setPen(c.color);
+                p.drawText(c.box, Qt::AlignCenter, QString(QChar(*Icons::codepoint(symbol))));
+            } else {
+                Icons::paint(p, c.box, symbol, c.color, c.size);
+            }
+            return image;
+        };
+        const QImage text = draw(true);
+        QImage blank(text.size(), c.format);
+        blank.fill(c.format == QImage::Format_RGB32 ? ground : QColor(Qt::transparent));
+        ASSERT_NE(text, blank) << c.symbol << ": the glyph draws something";
+        EXPECT_EQ(draw(false), text) << c.symbol << " " << c.size;
+        EXPECT_EQ(draw(false), text) << c.symbol << " " << c.size << " (drawn again)";
+    }
+}

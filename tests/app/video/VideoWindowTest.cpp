@@ -672,8 +672,9 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
 // A tile in view shows its clip's first frame through its still view, which paints every pixel it
 // covers: the window need not paint the tile's ground under it. The window's own picture of each
 // tile, its border, face and picture, is the same as when the ground is painted under the still.
-TEST(VideoWindow, ATilesPictureIsTheSameWithoutItsGroundUnderTheStill) {
-    WindowFixture w;
+// The studio opened on a project of three short clips in a 1080 × 720 window, every tile showing
+// its still, the studio's and its panel's fades over.
+void openStills(WindowFixture& w, QList<VideoClipTile*>& tiles) {
     w.app->window().resize(1080, 720);
     w.app->window().show();
     installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
@@ -691,26 +692,35 @@ TEST(VideoWindow, ATilesPictureIsTheSameWithoutItsGroundUnderTheStill) {
     VideoView* video = openVideo(w);
     ASSERT_NE(video, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == sources.size(); }, 5000));
-    const QList<VideoClipTile*> tiles = video->tiles();
+    tiles = video->tiles();
     for (VideoClipTile* tile : tiles) {
         ASSERT_NE(tile->player(), nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->player()->poster().isNull(); }, 10000));
     }
-    // The window's picture of every tile once it has painted, with and without the ground, the
-    // studio's and its panel's fades over.
     WorkspaceArea* area = w.view().workspaceArea();
     LeftPanelHost* panels = w.view().findChild<LeftPanelHost*>();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !area->isFading() && (!panels || !panels->isAnimating()); }, 5000));
-    const auto pictures = [&] {
-        w.app->window().repaint();
-        QCoreApplication::processEvents();
-        QList<QImage> shots;
-        for (VideoClipTile* tile : tiles)
-            shots.append(screenpicture::of(tile).toImage().convertToFormat(
-                QImage::Format_ARGB32_Premultiplied));
-        return shots;
-    };
+}
+
+// The window's picture of each tile, painted afresh.
+QList<QImage> tilePictures(WindowFixture& w, const QList<VideoClipTile*>& tiles) {
+    w.app->window().repaint();
+    QCoreApplication::processEvents();
+    QList<QImage> shots;
+    for (VideoClipTile* tile : tiles)
+        shots.append(
+            screenpicture::of(tile).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return shots;
+}
+
+TEST(VideoWindow, ATilesPictureIsTheSameWithoutItsGroundUnderTheStill) {
+    WindowFixture w;
+    QList<VideoClipTile*> tiles;
+    openStills(w, tiles);
+    if (HasFatalFailure()) return;
+    // The window's picture of every tile once it has painted, with and without the ground.
+    const auto pictures = [&] { return tilePictures(w, tiles); };
     const QList<QImage> shown = pictures();
     for (VideoClipTile* tile : tiles) {
         QWidget* screen = tile->player()->screen();
@@ -905,6 +915,46 @@ TEST(VideoWindow, AStartImageThatBlocksItsReaderLeavesTheWindowFree) {
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return video->bar()->startImageButton()->isVisible(); }, 5000));
     QFile::remove(pipe);
+}
+
+// A gallery's tiles and their still views paint every pixel themselves, so the application's
+// style sheet doesn't polish them as they are made and shown (for a long gallery a good part of
+// making its tiles); their pictures are the same as when the style sheet has polished every one.
+TEST(VideoWindow, TilesTakeNoStyleSheetPolishAndLookTheSameAsPolishedOnes) {
+    WindowFixture w;
+    QList<VideoClipTile*> tiles;
+    openStills(w, tiles);
+    if (HasFatalFailure()) return;
+    const auto widgetsOf = [](VideoClipTile* tile) {
+        QList<QWidget*> widgets{tile};
+        widgets += tile->findChildren<QWidget*>();
+        return widgets;
+    };
+    for (VideoClipTile* tile : tiles) {
+        EXPECT_EQ(widgetsOf(tile).size(), 4);  // the tile, its face, its still and its screen
+        for (QWidget* widget : widgetsOf(tile))
+            EXPECT_FALSE(widget->testAttribute(Qt::WA_StyleSheet))
+                << widget->metaObject()->className() << " polished by the style sheet";
+    }
+    const QList<QImage> shown = tilePictures(w, tiles);
+    for (VideoClipTile* tile : tiles)
+        for (QWidget* widget : widgetsOf(tile)) {
+            widget->style()->polish(widget);
+            ASSERT_TRUE(widget->testAttribute(Qt::WA_StyleSheet));
+        }
+    const QList<QImage> polished = tilePictures(w, tiles);
+    ASSERT_EQ(shown.size(), polished.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        ASSERT_FALSE(shown[i].isNull());
+        EXPECT_EQ(shown[i], polished[i]) << "tile " << i;
+    }
+    // The player sheet's view, with its controls, is styled as before.
+    tiles.first()->click();
+    VideoView* video = w.view().findChild<VideoView*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->sheetPlayer(); }, 5000));
+    PlayerView* sheet = video->sheetPlayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible(); }, 5000));
+    EXPECT_TRUE(sheet->testAttribute(Qt::WA_StyleSheet));
 }
 
 }  // namespace
