@@ -110,9 +110,8 @@ QMessageBox* StudioWindow::quitQuestion() const {
 }
 
 void StudioWindow::closeEvent(QCloseEvent* event) {
-    const QStringList questions = m_quitConfirmed || !m_content
-                                      ? QStringList()
-                                      : m_content->state().quitChecks().questions();
+    const QStringList questions =
+        m_quitConfirmed || !m_content ? QStringList() : m_content->state().quitChecks().questions();
     if (questions.isEmpty()) {
         QMainWindow::closeEvent(event);
         return;

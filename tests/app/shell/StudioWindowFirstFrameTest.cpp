@@ -10,9 +10,9 @@
 #include <QWidget>
 
 #include "app/design/DT.h"
+#include "app/design/Spring.h"
 #include "app/home/HomeView.h"
 #include "app/rail/RailColumn.h"
-#include "app/rail/RailGlassSelection.h"
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
 #include "app/window/ContentView.h"
@@ -80,9 +80,9 @@ double pageShowing(QWidget* page) {
 
 QString focusName(QWidget* window) {
     QWidget* focus = window->focusWidget();
-    return focus ? QString::fromLatin1(focus->metaObject()->className()) + u'/' +
-                       focus->objectName()
-                 : QString();
+    return focus
+               ? QString::fromLatin1(focus->metaObject()->className()) + u'/' + focus->objectName()
+               : QString();
 }
 
 TEST(StudioWindowFirstFrame, TheContentFollowsTheFirstFrameAndSettlesOnTheSamePicture) {
@@ -124,16 +124,19 @@ TEST(StudioWindowFirstFrame, TheContentFollowsTheFirstFrameAndSettlesOnTheSamePi
     EXPECT_EQ(&window.contentView(), &content) << "made once";
     EXPECT_TRUE(startedUp) << "the window's start-up work hangs on the content's first showing";
 
-    // The page and the rail are at rest from the content's first frame: no fade, no glide.
+    // The page and the rail are at rest from the content's first frame: no fade, no glide, no
+    // bounce.
     auto* page = content.findChild<HomeView*>();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isVisible());
     EXPECT_GT(pageShowing(page), 0.05) << "the page came in under a veil";
     auto* rail = qobject_cast<RailColumn*>(content.leftModule()->rail());
     ASSERT_NE(rail, nullptr);
-    auto* selection = rail->findChild<RailGlassSelection*>();
-    ASSERT_NE(selection, nullptr);
-    EXPECT_FALSE(selection->isGliding());
+    const auto springs = rail->findChildren<SpringAnimation*>();
+    EXPECT_FALSE(springs.isEmpty());
+    for (const SpringAnimation* spring : springs)
+        EXPECT_FALSE(spring->isRunning())
+            << "the rail's " << qPrintable(spring->parent()->objectName()) << " moves";
 
     const QImage after = settledPicture(&window);
     EXPECT_EQ(focusName(&window), focusBefore);
@@ -142,10 +145,6 @@ TEST(StudioWindowFirstFrame, TheContentFollowsTheFirstFrameAndSettlesOnTheSamePi
     for (int y = 0; y < after.height(); ++y)
         for (int x = 0; x < after.width(); ++x) differ += after.pixel(x, y) != before.pixel(x, y);
     EXPECT_EQ(differ, 0) << "pixels differ from the window made with its content";
-    if (differ) {
-        before.save(QStringLiteral("/tmp/s65/before.png"));
-        after.save(QStringLiteral("/tmp/s65/after.png"));
-    }
 }
 
 }  // namespace
