@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "BackingStoreWarmUp.h"
 #include "StudioCommands.h"
@@ -16,6 +17,10 @@
 #include "app/window/ContentView.h"
 
 namespace kelmora {
+
+namespace {
+constexpr int kContentAtTheLatestMs = 1000;
+}  // namespace
 
 StudioWindow::StudioWindow(AppContext& context, std::function<void()> checkForUpdates,
                            QWidget* parent)
@@ -152,6 +157,9 @@ void StudioWindow::present() {
                    Qt::WindowMaximized);
     BackingStoreWarmUp::start(this);
     showMaximized();
+    // A window that is not painted soon (shown minimised, say) still makes its content, and so
+    // starts its start-up work.
+    QTimer::singleShot(kContentAtTheLatestMs, this, [this] { contentView(); });
 }
 
 }  // namespace kelmora

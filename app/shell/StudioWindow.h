@@ -5,9 +5,10 @@
 // window's areas are still making something asks first (QuitChecks).
 //
 // Its content is made when first asked for (`contentView()`), or, when the window is presented
-// without it, right after the window's first frame: that frame shows the window's ground and
-// menu bar, and the content (the rail and the home page, most of a start's work) follows in the
-// next. `contentMade` is emitted once the content exists.
+// without it, right after the window's first frame (at the latest a second after `present()`):
+// that frame shows the window's ground and menu bar, and the content (the rail and the home
+// page, most of a start's work) follows in the next. `contentMade` is emitted once the content
+// exists, before it shows.
 
 #include <QMainWindow>
 #include <QPointer>
