@@ -362,10 +362,13 @@ void HomeView::hideEvent(QHideEvent* event) {
 }
 
 void HomeView::appear() {
-    // The window's first screen is the page itself: it does not come in over anything, so it
-    // shows in the window's first frame, unveiled. Only a way back onto the page fades in.
+    // The window's first screen is the page itself (the window always opens on it): it does not
+    // come in over anything, so it shows unveiled, whether it is in the window's first frame or
+    // follows the window's bare ground. Only a way back onto the page fades in.
     const QWindow* handle = window()->windowHandle();
-    if (!handle || !handle->isExposed()) {
+    const bool first = !m_appeared;
+    m_appeared = true;
+    if (first || !handle || !handle->isExposed()) {
         m_fadeIn->stop();
         m_veil->hide();
     } else {

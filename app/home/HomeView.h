@@ -103,6 +103,8 @@ private:
     QWidget* m_frame;
     QWidget* m_veil;
     QVariantAnimation* m_fadeIn;
+    // The page has been on screen before: each later appearance fades in.
+    bool m_appeared = false;
     QList<QMetaObject::Connection> m_modelConnections;
 };
 

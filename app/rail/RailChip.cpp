@@ -67,7 +67,9 @@ void RailChip::setEntry(const RailEntry& entry) {
 void RailChip::setActive(bool active) {
     if (active == m_active) return;
     m_active = active;
-    const bool onScreen = window()->isVisible();
+    // Only a chip on screen animates: not one made, or changed, while its rail is hidden (the
+    // window's content is made after the window's first frame).
+    const bool onScreen = isVisible();
     if (onScreen) {
         m_scale->animateTo({active ? 1.0 : kInactiveScale});
         // The symbol's bounce: squeezed a little, then springing back past its size.

@@ -66,7 +66,8 @@ void UpdatePill::sync() {
     }
     m_present = present;
     m_grow->stop();
-    if (!window()->isVisible()) {
+    // Where it shows is not on screen (the window, or the rail while it is being made).
+    if (!parentWidget() || !parentWidget()->isVisible()) {
         m_presence = present ? 1 : 0;
         setVisible(present);
         emit presenceChanged();

@@ -53,7 +53,10 @@ KelmoraApp::KelmoraApp(Options options, QObject* parent)
                                   m_options.version, this);
     m_window = std::make_unique<StudioWindow>(*m_context, [this] { checkForUpdates(); });
 
-    connect(&m_window->contentView(), &ContentView::firstShown, this, [this] { runFirstShow(); });
+    // The window makes its content when first asked for it, or right after its first frame.
+    connect(m_window.get(), &StudioWindow::contentMade, this, [this](ContentView& content) {
+        connect(&content, &ContentView::firstShown, this, [this] { runFirstShow(); });
+    });
     connect(m_context, &AppContext::outputRootChanged, this, [this] { applyOutputRoot(); });
     // An engine that comes up after the start-up refresh (or comes back after a restart) must
     // still learn where the projects are, or it writes where the studio does not look.

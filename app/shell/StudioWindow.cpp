@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "BackingStoreWarmUp.h"
 #include "StudioCommands.h"
@@ -17,9 +18,15 @@
 
 namespace kelmora {
 
+namespace {
+constexpr int kContentAtTheLatestMs = 1000;
+}  // namespace
+
 StudioWindow::StudioWindow(AppContext& context, std::function<void()> checkForUpdates,
                            QWidget* parent)
-    : QMainWindow(parent) {
+    : QMainWindow(parent),
+      m_context(context),
+      m_commandsContent(std::make_shared<QPointer<ContentView>>()) {
     setObjectName(QStringLiteral("StudioWindow"));
     setWindowTitle(QStringLiteral("Kelmora Studio"));
     setMinimumSize(minimumContentSize);
@@ -29,20 +36,55 @@ StudioWindow::StudioWindow(AppContext& context, std::function<void()> checkForUp
     p.setColor(QPalette::Window, DT::bg);
     setPalette(p);
 
-    m_content = new ContentView(context, this);
-    setCentralWidget(m_content);
-
     // The commands always ask the content of this window: with one window, it is the focused
-    // one whenever its menu or keys can be used.
-    QPointer<ContentView> content(m_content);
+    // one whenever its menu or keys can be used. Before the content is made they are off.
     m_commands = new StudioCommands(
         menuBar(),
-        [content]() -> std::optional<AppMenuActions> {
-            if (!content) return std::nullopt;
-            return content->menuActions();
+        [content = m_commandsContent]() -> std::optional<AppMenuActions> {
+            if (!*content) return std::nullopt;
+            return (*content)->menuActions();
         },
         std::move(checkForUpdates), this);
+}
+
+ContentView& StudioWindow::contentView() {
+    if (m_content) return *m_content;
+    m_content = new ContentView(m_context, this);
+    setCentralWidget(m_content);
+    *m_commandsContent = m_content;
     connect(m_content, &ContentView::menuActionsChanged, m_commands, &StudioCommands::refresh);
+    m_commands->refresh();
+    // Before it shows: its first showing starts the window's start-up work.
+    emit contentMade(*m_content);
+    if (isVisible()) {
+        // Made after the window's first frame: shown at once (not at the layout's queued
+        // show), and focused as activating the window would have focused it.
+        m_content->show();
+        if (isActiveWindow() && (!focusWidget() || focusWidget() == this)) {
+            for (QWidget* next = nextInFocusChain(); next && next != this;
+                 next = next->nextInFocusChain()) {
+                if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(this) &&
+                    next->isEnabled()) {
+                    next->setFocus(Qt::ActiveWindowFocusReason);
+                    break;
+                }
+            }
+        }
+    }
+    return *m_content;
+}
+
+void StudioWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    makeContentAfterFirstFrame();
+}
+
+void StudioWindow::makeContentAfterFirstFrame() {
+    if (m_content || m_contentQueued) return;
+    m_contentQueued = true;
+    // Queued from the first paint: it runs once the frame has gone to the screen.
+    QMetaObject::invokeMethod(
+        this, [this] { contentView(); }, Qt::QueuedConnection);
 }
 
 StudioWindow::~StudioWindow() {
@@ -74,7 +116,7 @@ QMessageBox* StudioWindow::quitQuestion() const {
 
 void StudioWindow::closeEvent(QCloseEvent* event) {
     const QStringList questions =
-        m_quitConfirmed ? QStringList() : m_content->state().quitChecks().questions();
+        m_quitConfirmed || !m_content ? QStringList() : m_content->state().quitChecks().questions();
     if (questions.isEmpty()) {
         QMainWindow::closeEvent(event);
         return;
@@ -115,6 +157,9 @@ void StudioWindow::present() {
                    Qt::WindowMaximized);
     BackingStoreWarmUp::start(this);
     showMaximized();
+    // A window that is not painted soon (shown minimised, say) still makes its content, and so
+    // starts its start-up work.
+    QTimer::singleShot(kContentAtTheLatestMs, this, [this] { contentView(); });
 }
 
 }  // namespace kelmora

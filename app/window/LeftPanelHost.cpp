@@ -140,8 +140,9 @@ bool LeftPanelHost::isAnimating() const {
 }
 
 bool LeftPanelHost::animate() const {
-    // Nothing to watch while the window is not on screen: changes land at once.
-    return window()->isVisible();
+    // Nothing to watch while the column's place is not on screen (the window, or its content
+    // while it is being made): changes land at once.
+    return parentWidget() && parentWidget()->isVisible();
 }
 
 QWidget* LeftPanelHost::slotFor(const ViewRegistry::ViewFactory* make, LeftPanelView view) {

@@ -37,7 +37,8 @@ void RightModule::setOpen(bool open) {
     if (open == m_open) return;
     m_open = open;
     m_width->stop();
-    if (!window()->isVisible()) {
+    // Where it shows is not on screen (the window, or its workspace while it is being made).
+    if (!parentWidget() || !parentWidget()->isVisible()) {
         setFixedWidth(open ? fullWidth() : 0);
         setVisible(open);
         return;

@@ -1,0 +1,151 @@
+// The studio's window shows its first frame (its ground and menu bar) before it makes its content,
+// then shows the rail and the home page at once in the frames that follow: nothing fades or
+// glides in, and the screen settles on the picture of a window whose content was made before it
+// was shown.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSettings>
+#include <QTest>
+#include <QWidget>
+
+#include "app/design/DT.h"
+#include "app/design/Spring.h"
+#include "app/home/HomeView.h"
+#include "app/rail/RailColumn.h"
+#include "app/shell/KelmoraApp.h"
+#include "app/shell/StudioWindow.h"
+#include "app/window/ContentView.h"
+#include "app/window/LeftModule.h"
+
+namespace kelmora {
+namespace {
+
+KelmoraApp::Options closedEngineOptions() {
+    KelmoraApp::Options options;
+    options.engineBase = QUrl(QStringLiteral("http://127.0.0.1:1"));
+    options.version = QStringLiteral("0.1.0");
+    return options;
+}
+
+// Whether any widget of `window` was painted, and whether the window had its content then.
+class FirstPaintOf : public QObject {
+public:
+    explicit FirstPaintOf(StudioWindow* window) : m_window(window) {
+        qApp->installEventFilter(this);
+    }
+    bool seen = false;
+    bool contentMadeThen = false;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (!seen && event->type() == QEvent::Paint && object->isWidgetType() &&
+            static_cast<QWidget*>(object)->window() == m_window) {
+            seen = true;
+            contentMadeThen = m_window->contentIfMade() != nullptr;
+        }
+        return false;
+    }
+
+private:
+    StudioWindow* m_window;
+};
+
+// The window's picture once it has stopped changing (the posters' decodes land late).
+QImage settledPicture(QWidget* window) {
+    QImage last = window->grab().toImage();
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(100);
+        QImage next = window->grab().toImage();
+        if (next == last) return next;
+        last = std::move(next);
+    }
+    return last;
+}
+
+// The share of the page's area that shows anything but the window's background.
+double pageShowing(QWidget* page) {
+    const QImage shot = page->grab().toImage();
+    int foreign = 0, all = 0;
+    for (int y = 0; y < shot.height(); y += 5)
+        for (int x = 0; x < shot.width(); x += 5) {
+            const QColor c = shot.pixelColor(x, y);
+            ++all;
+            foreign += qAbs(c.red() - DT::bg.red()) + qAbs(c.green() - DT::bg.green()) +
+                           qAbs(c.blue() - DT::bg.blue()) >
+                       6;
+        }
+    return all ? double(foreign) / all : 0;
+}
+
+QString focusName(QWidget* window) {
+    QWidget* focus = window->focusWidget();
+    return focus
+               ? QString::fromLatin1(focus->metaObject()->className()) + u'/' + focus->objectName()
+               : QString();
+}
+
+TEST(StudioWindowFirstFrame, TheContentFollowsTheFirstFrameAndSettlesOnTheSamePicture) {
+    QSettings().setValue(QStringLiteral("didOnboardV1"), true);
+    // A window whose content was asked for before it was shown (as tests and tools do).
+    QImage before;
+    QString focusBefore;
+    {
+        KelmoraApp app(closedEngineOptions());
+        StudioWindow& window = app.window();
+        window.contentView();
+        window.resize(1080, 720);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        before = settledPicture(&window);
+        focusBefore = focusName(&window);
+        window.hide();
+    }
+
+    KelmoraApp app(closedEngineOptions());
+    StudioWindow& window = app.window();
+    EXPECT_EQ(window.contentIfMade(), nullptr) << "made with the window";
+    bool startedUp = false;
+    QObject::connect(&window, &StudioWindow::contentMade, &app, [&](ContentView& content) {
+        QObject::connect(&content, &ContentView::firstShown, &app, [&] { startedUp = true; });
+    });
+    FirstPaintOf firstPaint(&window);
+    // At the smallest size (the test's screen is smaller than the window).
+    window.resize(1080, 720);
+    window.show();
+    EXPECT_EQ(window.contentIfMade(), nullptr) << "made before the first frame";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.contentIfMade() != nullptr; }));
+    EXPECT_TRUE(firstPaint.seen);
+    EXPECT_FALSE(firstPaint.contentMadeThen) << "the first frame waited for the content";
+    ContentView& content = *window.contentIfMade();
+    EXPECT_TRUE(content.isVisible());
+    EXPECT_EQ(window.centralWidget(), &content);
+    EXPECT_EQ(&window.contentView(), &content) << "made once";
+    EXPECT_TRUE(startedUp) << "the window's start-up work hangs on the content's first showing";
+
+    // The page and the rail are at rest from the content's first frame: no fade, no glide, no
+    // bounce.
+    auto* page = content.findChild<HomeView*>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_GT(pageShowing(page), 0.05) << "the page came in under a veil";
+    auto* rail = qobject_cast<RailColumn*>(content.leftModule()->rail());
+    ASSERT_NE(rail, nullptr);
+    const auto springs = rail->findChildren<SpringAnimation*>();
+    EXPECT_FALSE(springs.isEmpty());
+    for (const SpringAnimation* spring : springs)
+        EXPECT_FALSE(spring->isRunning())
+            << "the rail's " << qPrintable(spring->parent()->objectName()) << " moves";
+
+    const QImage after = settledPicture(&window);
+    EXPECT_EQ(focusName(&window), focusBefore);
+    ASSERT_EQ(after.size(), before.size());
+    int differ = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) differ += after.pixel(x, y) != before.pixel(x, y);
+    EXPECT_EQ(differ, 0) << "pixels differ from the window made with its content";
+}
+
+}  // namespace
+}  // namespace kelmora
