@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QToolButton>
 #include <QTcpServer>
 #include <QTest>
+#include <QToolButton>
 
 #include "Coro.h"
 #include "Gibibytes.h"
@@ -96,9 +96,8 @@ TEST(LibraryActionsWindow, AVideoDownloadLeavesThePhotoModelAsChosen) {
     w.state().workspace().setShowHome(false);
     QCoreApplication::processEvents();
     test::run(w.view().autoStartEngineOnce());
-    ASSERT_TRUE(test::waitUntil([&] {
-        return w.view().engine().online() && !w.view().model().engineModels().isEmpty();
-    }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return w.view().engine().online() && !w.view().model().engineModels().isEmpty(); }));
     auto* bar = w.view().findChild<PromptBar*>();
     ASSERT_TRUE(bar);
     const auto expectPhotoModelAsChosen = [&] {
