@@ -62,10 +62,15 @@ QCoro::Task<> ModelLibraryActions::downloadTask(QString ckpt) {
     co_await reloadEngineModels(m_context);
     if (!self) co_return;
     // A finished model becomes the selected one, except a control model (Canny, depth, …):
-    // it guides the tools that ask for it and would make every later image from outlines.
+    // it guides the tools that ask for it and would make every later image from outlines. Nor
+    // does a checkpoint the engine doesn't serve as an image model (a video model, or one whose
+    // model list could not be read): selected, the studio would show "Pick a model" while the
+    // user's own choice is gone.
     const DTModel* row = findRow(engine.dtModels(), ckpt);
-    if (row && row->downloaded && !GenerationRules::isControlModel(ckpt))
-        m_context.model().setSelectedModelID(ckpt);
+    StudioModel& model = m_context.model();
+    if (row && row->downloaded && !GenerationRules::isControlModel(ckpt) &&
+        model.effectiveCatalog().model(ckpt))
+        model.setSelectedModelID(ckpt);
 }
 
 void ModelLibraryActions::cancelDownload(const QString& ckpt) {

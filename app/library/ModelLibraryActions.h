@@ -38,7 +38,8 @@ public:
     void startModelDownload(const QString& ckpt);
     // Asks the engine to download, follows every running download to its end (the watch polls
     // every 2.5 s), hands the engine's models to the studio model and selects the checkpoint
-    // when it arrived. A refused start is a toast and nothing else.
+    // when it arrived and is among the studio's image models. A refused start is a toast and
+    // nothing else.
     QCoro::Task<> downloadTask(QString ckpt);
 
     void cancelDownload(const QString& ckpt);

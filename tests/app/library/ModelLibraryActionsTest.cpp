@@ -1,12 +1,15 @@
 // The library's engine actions on the stand-in engine and scripted servers: the download task
-// from the button to the selection, its refusals and warnings, several downloads at once,
-// cancel and delete, the NSFW marks and the panel's loading rule.
+// from the button to the selection (a video checkpoint leaving the photo model alone), its
+// refusals and warnings, several downloads at once, cancel and delete, the NSFW marks and the
+// panel's loading rule.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QToolButton>
 
 #include "Coro.h"
 #include "Gibibytes.h"
@@ -14,6 +17,13 @@
 #include "LoopbackServer.h"
 #include "StandinEngine.h"
 #include "TestEnv.h"
+#include "app/generate/CapsuleButton.h"
+#include "app/generate/PromptBar.h"
+#include "app/generate/PromptField.h"
+#include "app/library/ModelListView.h"
+#include "app/library/ModelRowView.h"
+#include "app/library/PanelHeader.h"
+#include "app/library/VideoModelsPanel.h"
 #include "app/window/WindowDialogs.h"
 
 using namespace kelmora;
@@ -74,6 +84,54 @@ TEST_F(OnStandin, AFinishedControlModelIsNotSelected) {
     ASSERT_TRUE(w.row(canny));
     EXPECT_TRUE(w.row(canny)->downloaded);
     EXPECT_EQ(w.model().selectedModelID(), before);
+}
+
+// The engine serves a video checkpoint to the video studio, not as an image model: downloading
+// one from the Video Models panel leaves the photo studio's model, its name in the prompt bar and
+// its negative field as they were.
+TEST(LibraryActionsWindow, AVideoDownloadLeavesThePhotoModelAsChosen) {
+    test::WindowFixture w;
+    w.app->window().resize(1280, 940);
+    w.app->window().show();
+    w.state().workspace().setShowHome(false);
+    QCoreApplication::processEvents();
+    test::run(w.view().autoStartEngineOnce());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return w.view().engine().online() && !w.view().model().engineModels().isEmpty(); }));
+    auto* bar = w.view().findChild<PromptBar*>();
+    ASSERT_TRUE(bar);
+    const auto expectPhotoModelAsChosen = [&] {
+        EXPECT_EQ(w.view().model().selectedModelID(), u"z-image-turbo"_qs);
+        EXPECT_EQ(bar->modelButton()->title(), u"Z-Image Turbo"_qs);
+        EXPECT_TRUE(bar->negativeField()->isEnabled());
+        EXPECT_EQ(bar->negativeField()->placeholderText(), u"Add a negative prompt…"_qs);
+    };
+    expectPhotoModelAsChosen();
+
+    w.view().findChild<ModelLibraryActions*>()->setFit(ModelFit(64 * GiB));
+    WorkspaceState& workspace = w.state().workspace();
+    workspace.setAppMode(AppMode::video);
+    workspace.setLeftPanel(LeftPanel::models);
+    workspace.setShowLeftPanel(true);
+    ASSERT_TRUE(test::waitForStudio(w.view()));
+    w.view().leftModule()->panelHost()->settle();
+    auto* panel = w.view().findChild<VideoModelsPanel*>();
+    ASSERT_TRUE(panel);
+    QTest::mouseClick(panel->header()->refreshButton(), Qt::LeftButton);
+    const QString wan = u"wan_v2.1_1.3b_480p_q8p.ckpt"_qs;
+    ASSERT_TRUE(test::waitUntil([&] { return panel->list()->rowFor(wan) != nullptr; }, 10000));
+
+    QSignalSpy reloaded(&w.app->context(), &AppContext::modelListsRefreshed);
+    QTest::mouseClick(panel->list()->rowFor(wan)->downloadButton(), Qt::LeftButton);
+    // The download task ends by reloading the engine's models, then choosing what to select.
+    ASSERT_TRUE(!reloaded.isEmpty() || reloaded.wait(10000));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return panel->list()->rowFor(wan)->deleteButton()->isVisible(); }, 10000));
+
+    workspace.setAppMode(AppMode::photo);
+    ASSERT_TRUE(test::waitForStudio(w.view()));
+    expectPhotoModelAsChosen();
 }
 
 TEST_F(OnStandin, RefusedDownloadIsAToastWithoutPolling) {
@@ -192,11 +250,14 @@ TEST(LibraryActionsScripted, AFailedModelFetchKeepsTheStudioModels) {
     server.reply("GET", "/api/config", {.status = 500, .body = R"({"detail":"broken"})"});
     test::LibraryWindow w(QUrl(server.baseUrl()));
     w.model().setEngineModels({engineModel(u"kept"_qs)});
+    ASSERT_EQ(w.model().selectedModelID(), u"kept"_qs);
 
     test::run(w.library().downloadTask(u"a.ckpt"_qs));
     ASSERT_EQ(w.model().engineModels().size(), 1);
     EXPECT_EQ(w.model().engineModels().at(0).id, u"kept"_qs);
-    EXPECT_EQ(w.model().selectedModelID(), u"a.ckpt"_qs);
+    // The new checkpoint isn't among the models the studio knows yet, so the selection the
+    // studio can show stays.
+    EXPECT_EQ(w.model().selectedModelID(), u"kept"_qs);
 }
 
 TEST(LibraryActionsScripted, FetchesOnlyWhenOnlineAndEmptyOrFailed) {
