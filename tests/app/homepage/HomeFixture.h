@@ -47,6 +47,9 @@ struct HomeFixture {
 
     // Shows the window offscreen at a size and lets its first work settle.
     void show(QSize size = {1560, 940}) {
+        // The content is made first, as the other window fixtures do: the page is then on screen
+        // from the window's first frame, and the wait below is its own.
+        (void)view();
         app->window().resize(size);
         app->window().show();
         waitUntil([] { return false; }, 150);
