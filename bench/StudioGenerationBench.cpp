@@ -66,19 +66,26 @@ QByteArray waitFor(QNetworkReply* reply) {
     return body;
 }
 
-// The request the studio sends, then the image it names.
-double bareGeneration(QNetworkAccessManager& nam, const QUrl& base, const QString& model,
-                      const QString& project) {
-    QElapsedTimer t;
-    t.start();
+// The request the studio sends, then the image it names; `posted` gets when the engine
+// answered, in ms since `t` started.
+QByteArray postAndFetch(QNetworkAccessManager& nam, const QUrl& base, const QString& model,
+                        const QString& project, const QElapsedTimer& t, double* posted = nullptr) {
     QNetworkRequest post(base.resolved(QUrl(QStringLiteral("/api/generate"))));
     post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QJsonObject body{{"prompt", kPrompt}, {"model", model},    {"width", kSide},
                            {"height", kSide},   {"steps", 8},        {"project", project}};
     const QByteArray reply =
         waitFor(nam.post(post, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    if (posted) *posted = msSince(t);
     const QString url = QJsonDocument::fromJson(reply).object().value("url").toString();
-    const QByteArray image = waitFor(nam.get(QNetworkRequest(base.resolved(QUrl(url)))));
+    return waitFor(nam.get(QNetworkRequest(base.resolved(QUrl(url)))));
+}
+
+double bareGeneration(QNetworkAccessManager& nam, const QUrl& base, const QString& model,
+                      const QString& project) {
+    QElapsedTimer t;
+    t.start();
+    const QByteArray image = postAndFetch(nam, base, model, project, t);
     if (image.size() < 1000) throw std::runtime_error("the bare call got no image");
     return msSince(t);
 }
@@ -118,15 +125,8 @@ double bareShown(QNetworkAccessManager& nam, const QUrl& base, const QString& mo
                  const QString& project, PlainPicture& picture) {
     QElapsedTimer t;
     t.start();
-    QNetworkRequest post(base.resolved(QUrl(QStringLiteral("/api/generate"))));
-    post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QJsonObject body{{"prompt", kPrompt}, {"model", model}, {"width", kSide},
-                           {"height", kSide},   {"steps", 8},     {"project", project}};
-    const QByteArray reply =
-        waitFor(nam.post(post, QJsonDocument(body).toJson(QJsonDocument::Compact)));
-    const QString url = QJsonDocument::fromJson(reply).object().value("url").toString();
-    const double posted = msSince(t);
-    const QByteArray bytes = waitFor(nam.get(QNetworkRequest(base.resolved(QUrl(url)))));
+    double posted = 0;
+    const QByteArray bytes = postAndFetch(nam, base, model, project, t, &posted);
     const double fetched = msSince(t);
     QImage image;
     if (!image.loadFromData(bytes, "PNG") || image.width() != kSide)

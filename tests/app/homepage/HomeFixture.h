@@ -12,6 +12,7 @@
 #include "ManualClock.h"
 #include "StandinEngine.h"
 #include "TestEnv.h"
+#include "app/design/DT.h"
 #include "app/home/HomeStarter.h"
 #include "app/home/HomeState.h"
 #include "app/home/HomeView.h"
@@ -55,6 +56,22 @@ struct HomeFixture {
         waitUntil([] { return false; }, 150);
     }
 };
+
+// The share of the page's area that shows anything but the window's background (sampled every
+// fifth pixel): 0 while the page is veiled.
+inline double pageShowing(QWidget* page) {
+    const QImage shot = page->grab().toImage();
+    int foreign = 0, all = 0;
+    for (int y = 0; y < shot.height(); y += 5)
+        for (int x = 0; x < shot.width(); x += 5) {
+            const QColor c = shot.pixelColor(x, y);
+            ++all;
+            foreign += qAbs(c.red() - DT::bg.red()) + qAbs(c.green() - DT::bg.green()) +
+                           qAbs(c.blue() - DT::bg.blue()) >
+                       6;
+        }
+    return all ? double(foreign) / all : 0;
+}
 
 // Writes one creation (image file and manifest entry) into a project; returns its entry.
 inline StoredGeneration writeCreation(StudioModel& model, const QString& project, const QString& id,

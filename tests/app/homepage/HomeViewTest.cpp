@@ -346,20 +346,7 @@ TEST(HomeView, TheWindowsFirstFrameShowsThePageAndEachReturnFadesIn) {
     HomeFixture f(closedPortBase());
     HomeView* page = f.page();
     ASSERT_TRUE(page);
-    // How much of the page shows anything but the window's background.
-    auto showing = [&] {
-        const QImage shot = page->grab().toImage();
-        int foreign = 0, all = 0;
-        for (int y = 0; y < shot.height(); y += 5)
-            for (int x = 0; x < shot.width(); x += 5) {
-                const QColor c = shot.pixelColor(x, y);
-                ++all;
-                foreign += qAbs(c.red() - DT::bg.red()) + qAbs(c.green() - DT::bg.green()) +
-                               qAbs(c.blue() - DT::bg.blue()) >
-                           6;
-            }
-        return double(foreign) / all;
-    };
+    auto showing = [&] { return pageShowing(page); };
     // The page is the window's first screen: its content is in the first frame, with no fade
     // to wait for.
     f.app->window().resize(1080, 720);

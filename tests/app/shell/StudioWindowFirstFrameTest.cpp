@@ -17,6 +17,7 @@
 #include "app/shell/StudioWindow.h"
 #include "app/window/ContentView.h"
 #include "app/window/LeftModule.h"
+#include "tests/app/homepage/HomeFixture.h"
 
 namespace kelmora {
 namespace {
@@ -61,21 +62,6 @@ QImage settledPicture(QWidget* window) {
         last = std::move(next);
     }
     return last;
-}
-
-// The share of the page's area that shows anything but the window's background.
-double pageShowing(QWidget* page) {
-    const QImage shot = page->grab().toImage();
-    int foreign = 0, all = 0;
-    for (int y = 0; y < shot.height(); y += 5)
-        for (int x = 0; x < shot.width(); x += 5) {
-            const QColor c = shot.pixelColor(x, y);
-            ++all;
-            foreign += qAbs(c.red() - DT::bg.red()) + qAbs(c.green() - DT::bg.green()) +
-                           qAbs(c.blue() - DT::bg.blue()) >
-                       6;
-        }
-    return all ? double(foreign) / all : 0;
 }
 
 QString focusName(QWidget* window) {
@@ -129,7 +115,7 @@ TEST(StudioWindowFirstFrame, TheContentFollowsTheFirstFrameAndSettlesOnTheSamePi
     auto* page = content.findChild<HomeView*>();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isVisible());
-    EXPECT_GT(pageShowing(page), 0.05) << "the page came in under a veil";
+    EXPECT_GT(test::pageShowing(page), 0.05) << "the page came in under a veil";
     auto* rail = qobject_cast<RailColumn*>(content.leftModule()->rail());
     ASSERT_NE(rail, nullptr);
     const auto springs = rail->findChildren<SpringAnimation*>();
