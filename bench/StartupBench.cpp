@@ -15,13 +15,15 @@
 // accessibility bridge would start a bus through dbus-launch, two more processes in every timed
 // start. Beside the times, it prints the processor time each child had spent by its first frame
 // (its window's thread, and all its threads), which a busy machine sways far less. To pin it to
-// cores, start it under taskset: the children inherit it.
+// cores, start it under taskset: the children inherit it. For the studio it also prints the steps
+// after its first frame: its content made, shown and painted, and the home page's posters painted.
 //
 //     bench_startupbench [turns]
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <cstdlib>
@@ -30,12 +32,55 @@
 #include "FirstPaintProbe.h"
 #include "StudioWindowBench.h"
 #include "app/design/DT.h"
+#include "app/home/PosterDeck.h"
 #include "kit/HeapWarmUp.h"
 
 using namespace kelmora;
 using namespace kelmora::bench;
 
 namespace {
+
+// The steps after the first frame, for the studio: its content made ("made"), shown ("shown"),
+// its first paint done ("painted") and the home page's posters painted ("posters"), each timed
+// as the first frame's steps are, printed as "latermarks ..." and "latercpumarks ..." once the
+// posters are painted.
+class ContentSteps : public QObject {
+public:
+    explicit ContentSteps(StudioWindow& window) {
+        QObject::connect(&window, &StudioWindow::contentMade, this, [this](ContentView& content) {
+            m_marks.mark("made");
+            QObject::connect(&content, &ContentView::firstShown, this,
+                             [this] { m_marks.mark("shown"); });
+            m_content = &content;
+            if (auto* deck = content.findChild<PosterDeck*>()) {
+                QObject::connect(deck, &PosterDeck::picturesOnScreen, this, [this] {
+                    m_marks.mark("posters");
+                    std::printf("later%s\nlater%s\n", m_marks.line().constData(),
+                                m_marks.cpuLine().constData());
+                    std::fflush(stdout);
+                });
+            }
+            qApp->installEventFilter(this);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_painted && object->isWidgetType() &&
+            m_content && m_content->isAncestorOf(static_cast<QWidget*>(object))) {
+            m_painted = true;
+            qApp->removeEventFilter(this);
+            m_marks.mark("paint");
+            QTimer::singleShot(0, this, [this] { m_marks.mark("painted"); });
+        }
+        return false;
+    }
+
+private:
+    QPointer<ContentView> m_content;
+    StartMarks m_marks;
+    bool m_painted = false;
+};
 
 int studioChild(int argc, char** argv) {
     StartMarks& marks = StartMarks::instance();
@@ -57,6 +102,7 @@ int studioChild(int argc, char** argv) {
     KelmoraApp studio(options);
     marks.mark("built");
     FirstPaintProbe probe(&studio.window());
+    ContentSteps steps(studio.window());
     studio.show();
     marks.mark("shown");
     return qt.exec();
@@ -161,7 +207,8 @@ struct Start {
 // for `kSettleMs`; with `needsContent`, only a picture with the home page's content counts. The
 // child's marks go to *marks, its window's thread's processor time at each step to *cpuMarks.
 Start startChild(const QString& program, const QStringList& arguments, bool needsContent,
-                 Marks* marks = nullptr, Marks* cpuMarks = nullptr) {
+                 Marks* marks = nullptr, Marks* cpuMarks = nullptr, Marks* laterMarks = nullptr,
+                 Marks* laterCpuMarks = nullptr) {
     constexpr double kSettleMs = 500, kGiveUpMs = 15'000;
     constexpr int kCaret = 24;
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -197,6 +244,7 @@ Start startChild(const QString& program, const QStringList& arguments, bool need
             }
             if (!painted) continue;
         }
+        output += child.readAllStandardOutput();
         const double at = now();
         QImage shot = grab();
         if (candidate.isNull() || difference(candidate, shot) > kCaret) {
@@ -211,6 +259,9 @@ Start startChild(const QString& program, const QStringList& arguments, bool need
     }
     child.kill();
     child.waitForFinished();
+    output += child.readAllStandardOutput();
+    if (laterMarks) *laterMarks = parseMarks(output, "latermarks ");
+    if (laterCpuMarks) *laterCpuMarks = parseMarks(output, "latercpumarks ");
     return start;
 }
 
@@ -268,12 +319,14 @@ int main(int argc, char** argv) {
     startChild(bareWindow, {}, false);  // warms the page cache
     startChild(self, studioArgs, true);
     std::vector<double> bare, studio, ratios, bareSettled, studioSettled, settledRatios;
-    std::vector<Marks> bareMarks, studioMarks, bareCpuMarks, studioCpuMarks;
+    std::vector<Marks> bareMarks, studioMarks, bareCpuMarks, studioCpuMarks, laterMarks,
+        laterCpuMarks;
     for (int i = 0; i < turns; ++i) {
         const Start b = startChild(bareWindow, {}, false, &bareMarks.emplace_back(),
                                    &bareCpuMarks.emplace_back());
         const Start s = startChild(self, studioArgs, true, &studioMarks.emplace_back(),
-                                   &studioCpuMarks.emplace_back());
+                                   &studioCpuMarks.emplace_back(), &laterMarks.emplace_back(),
+                                   &laterCpuMarks.emplace_back());
         bare.push_back(b.painted);
         studio.push_back(s.painted);
         bareSettled.push_back(b.settled);
@@ -299,9 +352,11 @@ int main(int argc, char** argv) {
     std::printf("Steps, milliseconds from the start of the child (medians):\n");
     printMarks("bare", bareMarks);
     printMarks("studio", studioMarks);
+    printMarks("studio content", laterMarks);
     std::printf("The window's thread's processor time at each step (medians):\n");
     printMarks("bare", bareCpuMarks);
     printMarks("studio", studioCpuMarks);
+    printMarks("studio content", laterCpuMarks);
     const double bareCpu = medianMark(bareMarks, "cpu"), studioCpu = medianMark(studioMarks, "cpu");
     std::printf(
         "Processor time to the first frame (medians): window's thread %.1f ms bare, %.1f ms "
