@@ -4,13 +4,10 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
-#include <QRegion>
 #include <QResizeEvent>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <chrono>
 
 namespace kelmora {
@@ -38,24 +35,6 @@ bool paintsThePicture(QEvent::Type type) {
            type == QEvent::Expose;
 }
 
-// The X server maps the picture's shared memory page by page the first time it reads it, at the
-// window's first flush: 10–25 ms on a virtual machine, during which every later round trip (the
-// content's first paint waits on one) waits too. Copying a few columns of the picture into the
-// window's server-side copy (the one Qt scrolls in) makes the server map it now, while the window
-// lays itself out and paints its first frame. The window is not mapped yet and the columns stay
-// off screen: a pixel flushed to the unmapped window first makes the drawing context the copy
-// needs. The copy is recorded as scrolled pixels, which the first paint (the whole window)
-// replaces.
-void warmServerSide(QBackingStore* store, QSize size, qreal ratio) {
-    const QRegion columns = BackingStoreWarmUp::serverReadColumns(size, ratio);
-    if (columns.isEmpty()) return;
-    store->flush(QRect(size.width() - 1, 0, 1, 1));
-    // Marks the columns as painted (nothing is drawn: the picture has no alpha to clear).
-    store->beginPaint(columns);
-    store->endPaint();
-    store->scroll(columns, 0, 0);
-}
-
 }  // namespace
 
 void BackingStoreWarmUp::start(QWidget* window) {
@@ -73,8 +52,6 @@ void BackingStoreWarmUp::start(QWidget* window) {
     QPaintDevice* device = store->paintDevice();
     if (!device || device->devType() != QInternal::Image) return;
     const auto* image = static_cast<const QImage*>(device);
-    if (!image->hasAlphaChannel())
-        warmServerSide(store, window->size(), window->devicePixelRatio());
     // constBits: bits() would copy the picture. The memory itself is writable.
     auto* bytes = const_cast<uchar*>(image->constBits());
     const qsizetype size = image->sizeInBytes();
@@ -88,20 +65,6 @@ void BackingStoreWarmUp::start(QWidget* window) {
         --storesWriting();
     });
     new BackingStoreWarmUp(window, std::move(writing));
-}
-
-QRegion BackingStoreWarmUp::serverReadColumns(QSize size, qreal ratio) {
-    // Columns less than a page apart in device pixels (4 bytes each), the last one less than a
-    // page from the end of its row, and the bottom row for the end of the last: nothing of the
-    // top row's right-most pixel (the one flushed first).
-    constexpr int kPageInPixels = int(kStorePageBytes / 4);
-    const int gap = std::max(1, int(std::floor((kPageInPixels - 24) / std::max(ratio, 1.0))));
-    QRegion columns;
-    if (size.width() < 2 || size.height() < 1) return columns;
-    for (int x = 0; x < size.width() - 1; x += gap) columns += QRect(x, 0, 1, size.height());
-    const int bottom = size.height() - 1;
-    columns += QRect(0, bottom, bottom > 0 ? size.width() : size.width() - 1, 1);
-    return columns;
 }
 
 bool BackingStoreWarmUp::running() {

@@ -13,16 +13,8 @@
 // that replaces the picture (the window's size changed) and the window's destruction wait for the
 // thread first. What the
 // window paints and when is unchanged.
-//
-// The X server, too, maps that shared memory page by page the first time it reads it, at the
-// first flush, and answers nothing meanwhile (10–25 ms on a virtual machine), so whatever the
-// window's thread does next that waits on the server (the content's first paint does) waits for
-// that too. BackingStoreWarmUp has the server read a few columns of the picture (a pixel of each
-// page) into the window's server-side copy before the window is mapped, while it lays itself out.
 
 #include <QObject>
-#include <QRegion>
-#include <QSize>
 #include <future>
 
 class QWidget;
@@ -38,10 +30,6 @@ public:
 
     // True while some picture's pages are being written (tests).
     static bool running();
-
-    // The columns of a picture of `size` (logical pixels, `ratio` device pixels each) that the
-    // X server is made to read before the first frame: some pixel of each of its pages.
-    static QRegion serverReadColumns(QSize size, qreal ratio);
 
     ~BackingStoreWarmUp() override;
 

@@ -9,9 +9,6 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
-#include <cmath>
-#include <vector>
 
 #include "app/shell/BackingStoreWarmUp.h"
 #include "app/shell/KelmoraApp.h"
@@ -190,45 +187,6 @@ TEST(BackingStoreWarmUp, TheFirstFrameIsTheSameWithThePictureWrittenBeforehand) 
     // Nothing is done for a window already shown.
     BackingStoreWarmUp::start(&plain);
     EXPECT_FALSE(BackingStoreWarmUp::running());
-}
-
-// The columns the X server is made to read before the first frame hold a pixel of every page of
-// the picture (4 bytes a device pixel, rows one after another), at the window sizes and pixel
-// ratios a screen gives, and leave out the top right pixel (the one flushed first).
-TEST(BackingStoreWarmUp, TheServerReadsAPixelOfEveryPageOfThePicture) {
-    struct Case {
-        QSize size;
-        qreal ratio;
-    };
-    const Case cases[] = {{{1080, 720}, 1},  {{1280, 800}, 1},   {{1920, 1080}, 1},
-                          {{2560, 1440}, 1}, {{3840, 2160}, 1},  {{1920, 1080}, 2},
-                          {{1280, 800}, 1.5}, {{1536, 864}, 1.25}, {{1001, 700}, 1},
-                          {{1024, 768}, 3}};
-    constexpr qsizetype page = 4096;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 x %2 at %3")
-                         .arg(c.size.width())
-                         .arg(c.size.height())
-                         .arg(c.ratio)
-                         .toStdString());
-        const QRegion columns = BackingStoreWarmUp::serverReadColumns(c.size, c.ratio);
-        const int deviceWidth = int(std::ceil(c.size.width() * c.ratio));
-        const int deviceHeight = int(std::ceil(c.size.height() * c.ratio));
-        const qsizetype rowBytes = qsizetype(deviceWidth) * 4;
-        std::vector<bool> read(size_t((rowBytes * deviceHeight + page - 1) / page), false);
-        EXPECT_FALSE(columns.contains(QPoint(c.size.width() - 1, 0))) << "the flushed pixel";
-        for (const QRect& r : columns) {
-            const int x0 = int(std::floor(r.left() * c.ratio));
-            const int x1 = int(std::ceil((r.right() + 1) * c.ratio));
-            for (int y = int(r.top() * c.ratio); y < int(std::ceil((r.bottom() + 1) * c.ratio));
-                 ++y)
-                for (int x = x0; x < x1 && x < deviceWidth; ++x)
-                    read[size_t((y * rowBytes + qsizetype(x) * 4) / page)] = true;
-        }
-        const auto unread = std::count(read.begin(), read.end(), false);
-        EXPECT_EQ(unread, 0) << "pages of " << read.size() << " never read";
-        EXPECT_LE(columns.rectCount(), c.size.width() / 300 + 3) << "more columns than needed";
-    }
 }
 
 }  // namespace kelmora
