@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVariantAnimation>
@@ -24,6 +25,7 @@
 #include "app/design/Glass.h"
 #include "app/design/Shape.h"
 #include "app/design/Spring.h"
+#include "app/window/AfterWindowPaint.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
 #include "kit/StudioModel.h"
@@ -379,6 +381,16 @@ void HomeView::appear() {
         static_cast<PageVeil*>(m_veil)->setOpacity(m_fadeIn->startValue().toReal());
         m_veil->show();
         m_fadeIn->start();
+    }
+    if (first) {
+        // The page's own start-up work (a request to the engine, the history's read) waits for
+        // the page's first frame.
+        const QPointer<HomeRecents> recents(m_recents);
+        afterWindowPaint(this, [this, recents] {
+            m_starter.checkStarterModel();
+            if (recents) recents->reload();
+        });
+        return;
     }
     m_starter.checkStarterModel();
     m_recents->reload();

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <algorithm>
 
+#include "AfterWindowPaint.h"
 #include "Featured.h"
 #include "FileImporter.h"
 #include "LeftModule.h"
@@ -189,7 +190,8 @@ void ContentView::showEvent(QShowEvent* event) {
     layOutLayers();
     if (m_shown) return;
     m_shown = true;
-    emit firstShown();
+    // The start-up work it starts waits for the content's first frame.
+    afterWindowPaint(this, [this] { emit firstShown(); });
 }
 
 void ContentView::resizeEvent(QResizeEvent* event) {

@@ -108,7 +108,9 @@ signals:
     void showInstallerChanged();
     void toastChanged();
     void menuActionsChanged();
-    // The window's content was shown for the first time; the start-up work hangs off it.
+    // The window's content was shown for the first time and that showing has been painted (at
+    // once when the window is not on screen); the start-up work hangs off it, out of the way of
+    // the content's first frame.
     void firstShown();
 
 protected:

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QWidget>
+#include <memory>
 
 #include "app/design/DT.h"
 #include "app/design/Spring.h"
@@ -52,6 +53,30 @@ private:
     StudioWindow* m_window;
 };
 
+// Whether `flag` was already set when a widget of `content` was first painted.
+class ContentPaintOf : public QObject {
+public:
+    ContentPaintOf(QWidget* content, const bool& flag) : m_content(content), m_flag(flag) {
+        qApp->installEventFilter(this);
+    }
+    bool seen = false;
+    bool flagThen = false;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (!seen && event->type() == QEvent::Paint && object->isWidgetType() &&
+            m_content->isAncestorOf(static_cast<QWidget*>(object))) {
+            seen = true;
+            flagThen = m_flag;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_content;
+    const bool& m_flag;
+};
+
 // The window's picture once it has stopped changing (the posters' decodes land late).
 QImage settledPicture(QWidget* window) {
     QImage last = window->grab().toImage();
@@ -92,8 +117,10 @@ TEST(StudioWindowFirstFrame, TheContentFollowsTheFirstFrameAndSettlesOnTheSamePi
     StudioWindow& window = app.window();
     EXPECT_EQ(window.contentIfMade(), nullptr) << "made with the window";
     bool startedUp = false;
+    std::unique_ptr<ContentPaintOf> contentPaint;
     QObject::connect(&window, &StudioWindow::contentMade, &app, [&](ContentView& content) {
         QObject::connect(&content, &ContentView::firstShown, &app, [&] { startedUp = true; });
+        contentPaint = std::make_unique<ContentPaintOf>(&content, startedUp);
     });
     FirstPaintOf firstPaint(&window);
     // At the smallest size (the test's screen is smaller than the window).
@@ -108,7 +135,12 @@ TEST(StudioWindowFirstFrame, TheContentFollowsTheFirstFrameAndSettlesOnTheSamePi
     EXPECT_TRUE(content.isVisible());
     EXPECT_EQ(window.centralWidget(), &content);
     EXPECT_EQ(&window.contentView(), &content) << "made once";
-    EXPECT_TRUE(startedUp) << "the window's start-up work hangs on the content's first showing";
+    // The window's start-up work (engine requests, the history's read) starts once the content's
+    // first showing has been painted, not before that frame.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contentPaint && contentPaint->seen; }));
+    EXPECT_FALSE(contentPaint->flagThen) << "the start-up work started before the content's frame";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startedUp; }))
+        << "the window's start-up work never started";
 
     // The page and the rail are at rest from the content's first frame: no fade, no glide, no
     // bounce.
