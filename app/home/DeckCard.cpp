@@ -40,28 +40,12 @@ void DeckCard::settle() {
     update();
 }
 
-namespace {
-
-// Posters are decoded at twice the card's size, for sharp high-density screens.
-int posterDecodeSide() {
-    return ImageCache::bucketFor(PosterCard::size.height() * 2);
-}
-
-}  // namespace
-
-void DeckCard::decodeAhead(const QString& name) {
-    const QString path = posters::path(name);
-    if (path.isEmpty() || ImageCache::shared().cached(path, posterDecodeSide())) return;
-    [](QString file) -> QCoro::Task<> {
-        co_await ImageCache::shared().load(file, posterDecodeSide());
-    }(path);
-}
-
 void DeckCard::load() {
-    // Decoded on the worker pool.
+    // Decoded on the worker pool at twice the card's size, for sharp high-density screens.
     const QPointer<DeckCard> self(this);
     auto task = [](QPointer<DeckCard> card, QString path) -> QCoro::Task<> {
-        const QImage image = co_await ImageCache::shared().load(path, posterDecodeSide());
+        const int side = ImageCache::bucketFor(PosterCard::size.height() * 2);
+        const QImage image = co_await ImageCache::shared().load(path, side);
         if (!card) co_return;
         card->m_image = image;
         card->m_loaded = true;

@@ -18,10 +18,6 @@ public:
 
     DeckCard(const QString& name, QWidget* parent = nullptr);
 
-    // Starts decoding the poster `name` as a card would, so a card made later finds it decoded
-    // or under way (the image cache shares one decode).
-    static void decodeAhead(const QString& name);
-
     const QString& name() const { return m_name; }
     // The card's frame in its own coordinates (without the margin).
     QRect frame() const;

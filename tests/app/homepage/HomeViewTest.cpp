@@ -13,7 +13,6 @@
 #include "Coro.h"
 #include "HomeFixture.h"
 #include "app/design/DT.h"
-#include "app/design/ImageCache.h"
 #include "app/generate/PromptBar.h"
 #include "app/generate/PromptField.h"
 #include "app/home/BannerButton.h"
@@ -25,9 +24,7 @@
 #include "app/home/HomeComposerParts.h"
 #include "app/home/HomeHero.h"
 #include "app/home/HomeNavigation.h"
-#include "app/home/PosterCard.h"
 #include "app/home/PosterDeck.h"
-#include "app/home/Posters.h"
 #include "app/home/StarterModelBanner.h"
 #include "app/prefs/PreferencesPanel.h"
 #include "app/rail/RailChip.h"
@@ -53,41 +50,6 @@ TEST(HomeView, TheWindowOpensOnTheHomePage) {
     f.show();
     ASSERT_TRUE(f.page());
     EXPECT_EQ(f.view().workspaceArea()->currentView(), f.page());
-}
-
-// The window opens on the home page, so its posters start decoding as the window starts making
-// its views, before the workspace (and the deck in it) is made; the deck then shows those
-// decodes, one per poster.
-TEST(HomeView, ThePostersDecodeFromTheStartOfTheWindowsViewsOncePerPoster) {
-    // Decodes an earlier window left under way end first; then the cache starts empty.
-    const int side = ImageCache::bucketFor(PosterCard::size.height() * 2);
-    for (const QString& name : posters::names())
-        (void)run(ImageCache::shared().load(posters::path(name), side));
-    ImageCache::shared().clear();
-    const int before = ImageCache::shared().decodeCount();
-    // The first object the workspace area is given is made before any of its views.
-    struct WorkspaceWatch : QObject {
-        int decodesThen = -1;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::ChildAdded && decodesThen < 0 &&
-                watched->objectName() == QLatin1String("workspaceArea"))
-                decodesThen = ImageCache::shared().decodeCount();
-            return false;
-        }
-    } watch;
-    qApp->installEventFilter(&watch);
-    HomeFixture f(closedPortBase());
-    (void)f.view();
-    qApp->removeEventFilter(&watch);
-    ASSERT_GE(watch.decodesThen, 0);
-    EXPECT_EQ(watch.decodesThen - before, posters::names().size())
-        << "posters not decoding when the workspace began";
-    f.show();
-    PosterDeck* deck = f.page()->hero()->deck();
-    ASSERT_TRUE(waitUntil([&] { return deck->hasPicturesOnScreen(); }));
-    for (const DeckCard* card : deck->cards()) EXPECT_TRUE(card->hasImage());
-    EXPECT_EQ(ImageCache::shared().decodeCount() - before, posters::names().size())
-        << "a poster decoded twice";
 }
 
 TEST(HomeView, OnlyTheEngineBannerShowsWhileOfflineThenTheStarterOneIfNeeded) {
