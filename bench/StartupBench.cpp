@@ -66,8 +66,8 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_painted && object->isWidgetType() &&
-            m_content && m_content->isAncestorOf(static_cast<QWidget*>(object))) {
+        if (event->type() == QEvent::Paint && !m_painted && object->isWidgetType() && m_content &&
+            m_content->isAncestorOf(static_cast<QWidget*>(object))) {
             m_painted = true;
             qApp->removeEventFilter(this);
             m_marks.mark("paint");

@@ -30,7 +30,8 @@ protected:
         if (watched == m_window && event->type() == QEvent::UpdateRequest && !m_queued) {
             m_queued = true;
             // Queued before the paint runs: called once it is done.
-            QMetaObject::invokeMethod(this, [this] { run(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { run(); }, Qt::QueuedConnection);
         }
         return false;
     }
