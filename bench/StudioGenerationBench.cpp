@@ -9,9 +9,12 @@
 // that sleeps when there is nothing to do, as the studio's own loop does. Goal: the window
 // within 1.2× the bare calls. KELMORA_BENCH_POLL set, a turn waits polling the event loop
 // instead (as the benchmark once did), to compare with builds of that time. With
-// KELMORA_BENCH_STEPS set, each turn's steps go to the error output: when the image's bytes
-// arrived, when the history changed, when the image was painted, and the window thread's CPU
-// time meanwhile.
+// KELMORA_BENCH_STEPS set, each turn's steps go to the error output: when the engine named the
+// image, when its bytes arrived, when the history changed, when the image was painted, and the
+// window thread's CPU time meanwhile; with KELMORA_BENCH_EVENTS set too, every event of the
+// window's thread from the engine's answer to the paint that took 0.5 ms or more. With
+// KELMORA_BENCH_PERF_CTL naming the control fifo of a `perf record --control=fifo:...
+// --delay=-1`, the recording runs from each turn's answer to its paint.
 //
 // Beside the goal it prints a reference that any window showing the result must pay: the bare
 // calls, then the returned PNG decoded with QImage and painted, scaled to fit with smooth
@@ -29,6 +32,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdlib>
@@ -53,6 +57,55 @@ using namespace kelmora::bench;
 namespace {
 
 constexpr int kSide = 1024;
+
+// Tells a perf recording started with --control to run or stop (see the top).
+void perfControl(const char* command) {
+    static FILE* control = [] {
+        const char* path = getenv("KELMORA_BENCH_PERF_CTL");
+        return path ? std::fopen(path, "w") : nullptr;
+    }();
+    if (!control) return;
+    std::fprintf(control, "%s\n", command);
+    std::fflush(control);
+}
+
+// The window thread's events while `recording` is set (each as the event loop hands it out,
+// with what it set off inside it): where the time between the engine's answer and the paint
+// went.
+class EventClock : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool recording = false;
+    struct Step {
+        double at = 0, ms = 0, cpu = 0;
+        QByteArray what;
+    };
+    std::vector<Step> steps;
+    QElapsedTimer epoch;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!recording || m_depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer t;
+        t.start();
+        const double cpu = threadCpuMs();
+        // Read before: the event may delete its receiver.
+        QByteArray what = QByteArray(receiver->metaObject()->className()) + ":" +
+                          QByteArray::number(int(event->type()));
+        if (!receiver->objectName().isEmpty()) what += " " + receiver->objectName().toUtf8();
+        const bool result = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = msSince(t);
+        if (ms >= 0.5)
+            steps.push_back({double(epoch.nsecsElapsed()) / 1e6 - ms, ms, threadCpuMs() - cpu,
+                             std::move(what)});
+        return result;
+    }
+
+private:
+    int m_depth = 0;
+};
 const QString kPrompt = QStringLiteral("a lighthouse at dusk");
 
 QByteArray waitFor(QNetworkReply* reply) {
@@ -255,11 +308,29 @@ public:
         PaintWatch watch(m_canvas, [&m, before] { return m.history().size() == before + 1; });
         ShowWatch busy(m_placeholder);
         QElapsedTimer t;
-        double arrivedAt = 0, historyAt = 0;
+        double namedAt = 0, arrivedAt = 0, historyAt = 0;
+        bool decodedAtArrival = false, decodedAtHistory = false;
+        auto* clock = getenv("KELMORA_BENCH_EVENTS") ? static_cast<EventClock*>(qApp) : nullptr;
+        if (clock) clock->steps.clear();
+        const QMetaObject::Connection naming =
+            QObject::connect(&m, &StudioModel::imageNamed, [&] {
+                namedAt = msSince(t);
+                perfControl("enable");
+                if (clock) {
+                    clock->epoch = t;
+                    clock->recording = true;
+                }
+            });
         const QMetaObject::Connection arrival =
-            QObject::connect(&m, &StudioModel::imageArrived, [&] { arrivedAt = msSince(t); });
+            QObject::connect(&m, &StudioModel::imageArrived, [&] {
+                arrivedAt = msSince(t);
+                decodedAtArrival = m_canvas->isDecodedAhead();
+            });
         const QMetaObject::Connection history =
-            QObject::connect(&m, &StudioModel::historyChanged, [&] { historyAt = msSince(t); });
+            QObject::connect(&m, &StudioModel::historyChanged, [&] {
+                historyAt = msSince(t);
+                decodedAtHistory = m_canvas->isDecodedAhead();
+            });
         const double cpuBefore = threadCpuMs();
         t.start();
         m_button->click();
@@ -279,13 +350,23 @@ public:
         }
         const bool painted = watch.painted();
         const double ms = msSince(t);
+        perfControl("disable");
+        if (clock) {
+            clock->recording = false;
+            for (const EventClock::Step& s : clock->steps)
+                std::fprintf(stderr, "  at %6.1f  %5.1f ms (cpu %5.1f)  %s\n", s.at, s.ms, s.cpu,
+                             s.what.constData());
+        }
+        QObject::disconnect(naming);
         QObject::disconnect(arrival);
         QObject::disconnect(history);
         if (getenv("KELMORA_BENCH_STEPS"))
             std::fprintf(stderr,
-                         "steps: image arrived %.1f, history %.1f, painted %.1f ms; window "
-                         "thread busy %.1f ms\n",
-                         arrivedAt, historyAt, ms, threadCpuMs() - cpuBefore);
+                         "steps: image named %.1f, arrived %.1f (decoded: %s), "
+                         "history %.1f (decoded: %s), painted %.1f ms; window thread busy %.1f "
+                         "ms\n",
+                         namedAt, arrivedAt, decodedAtArrival ? "yes" : "no", historyAt,
+                         decodedAtHistory ? "yes" : "no", ms, threadCpuMs() - cpuBefore);
         if (!painted)
             throw std::runtime_error(
                 "the new image never reached the canvas: " +
@@ -326,7 +407,7 @@ private:
 
 int main(int argc, char** argv) {
     ScratchHome home;
-    QApplication qt(argc, argv);
+    EventClock qt(argc, argv);
     const int turns = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
     const bool all = argc > 2 && std::strcmp(argv[2], "all") == 0;
     const QString root = home.projectsRoot();
