@@ -1,7 +1,10 @@
 // One local generation in the real window, as the user waits for it: the studio's window
 // (every area registered) at 1080 × 720 on the photo workspace with its version history
 // showing, a local model of the stand-in engine selected at 1024 × 1024, Generate clicked, and
-// the time taken until the new image's pixels are painted on the canvas. Its baseline is a bare
+// the time taken until the new image's pixels are painted on the canvas (the end of the window
+// thread's event that painted them, its copy to the screen included; the canvas may show the
+// run's image before the history lists it, and the history, the canvas's file and the pixels
+// painted are checked once the run is done). Its baseline is a bare
 // QNetworkAccessManager POST /api/generate and GET of the image it names, the same request to
 // the same stand-in. Both take turns, so a busy machine weighs on both alike, in projects of no
 // images, of 10,000 and (with "all") of 100,000. What a run leaves to workers afterwards is
@@ -11,10 +14,10 @@
 // instead (as the benchmark once did), to compare with builds of that time. With
 // KELMORA_BENCH_STEPS set, each turn's steps go to the error output: when the engine named the
 // image, when its bytes arrived, when the history changed, when the image was painted, and the
-// window thread's CPU time meanwhile; with KELMORA_BENCH_EVENTS set too, every event of the
-// window's thread from the engine's answer (from the click with =click) to the paint that took
-// 0.5 ms or more. With
-// KELMORA_BENCH_PERF_CTL naming the control fifo of a `perf record --control=fifo:...
+// window thread's CPU time and the engine's (working, and waiting for a processor) meanwhile;
+// with KELMORA_BENCH_EVENTS set too, every event of the window's thread from the engine's answer
+// (from the click with =click) to the paint that took 0.5 ms or more. With KELMORA_BENCH_PERF_CTL
+// naming the control fifo of a `perf record --control=fifo:...
 // --delay=-1`, the recording runs from each turn's answer to its paint;
 // KELMORA_BENCH_PERF_FROM=click records from the click to the answer instead, =arrival from the
 // image's bytes arriving to the paint, =history from the history's change to the paint.
