@@ -1,7 +1,10 @@
 // One local generation in the real window, as the user waits for it: the studio's window
 // (every area registered) at 1080 × 720 on the photo workspace with its version history
 // showing, a local model of the stand-in engine selected at 1024 × 1024, Generate clicked, and
-// the time taken until the new image's pixels are painted on the canvas. Its baseline is a bare
+// the time taken until the new image's pixels are painted on the canvas (the end of the window
+// thread's event that painted them, its copy to the screen included; the canvas may show the
+// run's image before the history lists it, and the history, the canvas's file and the pixels
+// painted are checked once the run is done). Its baseline is a bare
 // QNetworkAccessManager POST /api/generate and GET of the image it names, the same request to
 // the same stand-in. Both take turns, so a busy machine weighs on both alike, in projects of no
 // images, of 10,000 and (with "all") of 100,000. What a run leaves to workers afterwards is
@@ -9,9 +12,15 @@
 // that sleeps when there is nothing to do, as the studio's own loop does. Goal: the window
 // within 1.2× the bare calls. KELMORA_BENCH_POLL set, a turn waits polling the event loop
 // instead (as the benchmark once did), to compare with builds of that time. With
-// KELMORA_BENCH_STEPS set, each turn's steps go to the error output: when the image's bytes
-// arrived, when the history changed, when the image was painted, and the window thread's CPU
-// time meanwhile.
+// KELMORA_BENCH_STEPS set, each turn's steps go to the error output: when the engine named the
+// image, when its bytes arrived, when the history changed, when the image was painted, and the
+// window thread's CPU time and the engine's (working, and waiting for a processor) meanwhile;
+// with KELMORA_BENCH_EVENTS set too, every event of the window's thread from the engine's answer
+// (from the click with =click) to the paint that took 0.5 ms or more. With KELMORA_BENCH_PERF_CTL
+// naming the control fifo of a `perf record --control=fifo:...
+// --delay=-1`, the recording runs from each turn's answer to its paint;
+// KELMORA_BENCH_PERF_FROM=click records from the click to the answer instead, =arrival from the
+// image's bytes arriving to the paint, =history from the history's change to the paint.
 //
 // Beside the goal it prints a reference that any window showing the result must pay: the bare
 // calls, then the returned PNG decoded with QImage and painted, scaled to fit with smooth
@@ -22,6 +31,7 @@
 //
 //     bench_studiogenerationbench [turns] [all]
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +39,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdlib>
@@ -53,7 +64,123 @@ using namespace kelmora::bench;
 namespace {
 
 constexpr int kSide = 1024;
+
+// The engine's threads' processor time and time waiting for a processor, in ms, summed.
+struct EngineTimes {
+    double cpu = 0, queued = 0;
+};
+qint64 g_enginePid = 0;
+EngineTimes engineTimes() {
+    EngineTimes sum;
+    if (!g_enginePid) return sum;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(g_enginePid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> fields = stat.readAll().trimmed().split(' ');
+        if (fields.size() < 2) continue;
+        sum.cpu += fields[0].toDouble() / 1e6;
+        sum.queued += fields[1].toDouble() / 1e6;
+    }
+    return sum;
+}
+
+// Whether the perf recording starts at `step` (see the top).
+bool perfFrom(const char* step) {
+    const char* from = getenv("KELMORA_BENCH_PERF_FROM");
+    return qstrcmp(from ? from : "answer", step) == 0;
+}
+
+// Tells a perf recording started with --control to run or stop (see the top).
+void perfControl(const char* command) {
+    static FILE* control = [] {
+        const char* path = getenv("KELMORA_BENCH_PERF_CTL");
+        return path ? std::fopen(path, "w") : nullptr;
+    }();
+    if (!control) return;
+    std::fprintf(control, "%s\n", command);
+    std::fflush(control);
+}
+
+// The window thread's events while `recording` is set (each as the event loop hands it out,
+// with what it set off inside it): where the time between the engine's answer and the paint
+// went.
+class EventClock : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool recording = false;
+    struct Step {
+        double at = 0, ms = 0, cpu = 0;
+        QByteArray what;
+    };
+    std::vector<Step> steps;
+    QElapsedTimer epoch;
+
+    // Called after each event the window thread's loop hands out, with what it set off.
+    std::function<void()> afterEvent;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (m_depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        if (!recording) {
+            ++m_depth;
+            const bool result = QApplication::notify(receiver, event);
+            --m_depth;
+            if (afterEvent) afterEvent();
+            return result;
+        }
+        ++m_depth;
+        QElapsedTimer t;
+        t.start();
+        const double cpu = threadCpuMs();
+        // Read before: the event may delete its receiver.
+        QByteArray what = QByteArray(receiver->metaObject()->className()) + ":" +
+                          QByteArray::number(int(event->type()));
+        if (!receiver->objectName().isEmpty()) what += " " + receiver->objectName().toUtf8();
+        const bool result = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = msSince(t);
+        if (ms >= 0.5)
+            steps.push_back({double(epoch.nsecsElapsed()) / 1e6 - ms, ms, threadCpuMs() - cpu,
+                             std::move(what)});
+        if (afterEvent) afterEvent();
+        return result;
+    }
+
+private:
+    int m_depth = 0;
+};
 const QString kPrompt = QStringLiteral("a lighthouse at dusk");
+
+// Runs an event loop until `painted` holds at the end of one of the window thread's events: the
+// event that painted, its copy to the screen included, but not the events queued behind it in
+// the same pass of the loop. The ms since `t` then, or -1 when nothing painted within 30 s.
+double untilPainted(const std::function<bool()>& painted, const QElapsedTimer& t,
+                    bool polling = false) {
+    auto* app = static_cast<EventClock*>(qApp);
+    double at = -1;
+    QEventLoop loop;
+    app->afterEvent = [&] {
+        if (at < 0 && painted()) {
+            at = msSince(t);
+            loop.quit();
+        }
+    };
+    if (polling) {
+        // As builds before the window's own loop waited, to compare with them.
+        pumpUntil([&] { return at >= 0; });
+    } else if (painted()) {
+        at = msSince(t);
+    } else {
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(30'000);
+        loop.exec();
+    }
+    app->afterEvent = nullptr;
+    return at;
+}
 
 QByteArray waitFor(QNetworkReply* reply) {
     QEventLoop loop;
@@ -100,7 +227,6 @@ public:
         update();
     }
     bool painted() const { return m_painted; }
-    std::function<void()> onPainted;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -112,7 +238,6 @@ protected:
         p.drawImage(QRect(QPoint((width() - fit.width()) / 2, (height() - fit.height()) / 2), fit),
                     m_image);
         m_painted = true;
-        if (onPainted) onPainted();
     }
 
 private:
@@ -124,6 +249,7 @@ private:
 double bareShown(QNetworkAccessManager& nam, const QUrl& base, const QString& model,
                  const QString& project, PlainPicture& picture) {
     QElapsedTimer t;
+    const EngineTimes engineBefore = engineTimes();
     t.start();
     double posted = 0;
     const QByteArray bytes = postAndFetch(nam, base, model, project, t, &posted);
@@ -132,26 +258,20 @@ double bareShown(QNetworkAccessManager& nam, const QUrl& base, const QString& mo
     if (!image.loadFromData(bytes, "PNG") || image.width() != kSide)
         throw std::runtime_error("the bare call's image did not decode");
     const double decoded = msSince(t);
-    QEventLoop loop;
-    picture.onPainted = [&loop] { loop.quit(); };
     picture.showPicture(std::move(image));
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(30'000);
-    loop.exec();
-    picture.onPainted = nullptr;
-    const double ms = msSince(t);
-    if (!picture.painted()) throw std::runtime_error("the plain window never painted");
+    const double ms = untilPainted([&picture] { return picture.painted(); }, t);
+    if (ms < 0) throw std::runtime_error("the plain window never painted");
     if (getenv("KELMORA_BENCH_STEPS"))
         std::fprintf(stderr,
-                     "reference: answered %.1f, fetched %.1f, decoded %.1f, painted %.1f ms\n",
-                     posted, fetched, decoded, ms);
+                     "reference: answered %.1f, fetched %.1f, decoded %.1f, painted %.1f ms; "
+                     "engine working %.1f, waiting %.1f ms\n",
+                     posted, fetched, decoded, ms, engineTimes().cpu - engineBefore.cpu,
+                     engineTimes().queued - engineBefore.queued);
     return ms;
 }
 
-// Notes the first paint of the canvas that shows a prepared view once `ready` holds (the new
-// image is in the history, so the canvas has let go of the old one), and keeps that view.
+// Notes the first paint of the canvas that shows a prepared view once `ready` holds (the canvas
+// was handed the new image's file, so it has let go of the old one), and keeps that view.
 class PaintWatch : public QObject {
 public:
     PaintWatch(ZoomableCanvas* canvas, std::function<bool()> ready)
@@ -161,8 +281,6 @@ public:
     ~PaintWatch() override { m_canvas->removeEventFilter(this); }
     bool painted() const { return m_painted; }
     const CanvasView& view() const { return m_view; }
-    // Called once, at the paint.
-    std::function<void()> onPainted;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -170,7 +288,6 @@ protected:
             !m_canvas->preparedView().isNull()) {
             m_painted = true;
             m_view = m_canvas->preparedView();
-            if (onPainted) onPainted();
         }
         return false;
     }
@@ -252,40 +369,75 @@ public:
         if (!m_button->isVisible() || !m_button->isEnabled())
             throw std::runtime_error("Generate is not there to click");
         const qsizetype before = m.history().size();
-        PaintWatch watch(m_canvas, [&m, before] { return m.history().size() == before + 1; });
+        // The file the engine names for the run: once the canvas has it (with the history or
+        // before), a paint with a prepared view is of the new image's pixels (checked below).
+        QString named;
+        PaintWatch watch(m_canvas, [this, &named] {
+            return !named.isEmpty() && m_canvas->imagePath() == named;
+        });
         ShowWatch busy(m_placeholder);
         QElapsedTimer t;
-        double arrivedAt = 0, historyAt = 0;
+        double namedAt = 0, arrivedAt = 0, historyAt = 0;
+        bool decodedAtArrival = false, decodedAtHistory = false;
+        auto* clock = getenv("KELMORA_BENCH_EVENTS") ? static_cast<EventClock*>(qApp) : nullptr;
+        if (clock) clock->steps.clear();
+        const QMetaObject::Connection naming =
+            QObject::connect(&m, &StudioModel::imageNamed, [&](const QString& path) {
+                named = path;
+                namedAt = msSince(t);
+                if (perfFrom("answer")) perfControl("enable");
+                if (perfFrom("click")) perfControl("disable");
+                if (clock) {
+                    clock->epoch = t;
+                    clock->recording = true;
+                }
+            });
         const QMetaObject::Connection arrival =
-            QObject::connect(&m, &StudioModel::imageArrived, [&] { arrivedAt = msSince(t); });
+            QObject::connect(&m, &StudioModel::imageArrived, [&] {
+                arrivedAt = msSince(t);
+                if (perfFrom("arrival")) perfControl("enable");
+                decodedAtArrival = m_canvas->isDecodedAhead();
+            });
         const QMetaObject::Connection history =
-            QObject::connect(&m, &StudioModel::historyChanged, [&] { historyAt = msSince(t); });
+            QObject::connect(&m, &StudioModel::historyChanged, [&] {
+                historyAt = msSince(t);
+                if (perfFrom("history")) perfControl("enable");
+                decodedAtHistory = m_canvas->isDecodedAhead();
+            });
         const double cpuBefore = threadCpuMs();
+        const EngineTimes engineBefore = engineTimes();
         t.start();
+        if (perfFrom("click")) perfControl("enable");
+        if (clock && qstrcmp(getenv("KELMORA_BENCH_EVENTS"), "click") == 0) {
+            clock->epoch = t;
+            clock->recording = true;
+        }
         m_button->click();
         // The window's own event loop, which sleeps while there is nothing to do (a loop that
         // polls would take a core from the engine and the decode the bare calls don't share).
-        QEventLoop loop;
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        watch.onPainted = [&loop] { loop.quit(); };
-        if (getenv("KELMORA_BENCH_POLL")) {
-            // As builds before this loop waited, to compare with them.
-            pumpUntil([&] { return watch.painted(); });
-        } else if (!watch.painted()) {
-            limit.start(30'000);
-            loop.exec();
+        const double paintedAt = untilPainted([&watch] { return watch.painted(); }, t,
+                                              getenv("KELMORA_BENCH_POLL") != nullptr);
+        const bool painted = paintedAt >= 0;
+        const double ms = painted ? paintedAt : msSince(t);
+        perfControl("disable");
+        if (clock) {
+            clock->recording = false;
+            for (const EventClock::Step& s : clock->steps)
+                std::fprintf(stderr, "  at %6.1f  %5.1f ms (cpu %5.1f)  %s\n", s.at, s.ms, s.cpu,
+                             s.what.constData());
         }
-        const bool painted = watch.painted();
-        const double ms = msSince(t);
+        QObject::disconnect(naming);
         QObject::disconnect(arrival);
         QObject::disconnect(history);
         if (getenv("KELMORA_BENCH_STEPS"))
             std::fprintf(stderr,
-                         "steps: image arrived %.1f, history %.1f, painted %.1f ms; window "
-                         "thread busy %.1f ms\n",
-                         arrivedAt, historyAt, ms, threadCpuMs() - cpuBefore);
+                         "steps: image named %.1f, arrived %.1f (decoded: %s), "
+                         "history %.1f (decoded: %s), painted %.1f ms; window thread busy %.1f "
+                         "ms; engine working %.1f, waiting %.1f ms\n",
+                         namedAt, arrivedAt, decodedAtArrival ? "yes" : "no", historyAt,
+                         decodedAtHistory ? "yes" : "no", ms, threadCpuMs() - cpuBefore,
+                         engineTimes().cpu - engineBefore.cpu,
+                         engineTimes().queued - engineBefore.queued);
         if (!painted)
             throw std::runtime_error(
                 "the new image never reached the canvas: " +
@@ -302,6 +454,8 @@ public:
             throw std::runtime_error("the new image is not the history's newest");
         // What was painted is the newest image's pixels, as its file decodes.
         const std::optional<QString> path = m.imageURL(m.history().constFirst());
+        if (path != named || m_canvas->imagePath() != named)
+            throw std::runtime_error("the history's or the canvas's newest is another file");
         const CanvasView& seen = watch.view();
         const CanvasView file =
             path ? CanvasView::render(CanvasImage::load(*path), seen.scale, seen.region)
@@ -326,12 +480,13 @@ private:
 
 int main(int argc, char** argv) {
     ScratchHome home;
-    QApplication qt(argc, argv);
+    EventClock qt(argc, argv);
     const int turns = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
     const bool all = argc > 2 && std::strcmp(argv[2], "all") == 0;
     const QString root = home.projectsRoot();
     try {
         BenchEngine engine(root);
+        g_enginePid = engine.pid();
         QNetworkAccessManager nam;
         nam.setProxy(QNetworkProxy::NoProxy);
         Window window(root, engine.base());

@@ -5,6 +5,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include <fcntl.h>
@@ -232,25 +233,63 @@ HistoryReader::Result HistoryReader::read(const GenerationService& service, cons
 
 HistoryReader::Result HistoryReader::readHistory(const GenerationStore& store,
                                                  const QString& project, const Ahead& ahead) {
-    Result result;
     const QString path = store.manifestURL(project);
     // Looked at before reading: should the file change in between, the next read finds a
     // stamp of its own and reads again, never the other way round.
     const std::optional<ManifestStamp> stamp = store.manifestStamp(project);
     Last last;
+    std::promise<Result> mine;
+    bool running = false;
     {
         QMutexLocker lock(&m_mutex);
         if (path == m_path) {
             if (stamp && m_stamp && *stamp == *m_stamp) {
-                result.history = m_last.history;
-                result.unreadable = m_unreadable;
-                result.reused = true;
-                return result;
+                Result reused;
+                reused.history = m_last.history;
+                reused.unreadable = m_unreadable;
+                reused.reused = true;
+                return reused;
             }
             last = m_last;
         }
+        if (stamp && stamp->exists) {
+            if (m_running && !ahead && m_running->path == path && m_running->stamp == *stamp) {
+                const std::shared_future<Result> other = m_running->result;
+                lock.unlock();
+                Result shared = other.get();
+                shared.shared = true;
+                return shared;
+            }
+            if (!m_running) {
+                m_running = Running{path, *stamp, mine.get_future().share()};
+                running = true;
+            }
+        }
     }
+    if (!running) return readFresh(path, stamp, last, ahead);
+    // Whatever ends this read, the reads waiting for it are answered.
+    try {
+        Result read = readFresh(path, stamp, last, ahead);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_running.reset();
+        }
+        mine.set_value(read);
+        return read;
+    } catch (...) {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_running.reset();
+        }
+        mine.set_exception(std::current_exception());
+        throw;
+    }
+}
 
+HistoryReader::Result HistoryReader::readFresh(const QString& path,
+                                               const std::optional<ManifestStamp>& stamp,
+                                               const Last& last, const Ahead& ahead) {
+    Result result;
     // A missing manifest is an empty history; one that cannot be read or decoded (a symbolic
     // link included, as the store never reads through one) is an empty history too, and the
     // files stay as they are.

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <functional>
+#include <future>
 #include <optional>
 
 #include "GenerationService.h"
@@ -35,6 +36,9 @@ public:
         // The manifest exists but could not be read or decoded (a symbolic link, bytes that
         // are no manifest); its history is empty.
         bool unreadable = false;
+        // Another read of the same manifest, as it then was, was going on: its result is this
+        // one's too (the same list), nothing was read twice.
+        bool shared = false;
     };
 
     // A manifest at least this big, decoded whole, has its newest entries handed out ahead.
@@ -54,7 +58,10 @@ public:
     // starved of a core while it faults in fresh memory holds the window up far longer.
     static QThreadPool& pool();
 
-    // Blocking file work: call it on a worker thread. Reads may overlap.
+    // Blocking file work: call it on a worker thread. Reads may overlap; a read of a manifest
+    // that another read is already reading, unchanged since that one began, waits for that
+    // read and hands out its result (a run's entry and its history are read at once). A read
+    // handing newest entries ahead never waits: it reads for itself.
     Result read(const GenerationService& service, const QString& project, const Ahead& ahead = {});
     // The same for the history alone; `projects` stays empty.
     Result readHistory(const GenerationStore& store, const QString& project,
@@ -73,7 +80,20 @@ private:
         size_t tailHash = 0;
     };
 
+    // A read going on, for reads of the same manifest unchanged since it began.
+    struct Running {
+        QString path;
+        ManifestStamp stamp;
+        std::shared_future<Result> result;
+    };
+
+    // Reads the manifest at `path` (as of `stamp`), given what the last read found, and
+    // keeps what it found for the next.
+    Result readFresh(const QString& path, const std::optional<ManifestStamp>& stamp,
+                     const Last& last, const Ahead& ahead);
+
     mutable QMutex m_mutex;
+    std::optional<Running> m_running;
     QString m_path;
     std::optional<ManifestStamp> m_stamp;
     Last m_last;

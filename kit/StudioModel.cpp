@@ -138,6 +138,8 @@ void StudioModel::setAutoDetail(bool v) {
     setIfChanged(this, m_autoDetail, v, &StudioModel::autoDetailChanged);
 }
 void StudioModel::setSelectedProject(const QString& v) {
+    // A run's image that arrived in the project left is not the newest of the one selected.
+    if (v != m_selectedProject) setArrivedImage(std::nullopt);
     setIfChanged(this, m_selectedProject, v, &StudioModel::selectedProjectChanged);
 }
 void StudioModel::setProjects(const QStringList& v) {
@@ -145,6 +147,9 @@ void StudioModel::setProjects(const QStringList& v) {
 }
 void StudioModel::setHistory(const QList<StoredGeneration>& v) {
     setIfChanged(this, m_history, v, &StudioModel::historyChanged);
+}
+void StudioModel::setArrivedImage(const std::optional<ArrivedImage>& v) {
+    setIfChanged(this, m_arrivedImage, v, &StudioModel::arrivedImageChanged);
 }
 void StudioModel::setIsGenerating(bool v) {
     setIfChanged(this, m_isGenerating, v, &StudioModel::isGeneratingChanged);

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 #include <chrono>
 #include <memory>
@@ -118,6 +119,17 @@ public:
     void setIsQueued(bool v);
     std::optional<QString> lastError() const { return m_lastError; }
     void setLastError(const std::optional<QString>& v);
+    // A local run's image in the selected project whose bytes have arrived (imageArrived) while
+    // its entry is still being read: the image's file and the size the run asked for. The view
+    // that shows the newest image shows this one at once, and the history, once it lists the
+    // entry, takes over with the same file. Gone when the run ends (its history published by
+    // then) and when another project is selected.
+    struct ArrivedImage {
+        QString path;
+        QSize size;
+        bool operator==(const ArrivedImage&) const = default;
+    };
+    std::optional<ArrivedImage> arrivedImage() const { return m_arrivedImage; }
     // The local engine answers again: a last error that says it could not be reached
     // ("Network error: Connection refused.") is stale and goes; any other error stays.
     void engineAnswered();
@@ -234,6 +246,7 @@ signals:
     // Before that, as a local run's request leaves: the folder the engine stores its image in.
     // A view that is to show the newest image can watch it and read the file as it lands.
     void imageExpected(const QString& folder);
+    void arrivedImageChanged();
     void isGeneratingChanged();
     void isQueuedChanged();
     void lastErrorChanged();
@@ -267,6 +280,8 @@ private:
     bool m_isGenerating = false;
     bool m_isQueued = false;
     std::optional<QString> m_lastError;
+    std::optional<ArrivedImage> m_arrivedImage;
+    void setArrivedImage(const std::optional<ArrivedImage>& v);
     // m_lastError says a local run could not reach the engine.
     bool m_lastErrorIsLostEngine = false;
 

@@ -1,6 +1,8 @@
 // StudioModel: the generation run and the wording of its failures.
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <coroutine>
 
 #include "StudioModel.h"
 
@@ -25,6 +27,17 @@ QString describe(std::exception_ptr error) {
     if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
     return QStringLiteral("Generation failed: ") + text;
 }
+
+// Resumes a coroutine from the event loop, after the events already posted at a higher priority
+// (a view taking a decode that is ready, and painting it).
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> run) const {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [run] { run.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
 
 }  // namespace
 
@@ -99,12 +112,17 @@ QCoro::Task<> StudioModel::generate() {
     const std::shared_ptr<Clock> clock = m_clock;
     QPointer<StudioModel> self(this);
 
-    // The image is handed on as it arrives, while its entry is read and the history refreshed.
+    // The image is handed on as it arrives, while its entry is read and the history refreshed;
+    // in the project shown it is the newest image from then on.
     const GenerationService::Arrived arrived = [self, service](const GeneratedImage& image) {
         if (!self || image.providerID != QLatin1String("local") || !image.engineFile) return;
-        if (const std::optional<QString> path =
-                service.fileURL(image.request.project, *image.engineFile))
-            emit self->imageArrived(*path, image.data);
+        const std::optional<QString> path =
+            service.fileURL(image.request.project, *image.engineFile);
+        if (!path) return;
+        emit self->imageArrived(*path, image.data);
+        if (self && image.request.project == self->m_selectedProject)
+            self->setArrivedImage(
+                ArrivedImage{*path, QSize(image.request.width, image.request.height)});
     };
 
     const QString project = request.project;
@@ -178,6 +196,12 @@ QCoro::Task<> StudioModel::generate() {
         setLastError(failure);
         m_lastErrorIsLostEngine = lostEngine;
     } else {
+        // The run's image shows before its history: views showing it paint first, and the
+        // history (a big one takes the window a while to take in) is published after.
+        if (m_arrivedImage) {
+            co_await NextTurn{};
+            if (!self) co_return;
+        }
         // Read early only while the run's project stayed the one shown.
         if (early && early->project == m_selectedProject)
             co_await refreshFrom(std::move(*early));
@@ -185,6 +209,9 @@ QCoro::Task<> StudioModel::generate() {
             co_await refresh();
         if (!self) co_return;
     }
+    // The history lists the run's image now (or, should its entry not have been read, shows
+    // what the manifest holds).
+    setArrivedImage(std::nullopt);
     setIsGenerating(false);
 }
 

@@ -119,6 +119,10 @@ void CanvasArea::bindModel() {
                                           if (!m_context.state.canvas().featuredID())
                                               m_stage->canvas()->prefetch(path, b);
                                       }));
+    // Then the run's image is the newest: the canvas shows it (taking that decode) while the
+    // history is still read. Only the stage changes; the rest follows the history.
+    m_modelConnections.append(
+        connect(model, &StudioModel::arrivedImageChanged, m_stage, &CanvasStage::refresh));
 }
 
 // ---- slots --------------------------------------------------------------------------------------

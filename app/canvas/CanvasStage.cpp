@@ -46,7 +46,8 @@ CanvasStage::CanvasStage(WindowContext& context, QWidget* parent)
     connect(m_canvas, &ZoomableCanvas::regionChanged, this, [this](std::optional<QRectF> region) {
         const StudioModel& model = m_context.model();
         const bool featured =
-            featured::pick(model.history(), m_context.state.canvas().featuredID()).has_value();
+            featured::pick(model.history(), m_context.state.canvas().featuredID()).has_value() ||
+            arrivedShown();
         m_context.state.generation().setInpaintRegion(
             CanvasRules::keptRegion(region, model.selectedModel(), featured));
     });
@@ -54,12 +55,23 @@ CanvasStage::CanvasStage(WindowContext& context, QWidget* parent)
             [this](qreal zoom) { m_context.state.canvas().setCanvasZoom(zoom); });
 }
 
+std::optional<QString> CanvasStage::arrivedShown() const {
+    if (m_context.state.canvas().featuredID()) return std::nullopt;
+    const auto arrived = m_context.model().arrivedImage();
+    return arrived ? std::optional<QString>(arrived->path) : std::nullopt;
+}
+
 void CanvasStage::refresh() {
     const StudioModel& model = m_context.model();
     const CanvasState& canvas = m_context.state.canvas();
     const auto item = featured::pick(model.history(), canvas.featuredID());
     ZoomableCanvas::Inputs inputs;
-    if (item) {
+    // The newest image: a run's that arrived is newer than any the history lists yet.
+    const auto arrived = arrivedShown() ? model.arrivedImage() : std::nullopt;
+    if (arrived) {
+        inputs.imagePath = arrived->path;
+        if (!arrived->size.isEmpty()) inputs.imageSize = arrived->size;
+    } else if (item) {
         inputs.imagePath = model.imageURL(*item);
         if (item->width > 0 && item->height > 0)
             inputs.imageSize = QSize(item->width, item->height);
@@ -69,8 +81,9 @@ void CanvasStage::refresh() {
     inputs.centerToken = canvas.centerToken();
     m_canvas->apply(inputs);
 
-    const auto card = CanvasRules::stageCard(
-        model.isGenerating(), m_context.state.generation().inpainting(), item.has_value());
+    const auto card =
+        CanvasRules::stageCard(model.isGenerating(), m_context.state.generation().inpainting(),
+                               item.has_value() || arrived.has_value());
     m_busy->setVisible(card == CanvasRules::StageCard::busy);
     m_empty->setVisible(card == CanvasRules::StageCard::empty);
     if (card == CanvasRules::StageCard::busy) m_busy->refresh();

@@ -4,10 +4,13 @@
 // is being made, else the empty state while nothing is featured. Where the controls laid over
 // the stage's bottom reach higher (a tall prompt bar, the corner controls on a narrow stage),
 // the card rises above them. Image files dropped on it become the init image where they lie.
+// While the newest image is featured, a run's image that has arrived shows before the history
+// lists it (StudioModel::arrivedImage).
 
 #include <QList>
 #include <QRect>
 #include <QWidget>
+#include <optional>
 
 namespace kelmora {
 
@@ -42,6 +45,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The run's image that arrived before the history lists it, when the canvas is to show it.
+    std::optional<QString> arrivedShown() const;
     void placeCard();
     int cardBottom(const QRect& columns) const;
 

@@ -221,7 +221,12 @@ void ZoomableCanvas::finishLoad(quint64 job) {
     if (!decoded.view.isNull() && decoded.view.covers(deviceScale(), visibleImagePixels()))
         m_view = std::move(decoded.view);
     requestView();
-    update();
+    // With its view, the image paints now, ahead of work queued meanwhile (a run's history
+    // being published): it is on screen as soon as it can be.
+    if (!m_view.isNull() && isVisible())
+        repaint();
+    else
+        update();
 }
 
 // ---- view -------------------------------------------------------------------------------------

@@ -96,6 +96,9 @@ public:
     void panBy(const QPointF& screenDelta);
     qreal zoomFloor() const;
 
+    // The image file handed over last (empty for none), whether or not it is decoded yet.
+    const QString& imagePath() const { return m_loadedKey; }
+
     // ---- board -----------------------------------------------------------------------------
     QSizeF genSize() const { return m_genSize; }
     // The image's pixel size, known from its file before its pixels are decoded.

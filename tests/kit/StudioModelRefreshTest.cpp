@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
 #include <functional>
 
 #include <sys/stat.h>
@@ -339,6 +341,80 @@ TEST_F(StudioModelFixture, ABigHistoryIsComparedInEveryBlock) {
         const HistoryReader::Result next = reader.readHistory(svc.store(), "Orman");
         EXPECT_TRUE(next.incremental);
         EXPECT_EQ(next.history, GenerationStore::decodeManifest(readAll(manifest)));
+    }
+}
+
+// A run's entry and its history are read at once, both of one manifest: the second read, of
+// the manifest as the first began on it, waits for the first and hands out its list instead of
+// reading the file again. A manifest changed meanwhile, or a read handing entries ahead, reads
+// for itself.
+TEST_F(StudioModelFixture, TwoReadsOfOneManifestAtOnceReadItOnce) {
+    auto studio = newStudio();
+    const GenerationStore store = studio->service().store();
+    const QString manifest = store.manifestURL("Orman");
+    const QString filler(1000, QLatin1Char('x'));
+    QList<StoredGeneration> entries;
+    for (int i = 0; i < 1500; ++i) {
+        StoredGeneration e;
+        e.id = QStringLiteral("ID-%1").arg(i, 4, 10, QLatin1Char('0'));
+        e.file = e.id + ".png";
+        e.project = "Orman";
+        e.prompt = QStringLiteral("p%1 ").arg(i, 4, 10, QLatin1Char('0')) + filler;
+        e.width = e.height = 8;
+        e.modelID = e.providerID = "tool";
+        e.createdAt = QDateTime(QDate(2025, 6, 1), QTime(12, 0), QTimeZone::utc()).addSecs(-i);
+        entries.append(e);
+    }
+    struct Case {
+        const char* name;
+        bool secondHandsAhead;
+        bool changedBetween;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"the same manifest", false, false, true},
+        {"the second hands entries ahead", true, false, false},
+        {"the manifest changed between", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(store.projectDir("Orman")).removeRecursively();
+        QDir(root.path()).mkpath("Orman");
+        writeAll(manifest, GenerationStore::encodeManifest(entries));
+        ASSERT_GE(readAll(manifest).size(), HistoryReader::aheadFrom);
+
+        // The first read stops where it hands its newest entries ahead, until let go.
+        HistoryReader reader;
+        QSemaphore reached, letGo;
+        QFuture<HistoryReader::Result> first = QtConcurrent::run([&] {
+            return reader.readHistory(store, "Orman", [&](const QList<StoredGeneration>&) {
+                reached.release();
+                letGo.acquire();
+            });
+        });
+        ASSERT_TRUE(reached.tryAcquire(1, 10'000));
+        QList<StoredGeneration> expected = entries;
+        if (c.changedBetween) {
+            StoredGeneration added = entries.first();
+            added.id = added.file = "added";
+            GenerationStore::prependEntry(store.projectDir("Orman"), added);
+            expected.prepend(GenerationStore::decodeManifest(readAll(manifest)).first());
+        }
+        QFuture<HistoryReader::Result> second = QtConcurrent::run([&] {
+            return c.secondHandsAhead
+                       ? reader.readHistory(store, "Orman", [](const QList<StoredGeneration>&) {})
+                       : reader.readHistory(store, "Orman");
+        });
+        // A read of its own ends while the first is held; a shared one waits for it.
+        if (!c.shared) second.waitForFinished();
+        letGo.release();
+        const HistoryReader::Result a = first.result(), b = second.result();
+        EXPECT_EQ(a.history, entries);
+        EXPECT_EQ(b.history, expected);
+        EXPECT_EQ(b.shared, c.shared);
+        EXPECT_FALSE(a.shared);
+        // One list, decoded once.
+        EXPECT_EQ(a.history.constData() == b.history.constData(), c.shared);
     }
 }
 

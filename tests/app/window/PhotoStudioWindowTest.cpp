@@ -2,7 +2,8 @@
 // Generate keeps the size on screen whatever image is shown, an engine that goes away during a
 // run leaves the window offline (never "cancelled"), the Generate control says why it waits,
 // the history grid brings the image on the canvas into view, and a press's request reaches the
-// engine while the window's thread is still busy and before the window shows the run.
+// engine while the window's thread is still busy and before the window shows the run, and a
+// run's image is on the canvas before its history is read, unless another image was chosen.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -14,7 +15,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTest>
 #include <QThread>
@@ -23,6 +26,7 @@
 #include "LayoutChecks.h"
 #include "TestEnv.h"
 #include "WindowFixture.h"
+#include "app/canvas/BusyCard.h"
 #include "app/canvas/CanvasArea.h"
 #include "app/canvas/CanvasImage.h"
 #include "app/canvas/CanvasRules.h"
@@ -52,6 +56,7 @@
 #include "engine/core/EngineClient.h"
 #include "engine/installer/EngineProcess.h"
 #include "kit/AppPaths.h"
+#include "kit/HistoryReader.h"
 #include "kit/SettingsList.h"
 #include "kit/SettingsWriter.h"
 #include "kit/StudioModel.h"
@@ -126,6 +131,56 @@ bool engineBusy(EngineClient& client) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// Holds the history reader's threads, so a history read waits until release().
+struct HeldHistoryReads {
+    QSemaphore started, gate;
+    bool held = false;
+    HeldHistoryReads() {
+        const int threads = HistoryReader::pool().maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            HistoryReader::pool().start([this] {
+                started.release();
+                gate.acquire();
+            });
+        held = started.tryAcquire(threads, 10'000);
+    }
+    void release() {
+        gate.release(HistoryReader::pool().maxThreadCount());
+        HistoryReader::pool().waitForDone();
+    }
+    ~HeldHistoryReads() {
+        if (gate.available() == 0 && HistoryReader::pool().activeThreadCount() > 0) release();
+    }
+};
+
+// Notes whether the canvas painted a prepared view of `path` while `when` held.
+struct CanvasPaints : QObject {
+    ZoomableCanvas* canvas;
+    std::function<bool()> when;
+    QString path;
+    bool painted = false;
+    CanvasPaints(ZoomableCanvas* c, std::function<bool()> w) : canvas(c), when(std::move(w)) {
+        canvas->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == canvas && e->type() == QEvent::Paint && !path.isEmpty() &&
+            canvas->imagePath() == path && !canvas->preparedView().isNull() && when())
+            painted = true;
+        return false;
+    }
+};
+
+// The canvas's prepared view holds exactly the pixels of the file at `path`.
+void expectCanvasShows(ZoomableCanvas* canvas, const QString& path) {
+    canvas->settle();
+    const CanvasView& shown = canvas->preparedView();
+    ASSERT_FALSE(shown.isNull());
+    const CanvasView expected =
+        CanvasView::render(CanvasImage::load(path), shown.scale, shown.region);
+    EXPECT_EQ(shown.pixels.convertToFormat(QImage::Format_RGB32),
+              expected.pixels.convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace
@@ -295,6 +350,129 @@ TEST(PhotoStudioWindow, AGenerationShowsTheBusyTileThenItsImageOnTheCanvas) {
         CanvasView::render(CanvasImage::load(*path), shown.scale, shown.region);
     EXPECT_EQ(shown.pixels.convertToFormat(QImage::Format_RGB32),
               expected.pixels.convertToFormat(QImage::Format_RGB32));
+}
+
+// A run's image is on the canvas as soon as its bytes are here and decoded, while its history
+// is still being read (a big project's takes a while): the canvas paints it before the history
+// changes, under the busy card. The history then lists it first, above every image it listed
+// before, the history grid shows it first, and the canvas keeps that image.
+TEST(PhotoStudioWindow, ARunsImageShowsOnTheCanvasBeforeItsHistoryIsReadAndTheHistoryFollows) {
+    Studio s(StandinEngine::Options{.workMs = 100});
+    s.make({256, 256}, QStringLiteral("an older image"));
+    s.make({256, 256}, QStringLiteral("the newest image before"));
+    const QList<StoredGeneration> before = s.model().history();
+    ZoomableCanvas* canvas = s.area()->stage()->canvas();
+    canvas->settle();
+    ASSERT_EQ(std::optional<QString>(canvas->imagePath()), s.model().imageURL(before.first()));
+    s.model().setWidth(320);
+    s.model().setHeight(256);
+    s.model().setPrompt(QStringLiteral("a harbour at noon"));
+
+    HeldHistoryReads reads;
+    ASSERT_TRUE(reads.held);
+    CanvasPaints paints(canvas, [&] { return s.model().history() == before; });
+    QObject::connect(&s.model(), &StudioModel::imageArrived,
+                     [&paints](const QString& path, const QByteArray&) { paints.path = path; });
+    s.press(s.generateButton());
+    ASSERT_TRUE(waitUntil([&] { return paints.painted; }))
+        << "the run's image waited for its history";
+    EXPECT_TRUE(s.model().isGenerating());
+    EXPECT_TRUE(s.area()->stage()->busyCard()->isVisible());
+    EXPECT_EQ(s.model().history(), before);
+    EXPECT_EQ(canvas->imageSize(), QSize(320, 256));
+    expectCanvasShows(canvas, paints.path);
+
+    reads.release();
+    ASSERT_TRUE(s.runEnds());
+    EXPECT_FALSE(s.model().lastError()) << s.model().lastError().value_or(QString()).toStdString();
+    const QList<StoredGeneration> after = s.model().history();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(s.model().imageURL(after.first()), std::optional<QString>(paints.path));
+    EXPECT_EQ(after.first().prompt, QStringLiteral("a harbour at noon"));
+    EXPECT_EQ(after.mid(1), before);
+    EXPECT_FALSE(s.model().arrivedImage());
+    auto* grid = s.w.view().findChild<VersionGrid*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->thumbnails()->ids().value(0), after.first().id);
+    EXPECT_EQ(grid->thumbnails()->featuredID(), std::optional<QString>(after.first().id));
+    EXPECT_FALSE(s.area()->stage()->busyCard()->isVisible());
+    EXPECT_EQ(canvas->imagePath(), paints.path);
+    expectCanvasShows(canvas, paints.path);
+}
+
+// The run's image takes the canvas only while the canvas is to show the run's project's newest
+// image: an older image clicked in the history while the engine works stays on the canvas, and
+// so does the newest image of another project chosen meanwhile; the run's history still lists
+// its image first.
+TEST(PhotoStudioWindow, ARunsImageLeavesTheCanvasToAnImageChosenWhileTheEngineWorked) {
+    enum class Choice { olderImage, otherProject };
+    for (const Choice choice : {Choice::olderImage, Choice::otherProject}) {
+        SCOPED_TRACE(choice == Choice::olderImage ? "an older image" : "another project");
+        Studio s(StandinEngine::Options{.workMs = 400});
+        const QString project = s.model().selectedProject();
+        s.w.context().chooseProject(QStringLiteral("Elsewhere"));
+        ASSERT_TRUE(waitUntil([&] { return s.model().selectedProject() == "Elsewhere"; }));
+        const StoredGeneration elsewhere = s.make({256, 256}, QStringLiteral("elsewhere"));
+        s.w.context().chooseProject(project);
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<StoredGeneration> h = s.model().history();
+            return h.isEmpty() || h.constFirst().project == project;
+        }));
+        const StoredGeneration older = s.make({256, 256}, QStringLiteral("an older image"));
+        s.make({256, 256}, QStringLiteral("the newest image before"));
+        ZoomableCanvas* canvas = s.area()->stage()->canvas();
+        auto* grid = s.w.view().findChild<VersionGrid*>();
+        ASSERT_NE(grid, nullptr);
+        grid->settle();
+
+        HeldHistoryReads reads;
+        ASSERT_TRUE(reads.held);
+        CanvasPaints paints(canvas, [] { return true; });
+        QObject::connect(&s.model(), &StudioModel::imageArrived,
+                         [&paints](const QString& path, const QByteArray&) { paints.path = path; });
+        s.press(s.generateButton());
+        ASSERT_TRUE(s.model().isGenerating());
+        StoredGeneration shown = older;
+        if (choice == Choice::olderImage) {
+            ThumbnailGrid* tiles = grid->thumbnails();
+            const QRect tile = tiles->cellRect(older.id);
+            ASSERT_FALSE(tile.isEmpty());
+            QTest::mouseClick(tiles, Qt::LeftButton, {}, tile.center());
+            ASSERT_EQ(s.w.state().canvas().featuredID(), std::optional<QString>(older.id));
+        } else {
+            s.w.context().chooseProject(QStringLiteral("Elsewhere"));
+            shown = elsewhere;
+        }
+        ASSERT_TRUE(waitUntil([&] { return !paints.path.isEmpty(); }));
+        QTest::qWait(100);
+        EXPECT_FALSE(paints.painted);
+        EXPECT_NE(canvas->imagePath(), paints.path);
+
+        reads.release();
+        ASSERT_TRUE(s.runEnds());
+        EXPECT_FALSE(s.model().lastError())
+            << s.model().lastError().value_or(QString()).toStdString();
+        EXPECT_FALSE(paints.painted);
+        const QList<StoredGeneration> history = s.model().history();
+        ASSERT_FALSE(history.isEmpty());
+        EXPECT_EQ(std::optional<QString>(canvas->imagePath()), s.model().imageURL(shown));
+        expectCanvasShows(canvas, canvas->imagePath());
+        if (choice == Choice::olderImage) {
+            EXPECT_EQ(s.model().imageURL(history.constFirst()),
+                      std::optional<QString>(paints.path));
+        } else {
+            EXPECT_EQ(history.constFirst(), elsewhere);
+            for (const StoredGeneration& g : history)
+                EXPECT_NE(s.model().imageURL(g), std::optional<QString>(paints.path));
+            // The run's project lists it first when chosen again.
+            s.w.context().chooseProject(project);
+            ASSERT_TRUE(waitUntil([&] {
+                return s.model().selectedProject() == project && !s.model().history().isEmpty() &&
+                       s.model().imageURL(s.model().history().constFirst()) ==
+                           std::optional<QString>(paints.path);
+            }));
+        }
+    }
 }
 
 // Generate remembers its prompt at the press, in the composer's recent prompts, but leaves the
