@@ -8,6 +8,7 @@
 #include <QVariantAnimation>
 
 #include "EventRounds.h"
+#include "LeftPanelHost.h"
 #include "RightModule.h"
 #include "ScreenPicture.h"
 #include "WindowContext.h"
@@ -15,29 +16,35 @@
 namespace kelmora {
 
 // The view being left, as a picture over the new one, fading out; it hides when the fade ends.
+// While the picture is drawn whole and opaque over the area, the views under it are not painted.
 class WorkspaceFade : public QWidget {
 public:
     explicit WorkspaceFade(QWidget* parent)
         : QWidget(parent), m_animation(new QVariantAnimation(this)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_animation->setObjectName(QStringLiteral("workspaceFade"));
         m_animation->setEasingCurve(QEasingCurve::InOutQuad);
         m_animation->setStartValue(1.0);
         m_animation->setEndValue(0.0);
         connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
             m_opacity = v.toReal();
+            syncOpaque();
             update();
         });
         connect(m_animation, &QVariantAnimation::finished, this, &WorkspaceFade::stop);
         hide();
     }
-    void start(QPixmap picture, int ms) {
-        hold(std::move(picture));
+    // `opaque`: the picture is a window's own, every pixel of it opaque.
+    void start(QPixmap picture, bool opaque, int ms) {
+        hold(std::move(picture), opaque);
         fadeOut(ms);
     }
     // Keeps the picture for fadeOut; the view it shows is still on screen meanwhile.
-    void hold(QPixmap picture) {
+    void hold(QPixmap picture, bool opaque) {
         m_picture = std::move(picture);
+        m_pictureOpaque = opaque;
         m_opacity = 1;
+        syncOpaque();
         m_animation->stop();
         m_holding = true;
     }
@@ -53,6 +60,7 @@ public:
         m_animation->stop();
         m_holding = false;
         m_picture = QPixmap();
+        syncOpaque();
         hide();
     }
     bool running() const {
@@ -66,10 +74,17 @@ protected:
         p.setOpacity(m_opacity);
         p.drawPixmap(0, 0, m_picture);
     }
+    void resizeEvent(QResizeEvent*) override { syncOpaque(); }
 
 private:
+    void syncOpaque() {
+        setAttribute(Qt::WA_OpaquePaintEvent,
+                     screenpicture::coversOpaque(m_picture, m_pictureOpaque, size(), m_opacity));
+    }
+
     QVariantAnimation* m_animation;
     QPixmap m_picture;
+    bool m_pictureOpaque = false;
     qreal m_opacity = 1;
     bool m_holding = false;
 };
@@ -207,23 +222,36 @@ void WorkspaceArea::sync(int fadeMs) {
     }
     if (old == next) return;
     QPixmap leaving;
-    if (fadeMs > 0 && window()->isVisible() && isVisible() && old && width() > 0)
+    bool opaque = false;
+    if (fadeMs > 0 && window()->isVisible() && isVisible() && old && width() > 0) {
+        opaque = screenpicture::isShownOpaque(old);
         leaving = m_pictures->pictureOf(old);
+    }
     if (!leaving.isNull() && !m_shown.contains(next) && m_studios.values().contains(next)) {
         m_fade->setGeometry(rect());
-        m_fade->hold(std::move(leaving));
+        m_fade->hold(std::move(leaving), opaque);
         m_pending = next;
         m_pendingFadeMs = fadeMs;
-        afterNextRound(this, [this] { showPending(); });
+        afterNextRound(this, [this] { showPendingWithPanel(); });
         return;
     }
     m_stack->setCurrentWidget(next);
     m_shown.insert(next);
     if (!leaving.isNull()) {
         m_fade->setGeometry(rect());
-        m_fade->start(std::move(leaving), fadeMs);
+        m_fade->start(std::move(leaving), opaque, fadeMs);
     }
     emit currentViewChanged();
+}
+
+void WorkspaceArea::showPendingWithPanel() {
+    if (!m_pending) return;
+    // The panel is made in the round the studio would come in, and comes on screen a round
+    // later: the studio comes with it.
+    if (m_panelHost && m_panelHost->isMakingSwitchPanel())
+        afterNextRound(this, [this] { showPending(); });
+    else
+        showPending();
 }
 
 void WorkspaceArea::showPending() {
