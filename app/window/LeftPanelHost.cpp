@@ -14,8 +14,9 @@
 
 namespace kelmora {
 
-// The old panel's picture, drawn over the new panel at a falling opacity. While the picture is
-// drawn whole and opaque, the new panel under it is not painted.
+// The old panel's picture, drawn over the new panel at a falling opacity. Over a panel shown for
+// the first time in a workspace switch, the panel under the picture is not painted while it is
+// drawn whole and opaque (the cross-fade's first frame), as under the studio's fade.
 class LeftPanelFade : public QWidget {
 public:
     explicit LeftPanelFade(LeftPanelHost* host, QWidget* parent) : QWidget(parent), m_host(host) {
@@ -25,8 +26,8 @@ public:
     }
     void syncOpaque() {
         setAttribute(Qt::WA_OpaquePaintEvent,
-                     screenpicture::coversOpaque(m_host->m_fadePicture, m_host->m_fadePictureOpaque,
-                                                 size(), m_host->m_fadeOpacity));
+                     m_host->m_fadeHides && screenpicture::coversWhole(m_host->m_fadePicture, size(),
+                                                                       m_host->m_fadeOpacity));
     }
 
 protected:
@@ -214,7 +215,7 @@ void LeftPanelHost::sync(bool workspaceSwitch) {
                 m_pendingSlot = slot;
                 afterNextRound(this, [this] {
                     if (QWidget* pending = std::exchange(m_pendingSlot, nullptr))
-                        showPanel(pending);
+                        showPanel(pending, true);
                 });
             } else {
                 showPanel(slot);
@@ -234,7 +235,7 @@ void LeftPanelHost::makeSwitchPanel(quint64 syncNumber) {
     afterNextRound(this, [this, syncNumber] {
         if (syncNumber != m_syncs) return;
         m_switchPanel = SwitchPanel::none;
-        if (QWidget* pending = std::exchange(m_pendingSlot, nullptr)) showPanel(pending);
+        if (QWidget* pending = std::exchange(m_pendingSlot, nullptr)) showPanel(pending, true);
     });
 }
 
@@ -243,13 +244,13 @@ bool LeftPanelHost::crossFades(QWidget* slot) const {
     return old != slot && m_open && isVisible() && animate() && old != m_empty && width() > 0;
 }
 
-void LeftPanelHost::showPanel(QWidget* slot) {
+void LeftPanelHost::showPanel(QWidget* slot, bool inSwitch) {
     QWidget* old = m_stack->currentWidget();
     if (old == slot) return;
     m_shownSlots.insert(slot);
     // The old panel fades out over the new one; only a column on screen shows the fade.
     if (crossFades(slot)) {
-        m_fadePictureOpaque = screenpicture::isShownOpaque(m_area);
+        m_fadeHides = inSwitch && screenpicture::isShownOpaque(m_area);
         m_fadePicture = m_areaPictures->pictureOf(m_area);
         m_fadeOpacity = 1;
         m_fade->setGeometry(m_area->rect());

@@ -88,7 +88,8 @@ private:
     QWidget* slotFor(const ViewRegistry::ViewFactory* make, LeftPanelView view);
     // Makes the slot the last switch left to be made, and puts it on screen a round later.
     void makeSwitchPanel(quint64 sync);
-    void showPanel(QWidget* slot);
+    // `inSwitch`: a panel shown for the first time in a workspace switch, with the studio.
+    void showPanel(QWidget* slot, bool inSwitch = false);
     void setOpen(bool open);
     bool animate() const;
 
@@ -99,7 +100,8 @@ private:
     QWidget* m_empty;
     LeftPanelFade* m_fade;
     QPixmap m_fadePicture;
-    bool m_fadePictureOpaque = false;
+    // Whether the old panel's picture hides the new panel while drawn whole (see LeftPanelFade).
+    bool m_fadeHides = false;
     qreal m_fadeOpacity = 0;
     bool m_open = false;
     // One slot per registered factory and framing.

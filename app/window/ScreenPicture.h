@@ -72,12 +72,12 @@ inline bool isShownOpaque(QWidget* widget) {
     return shown(widget).image && !widget->window()->testAttribute(Qt::WA_TranslucentBackground);
 }
 
-// Whether `picture` (`opaque`: known to be opaque in every pixel), drawn at `opacity` from the
-// top left of a widget of `size`, covers every pixel of it opaque, so nothing under the widget
-// shows (a fade's first frame): such a widget can take Qt::WA_OpaquePaintEvent, and the window
+// Whether `picture`, drawn at full `opacity` from the top left of a widget of `size`, covers all
+// of it. A picture opaque in every pixel (isShownOpaque) that covers its widget hides what lies
+// under it (a fade's first frame): the widget can take Qt::WA_OpaquePaintEvent, and the window
 // then paints nothing under it.
-inline bool coversOpaque(const QPixmap& picture, bool opaque, QSize size, qreal opacity) {
-    if (opacity < 1 || picture.isNull() || (!opaque && picture.hasAlphaChannel())) return false;
+inline bool coversWhole(const QPixmap& picture, QSize size, qreal opacity) {
+    if (opacity < 1 || picture.isNull()) return false;
     const QSizeF covered = picture.deviceIndependentSize();
     return covered.width() >= size.width() && covered.height() >= size.height();
 }

@@ -16,7 +16,9 @@
 namespace kelmora {
 
 // The view being left, as a picture over the new one, fading out; it hides when the fade ends.
-// While the picture is drawn whole and opaque over the area, the views under it are not painted.
+// Over a studio shown for the first time, the views under the picture are not painted while it
+// is drawn whole and opaque (the fade's first frame): the studio's first paint, its costliest,
+// comes with the fade's next frame.
 class WorkspaceFade : public QWidget {
 public:
     explicit WorkspaceFade(QWidget* parent)
@@ -34,15 +36,16 @@ public:
         connect(m_animation, &QVariantAnimation::finished, this, &WorkspaceFade::stop);
         hide();
     }
-    // `opaque`: the picture is a window's own, every pixel of it opaque.
-    void start(QPixmap picture, bool opaque, int ms) {
-        hold(std::move(picture), opaque);
+    void start(QPixmap picture, int ms) {
+        hold(std::move(picture), false);
         fadeOut(ms);
     }
-    // Keeps the picture for fadeOut; the view it shows is still on screen meanwhile.
-    void hold(QPixmap picture, bool opaque) {
+    // Keeps the picture for fadeOut; the view it shows is still on screen meanwhile. `hides`:
+    // the picture is opaque in every pixel, and the views under it go unpainted while it is
+    // drawn whole.
+    void hold(QPixmap picture, bool hides) {
         m_picture = std::move(picture);
-        m_pictureOpaque = opaque;
+        m_hides = hides;
         m_opacity = 1;
         syncOpaque();
         m_animation->stop();
@@ -79,12 +82,12 @@ protected:
 private:
     void syncOpaque() {
         setAttribute(Qt::WA_OpaquePaintEvent,
-                     screenpicture::coversOpaque(m_picture, m_pictureOpaque, size(), m_opacity));
+                     m_hides && screenpicture::coversWhole(m_picture, size(), m_opacity));
     }
 
     QVariantAnimation* m_animation;
     QPixmap m_picture;
-    bool m_pictureOpaque = false;
+    bool m_hides = false;
     qreal m_opacity = 1;
     bool m_holding = false;
 };
@@ -239,7 +242,7 @@ void WorkspaceArea::sync(int fadeMs) {
     m_shown.insert(next);
     if (!leaving.isNull()) {
         m_fade->setGeometry(rect());
-        m_fade->start(std::move(leaving), opaque, fadeMs);
+        m_fade->start(std::move(leaving), fadeMs);
     }
     emit currentViewChanged();
 }
