@@ -25,9 +25,10 @@ public:
         hide();
     }
     void syncOpaque() {
-        setAttribute(Qt::WA_OpaquePaintEvent,
-                     m_host->m_fadeHides && screenpicture::coversWhole(m_host->m_fadePicture, size(),
-                                                                       m_host->m_fadeOpacity));
+        setAttribute(
+            Qt::WA_OpaquePaintEvent,
+            m_host->m_fadeHides &&
+                screenpicture::coversWhole(m_host->m_fadePicture, size(), m_host->m_fadeOpacity));
     }
 
 protected:

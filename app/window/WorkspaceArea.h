@@ -15,9 +15,9 @@
 // the view being left stays on screen as it was; the fade starts from its picture, taken in the
 // switch, once the studio is in place. Where the left column makes the studio's panel a round
 // after the switch (LeftPanelHost), the studio waits a round more and comes on screen with it.
-// While a fade's picture is still wholly opaque (its first frame), the views under it are not
-// painted: the window shows the picture alone, and the studio's first paint comes in the fade's
-// next frame, in a stretch of the window's thread of its own.
+// While that fade's picture still lies whole and opaque over the studio (its first frame), the
+// studio is not painted under it: the window shows the picture alone, and the studio's first
+// paint comes with the fade's next frame, in a stretch of the window's thread of its own.
 
 #include <QHash>
 #include <QPixmap>

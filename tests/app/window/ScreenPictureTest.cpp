@@ -212,9 +212,10 @@ TEST(ScreenPicture, AStudioShownForTheFirstTimeComesOnScreenInRoundsOfItsOwn) {
 
     const int switched = round;
     workspace.setAppMode(AppMode::video);
+    // The studio is made in the switch, its settings panel in a round of its own.
     auto* video = w.view().findChild<VideoView*>();
-    ASSERT_TRUE(video);  // made in the switch
-    EXPECT_FALSE(w.view().findChild<VideoSettingsPanel*>());  // made in a round of its own
+    ASSERT_TRUE(video);
+    EXPECT_FALSE(w.view().findChild<VideoSettingsPanel*>());
     video->installEventFilter(&pageWatch);
     // The window still shows the page and the panel it leaves; the fade is under way.
     EXPECT_EQ(area->currentView(), photo);
