@@ -54,6 +54,7 @@ void ContentView::build(const std::function<void(ViewRegistry&)>& registerAreas)
     m_leftModule = new LeftModule(*m_windowContext, m_registry, this);
     row->addWidget(m_leftModule);
     m_workspaceArea = new WorkspaceArea(*m_windowContext, m_registry, this);
+    m_workspaceArea->setPanelHost(m_leftModule->panelHost());
     row->addWidget(m_workspaceArea, 1);
 
     // The full-window layers, lowest first; each shows and hides itself from the state. One

@@ -14,13 +14,21 @@
 
 namespace kelmora {
 
-// The old panel's picture, drawn over the new panel at a falling opacity.
+// The old panel's picture, drawn over the new panel at a falling opacity. Over a panel shown for
+// the first time in a workspace switch, the panel under the picture is not painted while it is
+// drawn whole and opaque (the cross-fade's first frame), as under the studio's fade.
 class LeftPanelFade : public QWidget {
 public:
     explicit LeftPanelFade(LeftPanelHost* host, QWidget* parent) : QWidget(parent), m_host(host) {
         setObjectName(QStringLiteral("leftPanelCrossFade"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         hide();
+    }
+    void syncOpaque() {
+        setAttribute(
+            Qt::WA_OpaquePaintEvent,
+            m_host->m_fadeHides &&
+                screenpicture::coversWhole(m_host->m_fadePicture, size(), m_host->m_fadeOpacity));
     }
 
 protected:
@@ -29,6 +37,7 @@ protected:
         p.setOpacity(m_host->m_fadeOpacity);
         p.drawPixmap(0, 0, m_host->m_fadePicture);
     }
+    void resizeEvent(QResizeEvent*) override { syncOpaque(); }
 
 private:
     LeftPanelHost* m_host;
@@ -93,6 +102,7 @@ LeftPanelHost::LeftPanelHost(WindowContext& context, const ViewRegistry& registr
     m_stack->addWidget(m_empty);
     m_fade = new LeftPanelFade(this, m_area);
 
+    m_crossFade->setObjectName(QStringLiteral("leftPanelCrossFade"));
     for (auto* a : {m_width, m_crossFade}) {
         a->setDuration(animationMs);
         a->setEasingCurve(QEasingCurve::InOutQuad);
@@ -108,6 +118,7 @@ LeftPanelHost::LeftPanelHost(WindowContext& context, const ViewRegistry& registr
     });
     connect(m_crossFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_fadeOpacity = v.toReal();
+        m_fade->syncOpaque();
         m_fade->update();
     });
     connect(m_crossFade, &QVariantAnimation::finished, this, [this] {
@@ -132,6 +143,10 @@ QWidget* LeftPanelHost::currentPanel() const {
 bool LeftPanelHost::hasPanel() const {
     const WorkspaceState& workspace = m_context.state.workspace();
     return m_registry.hasLeftPanel(workspace.leftPanel(), workspace.appMode());
+}
+
+QWidget* LeftPanelHost::crossFade() const {
+    return m_fade;
 }
 
 bool LeftPanelHost::isAnimating() const {
@@ -176,11 +191,24 @@ void LeftPanelHost::sync(bool workspaceSwitch) {
     const AppMode mode = workspace.appMode();
     const bool open = LeftPanelTable::columnShown(workspace) && hasPanel();
     m_pendingSlot = nullptr;
+    m_switchPanel = SwitchPanel::none;
+    const quint64 syncNumber = ++m_syncs;
     if (const ViewRegistry::ViewFactory* make = m_registry.leftPanel(choice, mode)) {
         const LeftPanelView view = LeftPanelTable::view(choice, mode);
+        const bool made = m_slots.contains({make, LeftPanelTable::onGlass(view)});
+        if (!made && open && workspaceSwitch && crossFades(nullptr)) {
+            // The studio is being made in this switch: the panel comes in a stretch of its own,
+            // and on screen with the studio.
+            m_switchPanel = SwitchPanel::toMake;
+            m_switchMake = make;
+            m_switchView = view;
+            afterNextRound(this, [this, syncNumber] { makeSwitchPanel(syncNumber); });
+            setOpen(open);
+            return;
+        }
         // A panel is made the first time its column shows: a window that opens on the home
         // page builds none.
-        if (open || m_slots.contains({make, LeftPanelTable::onGlass(view)})) {
+        if (open || made) {
             QWidget* slot = slotFor(make, view);
             // In a workspace switch, a panel shown for the first time comes on screen with the
             // studio, a round of events after the switch, as the studio does (WorkspaceArea).
@@ -188,7 +216,7 @@ void LeftPanelHost::sync(bool workspaceSwitch) {
                 m_pendingSlot = slot;
                 afterNextRound(this, [this] {
                     if (QWidget* pending = std::exchange(m_pendingSlot, nullptr))
-                        showPanel(pending);
+                        showPanel(pending, true);
                 });
             } else {
                 showPanel(slot);
@@ -200,19 +228,34 @@ void LeftPanelHost::sync(bool workspaceSwitch) {
     setOpen(open);
 }
 
+void LeftPanelHost::makeSwitchPanel(quint64 syncNumber) {
+    if (syncNumber != m_syncs || m_switchPanel != SwitchPanel::toMake) return;
+    QWidget* slot = slotFor(m_switchMake, m_switchView);
+    m_switchPanel = SwitchPanel::made;
+    m_pendingSlot = slot;
+    afterNextRound(this, [this, syncNumber] {
+        if (syncNumber != m_syncs) return;
+        m_switchPanel = SwitchPanel::none;
+        if (QWidget* pending = std::exchange(m_pendingSlot, nullptr)) showPanel(pending, true);
+    });
+}
+
 bool LeftPanelHost::crossFades(QWidget* slot) const {
     QWidget* old = m_stack->currentWidget();
     return old != slot && m_open && isVisible() && animate() && old != m_empty && width() > 0;
 }
 
-void LeftPanelHost::showPanel(QWidget* slot) {
+void LeftPanelHost::showPanel(QWidget* slot, bool inSwitch) {
     QWidget* old = m_stack->currentWidget();
     if (old == slot) return;
     m_shownSlots.insert(slot);
     // The old panel fades out over the new one; only a column on screen shows the fade.
     if (crossFades(slot)) {
+        m_fadeHides = inSwitch && screenpicture::isShownOpaque(m_area);
         m_fadePicture = m_areaPictures->pictureOf(m_area);
+        m_fadeOpacity = 1;
         m_fade->setGeometry(m_area->rect());
+        m_fade->syncOpaque();
         m_fade->show();
         m_fade->raise();
         m_crossFade->stop();
@@ -256,6 +299,8 @@ void LeftPanelHost::setOpen(bool open) {
 }
 
 void LeftPanelHost::settle() {
+    if (m_switchPanel == SwitchPanel::toMake) makeSwitchPanel(m_syncs);
+    m_switchPanel = SwitchPanel::none;
     if (QWidget* pending = std::exchange(m_pendingSlot, nullptr)) showPanel(pending);
     if (m_crossFade->state() == QAbstractAnimation::Running) {
         m_crossFade->setCurrentTime(m_crossFade->duration());

@@ -5,8 +5,10 @@
 // with a fade (a picture of the panel, so no opacity effect lies over the panels' own), and a
 // newly chosen panel cross-fades over the old one; both ease in and out in 0.22 s. A panel shown
 // for the first time in a workspace switch comes on screen a round of events after it, with the
-// studio (see WorkspaceArea). The panel is identified by its view: switching the workspace while
-// the choice is Settings or Models swaps it too.
+// studio (see WorkspaceArea); one made for the first time in a switch is made a round of events
+// after it, in a stretch of the window's thread of its own (the studio being made in the switch),
+// and comes on screen a round after that. The panel is identified by its view: switching the
+// workspace while the choice is Settings or Models swaps it too.
 //
 // Each panel is made the first time it is chosen and kept, so its scroll position and drafts
 // survive switching away and back. The host lays panels the table puts on glass
@@ -32,6 +34,7 @@ class PictureMemory;
 }
 
 struct WindowContext;
+class LeftPanelFade;
 
 // Calls `shown` each time `panel` comes on screen to stay. The column shows its panel for a
 // moment while it slides in or out (to take the panel's picture, laid out): those shows, undone
@@ -61,8 +64,11 @@ public:
     // The panel's frame inside the column (312 wide).
     QWidget* panelArea() const { return m_area; }
     // The old panel's picture while it fades out over the new one.
-    QWidget* crossFade() const { return m_fade; }
+    QWidget* crossFade() const;
     bool isAnimating() const;
+    // Whether the last workspace switch chose a panel that is made a round after it and not yet
+    // on screen: the studio switched to waits for it (WorkspaceArea).
+    bool isMakingSwitchPanel() const { return m_switchPanel != SwitchPanel::none; }
     // Ends the running animations at their end (tests, offscreen rendering).
     void settle();
 
@@ -80,7 +86,10 @@ private:
     bool crossFades(QWidget* slot) const;
     // The panel's widget in the stack (wrapped in glass when the table says so).
     QWidget* slotFor(const ViewRegistry::ViewFactory* make, LeftPanelView view);
-    void showPanel(QWidget* slot);
+    // Makes the slot the last switch left to be made, and puts it on screen a round later.
+    void makeSwitchPanel(quint64 sync);
+    // `inSwitch`: a panel shown for the first time in a workspace switch, with the studio.
+    void showPanel(QWidget* slot, bool inSwitch = false);
     void setOpen(bool open);
     bool animate() const;
 
@@ -89,8 +98,10 @@ private:
     QWidget* m_area;
     QStackedLayout* m_stack;
     QWidget* m_empty;
-    QWidget* m_fade;
+    LeftPanelFade* m_fade;
     QPixmap m_fadePicture;
+    // Whether the old panel's picture hides the new panel while drawn whole (see LeftPanelFade).
+    bool m_fadeHides = false;
     qreal m_fadeOpacity = 0;
     bool m_open = false;
     // One slot per registered factory and framing.
@@ -100,6 +111,13 @@ private:
     // events after it.
     QSet<const QWidget*> m_shownSlots;
     QWidget* m_pendingSlot = nullptr;
+    // A panel a switch makes a round after it: what to make, and where that stands. Each sync
+    // is counted, so the work a later one replaced is dropped.
+    enum class SwitchPanel { none, toMake, made };
+    SwitchPanel m_switchPanel = SwitchPanel::none;
+    const ViewRegistry::ViewFactory* m_switchMake = nullptr;
+    LeftPanelView m_switchView{};
+    quint64 m_syncs = 0;
     QVariantAnimation* m_width;
     QVariantAnimation* m_crossFade;
     // The panel's picture, drawn in its place while the column opens or closes.

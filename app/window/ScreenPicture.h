@@ -66,6 +66,22 @@ inline QPixmap of(QWidget* widget) {
     return picture;
 }
 
+// Whether the window's own picture of `widget` is there and opaque in every pixel: a window that
+// is not translucent paints each pixel of its picture opaque, whatever format it keeps it in.
+inline bool isShownOpaque(QWidget* widget) {
+    return shown(widget).image && !widget->window()->testAttribute(Qt::WA_TranslucentBackground);
+}
+
+// Whether `picture`, drawn at full `opacity` from the top left of a widget of `size`, covers all
+// of it. A picture opaque in every pixel (isShownOpaque) that covers its widget hides what lies
+// under it (a fade's first frame): the widget can take Qt::WA_OpaquePaintEvent, and the window
+// then paints nothing under it.
+inline bool coversWhole(const QPixmap& picture, QSize size, qreal opacity) {
+    if (opacity < 1 || picture.isNull()) return false;
+    const QSizeF covered = picture.deviceIndependentSize();
+    return covered.width() >= size.width() && covered.height() >= size.height();
+}
+
 // The memory one widget's pictures are copied into (see the top of this file). Lives on the
 // window's thread, as a member of the widget that shows the pictures. A picture handed out keeps
 // its memory alive however long it is shown; the memory is used again once no picture from it

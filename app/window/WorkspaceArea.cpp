@@ -8,6 +8,7 @@
 #include <QVariantAnimation>
 
 #include "EventRounds.h"
+#include "LeftPanelHost.h"
 #include "RightModule.h"
 #include "ScreenPicture.h"
 #include "WindowContext.h"
@@ -15,29 +16,38 @@
 namespace kelmora {
 
 // The view being left, as a picture over the new one, fading out; it hides when the fade ends.
+// Over a studio shown for the first time, the views under the picture are not painted while it
+// is drawn whole and opaque (the fade's first frame): the studio's first paint, its costliest,
+// comes with the fade's next frame.
 class WorkspaceFade : public QWidget {
 public:
     explicit WorkspaceFade(QWidget* parent)
         : QWidget(parent), m_animation(new QVariantAnimation(this)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_animation->setObjectName(QStringLiteral("workspaceFade"));
         m_animation->setEasingCurve(QEasingCurve::InOutQuad);
         m_animation->setStartValue(1.0);
         m_animation->setEndValue(0.0);
         connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
             m_opacity = v.toReal();
+            syncOpaque();
             update();
         });
         connect(m_animation, &QVariantAnimation::finished, this, &WorkspaceFade::stop);
         hide();
     }
     void start(QPixmap picture, int ms) {
-        hold(std::move(picture));
+        hold(std::move(picture), false);
         fadeOut(ms);
     }
-    // Keeps the picture for fadeOut; the view it shows is still on screen meanwhile.
-    void hold(QPixmap picture) {
+    // Keeps the picture for fadeOut; the view it shows is still on screen meanwhile. `hides`:
+    // the picture is opaque in every pixel, and the views under it go unpainted while it is
+    // drawn whole.
+    void hold(QPixmap picture, bool hides) {
         m_picture = std::move(picture);
+        m_hides = hides;
         m_opacity = 1;
+        syncOpaque();
         m_animation->stop();
         m_holding = true;
     }
@@ -53,6 +63,7 @@ public:
         m_animation->stop();
         m_holding = false;
         m_picture = QPixmap();
+        syncOpaque();
         hide();
     }
     bool running() const {
@@ -66,10 +77,17 @@ protected:
         p.setOpacity(m_opacity);
         p.drawPixmap(0, 0, m_picture);
     }
+    void resizeEvent(QResizeEvent*) override { syncOpaque(); }
 
 private:
+    void syncOpaque() {
+        setAttribute(Qt::WA_OpaquePaintEvent,
+                     m_hides && screenpicture::coversWhole(m_picture, size(), m_opacity));
+    }
+
     QVariantAnimation* m_animation;
     QPixmap m_picture;
+    bool m_hides = false;
     qreal m_opacity = 1;
     bool m_holding = false;
 };
@@ -207,14 +225,17 @@ void WorkspaceArea::sync(int fadeMs) {
     }
     if (old == next) return;
     QPixmap leaving;
-    if (fadeMs > 0 && window()->isVisible() && isVisible() && old && width() > 0)
+    bool opaque = false;
+    if (fadeMs > 0 && window()->isVisible() && isVisible() && old && width() > 0) {
+        opaque = screenpicture::isShownOpaque(old);
         leaving = m_pictures->pictureOf(old);
+    }
     if (!leaving.isNull() && !m_shown.contains(next) && m_studios.values().contains(next)) {
         m_fade->setGeometry(rect());
-        m_fade->hold(std::move(leaving));
+        m_fade->hold(std::move(leaving), opaque);
         m_pending = next;
         m_pendingFadeMs = fadeMs;
-        afterNextRound(this, [this] { showPending(); });
+        afterNextRound(this, [this] { showPendingWithPanel(); });
         return;
     }
     m_stack->setCurrentWidget(next);
@@ -224,6 +245,16 @@ void WorkspaceArea::sync(int fadeMs) {
         m_fade->start(std::move(leaving), fadeMs);
     }
     emit currentViewChanged();
+}
+
+void WorkspaceArea::showPendingWithPanel() {
+    if (!m_pending) return;
+    // The panel is made in the round the studio would come in, and comes on screen a round
+    // later: the studio comes with it.
+    if (m_panelHost && m_panelHost->isMakingSwitchPanel())
+        afterNextRound(this, [this] { showPending(); });
+    else
+        showPending();
 }
 
 void WorkspaceArea::showPending() {

@@ -13,7 +13,11 @@
 // later (afterNextRound): the switch, its first showing (styles, layout, the start of its visit)
 // and its first paint then each come in a stretch of the window's thread of their own. Meanwhile
 // the view being left stays on screen as it was; the fade starts from its picture, taken in the
-// switch, once the studio is in place.
+// switch, once the studio is in place. Where the left column makes the studio's panel a round
+// after the switch (LeftPanelHost), the studio waits a round more and comes on screen with it.
+// While that fade's picture still lies whole and opaque over the studio (its first frame), the
+// studio is not painted under it: the window shows the picture alone, and the studio's first
+// paint comes with the fade's next frame, in a stretch of the window's thread of its own.
 
 #include <QHash>
 #include <QPixmap>
@@ -30,6 +34,7 @@ namespace kelmora {
 struct WindowContext;
 class RightModule;
 class WorkspaceFade;
+class LeftPanelHost;
 namespace screenpicture {
 class PictureMemory;
 }
@@ -56,6 +61,9 @@ public:
     QWidget* pendingView() const { return m_pending; }
     // Whether memory for the next switch's picture is made and free.
     bool isPictureMemoryReady() const;
+    // The left column beside the area, whose panel for a studio shown for the first time the
+    // studio waits for.
+    void setPanelHost(const LeftPanelHost* host) { m_panelHost = host; }
 
 signals:
     void currentViewChanged();
@@ -72,6 +80,8 @@ private:
     void sync(int fadeMs);
     // Puts the studio waiting for its first showing on screen and starts its fade.
     void showPending();
+    // The same, a round later while the column still makes the studio's panel.
+    void showPendingWithPanel();
     // Builds the photo workspace (canvas, prompt bar, tools) while the home page shows, once
     // the home page is on screen: leaving the home page, or its first Generate, then finds it
     // made instead of waiting for it with nothing on screen.
@@ -90,6 +100,7 @@ private:
     // A studio made in a switch, shown in the event after it, and how long its fade lasts.
     QWidget* m_pending = nullptr;
     int m_pendingFadeMs = 0;
+    const LeftPanelHost* m_panelHost = nullptr;
     QSet<const QWidget*> m_shown;
     std::unique_ptr<screenpicture::PictureMemory> m_pictures;
 };

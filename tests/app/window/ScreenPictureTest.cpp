@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <functional>
 
 #include "TestEnv.h"
@@ -123,9 +124,11 @@ TEST(ScreenPicture, ASwitchFadesFromThePageItLeavesInMemoryMadeBeforehand) {
 }
 
 // Opening a studio for the first time is spread over the event loop's rounds: the switch makes
-// the studio and its settings panel, and both come on screen together in a later round, painted
-// first laid out whole at their place. Until then the window shows the page and the panel it
-// leaves, and the fades start from their pictures.
+// the studio, a later round its settings panel, and both come on screen together in a round
+// after that, painted first laid out whole at their place. Until then the window shows the page
+// and the panel it leaves, and the fades start from their pictures; while a fade's picture is
+// still drawn whole, the studio and panel under it are not painted (the window shows the
+// picture alone), so each is first painted once its fade is under way.
 TEST(ScreenPicture, AStudioShownForTheFirstTimeComesOnScreenInRoundsOfItsOwn) {
     WindowFixture w;
     StudioWindow& window = w.app->window();
@@ -148,13 +151,13 @@ TEST(ScreenPicture, AStudioShownForTheFirstTimeComesOnScreenInRoundsOfItsOwn) {
     int round = 0;
     QTimer rounds;
     rounds.setInterval(0);
-    QObject::connect(&rounds, &QTimer::timeout, [&] { ++round; });
-    rounds.start();
     struct Seen {
         int shown = -1;
         int painted = -1;
         QSize size;
         QList<QRect> parts;
+        // How far the fade over it had gone when it was first painted (1: not begun).
+        qreal fadeLeft = -1;
     };
     // Where a widget's own parts lie.
     const auto partsOf = [](QWidget* widget) {
@@ -166,8 +169,9 @@ TEST(ScreenPicture, AStudioShownForTheFirstTimeComesOnScreenInRoundsOfItsOwn) {
     Seen page, panel;
     class Watch : public QObject {
     public:
-        Watch(Seen& seen, int& round, std::function<QList<QRect>(QWidget*)> partsOf)
-            : m_seen(seen), m_round(round), m_partsOf(std::move(partsOf)) {}
+        Watch(Seen& seen, int& round, std::function<QList<QRect>(QWidget*)> partsOf,
+              const QVariantAnimation* fade)
+            : m_seen(seen), m_round(round), m_partsOf(std::move(partsOf)), m_fade(fade) {}
         bool eventFilter(QObject* watched, QEvent* event) override {
             auto* widget = static_cast<QWidget*>(watched);
             if (event->type() == QEvent::Show && m_seen.shown < 0) m_seen.shown = m_round;
@@ -175,6 +179,9 @@ TEST(ScreenPicture, AStudioShownForTheFirstTimeComesOnScreenInRoundsOfItsOwn) {
                 m_seen.painted = m_round;
                 m_seen.size = widget->size();
                 m_seen.parts = m_partsOf(widget);
+                m_seen.fadeLeft = m_fade && m_fade->state() == QAbstractAnimation::Running
+                                      ? m_fade->currentValue().toReal()
+                                      : 0;
             }
             return false;
         }
@@ -183,18 +190,33 @@ TEST(ScreenPicture, AStudioShownForTheFirstTimeComesOnScreenInRoundsOfItsOwn) {
         Seen& m_seen;
         int& m_round;
         std::function<QList<QRect>(QWidget*)> m_partsOf;
+        const QVariantAnimation* m_fade;
     };
+    auto* pageFade = area->findChild<QVariantAnimation*>(QStringLiteral("workspaceFade"));
+    auto* panelFade = host->findChild<QVariantAnimation*>(QStringLiteral("leftPanelCrossFade"));
+    ASSERT_TRUE(pageFade && panelFade);
+    Watch pageWatch(page, round, partsOf, pageFade);
+    Watch panelWatch(panel, round, partsOf, panelFade);
+    // The settings panel, watched from the round it is made in.
+    VideoSettingsPanel* settings = nullptr;
+    int panelMade = -1;
+    QObject::connect(&rounds, &QTimer::timeout, [&] {
+        ++round;
+        if (!settings && (settings = w.view().findChild<VideoSettingsPanel*>())) {
+            panelMade = round;
+            settings->installEventFilter(&panelWatch);
+        }
+    });
+    rounds.start();
     waitUntil([] { return false; }, 50);
 
     const int switched = round;
     workspace.setAppMode(AppMode::video);
+    // The studio is made in the switch, its settings panel in a round of its own.
     auto* video = w.view().findChild<VideoView*>();
-    auto* settings = w.view().findChild<VideoSettingsPanel*>();
-    ASSERT_TRUE(video && settings);  // made in the switch
-    Watch pageWatch(page, round, partsOf);
-    Watch panelWatch(panel, round, partsOf);
+    ASSERT_TRUE(video);
+    EXPECT_FALSE(w.view().findChild<VideoSettingsPanel*>());
     video->installEventFilter(&pageWatch);
-    settings->installEventFilter(&panelWatch);
     // The window still shows the page and the panel it leaves; the fade is under way.
     EXPECT_EQ(area->currentView(), photo);
     EXPECT_EQ(host->currentPanel(), photoPanel);
@@ -202,11 +224,18 @@ TEST(ScreenPicture, AStudioShownForTheFirstTimeComesOnScreenInRoundsOfItsOwn) {
     EXPECT_FALSE(video->isVisible());
 
     ASSERT_TRUE(waitUntil([&] { return page.painted >= 0 && panel.painted >= 0; }, 3000));
+    ASSERT_TRUE(settings);
     // Each fades from what it left.
     EXPECT_TRUE(area->isFading());
     EXPECT_TRUE(host->crossFade()->isVisible());
-    EXPECT_GT(page.shown, switched);
+    EXPECT_GT(panelMade, switched);
+    EXPECT_GT(page.shown, panelMade);
     EXPECT_EQ(panel.shown, page.shown);
+    // Each is first painted once the picture over it has begun to fade.
+    EXPECT_LT(page.fadeLeft, 1);
+    EXPECT_GE(page.fadeLeft, 0);
+    EXPECT_LT(panel.fadeLeft, 1);
+    EXPECT_GE(panel.fadeLeft, 0);
     // Each painted first at its size with its parts where they stay.
     ASSERT_TRUE(waitUntil([&] { return !area->isFading() && !host->isAnimating(); }, 3000));
     EXPECT_EQ(page.size, area->size());
