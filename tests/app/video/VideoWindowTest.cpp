@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <QVariantAnimation>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -574,12 +575,15 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
         // Tiles in view then: how many, and how many of them on screen holding their still.
         int inView = 0;
         int inViewShown = 0;
+        // Where the gallery was scrolled to.
+        int scrolled = -1;
     } atOnce;
     QObject::connect(&studio, &VideoStudio::videosChanged, video, [&] {
         QWidget* viewport = video->galleryScroll()->viewport();
         const QList<VideoClipTile*> made = video->tiles();
         atOnce.tiles = made.size();
         atOnce.height = video->gallery()->minimumHeight();
+        atOnce.scrolled = scroll->value();
         qsizetype columns = 0;
         for (VideoClipTile* tile : made)
             if (tile->geometry().top() == made.first()->geometry().top()) ++columns;
@@ -633,7 +637,8 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
     w.state().workspace().setAppMode(AppMode::video);
     ASSERT_TRUE(QTest::qWaitFor([&] { return atOnce.tiles >= 0; }, 5000));
     EXPECT_GT(atOnce.tiles, 0);
-    // The event stays short: only the first rows (the view holds more).
+    // The event stays short: only the first rows (the view holds more), none above them.
+    EXPECT_EQ(atOnce.scrolled, 0);
     EXPECT_LE(atOnce.tiles, VideoView::rowsPerPiece * atOnce.columns);
     EXPECT_GT(atOnce.inView, 0);
     EXPECT_EQ(atOnce.inViewShown, atOnce.inView);
@@ -667,6 +672,55 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
     EXPECT_EQ(QFileInfo(studio.videos().first()).fileName(), "clip_new.mp4");
     EXPECT_EQ(studio.selectedPaths(), QStringList{picked});
     EXPECT_EQ(studio.pickNumber(picked), 1);
+}
+
+// A list can come in the round of events in which the panel column has slid a step that the window
+// has not laid out yet. The tiles the list's event makes are the first rows of the gallery as it
+// is laid out by the end of that event, not of the width it had a moment before.
+TEST(VideoWindow, AListComingAsThePanelColumnSlidesMakesTheFirstRowsOfTheGalleryLaidOut) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    w.state().workspace().setLeftPanel(LeftPanel::config);
+    w.state().workspace().setShowLeftPanel(false);
+    ProjectActions::choose(w.context(), "Slide");
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    LeftPanelHost* column = w.view().findChild<LeftModule*>()->panelHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !column->isAnimating(); }, 5000));
+    QTest::qWait(50);
+    ASSERT_TRUE(video->tiles().isEmpty());
+    for (int i = 0; i < 30; ++i)
+        writeFile("Slide", QStringLiteral("clip_%1.mp4").arg(i, 2, 10, QLatin1Char('0')), "clip");
+
+    // The column opens and its slide's next step lands, narrowing the gallery.
+    w.state().workspace().setShowLeftPanel(true);
+    ASSERT_TRUE(column->isAnimating());
+    QVariantAnimation* slide = nullptr;
+    for (auto* animation : column->findChildren<QVariantAnimation*>())
+        if (animation->endValue() == QVariant(LeftPanelHost::columnWidth)) slide = animation;
+    ASSERT_NE(slide, nullptr);
+    slide->setCurrentTime(slide->duration() - 1);
+    // The window lays that step out pass by pass, from the column up: the list comes while the
+    // content view's own pass is still to come.
+    for (QWidget* owner = column->parentWidget(); owner && owner != &w.view();
+         owner = owner->parentWidget())
+        QCoreApplication::sendPostedEvents(owner, QEvent::LayoutRequest);
+
+    VideoStudio& studio = video->studio();
+    qsizetype made = -1, columns = 0;
+    QObject::connect(&studio, &VideoStudio::videosChanged, video, [&] {
+        const QList<VideoClipTile*> tiles = video->tiles();
+        made = tiles.size();
+        columns = 0;
+        for (VideoClipTile* tile : tiles)
+            if (tile->geometry().top() == tiles.first()->geometry().top()) ++columns;
+    });
+    studio.reload();
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(made, VideoView::rowsPerPiece * columns);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == 30; }, 10000));
 }
 
 // A tile in view shows its clip's first frame through its still view, which paints every pixel it
