@@ -35,6 +35,7 @@
 #include "LayoutChecks.h"
 #include "app/audio/AudioWidgets.h"
 #include "app/design/DT.h"
+#include "app/design/ImageCache.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/SymbolView.h"
@@ -747,14 +748,31 @@ void openStills(WindowFixture& w, QList<VideoClipTile*>& tiles) {
     ASSERT_NE(video, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == sources.size(); }, 5000));
     tiles = video->tiles();
-    for (VideoClipTile* tile : tiles) {
-        ASSERT_NE(tile->player(), nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->player()->poster().isNull(); }, 10000));
-    }
     WorkspaceArea* area = w.view().workspaceArea();
     LeftPanelHost* panels = w.view().findChild<LeftPanelHost*>();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !area->isFading() && (!panels || !panels->isAnimating()); }, 5000));
+    // The window as it stands once still: the layout passes the slide's last step posted done,
+    // so the tiles have their final size, and each still shows a poster decoded for that size,
+    // not one asked for at a size the tiles only passed through (a larger one is on its way).
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (VideoClipTile* tile : tiles) {
+        PlayerView* still = tile->player();
+        ASSERT_NE(still, nullptr);
+        const QImage whole = PlayerView::readPoster(still->path(), 0);
+        ASSERT_FALSE(whole.isNull());
+        const int pixels =
+            int(std::max(still->width(), still->height()) * still->devicePixelRatioF());
+        const int wanted = std::min(ImageCache::bucketFor(std::max(1, pixels)),
+                                    std::max(whole.width(), whole.height()));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QImage poster = still->poster();
+                return !poster.isNull() && std::max(poster.width(), poster.height()) >= wanted;
+            },
+            10000));
+    }
 }
 
 // The window's picture of each tile, painted afresh.
