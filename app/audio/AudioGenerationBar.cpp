@@ -416,7 +416,7 @@ void AudioGenerationBar::sync() {
     const bool can = s.canGenerate();
     m_generate->setEnabled(can);
     m_generate->setFill(can ? DT::accent : DT::alpha(DT::accent, 0.4));
-    placeControls();
+    place();
 }
 
 void AudioGenerationBar::placeControls() {

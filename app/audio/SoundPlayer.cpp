@@ -18,9 +18,8 @@ constexpr int kWarmUpDelayMs = 150;
 
 SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {}
 
-SoundPlayer::~SoundPlayer() {
-    if (m_player) m_player->stop();
-}
+// The player, a child, falls silent as it goes.
+SoundPlayer::~SoundPlayer() = default;
 
 void SoundPlayer::warmUp(QWidget* page) {
     static std::atomic_bool loading{false};
@@ -49,7 +48,10 @@ void SoundPlayer::setPlaying(std::optional<QString> name) {
 void SoundPlayer::clear() {
     if (m_player) {
         m_player->disconnect(this);
-        m_player->stop();
+        // Paused, not stopped: stopping seeks back to the start, which can hang in Qt's player
+        // while the pipeline is still setting itself up (see the media module). The player is
+        // dropped anyway.
+        m_player->pause();
         m_player->deleteLater();
         m_player = nullptr;
     }

@@ -21,9 +21,24 @@ void StudioBar::pickFile(std::function<void(QString)> use) {
     });
 }
 
+void StudioBar::place() {
+    if (m_placing) {
+        m_placeAgain = true;
+        return;
+    }
+    m_placing = true;
+    // Each further pass follows a width change the one before made; a layout settles in two.
+    for (int pass = 0; pass < 4; ++pass) {
+        m_placeAgain = false;
+        placeControls();
+        if (!m_placeAgain) break;
+    }
+    m_placing = false;
+}
+
 void StudioBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    placeControls();
+    place();
 }
 
 }  // namespace kelmora

@@ -515,7 +515,7 @@ void VideoGenerationBar::sync() {
         m_tick->stop();
     }
     m_wasBusy = busy;
-    placeControls();
+    place();
 }
 
 void VideoGenerationBar::placeControls() {

@@ -183,6 +183,16 @@ void VideoView::setOpenModels(OpenModels open) {
 QList<VideoClipTile*> VideoView::tiles() const { return m_tiles; }
 
 void VideoView::rebuildTiles() {
+    // The gallery is measured below. A layout pass still to come for the page (the panel column
+    // has slid a step in this round of events, say) would otherwise be made within this event by
+    // the first widget shown on the way up (a header button appearing with the list), leaving
+    // tiles made for a width the gallery no longer has: it is made first, as a widget shown
+    // would make it.
+    if (isVisible())
+        for (QWidget* above = m_scroll->parentWidget(); above; above = above->parentWidget()) {
+            if (QLayout* layout = above->layout()) layout->activate();
+            if (above->isWindow()) break;
+        }
     for (VideoClipTile* tile : std::as_const(m_tiles)) {
         tile->hide();
         tile->setParent(nullptr);

@@ -2,6 +2,7 @@
 // video sink) behind the studio's MediaBackend interface. Its reports go to the MediaEvents it
 // was made with, as values of MediaPlayer's enums, which follow QMediaPlayer's.
 #include <QAudioOutput>
+#include <QFile>
 #include <QMediaPlayer>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -26,7 +27,8 @@ namespace {
 
 class QtMediaBackend final : public MediaBackend {
 public:
-    QtMediaBackend(MediaEvents* events, bool audio, bool video) : m_events(events) {
+    QtMediaBackend(MediaEvents* events, bool audio, bool video)
+        : m_events(events), m_soundOnly(audio && !video) {
         if (audio) {
             m_audio = std::make_unique<QAudioOutput>();
             m_player.setAudioOutput(m_audio.get());
@@ -73,12 +75,38 @@ public:
         // Nothing is reported while going.
         m_player.disconnect();
         if (m_sink) m_sink->disconnect();
-        m_player.stop();
+        // The source is dropped while the player is whole: Qt's player leaves its handlers on the
+        // pipeline's decoder, and a decoder reading a handed file (see setSource) calls them as
+        // its pads go, which would otherwise be as the pipeline goes, after the player. Dropping
+        // the source also takes the pipeline down without the seek that stopping makes.
+        m_player.setSource(QUrl());
         m_player.setVideoSink(nullptr);
         m_player.setAudioOutput(nullptr);
     }
 
-    void setSource(const QUrl& source) override { m_player.setSource(source); }
+    // Qt's GStreamer player seeks its new pipeline as it takes a source, right after setting it
+    // going. Given a file's address, the pipeline reads the file on threads of its own, and may
+    // add its first pad while that seek is under way; connecting the sound output then waits on
+    // a lock the seek holds, while the seek waits for the thread adding the pad: both hang, the
+    // window's thread with them. A player with sound only is therefore given the open file
+    // instead, whose data the pipeline receives only from this thread's events: nothing reaches
+    // it before the source is taken. (Players with pictures keep the address: a video's demuxer
+    // jumps about in its file, its index often at the end, and each jump would then wait for
+    // this thread's events.)
+    void setSource(const QUrl& source) override {
+        std::unique_ptr<QFile> file;
+        if (m_soundOnly && source.isLocalFile()) {
+            file = std::make_unique<QFile>(source.toLocalFile());
+            if (!file->open(QIODevice::ReadOnly)) file.reset();
+        }
+        // A file that can't be opened goes by its address, so Qt tells why it can't be played.
+        if (file)
+            m_player.setSourceDevice(file.get(), source);
+        else
+            m_player.setSource(source);
+        // The file given before is let go once the player has taken the new source.
+        m_file = std::move(file);
+    }
     QUrl source() const override { return m_player.source(); }
     void play() override { m_player.play(); }
     void pause() override { m_player.pause(); }
@@ -99,11 +127,14 @@ private:
     }
 
     MediaEvents* m_events;
+    const bool m_soundOnly;
     // Declared before the player, so the player goes first.
     std::unique_ptr<QAudioOutput> m_audio;
     std::unique_ptr<QVideoSink> m_sink;
     // The newest frame not yet turned into a picture.
     QVideoFrame m_pending;
+    // The file a player with sound only reads (see setSource).
+    std::unique_ptr<QFile> m_file;
     QMediaPlayer m_player;
 };
 

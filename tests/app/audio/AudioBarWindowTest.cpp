@@ -170,6 +170,10 @@ TEST_F(AudioBarWindow, FiveSpeakersShowWholeAtTheSmallestWindow) {
 }
 
 TEST_F(AudioBarWindow, ASampleThatIsNotAudioIsRefused) {
+    // How long a picked sample's check may take to answer. The check itself is quick, but the
+    // page makes its first sound player just after it shows, which holds the window's thread
+    // for seconds on a loaded machine, and the answer lands only after it.
+    constexpr int answerMs = 30000;
     QTemporaryDir picks;
     const QString fake = QDir(picks.path()).filePath("fake.wav");
     QImage picture(64, 64, QImage::Format_RGB32);
@@ -184,7 +188,7 @@ TEST_F(AudioBarWindow, ASampleThatIsNotAudioIsRefused) {
     const QString folder = *studio().projectFolder();
 
     QTest::mouseClick(bar->cloneReferenceButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return studio().status().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return studio().status().has_value(); }, answerMs));
     EXPECT_EQ(studio().status(), "\"fake.wav\" isn't an audio file — pick a voice sample (WAV, "
                                  "MP3, M4A, AAC, FLAC, OGG or AIFF).");
     EXPECT_FALSE(studio().cloneRef());
@@ -193,7 +197,7 @@ TEST_F(AudioBarWindow, ASampleThatIsNotAudioIsRefused) {
 
     next = real;
     QTest::mouseClick(bar->cloneReferenceButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return studio().cloneRef().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return studio().cloneRef().has_value(); }, answerMs));
     EXPECT_EQ(studio().cloneRefName(), "voice.wav");
     EXPECT_EQ(QDir(folder).entryList({"ref_*"}).size(), 1);
     EXPECT_TRUE(bar->generateButton()->isEnabled());
@@ -211,7 +215,7 @@ TEST_F(AudioBarWindow, ASampleThatIsNotAudioIsRefused) {
     next = fake;
     studio().setStatus("…");
     QTest::mouseClick(voiceButton, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return studio().status() != "…"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return studio().status() != "…"; }, answerMs));
     EXPECT_TRUE(studio().status()->startsWith("\"fake.wav\" isn't an audio file"));
     EXPECT_FALSE(studio().cbRef());
 }

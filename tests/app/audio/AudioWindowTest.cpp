@@ -28,6 +28,8 @@
 #include "app/audio/AudioView.h"
 #include "app/audio/AudioWidgets.h"
 #include "app/design/SymbolButton.h"
+#include "app/window/LeftModule.h"
+#include "app/window/LeftPanelHost.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
 #include "tests/app/window/WindowFixture.h"
@@ -203,19 +205,18 @@ TEST(AudioWindow, BarKeepsItsControlsWholeAtTheSmallestWindow) {
     AudioView* audio = openAudio(w);
     ASSERT_NE(audio, nullptr);
     AudioGenerationBar* bar = audio->bar();
+    // The bar is measured as the window shows it once still: the panel column's slide, which
+    // narrows the workspace step by step, at its end, and every layout pass posted since done.
+    LeftPanelHost* host = w.view().leftModule()->panelHost();
+    const auto settle = [&] {
+        host->settle();
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
     for (const char* engine : {"local", "clone", "chatterbox", "elevenlabs"}) {
         audio->studio().setVoiceEngine(engine);
-        // The bar lays itself out again over a few posted layout passes.
-        const auto overlapping = [&] {
-            for (QWidget* a : bar->findChildren<QWidget*>())
-                for (QWidget* b : bar->findChildren<QWidget*>())
-                    if (a < b && a->isVisibleTo(bar) && b->isVisibleTo(bar) &&
-                        a->parentWidget() == b->parentWidget() &&
-                        a->geometry().intersects(b->geometry()))
-                        return true;
-            return false;
-        };
-        (void)QTest::qWaitFor([&] { return !overlapping(); }, 2000);
+        settle();
+        ASSERT_FALSE(host->isAnimating());
         // Every shown control of the bar is at least as wide as it asks to be, inside the bar.
         const QList<QWidget*> shown = [&] {
             QList<QWidget*> out;

@@ -1,12 +1,16 @@
 // The clip player against Qt Multimedia with real WAV files: one clip at a time, a second press
 // stops, another clip takes over, a finished clip clears itself and an unreadable file is told.
 
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <QDataStream>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <QThread>
 
 #include <QDir>
 #include <QSettings>
@@ -52,6 +56,52 @@ TEST(SoundPlayer, AFinishedClipClearsAndAStaleOneDoesNot) {
     player.toggle(longClip);
     QTest::qWait(800);
     EXPECT_EQ(player.playing(), "long.wav");
+}
+
+// Qt's player seeks a new pipeline as it takes a source. A pipeline reading the file on threads of
+// its own could meanwhile reach the point where it connects the sound output, and the two then
+// wait on each other for ever, the window with them. So the clip's file is read only in the
+// window thread's events, after Play has returned: however long the thread stays away from them,
+// nothing of the file is read meanwhile; back in its events, the clip plays to its end.
+TEST(SoundPlayer, AClipsFileIsReadOnlyInTheWindowsEventsAfterPlayReturns) {
+    QTemporaryDir dir;
+    const QString clip = writeWav(dir, "clip.wav", 0.3);
+    const int reads = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(reads, 0);
+    ASSERT_GE(inotify_add_watch(reads, QFile::encodeName(clip).constData(), IN_ACCESS), 0);
+    char events[4096];
+    SoundPlayer player;
+    player.toggle(clip);
+    ASSERT_EQ(player.playing(), "clip.wav");
+    // Long enough for a pipeline's own threads to read the start of the file.
+    QThread::msleep(500);
+    EXPECT_LT(read(reads, events, sizeof events), 0) << "the file was read outside the events";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, 10000));
+    EXPECT_GT(read(reads, events, sizeof events), 0);
+    close(reads);
+}
+
+// A clip's player goes once its clip has ended or another has taken over, Qt's player inside it
+// and the pipeline after. Nothing of the pipeline may call into the player once it has gone: with
+// freed memory overwritten while this runs, such a call fails here rather than now and then.
+TEST(SoundPlayer, APlayerGoesWholeWhenItsClipEndsOrAnotherTakesOver) {
+    mallopt(M_PERTURB, 0xa5);
+    QTemporaryDir dir;
+    const QString shortClip = writeWav(dir, "short.wav", 0.3);
+    const QString a = writeWav(dir, "a.wav", 5), b = writeWav(dir, "b.wav", 5);
+    {
+        SoundPlayer player;
+        player.toggle(shortClip);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, 10000));
+        player.toggle(a);
+        QTest::qWait(300);
+        player.toggle(b);
+        QTest::qWait(300);
+        EXPECT_EQ(player.playing(), "b.wav");
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(100);
+    mallopt(M_PERTURB, 0);
 }
 
 TEST(SoundPlayer, AnUnreadableFileIsToldAndCleared) {

@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <QVariantAnimation>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -34,6 +35,7 @@
 #include "LayoutChecks.h"
 #include "app/audio/AudioWidgets.h"
 #include "app/design/DT.h"
+#include "app/design/ImageCache.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/SymbolView.h"
@@ -574,12 +576,15 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
         // Tiles in view then: how many, and how many of them on screen holding their still.
         int inView = 0;
         int inViewShown = 0;
+        // Where the gallery was scrolled to.
+        int scrolled = -1;
     } atOnce;
     QObject::connect(&studio, &VideoStudio::videosChanged, video, [&] {
         QWidget* viewport = video->galleryScroll()->viewport();
         const QList<VideoClipTile*> made = video->tiles();
         atOnce.tiles = made.size();
         atOnce.height = video->gallery()->minimumHeight();
+        atOnce.scrolled = scroll->value();
         qsizetype columns = 0;
         for (VideoClipTile* tile : made)
             if (tile->geometry().top() == made.first()->geometry().top()) ++columns;
@@ -633,7 +638,8 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
     w.state().workspace().setAppMode(AppMode::video);
     ASSERT_TRUE(QTest::qWaitFor([&] { return atOnce.tiles >= 0; }, 5000));
     EXPECT_GT(atOnce.tiles, 0);
-    // The event stays short: only the first rows (the view holds more).
+    // The event stays short: only the first rows (the view holds more), none above them.
+    EXPECT_EQ(atOnce.scrolled, 0);
     EXPECT_LE(atOnce.tiles, VideoView::rowsPerPiece * atOnce.columns);
     EXPECT_GT(atOnce.inView, 0);
     EXPECT_EQ(atOnce.inViewShown, atOnce.inView);
@@ -669,6 +675,55 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
     EXPECT_EQ(studio.pickNumber(picked), 1);
 }
 
+// A list can come in the round of events in which the panel column has slid a step that the window
+// has not laid out yet. The tiles the list's event makes are the first rows of the gallery as it
+// is laid out by the end of that event, not of the width it had a moment before.
+TEST(VideoWindow, AListComingAsThePanelColumnSlidesMakesTheFirstRowsOfTheGalleryLaidOut) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    w.state().workspace().setLeftPanel(LeftPanel::config);
+    w.state().workspace().setShowLeftPanel(false);
+    ProjectActions::choose(w.context(), "Slide");
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    LeftPanelHost* column = w.view().findChild<LeftModule*>()->panelHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !column->isAnimating(); }, 5000));
+    QTest::qWait(50);
+    ASSERT_TRUE(video->tiles().isEmpty());
+    for (int i = 0; i < 30; ++i)
+        writeFile("Slide", QStringLiteral("clip_%1.mp4").arg(i, 2, 10, QLatin1Char('0')), "clip");
+
+    // The column opens and its slide's next step lands, narrowing the gallery.
+    w.state().workspace().setShowLeftPanel(true);
+    ASSERT_TRUE(column->isAnimating());
+    QVariantAnimation* slide = nullptr;
+    for (auto* animation : column->findChildren<QVariantAnimation*>())
+        if (animation->endValue() == QVariant(LeftPanelHost::columnWidth)) slide = animation;
+    ASSERT_NE(slide, nullptr);
+    slide->setCurrentTime(slide->duration() - 1);
+    // The window lays that step out pass by pass, from the column up: the list comes while the
+    // content view's own pass is still to come.
+    for (QWidget* owner = column->parentWidget(); owner && owner != &w.view();
+         owner = owner->parentWidget())
+        QCoreApplication::sendPostedEvents(owner, QEvent::LayoutRequest);
+
+    VideoStudio& studio = video->studio();
+    qsizetype made = -1, columns = 0;
+    QObject::connect(&studio, &VideoStudio::videosChanged, video, [&] {
+        const QList<VideoClipTile*> tiles = video->tiles();
+        made = tiles.size();
+        columns = 0;
+        for (VideoClipTile* tile : tiles)
+            if (tile->geometry().top() == tiles.first()->geometry().top()) ++columns;
+    });
+    studio.reload();
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(made, VideoView::rowsPerPiece * columns);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == 30; }, 10000));
+}
+
 // A tile in view shows its clip's first frame through its still view, which paints every pixel it
 // covers: the window need not paint the tile's ground under it. The window's own picture of each
 // tile, its border, face and picture, is the same as when the ground is painted under the still.
@@ -693,14 +748,31 @@ void openStills(WindowFixture& w, QList<VideoClipTile*>& tiles) {
     ASSERT_NE(video, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == sources.size(); }, 5000));
     tiles = video->tiles();
-    for (VideoClipTile* tile : tiles) {
-        ASSERT_NE(tile->player(), nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->player()->poster().isNull(); }, 10000));
-    }
     WorkspaceArea* area = w.view().workspaceArea();
     LeftPanelHost* panels = w.view().findChild<LeftPanelHost*>();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !area->isFading() && (!panels || !panels->isAnimating()); }, 5000));
+    // The window as it stands once still: the layout passes the slide's last step posted done,
+    // so the tiles have their final size, and each still shows a poster decoded for that size,
+    // not one asked for at a size the tiles only passed through (a larger one is on its way).
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (VideoClipTile* tile : tiles) {
+        PlayerView* still = tile->player();
+        ASSERT_NE(still, nullptr);
+        const QImage whole = PlayerView::readPoster(still->path(), 0);
+        ASSERT_FALSE(whole.isNull());
+        const int pixels =
+            int(std::max(still->width(), still->height()) * still->devicePixelRatioF());
+        const int wanted = std::min(ImageCache::bucketFor(std::max(1, pixels)),
+                                    std::max(whole.width(), whole.height()));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QImage poster = still->poster();
+                return !poster.isNull() && std::max(poster.width(), poster.height()) >= wanted;
+            },
+            10000));
+    }
 }
 
 // The window's picture of each tile, painted afresh.
