@@ -22,6 +22,21 @@ using namespace kelmora::test;
 
 namespace {
 
+// An entry of the project "Orman" whose prompt "pNNNN " is padded with `filler`, made `seconds`
+// after a fixed moment.
+StoredGeneration paddedEntry(int i, const QString& filler, int seconds) {
+    StoredGeneration e;
+    e.id = QStringLiteral("ID-%1").arg(i, 4, 10, QLatin1Char('0'));
+    e.file = e.id + ".png";
+    e.project = "Orman";
+    e.prompt = QStringLiteral("p%1 ").arg(i, 4, 10, QLatin1Char('0')) + filler;
+    e.width = e.height = 8;
+    e.modelID = "tool";
+    e.providerID = "tool";
+    e.createdAt = QDateTime(QDate(2025, 6, 1), QTime(12, 0), QTimeZone::utc()).addSecs(seconds);
+    return e;
+}
+
 QStringList prompts(const QList<StoredGeneration>& list) {
     QStringList out;
     for (const auto& e : list) out << e.prompt;
@@ -266,18 +281,7 @@ TEST_F(StudioModelFixture, ABigHistoryIsComparedInEveryBlock) {
     const auto& svc = studio->service();
     const QString manifest = svc.store().manifestURL("Orman");
     const QString filler(3000, QLatin1Char('x'));
-    auto entry = [&](int i) {
-        StoredGeneration e;
-        e.id = QStringLiteral("ID-%1").arg(i, 4, 10, QLatin1Char('0'));
-        e.file = e.id + ".png";
-        e.project = "Orman";
-        e.prompt = QStringLiteral("p%1 ").arg(i, 4, 10, QLatin1Char('0')) + filler;
-        e.width = e.height = 8;
-        e.modelID = "tool";
-        e.providerID = "tool";
-        e.createdAt = QDateTime(QDate(2025, 6, 1), QTime(12, 0), QTimeZone::utc()).addSecs(i);
-        return e;
-    };
+    auto entry = [&](int i) { return paddedEntry(i, filler, i); };
     const int count = int(3 * HistoryReader::hashBlock / 3000) + 7;
     auto add = [&](int i) {
         GenerationStore::prependEntry(svc.store().projectDir("Orman"), entry(i));
@@ -354,17 +358,7 @@ TEST_F(StudioModelFixture, TwoReadsOfOneManifestAtOnceReadItOnce) {
     const QString manifest = store.manifestURL("Orman");
     const QString filler(1000, QLatin1Char('x'));
     QList<StoredGeneration> entries;
-    for (int i = 0; i < 1500; ++i) {
-        StoredGeneration e;
-        e.id = QStringLiteral("ID-%1").arg(i, 4, 10, QLatin1Char('0'));
-        e.file = e.id + ".png";
-        e.project = "Orman";
-        e.prompt = QStringLiteral("p%1 ").arg(i, 4, 10, QLatin1Char('0')) + filler;
-        e.width = e.height = 8;
-        e.modelID = e.providerID = "tool";
-        e.createdAt = QDateTime(QDate(2025, 6, 1), QTime(12, 0), QTimeZone::utc()).addSecs(-i);
-        entries.append(e);
-    }
+    for (int i = 0; i < 1500; ++i) entries.append(paddedEntry(i, filler, -i));
     struct Case {
         const char* name;
         bool secondHandsAhead;
