@@ -1,19 +1,96 @@
 #include "SoundPlayer.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
-#include <atomic>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/video/MediaPlayer.h"
 
 namespace kelmora {
 
 namespace {
-// Long enough for the studio's first frame to be painted before playback is set up.
-constexpr int kWarmUpDelayMs = 150;
+
+// How long a visit's page has shown before playback is readied: the workspace switch fades the
+// studio in over 0.3 s, its first paints coming meanwhile, and setting Qt Multimedia up beside
+// those paints stretched them by tens of milliseconds (its libraries loaded, GStreamer's plugin
+// registry checked, at times by a helper process forked for a plugin that changed).
+constexpr int kSettleMs = 300;
+
+// Where readying playback stands; window's thread only.
+struct WarmUp {
+    bool started = false;   // the worker's share has been started
+    bool prepared = false;  // ... and has finished
+    bool ready = false;     // the window thread's share is done too
+    // The page of the latest visit, and since when it shows.
+    QPointer<QWidget> page;
+    QElapsedTimer shown;
+    // What waits for the worker's share, each with the object it belongs to.
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+};
+
+WarmUp& warmUpState() {
+    static WarmUp state;
+    return state;
+}
+
+void continueWarmUp();
+
+// Starts the worker's share (MediaPlayer::prepare) unless it has been; what waits for it runs
+// on the window's thread once it is done.
+void startPreparing() {
+    WarmUp& w = warmUpState();
+    if (w.started) return;
+    w.started = true;
+    // The worker's word comes back through an object of the window's thread that outlives the
+    // pool's tasks (the application waits for them before its children go).
+    auto* reply = new QObject(QCoreApplication::instance());
+    QThreadPool::globalInstance()->start([reply] {
+        MediaPlayer::prepare();
+        QMetaObject::invokeMethod(reply, [reply] {
+            reply->deleteLater();
+            WarmUp& w = warmUpState();
+            w.prepared = true;
+            for (auto& [context, then] : std::exchange(w.waiting, {}))
+                if (context) then();
+            continueWarmUp();
+        });
+    });
+}
+
+// The next step, once the latest visit's page has shown for kSettleMs and only while it still
+// shows (a later visit goes on from where this one stopped): the worker's share, then the
+// window thread's.
+void continueWarmUp() {
+    WarmUp& w = warmUpState();
+    if (w.ready || !w.page || !w.page->isVisible() || w.shown.elapsed() < kSettleMs) return;
+    if (!w.prepared) {
+        startPreparing();
+        return;
+    }
+    w.ready = true;
+    MediaPlayer::prepareWindowThread();
+}
+
+// Runs `then` once the worker's share is done: at once when it is, else on the window's thread
+// when it is (started now if it had not been), unless `context` has gone by then.
+void whenPrepared(QObject* context, std::function<void()> then) {
+    WarmUp& w = warmUpState();
+    if (w.prepared) {
+        then();
+        return;
+    }
+    w.waiting.emplace_back(context, std::move(then));
+    startPreparing();
+}
+
 }  // namespace
 
 SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {}
@@ -22,21 +99,11 @@ SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {}
 SoundPlayer::~SoundPlayer() = default;
 
 void SoundPlayer::warmUp(QWidget* page) {
-    static std::atomic_bool loading{false};
-    // Loading is thread-safe and happens once; whoever needs the module first waits for it.
-    if (!loading.exchange(true))
-        QThreadPool::globalInstance()->start([] { (void)MediaPlayer::available(); });
-    // Qt Multimedia sets itself up (its sound output, the device list) when its first player is
-    // made, on the thread that makes it, which must be the window's: one player made and dropped
-    // just after the page shows keeps that out of the first Play's click. Only for a user still
-    // on the page; a later visit tries again.
-    static bool ready = false;
-    if (ready) return;
-    QTimer::singleShot(kWarmUpDelayMs, page, [page] {
-        if (ready || !page->isVisible()) return;
-        ready = true;
-        delete new MediaPlayer(MediaPlayer::Audio);
-    });
+    WarmUp& w = warmUpState();
+    if (w.ready) return;
+    w.page = page;
+    w.shown.start();
+    QTimer::singleShot(kSettleMs, page, &continueWarmUp);
 }
 
 void SoundPlayer::setPlaying(std::optional<QString> name) {
@@ -46,6 +113,8 @@ void SoundPlayer::setPlaying(std::optional<QString> name) {
 }
 
 void SoundPlayer::clear() {
+    // A clip still waiting for playback to be readied is not started.
+    ++m_turn;
     if (m_player) {
         m_player->disconnect(this);
         // Paused, not stopped: stopping seeks back to the start, which can hang in Qt's player
@@ -69,6 +138,15 @@ void SoundPlayer::toggle(const QString& path) {
         return;
     }
     clear();
+    setPlaying(name);
+    // Before playback is readied, the clip shows as playing at once and starts once it is: the
+    // window's thread never sets Qt Multimedia up itself.
+    whenPrepared(this, [this, path, turn = m_turn] {
+        if (turn == m_turn) start(path);
+    });
+}
+
+void SoundPlayer::start(const QString& path) {
     auto* player = new MediaPlayer(MediaPlayer::Audio, this);
     m_player = player;
     connect(player, &MediaPlayer::mediaStatusChanged, this,
@@ -87,7 +165,6 @@ void SoundPlayer::toggle(const QString& path) {
         clear();
         emit failed(failedName);
     });
-    setPlaying(name);
     player->setSource(QUrl::fromLocalFile(path));
     // The player may have reported the file unreadable while taking it.
     if (m_player == player) player->play();

@@ -23,15 +23,18 @@ public:
     // The file name of the clip playing, none when nothing plays.
     std::optional<QString> playing() const { return m_playing; }
 
-    // Starts the clip, or stops it when it is the one playing.
+    // Starts the clip, or stops it when it is the one playing. Until playback has been readied
+    // (see warmUp) the clip shows as playing at once and starts once it is.
     void toggle(const QString& path);
     // Stops whatever plays.
     void stop();
 
-    // Readies playback so the first clip played does not wait for it: loads the playback module
-    // on a worker thread, then, once `page` has had time to paint and while it still shows, sets
-    // Qt Multimedia up on the window's thread (it can only be set up there). Returns at once;
-    // once playback is ready, later calls do nothing.
+    // Readies playback so that the first clip played does not wait for it, once `page` has shown
+    // long enough for the studio's opening to have settled and only while it still shows (else
+    // a later visit goes on): the playback module is loaded and Qt Multimedia set up on a worker
+    // thread (MediaPlayer::prepare), then the window's thread does its small share
+    // (MediaPlayer::prepareWindowThread). No player is made for it. Returns at once; once
+    // playback is ready, later calls do nothing.
     static void warmUp(QWidget* page);
 
 signals:
@@ -41,9 +44,12 @@ signals:
 
 private:
     void clear();
+    void start(const QString& path);
     void setPlaying(std::optional<QString> name);
 
     MediaPlayer* m_player = nullptr;
+    // Advances as playback is cleared, so a clip waiting to start knows it was stopped.
+    quint64 m_turn = 0;
     std::optional<QString> m_playing;
 };
 

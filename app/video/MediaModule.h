@@ -44,9 +44,28 @@ public:
     virtual QString errorString() const = 0;
 };
 
+// What the module offers, through its one export.
+class MediaModule {
+public:
+    virtual ~MediaModule() = default;
+
+    // A new player reporting to `events` (which outlives it), with sound when `audio`, with
+    // pictures when `video`.
+    virtual MediaBackend* player(MediaEvents* events, bool audio, bool video) const = 0;
+
+    // Sets up, on the calling thread, what the first player would otherwise set up as it is made
+    // and any thread may: Qt Multimedia's media back end (GStreamer, its plugin registry, its
+    // device monitor) and the plugins of the elements a player with sound is made of, its
+    // automatic sound output tried once. Takes long (about 0.1-0.5 s): for a worker thread.
+    // Players may be made meanwhile; they wait only for what they need of it.
+    virtual void prepare() const = 0;
+
+    // What only the window's thread may set up: Qt's list of sound devices, whose connection to
+    // the sound server stays with the thread that first asks for it. Quick (a few ms).
+    virtual void prepareWindowThread() const = 0;
+};
+
 }  // namespace kelmora
 
-// The module's one export: a new player reporting to `events` (which outlives it), with sound
-// when `audio`, with pictures when `video`.
-extern "C" kelmora::MediaBackend* kelmora_media_player(kelmora::MediaEvents* events, bool audio,
-                                                       bool video);
+// The module's one export, valid for as long as the module is loaded.
+extern "C" const kelmora::MediaModule* kelmora_media_module();

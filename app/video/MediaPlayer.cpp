@@ -1,6 +1,7 @@
 #include "MediaPlayer.h"
 
 #include <QDebug>
+#include <mutex>
 
 #include "MediaModule.h"
 #include "kit/StudioModule.h"
@@ -14,13 +15,13 @@ StudioModule& mediaModule() {
     return media;
 }
 
-decltype(kelmora_media_player)* mediaEntry() {
-    static decltype(kelmora_media_player)* const entry = [] {
-        auto* found = mediaModule().entry<decltype(kelmora_media_player)>("kelmora_media_player");
-        if (!found) qWarning().noquote() << "Playback is unavailable:" << mediaModule().error();
-        return found;
+const MediaModule* media() {
+    static const MediaModule* const module = [] {
+        auto* entry = mediaModule().entry<decltype(kelmora_media_module)>("kelmora_media_module");
+        if (!entry) qWarning().noquote() << "Playback is unavailable:" << mediaModule().error();
+        return entry ? entry() : nullptr;
     }();
-    return entry;
+    return module;
 }
 
 }  // namespace
@@ -56,8 +57,9 @@ private:
 
 MediaPlayer::MediaPlayer(Outputs outputs, QObject* parent)
     : QObject(parent), m_events(std::make_unique<Events>(this)) {
-    if (auto* entry = mediaEntry())
-        m_backend.reset(entry(m_events.get(), outputs.testFlag(Audio), outputs.testFlag(Video)));
+    if (const MediaModule* module = media())
+        m_backend.reset(
+            module->player(m_events.get(), outputs.testFlag(Audio), outputs.testFlag(Video)));
 }
 
 MediaPlayer::~MediaPlayer() {
@@ -66,7 +68,18 @@ MediaPlayer::~MediaPlayer() {
 }
 
 bool MediaPlayer::available() {
-    return mediaEntry() != nullptr;
+    return media() != nullptr;
+}
+
+void MediaPlayer::prepare() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (const MediaModule* module = media()) module->prepare();
+    });
+}
+
+void MediaPlayer::prepareWindowThread() {
+    if (const MediaModule* module = media()) module->prepareWindowThread();
 }
 
 QString MediaPlayer::unavailableText() {

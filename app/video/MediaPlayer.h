@@ -57,6 +57,13 @@ public:
 
     // Whether the media module could be loaded (loading it on the first call).
     static bool available();
+    // Sets up what the first player would otherwise set up as it is made, as far as any thread
+    // may (MediaModule::prepare), loading the module first: takes long, for a worker thread.
+    // Thread-safe; the work is done once, and a later call returns once it is done.
+    static void prepare();
+    // The rest, which only the window's thread may set up (MediaModule::prepareWindowThread):
+    // quick. After prepare(), so that the module is loaded.
+    static void prepareWindowThread();
     // Why nothing plays when the module cannot be loaded.
     static QString unavailableText();
 

@@ -1,13 +1,20 @@
 // The media module: a player of Qt Multimedia (a QMediaPlayer with its sound output and its
-// video sink) behind the studio's MediaBackend interface. Its reports go to the MediaEvents it
-// was made with, as values of MediaPlayer's enums, which follow QMediaPlayer's.
+// video sink) behind the studio's MediaBackend interface, and the setting up that players share.
+// A player's reports go to the MediaEvents it was made with, as values of MediaPlayer's enums,
+// which follow QMediaPlayer's.
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFile>
+#include <QMediaDevices>
+#include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <cstring>
 #include <memory>
 #include <utility>
+
+#include <dlfcn.h>
 
 #include "app/video/MediaModule.h"
 #include "app/video/MediaPlayer.h"
@@ -138,11 +145,76 @@ private:
     QMediaPlayer m_player;
 };
 
+// GStreamer loads a plugin when the first element it provides is made, and an automatic sound
+// output loads each sound output it tries (ALSA, PulseAudio, JACK, OSS…) the first time it
+// starts. Qt's player makes those on the thread that makes it. Made here once, they are loaded
+// beforehand; each player still makes and tries its own, loaded.
+//
+// Only when Qt's media back end brought GStreamer in (the module itself does not link it): it is
+// reached through the library Qt already loaded, by its stable C interface.
+void loadGStreamerPlugins() {
+    void* gst = dlopen("libgstreamer-1.0.so.0", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!gst) return;
+    using Make = void* (*)(const char* factory, const char* name);
+    using SetState = int (*)(void* element, int state);
+    using Ref = void* (*)(void* object);
+    using Unref = void (*)(void* object);
+    const auto make = reinterpret_cast<Make>(dlsym(gst, "gst_element_factory_make"));
+    const auto setState = reinterpret_cast<SetState>(dlsym(gst, "gst_element_set_state"));
+    const auto refSink = reinterpret_cast<Ref>(dlsym(gst, "gst_object_ref_sink"));
+    const auto unref = reinterpret_cast<Unref>(dlsym(gst, "gst_object_unref"));
+    if (make && setState && refSink && unref) {
+        constexpr int kNull = 1, kReady = 2;  // GST_STATE_NULL, GST_STATE_READY
+        // What Qt 6.4's player, its video output and its sound output are made of, and the source
+        // of a file handed to a player with sound only.
+        for (const char* factory :
+             {"input-selector", "decodebin", "uridecodebin", "queue", "identity", "fakesink",
+              "videoconvert", "videoscale", "audioconvert", "audioresample", "volume", "appsrc",
+              "autoaudiosink"}) {
+            void* element = make(factory, nullptr);
+            if (!element) continue;
+            refSink(element);
+            // Ready, it has tried the sound outputs in turn and kept the first that opened.
+            if (std::strcmp(factory, "autoaudiosink") == 0) {
+                setState(element, kReady);
+                setState(element, kNull);
+            }
+            unref(element);
+        }
+    }
+    dlclose(gst);
+}
+
+class QtMediaModule final : public MediaModule {
+public:
+    MediaBackend* player(MediaEvents* events, bool audio, bool video) const override {
+        return new QtMediaBackend(events, audio, video);
+    }
+
+    // Qt Multimedia makes its media back end, under a lock of its own, when first asked for
+    // anything of it (here, the formats it decodes): its plugin is loaded, GStreamer initialised
+    // with its plugin registry read, and a GStreamer device monitor started for Qt's list of
+    // cameras. A player made on another thread meanwhile waits for that lock. Qt moves its
+    // plugin objects to the application's thread; news of cameras plugged in later would come
+    // through this thread's events, which a worker does not run, and nothing here uses a camera.
+    // Qt's list of sound devices is left alone (see prepareWindowThread).
+    void prepare() const override {
+        (void)QMediaFormat().supportedFileFormats(QMediaFormat::Decode);
+        loadGStreamerPlugins();
+    }
+
+    // Qt keeps its list of sound devices in an object of the thread that first asks for it,
+    // which reconnects to the sound server and hears of devices coming and going through that
+    // thread's events: it must be the window's. Every sound output asks for it as it is made.
+    void prepareWindowThread() const override { (void)QMediaDevices::defaultAudioOutput(); }
+};
+
 }  // namespace
 
 }  // namespace kelmora::media
 
-extern "C" __attribute__((visibility("default"))) kelmora::MediaBackend* kelmora_media_player(
-    kelmora::MediaEvents* events, bool audio, bool video) {
-    return new kelmora::media::QtMediaBackend(events, audio, video);
+extern "C" __attribute__((visibility("default"))) const kelmora::MediaModule*
+kelmora_media_module() {
+    static const kelmora::media::QtMediaModule module;
+    return &module;
 }

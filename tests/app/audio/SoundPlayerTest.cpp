@@ -1,5 +1,6 @@
 // The clip player against Qt Multimedia with real WAV files: one clip at a time, a second press
-// stops, another clip takes over, a finished clip clears itself and an unreadable file is told.
+// stops, another clip takes over, a finished clip clears itself and an unreadable file is told;
+// playback is readied on a worker, never on the window's thread.
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -14,12 +15,17 @@
 
 #include <QDir>
 #include <QSettings>
+#include <QThreadPool>
+#include <QWidget>
+#include <atomic>
+#include <cstdlib>
 
 #include "SilentWav.h"
 #include "app/audio/AudioStudio.h"
 #include "app/audio/SoundPlayer.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
+#include "tests/support/TestEnv.h"
 
 namespace kelmora {
 namespace {
@@ -116,6 +122,48 @@ TEST(SoundPlayer, AnUnreadableFileIsToldAndCleared) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 10000));
     EXPECT_EQ(failed.first().first().toString(), "junk.wav");
     EXPECT_FALSE(player.playing());
+}
+
+bool mapped(const char* library) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+// Setting Qt Multimedia up (its libraries, GStreamer's plugins and registry) held the window's
+// thread for up to half a second. The studio's opening and a Play pressed meanwhile leave it to a
+// worker: while no worker can take it, the window's thread loads nothing of playback however long
+// it waits, and the clip shows as playing; once one can, the clip starts and plays to its end.
+// In a fresh process, where nothing of playback is loaded yet.
+TEST(SoundPlayer, PlaybackIsReadiedOnAWorkerAndAClipPressedMeanwhileStartsOnceItIs) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTemporaryDir dir;
+            const QString clip = writeWav(dir, "clip.wav", 0.3);
+            if (mapped("/kelmora_media.so")) std::_Exit(2);
+            // Every worker of the pool busy until released.
+            static std::atomic<bool> released{false};
+            QThreadPool& pool = *QThreadPool::globalInstance();
+            for (int i = 0; i < pool.maxThreadCount(); ++i)
+                pool.start([] {
+                    while (!released) QThread::msleep(5);
+                });
+            QWidget page;
+            page.resize(400, 300);
+            page.show();
+            SoundPlayer::warmUp(&page);
+            SoundPlayer player;
+            player.toggle(clip);
+            if (player.playing() != QStringLiteral("clip.wav")) std::_Exit(3);
+            // Well past the studio's opening and the time a warm-up waits for it.
+            QTest::qWait(1000);
+            if (mapped("/kelmora_media.so") || mapped("/libQt6Multimedia.so")) std::_Exit(4);
+            if (player.playing() != QStringLiteral("clip.wav")) std::_Exit(5);
+            released = true;
+            if (!test::waitUntil([&] { return !player.playing(); }, 60000)) std::_Exit(6);
+            std::_Exit(mapped("/kelmora_media.so") ? 0 : 7);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Deleting a clip through the studio stops the player only when that clip is the one playing.
