@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
     QTemporaryDir registry;
     if (qEnvironmentVariableIsEmpty("GST_REGISTRY"))
-        qputenv("GST_REGISTRY", registry.filePath(QStringLiteral("gst-registry.bin")).toLocal8Bit());
+        qputenv("GST_REGISTRY",
+                registry.filePath(QStringLiteral("gst-registry.bin")).toLocal8Bit());
     std::vector<double> opens, firsts, laters, firstsAfter, latersAfter;
     // Round 0 builds the registry and is not counted.
     for (int i = -1; i < rounds; ++i) {
@@ -120,7 +121,8 @@ int main(int argc, char** argv) {
         laters.push_back(values[2].toDouble());
         firstsAfter.push_back(values[3].toDouble());
         latersAfter.push_back(values[4].toDouble());
-        std::fprintf(stderr, "round %d: opening %s, first Play %s, later Play %s, after them %s, %s ms\n",
+        std::fprintf(stderr,
+                     "round %d: opening %s, first Play %s, later Play %s, after them %s, %s ms\n",
                      i + 1, values[0].constData(), values[1].constData(), values[2].constData(),
                      values[3].constData(), values[4].constData());
     }
@@ -128,16 +130,19 @@ int main(int argc, char** argv) {
                  later = bench::median(laters), firstAfter = bench::median(firstsAfter),
                  laterAfter = bench::median(latersAfter);
     const double ratio = later > 0 ? first / later : 0;
-    std::printf("longest stall while the studio opens and readies playback: %.1f ms (median of "
-                "%d; goal <= %.0f ms)%s\n", open, rounds, kGoalStallMs,
-                open <= kGoalStallMs ? "" : "  MISSED");
+    std::printf(
+        "longest stall while the studio opens and readies playback: %.1f ms (median of "
+        "%d; goal <= %.0f ms)%s\n",
+        open, rounds, kGoalStallMs, open <= kGoalStallMs ? "" : "  MISSED");
     std::printf("first Play holds the window %.1f ms, a later Play %.1f ms\n", first, later);
     std::printf("first Play / later Play: %.2fx (goal <= %.1fx)%s\n", ratio, kGoalRatio,
                 ratio <= kGoalRatio ? "" : "  MISSED");
     std::printf("first Play stall: %.1f ms (goal <= %.0f ms)%s\n", first, kGoalStallMs,
                 first <= kGoalStallMs ? "" : "  MISSED");
-    std::printf("longest stall in the 200 ms from the first Play's click: %.1f ms, from a later "
-                "Play's: %.1f ms (goal <= %.0f ms)%s\n", firstAfter, laterAfter, kGoalStallMs,
-                std::max(firstAfter, laterAfter) <= kGoalStallMs ? "" : "  MISSED");
+    std::printf(
+        "longest stall in the 200 ms from the first Play's click: %.1f ms, from a later "
+        "Play's: %.1f ms (goal <= %.0f ms)%s\n",
+        firstAfter, laterAfter, kGoalStallMs,
+        std::max(firstAfter, laterAfter) <= kGoalStallMs ? "" : "  MISSED");
     return 0;
 }
