@@ -124,7 +124,8 @@ void CanvasArea::bindModel() {
     // history is still read. Only the stage changes; the rest follows the history.
     m_modelConnections.append(
         connect(model, &StudioModel::arrivedImageChanged, m_stage, &CanvasStage::refresh));
-    // While its decode still runs, the run's history waits for it: the image paints first.
+    // While it is not ready to paint (its decode or its view still being made), the run's
+    // history waits for it: the image paints first.
     m_modelConnections.append(
         connect(model, &StudioModel::arrivedImageChanged, this, [this, model] {
             ZoomableCanvas* canvas = m_stage->canvas();

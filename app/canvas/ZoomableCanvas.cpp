@@ -9,7 +9,6 @@
 #include <QWheelEvent>
 #include <QtConcurrent>
 #include <QtMath>
-#include <utility>
 #include <algorithm>
 #include <cmath>
 #include <utility>
