@@ -149,7 +149,20 @@ void StudioModel::setHistory(const QList<StoredGeneration>& v) {
     setIfChanged(this, m_history, v, &StudioModel::historyChanged);
 }
 void StudioModel::setArrivedImage(const std::optional<ArrivedImage>& v) {
-    setIfChanged(this, m_arrivedImage, v, &StudioModel::arrivedImageChanged);
+    if (v == m_arrivedImage) return;
+    // Holds are of the image they were taken for.
+    ++m_arrivalSerial;
+    m_arrivedHolds = 0;
+    m_arrivedImage = v;
+    emit arrivedImageChanged();
+}
+quint64 StudioModel::holdArrivedImage() {
+    if (m_arrivedImage) ++m_arrivedHolds;
+    return m_arrivalSerial;
+}
+void StudioModel::releaseArrivedImage(quint64 hold) {
+    if (hold != m_arrivalSerial || m_arrivedHolds == 0) return;
+    if (--m_arrivedHolds == 0) emit arrivedImageReleased();
 }
 void StudioModel::setIsGenerating(bool v) {
     setIfChanged(this, m_isGenerating, v, &StudioModel::isGeneratingChanged);

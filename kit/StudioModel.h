@@ -130,6 +130,15 @@ public:
         bool operator==(const ArrivedImage&) const = default;
     };
     std::optional<ArrivedImage> arrivedImage() const { return m_arrivedImage; }
+    // A view that is to show the arrived image but has not taken its pixels yet (their decode
+    // still runs) holds the run's history back until it has: the image is painted first, then
+    // the history (a big one takes the window a while to take in) is published. The hold is of
+    // the image arrived now; releasing it once it is taken (or once the view gives it up) ends
+    // it, and a run waits at most arrivedHoldLimit for its holds.
+    quint64 holdArrivedImage();
+    void releaseArrivedImage(quint64 hold);
+    bool isArrivedImageHeld() const { return m_arrivedHolds > 0; }
+    static constexpr std::chrono::milliseconds arrivedHoldLimit{500};
     // The local engine answers again: a last error that says it could not be reached
     // ("Network error: Connection refused.") is stale and goes; any other error stays.
     void engineAnswered();
@@ -247,6 +256,8 @@ signals:
     // A view that is to show the newest image can watch it and read the file as it lands.
     void imageExpected(const QString& folder);
     void arrivedImageChanged();
+    // Every hold on the arrived image has been released.
+    void arrivedImageReleased();
     void isGeneratingChanged();
     void isQueuedChanged();
     void lastErrorChanged();
@@ -282,6 +293,10 @@ private:
     std::optional<QString> m_lastError;
     std::optional<ArrivedImage> m_arrivedImage;
     void setArrivedImage(const std::optional<ArrivedImage>& v);
+    // The holds on the arrived image, and which arrival they are of (one more each time the
+    // arrived image changes).
+    int m_arrivedHolds = 0;
+    quint64 m_arrivalSerial = 0;
     // m_lastError says a local run could not reach the engine.
     bool m_lastErrorIsLostEngine = false;
 

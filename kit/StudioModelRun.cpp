@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QTimer>
 #include <coroutine>
+#include <memory>
+#include <utility>
 
 #include "StudioModel.h"
 
@@ -35,6 +38,30 @@ struct NextTurn {
     void await_suspend(std::coroutine_handle<> run) const {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [run] { run.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
+// Resumes a coroutine from the event loop once the model's holds on its arrived image are all
+// released, or after `limit`, whichever comes first (the model may go meanwhile). Holds nothing
+// that needs destroying: the awaiter lives in the coroutine's frame across the wait.
+struct ArrivedImageTaken {
+    StudioModel* model;
+    std::chrono::milliseconds limit;
+    bool await_ready() const noexcept { return !model->isArrivedImageHeld(); }
+    void await_suspend(std::coroutine_handle<> run) const {
+        auto resumed = std::make_shared<bool>(false);
+        auto released = std::make_shared<QMetaObject::Connection>();
+        const auto resume = [run, resumed, released] {
+            QObject::disconnect(*released);
+            if (std::exchange(*resumed, true)) return;
+            run.resume();
+        };
+        QCoreApplication* app = QCoreApplication::instance();
+        // Queued: the view that released the last hold finishes its paint first.
+        *released = QObject::connect(model, &StudioModel::arrivedImageReleased, app, resume,
+                                     Qt::QueuedConnection);
+        QTimer::singleShot(limit, app, resume);
     }
     void await_resume() const noexcept {}
 };
@@ -200,6 +227,9 @@ QCoro::Task<> StudioModel::generate() {
         // history (a big one takes the window a while to take in) is published after.
         if (m_arrivedImage) {
             co_await NextTurn{};
+            if (!self) co_return;
+            // A view still decoding the image paints it first (held at most a moment).
+            co_await ArrivedImageTaken{this, arrivedHoldLimit};
             if (!self) co_return;
         }
         // Read early only while the run's project stayed the one shown.

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <algorithm>
+#include <memory>
 
 #include "CanvasDrop.h"
 #include "CanvasGeometry.h"
@@ -123,6 +124,20 @@ void CanvasArea::bindModel() {
     // history is still read. Only the stage changes; the rest follows the history.
     m_modelConnections.append(
         connect(model, &StudioModel::arrivedImageChanged, m_stage, &CanvasStage::refresh));
+    // While it is not ready to paint (its decode or its view still being made), the run's
+    // history waits for it: the image paints first.
+    m_modelConnections.append(
+        connect(model, &StudioModel::arrivedImageChanged, this, [this, model] {
+            ZoomableCanvas* canvas = m_stage->canvas();
+            const auto arrived = model->arrivedImage();
+            if (!arrived || !canvas->isLoading() || canvas->imagePath() != arrived->path) return;
+            const quint64 hold = model->holdArrivedImage();
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = connect(canvas, &ZoomableCanvas::loadEnded, model, [model, hold, once] {
+                QObject::disconnect(*once);
+                model->releaseArrivedImage(hold);
+            });
+        }));
 }
 
 // ---- slots --------------------------------------------------------------------------------------

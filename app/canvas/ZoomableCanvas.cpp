@@ -95,6 +95,8 @@ void ZoomableCanvas::startLoad(const QString& path, const std::optional<QSize>& 
     const QSizeF boardBefore = boardSize();
     m_image = CanvasImage();
     m_view = CanvasView();
+    // The image replaced ends its load here.
+    if (std::exchange(m_loadEndPending, false)) emit loadEnded();
     if (path.isEmpty())
         m_imageSize.reset();
     else if (known && !known->isEmpty())
@@ -227,6 +229,11 @@ void ZoomableCanvas::finishLoad(quint64 job) {
         repaint();
     else
         update();
+    // Ready unless its view is still being made (finishView() then ends the load).
+    if (m_view.isNull() && m_viewWatcher && !m_image.isNull())
+        m_loadEndPending = true;
+    else
+        emit loadEnded();
 }
 
 // ---- view -------------------------------------------------------------------------------------
@@ -363,9 +370,17 @@ void ZoomableCanvas::finishView(quint64 job) {
     // A view made for an image since replaced, or for a magnification since left, is dropped.
     if (view.scale == deviceScale() && !m_image.isNull()) {
         m_view = std::move(view);
-        update();
+        // An image waiting only for this view paints now, as finishLoad() would have.
+        if (m_loadEndPending && isVisible())
+            repaint();
+        else
+            update();
     }
     requestView();
+    if (m_loadEndPending && (!m_view.isNull() || !m_viewWatcher)) {
+        m_loadEndPending = false;
+        emit loadEnded();
+    }
 }
 
 bool ZoomableCanvas::isSettled() const {

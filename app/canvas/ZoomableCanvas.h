@@ -98,6 +98,10 @@ public:
 
     // The image file handed over last (empty for none), whether or not it is decoded yet.
     const QString& imagePath() const { return m_loadedKey; }
+    // Whether the image handed over last is not ready to paint yet: its decode runs (or, done,
+    // is still to be taken) or the view of it for the board as shown is being made.
+    // loadEnded() follows.
+    bool isLoading() const { return m_loadWatcher != nullptr || m_loadEndPending; }
 
     // ---- board -----------------------------------------------------------------------------
     QSizeF genSize() const { return m_genSize; }
@@ -126,6 +130,10 @@ public:
     const CanvasView& preparedView() const { return m_view; }
 
 signals:
+    // The image handed over is ready to paint (decoded, with a view for the board as shown),
+    // and painted already where that could be done at once; or it could not be read, or another
+    // image was handed over before it was ready.
+    void loadEnded();
     // The user resized the area by dragging, to this snapped size.
     void resized(QSizeF size);
     // The part of the image the area selects, in image pixels, or none.
@@ -216,6 +224,8 @@ private:
     CanvasImage m_image;
     quint64 m_loadJob = 0;
     QPointer<QFutureWatcher<Decoded>> m_loadWatcher;
+    // The image is decoded but its view is still being made: loadEnded() is owed.
+    bool m_loadEndPending = false;
 
     // The view onto the board.
     qreal m_zoom = 1;

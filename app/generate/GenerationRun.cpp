@@ -97,7 +97,7 @@ QCoro::Task<> GenerationRun::runGenerateTask() {
     if (ctx.state.settings().fastMode() != QLatin1String("off") && !tier &&
         generation.fastDownloading())
         ctx.showToast(acceleratorDownloadingText);
-    generation.setGenerateArmed(true);
+    // The batch arms the run as its first request leaves.
     RunOverrides overrides =
         RunOverrides::apply(*model, ctx.state.settings().photorealBoost(), tier);
     co_await runBatch(model, std::move(overrides), count);
@@ -123,10 +123,14 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
     bool failed = false;
     m_notStarted = count;
     for (int pass = 0; pass < count; ++pass) {
+        // The request leaves first (the model's run starts it before its first wait); the run's
+        // armed state and its job, which the views follow, come right after, in the same turn.
+        QCoro::Task<> running = model->generate();
+        if (pass == 0) m_context.state.generation().setGenerateArmed(true);
         // The label carries the boosted prompt: that is what this image is made from.
         const QUuid job = queueFor(m_context, model).enqueueJob(model->prompt());
         m_notStarted = count - pass - 1;
-        co_await model->generate();
+        co_await std::move(running);
         if (!self) co_return;
         std::optional<QString> error = model->lastError();
         if (error && local) {

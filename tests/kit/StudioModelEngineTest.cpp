@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
@@ -166,4 +167,47 @@ TEST_F(StudioEngineTest, WaitsForABusyEngine) {
     ASSERT_EQ(studio->history().size(), 2);
     EXPECT_EQ(studio->history().first().prompt, "second");
     first->deleteLater();
+}
+
+// A view's hold on a run's arrived image keeps the run's history back until the view releases
+// it; a release of the hold on an earlier arrival does nothing, and a hold never released ends
+// by itself: the run ends with its image listed all the same.
+TEST_F(StudioEngineTest, AHoldOnTheArrivedImageKeepsTheHistoryBackUntilReleased) {
+    enum class Release { later, staleThenLater, never };
+    for (const Release release : {Release::later, Release::staleThenLater, Release::never}) {
+        SCOPED_TRACE(int(release));
+        StandinEngine e;
+        auto studio = studioOn(e);
+        studio->setWidth(256);
+        studio->setHeight(256);
+        studio->setSelectedProject("Kıyı");
+        run(studio->generate());
+        ASSERT_EQ(studio->history().size(), 1);
+
+        QStringList order;
+        QTimer releaser;
+        releaser.setSingleShot(true);
+        quint64 hold = 0;
+        QObject::connect(&releaser, &QTimer::timeout, [&] {
+            order << "released";
+            studio->releaseArrivedImage(hold);
+        });
+        QObject::connect(studio.get(), &StudioModel::arrivedImageChanged, [&] {
+            if (!studio->arrivedImage()) return;
+            hold = studio->holdArrivedImage();
+            EXPECT_TRUE(studio->isArrivedImageHeld());
+            if (release == Release::staleThenLater) studio->releaseArrivedImage(hold - 1);
+            if (release != Release::never) releaser.start(100);
+        });
+        QObject::connect(studio.get(), &StudioModel::historyChanged, [&] { order << "history"; });
+
+        run(studio->generate());
+        EXPECT_FALSE(studio->lastError()) << studio->lastError().value_or("").toStdString();
+        EXPECT_FALSE(studio->isGenerating());
+        EXPECT_FALSE(studio->arrivedImage());
+        EXPECT_FALSE(studio->isArrivedImageHeld());
+        ASSERT_EQ(studio->history().size(), 2);
+        EXPECT_EQ(order, release == Release::never ? QStringList{"history"}
+                                                   : QStringList({"released", "history"}));
+    }
 }

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
 
 #include "RunFixture.h"
 #include "app/generate/BusyGate.h"
@@ -98,9 +99,25 @@ TEST_F(RunTest, ABatchOfThreeMakesThreeJobsAndThreeImages) {
     f->generation().setBatch(3);
     f->state.canvas().setFeaturedID(QStringLiteral("older"));
     QSignalSpy armed(&f->generation(), &GenerationState::generateArmedChanged);
+    // Each pass's request is on its way when its job is queued, and the first when the run is
+    // armed: the views that follow them never hold a request back.
+    QList<bool> sentWhenQueued;
+    std::optional<bool> sentWhenArmed;
+    QObject::connect(&f->generation(), &GenerationState::genQueueChanged, &f->generation(), [&] {
+        const QList<GenJob> queue = f->generation().genQueue();
+        if (!queue.isEmpty() && queue[0].status == GenJob::Status::running)
+            sentWhenQueued << f->model().isGenerating();
+    });
+    QObject::connect(&f->generation(), &GenerationState::generateArmedChanged, &f->generation(),
+                     [&] {
+                         if (f->generation().generateArmed() && !sentWhenArmed)
+                             sentWhenArmed = f->model().isGenerating();
+                     });
 
     run(f->runner.runGenerateTask());
 
+    EXPECT_EQ(sentWhenQueued, QList<bool>({true, true, true}));
+    EXPECT_EQ(sentWhenArmed, std::optional<bool>(true));
     EXPECT_EQ(armed.count(), 2);
     EXPECT_FALSE(f->generation().generateArmed());
     EXPECT_EQ(f->model().history().size(), 3);
@@ -132,9 +149,10 @@ TEST_F(RunTest, AFailedSecondPassStopsTheBatchAndStillRestoresEverything) {
     const Settings before{30, 7.0, {LoRARef{"style.safetensors", 0.5}}, 3, "a fox", "", false};
     before.applyTo(f->model());
     f->generation().setBatch(3);
-    // The second image asks for a size the engine refuses.
+    // The second image asks for a size the engine refuses (set as the first one's job ends).
     QObject::connect(&f->generation(), &GenerationState::genQueueChanged, &f->generation(), [this] {
-        if (f->generation().genQueue().size() == 2) f->model().setWidth(8);
+        const QList<GenJob> queue = f->generation().genQueue();
+        if (queue.size() == 1 && queue[0].status == GenJob::Status::done) f->model().setWidth(8);
     });
 
     run(f->runner.runGenerateTask());

@@ -400,6 +400,39 @@ TEST(PhotoStudioWindow, ARunsImageShowsOnTheCanvasBeforeItsHistoryIsReadAndTheHi
     expectCanvasShows(canvas, paints.path);
 }
 
+// A run's image that is not ready to paint when its bytes arrive (a bigger image than the one
+// shown: its view for the board is made only once it is decoded) is still painted on the canvas
+// before the run's history is published: the history waits for that paint, then lists the
+// image first, and the canvas keeps it.
+TEST(PhotoStudioWindow, ARunsImageNotReadyWhenItArrivesPaintsBeforeItsHistoryIsPublished) {
+    Studio s;
+    s.make({256, 256}, QStringLiteral("the newest image before"));
+    const QList<StoredGeneration> before = s.model().history();
+    ZoomableCanvas* canvas = s.area()->stage()->canvas();
+    canvas->settle();
+    s.model().setWidth(2048);
+    s.model().setHeight(2048);
+    s.model().setPrompt(QStringLiteral("a harbour at night"));
+
+    CanvasPaints paints(canvas, [&] { return s.model().history() == before; });
+    QObject::connect(&s.model(), &StudioModel::imageArrived,
+                     [&paints](const QString& path, const QByteArray&) { paints.path = path; });
+    s.press(s.generateButton());
+    ASSERT_TRUE(s.runEnds());
+    EXPECT_FALSE(s.model().lastError()) << s.model().lastError().value_or(QString()).toStdString();
+    ASSERT_FALSE(paints.path.isEmpty());
+    EXPECT_TRUE(paints.painted) << "the history was published before the image was painted";
+    const QList<StoredGeneration> after = s.model().history();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(s.model().imageURL(after.first()), std::optional<QString>(paints.path));
+    EXPECT_EQ(sizeOf(after.first()), QSize(2048, 2048));
+    EXPECT_EQ(after.mid(1), before);
+    EXPECT_FALSE(s.model().arrivedImage());
+    EXPECT_FALSE(s.model().isArrivedImageHeld());
+    EXPECT_EQ(canvas->imagePath(), paints.path);
+    expectCanvasShows(canvas, paints.path);
+}
+
 // The run's image takes the canvas only while the canvas is to show the run's project's newest
 // image: an older image clicked in the history while the engine works stays on the canvas, and
 // so does the newest image of another project chosen meanwhile; the run's history still lists
