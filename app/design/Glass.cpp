@@ -432,6 +432,9 @@ std::array<int, 3> reducedRadii(int boxRadius, int reduction) {
     return best;
 }
 
+// Rows of a shadow's picture filled at a time: one span each.
+constexpr int kShadowRowsPerBand = 64;
+
 QImage renderShadow(const QPainterPath& local, const QSizeF& size, const QColor& color,
                     qreal radius, qreal dpr) {
     const QSize full = (size * dpr).toSize();
@@ -451,11 +454,13 @@ QImage renderShadow(const QPainterPath& local, const QSizeF& size, const QColor&
         p.fillPath(local, Qt::black);
     }
     boxBlurAlpha(img, reducedRadii(boxRadius, reduction));
-    // Tint: keep the blurred alpha, take the colour.
+    // Tint: keep the blurred alpha, take the colour. Both steps go in bands of rows, which Qt
+    // draws inline (see Glass::paintInBands).
     {
         QPainter p(&img);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(img.rect(), color);
+        Glass::paintInBands(p, img.rect(), kShadowRowsPerBand,
+                            [&] { p.fillRect(img.rect(), color); });
     }
     if (reduction > 1) {
         QImage enlarged(full, QImage::Format_ARGB32_Premultiplied);
@@ -464,7 +469,8 @@ QImage renderShadow(const QPainterPath& local, const QSizeF& size, const QColor&
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.scale(reduction, reduction);
-        p.drawImage(QPointF(0, 0), img);
+        Glass::paintInBands(p, enlarged.rect(), kShadowRowsPerBand,
+                            [&] { p.drawImage(QPointF(0, 0), img); });
         p.end();
         img = std::move(enlarged);
     }
@@ -492,6 +498,26 @@ void Glass::paintShadow(QPainter& painter, const QPainterPath& path, const QColo
         shadows().get(key, [&] { return renderShadow(local, box.size(), color, radius, dpr); });
     if (img.isNull()) return;
     painter.drawImage(box.topLeft() + offset, img);
+}
+
+void Glass::paintInBands(QPainter& painter, const QRect& area, int rows,
+                         const std::function<void()>& paint) {
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (rows <= 0 || area.height() <= rows || dpr != std::floor(dpr)) {
+        paint();
+        return;
+    }
+    const QTransform world = painter.worldTransform();
+    for (int top = area.top(); top <= area.bottom(); top += rows) {
+        painter.save();
+        painter.resetTransform();
+        painter.setClipRect(
+            QRect(area.left(), top, area.width(), qMin(rows, area.bottom() + 1 - top)),
+            Qt::IntersectClip);
+        painter.setWorldTransform(world);
+        paint();
+        painter.restore();
+    }
 }
 
 void Glass::paintToolChip(QPainter& painter, const QRectF& chip, const QString& symbol,

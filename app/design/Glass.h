@@ -17,10 +17,12 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <functional>
 
 #include "Shape.h"
 
 class QPainter;
+class QRect;
 
 namespace kelmora {
 
@@ -50,6 +52,17 @@ public:
     static constexpr qreal kToolChipSide = 30;
     static void paintToolChip(QPainter& painter, const QRectF& chip, const QString& symbol,
                               const QColor& iconColor);
+
+    // Calls `paint` once for each band of at most `rows` rows of `area` (in the painter's
+    // coordinates without its world transform: a widget's own), clipped to that band. Qt's
+    // raster engine hands a fill of more than about 96 spans (rows, for a plain rectangle; a few
+    // more for each row of an antialiased edge) to its shared thread pool in pieces and waits
+    // for them, which costs far more than the fill itself on a busy machine; a band's fills stay
+    // below that. The pixels are those of one paint of the whole. `paint` may only narrow the
+    // clip (Qt::IntersectClip), never replace it. On a screen with a fractional pixel ratio,
+    // where a band's edge would fall inside a pixel, it paints the whole at once.
+    static void paintInBands(QPainter& painter, const QRect& area, int rows,
+                             const std::function<void()>& paint);
 
     // The material's colours, for views that must match it exactly.
     static QColor materialTint();

@@ -5,10 +5,16 @@
 
 #include "PosterCard.h"
 #include "Posters.h"
+#include "app/design/Glass.h"
 #include "app/design/ImageCache.h"
 #include "app/design/Spring.h"
 
 namespace kelmora {
+
+namespace {
+// Rows of the card painted at a time: an antialiased edge or clip adds a few spans to each row.
+constexpr int kRowsPerBand = 12;
+}  // namespace
 
 DeckCard::DeckCard(const QString& name, QWidget* parent) : QWidget(parent), m_name(name) {
     setObjectName(QStringLiteral("deckCard"));
@@ -56,7 +62,7 @@ void DeckCard::load() {
     task(self, posters::path(m_name));
 }
 
-void DeckCard::paintEvent(QPaintEvent*) {
+void DeckCard::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double a = hoverAmount();
@@ -66,7 +72,10 @@ void DeckCard::paintEvent(QPaintEvent*) {
     const qreal scale = 1 + 0.05 * a;
     p.scale(scale, scale);
     p.translate(-f.center());
-    PosterCard::paint(p, f, m_image, a);
+    // In bands: drawn whole, the shadow, the picture in its rounded clip and the placeholder
+    // are each handed to Qt's thread pool (see Glass::paintInBands).
+    Glass::paintInBands(p, event->rect(), kRowsPerBand,
+                        [&] { PosterCard::paint(p, f, m_image, a); });
     if (!m_image.isNull() && !m_pictureShown) {
         m_pictureShown = true;
         emit pictureProgressed();

@@ -61,7 +61,7 @@ void PosterCard::paint(QPainter& painter, const QRectF& frame, const QImage& ima
         painter.fillPath(path, DT::white(0.06));
     } else {
         painter.save();
-        painter.setClipPath(path);
+        painter.setClipPath(path, Qt::IntersectClip);
         painter.drawImage(frame, image, fillSource(image.size(), frame.size()));
         painter.restore();
     }

@@ -8,6 +8,7 @@
 #include "ModeMenu.h"
 #include "RailRules.h"
 #include "app/design/DT.h"
+#include "app/design/Glass.h"
 #include "app/design/Icons.h"
 #include "app/design/LiftEffect.h"
 #include "app/design/Popover.h"
@@ -25,6 +26,8 @@ QFont captionFont() {
 // The chevron is drawn a little larger than the caption's 6-point mark so the icon font's thinner
 // glyph reads as a chevron and not as a dot.
 constexpr qreal kChevron = 8;
+// Rows painted at a time: the focus ring's antialiased edges add a few spans to each row.
+constexpr int kRowsPerBand = 12;
 
 // The room between the content and the focus ring, and around the ring.
 constexpr qreal kRingGap = 4;
@@ -113,9 +116,15 @@ QRectF WorkspaceButton::focusRingRect() const {
     return ring.intersected(QRectF(rect()).adjusted(edge, edge, -edge, -edge));
 }
 
-void WorkspaceButton::paintEvent(QPaintEvent*) {
+void WorkspaceButton::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // In bands of rows: drawn whole, the logo's tile and the focus ring are each handed to Qt's
+    // thread pool (see Glass::paintInBands).
+    Glass::paintInBands(p, event->rect(), kRowsPerBand, [&] { paintContent(p); });
+}
+
+void WorkspaceButton::paintContent(QPainter& p) const {
     const QFont font = captionFont();
     const QFontMetricsF fm(font);
     const QRectF logo = logoRect();

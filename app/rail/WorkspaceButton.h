@@ -10,6 +10,8 @@
 #include "ModeMenu.h"
 #include "app/design/Popover.h"
 
+class QPainter;
+
 namespace kelmora {
 
 class WorkspaceState;
@@ -41,6 +43,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void paintContent(QPainter& p) const;
     void syncTexts();
     void syncPopover();
 

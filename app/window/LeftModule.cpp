@@ -91,18 +91,23 @@ void paintNineSliceShadow(QPainter& p, const QRect& card, qreal dpr) {
             const QRectF source(x.source[col] * dpr, y.source[row] * dpr,
                                 (x.source[col + 1] - x.source[col]) * dpr,
                                 (y.source[row + 1] - y.source[row]) * dpr);
-            // A stretched slice is blended row by row, which Qt hands to its thread pool from
-            // 96 rows on and waits for: a tall one goes in bands (the run it stretches is
-            // uniform, so each band takes the whole run).
+            // A slice is blended row by row (through the corners' rounded clip, a few spans a
+            // row), which Qt hands to its thread pool from 96 spans on and waits for: a tall
+            // one goes in bands. The run a stretched slice stretches is uniform, so each of its
+            // bands takes the whole run; a copied one takes its own rows.
             const bool stretched = source.height() != target.height() * dpr;
-            if (!stretched || target.height() <= kShadowRowsPerDraw) {
+            if (target.height() <= kShadowRowsPerDraw) {
                 p.drawImage(target, reference, source);
                 continue;
             }
-            for (qreal top = target.top(); top < target.bottom(); top += kShadowRowsPerDraw)
-                p.drawImage(QRectF(target.left(), top, target.width(),
-                                   qMin<qreal>(kShadowRowsPerDraw, target.bottom() - top)),
-                            reference, source);
+            for (qreal top = target.top(); top < target.bottom(); top += kShadowRowsPerDraw) {
+                const qreal rows = qMin<qreal>(kShadowRowsPerDraw, target.bottom() - top);
+                const QRectF from =
+                    stretched ? source
+                              : QRectF(source.left(), source.top() + (top - target.top()) * dpr,
+                                       source.width(), rows * dpr);
+                p.drawImage(QRectF(target.left(), top, target.width(), rows), reference, from);
+            }
         }
     }
 }
@@ -196,7 +201,9 @@ const QImage& LeftModule::fadeStrip(qreal dpr) const {
             fade.setColorAt(0, Qt::black);
             fade.setColorAt(1, Qt::transparent);
             p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            p.fillRect(QRectF(from, 0, size.width(), height()), fade);
+            // In bands of rows: a window-tall fill is handed to Qt's thread pool.
+            Glass::paintInBands(p, QRect(QPoint(0, 0), size), kShadowRowsPerDraw,
+                                [&] { p.fillRect(QRectF(from, 0, size.width(), height()), fade); });
         }
     }
     return m_fade;

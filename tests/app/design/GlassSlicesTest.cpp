@@ -244,3 +244,83 @@ TEST(GlassSlices, TallSurfacesPaintWithoutQtsSharedPool) {
     pool->waitForDone();
     EXPECT_TRUE(paintedWhileHeld);
 }
+
+namespace {
+
+struct BandsAsk {
+    const char* name;
+    QTransform transform;
+    qreal dpr = 1;
+    int rows = 16;
+};
+
+// A card as the home page draws its posters: a soft shadow, a picture scaled smoothly into a
+// rounded clip, an antialiased outline and a thick stroke, over a gradient.
+void paintCard(QPainter& p, const QImage& picture) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF frame(40.5, 30, 172, 215);
+    Glass::paintShadow(p, Shape::rounded(14).path(frame), QColor(0, 0, 0, 140), 16, {0, 9});
+    p.save();
+    p.setClipPath(Shape::rounded(14).path(frame), Qt::IntersectClip);
+    p.drawImage(frame, picture, QRectF(12, 3, 380, 470));
+    p.restore();
+    p.fillPath(Shape::capsule().path(QRectF(60, 200, 130, 30)), QColor(120, 90, 250, 160));
+    p.setPen(QPen(QColor(255, 255, 255, 120), 2.5));
+    p.drawRoundedRect(QRectF(36, 26, 181, 224), 17, 17);
+}
+
+QImage cardPainted(const BandsAsk& ask, const QImage& picture, bool inBands) {
+    QImage img(QSize(260, 290) * ask.dpr, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ask.dpr);
+    {
+        QPainter p(&img);
+        QLinearGradient ramp(0, 0, 260, 290);
+        ramp.setColorAt(0, QColor(20, 30, 90));
+        ramp.setColorAt(1, QColor(200, 120, 40, 180));
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRectF(0, 0, 260, 290), ramp);
+    }
+    QPainter p(&img);
+    p.setTransform(ask.transform);
+    if (inBands)
+        Glass::paintInBands(p, QRect(0, 0, 260, 290), ask.rows, [&] { paintCard(p, picture); });
+    else
+        paintCard(p, picture);
+    return img;
+}
+
+QImage texturedPicture() {
+    QImage picture(410, 512, QImage::Format_RGB32);
+    QPainter p(&picture);
+    QLinearGradient sky(0, 0, 410, 512);
+    sky.setColorAt(0, QColor(40, 52, 96));
+    sky.setColorAt(1, QColor(230, 140, 100));
+    p.fillRect(picture.rect(), sky);
+    for (int i = 0; i < 300; ++i)
+        p.fillRect(QRect((i * 73) % 410, (i * 151) % 512, 5, 5),
+                   QColor::fromHsv((i * 37) % 360, 120, 200));
+    return picture;
+}
+
+}  // namespace
+
+// Painted a band of rows at a time, a picture has exactly the pixels of one paint of the whole:
+// at rest, moved by a fraction of a pixel, grown as a hovered card grows, at pixel ratio 2 and
+// at a ratio whose band edges would fall inside pixels (painted whole there).
+TEST(GlassSlices, PaintedInBandsLooksExactlyAsPaintedWhole) {
+    const QImage picture = texturedPicture();
+    QTransform hovered;
+    hovered.translate(126, 129.5 - 8);
+    hovered.scale(1.05, 1.05);
+    hovered.translate(-126, -129.5);
+    const BandsAsk asks[] = {
+        {"at rest", {}},          {"moved", QTransform::fromTranslate(3.25, 7.5)},
+        {"hovered", hovered},     {"one-row bands", {}, 1, 1},
+        {"pixel ratio 2", {}, 2}, {"pixel ratio 1.5", hovered, 1.5},
+    };
+    for (const BandsAsk& ask : asks) {
+        SCOPED_TRACE(ask.name);
+        EXPECT_EQ(cardPainted(ask, picture, true), cardPainted(ask, picture, false));
+    }
+}
