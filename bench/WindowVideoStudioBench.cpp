@@ -183,11 +183,11 @@ public:
         // Read before: the event may delete its receiver.
         const QByteArray what = QByteArray(receiver->metaObject()->className()) + ":" +
                                 QByteArray::number(int(event->type()));
+        const bool tick = event->type() == QEvent::Timer && receiver->inherits("QTimer") &&
+                          static_cast<QTimer*>(receiver)->interval() == 2;
         const bool result = QApplication::notify(receiver, event);
         --m_depth;
         const double ms = msSince(t);
-        const bool tick = event->type() == QEvent::Timer && receiver->inherits("QTimer") &&
-                          static_cast<QTimer*>(receiver)->interval() == 2;
         if (ms >= 1 || tick)
             steps.push_back(
                 {double(epoch.nsecsElapsed()) / 1e6 - ms, ms, threadCpuMs() - cpu, what, tick});

@@ -25,6 +25,7 @@
 #include "app/design/Icons.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Typography.h"
+#include "app/design/Unstyled.h"
 #include "app/shell/AppContext.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
@@ -40,6 +41,33 @@ constexpr int kPad = 22;
 constexpr int kGap = 14;
 constexpr int kMinColumn = 240;
 constexpr int kMaxColumn = 360;
+
+// The tiles of one slice made after those down to past the bottom of the view: a layer over the
+// whole gallery, cut to its own tiles (a mask), so the tiles of every slice take the pointer as
+// they would lying straight in the gallery. It paints nothing and takes nothing from the style.
+class TileSlice : public QWidget {
+public:
+    explicit TileSlice(QWidget* gallery) : QWidget(gallery) {
+        setObjectName(QStringLiteral("videoTileSlice"));
+        setAttribute(Qt::WA_NoSystemBackground);
+        hide();
+    }
+    // Covers the gallery, cut to the tiles it holds.
+    void fit() {
+        setGeometry(parentWidget()->rect());
+        QRegion tiles;
+        for (QWidget* tile : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!tile->isHidden()) tiles += tile->geometry();
+        if (tiles.isEmpty()) {
+            hide();
+            return;
+        }
+        setMask(tiles);
+    }
+
+protected:
+    bool event(QEvent* e) override { return skipsStylePolish(this, e) || QWidget::event(e); }
+};
 
 }  // namespace
 
@@ -199,6 +227,11 @@ void VideoView::rebuildTiles() {
         tile->deleteLater();
     }
     m_tiles.clear();
+    for (QWidget* slice : std::as_const(m_slices)) {
+        slice->hide();
+        slice->deleteLater();
+    }
+    m_slices.clear();
     const quint64 build = ++m_tileBuild;
     const QStringList& clips = m_studio->videos();
     // The tiles in view are made while the gallery is hidden and come on screen with it: a widget
@@ -227,12 +260,12 @@ void VideoView::rebuildTiles() {
     if (more) QTimer::singleShot(0, this, [this, build] { makeMoreTiles(build); });
 }
 
-bool VideoView::makeTiles(qsizetype count) {
+bool VideoView::makeTiles(qsizetype count, QWidget* parent) {
     const QStringList& clips = m_studio->videos();
     const Columns c = columns();
     const qsizetype end = std::min(clips.size(), m_tiles.size() + count);
     for (qsizetype i = m_tiles.size(); i < end; ++i) {
-        auto* tile = new VideoClipTile(*m_studio, clips[i], i == 0, m_gallery);
+        auto* tile = new VideoClipTile(*m_studio, clips[i], i == 0, parent ? parent : m_gallery);
         connect(tile, &VideoClipTile::menuRequested, this, &VideoView::showClipMenu);
         m_tiles.append(tile);
         placeTile(i, c);
@@ -252,7 +285,13 @@ void VideoView::makeMoreTiles(quint64 build) {
             std::min<qsizetype>(m_viewTiles - m_tiles.size(), rowsPerPiece * columns().count));
         m_gallery->show();
     } else {
-        more = makeTiles(tilesPerSlice);
+        // Further down: in a slice of their own, hidden until its tiles are made, so they come
+        // on screen together, at the cost of one round trip for the pointer between them.
+        auto* slice = new TileSlice(m_gallery);
+        m_slices.append(slice);
+        more = makeTiles(tilesPerSlice, slice);
+        slice->fit();
+        slice->show();
     }
     if (more) QTimer::singleShot(0, this, [this, build] { makeMoreTiles(build); });
 }
@@ -282,6 +321,7 @@ void VideoView::layoutGallery() {
     const int height =
         rows == 0 ? 0 : int(2 * kPad + rows * VideoClipTile::tileHeight + (rows - 1) * kGap);
     m_gallery->setFixedHeight(height);
+    for (QWidget* slice : std::as_const(m_slices)) static_cast<TileSlice*>(slice)->fit();
     updateLiveTiles();
 }
 

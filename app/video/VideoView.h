@@ -57,7 +57,9 @@ public:
     // ---- parts tests and the gallery reach -------------------------------------------------
     // The clips' tiles made so far, in the clips' order. A long list's tiles are made in slices:
     // those down to past the bottom of the view first, `rowsPerPiece` rows per event, then the
-    // rest a slice per event.
+    // rest a slice per event, each slice's tiles in a layer of their own over the gallery (hidden
+    // while they are made, so they come on screen together: a widget shown on its own under the
+    // pointer asks the window system where the pointer is).
     QList<VideoClipTile*> tiles() const;
     // Rows of tiles made in one event down to past the bottom of the view.
     static constexpr int rowsPerPiece = 2;
@@ -88,8 +90,9 @@ protected:
 private:
     void build();
     void rebuildTiles();
-    // Makes the tiles of the next `count` clips; false when every clip has its tile.
-    bool makeTiles(qsizetype count);
+    // Makes the tiles of the next `count` clips, in the gallery or in `parent` (a slice over it);
+    // false when every clip has its tile.
+    bool makeTiles(qsizetype count, QWidget* parent = nullptr);
     void makeMoreTiles(quint64 build);
     struct Columns {
         int count = 1;
@@ -121,6 +124,9 @@ private:
     QAbstractButton* m_openModels = nullptr;
     VideoGenerationBar* m_bar = nullptr;
     QList<VideoClipTile*> m_tiles;
+    // The layers holding the tiles made a slice at a time (each over the whole gallery, cut to
+    // its tiles).
+    QList<QWidget*> m_slices;
     // Bumped by every rebuild, so the slices of an earlier one stop.
     quint64 m_tileBuild = 0;
     // How many tiles lie down to past the bottom of the view when the list came.

@@ -233,6 +233,16 @@ void LeftPanelHost::makeSwitchPanel(quint64 syncNumber) {
     QWidget* slot = slotFor(m_switchMake, m_switchView);
     m_switchPanel = SwitchPanel::made;
     m_pendingSlot = slot;
+    // The round between makes what the panel's first paint would make once, at its size, as
+    // for the studio (WorkspaceArea).
+    QMetaObject::invokeMethod(
+        this,
+        [this, syncNumber] {
+            if (syncNumber != m_syncs || !m_pendingSlot) return;
+            m_pendingSlot->setGeometry(m_area->rect());
+            screenpicture::prepareFirstPaint(m_pendingSlot);
+        },
+        Qt::QueuedConnection);
     afterNextRound(this, [this, syncNumber] {
         if (syncNumber != m_syncs) return;
         m_switchPanel = SwitchPanel::none;

@@ -7,7 +7,8 @@
 // for the first time in a workspace switch comes on screen a round of events after it, with the
 // studio (see WorkspaceArea); one made for the first time in a switch is made a round of events
 // after it, in a stretch of the window's thread of its own (the studio being made in the switch),
-// and comes on screen a round after that. The panel is identified by its view: switching the
+// is painted once off screen in the round after that (screenpicture::prepareFirstPaint), and
+// comes on screen a round later. The panel is identified by its view: switching the
 // workspace while the choice is Settings or Models swaps it too.
 //
 // Each panel is made the first time it is chosen and kept, so its scroll position and drafts

@@ -82,6 +82,21 @@ inline bool coversWhole(const QPixmap& picture, QSize size, qreal opacity) {
     return covered.width() >= size.width() && covered.height() >= size.height();
 }
 
+// Paints `widget` and what it holds once into a scratch picture a few pixels wide, off screen.
+// A widget's first paint makes things it keeps for every later one: the font engines and glyphs
+// of its texts, their shaping, its style rules, the cached pieces of its shapes. Made here, in a
+// stretch of the window's thread of their own, they are no longer made in the frame that first
+// shows the widget, which then costs what every later frame does. Everything drawn falls outside
+// the scratch picture, so the fills themselves cost next to nothing. A hidden widget (a studio
+// about to show) is laid out for it at the size it is given first.
+inline void prepareFirstPaint(QWidget* widget) {
+    if (!widget) return;
+    const QImage* store = windowImage(widget);
+    // The window's own format, so the glyphs are made in the form its paints use.
+    QImage scratch(8, 8, store ? store->format() : QImage::Format_ARGB32_Premultiplied);
+    widget->render(&scratch, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
 // The memory one widget's pictures are copied into (see the top of this file). Lives on the
 // window's thread, as a member of the widget that shows the pictures. A picture handed out keeps
 // its memory alive however long it is shown; the memory is used again once no picture from it

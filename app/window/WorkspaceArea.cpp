@@ -251,10 +251,22 @@ void WorkspaceArea::showPendingWithPanel() {
     if (!m_pending) return;
     // The panel is made in the round the studio would come in, and comes on screen a round
     // later: the studio comes with it.
-    if (m_panelHost && m_panelHost->isMakingSwitchPanel())
+    if (m_panelHost && m_panelHost->isMakingSwitchPanel()) {
+        // The round between makes what the studio's first paint would make once (see
+        // screenpicture::prepareFirstPaint), at the studio's size, so the fade's frame that
+        // first paints it costs what the next ones do.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_pending) return;
+                m_pending->setGeometry(rect());
+                screenpicture::prepareFirstPaint(m_pending);
+            },
+            Qt::QueuedConnection);
         afterNextRound(this, [this] { showPending(); });
-    else
+    } else {
         showPending();
+    }
 }
 
 void WorkspaceArea::showPending() {

@@ -14,7 +14,10 @@
 // and its first paint then each come in a stretch of the window's thread of their own. Meanwhile
 // the view being left stays on screen as it was; the fade starts from its picture, taken in the
 // switch, once the studio is in place. Where the left column makes the studio's panel a round
-// after the switch (LeftPanelHost), the studio waits a round more and comes on screen with it.
+// after the switch (LeftPanelHost), the studio waits a round more and comes on screen with it;
+// in that round between, the studio, still hidden, is painted once off screen at its size
+// (screenpicture::prepareFirstPaint), so what its first paint makes once (font engines, glyphs,
+// style rules, cached shapes) is made in a stretch of its own.
 // While that fade's picture still lies whole and opaque over the studio (its first frame), the
 // studio is not painted under it: the window shows the picture alone, and the studio's first
 // paint comes with the fade's next frame, in a stretch of the window's thread of its own.

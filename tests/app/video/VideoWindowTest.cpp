@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
@@ -24,7 +25,9 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QVariantAnimation>
+#include <QWindow>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -673,6 +676,75 @@ TEST(VideoWindow, AManyClipGalleryMakesTheTilesInViewFirstThenEveryClipInOrder) 
     EXPECT_EQ(QFileInfo(studio.videos().first()).fileName(), "clip_new.mp4");
     EXPECT_EQ(studio.selectedPaths(), QStringList{picked});
     EXPECT_EQ(studio.pickNumber(picked), 1);
+}
+
+// The tiles made past the view, a slice at a time, come on screen with their slice, never each on
+// its own: a widget shown on its own in a window under the pointer has the window system asked
+// where the pointer is, a round trip per tile. A click on a tile far down the gallery, or between
+// two, lands as it would on tiles lying in the gallery itself.
+TEST(VideoWindow, TilesPastTheViewComeOnScreenASliceAtATimeAndTakeTheirClicks) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    constexpr int clips = 60;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < clips; ++i) {
+        QFile f(writeFile("Slices", QStringLiteral("clip_%1.mp4").arg(i, 2, 10, QLatin1Char('0')),
+                          "clip"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.setFileTime(now.addSecs(-10 - i), QFileDevice::FileModificationTime);
+    }
+    ProjectActions::choose(w.context(), "Slices");
+
+    // A tile shown with its parent gets its Show event just before the parent's, in the same
+    // call; one shown on its own gets none from its parent before the window's thread gets back
+    // to its events.
+    class ShownAlone : public QObject {
+    public:
+        int count = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+            m_waiting.removeIf([watched](const QPointer<QWidget>& tile) {
+                return !tile || tile->parentWidget() == watched;
+            });
+            if (qobject_cast<VideoClipTile*>(watched)) {
+                if (m_waiting.isEmpty())
+                    QTimer::singleShot(0, this, [this] {
+                        count += int(m_waiting.size());
+                        m_waiting.clear();
+                    });
+                m_waiting.append(static_cast<QWidget*>(watched));
+            }
+            return false;
+        }
+
+    private:
+        QList<QPointer<QWidget>> m_waiting;
+    } alone;
+    qApp->installEventFilter(&alone);
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == clips; }, 10000));
+    QTest::qWait(50);
+    qApp->removeEventFilter(&alone);
+    EXPECT_EQ(alone.count, 0);
+
+    // The last tile, scrolled into view, and the gap beside it, clicked where the window is.
+    VideoStudio& studio = video->studio();
+    studio.setSelecting(true);
+    VideoClipTile* last = video->tiles().last();
+    ASSERT_NE(last->parentWidget(), video->gallery());  // made in a slice
+    video->galleryScroll()->ensureWidgetVisible(last);
+    QTest::qWait(50);
+    QWindow* window = w.app->window().windowHandle();
+    const QPoint centre = last->mapTo(&w.app->window(), last->rect().center());
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(studio.pickNumber(last->path()), 1);
+    const QPoint gap = last->mapTo(&w.app->window(), QPoint(-4, last->height() / 2));
+    ASSERT_EQ(qobject_cast<VideoClipTile*>(w.app->window().childAt(gap)), nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, gap);
+    EXPECT_EQ(studio.selectedPaths(), QStringList{last->path()});
 }
 
 // A list can come in the round of events in which the panel column has slid a step that the window

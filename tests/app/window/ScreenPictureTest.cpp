@@ -153,6 +153,9 @@ TEST(ScreenPicture, AStudioShownForTheFirstTimeComesOnScreenInRoundsOfItsOwn) {
     rounds.setInterval(0);
     struct Seen {
         int shown = -1;
+        // Painted off screen while still hidden (what its first paint makes, made beforehand),
+        // and first painted on screen.
+        int prepared = -1;
         int painted = -1;
         QSize size;
         QList<QRect> parts;
@@ -175,7 +178,9 @@ TEST(ScreenPicture, AStudioShownForTheFirstTimeComesOnScreenInRoundsOfItsOwn) {
         bool eventFilter(QObject* watched, QEvent* event) override {
             auto* widget = static_cast<QWidget*>(watched);
             if (event->type() == QEvent::Show && m_seen.shown < 0) m_seen.shown = m_round;
-            if (event->type() == QEvent::Paint && m_seen.painted < 0) {
+            if (event->type() == QEvent::Paint && !widget->isVisible() && m_seen.prepared < 0)
+                m_seen.prepared = m_round;
+            if (event->type() == QEvent::Paint && widget->isVisible() && m_seen.painted < 0) {
                 m_seen.painted = m_round;
                 m_seen.size = widget->size();
                 m_seen.parts = m_partsOf(widget);
@@ -231,6 +236,12 @@ TEST(ScreenPicture, AStudioShownForTheFirstTimeComesOnScreenInRoundsOfItsOwn) {
     EXPECT_GT(panelMade, switched);
     EXPECT_GT(page.shown, panelMade);
     EXPECT_EQ(panel.shown, page.shown);
+    // What their first paints make is made off screen in the round after the panel's, before
+    // either shows.
+    EXPECT_GE(page.prepared, panelMade);
+    EXPECT_LT(page.prepared, page.shown);
+    EXPECT_GE(panel.prepared, panelMade);
+    EXPECT_LT(panel.prepared, panel.shown);
     // Each is first painted once the picture over it has begun to fade.
     EXPECT_LT(page.fadeLeft, 1);
     EXPECT_GE(page.fadeLeft, 0);
