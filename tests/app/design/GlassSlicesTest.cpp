@@ -6,11 +6,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSemaphore>
-#include <QThreadPool>
-#include <atomic>
-#include <thread>
 
+#include "PoolHeld.h"
 #include "app/design/Glass.h"
 #include "app/design/Shape.h"
 
@@ -211,38 +208,16 @@ TEST(GlassSlices, TheGlassSurfaceLooksAsItsWholeShapeFilled) {
 // them, behind whatever the pool is busy with. The studio's tall surfaces are painted without
 // it: with every thread of the pool held, they still paint at once.
 TEST(GlassSlices, TallSurfacesPaintWithoutQtsSharedPool) {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    QSemaphore held, free, painted;
-    std::atomic<bool> gaveUp{false};
-    const int threads = pool->maxThreadCount();
-    for (int i = 0; i < threads; ++i)
-        pool->start([&] {
-            held.release();
-            free.acquire();
-        });
-    held.acquire(threads);  // every thread of the pool is busy now
-    // Frees the pool once the paint is done, or after long enough that a paint waiting for the
-    // pool surely is: then it ends, and the test fails.
-    std::thread releaser([&] {
-        if (!painted.tryAcquire(1, 10'000)) gaveUp = true;
-        free.release(threads);
-    });
-
     QImage img(QSize(420, 1000), QImage::Format_ARGB32_Premultiplied);
     img.fill(QColor(20, 30, 90));
-    {
+    EXPECT_TRUE(test::paintsWithThePoolHeld([&] {
         QPainter p(&img);
         Glass::paintBG(p, QRectF(10, 10, 380, 960), Shape::rounded(22));
         Glass::fillShape(p, QRectF(20, 20, 360, 940), Shape::rounded(16),
                          QColor(255, 255, 255, 10));
         Glass::paintInnerBorder(p, QRectF(10, 10, 380, 960), Shape::rounded(22),
                                 QColor(255, 255, 255, 36), 1);
-    }
-    painted.release();
-    releaser.join();
-    const bool paintedWhileHeld = !gaveUp;
-    pool->waitForDone();
-    EXPECT_TRUE(paintedWhileHeld);
+    }));
 }
 
 namespace {

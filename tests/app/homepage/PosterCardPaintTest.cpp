@@ -5,11 +5,8 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QSemaphore>
-#include <QThreadPool>
-#include <atomic>
-#include <thread>
 
+#include "PoolHeld.h"
 #include "TestEnv.h"
 #include "app/design/ImageCache.h"
 #include "app/home/DeckCard.h"
@@ -44,29 +41,6 @@ QImage drawnWhole(const DeckCard& card, const QImage& picture) {
     return img;
 }
 
-// Runs `paint` with every thread of Qt's shared pool held; true when it ended while they were
-// held (a paint waiting for the pool waits until the holders give up, after 10 s).
-bool paintsWithThePoolHeld(const std::function<void()>& paint) {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    QSemaphore held, free, painted;
-    std::atomic<bool> gaveUp{false};
-    const int threads = pool->maxThreadCount();
-    for (int i = 0; i < threads; ++i)
-        pool->start([&] {
-            held.release();
-            free.acquire();
-        });
-    held.acquire(threads);
-    std::thread releaser([&] {
-        if (!painted.tryAcquire(1, 10'000)) gaveUp = true;
-        free.release(threads);
-    });
-    paint();
-    painted.release();
-    releaser.join();
-    pool->waitForDone();
-    return !gaveUp;
-}
 
 }  // namespace
 
@@ -88,7 +62,7 @@ TEST(PosterCardPaint, CardsPaintWithoutQtsSharedPoolAndAsDrawnWhole) {
         card.settle();
         // The card as the deck paints it.
         QImage banded = background(card.size());
-        EXPECT_TRUE(paintsWithThePoolHeld([&] { card.render(&banded, {}, {}, {}); }));
+        EXPECT_TRUE(test::paintsWithThePoolHeld([&] { card.render(&banded, {}, {}, {}); }));
         EXPECT_EQ(banded, drawnWhole(card, *picture));
     }
 }
