@@ -11,7 +11,9 @@
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "StandinEngine.h"
 #include "TestEnv.h"
@@ -35,6 +37,7 @@ struct CasesFixture {
     StandinEngine engine;
     std::unique_ptr<HomeFixture> f;
     std::unique_ptr<ToastRecorder> toasts;
+    bool m_answering = false;
 
     // `before` runs before the window is made (files the gallery reads at once).
     explicit CasesFixture(const std::function<void()>& before = {}) {
@@ -104,8 +107,21 @@ struct CasesFixture {
             download ? box->findChild<QAbstractButton*>(QStringLiteral("setUpDownload"))
                      : box->button(QMessageBox::Cancel);
         ASSERT_TRUE(button);
+        m_answering = true;
         QTest::mouseClick(button, Qt::LeftButton);
+        m_answering = false;
     }
+    // Runs `look` once, at the first wait on the clock while a kit is being set up. Waits
+    // started while a dialog's answer is still being delivered are passed over: a look clicks
+    // and processes events, which would delete the answered box under its own click.
+    void lookWhileApplying(std::function<void()> look) {
+        f->clock->onSleep = [this, look = std::move(look)](std::chrono::milliseconds) mutable {
+            if (!look || m_answering || !gallery().kitBusy()) return;
+            const auto once = std::exchange(look, nullptr);
+            once();
+        };
+    }
+    void stopLooking() { f->clock->onSleep = nullptr; }
     // Waits until no kit is being applied.
     bool applied() {
         return waitUntil([&] { return !gallery().kitBusy(); });

@@ -241,8 +241,7 @@ TEST(HomeKits, FeaturedAndSavedCasesAreAppliedWithTheirCaseTitles) {
               "Download & set up (custom one-time)");
     // While it downloads, its row in the reopened popover shows it being set up.
     bool looked = false;
-    t.f->clock->onSleep = [&](std::chrono::milliseconds) {
-        if (looked || !t.gallery().kitBusy()) return;
+    t.lookWhileApplying([&] {
         looked = true;
         t.clickCard("featured");
         auto* list = t.openList<FeaturedCaseList>();
@@ -250,10 +249,10 @@ TEST(HomeKits, FeaturedAndSavedCasesAreAppliedWithTheirCaseTitles) {
         EXPECT_TRUE(list->rows()[0]->isBusy());
         EXPECT_FALSE(list->rows()[1]->isBusy());
         t.home().setExpandedCase(std::nullopt);
-    };
+    });
     t.answerSetUp(true);
     ASSERT_TRUE(t.applied());
-    t.f->clock->onSleep = nullptr;
+    t.stopLooking();
     EXPECT_TRUE(looked);
     EXPECT_EQ(t.state().settings().activeCaseLabel(), "Spring pastels");
     EXPECT_EQ(t.state().settings().activeCaseID(), "pastels");
@@ -290,8 +289,7 @@ TEST(HomeKits, WhileAKitIsSetUpTheBuiltInCardsWaitAndASecondApplyIsRefused) {
 
     // Looks at the gallery while the download is followed, then tries a second apply.
     bool looked = false;
-    t.f->clock->onSleep = [&](std::chrono::milliseconds) {
-        if (looked || !t.gallery().kitBusy()) return;
+    t.lookWhileApplying([&] {
         looked = true;
         EXPECT_EQ(t.gallery().kitBusy(), "pp-balanced");
         EXPECT_TRUE(t.card("portraitpro")->showsSpinner());
@@ -307,11 +305,11 @@ TEST(HomeKits, WhileAKitIsSetUpTheBuiltInCardsWaitAndASecondApplyIsRefused) {
         t.choose("mycases", "myCaseRow.custom-AAAAAA");
         EXPECT_EQ(t.shownToasts().last(),
                   "Still setting up “Signature” — try again when it's ready.");
-    };
+    });
     t.choose("portraitpro", "caseKitRow.pp-balanced");
     t.answerSetUp(true);
     ASSERT_TRUE(t.applied());
-    t.f->clock->onSleep = nullptr;
+    t.stopLooking();
     EXPECT_TRUE(looked);
     EXPECT_EQ(t.state().settings().activeCaseLabel(), "Portrait Pro · Signature");
     EXPECT_TRUE(t.card("creator")->isEnabled());
