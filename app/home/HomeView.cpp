@@ -278,7 +278,12 @@ void HomeView::syncPill() {
     m_pill->setPrompt(model.prompt());
     m_pillPictureStale = true;
     const bool running = model.isGenerating() || m_context.state.generation().inpainting();
-    m_pillSlide->animateTo({running ? 1.0 : 0.0});
+    // Off screen (a studio shows instead) the pill just takes its place: no frames are spent
+    // sliding it where nobody sees it.
+    if (isVisible())
+        m_pillSlide->animateTo({running ? 1.0 : 0.0});
+    else
+        m_pillSlide->jumpTo({running ? 1.0 : 0.0});
     placeOverlays();
 }
 

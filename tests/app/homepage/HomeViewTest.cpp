@@ -216,6 +216,14 @@ TEST(HomeView, ThePillShowsWhileARunGoesAndLeavesForTheCanvas) {
     EXPECT_EQ(f.state().workspace().leftPanel(), LeftPanel::models);
     EXPECT_EQ(f.model().prompt(), QString(300, QLatin1Char('w')));
     EXPECT_TRUE(f.model().isGenerating());
+
+    // Off screen the run's end slides nothing: the pill is simply gone when the page is back.
+    ASSERT_TRUE(waitUntil([&] { return !page->isVisible(); }));
+    f.model().setIsGenerating(false);
+    EXPECT_DOUBLE_EQ(page->pillPresence(), 0.0);
+    f.state().workspace().setShowHome(true);
+    ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+    EXPECT_FALSE(shown(pill->parentWidget()));
 }
 
 TEST(HomeView, HoverFollowsThePointerAcrossCardsAndAClickEnlargesAPoster) {
