@@ -14,7 +14,8 @@
 // instead (as the benchmark once did), to compare with builds of that time. With
 // KELMORA_BENCH_STEPS set, each turn's steps go to the error output: when the engine named the
 // image, when its bytes arrived, when the history changed, when the image was painted, and the
-// window thread's CPU time and the engine's (working, and waiting for a processor) meanwhile;
+// window thread's CPU time and the engine's (working, and waiting for a processor) meanwhile,
+// and the page faults the engine took (memory it touched for the first time);
 // with KELMORA_BENCH_EVENTS set too, every event of the window's thread from the engine's answer
 // (from the click with =click) to the paint that took 0.5 ms or more. With KELMORA_BENCH_PERF_CTL
 // naming the control fifo of a `perf record --control=fifo:...
@@ -68,11 +69,20 @@ constexpr int kSide = 1024;
 // The engine's threads' processor time and time waiting for a processor, in ms, summed.
 struct EngineTimes {
     double cpu = 0, queued = 0;
+    // Page faults of the whole engine process.
+    double faults = 0;
 };
 qint64 g_enginePid = 0;
 EngineTimes engineTimes() {
     EngineTimes sum;
     if (!g_enginePid) return sum;
+    QFile procStat(QStringLiteral("/proc/%1/stat").arg(g_enginePid));
+    if (procStat.open(QIODevice::ReadOnly)) {
+        // After the command's closing parenthesis: minflt is the 10th field, the 8th after it.
+        const QByteArray line = procStat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 7) sum.faults = after[7].toDouble();
+    }
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(g_enginePid));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
@@ -264,9 +274,10 @@ double bareShown(QNetworkAccessManager& nam, const QUrl& base, const QString& mo
     if (getenv("KELMORA_BENCH_STEPS"))
         std::fprintf(stderr,
                      "reference: answered %.1f, fetched %.1f, decoded %.1f, painted %.1f ms; "
-                     "engine working %.1f, waiting %.1f ms\n",
+                     "engine working %.1f, waiting %.1f ms, %.0f page faults\n",
                      posted, fetched, decoded, ms, engineTimes().cpu - engineBefore.cpu,
-                     engineTimes().queued - engineBefore.queued);
+                     engineTimes().queued - engineBefore.queued,
+                     engineTimes().faults - engineBefore.faults);
     return ms;
 }
 
@@ -433,11 +444,12 @@ public:
             std::fprintf(stderr,
                          "steps: image named %.1f, arrived %.1f (decoded: %s), "
                          "history %.1f (decoded: %s), painted %.1f ms; window thread busy %.1f "
-                         "ms; engine working %.1f, waiting %.1f ms\n",
+                         "ms; engine working %.1f, waiting %.1f ms, %.0f page faults\n",
                          namedAt, arrivedAt, decodedAtArrival ? "yes" : "no", historyAt,
                          decodedAtHistory ? "yes" : "no", ms, threadCpuMs() - cpuBefore,
                          engineTimes().cpu - engineBefore.cpu,
-                         engineTimes().queued - engineBefore.queued);
+                         engineTimes().queued - engineBefore.queued,
+                         engineTimes().faults - engineBefore.faults);
         if (!painted)
             throw std::runtime_error(
                 "the new image never reached the canvas: " +

@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -90,6 +91,12 @@ bool portInUse(quint16 port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One heap for every thread. A connection is served by whichever thread is free, and a
+    // generation drawn on a thread whose own heap has not held an image yet faults its memory in
+    // afresh (on a virtual machine, costing as much as the drawing itself): how fast the engine
+    // answered would depend on how many connections the client opened. With one heap, the memory
+    // the last image used serves the next, whichever thread draws it.
+    mallopt(M_ARENA_MAX, 1);
     // Blocked before any thread exists, so every thread inherits it and only the waiting
     // thread of stopOnSignals receives them.
     const sigset_t stopSet = stopSignals();

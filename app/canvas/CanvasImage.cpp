@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "PlainPng.h"
 #include "app/design/ImageCache.h"
 
 namespace kelmora {
@@ -149,6 +150,13 @@ CanvasImage CanvasImage::load(const QString& path) {
 }
 
 CanvasImage CanvasImage::fromBytes(const QByteArray& bytes) {
+    // A generation's PNG (8-bit RGB) takes the quicker decode, into memory written before where
+    // there is some; any other file, or one it declines, Qt's reader.
+    if (const std::optional<QSize> size = PlainPng::size(bytes)) {
+        QImage image = DecodeMemory::shared().image(*size, QImage::Format_RGB32);
+        if (image.isNull()) image = QImage(*size, QImage::Format_RGB32);
+        if (!image.isNull() && PlainPng::decode(bytes, image)) return CanvasImage(image);
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly)) return {};
@@ -164,6 +172,7 @@ CanvasImage CanvasImage::fromBytes(const QByteArray& bytes) {
 }
 
 void CanvasImage::prepareDecode(QSize size) {
+    PlainPng::prepare();
     if (size.isEmpty()) return;
     DecodeMemory::shared().prepare(qint64(size.width()) * size.height() * 4);
 }

@@ -65,9 +65,16 @@ ZoomableCanvas::~ZoomableCanvas() {
 void ZoomableCanvas::apply(const Inputs& inputs) {
     const QString key = inputs.imagePath.value_or(QString());
     if (key != m_loadedKey) {
+        const std::optional<QRect> before = imageOnScreen();
         m_loadedKey = key;
         startLoad(key, inputs.imageSize);
-        update();
+        // An image taking the place of one of its size changes only the pixels of that place:
+        // the views above the rest of the canvas (its bars, cards and buttons) stay as they are.
+        const std::optional<QRect> after = imageOnScreen();
+        if (before && after && *before == *after)
+            update(*after);
+        else
+            update();
         reportRegion();
     }
     if (inputs.genSize != m_genSize) {
@@ -209,6 +216,7 @@ void ZoomableCanvas::finishLoad(quint64 job) {
     if (job != m_loadJob || !m_loadWatcher) return;
     Decoded decoded = m_loadWatcher->result();
     m_loadWatcher = nullptr;
+    const std::optional<QRect> before = imageOnScreen();
     m_image = decoded.image;
     m_view = CanvasView();
     if (m_image.isNull()) {
@@ -225,10 +233,13 @@ void ZoomableCanvas::finishLoad(quint64 job) {
     requestView();
     // With its view, the image paints now, ahead of work queued meanwhile (a run's history
     // being published): it is on screen as soon as it can be.
+    // Only the image's own place, when it is where the image before it was.
+    const std::optional<QRect> after = imageOnScreen();
+    const QRect changed = before && after && *before == *after ? *after : rect();
     if (!m_view.isNull() && isVisible())
-        repaint();
+        repaint(changed);
     else
-        update();
+        update(changed);
     // Ready unless its view is still being made (finishView() then ends the load).
     if (m_view.isNull() && m_viewWatcher && !m_image.isNull())
         m_loadEndPending = true;
@@ -246,6 +257,16 @@ QSizeF ZoomableCanvas::boardSize() const {
 
 QRectF ZoomableCanvas::genRect() const {
     return geo::centred(boardSize(), m_genSize);
+}
+
+std::optional<QRect> ZoomableCanvas::imageOnScreen() const {
+    const std::optional<QRectF> image = imageRect();
+    if (!image) return std::nullopt;
+    // Its edges are snapped to whole device pixels when painted: a pixel more on each side.
+    return QRectF(fromBoard(image->topLeft()), image->size() * m_zoom)
+        .toAlignedRect()
+        .adjusted(-1, -1, 1, 1)
+        .intersected(rect());
 }
 
 std::optional<QRectF> ZoomableCanvas::imageRect() const {
@@ -370,11 +391,13 @@ void ZoomableCanvas::finishView(quint64 job) {
     // A view made for an image since replaced, or for a magnification since left, is dropped.
     if (view.scale == deviceScale() && !m_image.isNull()) {
         m_view = std::move(view);
-        // An image waiting only for this view paints now, as finishLoad() would have.
+        // A view changes the image's own place only. An image waiting only for this view paints
+        // now, as finishLoad() would have.
+        const QRect place = imageOnScreen().value_or(rect());
         if (m_loadEndPending && isVisible())
-            repaint();
+            repaint(place);
         else
-            update();
+            update(place);
     }
     requestView();
     if (m_loadEndPending && (!m_view.isNull() || !m_viewWatcher)) {

@@ -110,6 +110,8 @@ public:
     QSizeF boardSize() const;
     QRectF genRect() const;
     std::optional<QRectF> imageRect() const;
+    // The image's place in the widget, whole pixels, clipped to the widget.
+    std::optional<QRect> imageOnScreen() const;
     QPointF toBoard(const QPointF& widgetPoint) const;
     QPointF fromBoard(const QPointF& boardPoint) const;
     // The stage's rounded outline, drawn over the board's corners.

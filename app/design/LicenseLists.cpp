@@ -54,8 +54,8 @@ QList<Comp> licensesPermissive() {
 
 // The libraries the studio's own program links, as its dynamic section names them (a design
 // test holds the two together); libsecret, which QtKeychain loads at run time to reach the
-// system keyring; and libsodium, Linux-PAM, libheif and FFmpeg's libraries, which the studio
-// loads itself the first time it needs them. Libraries that only the stand-in engine or the
+// system keyring; and libsodium, Linux-PAM, libheif, libdeflate and FFmpeg's libraries, which
+// the studio loads itself the first time it needs them. Libraries that only the stand-in engine or the
 // tests link are not listed.
 QList<Comp> licensesAppLinked() {
     return {
@@ -82,6 +82,8 @@ QList<Comp> licensesAppLinked() {
             u"https://github.com/linux-pam/linux-pam"_qs),
         row(u"libheif (HEIC and HEIF photos)"_qs, u"LGPL-3.0-or-later"_qs,
             u"https://github.com/strukturag/libheif"_qs),
+        row(u"libdeflate (decoding generated images)"_qs, u"MIT"_qs,
+            u"https://github.com/ebiggers/libdeflate"_qs),
     };
 }
 

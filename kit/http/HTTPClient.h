@@ -3,9 +3,11 @@
 // shared interface so tests (and any other transport) can stand in for the network.
 
 #include <QByteArray>
+#include <QFuture>
 #include <QMap>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -51,6 +53,27 @@ constexpr qint64 image = qint64(64) << 20;
 // The error of a reply larger than its cap.
 ProviderError replyTooLarge(qint64 cap);
 
+// One request, as send() takes it.
+struct HTTPCall {
+    QString method;
+    QUrl url;
+    HTTPHeaders headers;
+    std::optional<QByteArray> body;
+    qint64 maxReplyBytes = 0;
+};
+
+// Makes the call that follows a reply (sendFollowed()), or none. It may run on the client's own
+// thread: it reads only the reply it is given and what it holds by value.
+using HTTPFollowUp = std::function<std::optional<HTTPCall>(const HTTPResponse&)>;
+
+// A reply, and the reply of the call made from it when the client sent that call itself.
+struct FollowedReply {
+    HTTPResponse first;
+    // Valid when the follow-up went out as soon as the first reply was in; awaited, it returns
+    // or throws as send() does. Invalid: the caller sends the follow-up itself.
+    QFuture<HTTPResponse> next;
+};
+
 class HTTPClient {
 public:
     virtual ~HTTPClient() = default;
@@ -63,6 +86,17 @@ public:
     virtual QCoro::Task<HTTPResponse> send(QString method, QUrl url, HTTPHeaders headers,
                                            std::optional<QByteArray> body,
                                            qint64 maxReplyBytes) = 0;
+
+    // Sends `first` and returns its reply. A client whose calls run on a thread of their own
+    // sends the call `follow` makes of that reply from there, at once, rather than after the
+    // caller's thread has had its turn; here nothing follows by itself.
+    virtual QCoro::Task<FollowedReply> sendFollowed(HTTPCall first, HTTPFollowUp follow) {
+        Q_UNUSED(follow);
+        HTTPResponse reply = co_await send(std::move(first.method), std::move(first.url),
+                                           std::move(first.headers), std::move(first.body),
+                                           first.maxReplyBytes);
+        co_return FollowedReply{std::move(reply), {}};
+    }
 };
 
 }  // namespace kelmora

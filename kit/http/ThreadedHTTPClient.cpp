@@ -25,6 +25,37 @@ QCoro::Task<> runCallOnNetworkThread(NetworkHTTPClient& client, QString method, 
     promise->finish();
 }
 
+// The first call on the network thread, then the call made of its reply, sent from there at
+// once; the first reply goes to the caller with the follow-up's future.
+QCoro::Task<> runFollowedOnNetworkThread(NetworkHTTPClient& client, HTTPCall first,
+                                         HTTPFollowUp follow,
+                                         std::shared_ptr<QPromise<FollowedReply>> promise) {
+    try {
+        FollowedReply replies;
+        replies.first = co_await client.send(std::move(first.method), std::move(first.url),
+                                             std::move(first.headers), std::move(first.body),
+                                             first.maxReplyBytes);
+        std::optional<HTTPCall> next;
+        try {
+            next = follow(replies.first);
+        } catch (...) {
+            // The caller reads the same reply and reports what is wrong with it.
+        }
+        if (next) {
+            auto nextPromise = std::make_shared<QPromise<HTTPResponse>>();
+            replies.next = nextPromise->future();
+            nextPromise->start();
+            runCallOnNetworkThread(client, std::move(next->method), std::move(next->url),
+                                   std::move(next->headers), std::move(next->body),
+                                   next->maxReplyBytes, std::move(nextPromise));
+        }
+        promise->addResult(std::move(replies));
+    } catch (...) {
+        promise->setException(std::current_exception());
+    }
+    promise->finish();
+}
+
 }  // namespace
 
 ThreadedHTTPClient::ThreadedHTTPClient(NetworkHTTPClient::Limits limits)
@@ -65,6 +96,21 @@ QCoro::Task<HTTPResponse> ThreadedHTTPClient::send(QString method, QUrl url, HTT
         },
         Qt::QueuedConnection);
     co_return co_await reply;
+}
+
+QCoro::Task<FollowedReply> ThreadedHTTPClient::sendFollowed(HTTPCall first, HTTPFollowUp follow) {
+    auto promise = std::make_shared<QPromise<FollowedReply>>();
+    QFuture<FollowedReply> replies = promise->future();
+    promise->start();
+    QMetaObject::invokeMethod(
+        m_home.get(),
+        [this, first = std::move(first), follow = std::move(follow), promise]() mutable {
+            if (!m_client) m_client = std::make_unique<NetworkHTTPClient>(m_limits);
+            runFollowedOnNetworkThread(*m_client, std::move(first), std::move(follow),
+                                       std::move(promise));
+        },
+        Qt::QueuedConnection);
+    co_return co_await replies;
 }
 
 }  // namespace kelmora

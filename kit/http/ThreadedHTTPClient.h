@@ -32,6 +32,9 @@ public:
 
     QCoro::Task<HTTPResponse> send(QString method, QUrl url, HTTPHeaders headers,
                                    std::optional<QByteArray> body, qint64 maxReplyBytes) override;
+    // The follow-up leaves from the network thread as soon as the first reply is read there,
+    // before the caller's thread is told of it.
+    QCoro::Task<FollowedReply> sendFollowed(HTTPCall first, HTTPFollowUp follow) override;
 
     // The thread the calls run on.
     QThread* networkThread() { return &m_thread; }

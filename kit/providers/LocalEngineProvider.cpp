@@ -76,14 +76,36 @@ bool LocalEngineProvider::isLoopbackName(const QString& host) {
            host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
 }
 
-bool LocalEngineProvider::isEngineAddress(const QUrl& url) const {
-    const int defaultPort = m_baseURL.scheme() == QLatin1String("https") ? 443 : 80;
+bool LocalEngineProvider::isEngineAddress(const QUrl& base, const QUrl& url) {
+    const int defaultPort = base.scheme() == QLatin1String("https") ? 443 : 80;
     // The engine's own machine goes by three names; which one the engine writes into a url
     // says nothing about who answers, as long as scheme and port are the engine's.
-    const bool sameHost = url.host().compare(m_baseURL.host(), Qt::CaseInsensitive) == 0 ||
-                          (isLoopbackName(url.host()) && isLoopbackName(m_baseURL.host()));
-    return url.scheme().compare(m_baseURL.scheme(), Qt::CaseInsensitive) == 0 && sameHost &&
-           url.port(defaultPort) == m_baseURL.port(defaultPort) && url.userInfo().isEmpty();
+    const bool sameHost = url.host().compare(base.host(), Qt::CaseInsensitive) == 0 ||
+                          (isLoopbackName(url.host()) && isLoopbackName(base.host()));
+    return url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0 && sameHost &&
+           url.port(defaultPort) == base.port(defaultPort) && url.userInfo().isEmpty();
+}
+
+QUrl LocalEngineProvider::imageURLOf(const QUrl& base, const HTTPResponse& reply) {
+    if (!reply.isSuccess()) throw HTTPMapper::error(reply.status, reply.body, providerID);
+    const QJsonObject object = HTTPMapper::json(reply.body);
+    const QJsonValue urlValue = object.value(QStringLiteral("url"));
+    // Read tolerantly: an engine may write a project name with its spaces as they are
+    // ("/api/image/My Project/x.png"); they are sent encoded.
+    const QUrl given(urlValue.toString(), QUrl::TolerantMode);
+    if (!urlValue.isString() || urlValue.toString().isEmpty() || !given.isValid())
+        throw ProviderError::server(reply.status, QStringLiteral("engine returned no image url"));
+
+    // A path is the engine's own; an absolute address is fetched only when it is the engine's
+    // too, so a reply can never make the studio fetch from elsewhere.
+    QUrl imageURL = given.isRelative() ? base.resolved(given) : given;
+    if (!isEngineAddress(base, imageURL))
+        throw ProviderError::server(reply.status,
+                                    QStringLiteral("engine returned an image url of another host"));
+    // Fetched from the address the engine was reached at: "localhost" may resolve to an
+    // address the engine does not listen on.
+    imageURL.setHost(base.host());
+    return imageURL;
 }
 
 std::optional<QString> LocalEngineProvider::fileNamedBy(const QUrl& url) {
@@ -108,35 +130,30 @@ QCoro::Task<GeneratedImage> LocalEngineProvider::generateNamed(GenerationRequest
     Q_UNUSED(apiKey);
     const QByteArray body = json::compactBytes(requestBody(request));
     HTTPHeaders headers{{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
-    const HTTPResponse reply =
-        co_await m_http->send(QStringLiteral("POST"), endpoint(QStringLiteral("/api/generate")),
-                              headers, body, ReplyCap::json);
-    if (!reply.isSuccess()) throw HTTPMapper::error(reply.status, reply.body, providerID);
-
+    // The image is asked for as soon as the engine's answer is in, from wherever the client
+    // reads it, while this side takes the answer in.
+    const QUrl base = m_baseURL;
+    const HTTPFollowUp fetchImage = [base](const HTTPResponse& reply) -> std::optional<HTTPCall> {
+        return HTTPCall{QStringLiteral("GET"), imageURLOf(base, reply), HTTPHeaders{},
+                        std::nullopt, ReplyCap::image};
+    };
+    HTTPCall post{QStringLiteral("POST"), endpoint(QStringLiteral("/api/generate")), headers, body,
+                  ReplyCap::json};
+    FollowedReply replies = co_await m_http->sendFollowed(std::move(post), fetchImage);
+    const HTTPResponse& reply = replies.first;
+    const QUrl imageURL = imageURLOf(base, reply);
     const QJsonObject object = HTTPMapper::json(reply.body);
-    const QJsonValue urlValue = object.value(QStringLiteral("url"));
-    // Read tolerantly: an engine may write a project name with its spaces as they are
-    // ("/api/image/My Project/x.png"); they are sent encoded.
-    const QUrl given(urlValue.toString(), QUrl::TolerantMode);
-    if (!urlValue.isString() || urlValue.toString().isEmpty() || !given.isValid())
-        throw ProviderError::server(reply.status, QStringLiteral("engine returned no image url"));
-
-    // A path is the engine's own; an absolute address is fetched only when it is the engine's
-    // too, so a reply can never make the studio fetch from elsewhere.
-    QUrl imageURL = given.isRelative() ? m_baseURL.resolved(given) : given;
-    if (!isEngineAddress(imageURL))
-        throw ProviderError::server(reply.status,
-                                    QStringLiteral("engine returned an image url of another host"));
-    // Fetched from the address the engine was reached at: "localhost" may resolve to an
-    // address the engine does not listen on.
-    imageURL.setHost(m_baseURL.host());
     // The engine wrote the file before it answered: a view can start on it while the bytes
     // come.
     const std::optional<QString> engineFile = fileNamedBy(imageURL);
     if (named && engineFile) named(*engineFile);
 
-    const HTTPResponse image = co_await m_http->send(QStringLiteral("GET"), imageURL, HTTPHeaders{},
-                                                     std::nullopt, ReplyCap::image);
+    HTTPResponse image;
+    if (replies.next.isValid())
+        image = co_await replies.next;
+    else
+        image = co_await m_http->send(QStringLiteral("GET"), imageURL, HTTPHeaders{}, std::nullopt,
+                                      ReplyCap::image);
     if (!image.isSuccess()) throw HTTPMapper::error(image.status, image.body, providerID);
 
     GeneratedImage result;

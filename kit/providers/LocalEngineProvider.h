@@ -50,7 +50,10 @@ public:
 
 private:
     QUrl endpoint(const QString& path) const;
-    bool isEngineAddress(const QUrl& url) const;
+    static bool isEngineAddress(const QUrl& base, const QUrl& url);
+    // The image url a successful "/api/generate" reply names, as it is fetched; throws
+    // ProviderError as generate() does.
+    static QUrl imageURLOf(const QUrl& base, const HTTPResponse& reply);
 
     std::shared_ptr<HTTPClient> m_http;
     QUrl m_baseURL;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include "Coro.h"
 #include "FakeHTTPClient.h"
+#include "LoopbackServer.h"
+#include "kit/http/ThreadedHTTPClient.h"
 #include "kit/providers/LocalEngineProvider.h"
 
 using namespace kelmora;
@@ -307,6 +311,64 @@ TEST_F(LocalProviderTest, FailedRepliesMapToProviderErrors) {
         for (const auto& reply : c.replies) http->enqueue(reply);
         EXPECT_EQ(failure(minimal()), c.expected) << c.name;
         EXPECT_EQ(http->sent().size(), c.requests) << c.name;
+    }
+}
+
+// On a client whose calls run on a thread of their own, the image is asked for as soon as the
+// engine's answer is in, while the caller's thread is still busy; an answer that names nothing
+// to fetch (or somewhere else) fails as it does on any client, and nothing is fetched.
+TEST(LocalProviderOnItsOwnThread, AsksForTheImageWhileTheCallerIsBusy) {
+    using test::LoopbackServer;
+    using test::ScriptedReply;
+    LoopbackServer server;
+    server.reply("GET", "/api/image/Orman/x.png", {.body = kEnginePng, .contentType = "image/png"});
+    struct Case {
+        const char* name;
+        ScriptedReply answer;
+        std::optional<ProviderError> error;  // none: the image is fetched
+    };
+    const QList<Case> cases = {
+        {"an image url", {.body = R"({"url":"/api/image/Orman/x.png","seed":7})"}, std::nullopt},
+        {"busy engine",
+         {.status = 429, .body = R"({"detail":"busy"})"},
+         ProviderError::rateLimited()},
+        {"no url", {.body = "{}"}, ProviderError::server(200, "engine returned no image url")},
+        {"another host",
+         {.body = R"({"url":"http://example.com/x.png"})"},
+         ProviderError::server(200, "engine returned an image url of another host")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.reply("POST", "/api/generate", c.answer);
+        server.clearRequests();
+        auto http = std::make_shared<ThreadedHTTPClient>();
+        LocalEngineProvider provider(http, QUrl(server.baseUrl()));
+        std::optional<QString> named;
+        QCoro::Task<GeneratedImage> run = provider.generateNamed(
+            LocalProviderTest::minimal(), std::nullopt, [&](const QString& f) { named = f; });
+
+        // The caller's thread runs no events meanwhile.
+        const QDeadlineTimer limit(c.error ? 500 : 10'000);
+        while (server.requestCount() < 2 && !limit.hasExpired()) QThread::msleep(2);
+        if (c.error) {
+            EXPECT_EQ(server.requestCount(), 1) << "nothing is fetched";
+            try {
+                test::run(std::move(run));
+                ADD_FAILURE() << "no error";
+            } catch (const ProviderError& e) {
+                EXPECT_EQ(e, *c.error);
+            }
+            EXPECT_FALSE(named);
+            continue;
+        }
+        ASSERT_EQ(server.requestCount(), 2) << "the image waited for the caller's thread";
+        EXPECT_EQ(server.requests().at(1).method, "GET");
+        EXPECT_FALSE(named) << "the caller's thread has not read the answer yet";
+        const GeneratedImage image = test::run(std::move(run));
+        EXPECT_EQ(image.data, kEnginePng);
+        EXPECT_EQ(image.seed, 7);
+        EXPECT_EQ(image.engineFile, QString("x.png"));
+        EXPECT_EQ(named, QString("x.png"));
     }
 }
 

@@ -144,6 +144,7 @@ TEST(LicensesView, LinkedRowsNameWhatTheStudioLinks) {
         {"libsodium", "libsodium"},
         {"libpam", "Linux-PAM"},
         {"libheif", "libheif"},
+        {"libdeflate", "libdeflate"},
         {"libpng", "libpng"},
     };
     const QStringList runtime = {"libc.so",  "libm.so",       "libstdc++.so", "libgcc_s.so",
@@ -166,8 +167,8 @@ TEST(LicensesView, LinkedRowsNameWhatTheStudioLinks) {
     }
     // Loaded by the studio itself on first use (OpenCV through the vision module), so never in
     // the dynamic section: one of them linked again would load at every start.
-    const QStringList onDemand = {"libsodium", "Linux-PAM", "libheif", "FFmpeg libraries",
-                                  "OpenCV"};
+    const QStringList onDemand = {"libsodium", "Linux-PAM", "libheif", "libdeflate",
+                                  "FFmpeg libraries", "OpenCV"};
     for (const QString& row : onDemand) {
         EXPECT_FALSE(rowsUsed.contains(row)) << row.toStdString() << " is linked, not loaded";
         rowsUsed.insert(row);

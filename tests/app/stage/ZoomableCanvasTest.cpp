@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -251,6 +252,73 @@ TEST(ZoomableCanvas, AnImageHandedOverAheadIsShownFromItsBytes) {
     f.canvas.settle();
     EXPECT_EQ(colourAt({128, 256}), QColor(Qt::red));
     EXPECT_EQ(colourAt({384, 256}), QColor(Qt::blue));
+}
+
+// A widget over the canvas that counts its paints, as the canvas area's bars and cards do.
+class CountsPaints : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), QColor(10, 20, 30));
+    }
+};
+
+// A new image in the place of the last repaints that place only: the views over the rest of the
+// canvas are left as they are. One of another size or place repaints the whole canvas. Either
+// way the screen shows the new picture.
+TEST(ZoomableCanvas, AnImageInThePlaceOfTheLastRepaintsOnlyThatPlace) {
+    CanvasFixture f;
+    auto* bar = new CountsPaints(&f.canvas);
+    bar->setGeometry(0, 0, 1200, 40);
+    bar->show();
+    f.showAnImage();
+    ASSERT_TRUE(test::waitUntil([&] { return !f.canvas.isLoading(); }));
+    QCoreApplication::processEvents();
+    // The image's place on screen.
+    const auto place = [&f] {
+        const QRectF image = *f.canvas.imageRect();
+        return QRectF(f.canvas.fromBoard(image.topLeft()), f.canvas.fromBoard(image.bottomRight()))
+            .toAlignedRect();
+    };
+    ASSERT_TRUE(f.canvas.imageRect());
+    ASSERT_FALSE(place().intersects(bar->geometry()));
+
+    struct Case {
+        const char* name;
+        QSize size;
+        QColor colour;
+        bool barRepainted;
+    };
+    const QList<Case> cases = {
+        {"the same size", {512, 512}, Qt::green, false},
+        {"the same size again", {512, 512}, Qt::magenta, false},
+        {"another size", {640, 400}, Qt::cyan, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture(c.size, QImage::Format_RGB32);
+        picture.fill(c.colour);
+        const QString path = f.dir.filePath(QStringLiteral("%1.png").arg(c.colour.name()));
+        ASSERT_TRUE(picture.save(path));
+        bar->paints = 0;
+        f.apply(CanvasFixture::area({512, 512}, path));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !f.canvas.isLoading() && f.canvas.imageSize() == c.size;
+        }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->paints > 0, c.barRepainted) << bar->paints << " paints";
+        // What the window's backing store holds in the middle of the image.
+        const QImage screen =
+            f.canvas.screen()->grabWindow(f.canvas.winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+        const QPoint middle = place().center();
+        EXPECT_EQ(QColor(screen.pixel(middle)), c.colour);
+        EXPECT_EQ(QColor(screen.pixel(QPoint(600, 20))), QColor(10, 20, 30));
+    }
 }
 
 // A run's image handed over ahead at the size on screen comes with its view: once decoded it is

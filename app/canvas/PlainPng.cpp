@@ -1,0 +1,230 @@
+#include "PlainPng.h"
+
+#include <QtEndian>
+#include <cstring>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <libdeflate.h>
+
+#include "kit/OnDemandLibrary.h"
+
+namespace kelmora::PlainPng {
+
+namespace {
+
+constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+constexpr int kSignatureSize = 8;
+// The largest picture taken: as Qt's reader is told in the canvas, 1 GiB of pixels.
+constexpr qint64 kMostPixelBytes = qint64(1) << 30;
+
+struct Deflate {
+    decltype(&libdeflate_alloc_decompressor) alloc = nullptr;
+    decltype(&libdeflate_free_decompressor) free = nullptr;
+    decltype(&libdeflate_zlib_decompress) zlibDecompress = nullptr;
+    decltype(&libdeflate_crc32) crc32 = nullptr;
+    bool ok = false;
+};
+
+const Deflate& deflate() {
+    static const Deflate loaded = [] {
+        static OnDemandLibrary library(QByteArrayLiteral(KELMORA_LIBDEFLATE));
+        Deflate d;
+        d.ok = library.bind(d.alloc, "libdeflate_alloc_decompressor") &&
+               library.bind(d.free, "libdeflate_free_decompressor") &&
+               library.bind(d.zlibDecompress, "libdeflate_zlib_decompress") &&
+               library.bind(d.crc32, "libdeflate_crc32");
+        return d;
+    }();
+    return loaded;
+}
+
+quint32 be32(const char* at) {
+    return qFromBigEndian<quint32>(at);
+}
+
+bool isType(const char* type, const char* name) {
+    return std::memcmp(type, name, 4) == 0;
+}
+
+// Ancillary chunks that change nothing of the pixels Qt's reader makes.
+bool isHarmless(const char* type) {
+    for (const char* name : {"pHYs", "tEXt", "zTXt", "iTXt", "tIME"})
+        if (isType(type, name)) return true;
+    return false;
+}
+
+// The header's width and height, when it is a PNG of the kind taken.
+std::optional<QSize> header(const QByteArray& bytes) {
+    if (bytes.size() < kSignatureSize + 8 + 13 + 4 ||
+        std::memcmp(bytes.constData(), kSignature, kSignatureSize) != 0)
+        return std::nullopt;
+    const char* ihdr = bytes.constData() + kSignatureSize;
+    if (be32(ihdr) != 13 || !isType(ihdr + 4, "IHDR")) return std::nullopt;
+    const char* d = ihdr + 8;
+    const quint32 width = be32(d);
+    const quint32 height = be32(d + 4);
+    // 8 bits, RGB, deflate, the standard filters, not interlaced.
+    if (d[8] != 8 || d[9] != 2 || d[10] != 0 || d[11] != 0 || d[12] != 0) return std::nullopt;
+    if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
+        return std::nullopt;
+    if (qint64(width) * qint64(height) * 4 > kMostPixelBytes) return std::nullopt;
+    return QSize(int(width), int(height));
+}
+
+int paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    if (pa <= pb && pa <= pc) return a;
+    return pb <= pc ? b : c;
+}
+
+// The Paeth filter undone a pixel (three bytes) at a time; each pixel needs the one before it.
+void unpaeth(const uchar* in, const uchar* above, uchar* row, int bytes) {
+    int x = 0;
+    for (; x < 3 && x < bytes; ++x) row[x] = uchar(in[x] + above[x]);
+#ifdef __SSE2__
+    // Four bytes read and written a pixel at a time: the fourth is the next pixel's first,
+    // still to be read (and written over) in the next round.
+    const auto load = [](const uchar* p) {
+        qint32 v = 0;
+        std::memcpy(&v, p, 4);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+    };
+    const auto abs16 = [](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
+    const auto pick = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    if (bytes >= 6) {
+        __m128i a = load(row);
+        __m128i c = load(above);
+        // The last pixel is done below: its three bytes are read and written alone.
+        for (; x + 3 < bytes; x += 3) {
+            const __m128i b = load(above + x);
+            const __m128i pa = abs16(_mm_sub_epi16(b, c));
+            const __m128i pb = abs16(_mm_sub_epi16(a, c));
+            const __m128i pc = abs16(_mm_add_epi16(_mm_sub_epi16(b, c), _mm_sub_epi16(a, c)));
+            const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+            __m128i predicted = pick(_mm_cmpeq_epi16(least, pb), b, c);
+            predicted = pick(_mm_cmpeq_epi16(least, pa), a, predicted);
+            a = _mm_and_si128(_mm_add_epi16(load(in + x), predicted), _mm_set1_epi16(0xff));
+            const qint32 out = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+            std::memcpy(row + x, &out, 4);
+            c = b;
+        }
+    }
+#endif
+    for (; x < bytes; ++x) row[x] = uchar(in[x] + paeth(row[x - 3], above[x], above[x - 3]));
+}
+
+// Undoes one row's filter: `row` (3 bytes a pixel) from its filtered bytes and the row above.
+bool unfilter(uchar filter, const uchar* in, const uchar* above, uchar* row, int bytes) {
+    switch (filter) {
+        case 0:
+            std::memcpy(row, in, size_t(bytes));
+            return true;
+        case 1:
+            for (int x = 0; x < bytes; ++x) row[x] = uchar(in[x] + (x >= 3 ? row[x - 3] : 0));
+            return true;
+        case 2:
+            for (int x = 0; x < bytes; ++x) row[x] = uchar(in[x] + above[x]);
+            return true;
+        case 3:
+            for (int x = 0; x < bytes; ++x)
+                row[x] = uchar(in[x] + ((x >= 3 ? row[x - 3] : 0) + above[x]) / 2);
+            return true;
+        case 4:
+            unpaeth(in, above, row, bytes);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::optional<QSize> size(const QByteArray& bytes) {
+    return header(bytes);
+}
+
+bool prepare() {
+    return deflate().ok;
+}
+
+bool decode(const QByteArray& bytes, QImage& into) {
+    const std::optional<QSize> size = header(bytes);
+    if (!size || into.size() != *size || into.format() != QImage::Format_RGB32) return false;
+    const Deflate& lib = deflate();
+    if (!lib.ok) return false;
+    const int width = size->width();
+    const int height = size->height();
+    const qsizetype rowBytes = qsizetype(width) * 3;
+    const qsizetype filtered = (rowBytes + 1) * height;
+
+    // The chunks, checked as Qt's reader checks them; the image data gathered in one piece.
+    std::vector<char> data;
+    data.reserve(size_t(bytes.size()));
+    bool sawData = false, dataEnded = false, ended = false;
+    qsizetype at = kSignatureSize;
+    while (!ended) {
+        if (bytes.size() - at < 12) return false;
+        const char* chunk = bytes.constData() + at;
+        const quint32 length = be32(chunk);
+        if (length > 0x7fffffffu || qsizetype(length) > bytes.size() - at - 12) return false;
+        const char* type = chunk + 4;
+        const quint32 crc = be32(chunk + 8 + length);
+        if (lib.crc32(0, type, size_t(length) + 4) != crc) return false;
+        if (at == kSignatureSize) {
+            // The header, read above.
+        } else if (isType(type, "IDAT")) {
+            if (dataEnded) return false;
+            sawData = true;
+            data.insert(data.end(), chunk + 8, chunk + 8 + length);
+        } else if (isType(type, "IEND")) {
+            ended = true;
+        } else if (isHarmless(type)) {
+            dataEnded = sawData;
+        } else {
+            return false;
+        }
+        at += 12 + qsizetype(length);
+    }
+    if (!sawData) return false;
+
+    // Inflated into the tail of the image's own memory (a filtered row is shorter than the
+    // row it becomes), then each row unfiltered into a row of its own and widened into place:
+    // the rows written never reach a filtered row still to be read.
+    uchar* pixels = into.bits();
+    const qsizetype stride = into.bytesPerLine();
+    if (stride != qsizetype(width) * 4) return false;
+    uchar* inflated = pixels + stride * height - filtered;
+    libdeflate_decompressor* decompressor = lib.alloc();
+    if (!decompressor) return false;
+    size_t produced = 0;
+    const libdeflate_result result = lib.zlibDecompress(
+        decompressor, data.data(), data.size(), inflated, size_t(filtered), &produced);
+    lib.free(decompressor);
+    if (result != LIBDEFLATE_SUCCESS || qsizetype(produced) != filtered) return false;
+
+    std::vector<uchar> rows(size_t(rowBytes) * 2, 0);
+    uchar* above = rows.data();
+    uchar* row = rows.data() + rowBytes;
+    std::vector<uchar> zeros(size_t(rowBytes), 0);
+    for (int y = 0; y < height; ++y) {
+        const uchar* in = inflated + (rowBytes + 1) * y;
+        if (!unfilter(in[0], in + 1, y == 0 ? zeros.data() : above, row, int(rowBytes)))
+            return false;
+        auto* out = reinterpret_cast<quint32*>(pixels + stride * y);
+        for (int x = 0; x < width; ++x)
+            out[x] = 0xff000000u | (quint32(row[3 * x]) << 16) | (quint32(row[3 * x + 1]) << 8) |
+                     quint32(row[3 * x + 2]);
+        std::swap(above, row);
+    }
+    return true;
+}
+
+}  // namespace kelmora::PlainPng
