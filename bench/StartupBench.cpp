@@ -2,7 +2,7 @@
 // studio (its own window, every area, for a returning user with an empty projects folder, on a
 // closed engine port) beside a bare QMainWindow filling the same screen, both under the same X
 // server. Two moments are timed: the first painted frame (the child says when), and the home
-// page's content on screen with its pixels settled: the benchmark grabs the screen after the
+// page's content on screen with its pixels settled: the benchmark reads the screen after the
 // first frame until it stops changing, and takes the first moment the screen showed that final
 // picture (for the studio, a picture whose workspace shows more than the window's background). The
 // bare window is a program of its own (bench_startupbarewindow) that links Qt Widgets only, so the
@@ -10,15 +10,22 @@
 // busy machine weighs on both alike. Goals: the first frame within 1.5× the bare window's, the
 // home page's content within 2× the bare window's settled screen.
 //
-// Without DISPLAY the benchmark starts an Xvfb of its own (1280 × 800) for the run, and without
-// a session bus a bus of its own (as a desktop session has one): with none, each child's
-// accessibility bridge would start a bus through dbus-launch, two more processes in every timed
-// start. Beside the times, it prints the processor time each child had spent by its first frame
-// (its window's thread, and all its threads), which a busy machine sways far less. To pin it to
-// cores, start it under taskset: the children inherit it. For the studio it also prints the steps
-// after its first frame: its content made, shown and painted, and the home page's posters painted.
+// Without DISPLAY the benchmark starts an Xvfb of its own (1280 × 800) for the run and reads its
+// screen from the memory the server draws into (Xvfb's -fbdir), without asking the server. A
+// grab is a request the server works through between the studio's own: it held up the studio's
+// round trips after its first frame (the bare window makes none by then), and it is timed from
+// when it was asked for, not from when the server looked, so it saw a picture on screen too
+// early or, a grab later, too late. Given a DISPLAY, it grabs the screen through that server.
+// Without a session bus it starts a bus of its own (as a desktop session has one): with none, each
+// child's accessibility bridge would start a bus through dbus-launch, two more processes in every
+// timed start. Beside the times, it prints the processor time each child had spent by its first
+// frame (its window's thread, and all its threads), which a busy machine sways far less. To pin it
+// to cores, start it under taskset: the children inherit it. For the studio it also prints the
+// steps after its first frame: its content made, shown and painted, and the home page's posters
+// painted.
 //
 //     bench_startupbench [turns]
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -26,6 +33,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <cstdlib>
 #include <limits>
 
@@ -195,6 +204,51 @@ double contentShare(const QImage& shot) {
     return all ? double(foreign) / all : 0;
 }
 
+// The screen of the benchmark's own Xvfb, read from the file the server keeps its screen in
+// (-fbdir: an XWD header, then the pixels, mapped into both processes).
+class XvfbScreen {
+public:
+    bool open(const QString& path) {
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly)) return false;
+        uchar* at = m_file.map(0, m_file.size());
+        if (!at || m_file.size() < 100) return false;
+        // The header's fields are 32-bit, most significant byte first.
+        const auto field = [at](int i) { return qFromBigEndian<quint32>(at + 4 * i); };
+        const quint32 headerSize = field(0), depth = field(3), width = field(4), height = field(5),
+                      byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12),
+                      redMask = field(14), colours = field(19);
+        const qint64 offset = qint64(headerSize) + qint64(colours) * 12;
+        // Only the server's 24-bit screen in 32-bit pixels, least significant byte first: the
+        // pixels of a QImage::Format_RGB32.
+        if (depth != 24 || bitsPerPixel != 32 || byteOrder != 0 || redMask != 0xff0000 ||
+            offset + qint64(bytesPerLine) * height > m_file.size())
+            return false;
+        m_pixels = at + offset;
+        m_size = QSize(int(width), int(height));
+        m_bytesPerLine = int(bytesPerLine);
+        return true;
+    }
+    bool isOpen() const { return m_pixels != nullptr; }
+    // A copy of what the screen shows now.
+    QImage read() const {
+        return QImage(m_pixels, m_size.width(), m_size.height(), m_bytesPerLine,
+                      QImage::Format_RGB32)
+            .copy();
+    }
+
+private:
+    QFile m_file;
+    const uchar* m_pixels = nullptr;
+    QSize m_size;
+    int m_bytesPerLine = 0;
+};
+
+XvfbScreen& xvfbScreen() {
+    static XvfbScreen screen;
+    return screen;
+}
+
 struct Start {
     double painted = 0;  // to the child's first frame; 0 when it never came
     double settled = 0;  // to the first grab of the screen's settled picture; 0 when never
@@ -213,6 +267,7 @@ Start startChild(const QString& program, const QStringList& arguments, bool need
     constexpr int kCaret = 24;
     QScreen* screen = QGuiApplication::primaryScreen();
     const auto grab = [screen] {
+        if (xvfbScreen().isOpen()) return xvfbScreen().read();
         return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     };
     grab();  // the grabbing's own first-use costs stay out of the timed start
@@ -255,7 +310,9 @@ Start startChild(const QString& program, const QStringList& arguments, bool need
             start.settled = since;
             break;
         }
-        ::usleep(6'000);
+        // Read from memory, the screen can be looked at often; a grab through the server is
+        // spaced out, as each takes the server from the studio's requests.
+        ::usleep(xvfbScreen().isOpen() ? 2'000 : 6'000);
     }
     child.kill();
     child.waitForFinished();
@@ -272,18 +329,30 @@ int main(int argc, char** argv) {
     const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
 
     QProcess xvfb;
+    // Where the benchmark's own Xvfb keeps its screen: in memory where the system has a place
+    // for it.
+    QTemporaryDir screenDir(QDir(QStringLiteral("/dev/shm")).exists()
+                                ? QStringLiteral("/dev/shm/kelmora-startup-XXXXXX")
+                                : QDir::temp().filePath(QStringLiteral("kelmora-startup-XXXXXX")));
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         // A display number unlikely to be taken: from the process id.
         const QString display = QStringLiteral(":%1").arg(200 + getpid() % 500);
-        xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                            QStringLiteral("1280x800x24"),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QStringList arguments{display,
+                              QStringLiteral("-screen"),
+                              QStringLiteral("0"),
+                              QStringLiteral("1280x800x24"),
+                              QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")};
+        if (screenDir.isValid()) arguments << QStringLiteral("-fbdir") << screenDir.path();
+        xvfb.start(QStringLiteral("Xvfb"), arguments);
         if (!xvfb.waitForStarted(5000)) {
             std::printf("Xvfb did not start.\n");
             return 1;
         }
         ::usleep(500'000);
         qputenv("DISPLAY", display.toLocal8Bit());
+        if (screenDir.isValid())
+            xvfbScreen().open(QDir(screenDir.path()).filePath(QStringLiteral("Xvfb_screen0")));
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QProcess bus;
@@ -365,6 +434,9 @@ int main(int argc, char** argv) {
         medianMark(bareMarks, "allcpu"), medianMark(studioMarks, "allcpu"));
     std::printf("Load average at the start: %s, at the end: %s\n", loadAtStart.constData(),
                 loadAverage().constData());
+    std::printf("The screen %s\n", xvfbScreen().isOpen()
+                                       ? "read from the memory of the benchmark's own Xvfb"
+                                       : "grabbed through the X server");
     if (bus.state() != QProcess::NotRunning) {
         bus.terminate();
         bus.waitForFinished(3000);

@@ -1,7 +1,9 @@
 #include "DeckCard.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QtMath>
 
 #include "PosterCard.h"
 #include "Posters.h"
@@ -24,7 +26,8 @@ DeckCard::DeckCard(const QString& name, QWidget* parent) : QWidget(parent), m_na
     m_hover = new SpringAnimation(0.3, 0.8, this);
     m_hover->jumpTo({0});
     connect(m_hover, &SpringAnimation::frame, this, qOverload<>(&QWidget::update));
-    load();
+    // The screen the card is made for (the application's densest while it has no window yet).
+    load(devicePixelRatioF());
 }
 
 QRect DeckCard::frame() const {
@@ -46,24 +49,39 @@ void DeckCard::settle() {
     update();
 }
 
-void DeckCard::load() {
-    // Decoded on the worker pool at twice the card's size, for sharp high-density screens.
+int DeckCard::pictureSide(qreal dpr) {
+    return qCeil(qMax(PosterCard::size.width(), PosterCard::size.height()) * qMax<qreal>(dpr, 1));
+}
+
+void DeckCard::load(qreal dpr) {
+    // Decoded on the worker pool at the size the card shows it on this screen. The files are
+    // four times the card's size, so at one or two device pixels per pixel the decoder reads
+    // them straight to it: a fraction of the work of a bigger copy, which every paint would
+    // have to scale down again.
+    const int side = pictureSide(dpr);
+    if (side <= m_side) return;
+    m_side = side;
     const QPointer<DeckCard> self(this);
-    auto task = [](QPointer<DeckCard> card, QString path) -> QCoro::Task<> {
-        const int side = ImageCache::bucketFor(PosterCard::size.height() * 2);
+    auto task = [](QPointer<DeckCard> card, QString path, int side) -> QCoro::Task<> {
         const QImage image = co_await ImageCache::shared().load(path, side);
         if (!card) co_return;
-        card->m_image = image;
+        const bool first = !card->m_loaded;
         card->m_loaded = true;
-        card->m_pictureShown = image.isNull();
+        // The sharpest copy decoded is kept, whatever order the decodes end in.
+        if (!image.isNull() && image.width() > card->m_image.width()) card->m_image = image;
+        if (first) card->m_pictureShown = card->m_image.isNull();
         card->update();
-        emit card->pictureProgressed();
+        if (first) emit card->pictureProgressed();
     };
-    task(self, posters::path(m_name));
+    task(self, posters::path(m_name), side);
 }
 
 void DeckCard::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    // Painted for a denser screen than the poster was decoded for (the pixels' own device: the
+    // window's picture, or an image the card is rendered into): a sharper copy follows.
+    if (const QPaintDevice* pixels = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr)
+        load(pixels->devicePixelRatioF());
     p.setRenderHint(QPainter::Antialiasing);
     const double a = hoverAmount();
     const QRectF f = QRectF(frame());

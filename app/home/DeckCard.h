@@ -34,6 +34,11 @@ public:
     bool isLoaded() const { return m_loaded; }
     // Its picture has been painted, or there is none to paint (the file could not be read).
     bool isPictureShown() const { return m_pictureShown; }
+    // The decoded poster's size in pixels (empty until it is decoded).
+    QSize pictureSize() const { return m_image.size(); }
+    // The longer side, in pixels, the poster is decoded at for a screen of `dpr` device pixels
+    // per pixel: the size the card shows it at rest, so it is drawn pixel for pixel.
+    static int pictureSide(qreal dpr);
 
 signals:
     // The decode ended, or the picture was painted for the first time.
@@ -43,13 +48,16 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    void load();
+    // Decodes the poster for a screen of `dpr` unless that size is decoded or on its way.
+    void load(qreal dpr);
 
     QString m_name;
     QImage m_image;
     bool m_loaded = false;
     bool m_pictureShown = false;
     bool m_hovered = false;
+    // The side of the decode asked for last (0 before the first).
+    int m_side = 0;
     SpringAnimation* m_hover;
 };
 
