@@ -9,7 +9,10 @@
 // the medians are printed with their ratios and goals ("MISSED" where a goal is missed). With
 // KELMORA_BENCH_EVENTS set, each studio round also prints where its first opening's longest
 // stall went: the switch itself and the window thread's longest events after it; set to 2, also
-// every event of 1 ms or more inside that stall, in order (3: in the whole opening).
+// every event of 1 ms or more inside that stall, in order (3: in the whole opening). With
+// KELMORA_BENCH_PERF_CTL naming the control fifo of a `perf record --control=fifo:...
+// --delay=-1` run on one child (`--child studio <root> <clips>`), the recording runs through
+// the first opening only.
 //
 // After the openings, each studio round plays the first clip (a click on its tile, which opens
 // the player sheet) and then another: how long each click holds the window's thread, and the
@@ -159,6 +162,17 @@ private:
 
     std::atomic<quint16> m_port{0};
 };
+
+// Tells a perf recording started with --control to run or stop (see the top).
+void perfControl(const char* command) {
+    static FILE* control = [] {
+        const char* path = std::getenv("KELMORA_BENCH_PERF_CTL");
+        return path ? std::fopen(path, "w") : nullptr;
+    }();
+    if (!control) return;
+    std::fprintf(control, "%s\n", command);
+    std::fflush(control);
+}
 
 // The window thread's longest events (each event handed out by the event loop, with what it
 // set off inside it), recorded while `recording` is set: where a stall's time went.
@@ -407,6 +421,7 @@ Figures studioChild(const QString& root) {
         VideoView* video = nullptr;
         const Stall stall = longestStall(
             [&] {
+                if (first.gap == 0) perfControl("enable");
                 t.start();
                 const double cpu = threadCpuMs();
                 view.state().workspace().setAppMode(AppMode::video);
@@ -425,7 +440,10 @@ Figures studioChild(const QString& root) {
                 return true;
             });
         stallMs = stall.gap;
-        if (first.gap == 0) first = stall;
+        if (first.gap == 0) {
+            perfControl("disable");
+            first = stall;
+        }
     };
     Figures f;
     auto* clock = dynamic_cast<EventClock*>(qApp);

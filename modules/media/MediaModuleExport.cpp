@@ -9,13 +9,13 @@
 #include <QMediaDevices>
 #include <QMediaFormat>
 #include <QMediaPlayer>
-#include <QSemaphore>
 #include <QThreadPool>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include <dlfcn.h>
@@ -41,32 +41,38 @@ namespace {
 // (an OpenGL context, with its drivers loaded), which took the window's thread over half a second
 // before the first picture of the first clip played, and each picture after that took it
 // 10-30 ms. The thread is kept for the life of the process (the pool never ends it), so that is
-// done once; prepare() does it ahead (see warmUpPictures).
+// done once, as the first player with pictures is made (see warmUpPictures).
 QThreadPool& pictureThread() {
     static QThreadPool* const pool = [] {
         auto* p = new QThreadPool;
         p->setObjectName(QStringLiteral("video pictures"));
         p->setMaxThreadCount(1);
         p->setExpiryTimeout(-1);
+        // A picture being made when the application goes is finished first, while what it uses
+        // of the application is still there.
+        qAddPostRoutine([] { pictureThread().waitForDone(); });
         return p;
     }();
     return *pool;
 }
 
-// Sets the picture thread's conversion up by turning a small frame into a picture there; returns
-// once it is done.
+// Sets the picture thread's conversion up, once, by turning a small frame into a picture there,
+// while the first player's pipeline starts: its frames wait behind it. Not done ahead with the
+// rest of the setting up (prepare): loading the graphics drivers beside the studio's opening
+// stretched its paints.
 void warmUpPictures() {
-    QSemaphore done;
-    pictureThread().start([&done] {
-        QVideoFrame frame(QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_BGRA8888));
-        if (frame.map(QVideoFrame::WriteOnly)) {
-            std::memset(frame.bits(0), 0, size_t(frame.mappedBytes(0)));
-            frame.unmap();
-        }
-        (void)frame.toImage();
-        done.release();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pictureThread().start([] {
+            QVideoFrame frame(
+                QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_BGRA8888));
+            if (frame.map(QVideoFrame::WriteOnly)) {
+                std::memset(frame.bits(0), 0, size_t(frame.mappedBytes(0)));
+                frame.unmap();
+            }
+            (void)frame.toImage();
+        });
     });
-    done.acquire();
 }
 
 class QtMediaBackend final : public MediaBackend {
@@ -79,6 +85,7 @@ public:
             m_player.setAudioOutput(m_audio.get());
         }
         if (video) {
+            warmUpPictures();
             m_sink = std::make_unique<QVideoSink>();
             m_player.setVideoSink(m_sink.get());
             // A frame arrives while the pipeline's streaming thread waits for it, and that
@@ -259,7 +266,6 @@ public:
     void prepare() const override {
         (void)QMediaFormat().supportedFileFormats(QMediaFormat::Decode);
         loadGStreamerPlugins();
-        warmUpPictures();
     }
 
     // Qt keeps its list of sound devices in an object of the thread that first asks for it,
