@@ -37,6 +37,7 @@
 #include <QThread>
 #include <QtConcurrent>
 #include <cstdlib>
+#include <tuple>
 
 #include "StudioWindowBench.h"
 #include "app/design/ImageCache.h"
@@ -419,6 +420,13 @@ Figures studioChild(const QString& root) {
         auto watch = std::make_unique<PaintWatch>(tileOfScreen);
         QElapsedTimer t;
         VideoView* video = nullptr;
+        // The tiles in view, found again only when the tiles (their number, the first and the
+        // last), the view's size or its scrolling change: finding them maps every tile into the
+        // view, and done() runs after every event (it took about half the window thread's time
+        // in the first opening).
+        using Key = std::tuple<qsizetype, const void*, const void*, QSize, int>;
+        QList<VideoClipTile*> visible;
+        Key visibleFor{-1, nullptr, nullptr, {}, 0};
         const Stall stall = longestStall(
             [&] {
                 if (first.gap == 0) perfControl("enable");
@@ -431,8 +439,14 @@ Figures studioChild(const QString& root) {
             [&] {
                 if (!video) video = view.findChild<VideoView*>();
                 if (!video || !video->isVisible() || video->tiles().isEmpty()) return false;
-                const QList<VideoClipTile*> visible =
-                    inView(video->galleryScroll(), video->tiles());
+                QScrollArea* scroll = video->galleryScroll();
+                const QList<VideoClipTile*>& tiles = video->tiles();
+                const Key now{tiles.size(), tiles.first(), tiles.last(), scroll->viewport()->size(),
+                              scroll->verticalScrollBar()->value()};
+                if (now != visibleFor) {
+                    visible = inView(scroll, tiles);
+                    visibleFor = now;
+                }
                 if (visible.isEmpty()) return false;
                 for (VideoClipTile* tile : visible)
                     if (!watch->painted().contains(tile)) return false;
