@@ -9,9 +9,19 @@
 // the medians are printed with their ratios and goals ("MISSED" where a goal is missed). With
 // KELMORA_BENCH_EVENTS set, each studio round also prints where its first opening's longest
 // stall went: the switch itself and the window thread's longest events after it; set to 2, also
-// every event of 1 ms or more inside that stall, in order (3: in the whole opening).
+// every event of 1 ms or more inside that stall, in order (3: in the whole opening). With
+// KELMORA_BENCH_PERF_CTL naming the control fifo of a `perf record --control=fifo:...
+// --delay=-1` run on one child (`--child studio <root> <clips>`), the recording runs through
+// the first opening only.
+//
+// After the openings, each studio round plays the first clip (a click on its tile, which opens
+// the player sheet) and then another: how long each click holds the window's thread, and the
+// longest stall from it until the clip's first picture has shown (500 ms at least). Goal: the first Play stalls the window no more
+// than 50 ms. GStreamer's plugin registry is kept in one file across the rounds, as a user's is
+// across runs (an uncounted studio round writes it first).
 //
 //     bench_windowvideostudiobench [rounds]
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -23,9 +33,11 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtConcurrent>
 #include <cstdlib>
+#include <tuple>
 
 #include "StudioWindowBench.h"
 #include "app/design/ImageCache.h"
@@ -152,6 +164,17 @@ private:
     std::atomic<quint16> m_port{0};
 };
 
+// Tells a perf recording started with --control to run or stop (see the top).
+void perfControl(const char* command) {
+    static FILE* control = [] {
+        const char* path = std::getenv("KELMORA_BENCH_PERF_CTL");
+        return path ? std::fopen(path, "w") : nullptr;
+    }();
+    if (!control) return;
+    std::fprintf(control, "%s\n", command);
+    std::fflush(control);
+}
+
 // The window thread's longest events (each event handed out by the event loop, with what it
 // set off inside it), recorded while `recording` is set: where a stall's time went.
 class EventClock : public QApplication {
@@ -214,14 +237,22 @@ struct Figures {
     // The studio opened a second time (its page and glass already drawn once).
     double againPaintMs = 0;
     double againStallMs = 0;
+    // The first clip played (a click on the first tile, which opens the player sheet): how long
+    // the click holds the window's thread and the longest stall from it until the clip's first
+    // picture has shown; then the same for a later clip, with playback loaded.
+    double firstPlayMs = 0;
+    double firstPlayStallMs = 0;
+    double laterPlayMs = 0;
+    double laterPlayStallMs = 0;
     // The first opening's longest events, for reading ("12.3 ms QWidget:77 ...").
     QByteArray events;
 };
 
 void print(const Figures& f) {
     if (!f.events.isEmpty()) std::printf("events %s\n", f.events.constData());
-    std::printf("%.2f %.2f %.1f %d %.2f %.2f\n", f.paintMs, f.stallMs, f.residentMB, f.threads,
-                f.againPaintMs, f.againStallMs);
+    std::printf("%.2f %.2f %.1f %d %.2f %.2f %.2f %.2f %.2f %.2f\n", f.paintMs, f.stallMs,
+                f.residentMB, f.threads, f.againPaintMs, f.againStallMs, f.firstPlayMs,
+                f.firstPlayStallMs, f.laterPlayMs, f.laterPlayStallMs);
 }
 
 // Counts the pictures painted: `tilePainted` tells whether a paint event on a widget is a tile's
@@ -389,8 +420,16 @@ Figures studioChild(const QString& root) {
         auto watch = std::make_unique<PaintWatch>(tileOfScreen);
         QElapsedTimer t;
         VideoView* video = nullptr;
+        // The tiles in view, found again only when the tiles (their number, the first and the
+        // last), the view's size or its scrolling change: finding them maps every tile into the
+        // view, and done() runs after every event (it took about half the window thread's time
+        // in the first opening).
+        using Key = std::tuple<qsizetype, const void*, const void*, QSize, int>;
+        QList<VideoClipTile*> visible;
+        Key visibleFor{-1, nullptr, nullptr, {}, 0};
         const Stall stall = longestStall(
             [&] {
+                if (first.gap == 0) perfControl("enable");
                 t.start();
                 const double cpu = threadCpuMs();
                 view.state().workspace().setAppMode(AppMode::video);
@@ -400,8 +439,14 @@ Figures studioChild(const QString& root) {
             [&] {
                 if (!video) video = view.findChild<VideoView*>();
                 if (!video || !video->isVisible() || video->tiles().isEmpty()) return false;
-                const QList<VideoClipTile*> visible =
-                    inView(video->galleryScroll(), video->tiles());
+                QScrollArea* scroll = video->galleryScroll();
+                const QList<VideoClipTile*>& tiles = video->tiles();
+                const Key now{tiles.size(), tiles.first(), tiles.last(), scroll->viewport()->size(),
+                              scroll->verticalScrollBar()->value()};
+                if (now != visibleFor) {
+                    visible = inView(scroll, tiles);
+                    visibleFor = now;
+                }
                 if (visible.isEmpty()) return false;
                 for (VideoClipTile* tile : visible)
                     if (!watch->painted().contains(tile)) return false;
@@ -409,7 +454,10 @@ Figures studioChild(const QString& root) {
                 return true;
             });
         stallMs = stall.gap;
-        if (first.gap == 0) first = stall;
+        if (first.gap == 0) {
+            perfControl("disable");
+            first = stall;
+        }
     };
     Figures f;
     auto* clock = dynamic_cast<EventClock*>(qApp);
@@ -463,6 +511,48 @@ Figures studioChild(const QString& root) {
     view.state().workspace().setAppMode(AppMode::photo);
     pump(800);
     open(f.againPaintMs, f.againStallMs);
+    // A user looks at the clips a moment, then plays one; the sheet is closed after a second.
+    pump(600);
+    auto* video = view.findChild<VideoView*>();
+    const auto play = [&](int index, double& clickMs, double& stallMs) {
+        if (!video || video->tiles().size() <= index) return;
+        VideoClipTile* tile = video->tiles()[index];
+        QElapsedTimer since;
+        if (clock && index == 0) {
+            clock->longest.clear();
+            clock->recording = true;
+        }
+        const Stall stall = longestStall(
+                      [&] {
+                          since.start();
+                          QElapsedTimer t;
+                          t.start();
+                          tile->click();
+                          clickMs = msSince(t);
+                      },
+                      [&] {
+                          // Until the clip's first picture has shown, and 500 ms at least.
+                          PlayerView* sheet = video->sheetPlayer();
+                          return since.elapsed() >= 5000 ||
+                                 (since.elapsed() >= 500 && sheet && !sheet->frame().isNull());
+                      });
+        stallMs = stall.gap;
+        if (clock && index == 0) {
+            clock->recording = false;
+            f.events += "| first Play: stall " + QByteArray::number(stall.gap, 'f', 1) +
+                        " ms (working " + QByteArray::number(stall.busy, 'f', 1) + ", queued " +
+                        QByteArray::number(stall.queued, 'f', 1) + "); ";
+            for (const EventClock::Event& e : clock->longest)
+                f.events += QByteArray::number(e.ms, 'f', 1) + " ms " + e.what + "  ";
+        }
+        pump(500);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("videoPlayerSheet") && top->isVisible())
+                static_cast<QDialog*>(top)->reject();
+        pump(300);
+    };
+    play(0, f.firstPlayMs, f.firstPlayStallMs);
+    play(1, f.laterPlayMs, f.laterPlayStallMs);
     return f;
 }
 
@@ -478,9 +568,10 @@ Figures runChild(const QString& self, const QString& kind, const QString& root, 
         if (line.startsWith("events ") && qEnvironmentVariableIsSet("KELMORA_BENCH_EVENTS"))
             std::printf("%s, %d clips, first opening: %s\n", qPrintable(kind), count,
                         line.mid(7).constData());
-    if (v.size() == 6)
-        f = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(),
-             v[3].toInt(),    v[4].toDouble(), v[5].toDouble(), {}};
+    if (v.size() == 10)
+        f = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toInt(),
+             v[4].toDouble(), v[5].toDouble(), v[6].toDouble(), v[7].toDouble(),
+             v[8].toDouble(), v[9].toDouble(), {}};
     return f;
 }
 
@@ -498,12 +589,17 @@ int main(int argc, char** argv) {
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString self = QCoreApplication::applicationFilePath();
+    QTemporaryDir registry;
+    if (qEnvironmentVariableIsEmpty("GST_REGISTRY"))
+        qputenv("GST_REGISTRY",
+                registry.filePath(QStringLiteral("gst-registry.bin")).toLocal8Bit());
 
     struct Series {
         QString name;
         QString kind;
         int clips;
         std::vector<double> paint{}, stall{}, memory{}, threads{}, againPaint{}, againStall{};
+        std::vector<double> firstPlay{}, firstPlayStall{}, laterPlay{}, laterPlayStall{};
     };
     QList<Series> series;
     series.append({QStringLiteral("bare grid, 200 clips"), QStringLiteral("bare"), 200});
@@ -520,6 +616,7 @@ int main(int argc, char** argv) {
         }
         roots.insert(s.clips, root);
     }
+    runChild(self, QStringLiteral("studio"), roots.value(20), 20);  // writes the registry
     for (int r = 0; r < rounds; ++r)
         for (Series& s : series) {
             const Figures f = runChild(self, s.kind, roots.value(s.clips), s.clips);
@@ -529,6 +626,16 @@ int main(int argc, char** argv) {
             s.threads.push_back(f.threads);
             s.againPaint.push_back(f.againPaintMs);
             s.againStall.push_back(f.againStallMs);
+            s.firstPlay.push_back(f.firstPlayMs);
+            s.firstPlayStall.push_back(f.firstPlayStallMs);
+            s.laterPlay.push_back(f.laterPlayMs);
+            s.laterPlayStall.push_back(f.laterPlayStallMs);
+            if (s.kind == QLatin1String("studio"))
+                std::fprintf(stderr,
+                             "round %d, %s: opening stall %.1f ms, again %.1f ms; first Play "
+                             "%.1f ms (stall %.1f), later Play %.1f ms (stall %.1f)\n",
+                             r + 1, qPrintable(s.name), f.stallMs, f.againStallMs, f.firstPlayMs,
+                             f.firstPlayStallMs, f.laterPlayMs, f.laterPlayStallMs);
         }
 
     std::printf("video studio, %dx%d, median of %d rounds\n", kWindow.width(), kWindow.height(),
@@ -541,6 +648,11 @@ int main(int argc, char** argv) {
         if (s.kind == QLatin1String("studio"))
             std::printf("%-22s %12.1f %12.1f   (opened again)\n", qPrintable(s.name),
                         median(s.againPaint), median(s.againStall));
+    for (const Series& s : series)
+        if (s.kind == QLatin1String("studio"))
+            std::printf("%-22s first Play %.1f ms (stall %.1f), later Play %.1f ms (stall %.1f)\n",
+                        qPrintable(s.name), median(s.firstPlay), median(s.firstPlayStall),
+                        median(s.laterPlay), median(s.laterPlayStall));
     const Series& bare = series[0];
     const Series& big = series[1];
     const Series& small = series[2];
@@ -556,6 +668,9 @@ int main(int argc, char** argv) {
     const double againStall = median(big.againStall);
     std::printf("longest stall opening: %.1f ms, opened again: %.1f ms (goal <= 50 ms)%s\n", stall,
                 againStall, verdict(stall <= 50 && againStall <= 50));
+    const double firstPlay = std::max(median(big.firstPlay), median(big.firstPlayStall));
+    std::printf("first Play with 200 clips: click %.1f ms, longest stall %.1f ms (goal <= 50 ms)%s\n",
+                median(big.firstPlay), median(big.firstPlayStall), verdict(firstPlay <= 50));
     std::printf("threads with 200 clips vs 20: %+.0f (goal: independent of the clips, <= 2)%s\n",
                 threadGrowth, verdict(threadGrowth <= 2));
     return 0;

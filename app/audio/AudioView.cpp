@@ -15,6 +15,7 @@
 #include "app/design/DT.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/Typography.h"
+#include "app/video/MediaPlayer.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
 
@@ -235,7 +236,7 @@ void AudioView::syncWordEdit() {
 }
 
 void AudioView::visitStarted() {
-    SoundPlayer::warmUp(this);
+    MediaPlayer::warmUp(this);
     m_studio->appear();
 }
 

@@ -8,8 +8,6 @@
 #include <QString>
 #include <optional>
 
-class QWidget;
-
 namespace kelmora {
 
 class MediaPlayer;
@@ -24,18 +22,10 @@ public:
     std::optional<QString> playing() const { return m_playing; }
 
     // Starts the clip, or stops it when it is the one playing. Until playback has been readied
-    // (see warmUp) the clip shows as playing at once and starts once it is.
+    // (MediaPlayer::warmUp) the clip shows as playing at once and starts once it is.
     void toggle(const QString& path);
     // Stops whatever plays.
     void stop();
-
-    // Readies playback so that the first clip played does not wait for it, once `page` has shown
-    // long enough for the studio's opening to have settled and only while it still shows (else
-    // a later visit goes on): the playback module is loaded and Qt Multimedia set up on a worker
-    // thread (MediaPlayer::prepare), then the window's thread does its small share
-    // (MediaPlayer::prepareWindowThread). No player is made for it. Returns at once; once
-    // playback is ready, later calls do nothing.
-    static void warmUp(QWidget* page);
 
 signals:
     void playingChanged();

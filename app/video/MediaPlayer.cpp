@@ -1,7 +1,15 @@
 #include "MediaPlayer.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWidget>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "MediaModule.h"
 #include "kit/StudioModule.h"
@@ -22,6 +30,67 @@ const MediaModule* media() {
         return entry ? entry() : nullptr;
     }();
     return module;
+}
+
+// How long a visit's page has shown before playback is readied: the workspace switch fades the
+// studio in over 0.3 s, its first paints coming meanwhile, and setting Qt Multimedia up beside
+// those paints stretched them by tens of milliseconds (its libraries loaded, GStreamer's plugin
+// registry checked, at times by a helper process forked for a plugin that changed).
+constexpr int kSettleMs = 300;
+
+// Where readying playback stands; window's thread only.
+struct WarmUp {
+    bool started = false;   // the worker's share has been started
+    bool prepared = false;  // ... and has finished
+    bool ready = false;     // the window thread's share is done too
+    // The page of the latest visit, and since when it shows.
+    QPointer<QWidget> page;
+    QElapsedTimer shown;
+    // What waits for the worker's share, each with the object it belongs to.
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+};
+
+WarmUp& warmUpState() {
+    static WarmUp state;
+    return state;
+}
+
+void continueWarmUp();
+
+// Starts the worker's share (MediaPlayer::prepare) unless it has been; what waits for it runs
+// on the window's thread once it is done.
+void startPreparing() {
+    WarmUp& w = warmUpState();
+    if (w.started) return;
+    w.started = true;
+    // The worker's word comes back through an object of the window's thread that outlives the
+    // pool's tasks (the application waits for them before its children go).
+    auto* reply = new QObject(QCoreApplication::instance());
+    QThreadPool::globalInstance()->start([reply] {
+        MediaPlayer::prepare();
+        QMetaObject::invokeMethod(reply, [reply] {
+            reply->deleteLater();
+            WarmUp& w = warmUpState();
+            w.prepared = true;
+            for (auto& [context, then] : std::exchange(w.waiting, {}))
+                if (context) then();
+            continueWarmUp();
+        });
+    });
+}
+
+// The next step, once the latest visit's page has shown for kSettleMs and only while it still
+// shows (a later visit goes on from where this one stopped): the worker's share, then the
+// window thread's.
+void continueWarmUp() {
+    WarmUp& w = warmUpState();
+    if (w.ready || !w.page || !w.page->isVisible() || w.shown.elapsed() < kSettleMs) return;
+    if (!w.prepared) {
+        startPreparing();
+        return;
+    }
+    w.ready = true;
+    MediaPlayer::prepareWindowThread();
 }
 
 }  // namespace
@@ -80,6 +149,28 @@ void MediaPlayer::prepare() {
 
 void MediaPlayer::prepareWindowThread() {
     if (const MediaModule* module = media()) module->prepareWindowThread();
+}
+
+void MediaPlayer::warmUp(QWidget* page) {
+    WarmUp& w = warmUpState();
+    if (w.ready) return;
+    w.page = page;
+    w.shown.start();
+    QTimer::singleShot(kSettleMs, page, &continueWarmUp);
+}
+
+bool MediaPlayer::prepared() {
+    return warmUpState().prepared;
+}
+
+void MediaPlayer::whenPrepared(QObject* context, std::function<void()> then) {
+    WarmUp& w = warmUpState();
+    if (w.prepared) {
+        then();
+        return;
+    }
+    w.waiting.emplace_back(context, std::move(then));
+    startPreparing();
 }
 
 QString MediaPlayer::unavailableText() {

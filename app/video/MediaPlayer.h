@@ -14,7 +14,10 @@
 #include <QImage>
 #include <QObject>
 #include <QUrl>
+#include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace kelmora {
 
@@ -64,6 +67,21 @@ public:
     // The rest, which only the window's thread may set up (MediaModule::prepareWindowThread):
     // quick. After prepare(), so that the module is loaded.
     static void prepareWindowThread();
+
+    // Readies playback so that the first clip played does not wait for it, once `page` (a
+    // studio's page, just shown) has shown long enough for its opening to have settled and only
+    // while it still shows (else a later visit goes on): prepare() on a worker thread, then
+    // prepareWindowThread(). No player is made for it. Returns at once; once playback is ready,
+    // later calls do nothing. Window's thread only, as the two below.
+    static void warmUp(QWidget* page);
+    // Whether prepare() has finished on the worker, so that a player made now sets up nothing
+    // of Qt Multimedia on the window's thread.
+    static bool prepared();
+    // Runs `then` once prepared(): at once when it is, else on the window's thread when it is
+    // (the worker started now if it had not been), unless `context` has gone by then. A player
+    // to be made on the window's thread is made in `then`, so that the thread never sets Qt
+    // Multimedia up itself.
+    static void whenPrepared(QObject* context, std::function<void()> then);
     // Why nothing plays when the module cannot be loaded.
     static QString unavailableText();
 

@@ -84,6 +84,11 @@ PlayerView::PlayerView(const QString& path, bool controls, bool autoplay, QWidge
         row->addWidget(m_time);
         column->addWidget(m_bar);
         connect(m_play, &QAbstractButton::clicked, this, [this] {
+            if (m_waiting) {
+                m_waitPlay = !m_waitPlay;
+                syncControls();
+                return;
+            }
             if (!m_player) return;
             if (playing())
                 m_player->pause();
@@ -95,6 +100,7 @@ PlayerView::PlayerView(const QString& path, bool controls, bool autoplay, QWidge
                 m_player->play();
         });
         connect(m_position, &QSlider::sliderMoved, this, [this](int ms) {
+            if (m_waiting) m_waitFrom = ms;
             if (!m_player) return;
             if (m_player->mediaStatus() == MediaPlayer::EndOfMedia)
                 restart(ms, false);
@@ -186,9 +192,27 @@ void PlayerView::startPlayer(bool play, qint64 from) {
         m_player->deleteLater();
         m_player = nullptr;
     }
+    const quint64 turn = ++m_playerTurn;
+    m_waiting = false;
     // A still view (the tiles) shows its poster, the clip's first frame: a player, with the
     // decoding pipeline and threads it brings, is made only for a view that plays.
     if (!m_controls && !m_autoplay) return;
+    if (!MediaPlayer::prepared()) {
+        m_waiting = true;
+        m_waitPlay = play;
+        m_waitFrom = from;
+        MediaPlayer::whenPrepared(this, [this, turn] {
+            if (turn != m_playerTurn || !m_waiting) return;
+            m_waiting = false;
+            makeMediaPlayer(m_waitPlay, m_waitFrom);
+        });
+        syncControls();
+        return;
+    }
+    makeMediaPlayer(play, from);
+}
+
+void PlayerView::makeMediaPlayer(bool play, qint64 from) {
     // The sheet plays the clip's sound.
     m_player = new MediaPlayer(m_controls ? MediaPlayer::Audio | MediaPlayer::Video
                                           : MediaPlayer::Outputs(MediaPlayer::Video),
@@ -220,16 +244,22 @@ void PlayerView::startPlayer(bool play, qint64 from) {
 }
 
 bool PlayerView::playing() const {
+    if (m_waiting) return m_waitPlay;
     // A stream that failed part-way stays "playing" in the player, going nowhere.
     return m_player && m_player->playbackState() == MediaPlayer::PlayingState &&
            m_player->mediaStatus() != MediaPlayer::InvalidMedia;
 }
 
 void PlayerView::syncControls() {
-    if (!m_controls || !m_player) return;
+    if (!m_controls || (!m_player && !m_waiting)) return;
     const bool playing = this->playing();
     m_play->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     m_play->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    // Before the player, the length is not known yet.
+    if (m_waiting) {
+        m_time->setText(clock(m_waitFrom) + QStringLiteral(" / ") + clock(0));
+        return;
+    }
     // At the end the clip has played through, though the last position the player reported
     // can fall short of it (pictures dropped on a busy machine).
     const qint64 duration = m_player->duration();

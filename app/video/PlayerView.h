@@ -10,6 +10,11 @@
 //
 // MenulessPlayerView is the tiles' variant: it has no context menu of its own, so a right click
 // reaches the tile and opens the clip menu.
+//
+// A view that plays never sets Qt Multimedia up on the window's thread: until playback has been
+// readied on a worker (MediaPlayer::whenPrepared), it shows its poster and its controls as they
+// will be (a view that autoplays shows as playing, and Play and the slider are taken), and its
+// player is made once playback is ready.
 
 #include <QString>
 #include <QImage>
@@ -37,7 +42,7 @@ public:
     // the view autoplays.
     void setPath(const QString& path);
 
-    // None for a still view.
+    // None for a still view, and none while waiting for playback to be readied.
     MediaPlayer* player() const { return m_player; }
     // The area the picture is painted in (above the controls).
     QWidget* screen() const { return m_screen; }
@@ -69,6 +74,7 @@ private:
     // A fresh player for the same file, from `from` ms, playing or waiting.
     void restart(qint64 from, bool play);
     void startPlayer(bool play, qint64 from);
+    void makeMediaPlayer(bool play, qint64 from);
     // Playing and going: a stream that failed counts as stopped.
     bool playing() const;
     void syncControls();
@@ -79,6 +85,12 @@ private:
     bool m_controls;
     bool m_autoplay;
     MediaPlayer* m_player = nullptr;
+    // Waiting for playback to be readied before the player is made: whether it is to play, and
+    // from where. A later player (another file, a restart) supersedes a waiting one.
+    bool m_waiting = false;
+    bool m_waitPlay = false;
+    qint64 m_waitFrom = 0;
+    quint64 m_playerTurn = 0;
     QWidget* m_screen = nullptr;
     QImage m_frame;
     QImage m_poster;

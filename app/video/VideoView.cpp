@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "MediaPlayer.h"
 #include "PlayerView.h"
 #include "VideoClipTile.h"
 #include "VideoGenerationBar.h"
@@ -447,6 +448,8 @@ void VideoView::syncSheet() {
 }
 
 void VideoView::visitStarted() {
+    // So that the first clip played does not wait for Qt Multimedia to be set up.
+    MediaPlayer::warmUp(this);
     m_studio->appear();
     syncEmpty();
     updateLiveTiles();

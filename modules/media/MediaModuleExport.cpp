@@ -4,14 +4,18 @@
 // which follow QMediaPlayer's.
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMediaDevices>
 #include <QMediaFormat>
 #include <QMediaPlayer>
+#include <QThreadPool>
 #include <QVideoFrame>
+#include <QVideoFrameFormat>
 #include <QVideoSink>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include <dlfcn.h>
@@ -32,32 +36,69 @@ static_assert(int(MediaPlayer::StoppedState) == int(QMediaPlayer::StoppedState) 
 
 namespace {
 
+// Turns frames into pictures: one thread, which every player shares. The first frame a thread
+// turns into a picture sets Qt's conversion up for that thread: it tries the graphics stack first
+// (an OpenGL context, with its drivers loaded), which took the window's thread over half a second
+// before the first picture of the first clip played, and each picture after that took it
+// 10-30 ms. The thread is kept for the life of the process (the pool never ends it), so that is
+// done once, as the first player with pictures is made (see warmUpPictures).
+QThreadPool& pictureThread() {
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool;
+        p->setObjectName(QStringLiteral("video pictures"));
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        // A picture being made when the application goes is finished first, while what it uses
+        // of the application is still there.
+        qAddPostRoutine([] { pictureThread().waitForDone(); });
+        return p;
+    }();
+    return *pool;
+}
+
+// Sets the picture thread's conversion up, once, by turning a small frame into a picture there,
+// while the first player's pipeline starts: its frames wait behind it. Not done ahead with the
+// rest of the setting up (prepare): loading the graphics drivers beside the studio's opening
+// stretched its paints.
+void warmUpPictures() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pictureThread().start([] {
+            QVideoFrame frame(
+                QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_BGRA8888));
+            if (frame.map(QVideoFrame::WriteOnly)) {
+                std::memset(frame.bits(0), 0, size_t(frame.mappedBytes(0)));
+                frame.unmap();
+            }
+            (void)frame.toImage();
+        });
+    });
+}
+
 class QtMediaBackend final : public MediaBackend {
 public:
     QtMediaBackend(MediaEvents* events, bool audio, bool video)
         : m_events(events), m_soundOnly(audio && !video) {
+        m_pictures->events = events;
         if (audio) {
             m_audio = std::make_unique<QAudioOutput>();
             m_player.setAudioOutput(m_audio.get());
         }
         if (video) {
+            warmUpPictures();
             m_sink = std::make_unique<QVideoSink>();
             m_player.setVideoSink(m_sink.get());
             // A frame arrives while the pipeline's streaming thread waits for it, and that
             // wait has a short deadline: a frame handed over after it fails the stream for
             // good (it stops where it is, still "playing"). So the frame is only kept here and
-            // turned into a picture, which can take a while (a large frame, a loaded machine,
-            // the first one setting up the graphics stack), once the pipeline has gone on.
-            // Frames that come in the meantime replace the kept one.
+            // turned into a picture on the picture thread (see pictureThread), one at a time:
+            // that can take a while (a large frame, a loaded machine), and the window's thread
+            // stays free meanwhile. Frames that come in the meantime replace the kept one.
             QObject::connect(m_sink.get(), &QVideoSink::videoFrameChanged, m_sink.get(),
                              [this](const QVideoFrame& frame) {
                                  if (!frame.isValid()) return;
-                                 const bool queued = m_pending.isValid();
-                                 m_pending = frame;
-                                 if (!queued)
-                                     QMetaObject::invokeMethod(
-                                         m_sink.get(), [this] { deliverFrame(); },
-                                         Qt::QueuedConnection);
+                                 m_pictures->pending = frame;
+                                 if (!m_pictures->converting) convertFrame(m_pictures);
                              });
         }
         QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player,
@@ -79,7 +120,9 @@ public:
     }
 
     ~QtMediaBackend() override {
-        // Nothing is reported while going.
+        // Nothing is reported while going, a picture on its way included.
+        m_pictures->gone = true;
+        m_pictures->pending = QVideoFrame();
         m_player.disconnect();
         if (m_sink) m_sink->disconnect();
         // The source is dropped while the player is whole: Qt's player leaves its handlers on the
@@ -126,20 +169,42 @@ public:
     QString errorString() const override { return m_player.errorString(); }
 
 private:
-    void deliverFrame() {
-        const QVideoFrame frame = std::exchange(m_pending, QVideoFrame());
-        if (!frame.isValid()) return;
-        const QImage image = frame.toImage();
-        if (!image.isNull()) m_events->frameChanged(image);
+    // The frames on their way to pictures; the window's thread's alone. The picture thread
+    // holds it weakly: a picture that comes back once the player has gone is dropped.
+    struct Pictures {
+        MediaEvents* events = nullptr;
+        // The newest frame not yet sent to the picture thread.
+        QVideoFrame pending;
+        // A frame is on the picture thread.
+        bool converting = false;
+        // The player has gone: nothing more is reported or sent.
+        bool gone = false;
+    };
+
+    // Sends the pending frame to the picture thread; its picture comes back through the
+    // application object's events, then the next pending frame goes.
+    static void convertFrame(const std::shared_ptr<Pictures>& pictures) {
+        pictures->converting = true;
+        const std::weak_ptr<Pictures> back = pictures;
+        pictureThread().start([back, frame = std::exchange(pictures->pending, QVideoFrame())] {
+            const QImage image = frame.toImage();
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [back, image] {
+                const std::shared_ptr<Pictures> pictures = back.lock();
+                if (!pictures || pictures->gone) return;
+                pictures->converting = false;
+                if (!image.isNull()) pictures->events->frameChanged(image);
+                // The events may have dropped the player meanwhile.
+                if (!pictures->gone && pictures->pending.isValid()) convertFrame(pictures);
+            });
+        });
     }
 
     MediaEvents* m_events;
     const bool m_soundOnly;
+    std::shared_ptr<Pictures> m_pictures = std::make_shared<Pictures>();
     // Declared before the player, so the player goes first.
     std::unique_ptr<QAudioOutput> m_audio;
     std::unique_ptr<QVideoSink> m_sink;
-    // The newest frame not yet turned into a picture.
-    QVideoFrame m_pending;
     // The file a player with sound only reads (see setSource).
     std::unique_ptr<QFile> m_file;
     QMediaPlayer m_player;

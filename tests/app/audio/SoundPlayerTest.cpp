@@ -23,6 +23,7 @@
 #include "SilentWav.h"
 #include "app/audio/AudioStudio.h"
 #include "app/audio/SoundPlayer.h"
+#include "app/video/MediaPlayer.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
 #include "tests/support/TestEnv.h"
@@ -151,7 +152,7 @@ TEST(SoundPlayer, PlaybackIsReadiedOnAWorkerAndAClipPressedMeanwhileStartsOnceIt
             QWidget page;
             page.resize(400, 300);
             page.show();
-            SoundPlayer::warmUp(&page);
+            MediaPlayer::warmUp(&page);
             SoundPlayer player;
             player.toggle(clip);
             if (player.playing() != QStringLiteral("clip.wav")) std::_Exit(3);

@@ -10,6 +10,10 @@
 #include <QProcess>
 #include <QSlider>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "Coro.h"
@@ -19,6 +23,7 @@
 #include "app/video/VideoFrames.h"
 #include "app/design/SymbolButton.h"
 #include "engine/core/EngineClient.h"
+#include "tests/support/TestEnv.h"
 
 namespace kelmora {
 namespace {
@@ -88,13 +93,91 @@ TEST_F(VideoPlayerTest, PlayAfterTheEndPlaysToTheEndAgain) {
     EXPECT_GE(view.positionSlider()->value(), view.positionSlider()->maximum() - 500);
 }
 
+bool mapped(const char* library) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+// Setting Qt Multimedia up (its libraries, GStreamer and its plugin registry) held the window's
+// thread for up to half a second as the first clip played in the sheet. A view that plays, made
+// before playback is readied, leaves that to a worker: while no worker can take it, the window's
+// thread loads nothing of playback however long it waits, and the view shows as it will play
+// (Pause showing; Pause and Play pressed meanwhile are kept); once one can, its player is made
+// and the clip plays to its end. In a fresh process, where nothing of playback is loaded yet.
+TEST_F(VideoPlayerTest, PlaybackIsReadiedOnAWorkerAndAViewThatPlaysMeanwhileStartsOnceItIs) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (mapped("/kelmora_media.so")) std::_Exit(2);
+            // Every worker of the pool busy until released.
+            static std::atomic<bool> released{false};
+            QThreadPool& pool = *QThreadPool::globalInstance();
+            for (int i = 0; i < pool.maxThreadCount(); ++i)
+                pool.start([] {
+                    while (!released) QThread::msleep(5);
+                });
+            // Low enough that no paint of it hands rows to the blocked pool (Qt's raster fills
+            // split taller areas between the pool's workers and wait for them).
+            PlayerView view(clip, true, true);
+            view.resize(240, 90);
+            view.show();
+            if (view.playButton()->symbol() != QStringLiteral("pause.fill")) std::_Exit(3);
+            // Well past the time a player takes to be made.
+            QTest::qWait(1000);
+            if (mapped("/kelmora_media.so") || mapped("/libQt6Multimedia.so")) std::_Exit(4);
+            if (view.player()) std::_Exit(5);
+            QTest::mouseClick(view.playButton(), Qt::LeftButton);
+            if (view.playButton()->symbol() != QStringLiteral("play.fill")) std::_Exit(6);
+            QTest::mouseClick(view.playButton(), Qt::LeftButton);
+            if (view.playButton()->symbol() != QStringLiteral("pause.fill")) std::_Exit(7);
+            bool ended = false;
+            QObject::connect(&view, &PlayerView::finished, [&] { ended = true; });
+            released = true;
+            if (!test::waitUntil([&] { return ended; }, 60000)) std::_Exit(8);
+            std::_Exit(mapped("/kelmora_media.so") ? 0 : 9);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Turning a clip's frames into pictures sets Qt's conversion up on the thread that does it,
+// trying the graphics stack first: that held the window's thread over half a second before the
+// first picture, and each picture after took it 10-30 ms. Frames are turned into pictures on a
+// thread of their own: Qt's notice of that set-up (where the platform gives one) comes from
+// there, never from the window's thread, and the pictures reach the view. In a fresh process,
+// where no thread has set its conversion up yet.
+TEST_F(VideoPlayerTest, FramesAreTurnedIntoPicturesOffTheWindowsThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::atomic<bool> setUpOnWindowThread{false};
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (text.contains(QStringLiteral("RHI")) &&
+                    QThread::currentThread() == QCoreApplication::instance()->thread())
+                    setUpOnWindowThread = true;
+            });
+            PlayerView view(clip, true, true);
+            view.resize(480, 320);
+            view.show();
+            int pictures = 0;
+            bool ended = false;
+            QObject::connect(&view, &PlayerView::finished, [&] { ended = true; });
+            if (!test::waitUntil([&] { return view.player() != nullptr; }, 30000)) std::_Exit(2);
+            QObject::connect(view.player(), &MediaPlayer::frameChanged, [&] { ++pictures; });
+            if (!test::waitUntil([&] { return ended; }, 60000)) std::_Exit(3);
+            if (pictures == 0 || view.frame().isNull()) std::_Exit(4);
+            std::_Exit(setUpOnWindowThread ? 5 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(VideoPlayerTest, SameFileKeepsThePlayerAnotherReplacesIt) {
     // With controls and without autoplay: a player that waits for Play.
     PlayerView view(clip, true, false);
     view.resize(300, 200);
     view.show();
+    // Made once playback is readied.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.player() != nullptr; }, 30000));
     MediaPlayer* first = view.player();
-    ASSERT_NE(first, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return first->mediaStatus() == MediaPlayer::LoadedMedia ||
                      first->mediaStatus() == MediaPlayer::BufferedMedia; }, 10000));

@@ -60,6 +60,7 @@
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
 #include "tests/app/window/WindowFixture.h"
+#include "tests/support/TestEnv.h"
 
 namespace kelmora {
 namespace {
@@ -155,7 +156,8 @@ TEST(VideoWindow, GeneratePlayPickAndDeleteAClip) {
     ASSERT_NE(video->playerSheet(), nullptr);
     ASSERT_NE(video->sheetPlayer(), nullptr);
     EXPECT_TRUE(video->sheetPlayer()->autoplay());
-    EXPECT_EQ(w.app->window().findChildren<MediaPlayer*>().size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return w.app->window().findChildren<MediaPlayer*>().size() == 1; }, 30000));
     QTest::keyClick(video->playerSheet(), Qt::Key_Escape);
     EXPECT_FALSE(studio.playing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return video->playerSheet() == nullptr; }, 2000));
@@ -234,6 +236,8 @@ TEST(VideoWindow, PlayAfterTheEndPlaysToTheEndTwiceWhileTheWindowIsBusy) {
     QTest::mouseClick(video->tiles().first(), Qt::LeftButton);
     PlayerView* sheet = video->sheetPlayer();
     ASSERT_NE(sheet, nullptr);
+    // Made once playback is readied.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->player() != nullptr; }, 30000));
     int ended = 0;
     QObject::connect(sheet, &PlayerView::finished, [&] { ++ended; });
     const auto holdUpOnce = [&] {
@@ -260,6 +264,50 @@ TEST(VideoWindow, PlayAfterTheEndPlaysToTheEndTwiceWhileTheWindowIsBusy) {
         EXPECT_EQ(sheet->positionSlider()->value(), sheet->positionSlider()->maximum());
         EXPECT_GE(sheet->positionSlider()->maximum(), 4900);
     }
+}
+
+// Whether the playback module has been loaded into this process.
+bool playbackLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/kelmora_media.so");
+}
+
+// The studio readies playback once its opening has settled, on a worker and without a player of
+// its own, so the first clip played has its player at once. In a fresh process, where nothing of
+// playback is loaded yet.
+TEST(VideoWindow, OpeningTheStudioReadiesPlaybackSoTheFirstClipPlayedHasItsPlayerAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::WindowFixture w;
+            w.app->window().resize(1080, 720);
+            w.app->window().show();
+            w.context().engine().setOnline(true);
+            installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+            if (playbackLoaded()) std::_Exit(2);
+            VideoView* video = openVideo(w);
+            if (!video) std::_Exit(3);
+            const std::optional<QString> folder = video->studio().projectFolder();
+            if (!folder || !QDir().mkpath(*folder)) std::_Exit(4);
+            if (QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                             "testsrc2=size=320x192:rate=16", "-t", "1",
+                                             "-pix_fmt", "yuv420p",
+                                             QDir(*folder).filePath("clip.mp4")}) != 0)
+                std::_Exit(5);
+            if (!test::waitUntil(playbackLoaded, 30000)) std::_Exit(6);
+            if (!test::waitUntil(MediaPlayer::prepared, 30000)) std::_Exit(11);
+            if (!w.app->window().findChildren<MediaPlayer*>().isEmpty()) std::_Exit(7);
+            // The next visit lists the clip.
+            w.state().workspace().setAppMode(AppMode::photo);
+            w.state().workspace().setAppMode(AppMode::video);
+            if (!test::waitUntil([&] { return video->tiles().size() == 1; }, 10000)) std::_Exit(8);
+            if (!test::waitUntil([&] { return video->tiles().first()->isVisible(); }, 10000))
+                std::_Exit(9);
+            QTest::mouseClick(video->tiles().first(), Qt::LeftButton);
+            if (!video->sheetPlayer() || !video->sheetPlayer()->player()) std::_Exit(10);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(VideoWindow, BarKeepsItsControlsWhole) {
