@@ -17,6 +17,7 @@
 #include "CannedEngine.h"
 #include "WindowShot.h"
 #include "app/design/DT.h"
+#include "app/video/MediaPlayer.h"
 #include "app/video/PlayerView.h"
 #include "app/video/VideoClipTile.h"
 #include "app/video/VideoGenerationBar.h"
@@ -235,6 +236,14 @@ QList<Board> videoBoards(const QString&) {
                QSize(1920, 1080)),
         online(u"video-player-sheet"_qs, 2,
                [](ContentView&, VideoView& video) {
+                   // Playback readied first, as it is by the time a user plays a clip, so the
+                   // sheet shows its player loaded rather than waiting for it.
+                   auto ready = std::make_shared<bool>(false);
+                   MediaPlayer::whenPrepared(&video, [ready] { *ready = true; });
+                   QElapsedTimer waited;
+                   waited.start();
+                   while (!*ready && waited.elapsed() < 10000)
+                       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                    video.studio().setPlaying(video.studio().videos().value(0));
                }),
     };
