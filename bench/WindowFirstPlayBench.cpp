@@ -94,6 +94,14 @@ int round(int argc, char** argv) {
     return 0;
 }
 
+// Every round has a home of its own, and GStreamer scans again, in a helper process it forks,
+// each plugin whose registry entry depends on the home folder. A user's home stays put, so once
+// the uncounted round has written the registry the counted rounds take it as it stands.
+void keepRegistry() {
+    if (qEnvironmentVariableIsEmpty("GST_REGISTRY_UPDATE"))
+        qputenv("GST_REGISTRY_UPDATE", QByteArrayLiteral("no"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,7 +123,10 @@ int main(int argc, char** argv) {
         }
         const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
         if (values.size() != 5) return 1;
-        if (i < 0) continue;
+        if (i < 0) {
+            keepRegistry();
+            continue;
+        }
         opens.push_back(values[0].toDouble());
         firsts.push_back(values[1].toDouble());
         laters.push_back(values[2].toDouble());

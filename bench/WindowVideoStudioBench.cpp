@@ -18,7 +18,8 @@
 // the player sheet) and then another: how long each click holds the window's thread, and the
 // longest stall from it until the clip's first picture has shown (500 ms at least). Goal: the first Play stalls the window no more
 // than 50 ms. GStreamer's plugin registry is kept in one file across the rounds, as a user's is
-// across runs (an uncounted studio round writes it first).
+// across runs (an uncounted studio round writes it first, and the counted rounds don't check it
+// again).
 //
 //     bench_windowvideostudiobench [rounds]
 #include <QDialog>
@@ -617,6 +618,11 @@ int main(int argc, char** argv) {
         roots.insert(s.clips, root);
     }
     runChild(self, QStringLiteral("studio"), roots.value(20), 20);  // writes the registry
+    // Every child has a home of its own, and GStreamer scans again, in a helper process it
+    // forks, each plugin whose registry entry depends on the home folder. A user's home stays
+    // put, so the counted rounds take the registry as it stands.
+    if (qEnvironmentVariableIsEmpty("GST_REGISTRY_UPDATE"))
+        qputenv("GST_REGISTRY_UPDATE", QByteArrayLiteral("no"));
     for (int r = 0; r < rounds; ++r)
         for (Series& s : series) {
             const Figures f = runChild(self, s.kind, roots.value(s.clips), s.clips);
