@@ -27,6 +27,7 @@
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/LoadedLibraries.h"
 
 namespace kelmora {
 namespace {
@@ -125,10 +126,6 @@ TEST(SoundPlayer, AnUnreadableFileIsToldAndCleared) {
     EXPECT_FALSE(player.playing());
 }
 
-bool mapped(const char* library) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
 
 // Setting Qt Multimedia up (its libraries, GStreamer's plugins and registry) held the window's
 // thread for up to half a second. The studio's opening and a Play pressed meanwhile leave it to a
@@ -141,7 +138,7 @@ TEST(SoundPlayer, PlaybackIsReadiedOnAWorkerAndAClipPressedMeanwhileStartsOnceIt
         {
             QTemporaryDir dir;
             const QString clip = writeWav(dir, "clip.wav", 0.3);
-            if (mapped("/kelmora_media.so")) std::_Exit(2);
+            if (test::isLoaded("/kelmora_media.so")) std::_Exit(2);
             // Every worker of the pool busy until released.
             static std::atomic<bool> released{false};
             QThreadPool& pool = *QThreadPool::globalInstance();
@@ -158,11 +155,11 @@ TEST(SoundPlayer, PlaybackIsReadiedOnAWorkerAndAClipPressedMeanwhileStartsOnceIt
             if (player.playing() != QStringLiteral("clip.wav")) std::_Exit(3);
             // Well past the studio's opening and the time a warm-up waits for it.
             QTest::qWait(1000);
-            if (mapped("/kelmora_media.so") || mapped("/libQt6Multimedia.so")) std::_Exit(4);
+            if (test::isLoaded("/kelmora_media.so") || test::isLoaded("/libQt6Multimedia.so")) std::_Exit(4);
             if (player.playing() != QStringLiteral("clip.wav")) std::_Exit(5);
             released = true;
             if (!test::waitUntil([&] { return !player.playing(); }, 60000)) std::_Exit(6);
-            std::_Exit(mapped("/kelmora_media.so") ? 0 : 7);
+            std::_Exit(test::isLoaded("/kelmora_media.so") ? 0 : 7);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -8,14 +8,11 @@
 #include "app/tools/BackgroundRemoval.h"
 #include "app/tools/VisionModule.h"
 #include "kit/StudioModule.h"
+#include "tests/support/LoadedLibraries.h"
 
 namespace kelmora {
 namespace {
 
-bool mapped(const char* name) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
 
 TEST(StudioModule, AMissingModuleAnswersNothingAndSaysWhy) {
     StudioModule missing(QStringLiteral("kelmora_not_there"));
@@ -33,7 +30,7 @@ TEST(StudioModule, AMissingModuleAnswersNothingAndSaysWhy) {
 TEST(VisionModule, LoadsWithOpenCVAndFindsTheSubject) {
     const VisionModule* vision = VisionModule::get();
     ASSERT_NE(vision, nullptr) << VisionModule::unavailableText().toStdString();
-    EXPECT_TRUE(mapped("/libopencv_imgproc.so"));
+    EXPECT_TRUE(test::isLoaded("/libopencv_imgproc.so"));
     EXPECT_EQ(VisionModule::get(), vision);  // loaded once
 
     // A red disc on grey: a subject in the middle; one flat colour: none.

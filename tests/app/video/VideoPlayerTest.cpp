@@ -24,6 +24,7 @@
 #include "app/design/SymbolButton.h"
 #include "engine/core/EngineClient.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/LoadedLibraries.h"
 
 namespace kelmora {
 namespace {
@@ -61,11 +62,8 @@ TEST_F(VideoPlayerTest, AClipPlaysToItsEndWithControlsAndAutoplay) {
         << view.player()->errorString().toStdString();
     EXPECT_GE(view.player()->duration(), 900);
     // Played through the media module, which brought Qt Multimedia with it.
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-    const QByteArray mapped = maps.readAll();
-    EXPECT_TRUE(mapped.contains("/kelmora_media.so"));
-    EXPECT_TRUE(mapped.contains("/libQt6Multimedia.so"));
+    EXPECT_TRUE(test::isLoaded("/kelmora_media.so"));
+    EXPECT_TRUE(test::isLoaded("/libQt6Multimedia.so"));
 }
 
 // Play pressed after a clip has ended plays it again to its end, on a clip as long and as large
@@ -93,10 +91,6 @@ TEST_F(VideoPlayerTest, PlayAfterTheEndPlaysToTheEndAgain) {
     EXPECT_GE(view.positionSlider()->value(), view.positionSlider()->maximum() - 500);
 }
 
-bool mapped(const char* library) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
 
 // Setting Qt Multimedia up (its libraries, GStreamer and its plugin registry) held the window's
 // thread for up to half a second as the first clip played in the sheet. A view that plays, made
@@ -108,7 +102,7 @@ TEST_F(VideoPlayerTest, PlaybackIsReadiedOnAWorkerAndAViewThatPlaysMeanwhileStar
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            if (mapped("/kelmora_media.so")) std::_Exit(2);
+            if (test::isLoaded("/kelmora_media.so")) std::_Exit(2);
             // Every worker of the pool busy until released.
             static std::atomic<bool> released{false};
             QThreadPool& pool = *QThreadPool::globalInstance();
@@ -124,7 +118,7 @@ TEST_F(VideoPlayerTest, PlaybackIsReadiedOnAWorkerAndAViewThatPlaysMeanwhileStar
             if (view.playButton()->symbol() != QStringLiteral("pause.fill")) std::_Exit(3);
             // Well past the time a player takes to be made.
             QTest::qWait(1000);
-            if (mapped("/kelmora_media.so") || mapped("/libQt6Multimedia.so")) std::_Exit(4);
+            if (test::isLoaded("/kelmora_media.so") || test::isLoaded("/libQt6Multimedia.so")) std::_Exit(4);
             if (view.player()) std::_Exit(5);
             QTest::mouseClick(view.playButton(), Qt::LeftButton);
             if (view.playButton()->symbol() != QStringLiteral("play.fill")) std::_Exit(6);
@@ -134,7 +128,7 @@ TEST_F(VideoPlayerTest, PlaybackIsReadiedOnAWorkerAndAViewThatPlaysMeanwhileStar
             QObject::connect(&view, &PlayerView::finished, [&] { ended = true; });
             released = true;
             if (!test::waitUntil([&] { return ended; }, 60000)) std::_Exit(8);
-            std::_Exit(mapped("/kelmora_media.so") ? 0 : 9);
+            std::_Exit(test::isLoaded("/kelmora_media.so") ? 0 : 9);
         },
         ::testing::ExitedWithCode(0), "");
 }

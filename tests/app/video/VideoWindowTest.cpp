@@ -61,6 +61,7 @@
 #include "kit/AppPaths.h"
 #include "tests/app/window/WindowFixture.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/LoadedLibraries.h"
 
 namespace kelmora {
 namespace {
@@ -268,8 +269,7 @@ TEST(VideoWindow, PlayAfterTheEndPlaysToTheEndTwiceWhileTheWindowIsBusy) {
 
 // Whether the playback module has been loaded into this process.
 bool playbackLoaded() {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/kelmora_media.so");
+    return test::isLoaded("/kelmora_media.so");
 }
 
 // The studio readies playback once its opening has settled, on a worker and without a player of
