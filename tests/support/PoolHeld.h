@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 #include <atomic>
 #include <functional>
@@ -33,6 +34,15 @@ inline bool paintsWithThePoolHeld(const std::function<void()>& paint) {
     releaser.join();
     pool->waitForDone();
     return !gaveUp;
+}
+
+// Keeps every thread of Qt's shared pool busy until `release` turns true.
+inline void holdThePool(const std::atomic<bool>& release) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        pool->start([&release] {
+            while (!release) QThread::msleep(5);
+        });
 }
 
 }  // namespace kelmora::test

@@ -28,6 +28,7 @@
 #include "kit/AppPaths.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/LoadedLibraries.h"
+#include "tests/support/PoolHeld.h"
 
 namespace kelmora {
 namespace {
@@ -141,11 +142,7 @@ TEST(SoundPlayer, PlaybackIsReadiedOnAWorkerAndAClipPressedMeanwhileStartsOnceIt
             if (test::isLoaded("/kelmora_media.so")) std::_Exit(2);
             // Every worker of the pool busy until released.
             static std::atomic<bool> released{false};
-            QThreadPool& pool = *QThreadPool::globalInstance();
-            for (int i = 0; i < pool.maxThreadCount(); ++i)
-                pool.start([] {
-                    while (!released) QThread::msleep(5);
-                });
+            test::holdThePool(released);
             QWidget page;
             page.resize(400, 300);
             page.show();

@@ -19,7 +19,7 @@ using namespace kelmora;
 
 namespace {
 
-struct PngSpec {
+struct PngLayout {
     int width = 0;
     int height = 0;
     int filters = PNG_ALL_FILTERS;
@@ -46,8 +46,8 @@ QImage picture(int width, int height, quint32 seed) {
     return image;
 }
 
-// Writes `image` as a PNG with libpng, as the spec asks.
-QByteArray writePng(const QImage& image, const PngSpec& spec) {
+// Writes `image` as a PNG with libpng, in the given size, depth, colour type and filters.
+QByteArray writePng(const QImage& image, const PngLayout& layout) {
     QByteArray out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -62,21 +62,21 @@ QByteArray writePng(const QImage& image, const PngSpec& spec) {
                 ->append(reinterpret_cast<const char*>(data), qsizetype(length));
         },
         nullptr);
-    png_set_compression_buffer_size(png, spec.chunkBytes);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth,
-                 spec.colorType, spec.interlace, PNG_COMPRESSION_TYPE_BASE,
+    png_set_compression_buffer_size(png, layout.chunkBytes);
+    png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth,
+                 layout.colorType, layout.interlace, PNG_COMPRESSION_TYPE_BASE,
                  PNG_FILTER_TYPE_BASE);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, spec.filters);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, layout.filters);
     png_write_info(png, info);
-    const bool alpha = spec.colorType & PNG_COLOR_MASK_ALPHA;
-    const bool gray = !(spec.colorType & PNG_COLOR_MASK_COLOR);
+    const bool alpha = layout.colorType & PNG_COLOR_MASK_ALPHA;
+    const bool gray = !(layout.colorType & PNG_COLOR_MASK_COLOR);
     const int channels = (gray ? 1 : 3) + (alpha ? 1 : 0);
-    const int sampleBytes = spec.bitDepth / 8;
-    std::vector<std::vector<png_byte>> rows(size_t(spec.height));
-    for (int y = 0; y < spec.height; ++y) {
+    const int sampleBytes = layout.bitDepth / 8;
+    std::vector<std::vector<png_byte>> rows(size_t(layout.height));
+    for (int y = 0; y < layout.height; ++y) {
         auto& row = rows[size_t(y)];
-        row.resize(size_t(spec.width * channels * sampleBytes));
-        for (int x = 0; x < spec.width; ++x) {
+        row.resize(size_t(layout.width * channels * sampleBytes));
+        for (int x = 0; x < layout.width; ++x) {
             const QRgb p = image.pixel(x, y);
             const std::array<int, 4> values =
                 gray ? std::array<int, 4>{qGray(p), qAlpha(p), 0, 0}

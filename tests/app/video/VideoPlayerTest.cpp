@@ -25,6 +25,7 @@
 #include "engine/core/EngineClient.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/LoadedLibraries.h"
+#include "tests/support/PoolHeld.h"
 
 namespace kelmora {
 namespace {
@@ -105,11 +106,7 @@ TEST_F(VideoPlayerTest, PlaybackIsReadiedOnAWorkerAndAViewThatPlaysMeanwhileStar
             if (test::isLoaded("/kelmora_media.so")) std::_Exit(2);
             // Every worker of the pool busy until released.
             static std::atomic<bool> released{false};
-            QThreadPool& pool = *QThreadPool::globalInstance();
-            for (int i = 0; i < pool.maxThreadCount(); ++i)
-                pool.start([] {
-                    while (!released) QThread::msleep(5);
-                });
+            test::holdThePool(released);
             // Low enough that no paint of it hands rows to the blocked pool (Qt's raster fills
             // split taller areas between the pool's workers and wait for them).
             PlayerView view(clip, true, true);
