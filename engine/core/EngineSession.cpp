@@ -54,6 +54,15 @@ EngineSession::Limits EngineSession::longLimits() {
 
 EngineSession::EngineSession(Limits limits, QObject* parent) : QObject(parent), m_limits(limits) {}
 
+QNetworkAccessManager& EngineSession::network() {
+    if (!m_network) {
+        m_network = new QNetworkAccessManager(this);
+        // The engine lives on the loopback address; no proxy may sit in between.
+        m_network->setProxy(QNetworkProxy::NoProxy);
+    }
+    return *m_network;
+}
+
 QCoro::Task<EngineReply> EngineSession::get(QUrl url) {
     // A kept-alive connection that the engine closes just as a request goes out ends without an
     // answer. A read changes nothing, so it is asked once more, on a fresh connection.
@@ -85,7 +94,7 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
     // HTTP/1.1 only: Qt's HTTP/2 grants the server more data as soon as a frame is parsed, not
     // when the reply is read, so there a flood would pile up in memory ahead of the size cap.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    // Redirects are followed below, each on a network manager of its own.
+    // Redirects are followed below, each hop sent as the first one is.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
 
@@ -103,13 +112,8 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
     if (m_limits.whole) wholeTimer.start(*m_limits.whole);
 
     for (int hops = 0;; ++hops) {
-        // A call without a body (a read) sends none.
-        // A network manager of its own: the body is then held to its cap from the first byte.
-        const CallNetworkManager nam = networkManagerForOneCall(this);
-        // The engine lives on the loopback address; no proxy may sit in between.
-        nam->setProxy(QNetworkProxy::NoProxy);
-        QNetworkReply* reply = body.isEmpty() ? nam->sendCustomRequest(request, verb)
-                                              : nam->sendCustomRequest(request, verb, body);
+        // Started from the event queue: the body is held to its cap from the first byte.
+        QNetworkReply* reply = sendCapped(network(), request, verb, body);
         current = reply;
         if (abortWith) connect(abortWith, &QObject::destroyed, reply, &QNetworkReply::abort);
 

@@ -14,6 +14,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QNetworkAccessManager;
+
 namespace kelmora {
 
 // An HTTP answer of the engine, whatever its status.
@@ -62,7 +64,11 @@ public:
                                   const QObject* abortWith = nullptr);
 
 private:
+    // The session's connections to the engine, kept alive from one call to the next.
+    QNetworkAccessManager& network();
+
     Limits m_limits;
+    QNetworkAccessManager* m_network = nullptr;
 };
 
 }  // namespace kelmora

@@ -1,5 +1,6 @@
 #include "CappedReplyReader.h"
 
+#include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,6 +20,16 @@ QNetworkAccessManager* CallNetworkManager::operator->() const {
 
 CallNetworkManager networkManagerForOneCall(QObject* parent) {
     return CallNetworkManager(new QNetworkAccessManager(parent));
+}
+
+QNetworkReply* sendCapped(QNetworkAccessManager& manager, const QNetworkRequest& request,
+                          const QByteArray& verb, const QByteArray& body) {
+    auto* device = new QBuffer;
+    device->setData(body);
+    device->open(QIODevice::ReadOnly);
+    QNetworkReply* reply = manager.sendCustomRequest(request, verb, device);
+    device->setParent(reply);
+    return reply;
 }
 
 std::optional<RedirectHop> redirectOf(const QNetworkReply& reply, const QUrl& from,

@@ -8,11 +8,14 @@
 // framing (a length, chunks, or none until the connection closes), is aborted at once.
 // Qt's network thread sends a request as soon as it holds it, and reads without limit until the
 // limit reaches it: on a connection kept alive from an earlier call a GET's answer can start
-// before that, and then the whole body pours in. So every capped call runs on a network manager
-// of its own (networkManagerForOneCall()): its thread and connection are new, and the limit is
-// there before the first byte. A redirect Qt followed inside the call would reuse that
-// connection and could read past the limit before it reached the new request, so capped calls
-// follow redirects themselves (redirectOf()), each hop on a network manager of its own.
+// before that, and then the whole body pours in. So a capped call either runs on a network
+// manager of its own (networkManagerForOneCall()), whose thread and connection are new, so the
+// limit is there before the first byte; or it is sent with sendCapped(), on a manager that keeps
+// its connections alive: the request then carries a body device (an empty one for a read),
+// which makes Qt start it from the event queue and hand the reply's read limit to its network
+// thread with the request, so the limit given right after sendCapped() returns is there before
+// the request leaves. A redirect Qt followed inside the call would start its request at once,
+// so capped calls follow redirects themselves (redirectOf()), each hop sent as the first was.
 //
 //     CappedReplyReader body(reply, ReplyCap::json);   // before the event loop runs again
 //     co_await reply;
@@ -29,6 +32,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 class QObject;
 
 namespace kelmora {
@@ -50,6 +54,11 @@ private:
 };
 
 CallNetworkManager networkManagerForOneCall(QObject* parent = nullptr);
+
+// Sends the request with its body (empty for a read: it then says "Content-Length: 0") so that
+// it starts from the event queue; the body's device goes with the reply.
+QNetworkReply* sendCapped(QNetworkAccessManager& manager, const QNetworkRequest& request,
+                          const QByteArray& verb, const QByteArray& body);
 
 // Where a redirect sends the request next. A 301 or 302 turns a POST into a GET, a 303 turns
 // anything but a HEAD into one; those go without their body. A 307 or 308 keeps both.

@@ -52,6 +52,7 @@ struct LoopbackServer::Impl {
         for (const auto& [k, v] : req.headers)
             rec.headers.append({QByteArray::fromStdString(k), QByteArray::fromStdString(v)});
         rec.body = QByteArray::fromStdString(req.body);
+        rec.remotePort = req.remote_port;
 
         Handler handler;
         {

@@ -40,6 +40,8 @@ struct RecordedRequest {
     QString query;  // the raw query string ("a=1&b=2"), empty when none
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // The client's port: requests that came on one kept-alive connection share it.
+    int remotePort = 0;
 
     // First header of that name (case-insensitive), empty when absent.
     QByteArray header(const QByteArray& name) const;

@@ -107,6 +107,27 @@ TEST_F(EngineClientCore, PostSendsJsonToThePathUnderTheBase) {
     EXPECT_EQ(json::parse(requests[0].body).toObject(), body);
 }
 
+// Status polls, lists and settings go one after another all session long: they share a
+// connection kept alive to the engine instead of opening one each, and a read still sends no
+// body.
+TEST_F(EngineClientCore, CallsOneAfterAnotherShareOneConnection) {
+    server.reply("GET", "/api/status", {.body = R"({"ok":true})"});
+    server.reply("POST", "/api/x", {.body = R"({"ok":true})"});
+    EXPECT_TRUE(test::run(client.ping()));
+    test::run(client.post("/api/x", QJsonObject{{"steps", 4}}));
+    EXPECT_TRUE(test::run(client.ping()));
+    test::run(client.getBytes("/api/status"));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4);
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.method.toStdString());
+        EXPECT_EQ(request.remotePort, requests[0].remotePort);
+        if (request.method == "GET") {
+            EXPECT_TRUE(request.body.isEmpty());
+        }
+    }
+}
+
 TEST_F(EngineClientCore, CloudKeysNeverFollowARedirectAwayFromTheEngine) {
     LoopbackServer elsewhere;
     elsewhere.reply("POST", "/api/config/keys", {.body = R"({"ok":true})"});
