@@ -26,8 +26,10 @@ EngineClient::EngineClient(QUrl base, std::shared_ptr<Clock> clock, QObject* par
     : QObject(parent),
       m_base(std::move(base)),
       m_clock(clock ? std::move(clock) : Clock::system()),
-      m_session(new EngineSession(EngineSession::shortLimits(), this)),
-      m_longSession(new EngineSession(EngineSession::longLimits(), this)) {}
+      m_session(new EngineSession(EngineSession::shortLimits(),
+                                  EngineSession::Connections::keptAlive, this)),
+      m_longSession(new EngineSession(EngineSession::longLimits(),
+                                      EngineSession::Connections::onePerCall, this)) {}
 
 QUrl EngineClient::url(const QString& path) const {
     QUrl u = m_base;

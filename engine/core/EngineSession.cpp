@@ -52,7 +52,8 @@ EngineSession::Limits EngineSession::longLimits() {
     return {2100s, 2100s, 3600s};
 }
 
-EngineSession::EngineSession(Limits limits, QObject* parent) : QObject(parent), m_limits(limits) {}
+EngineSession::EngineSession(Limits limits, Connections connections, QObject* parent)
+    : QObject(parent), m_limits(limits), m_connections(connections) {}
 
 QNetworkAccessManager& EngineSession::network() {
     if (!m_network) {
@@ -113,7 +114,17 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
 
     for (int hops = 0;; ++hops) {
         // Started from the event queue: the body is held to its cap from the first byte.
-        QNetworkReply* reply = sendCapped(network(), request, verb, body);
+        std::optional<CallNetworkManager> own;
+        QNetworkAccessManager* manager = nullptr;
+        if (m_connections == Connections::onePerCall) {
+            own.emplace(new QNetworkAccessManager(this));
+            manager = own->get();
+            // The engine lives on the loopback address; no proxy may sit in between.
+            manager->setProxy(QNetworkProxy::NoProxy);
+        } else {
+            manager = &network();
+        }
+        QNetworkReply* reply = sendCapped(*manager, request, verb, body);
         current = reply;
         if (abortWith) connect(abortWith, &QObject::destroyed, reply, &QNetworkReply::abort);
 

@@ -15,7 +15,7 @@ CallNetworkManager::~CallNetworkManager() {
 }
 
 QNetworkAccessManager* CallNetworkManager::operator->() const {
-    return m_manager.data();
+    return get();
 }
 
 CallNetworkManager networkManagerForOneCall(QObject* parent) {

@@ -48,6 +48,7 @@ public:
     CallNetworkManager(const CallNetworkManager&) = delete;
     CallNetworkManager& operator=(const CallNetworkManager&) = delete;
     QNetworkAccessManager* operator->() const;
+    QNetworkAccessManager* get() const { return m_manager.data(); }
 
 private:
     QPointer<QNetworkAccessManager> m_manager;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTcpServer>
 #include <functional>
 
@@ -109,15 +110,16 @@ TEST_F(EngineClientCore, PostSendsJsonToThePathUnderTheBase) {
 
 // Status polls, lists and settings go one after another all session long: they share a
 // connection kept alive to the engine instead of opening one each, and a read still sends no
-// body.
-TEST_F(EngineClientCore, CallsOneAfterAnotherShareOneConnection) {
+// body. Long work (downloads, tools, renders) may hold a connection for half an hour: each of
+// its calls has one of its own, so none waits behind the others.
+TEST_F(EngineClientCore, QuickCallsShareOneConnectionAndLongWorkHasOneEach) {
     server.reply("GET", "/api/status", {.body = R"({"ok":true})"});
     server.reply("POST", "/api/x", {.body = R"({"ok":true})"});
     EXPECT_TRUE(test::run(client.ping()));
     test::run(client.post("/api/x", QJsonObject{{"steps", 4}}));
     EXPECT_TRUE(test::run(client.ping()));
     test::run(client.getBytes("/api/status"));
-    const auto requests = server.requests();
+    auto requests = server.requests();
     ASSERT_EQ(requests.size(), 4);
     for (const auto& request : requests) {
         SCOPED_TRACE(request.method.toStdString());
@@ -126,6 +128,14 @@ TEST_F(EngineClientCore, CallsOneAfterAnotherShareOneConnection) {
             EXPECT_TRUE(request.body.isEmpty());
         }
     }
+
+    server.clearRequests();
+    for (int i = 0; i < 3; ++i) test::run(client.postLong("/api/x", QJsonObject{{"steps", i}}));
+    requests = server.requests();
+    ASSERT_EQ(requests.size(), 3);
+    QSet<int> ports;
+    for (const auto& request : requests) ports.insert(request.remotePort);
+    EXPECT_EQ(ports.size(), 3);
 }
 
 TEST_F(EngineClientCore, CloudKeysNeverFollowARedirectAwayFromTheEngine) {
