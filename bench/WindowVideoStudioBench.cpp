@@ -12,16 +12,18 @@
 // every event of 1 ms or more inside that stall, in order (3: in the whole opening). With
 // KELMORA_BENCH_PERF_CTL naming the control fifo of a `perf record --control=fifo:...
 // --delay=-1` run on one child (`--child studio <root> <clips>`), the recording runs through
-// the first opening only.
+// the first opening only. With KELMORA_BENCH_MEMORY set, each child prints where its resident
+// memory is when it is measured (malloc's heaps, then the largest mappings) on standard error.
 //
 // After the openings, each studio round plays the first clip (a click on its tile, which opens
 // the player sheet) and then another: how long each click holds the window's thread, and the
-// longest stall from it until the clip's first picture has shown (500 ms at least). Goal: the first Play stalls the window no more
-// than 50 ms. GStreamer's plugin registry is kept in one file across the rounds, as a user's is
-// across runs (an uncounted studio round writes it first, and the counted rounds don't check it
-// again).
+// longest stall from it until the clip's first picture has shown (500 ms at least). Goal: the first
+// Play stalls the window no more than 50 ms. GStreamer's plugin registry is kept in one file across
+// the rounds, as a user's is across runs (an uncounted studio round writes it first, and the
+// counted rounds don't check it again).
 //
 //     bench_windowvideostudiobench [rounds]
+#include <malloc.h>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -63,6 +65,40 @@ int threadCount() {
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("Threads:")) return line.mid(8).trimmed().toInt();
     return 0;
+}
+
+// Where the resident memory is, for KELMORA_BENCH_MEMORY: the malloc heaps (in use and free),
+// then the resident size of the largest mappings by kind, on standard error.
+void printMemory() {
+    const struct mallinfo2 mi = mallinfo2();
+    constexpr double MB = 1024.0 * 1024.0;
+    std::fprintf(stderr, "malloc: heaps %.1f MB (in use %.1f, free %.1f), mapped blocks %.1f MB\n",
+                 double(mi.arena) / MB, double(mi.uordblks) / MB, double(mi.fordblks) / MB,
+                 double(mi.hblkhd) / MB);
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly)) return;
+    QMap<QByteArray, double> byKind;
+    QByteArray kind;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (line.isEmpty()) continue;
+        const QByteArray first = line.left(line.indexOf(' '));
+        if (!first.endsWith(':')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            kind = parts.size() >= 6 ? parts.mid(5).join(' ') : QByteArrayLiteral("[anon]");
+            const qsizetype slash = kind.lastIndexOf('/');
+            if (slash >= 0) kind = kind.mid(slash + 1);
+            continue;
+        }
+        if (line.startsWith("Rss:"))
+            byKind[kind] += line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    QList<std::pair<double, QByteArray>> sorted;
+    for (auto it = byKind.cbegin(); it != byKind.cend(); ++it)
+        sorted.append({it.value(), it.key()});
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (qsizetype i = 0; i < std::min<qsizetype>(20, sorted.size()); ++i)
+        std::fprintf(stderr, "  %7.1f MB %s\n", sorted[i].first, sorted[i].second.constData());
 }
 
 // `count` clips in <root>/Clips, copies of six clips of the size a local model makes (832 × 448,
@@ -377,6 +413,7 @@ Figures bareChild(const QString& root, int count) {
     f.stallMs = stall.gap;
     pump(500);
     f.residentMB = residentMB();
+    if (qEnvironmentVariableIsSet("KELMORA_BENCH_MEMORY")) printMemory();
     f.threads = threadCount();
     return f;
 }
@@ -508,6 +545,7 @@ Figures studioChild(const QString& root) {
     }
     pump(500);
     f.residentMB = residentMB();
+    if (qEnvironmentVariableIsSet("KELMORA_BENCH_MEMORY")) printMemory();
     f.threads = threadCount();
     view.state().workspace().setAppMode(AppMode::photo);
     pump(800);
@@ -559,7 +597,9 @@ Figures studioChild(const QString& root) {
 
 Figures runChild(const QString& self, const QString& kind, const QString& root, int count) {
     QProcess child;
-    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setProcessChannelMode(qEnvironmentVariableIsSet("KELMORA_BENCH_MEMORY")
+                                    ? QProcess::ForwardedErrorChannel
+                                    : QProcess::SeparateChannels);
     child.start(self, {QStringLiteral("--child"), kind, root, QString::number(count)});
     Figures f;
     if (!child.waitForFinished(300'000)) return f;

@@ -122,17 +122,21 @@ void PlayerView::setPath(const QString& path) {
 }
 
 QImage PlayerView::readPoster(const QString& path, int maxSide) {
-    const std::optional<QImage> first = VideoFrames::read(path, 0);
-    if (!first || first->isNull()) return {};
-    if (maxSide > 0 && std::max(first->width(), first->height()) > maxSide)
-        return first->scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return *first;
+    // Made at the poster's size as it is decoded: no full-size copy on the way.
+    return VideoFrames::read(path, 0, std::max(0, maxSide)).value_or(QImage());
+}
+
+int PlayerView::posterSideFor(int pixels) {
+    int side = 256;
+    while (side < pixels && side < (1 << 14))
+        side = (side & (side - 1)) == 0 ? side / 2 * 3 : side / 3 * 4;
+    return side;
 }
 
 void PlayerView::loadPoster() {
     if (!isVisible() || size().isEmpty()) return;
     const int pixels = int(std::max(width(), height()) * devicePixelRatioF());
-    const int side = ImageCache::bucketFor(std::max(1, pixels));
+    const int side = posterSideFor(pixels);
     if (side <= m_posterSide) return;
     m_posterSide = side;
     const quint64 generation = ++m_posterGeneration;

@@ -54,6 +54,10 @@ public:
     // The poster read: the clip's first frame at most `maxSide` pixels on its longer side
     // (0 = full size). Blocks.
     static QImage readPoster(const QString& path, int maxSide);
+    // The poster size read for a view `pixels` device pixels on its longer side: the next of
+    // 256, 384, 512, 768, 1024, … at or above it, so small size changes reuse one poster and a
+    // tile's poster is not much larger than the tile.
+    static int posterSideFor(int pixels);
     SymbolButton* playButton() const { return m_play; }
     QSlider* positionSlider() const { return m_position; }
 

@@ -61,20 +61,29 @@ Format open(const QString& path) {
     return format;
 }
 
-QImage toImage(const AVFrame* frame) {
+// The frame as a picture, at most `maxSide` pixels on its longer side (0: its own size). A
+// smaller picture is made in the same pass as the colour conversion, averaging the pixels it
+// takes in, so a full-size copy is never made.
+QImage toImage(const AVFrame* frame, int maxSide = 0) {
     if (frame->width <= 0 || frame->height <= 0) return {};
+    QSize size(frame->width, frame->height);
+    int method = SWS_BILINEAR;
+    if (maxSide > 0 && std::max(size.width(), size.height()) > maxSide) {
+        size = size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        method = SWS_AREA;
+    }
     std::unique_ptr<SwsContext, ScaleCloser> scale(
-        sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                       frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), size.width(),
+                       size.height(), AV_PIX_FMT_RGB32, method, nullptr, nullptr, nullptr));
     if (!scale) return {};
     // swscale writes in aligned blocks, so it gets a padded buffer of its own to write into.
     uint8_t* planes[4] = {};
     int strides[4] = {};
-    if (av_image_alloc(planes, strides, frame->width, frame->height, AV_PIX_FMT_RGB32, 64) < 0)
+    if (av_image_alloc(planes, strides, size.width(), size.height(), AV_PIX_FMT_RGB32, 64) < 0)
         return {};
     sws_scale(scale.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
     const QImage image =
-        QImage(planes[0], frame->width, frame->height, strides[0], QImage::Format_RGB32).copy();
+        QImage(planes[0], size.width(), size.height(), strides[0], QImage::Format_RGB32).copy();
     av_freep(&planes[0]);
     return image;
 }
@@ -93,7 +102,7 @@ int uprightTurn(const AVStream& stream) {
 
 }  // namespace
 
-std::optional<QImage> read(const QString& path, double seconds) {
+std::optional<QImage> read(const QString& path, double seconds, int maxSide) {
     const Format format = open(path);
     if (!format) return std::nullopt;
     const AVCodec* decoder = nullptr;
@@ -150,7 +159,8 @@ std::optional<QImage> read(const QString& path, double seconds) {
             if (pts != AV_NOPTS_VALUE && pts > target && !best.isNull()) {
                 past = true;  // the picture before this one was showing at the time
             } else {
-                if (QImage image = toImage(frame.get()); !image.isNull()) best = std::move(image);
+                if (QImage image = toImage(frame.get(), maxSide); !image.isNull())
+                    best = std::move(image);
                 if (pts != AV_NOPTS_VALUE && pts >= target) past = true;
             }
             av_frame_unref(frame.get());

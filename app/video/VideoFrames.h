@@ -24,8 +24,9 @@ inline constexpr double lastFrame = -1.0;
 // The picture showing at `seconds`: the last frame that starts at or before it, the first frame
 // for a time before every frame, the last one for a negative time or a time past the end.
 // Blocks: call it off the window's thread. None when the file cannot be opened or holds no
-// picture that decodes.
-std::optional<QImage> read(const QString& path, double seconds);
+// picture that decodes. With `maxSide`, the picture is made at most that many pixels on its
+// longer side (0: its own size).
+std::optional<QImage> read(const QString& path, double seconds, int maxSide = 0);
 // The same on a worker thread.
 QCoro::Task<std::optional<QImage>> readAsync(QString path, double seconds);
 

@@ -225,6 +225,40 @@ TEST_F(VideoPlayerTest, AStillViewShowsItsClipsFirstFrameWithoutAPlayer) {
     EXPECT_EQ(PlayerView::readPoster(clip, 160).size(), QSize(160, 96));
 }
 
+// A tile's poster is read at about the size the tile shows it, made straight from the decoded
+// frame: a poster much larger than its tile is memory held for nothing (a studio of clips keeps
+// dozens), and its pixels are those of the whole frame scaled down.
+TEST_F(VideoPlayerTest, APosterIsReadAtAboutTheSizeItsViewShowsIt) {
+    const struct {
+        int pixels, side;
+    } sides[] = {{1, 256},   {256, 256}, {257, 384},  {330, 384},   {384, 384},
+                 {385, 512}, {513, 768}, {769, 1024}, {1025, 1536}, {3000, 3072}};
+    for (const auto& c : sides) EXPECT_EQ(PlayerView::posterSideFor(c.pixels), c.side) << c.pixels;
+
+    const QString big = renderClip(standin, 4, 832, 448);
+    PlayerView tile(big, false, false);
+    tile.resize(330, 150);
+    tile.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tile.poster().isNull(); }, 10000));
+    const QSize size = QSize(832, 448).scaled(384, 384, Qt::KeepAspectRatio);
+    EXPECT_EQ(tile.poster().size(), size);
+
+    const std::optional<QImage> whole = VideoFrames::read(big, 0);
+    ASSERT_TRUE(whole);
+    const QImage scaled = whole->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage poster = tile.poster().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(poster.size(), scaled.size());
+    double difference = 0;
+    for (int y = 0; y < poster.height(); ++y)
+        for (int x = 0; x < poster.width(); ++x) {
+            const QRgb a = poster.pixel(x, y), b = scaled.pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                          std::abs(qBlue(a) - qBlue(b));
+        }
+    EXPECT_LT(difference / (3.0 * poster.width() * poster.height()), 6.0);
+}
+
 TEST_F(VideoPlayerTest, TilePlayerLeavesTheContextMenuToItsParent) {
     QWidget tile;
     bool asked = false;

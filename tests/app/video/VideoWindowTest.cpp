@@ -884,8 +884,8 @@ void openStills(WindowFixture& w, QList<VideoClipTile*>& tiles) {
         ASSERT_FALSE(whole.isNull());
         const int pixels =
             int(std::max(still->width(), still->height()) * still->devicePixelRatioF());
-        const int wanted = std::min(ImageCache::bucketFor(std::max(1, pixels)),
-                                    std::max(whole.width(), whole.height()));
+        const int wanted =
+            std::min(PlayerView::posterSideFor(pixels), std::max(whole.width(), whole.height()));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 const QImage poster = still->poster();
