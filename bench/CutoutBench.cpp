@@ -113,26 +113,33 @@ void reportQuality(const char* title, const QList<test::CutoutScene>& scenes, co
                 verdict(refusedShare <= goals.maxRefused));
 }
 
-// Wall time of the cut-out of each 1024² file, several rounds after one warm-up round; the
-// median and the slowest are printed beside the goal.
+// Wall time of the cut-out of each 1024² file, several rounds after one warm-up round, and of a
+// plain OpenCV decode of the same files taking turns with it (what any tool reading the picture
+// pays); the medians and the slowest cut-out are printed, with the cut-out's time beside its
+// goal and as a multiple of the plain decode.
 void reportSpeed(const char* title, const QStringList& paths) {
     if (paths.isEmpty()) return;
     for (const QString& p : paths) benchmark::DoNotOptimize(BackgroundRemoval::cutout(p));
-    std::vector<double> seconds;
+    std::vector<double> seconds, decodes;
     for (int round = 0; round < 3; ++round)
         for (const QString& p : paths) {
             QElapsedTimer t;
             t.start();
             benchmark::DoNotOptimize(BackgroundRemoval::cutout(p));
             seconds.push_back(double(t.nsecsElapsed()) / 1e9);
+            t.start();
+            benchmark::DoNotOptimize(cv::imread(p.toStdString(), cv::IMREAD_COLOR));
+            decodes.push_back(double(t.nsecsElapsed()) / 1e9);
         }
     std::sort(seconds.begin(), seconds.end());
+    std::sort(decodes.begin(), decodes.end());
     const double median = seconds[seconds.size() / 2];
+    const double decode = decodes[decodes.size() / 2];
     std::printf(
-        "%s: cut-out of a %d² file, median of %zu runs: %.3f s (slowest %.3f s)   goal <= %.1f s"
-        "   ratio %.2f   %s\n\n",
-        title, kSide, seconds.size(), median, seconds.back(), kSecondsGoal, median / kSecondsGoal,
-        verdict(median <= kSecondsGoal));
+        "%s: cut-out of a %d² file, median of %zu runs: %.3f s (slowest %.3f s), %.1fx a plain "
+        "decode of the file (%.1f ms)   goal <= %.1f s   %s\n\n",
+        title, kSide, seconds.size(), median, seconds.back(), median / std::max(decode, 1e-6),
+        decode * 1e3, kSecondsGoal, verdict(median <= kSecondsGoal));
 }
 
 QString firstPath() {
