@@ -133,10 +133,18 @@ int PlayerView::posterSideFor(int pixels) {
     return side;
 }
 
+int PlayerView::posterSideToFill() const {
+    // None before a poster, or when the one there is the whole frame already.
+    if (m_poster.isNull() || std::max(m_poster.width(), m_poster.height()) < m_posterSide) return 0;
+    const QSizeF view = QSizeF(size()) * devicePixelRatioF();
+    const QSizeF fill = QSizeF(m_poster.size()).scaled(view, Qt::KeepAspectRatioByExpanding);
+    return posterSideFor(qCeil(std::max(fill.width(), fill.height()) / 1.25));
+}
+
 void PlayerView::loadPoster() {
     if (!isVisible() || size().isEmpty()) return;
     const int pixels = int(std::max(width(), height()) * devicePixelRatioF());
-    const int side = posterSideFor(pixels);
+    const int side = std::max(posterSideFor(pixels), posterSideToFill());
     if (side <= m_posterSide) return;
     m_posterSide = side;
     const quint64 generation = ++m_posterGeneration;
@@ -144,6 +152,7 @@ void PlayerView::loadPoster() {
         m_poster = *hit;
         m_screen->update();
         emit posterLoaded();
+        loadPoster();  // a larger one, when its shape needs it to fill the view
         return;
     }
     auto task = [](QPointer<PlayerView> self, QString path, int side,
@@ -154,6 +163,7 @@ void PlayerView::loadPoster() {
         self->m_poster = poster;
         self->m_screen->update();
         emit self->posterLoaded();
+        if (self) self->loadPoster();
     };
     task(this, m_path, side, generation);
 }

@@ -82,8 +82,13 @@ private:
     // Playing and going: a stream that failed counts as stopped.
     bool playing() const;
     void syncControls();
-    // Reads the poster when the view is shown larger than the one it has.
+    // Reads the poster when the view is shown larger than the one it has, or when the poster's
+    // shape (a portrait clip in a landscape view) would enlarge it by more than a quarter to fill
+    // the view.
     void loadPoster();
+    // The poster side that shape needs, once a poster is there; 0 before, or when the poster is
+    // the whole frame already.
+    int posterSideToFill() const;
 
     QString m_path;
     bool m_controls;

@@ -257,6 +257,15 @@ TEST_F(VideoPlayerTest, APosterIsReadAtAboutTheSizeItsViewShowsIt) {
                           std::abs(qBlue(a) - qBlue(b));
         }
     EXPECT_LT(difference / (3.0 * poster.width() * poster.height()), 6.0);
+
+    // A portrait clip fills the landscape tile by its width, so its poster is read larger, until
+    // filling the tile enlarges it by at most a quarter.
+    PlayerView portraitTile(renderClip(standin, 4, 448, 832), false, false);
+    portraitTile.resize(330, 150);
+    portraitTile.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portraitTile.poster().height() == 512; }, 10000))
+        << portraitTile.poster().height();
+    EXPECT_LE(330.0 / portraitTile.poster().width(), 1.25);
 }
 
 TEST_F(VideoPlayerTest, TilePlayerLeavesTheContextMenuToItsParent) {
