@@ -12,9 +12,11 @@
 // manager of its own (networkManagerForOneCall()), whose thread and connection are new, so the
 // limit is there before the first byte; or it is sent with sendCapped(), on a manager that keeps
 // its connections alive: the request then carries a body device (an empty one for a read),
-// which makes Qt start it from the event queue and hand the reply's read limit to its network
-// thread with the request, so the limit given right after sendCapped() returns is there before
-// the request leaves. A redirect Qt followed inside the call would start its request at once,
+// which makes Qt start it from the event queue, and the reader's limit follows from the event
+// queue right after. A read's empty body leaves Qt's network thread nothing to wait for, so if
+// the caller's thread stops between those two events, a GET's answer can still pour in: a read
+// that must never pass its cap belongs on a manager of its own. A redirect Qt followed inside
+// the call would start its request at once,
 // so capped calls follow redirects themselves (redirectOf()), each hop sent as the first was.
 //
 //     CappedReplyReader body(reply, ReplyCap::json);   // before the event loop runs again
