@@ -24,6 +24,9 @@ CallNetworkManager networkManagerForOneCall(QObject* parent) {
 
 QNetworkReply* sendCapped(QNetworkAccessManager& manager, const QNetworkRequest& request,
                           const QByteArray& verb, const QByteArray& body) {
+    // Started at once: the reader's limit, given right after this returns, reaches Qt's network
+    // thread right behind the request.
+    if (body.isEmpty()) return manager.sendCustomRequest(request, verb);
     auto* device = new QBuffer;
     device->setData(body);
     device->open(QIODevice::ReadOnly);

@@ -7,16 +7,15 @@
 // reply that announces more than the cap (Content-Length), or has brought more, whatever its
 // framing (a length, chunks, or none until the connection closes), is aborted at once.
 // Qt's network thread sends a request as soon as it holds it, and reads without limit until the
-// limit reaches it: on a connection kept alive from an earlier call a GET's answer can start
-// before that, and then the whole body pours in. So a capped call either runs on a network
-// manager of its own (networkManagerForOneCall()), whose thread and connection are new, so the
-// limit is there before the first byte; or it is sent with sendCapped(), on a manager that keeps
-// its connections alive: the request then carries a body device (an empty one for a read),
-// which makes Qt start it from the event queue, and the reader's limit follows from the event
-// queue right after. A read's empty body leaves Qt's network thread nothing to wait for, so if
-// the caller's thread stops between those two events, a GET's answer can still pour in: a read
-// that must never pass its cap belongs on a manager of its own. A redirect Qt followed inside
-// the call would start its request at once,
+// limit reaches it: an answer that starts before that pours in whole. Qt's network thread drops a
+// limit that reaches it before the request, so the limit is given right after the send. A read
+// (no body) starts inside the send, so its limit follows it to the network thread at once, a
+// few instructions later; on a network manager of its own (networkManagerForOneCall()) the new
+// connection adds a round trip before the first byte. A request with a body, sent with
+// sendCapped(), starts from the event queue, and the reader tells its limit again from the event
+// queue right after; its network thread then asks the caller's thread for the body, behind that
+// limit, so the answer can't start before it. sendCapped() sends a read as a plain request for
+// that reason. A redirect Qt followed inside the call would start its request at once,
 // so capped calls follow redirects themselves (redirectOf()), each hop sent as the first was.
 //
 //     CappedReplyReader body(reply, ReplyCap::json);   // before the event loop runs again
@@ -58,8 +57,8 @@ private:
 
 CallNetworkManager networkManagerForOneCall(QObject* parent = nullptr);
 
-// Sends the request with its body (empty for a read: it then says "Content-Length: 0") so that
-// it starts from the event queue; the body's device goes with the reply.
+// Sends the request: a read (no body) at once, a request with a body from the event queue, its
+// body's device going with the reply.
 QNetworkReply* sendCapped(QNetworkAccessManager& manager, const QNetworkRequest& request,
                           const QByteArray& verb, const QByteArray& body);
 
