@@ -113,7 +113,8 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
     if (m_limits.whole) wholeTimer.start(*m_limits.whole);
 
     for (int hops = 0;; ++hops) {
-        // Started from the event queue: the body is held to its cap from the first byte.
+        // Quick calls share the session's kept-alive connections, long work gets its own;
+        // either way sendCapped() lets the reader's limit reach Qt before the answer can.
         std::optional<CallNetworkManager> own;
         QNetworkAccessManager* manager = nullptr;
         if (m_connections == Connections::onePerCall) {
