@@ -6,7 +6,8 @@
 // run's image before the history lists it, and the history, the canvas's file and the pixels
 // painted are checked once the run is done). Its baseline is a bare
 // QNetworkAccessManager POST /api/generate and GET of the image it names, the same request to
-// the same stand-in. Both take turns, so a busy machine weighs on both alike, in projects of no
+// the same stand-in, with the same seed: the stand-in's picture (and so its work) depends on
+// the seed, so each turn gives the window and the bare calls a seed of its own. Both take turns, so a busy machine weighs on both alike, in projects of no
 // images, of 10,000 and (with "all") of 100,000. What a run leaves to workers afterwards is
 // waited for outside the timings; while a turn waits, the window's thread runs an event loop
 // that sleeps when there is nothing to do, as the studio's own loop does. Goal: the window
@@ -206,11 +207,13 @@ QByteArray waitFor(QNetworkReply* reply) {
 // The request the studio sends, then the image it names; `posted` gets when the engine
 // answered, in ms since `t` started.
 QByteArray postAndFetch(QNetworkAccessManager& nam, const QUrl& base, const QString& model,
-                        const QString& project, const QElapsedTimer& t, double* posted = nullptr) {
+                        const QString& project, qint64 seed, const QElapsedTimer& t,
+                        double* posted = nullptr) {
     QNetworkRequest post(base.resolved(QUrl(QStringLiteral("/api/generate"))));
     post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QJsonObject body{{"prompt", kPrompt}, {"model", model},    {"width", kSide},
-                           {"height", kSide},   {"steps", 8},        {"project", project}};
+    const QJsonObject body{{"prompt", kPrompt}, {"model", model}, {"width", kSide},
+                           {"height", kSide},   {"steps", 8},     {"project", project},
+                           {"seed", seed}};
     const QByteArray reply =
         waitFor(nam.post(post, QJsonDocument(body).toJson(QJsonDocument::Compact)));
     if (posted) *posted = msSince(t);
@@ -219,10 +222,10 @@ QByteArray postAndFetch(QNetworkAccessManager& nam, const QUrl& base, const QStr
 }
 
 double bareGeneration(QNetworkAccessManager& nam, const QUrl& base, const QString& model,
-                      const QString& project) {
+                      const QString& project, qint64 seed) {
     QElapsedTimer t;
     t.start();
-    const QByteArray image = postAndFetch(nam, base, model, project, t);
+    const QByteArray image = postAndFetch(nam, base, model, project, seed, t);
     if (image.size() < 1000) throw std::runtime_error("the bare call got no image");
     return msSince(t);
 }
@@ -257,12 +260,12 @@ private:
 
 // The bare calls, then their PNG decoded and painted into `picture`, until that paint is done.
 double bareShown(QNetworkAccessManager& nam, const QUrl& base, const QString& model,
-                 const QString& project, PlainPicture& picture) {
+                 const QString& project, qint64 seed, PlainPicture& picture) {
     QElapsedTimer t;
     const EngineTimes engineBefore = engineTimes();
     t.start();
     double posted = 0;
-    const QByteArray bytes = postAndFetch(nam, base, model, project, t, &posted);
+    const QByteArray bytes = postAndFetch(nam, base, model, project, seed, t, &posted);
     const double fetched = msSince(t);
     QImage image;
     if (!image.loadFromData(bytes, "PNG") || image.width() != kSide)
@@ -368,14 +371,15 @@ public:
     }
 
     // Generate clicked; the milliseconds until the new image's pixels are painted on the
-    // canvas. `spinnerSeen` tells whether the history's busy tile showed meanwhile.
-    double generation(bool* spinnerSeen = nullptr) {
+    // canvas, the run asking for `seed`. `spinnerSeen` tells whether the history's busy tile
+    // showed meanwhile.
+    double generation(qint64 seed, bool* spinnerSeen = nullptr) {
         StudioModel& m = model();
         m.setPrompt(kPrompt);
         m.setWidth(kSide);
         m.setHeight(kSide);
         m.setSteps(8);
-        m.setSeedText(QString());
+        m.setSeedText(QString::number(seed));
         pump(20);
         if (!m_button->isVisible() || !m_button->isEnabled())
             throw std::runtime_error("Generate is not there to click");
@@ -521,17 +525,19 @@ int main(int argc, char** argv) {
             writeProject(root, project, count);
             window.openProject(project);
             bool spinner = false;
-            window.generation(&spinner);  // connections open, caches warm
+            window.generation(1, &spinner);  // connections open, caches warm
             if (!spinner) throw std::runtime_error("the history's busy tile never showed");
-            bareGeneration(nam, engine.base(), window.modelID(), project);
-            bareShown(nam, engine.base(), window.modelID(), project, picture);
+            bareGeneration(nam, engine.base(), window.modelID(), project, 1);
+            bareShown(nam, engine.base(), window.modelID(), project, 1, picture);
             std::vector<double> w, b, r;
             for (int i = 0; i < turns; ++i) {
-                b.push_back(bareGeneration(nam, engine.base(), window.modelID(), project));
-                r.push_back(bareShown(nam, engine.base(), window.modelID(), project, picture));
+                const qint64 seed = 1000 + i;
+                b.push_back(bareGeneration(nam, engine.base(), window.modelID(), project, seed));
+                r.push_back(
+                    bareShown(nam, engine.base(), window.modelID(), project, seed, picture));
                 // The bare call's image is in the manifest: the window sees it with the run's.
                 window.openProject(project);
-                w.push_back(window.generation());
+                w.push_back(window.generation(seed));
             }
             const double mw = median(w), mb = median(b);
             const bool holds = mw / mb <= 1.2;
