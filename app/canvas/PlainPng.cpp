@@ -95,7 +95,9 @@ void unpaeth(const uchar* in, const uchar* above, uchar* row, int bytes) {
         std::memcpy(&v, p, 4);
         return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
     };
-    const auto abs16 = [](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
+    const auto abs16 = [](__m128i v) {
+        return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+    };
     const auto pick = [](__m128i mask, __m128i yes, __m128i no) {
         return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
     };
@@ -120,6 +122,66 @@ void unpaeth(const uchar* in, const uchar* above, uchar* row, int bytes) {
 #endif
     for (; x < bytes; ++x) row[x] = uchar(in[x] + paeth(row[x - 3], above[x], above[x - 3]));
 }
+
+#ifdef __SSE2__
+// Two rows of Paeth filter undone together, `first` (over `above`) and `second` (under it):
+// first's pixel p beside second's pixel p - 1, each in half a register. Within a row each
+// pixel waits for the one to its left; two rows side by side keep the processor busy while
+// it waits. Every buffer has 4 bytes to spare after its row (`in` reads into the next filter
+// byte, and pixels are read and written 4 bytes at a time).
+void unpaethPair(const uchar* firstIn, const uchar* secondIn, const uchar* above, uchar* first,
+                 uchar* second, int width) {
+    const auto widen = [](const uchar* p) {
+        qint32 v = 0;
+        std::memcpy(&v, p, 4);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+    };
+    const auto halves = [](__m128i low, __m128i high) { return _mm_unpacklo_epi64(low, high); };
+    const auto abs16 = [](__m128i v) {
+        return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+    };
+    const auto pick = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    // First's pixel 0 has nothing to its left: its prediction is the pixel above.
+    for (int k = 0; k < 3; ++k) first[k] = uchar(firstIn[k] + above[k]);
+    // Left of each half (first's pixel p - 1, second's p - 2), and first's pixels p - 1 and
+    // p - 2, which are above and above-left of second's pixel p - 1; none left of second's 0.
+    __m128i a = halves(widen(first), _mm_setzero_si128());
+    __m128i firstLeft = widen(first);
+    __m128i firstLeftLeft = _mm_setzero_si128();
+    __m128i aboveLeft = widen(above);
+    for (int p = 1; p < width; ++p) {
+        const __m128i aboveHere = widen(above + 3 * p);
+        const __m128i b = halves(aboveHere, firstLeft);
+        const __m128i c = halves(aboveLeft, firstLeftLeft);
+        const __m128i in = halves(widen(firstIn + 3 * p), widen(secondIn + 3 * (p - 1)));
+        const __m128i pa = abs16(_mm_sub_epi16(b, c));
+        const __m128i pb = abs16(_mm_sub_epi16(a, c));
+        const __m128i pc = abs16(_mm_add_epi16(_mm_sub_epi16(b, c), _mm_sub_epi16(a, c)));
+        const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+        __m128i predicted = pick(_mm_cmpeq_epi16(least, pb), b, c);
+        predicted = pick(_mm_cmpeq_epi16(least, pa), a, predicted);
+        a = _mm_and_si128(_mm_add_epi16(in, predicted), _mm_set1_epi16(0xff));
+        const __m128i packed = _mm_packus_epi16(a, a);
+        const qint32 firstOut = _mm_cvtsi128_si32(packed);
+        const qint32 secondOut = _mm_cvtsi128_si32(_mm_srli_si128(packed, 4));
+        // Four bytes each: the fourth is the next pixel's first, written again next round.
+        std::memcpy(first + 3 * p, &firstOut, 4);
+        std::memcpy(second + 3 * (p - 1), &secondOut, 4);
+        firstLeftLeft = firstLeft;
+        firstLeft = a;
+        aboveLeft = aboveHere;
+    }
+    // Second's last pixel.
+    const int last = 3 * (width - 1);
+    for (int k = 0; k < 3; ++k) {
+        const int left = width > 1 ? second[last - 3 + k] : 0;
+        const int upLeft = width > 1 ? first[last - 3 + k] : 0;
+        second[last + k] = uchar(secondIn[last + k] + paeth(left, first[last + k], upLeft));
+    }
+}
+#endif
 
 // Undoes one row's filter: `row` (3 bytes a pixel) from its filtered bytes and the row above.
 bool unfilter(uchar filter, const uchar* in, const uchar* above, uchar* row, int bytes) {
@@ -205,24 +267,42 @@ bool decode(const QByteArray& bytes, QImage& into) {
     libdeflate_decompressor* decompressor = lib.alloc();
     if (!decompressor) return false;
     size_t produced = 0;
-    const libdeflate_result result = lib.zlibDecompress(
-        decompressor, data.data(), data.size(), inflated, size_t(filtered), &produced);
+    const libdeflate_result result = lib.zlibDecompress(decompressor, data.data(), data.size(),
+                                                        inflated, size_t(filtered), &produced);
     lib.free(decompressor);
     if (result != LIBDEFLATE_SUCCESS || qsizetype(produced) != filtered) return false;
 
-    std::vector<uchar> rows(size_t(rowBytes) * 2, 0);
+    // Rows of their own, with 4 bytes to spare each (see unpaethPair).
+    const size_t spare = size_t(rowBytes) + 4;
+    std::vector<uchar> rows(spare * 4, 0);
     uchar* above = rows.data();
-    uchar* row = rows.data() + rowBytes;
-    std::vector<uchar> zeros(size_t(rowBytes), 0);
-    for (int y = 0; y < height; ++y) {
-        const uchar* in = inflated + (rowBytes + 1) * y;
-        if (!unfilter(in[0], in + 1, y == 0 ? zeros.data() : above, row, int(rowBytes)))
-            return false;
+    uchar* row = rows.data() + spare;
+    uchar* next = rows.data() + 2 * spare;
+    const uchar* zeros = rows.data() + 3 * spare;
+    const auto widenInto = [&](const uchar* from, int y) {
         auto* out = reinterpret_cast<quint32*>(pixels + stride * y);
         for (int x = 0; x < width; ++x)
-            out[x] = 0xff000000u | (quint32(row[3 * x]) << 16) | (quint32(row[3 * x + 1]) << 8) |
-                     quint32(row[3 * x + 2]);
+            out[x] = 0xff000000u | (quint32(from[3 * x]) << 16) | (quint32(from[3 * x + 1]) << 8) |
+                     quint32(from[3 * x + 2]);
+    };
+    for (int y = 0; y < height;) {
+        const uchar* in = inflated + (rowBytes + 1) * y;
+        const uchar* up = y == 0 ? zeros : above;
+#ifdef __SSE2__
+        // Most of a generation's rows are Paeth's: two such rows in a row are undone together.
+        if (y + 1 < height && in[0] == 4 && in[rowBytes + 1] == 4) {
+            unpaethPair(in + 1, in + rowBytes + 2, up, row, next, width);
+            widenInto(row, y);
+            widenInto(next, y + 1);
+            std::swap(above, next);
+            y += 2;
+            continue;
+        }
+#endif
+        if (!unfilter(in[0], in + 1, up, row, int(rowBytes))) return false;
+        widenInto(row, y);
         std::swap(above, row);
+        ++y;
     }
     return true;
 }

@@ -142,19 +142,21 @@ qsizetype chunkAt(const QByteArray& png, const QByteArray& type, int nth = 0) {
 TEST(PlainPng, EveryFilterSizeAndChunkLayoutGivesQtsPixels) {
     const std::array<int, 6> filters = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
                                         PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
-    const std::array<QSize, 7> sizes = {QSize(1, 1),  QSize(2, 3),   QSize(3, 2),  QSize(17, 5),
-                                        QSize(64, 1), QSize(255, 9), QSize(128, 64)};
+    // Odd heights leave a row without a partner where rows are undone two at a time.
+    const std::array<QSize, 9> sizes = {QSize(1, 1),   QSize(1, 6),    QSize(2, 3),
+                                        QSize(3, 2),   QSize(17, 5),   QSize(64, 1),
+                                        QSize(255, 9), QSize(128, 64), QSize(1024, 33)};
     quint32 seed = 1;
     for (const int filter : filters)
         for (const QSize size : sizes)
             for (const size_t chunkBytes : {size_t(64), size_t(1) << 20}) {
-                SCOPED_TRACE(testing::Message() << "filter " << filter << ", " << size.width()
-                                                << "×" << size.height() << ", IDAT of "
-                                                << chunkBytes);
-                const QByteArray png = writePng(picture(size.width(), size.height(), ++seed),
-                                                {size.width(), size.height(), filter,
-                                                 PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE,
-                                                 chunkBytes});
+                SCOPED_TRACE(testing::Message()
+                             << "filter " << filter << ", " << size.width() << "×" << size.height()
+                             << ", IDAT of " << chunkBytes);
+                const QByteArray png =
+                    writePng(picture(size.width(), size.height(), ++seed),
+                             {size.width(), size.height(), filter, PNG_COLOR_TYPE_RGB, 8,
+                              PNG_INTERLACE_NONE, chunkBytes});
                 ASSERT_FALSE(png.isEmpty());
                 ASSERT_EQ(PlainPng::size(png), size);
                 QImage mine(size, QImage::Format_RGB32);
@@ -188,8 +190,8 @@ TEST(PlainPng, LeavesEveryOtherFileToQtsReader) {
         return png;
     };
     // IDAT chunks split by another chunk.
-    QByteArray split = writePng(source, {33, 21, PNG_ALL_FILTERS, PNG_COLOR_TYPE_RGB, 8,
-                                         PNG_INTERLACE_NONE, 64});
+    QByteArray split =
+        writePng(source, {33, 21, PNG_ALL_FILTERS, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE, 64});
     split.insert(chunkAt(split, "IDAT", 1), chunk("tEXt", "a\0b"));
 
     struct Case {
