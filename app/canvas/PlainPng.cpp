@@ -83,6 +83,31 @@ int paeth(int a, int b, int c) {
     return pb <= pc ? b : c;
 }
 
+#ifdef __SSE2__
+// A pixel's bytes (and the next pixel's first) as four 16-bit lanes.
+Q_ALWAYS_INLINE __m128i pixelLanes(const uchar* p) {
+    qint32 v = 0;
+    std::memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+}
+
+// The Paeth prediction, lane by lane, from the pixels left (a), above (b) and above-left (c).
+Q_ALWAYS_INLINE __m128i paethPrediction(__m128i a, __m128i b, __m128i c) {
+    const auto abs16 = [](__m128i v) {
+        return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+    };
+    const auto pick = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    const __m128i pa = abs16(_mm_sub_epi16(b, c));
+    const __m128i pb = abs16(_mm_sub_epi16(a, c));
+    const __m128i pc = abs16(_mm_add_epi16(_mm_sub_epi16(b, c), _mm_sub_epi16(a, c)));
+    const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+    const __m128i predicted = pick(_mm_cmpeq_epi16(least, pb), b, c);
+    return pick(_mm_cmpeq_epi16(least, pa), a, predicted);
+}
+#endif
+
 // The Paeth filter undone a pixel (three bytes) at a time; each pixel needs the one before it.
 void unpaeth(const uchar* in, const uchar* above, uchar* row, int bytes) {
     int x = 0;
@@ -90,30 +115,14 @@ void unpaeth(const uchar* in, const uchar* above, uchar* row, int bytes) {
 #ifdef __SSE2__
     // Four bytes read and written a pixel at a time: the fourth is the next pixel's first,
     // still to be read (and written over) in the next round.
-    const auto load = [](const uchar* p) {
-        qint32 v = 0;
-        std::memcpy(&v, p, 4);
-        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
-    };
-    const auto abs16 = [](__m128i v) {
-        return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
-    };
-    const auto pick = [](__m128i mask, __m128i yes, __m128i no) {
-        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-    };
     if (bytes >= 6) {
-        __m128i a = load(row);
-        __m128i c = load(above);
+        __m128i a = pixelLanes(row);
+        __m128i c = pixelLanes(above);
         // The last pixel is done below: its three bytes are read and written alone.
         for (; x + 3 < bytes; x += 3) {
-            const __m128i b = load(above + x);
-            const __m128i pa = abs16(_mm_sub_epi16(b, c));
-            const __m128i pb = abs16(_mm_sub_epi16(a, c));
-            const __m128i pc = abs16(_mm_add_epi16(_mm_sub_epi16(b, c), _mm_sub_epi16(a, c)));
-            const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
-            __m128i predicted = pick(_mm_cmpeq_epi16(least, pb), b, c);
-            predicted = pick(_mm_cmpeq_epi16(least, pa), a, predicted);
-            a = _mm_and_si128(_mm_add_epi16(load(in + x), predicted), _mm_set1_epi16(0xff));
+            const __m128i b = pixelLanes(above + x);
+            a = _mm_and_si128(_mm_add_epi16(pixelLanes(in + x), paethPrediction(a, b, c)),
+                              _mm_set1_epi16(0xff));
             const qint32 out = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
             std::memcpy(row + x, &out, 4);
             c = b;
@@ -131,38 +140,21 @@ void unpaeth(const uchar* in, const uchar* above, uchar* row, int bytes) {
 // byte, and pixels are read and written 4 bytes at a time).
 void unpaethPair(const uchar* firstIn, const uchar* secondIn, const uchar* above, uchar* first,
                  uchar* second, int width) {
-    const auto widen = [](const uchar* p) {
-        qint32 v = 0;
-        std::memcpy(&v, p, 4);
-        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
-    };
     const auto halves = [](__m128i low, __m128i high) { return _mm_unpacklo_epi64(low, high); };
-    const auto abs16 = [](__m128i v) {
-        return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
-    };
-    const auto pick = [](__m128i mask, __m128i yes, __m128i no) {
-        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-    };
     // First's pixel 0 has nothing to its left: its prediction is the pixel above.
     for (int k = 0; k < 3; ++k) first[k] = uchar(firstIn[k] + above[k]);
     // Left of each half (first's pixel p - 1, second's p - 2), and first's pixels p - 1 and
     // p - 2, which are above and above-left of second's pixel p - 1; none left of second's 0.
-    __m128i a = halves(widen(first), _mm_setzero_si128());
-    __m128i firstLeft = widen(first);
+    __m128i a = halves(pixelLanes(first), _mm_setzero_si128());
+    __m128i firstLeft = pixelLanes(first);
     __m128i firstLeftLeft = _mm_setzero_si128();
-    __m128i aboveLeft = widen(above);
+    __m128i aboveLeft = pixelLanes(above);
     for (int p = 1; p < width; ++p) {
-        const __m128i aboveHere = widen(above + 3 * p);
+        const __m128i aboveHere = pixelLanes(above + 3 * p);
         const __m128i b = halves(aboveHere, firstLeft);
         const __m128i c = halves(aboveLeft, firstLeftLeft);
-        const __m128i in = halves(widen(firstIn + 3 * p), widen(secondIn + 3 * (p - 1)));
-        const __m128i pa = abs16(_mm_sub_epi16(b, c));
-        const __m128i pb = abs16(_mm_sub_epi16(a, c));
-        const __m128i pc = abs16(_mm_add_epi16(_mm_sub_epi16(b, c), _mm_sub_epi16(a, c)));
-        const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
-        __m128i predicted = pick(_mm_cmpeq_epi16(least, pb), b, c);
-        predicted = pick(_mm_cmpeq_epi16(least, pa), a, predicted);
-        a = _mm_and_si128(_mm_add_epi16(in, predicted), _mm_set1_epi16(0xff));
+        const __m128i in = halves(pixelLanes(firstIn + 3 * p), pixelLanes(secondIn + 3 * (p - 1)));
+        a = _mm_and_si128(_mm_add_epi16(in, paethPrediction(a, b, c)), _mm_set1_epi16(0xff));
         const __m128i packed = _mm_packus_epi16(a, a);
         const qint32 firstOut = _mm_cvtsi128_si32(packed);
         const qint32 secondOut = _mm_cvtsi128_si32(_mm_srli_si128(packed, 4));
