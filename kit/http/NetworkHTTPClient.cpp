@@ -1,6 +1,5 @@
 #include "NetworkHTTPClient.h"
 
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -55,17 +54,6 @@ NetworkHTTPClient::NetworkHTTPClient() : NetworkHTTPClient(Limits{}) {}
 
 NetworkHTTPClient::~NetworkHTTPClient() = default;
 
-bool NetworkHTTPClient::isLoopback(const QUrl& url) {
-    const QString host = url.host();
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
-           QHostAddress(host).isLoopback();
-}
-
-QNetworkAccessManager& NetworkHTTPClient::loopbackNetwork() {
-    if (!m_loopback) m_loopback = new QNetworkAccessManager(m_calls.get());
-    return *m_loopback;
-}
-
 std::shared_ptr<NetworkHTTPClient> NetworkHTTPClient::makeDefault() {
     return std::make_shared<NetworkHTTPClient>(Limits{});
 }
@@ -109,26 +97,17 @@ QCoro::Task<HTTPResponse> NetworkHTTPClient::send(QString method, QUrl url, HTTP
         if (sameOrigin(url, origin))
             for (auto it = headers.cbegin(); it != headers.cend(); ++it)
                 request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-        // Redirects are followed below, each hop sent as the first one is.
+        // Redirects are followed below, each on a network manager of its own.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);
         // HTTP/1.1 only: Qt's HTTP/2 grants the server more data as soon as a frame is parsed,
         // not when the reply is read, so there a flood would pile up in memory ahead of the cap.
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
-        // Either way the reader's limit reaches Qt's network thread before the answer can. Calls
-        // to this computer (the local engine, many calls a generation) share kept-alive
-        // connections through sendCapped(); a call to a service gets a network manager of its
-        // own.
-        std::optional<CallNetworkManager> own;
-        QNetworkReply* raw = nullptr;
-        if (m_limits.shareLocalConnections && isLoopback(url)) {
-            raw = sendCapped(loopbackNetwork(), request, verb, body.value_or(QByteArray()));
-        } else {
-            own.emplace(new QNetworkAccessManager(m_calls.get()));
-            raw = body ? (*own)->sendCustomRequest(request, verb, *body)
-                       : (*own)->sendCustomRequest(request, verb);
-        }
+        // A network manager of its own: the body is then held to its cap from the first byte.
+        const CallNetworkManager nam = networkManagerForOneCall(m_calls.get());
+        QNetworkReply* raw = body ? nam->sendCustomRequest(request, verb, *body)
+                                  : nam->sendCustomRequest(request, verb);
         const ReplyGuard reply{raw};
         current = raw;
 

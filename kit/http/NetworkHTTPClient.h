@@ -7,9 +7,7 @@
 
 #include "HTTPClient.h"
 
-class QNetworkAccessManager;
 class QObject;
-class QUrl;
 
 namespace kelmora {
 
@@ -21,9 +19,6 @@ public:
         std::chrono::milliseconds idle = std::chrono::seconds(900);
         // Longest time for one whole transfer, however busy the connection stays.
         std::chrono::milliseconds whole = std::chrono::seconds(1800);
-        // Calls to this computer share kept-alive connections; without, each has a network
-        // manager of its own, as a call to a service always does.
-        bool shareLocalConnections = true;
     };
 
     // Uses the thread it is made on (the main thread in the app); send() must be called there.
@@ -46,18 +41,11 @@ public:
     // Content-Type, Content-Length and User-Agent: keys and tokens travel in such headers.
     static bool mayCarrySecrets(const HTTPHeaders& headers, const std::optional<QByteArray>& body);
 
-    // Whether the address is this computer's own (localhost, 127.0.0.0/8, ::1).
-    static bool isLoopback(const QUrl& url);
-
 private:
-    // The network manager whose connections calls to this computer share, made by the first.
-    QNetworkAccessManager& loopbackNetwork();
-
     Limits m_limits;
-    // The parent of every network manager the calls use: calls still open when the client goes
-    // are closed with it.
+    // The parent of each call's network manager: calls still open when the client goes are
+    // closed with it, as they were when the client had one manager.
     std::unique_ptr<QObject> m_calls;
-    QNetworkAccessManager* m_loopback = nullptr;
 };
 
 }  // namespace kelmora

@@ -59,45 +59,6 @@ TEST(NetworkHTTPClient, GetWithoutBodyReturnsBytesWhole) {
     EXPECT_TRUE(server.requests().at(0).body.isEmpty());
 }
 
-// A generation is a POST and the GET of its image, and the local engine gets them all session
-// long: calls to this computer share a connection kept alive instead of opening one each.
-TEST(NetworkHTTPClient, CallsToThisComputerShareOneConnection) {
-    LoopbackServer server;
-    server.reply("POST", "/api/generate", {.body = R"({"file":"a.png"})"});
-    server.reply("GET", "/img.png", {.body = "png", .contentType = "image/png"});
-    NetworkHTTPClient client;
-    for (int i = 0; i < 2; ++i) {
-        test::run(client.send("POST", server.url("/api/generate"),
-                              {{"Content-Type", "application/json"}}, QByteArray("{}"),
-                              ReplyCap::json));
-        EXPECT_EQ(
-            test::run(client.send("GET", server.url("/img.png"), {}, std::nullopt, ReplyCap::image))
-                .body,
-            "png");
-    }
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 4);
-    for (const auto& request : requests) EXPECT_EQ(request.remotePort, requests[0].remotePort);
-}
-
-TEST(NetworkHTTPClient, WhatCountsAsThisComputer) {
-    const struct {
-        const char* url;
-        bool loopback;
-    } cases[] = {{"http://127.0.0.1:8765/api", true},
-                 {"http://127.4.5.6/", true},
-                 {"http://localhost:8765/", true},
-                 {"http://LOCALHOST/", true},
-                 {"http://[::1]:8765/", true},
-                 {"https://api.example.com/v1", false},
-                 {"http://localhost.example.com/", false},
-                 {"http://10.0.0.1/", false},
-                 {"http://128.0.0.1/", false}};
-    for (const auto& c : cases)
-        EXPECT_EQ(NetworkHTTPClient::isLoopback(QUrl(QString::fromLatin1(c.url))), c.loopback)
-            << c.url;
-}
-
 TEST(NetworkHTTPClient, NoListenerIsANetworkError) {
     quint16 port = 0;
     {
@@ -359,15 +320,12 @@ TEST(NetworkHTTPClient, RepliesPastTheirCapAreNotReadWhole) {
 // A server on threads of its own sends a 1 GiB reply as fast as it can, in chunks with no length
 // announced, straight away or after a redirect within its origin. Whatever the method and the
 // cap (the cases feed, a provider's JSON answer, an image inside one), the client stops at the
-// cap, and neither the bytes it takes in nor its memory go much past it: on the connections
-// shared by calls to this computer, and on the network manager of its own a call to a service
-// gets.
+// cap, and neither the bytes it takes in nor its memory go much past it.
 TEST(NetworkHTTPClient, AChunkedReplyIsHeldToItsCapByTheBytesRead) {
     const qint64 MiB = 1 << 20;
     LoopbackServer server;
     // Bytes the server does not compress: what arrives is what was sent.
-    const ScriptedReply flood{.contentType = "application/octet-stream",
-                              .chunkedBytes = 1024 * MiB};
+    const ScriptedReply flood{.contentType = "application/octet-stream", .chunkedBytes = 1024 * MiB};
     const ScriptedReply onward{.status = 307, .headers = {{"Location", "/v1/flood"}}};
     for (const char* method : {"GET", "POST"}) {
         server.reply(method, "/v1/flood", flood);
@@ -399,35 +357,33 @@ TEST(NetworkHTTPClient, AChunkedReplyIsHeldToItsCapByTheBytesRead) {
         {"a download after another call", false, "/v1/flood", ReplyCap::json,
          "The reply was larger than 4 MiB and was not read.", true},
     };
-    for (const bool shared : {true, false})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            SCOPED_TRACE(shared ? "connections shared" : "a network manager per call");
-            NetworkHTTPClient client({.shareLocalConnections = shared});
-            if (c.keptAlive) {
-                // Under the cap, a chunked reply is read whole.
-                const HTTPResponse small = test::run(
-                    client.send("GET", server.url("/small"), {}, std::nullopt, ReplyCap::json));
-                EXPECT_EQ(small.status, 200);
-                EXPECT_EQ(small.body, QByteArray(3 * MiB, 'x'));
-            }
-            const qint64 sentBefore = server.chunkedBytesSent();
-            const test::PeakMemory peak;
-            try {
-                if (c.post)
-                    test::run(client.send("POST", server.url(c.path),
-                                          {{"Content-Type", "application/json"}}, QByteArray("{}"),
-                                          c.cap));
-                else
-                    test::run(client.send("GET", server.url(c.path), {}, std::nullopt, c.cap));
-                ADD_FAILURE() << "a 1 GiB reply was read past its cap";
-            } catch (const ProviderError& e) {
-                EXPECT_EQ(e, replyTooLarge(c.cap));
-                EXPECT_EQ(e.text(), c.error);
-            }
-            // What the server got rid of holds what the client took in, plus the system's socket
-            // buffers (up to 32 MiB on this system's loopback).
-            EXPECT_LT(server.chunkedBytesSent() - sentBefore, c.cap + 40 * MiB);
-            EXPECT_LT(peak.growth(), c.cap + 16 * MiB);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetworkHTTPClient client;
+        if (c.keptAlive) {
+            // Under the cap, a chunked reply is read whole.
+            const HTTPResponse small = test::run(
+                client.send("GET", server.url("/small"), {}, std::nullopt, ReplyCap::json));
+            EXPECT_EQ(small.status, 200);
+            EXPECT_EQ(small.body, QByteArray(3 * MiB, 'x'));
         }
+        const qint64 sentBefore = server.chunkedBytesSent();
+        const test::PeakMemory peak;
+        try {
+            if (c.post)
+                test::run(client.send("POST", server.url(c.path),
+                                      {{"Content-Type", "application/json"}}, QByteArray("{}"),
+                                      c.cap));
+            else
+                test::run(client.send("GET", server.url(c.path), {}, std::nullopt, c.cap));
+            ADD_FAILURE() << "a 1 GiB reply was read past its cap";
+        } catch (const ProviderError& e) {
+            EXPECT_EQ(e, replyTooLarge(c.cap));
+            EXPECT_EQ(e.text(), c.error);
+        }
+        // What the server got rid of holds what the client took in, plus the system's socket
+        // buffers (up to 32 MiB on this system's loopback).
+        EXPECT_LT(server.chunkedBytesSent() - sentBefore, c.cap + 40 * MiB);
+        EXPECT_LT(peak.growth(), c.cap + 16 * MiB);
+    }
 }
