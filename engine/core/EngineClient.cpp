@@ -26,10 +26,8 @@ EngineClient::EngineClient(QUrl base, std::shared_ptr<Clock> clock, QObject* par
     : QObject(parent),
       m_base(std::move(base)),
       m_clock(clock ? std::move(clock) : Clock::system()),
-      m_session(new EngineSession(EngineSession::shortLimits(),
-                                  EngineSession::Connections::keptAlive, this)),
-      m_longSession(new EngineSession(EngineSession::longLimits(),
-                                      EngineSession::Connections::onePerCall, this)) {}
+      m_session(new EngineSession(EngineSession::shortLimits(), this)),
+      m_longSession(new EngineSession(EngineSession::longLimits(), this)) {}
 
 QUrl EngineClient::url(const QString& path) const {
     QUrl u = m_base;
@@ -91,8 +89,7 @@ QCoro::Task<FileResult> EngineClient::audioPost(QString path, QJsonObject body) 
     } catch (const json::DecodeError&) {
         co_return FileResult::ofError(connectionFailed);
     }
-    if (auto detail = EngineToolCall::detailOf(reply.body))
-        co_return FileResult::ofError(*detail);
+    if (auto detail = EngineToolCall::detailOf(reply.body)) co_return FileResult::ofError(*detail);
     co_return FileResult::ofError(QStringLiteral("Failed (%1).").arg(reply.status));
 }
 

@@ -52,21 +52,11 @@ EngineSession::Limits EngineSession::longLimits() {
     return {2100s, 2100s, 3600s};
 }
 
-EngineSession::EngineSession(Limits limits, Connections connections, QObject* parent)
-    : QObject(parent), m_limits(limits), m_connections(connections) {}
-
-QNetworkAccessManager& EngineSession::network() {
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-        // The engine lives on the loopback address; no proxy may sit in between.
-        m_network->setProxy(QNetworkProxy::NoProxy);
-    }
-    return *m_network;
-}
+EngineSession::EngineSession(Limits limits, QObject* parent) : QObject(parent), m_limits(limits) {}
 
 QCoro::Task<EngineReply> EngineSession::get(QUrl url) {
-    // A kept-alive connection that the engine closes just as a request goes out ends without an
-    // answer. A read changes nothing, so it is asked once more, on a fresh connection.
+    // A connection the engine closes just as a request goes out (a restart) ends without an
+    // answer. A read changes nothing, so it is asked once more.
     bool retry = false;
     try {
         co_return co_await send(QNetworkRequest(url), QByteArrayLiteral("GET"), {},
@@ -113,19 +103,12 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
     if (m_limits.whole) wholeTimer.start(*m_limits.whole);
 
     for (int hops = 0;; ++hops) {
-        // Quick calls share the session's kept-alive connections, long work gets its own;
-        // either way sendCapped() lets the reader's limit reach Qt before the answer can.
-        std::optional<CallNetworkManager> own;
-        QNetworkAccessManager* manager = nullptr;
-        if (m_connections == Connections::onePerCall) {
-            own.emplace(new QNetworkAccessManager(this));
-            manager = own->get();
-            // The engine lives on the loopback address; no proxy may sit in between.
-            manager->setProxy(QNetworkProxy::NoProxy);
-        } else {
-            manager = &network();
-        }
-        QNetworkReply* reply = sendCapped(*manager, request, verb, body);
+        // A network manager of its own: its new connection is set up on Qt's network thread
+        // before any answer can come, and the reader's limit reaches that thread meanwhile.
+        const CallNetworkManager manager = networkManagerForOneCall(this);
+        // The engine lives on the loopback address; no proxy may sit in between.
+        manager->setProxy(QNetworkProxy::NoProxy);
+        QNetworkReply* reply = sendCapped(*manager.get(), request, verb, body);
         current = reply;
         if (abortWith) connect(abortWith, &QObject::destroyed, reply, &QNetworkReply::abort);
 

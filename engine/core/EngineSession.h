@@ -47,14 +47,10 @@ public:
     // 35 minutes without a byte and an hour in all.
     static Limits longLimits();
 
-    // How the calls reach the engine: on connections kept alive from one call to the next, or
-    // each on a network manager and connection of its own. Long work takes the latter: a call
-    // may hold its connection for half an hour, and Qt opens at most six connections to one
-    // address per network manager, so a seventh call would wait behind the others.
-    enum class Connections { keptAlive, onePerCall };
-
-    explicit EngineSession(Limits limits, Connections connections = Connections::keptAlive,
-                           QObject* parent = nullptr);
+    // Each call has a network manager and connection of its own: on a connection kept alive
+    // from an earlier call, a reply can start before its size cap reaches Qt's network thread
+    // (see CappedReplyReader.h).
+    explicit EngineSession(Limits limits, QObject* parent = nullptr);
 
     const Limits& limits() const { return m_limits; }
     // Tests shorten the limits to see a time-out without waiting for one.
@@ -71,12 +67,7 @@ public:
                                   const QObject* abortWith = nullptr);
 
 private:
-    // The session's connections to the engine, kept alive from one call to the next.
-    QNetworkAccessManager& network();
-
     Limits m_limits;
-    Connections m_connections;
-    QNetworkAccessManager* m_network = nullptr;
 };
 
 }  // namespace kelmora

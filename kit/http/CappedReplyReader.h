@@ -8,14 +8,14 @@
 // framing (a length, chunks, or none until the connection closes), is aborted at once.
 // Qt's network thread sends a request as soon as it holds it, and reads without limit until the
 // limit reaches it: an answer that starts before that pours in whole. Qt's network thread drops a
-// limit that reaches it before the request, so the limit is given right after the send. A read
-// (no body) starts inside the send, so its limit follows it to the network thread at once, a
-// few instructions later; on a network manager of its own (networkManagerForOneCall()) the new
-// connection adds a round trip before the first byte. A request with a body, sent with
-// sendCapped(), starts from the event queue, and the reader tells its limit again from the event
-// queue right after; its network thread then asks the caller's thread for the body, behind that
-// limit, so the answer can't start before it. sendCapped() sends a read as a plain request for
-// that reason. A redirect Qt followed inside the call would start its request at once,
+// limit that reaches it before the request, so the limit is given right after the send, and a
+// capped call runs on a network manager of its own (networkManagerForOneCall()): its new
+// connection is set up before any answer can come, and the limit reaches the network thread
+// meanwhile. On a connection kept alive from an earlier call nothing stands between the request
+// and the answer, and a caller's thread stopped right after the send lets the answer in first.
+// sendCapped() sends a read as a plain request, started inside the send; a request with a body
+// starts from the event queue, and its network thread asks the caller's thread for the body
+// behind the limit. A redirect Qt followed inside the call would start its request at once,
 // so capped calls follow redirects themselves (redirectOf()), each hop sent as the first was.
 //
 //     CappedReplyReader body(reply, ReplyCap::json);   // before the event loop runs again

@@ -108,34 +108,27 @@ TEST_F(EngineClientCore, PostSendsJsonToThePathUnderTheBase) {
     EXPECT_EQ(json::parse(requests[0].body).toObject(), body);
 }
 
-// Status polls, lists and settings go one after another all session long: they share a
-// connection kept alive to the engine instead of opening one each, and a read still sends no
-// body. Long work (downloads, tools, renders) may hold a connection for half an hour: each of
-// its calls has one of its own, so none waits behind the others.
-TEST_F(EngineClientCore, QuickCallsShareOneConnectionAndLongWorkHasOneEach) {
+// Every call, quick or long, has a connection of its own: on a connection kept alive from an
+// earlier call, a reply could start before its size cap reached Qt's network thread. A read
+// sends no body.
+TEST_F(EngineClientCore, EveryCallHasAConnectionOfItsOwn) {
     server.reply("GET", "/api/status", {.body = R"({"ok":true})"});
     server.reply("POST", "/api/x", {.body = R"({"ok":true})"});
     EXPECT_TRUE(test::run(client.ping()));
     test::run(client.post("/api/x", QJsonObject{{"steps", 4}}));
     EXPECT_TRUE(test::run(client.ping()));
     test::run(client.getBytes("/api/status"));
-    auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 4);
+    for (int i = 0; i < 3; ++i) test::run(client.postLong("/api/x", QJsonObject{{"steps", i}}));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 7);
+    QSet<int> ports;
     for (const auto& request : requests) {
-        SCOPED_TRACE(request.method.toStdString());
-        EXPECT_EQ(request.remotePort, requests[0].remotePort);
+        ports.insert(request.remotePort);
         if (request.method == "GET") {
             EXPECT_TRUE(request.body.isEmpty());
         }
     }
-
-    server.clearRequests();
-    for (int i = 0; i < 3; ++i) test::run(client.postLong("/api/x", QJsonObject{{"steps", i}}));
-    requests = server.requests();
-    ASSERT_EQ(requests.size(), 3);
-    QSet<int> ports;
-    for (const auto& request : requests) ports.insert(request.remotePort);
-    EXPECT_EQ(ports.size(), 3);
+    EXPECT_EQ(ports.size(), 7);
 }
 
 TEST_F(EngineClientCore, CloudKeysNeverFollowARedirectAwayFromTheEngine) {
