@@ -188,6 +188,8 @@ private:
 // Median microseconds of a status call, the bare loop and the client taking turns.
 struct Interleaved {
     double bare = 0, client = 0;
+    // Status calls through the client that did not come back healthy.
+    int failed = 0;
 };
 Interleaved interleavedStatus(int calls) {
     QNetworkAccessManager nam;
@@ -197,18 +199,19 @@ Interleaved interleavedStatus(int calls) {
     bareGet(nam, url);
     QCoro::waitFor(client.ping());
     std::vector<double> bare, ours;
+    int failed = 0;
     for (int i = 0; i < calls; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         bareGet(nam, url);
         auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(QCoro::waitFor(client.ping()));
+        if (!QCoro::waitFor(client.ping())) ++failed;
         auto t2 = std::chrono::steady_clock::now();
         bare.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         ours.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     }
     std::sort(bare.begin(), bare.end());
     std::sort(ours.begin(), ours.end());
-    return {bare[bare.size() / 2], ours[ours.size() / 2]};
+    return {bare[bare.size() / 2], ours[ours.size() / 2], failed};
 }
 
 }  // namespace
@@ -243,12 +246,15 @@ int main(int argc, char** argv) {
         "goals: <=2000 us %s, <=1.2x %s\n",
         turns.client, turns.bare, ratio, turns.client <= 2000 ? "holds" : "MISSED",
         ratio <= 1.2 ? "holds" : "MISSED");
+    // A call that fails fast would flatter the figures above.
+    if (turns.failed > 0) std::printf("  %d of the client's calls failed: MISSED\n", turns.failed);
     if (const auto idle = reporter.time("BM_StatusBeside500IdleConnections"))
         std::printf("status on a new connection beside 500 idle ones: %.1f ms  goal: <1000 ms %s\n",
                     *idle / 1000, *idle < 1'000'000 ? "holds" : "MISSED");
     if (const auto slow = reporter.time("BM_StatusBeside1100SlowConnections"))
-        std::printf("status on a new connection beside 1100 slow ones: %.1f ms  goal: <1000 ms %s\n",
-                    *slow / 1000, *slow < 1'000'000 ? "holds" : "MISSED");
+        std::printf(
+            "status on a new connection beside 1100 slow ones: %.1f ms  goal: <1000 ms %s\n",
+            *slow / 1000, *slow < 1'000'000 ? "holds" : "MISSED");
     benchmark::Shutdown();
     return 0;
 }

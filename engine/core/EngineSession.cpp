@@ -1,16 +1,14 @@
 #include "engine/core/EngineSession.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
 
-#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 
 #include "engine/core/EngineError.h"
 #include "kit/Json.h"
 #include "kit/http/CappedReplyReader.h"
+#include "kit/http/PlainHTTPConnections.h"
 
 namespace kelmora {
 
@@ -18,28 +16,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
-EngineTransportError transportError(QNetworkReply::NetworkError error, const QString& text) {
-    using E = QNetworkReply::NetworkError;
+EngineTransportError transportError(PlainHTTPCall::Failure failure) {
+    using F = PlainHTTPCall::Failure;
     using K = EngineTransportError::Kind;
-    switch (error) {
-        case E::TimeoutError:
-        case E::OperationCanceledError:  // the idle or whole limit aborted the exchange
+    switch (failure) {
+        case F::timedOut:
+        case F::aborted:  // the caller's abort, or the whole limit
             return EngineTransportError::timedOut();
-        case E::ConnectionRefusedError:
-        case E::HostNotFoundError:
-        case E::NetworkSessionFailedError:
-        case E::TemporaryNetworkFailureError:
-        case E::UnknownNetworkError:
+        case F::cannotConnect:
             return {K::cannotConnect, QStringLiteral("Could not connect to the server.")};
-        case E::RemoteHostClosedError:
+        case F::connectionLost:
             return {K::connectionLost, QStringLiteral("The network connection was lost.")};
-        case E::ProtocolFailure:
-        case E::ProtocolUnknownError:
-        case E::ProtocolInvalidOperationError:
+        case F::badResponse:
             return EngineTransportError::badServerResponse();
-        default:
-            return {K::other, text.isEmpty() ? QStringLiteral("The request failed.") : text};
+        case F::tooLarge:
+            return EngineTransportError::tooLarge(EngineSession::maxReplyBytes);
+        case F::invalidRequest:
+        case F::none:
+            break;
     }
+    return {K::other, QStringLiteral("The request failed.")};
 }
 
 }  // namespace
@@ -52,7 +48,12 @@ EngineSession::Limits EngineSession::longLimits() {
     return {2100s, 2100s, 3600s};
 }
 
-EngineSession::EngineSession(Limits limits, QObject* parent) : QObject(parent), m_limits(limits) {}
+EngineSession::EngineSession(Limits limits, QObject* parent)
+    : QObject(parent), m_limits(limits), m_connections(new PlainHTTPConnections(this)) {}
+
+int EngineSession::openCalls() const {
+    return m_connections->openCalls();
+}
 
 QCoro::Task<EngineReply> EngineSession::get(QUrl url) {
     // A connection the engine closes just as a request goes out (a restart) ends without an
@@ -81,19 +82,16 @@ QCoro::Task<EngineReply> EngineSession::post(QUrl url, QJsonObject body, const Q
 QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray verb,
                                              QByteArray body, std::chrono::milliseconds idle,
                                              const QObject* abortWith) {
-    request.setTransferTimeout(int(idle.count()));
-    // HTTP/1.1 only: Qt's HTTP/2 grants the server more data as soon as a frame is parsed, not
-    // when the reply is read, so there a flood would pile up in memory ahead of the size cap.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    // Redirects are followed below, each hop sent as the first one is.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
+    PlainHTTPHeaders headers;
+    for (const QByteArray& name : request.rawHeaderList())
+        headers.append({name, request.rawHeader(name)});
+    QUrl url = request.url();
 
-    // The whole-transfer limit spans every hop. The reply it stops is watched: should the
-    // session go while the call is open, its network manager takes the reply with it, and this
-    // call never resumes, but the limit still comes.
+    // The whole-transfer limit spans every hop. The call it stops is watched: should the
+    // session go while the call is open, the call goes with it and this coroutine never
+    // resumes, but the limit still comes.
     bool wholeLimitHit = false;
-    QPointer<QNetworkReply> current;
+    QPointer<PlainHTTPCall> current;
     QTimer wholeTimer;
     wholeTimer.setSingleShot(true);
     connect(&wholeTimer, &QTimer::timeout, &wholeTimer, [&wholeLimitHit, &current] {
@@ -103,63 +101,39 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
     if (m_limits.whole) wholeTimer.start(*m_limits.whole);
 
     for (int hops = 0;; ++hops) {
-        // A network manager of its own: its new connection is set up on Qt's network thread
-        // before any answer can come, and the reader's limit reaches that thread meanwhile.
-        const CallNetworkManager manager = networkManagerForOneCall(this);
-        // The engine lives on the loopback address; no proxy may sit in between.
-        manager->setProxy(QNetworkProxy::NoProxy);
-        QNetworkReply* reply = sendCapped(*manager.get(), request, verb, body);
-        current = reply;
-        if (abortWith) connect(abortWith, &QObject::destroyed, reply, &QNetworkReply::abort);
-
-        // Nothing past the cap is read: a reply that announces or brings more is stopped there.
-        CappedReplyReader reader(reply, maxReplyBytes);
-
-        co_await reply;
+        PlainHTTPCall* call = m_connections->send({verb, url, headers, body}, idle, maxReplyBytes);
+        current = call;
+        if (abortWith) connect(abortWith, &QObject::destroyed, call, &PlainHTTPCall::abort);
+        if (!call->isFinished()) co_await qCoro(call, &PlainHTTPCall::finished);
         current = nullptr;
 
-        EngineReply out;
-        out.body = reader.take();
-        if (reader.tooLarge()) {
-            reply->deleteLater();
-            throw EngineTransportError::tooLarge(maxReplyBytes);
-        }
-        const QNetworkReply::NetworkError error = reply->error();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QString errorText = reply->errorString();
-        const std::optional<RedirectHop> hop = redirectOf(*reply, request.url(), verb);
-        reply->deleteLater();
-
+        const PlainHTTPCall::Failure failure = call->failure();
+        const PlainHTTPResponse response = call->takeResponse();
+        call->deleteLater();
         if (wholeLimitHit) throw EngineTransportError::timedOut();
-        // Errors below 200 are connection-level: whatever arrived is incomplete. Content,
-        // protocol and server errors still carry a whole HTTP answer, which the caller judges by
-        // status.
-        const bool connectionLevel =
-            error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied);
-        if (connectionLevel) throw transportError(error, errorText);
-        if (!status.isValid()) {
-            if (error != QNetworkReply::NoError) throw transportError(error, errorText);
-            throw EngineTransportError::badServerResponse();
-        }
-        if (hop) {
+        if (failure != PlainHTTPCall::Failure::none) throw transportError(failure);
+
+        if (const std::optional<RedirectHop> hop =
+                redirectOf(response.status, response.header("Location"), url, verb)) {
             // Requests carry cloud keys and prompts: whatever answers on the engine's port never
             // sends them on to another address.
-            if (!sameOrigin(request.url(), hop->url))
-                throw transportError(QNetworkReply::InsecureRedirectError,
-                                     QStringLiteral("Insecure redirect"));
+            if (!sameOrigin(url, hop->url))
+                throw EngineTransportError(EngineTransportError::Kind::other,
+                                           QStringLiteral("Insecure redirect"));
             if (hops == maxRedirectHops)
-                throw transportError(QNetworkReply::TooManyRedirectsError,
-                                     QStringLiteral("Too many redirects"));
-            request.setUrl(hop->url);
+                throw EngineTransportError(EngineTransportError::Kind::other,
+                                           QStringLiteral("Too many redirects"));
+            url = hop->url;
             verb = hop->verb;
             if (!hop->keepsBody) {
                 body.clear();
-                request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+                headers.removeIf([](const auto& header) {
+                    return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+                });
             }
             continue;
         }
-        out.status = status.toInt();
-        co_return out;
+        co_return EngineReply{response.status, response.body};
     }
 }
 

@@ -14,9 +14,9 @@
 
 #include <qcoro/qcorotask.h>
 
-class QNetworkAccessManager;
-
 namespace kelmora {
+
+class PlainHTTPConnections;
 
 // An HTTP answer of the engine, whatever its status.
 struct EngineReply {
@@ -47,9 +47,8 @@ public:
     // 35 minutes without a byte and an hour in all.
     static Limits longLimits();
 
-    // Each call has a network manager and connection of its own: on a connection kept alive
-    // from an earlier call, a reply can start before its size cap reaches Qt's network thread
-    // (see CappedReplyReader.h).
+    // Calls go over connections kept alive from one call to the next (PlainHTTPConnections),
+    // read on this thread, so every reply is held to its cap by the bytes read.
     explicit EngineSession(Limits limits, QObject* parent = nullptr);
 
     const Limits& limits() const { return m_limits; }
@@ -66,8 +65,12 @@ public:
                                   std::chrono::milliseconds idle,
                                   const QObject* abortWith = nullptr);
 
+    // Calls sent and not yet answered.
+    int openCalls() const;
+
 private:
     Limits m_limits;
+    PlainHTTPConnections* m_connections;
 };
 
 }  // namespace kelmora

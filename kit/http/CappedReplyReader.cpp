@@ -37,10 +37,14 @@ QNetworkReply* sendCapped(QNetworkAccessManager& manager, const QNetworkRequest&
 
 std::optional<RedirectHop> redirectOf(const QNetworkReply& reply, const QUrl& from,
                                       const QByteArray& verb) {
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return redirectOf(reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                      reply.rawHeader("Location"), from, verb);
+}
+
+std::optional<RedirectHop> redirectOf(int status, const QByteArray& location, const QUrl& from,
+                                      const QByteArray& verb) {
     if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
         return std::nullopt;
-    const QByteArray location = reply.rawHeader("Location");
     if (location.isEmpty()) return std::nullopt;
     RedirectHop hop{from.resolved(QUrl::fromEncoded(location)), verb};
     const bool toGet =

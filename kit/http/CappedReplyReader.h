@@ -77,6 +77,9 @@ inline constexpr int maxRedirectHops = 50;
 // Location); nothing otherwise. `from` is the address the reply answered, `verb` its method.
 std::optional<RedirectHop> redirectOf(const QNetworkReply& reply, const QUrl& from,
                                       const QByteArray& verb);
+// The same for an answer's status and Location header.
+std::optional<RedirectHop> redirectOf(int status, const QByteArray& location, const QUrl& from,
+                                      const QByteArray& verb);
 
 // The same scheme, host and port.
 bool sameOrigin(const QUrl& a, const QUrl& b);

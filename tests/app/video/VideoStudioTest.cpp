@@ -14,8 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <QNetworkReply>
-
 #include "LoopbackServer.h"
 #include "app/video/VideoStudio.h"
 #include "engine/core/EngineClient.h"
@@ -480,7 +478,7 @@ TEST_F(VideoStudioTest, CancelClosesThePendingRequest) {
     studio.setModelCkpt("ltx.ckpt");
     studio.setPrompt("waves");
     const auto openRequests = [this] {
-        return engine.longSession().findChildren<QNetworkReply*>().size();
+        return engine.longSession().openCalls();
     };
     for (const QString provider : {"local", "cloud"}) {
         studio.setProvider(provider);

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTcpServer>
@@ -108,10 +107,9 @@ TEST_F(EngineClientCore, PostSendsJsonToThePathUnderTheBase) {
     EXPECT_EQ(json::parse(requests[0].body).toObject(), body);
 }
 
-// Every call, quick or long, has a connection of its own: on a connection kept alive from an
-// earlier call, a reply could start before its size cap reached Qt's network thread. A read
-// sends no body.
-TEST_F(EngineClientCore, EveryCallHasAConnectionOfItsOwn) {
+// Calls one after another go over one connection kept alive per session, the quick calls' and
+// the long work's apart. A read sends no body and no length.
+TEST_F(EngineClientCore, EachSessionKeepsOneConnectionForCallsInTurn) {
     server.reply("GET", "/api/status", {.body = R"({"ok":true})"});
     server.reply("POST", "/api/x", {.body = R"({"ok":true})"});
     EXPECT_TRUE(test::run(client.ping()));
@@ -121,14 +119,19 @@ TEST_F(EngineClientCore, EveryCallHasAConnectionOfItsOwn) {
     for (int i = 0; i < 3; ++i) test::run(client.postLong("/api/x", QJsonObject{{"steps", i}}));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 7);
-    QSet<int> ports;
-    for (const auto& request : requests) {
-        ports.insert(request.remotePort);
-        if (request.method == "GET") {
-            EXPECT_TRUE(request.body.isEmpty());
+    QSet<int> quick, slow;
+    for (int i = 0; i < requests.size(); ++i) {
+        (i < 4 ? quick : slow).insert(requests[i].remotePort);
+        if (requests[i].method == "GET") {
+            EXPECT_TRUE(requests[i].body.isEmpty());
+            EXPECT_FALSE(requests[i].hasHeader("Content-Length"));
+        } else {
+            EXPECT_EQ(requests[i].header("Content-Type"), "application/json");
         }
     }
-    EXPECT_EQ(ports.size(), 7);
+    EXPECT_EQ(quick.size(), 1);
+    EXPECT_EQ(slow.size(), 1);
+    EXPECT_NE(*quick.begin(), *slow.begin());
 }
 
 TEST_F(EngineClientCore, CloudKeysNeverFollowARedirectAwayFromTheEngine) {
@@ -222,8 +225,7 @@ TEST_F(EngineClientCore, ARequestEndsWhenItsAbortObjectGoes) {
     stop.reset();
     ASSERT_TRUE(waitFor([&] { return ended; }, 5000));
     EXPECT_TRUE(kind.has_value());
-    EXPECT_TRUE(waitFor(
-        [&] { return client.longSession().findChildren<QNetworkReply*>().isEmpty(); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return client.longSession().openCalls() == 0; }, 2000));
 }
 
 // A session that goes while a call is open takes the call's network manager and reply with it;
@@ -338,7 +340,8 @@ TEST_F(EngineClientCore, RepliesPastTheSizeCapEndTheCallWithAClearError) {
 // stopped at the 8 MiB cap, and neither the bytes taken in nor the memory go much past it.
 TEST_F(EngineClientCore, AChunkedReplyPastTheCapIsStoppedByTheBytesRead) {
     const qint64 MiB = 1 << 20;
-    const ScriptedReply flood{.contentType = "application/octet-stream", .chunkedBytes = 1024 * MiB};
+    const ScriptedReply flood{.contentType = "application/octet-stream",
+                              .chunkedBytes = 1024 * MiB};
     const ScriptedReply onward{.status = 307, .headers = {{"Location", "/api/x"}}};
     for (const char* method : {"GET", "POST"}) {
         server.reply(method, "/api/x", flood);
