@@ -165,6 +165,10 @@ void PlainHTTPCall::readAvailable() {
 
 bool PlainHTTPCall::parse() {
     qsizetype pos = 0;
+    const auto fail = [this](Failure failure) {
+        finish(failure);
+        return false;
+    };
     // The next line of m_in without its line end; false while it hasn't all come.
     const auto nextLine = [this, &pos](QByteArrayView& line) {
         const qsizetype end = m_in.indexOf('\n', pos);
@@ -173,6 +177,18 @@ bool PlainHTTPCall::parse() {
         if (line.endsWith('\r')) line.chop(1);
         pos = end + 1;
         return true;
+    };
+    // Keeps the start of a line to wait for the rest, unless it is too long already.
+    const auto awaitLine = [this, &pos, &fail] {
+        if (m_in.size() - pos > PlainHTTPConnections::maxHeadBytes)
+            return fail(Failure::badResponse);
+        m_in.remove(0, pos);
+        return true;
+    };
+    // Status lines, headers and trailers together are held to maxHeadBytes.
+    const auto countHead = [this](QByteArrayView line) {
+        m_headBytes += line.size() + 1;
+        return m_headBytes <= PlainHTTPConnections::maxHeadBytes;
     };
     const auto finishOk = [this, &pos] {
         // Anything after the answer is not a next answer to wait for: the connection goes.
@@ -189,31 +205,18 @@ bool PlainHTTPCall::parse() {
             case Stage::statusLine:
             case Stage::headers: {
                 QByteArrayView line;
-                if (!nextLine(line)) {
-                    if (m_in.size() - pos > PlainHTTPConnections::maxHeadBytes) {
-                        finish(Failure::badResponse);
-                        return false;
-                    }
-                    m_in.remove(0, pos);
-                    return true;
-                }
-                m_headBytes += line.size() + 1;
-                if (m_headBytes > PlainHTTPConnections::maxHeadBytes) {
-                    finish(Failure::badResponse);
-                    return false;
-                }
+                if (!nextLine(line)) return awaitLine();
+                if (!countHead(line)) return fail(Failure::badResponse);
                 if (m_stage == Stage::statusLine) {
                     // "HTTP/1.1 200 OK", the reason perhaps empty or missing.
+                    const auto digit = [&line](qsizetype i) {
+                        return std::isdigit(static_cast<unsigned char>(line[i])) != 0;
+                    };
                     const bool shaped = line.size() >= 12 && line.startsWith("HTTP/1.") &&
                                         (line[7] == '0' || line[7] == '1') && line[8] == ' ' &&
-                                        std::isdigit(static_cast<unsigned char>(line[9])) &&
-                                        std::isdigit(static_cast<unsigned char>(line[10])) &&
-                                        std::isdigit(static_cast<unsigned char>(line[11])) &&
+                                        digit(9) && digit(10) && digit(11) &&
                                         (line.size() == 12 || line[12] == ' ');
-                    if (!shaped) {
-                        finish(Failure::badResponse);
-                        return false;
-                    }
+                    if (!shaped) return fail(Failure::badResponse);
                     m_http11 = line[7] == '1';
                     m_response.status =
                         (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
@@ -224,10 +227,8 @@ bool PlainHTTPCall::parse() {
                 if (!line.isEmpty()) {
                     const qsizetype colon = line.indexOf(':');
                     // A folded line (starting with a space) is refused, as RFC 9112 allows.
-                    if (colon <= 0 || !isToken(line.first(colon))) {
-                        finish(Failure::badResponse);
-                        return false;
-                    }
+                    if (colon <= 0 || !isToken(line.first(colon)))
+                        return fail(Failure::badResponse);
                     m_response.headers.append({line.first(colon).toByteArray(),
                                                line.sliced(colon + 1).trimmed().toByteArray()});
                     continue;
@@ -242,10 +243,7 @@ bool PlainHTTPCall::parse() {
                 const qint64 take = m_framing == Framing::length
                                         ? std::min<qint64>(available, m_remaining)
                                         : available;
-                if (m_response.body.size() + take > m_cap) {
-                    finish(Failure::tooLarge);
-                    return false;
-                }
+                if (m_response.body.size() + take > m_cap) return fail(Failure::tooLarge);
                 m_response.body.append(m_in.constData() + pos, take);
                 pos += take;
                 if (m_framing == Framing::length) {
@@ -259,42 +257,20 @@ bool PlainHTTPCall::parse() {
             case Stage::chunkEnd:
             case Stage::trailer: {
                 QByteArrayView line;
-                if (!nextLine(line)) {
-                    if (m_in.size() - pos > PlainHTTPConnections::maxHeadBytes) {
-                        finish(Failure::badResponse);
-                        return false;
-                    }
-                    m_in.remove(0, pos);
-                    return true;
-                }
+                if (!nextLine(line)) return awaitLine();
                 if (m_stage == Stage::chunkEnd) {
-                    if (!line.isEmpty()) {
-                        finish(Failure::badResponse);
-                        return false;
-                    }
+                    if (!line.isEmpty()) return fail(Failure::badResponse);
                     m_stage = Stage::chunkSize;
                 } else if (m_stage == Stage::trailer) {
                     if (line.isEmpty()) return finishOk();
-                    m_headBytes += line.size() + 1;
-                    if (m_headBytes > PlainHTTPConnections::maxHeadBytes) {
-                        finish(Failure::badResponse);
-                        return false;
-                    }
+                    if (!countHead(line)) return fail(Failure::badResponse);
                 } else {
                     const qint64 size = chunkSize(line);
-                    if (size < 0) {
-                        finish(Failure::badResponse);
-                        return false;
-                    }
-                    if (size == 0) {
-                        m_stage = Stage::trailer;
-                    } else if (m_response.body.size() + size > m_cap) {
-                        finish(Failure::tooLarge);
-                        return false;
-                    } else {
-                        m_remaining = size;
-                        m_stage = Stage::chunkData;
-                    }
+                    if (size < 0) return fail(Failure::badResponse);
+                    if (size > 0 && m_response.body.size() + size > m_cap)
+                        return fail(Failure::tooLarge);
+                    m_remaining = size;
+                    m_stage = size == 0 ? Stage::trailer : Stage::chunkData;
                 }
                 continue;
             }
