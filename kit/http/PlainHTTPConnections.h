@@ -119,7 +119,6 @@ private:
     bool m_reused = false;
     bool m_retried = false;
     bool m_finished = false;
-    bool m_written = false;
     // Bytes of the answer received on this connection, the interim ones included.
     qint64 m_received = 0;
     // Bytes of status lines, headers and trailers, held to maxHeadBytes.
