@@ -395,7 +395,9 @@ void PlainHTTPCall::detachSocket(bool keep) {
     m_socket = nullptr;
     if (!socket) return;
     disconnect(socket, nullptr, this, nullptr);
-    if (keep && socket->state() == QAbstractSocket::ConnectedState) {
+    // A request still going out (an answer that came before the whole body) would send the rest
+    // of its body as the next request: that connection is not kept.
+    if (keep && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() == 0) {
         m_pool->keep(m_request.url.host(), quint16(m_request.url.port(80)), socket);
         return;
     }

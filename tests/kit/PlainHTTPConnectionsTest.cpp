@@ -268,3 +268,22 @@ TEST(PlainHTTPConnections, ACallOrPoolDeletedWhileOpenClosesItsConnection) {
         test::waitUntil([&] { return two->state() == QAbstractSocket::UnconnectedState; }, 5000));
     EXPECT_FALSE(finished);
 }
+
+// An answer that comes while the request's body is still going out ends the call, and the
+// connection goes with it: the rest of the body would reach the server as a next request.
+TEST(PlainHTTPConnections, AnAnswerBeforeTheWholeBodyWentOutLeavesNoConnectionKept) {
+    RawServer server;
+    PlainHTTPConnections connections;
+    const QByteArray body(64 << 20, 'x');
+    PlainHTTPCall* call = connections.send({"POST", server.url(), {}, body}, 5s, 1024);
+    QTcpSocket* socket = server.request(0);
+    ASSERT_NE(socket, nullptr);
+    // The server reads no further, so the body can't all go out.
+    QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    socket->setReadBufferSize(1);
+    RawServer::answer(socket, "HTTP/1.1 413 Content Too Large\r\nContent-Length: 2\r\n\r\nno");
+    EXPECT_EQ(waitFor(call)->failure(), Failure::none);
+    EXPECT_EQ(call->response().status, 413);
+    EXPECT_LT(server.received[socket].size(), body.size());
+    EXPECT_EQ(connections.idleConnections(), 0);
+}
