@@ -7,8 +7,9 @@
 // painted are checked once the run is done). Its baseline is a bare
 // QNetworkAccessManager POST /api/generate and GET of the image it names, the same request to
 // the same stand-in, with the same seed: the stand-in's picture (and so its work) depends on
-// the seed, so each turn gives the window and the bare calls a seed of its own. Both take turns, so a busy machine weighs on both alike, in projects of no
-// images, of 10,000 and (with "all") of 100,000. What a run leaves to workers afterwards is
+// the seed, so each turn gives the window and the bare calls a seed of its own. Both take
+// turns, so a busy machine weighs on both alike, in projects of no images, of 10,000 and (with
+// "all") of 100,000. What a run leaves to workers afterwards is
 // waited for outside the timings; while a turn waits, the window's thread runs an event loop
 // that sleeps when there is nothing to do, as the studio's own loop does. Goal: the window
 // within 1.2× the bare calls. KELMORA_BENCH_POLL set, a turn waits polling the event loop

@@ -1,6 +1,5 @@
 #include "CappedReplyReader.h"
 
-#include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -20,19 +19,6 @@ QNetworkAccessManager* CallNetworkManager::operator->() const {
 
 CallNetworkManager networkManagerForOneCall(QObject* parent) {
     return CallNetworkManager(new QNetworkAccessManager(parent));
-}
-
-QNetworkReply* sendCapped(QNetworkAccessManager& manager, const QNetworkRequest& request,
-                          const QByteArray& verb, const QByteArray& body) {
-    // Started at once: the reader's limit, given right after this returns, reaches Qt's network
-    // thread right behind the request.
-    if (body.isEmpty()) return manager.sendCustomRequest(request, verb);
-    auto* device = new QBuffer;
-    device->setData(body);
-    device->open(QIODevice::ReadOnly);
-    QNetworkReply* reply = manager.sendCustomRequest(request, verb, device);
-    device->setParent(reply);
-    return reply;
 }
 
 std::optional<RedirectHop> redirectOf(const QNetworkReply& reply, const QUrl& from,

@@ -13,9 +13,7 @@
 // connection is set up before any answer can come, and the limit reaches the network thread
 // meanwhile. On a connection kept alive from an earlier call nothing stands between the request
 // and the answer, and a caller's thread stopped right after the send lets the answer in first.
-// sendCapped() sends a read as a plain request, started inside the send; a request with a body
-// starts from the event queue, and its network thread asks the caller's thread for the body
-// behind the limit. A redirect Qt followed inside the call would start its request at once,
+// A redirect Qt followed inside the call would start its request at once,
 // so capped calls follow redirects themselves (redirectOf()), each hop sent as the first was.
 //
 //     CappedReplyReader body(reply, ReplyCap::json);   // before the event loop runs again
@@ -33,7 +31,6 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QNetworkRequest;
 class QObject;
 
 namespace kelmora {
@@ -56,11 +53,6 @@ private:
 };
 
 CallNetworkManager networkManagerForOneCall(QObject* parent = nullptr);
-
-// Sends the request: a read (no body) at once, a request with a body from the event queue, its
-// body's device going with the reply.
-QNetworkReply* sendCapped(QNetworkAccessManager& manager, const QNetworkRequest& request,
-                          const QByteArray& verb, const QByteArray& body);
 
 // Where a redirect sends the request next. A 301 or 302 turns a POST into a GET, a 303 turns
 // anything but a HEAD into one; those go without their body. A 307 or 308 keeps both.
