@@ -1,6 +1,8 @@
 // The dot pattern: how many dots a progress shows, where they go, and the spinner's cycle.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QTimeZone>
 
 #include <cmath>
@@ -103,4 +105,58 @@ TEST(Phyllotaxis, SmallFiguresLeaveRoomForTheOuterDots) {
     // At 24 the rim dots would poke 3.4 px past the square.
     PhyllotaxisSpinner small(24);
     EXPECT_GE(small.sizeHint().width(), 24 + 2 * 4);
+}
+
+TEST(Phyllotaxis, ASpinnersKeptFramesShowTheDotsItWouldDrawOverWhatLiesUnderIt) {
+    // The dots drawn straight over the background, as a spinner without kept frames draws them.
+    const auto drawn = [](const PhyllotaxisSpinner& spinner, const QColor& ground, qreal dpr) {
+        QImage out(spinner.size() * int(dpr), QImage::Format_ARGB32_Premultiplied);
+        out.setDevicePixelRatio(dpr);
+        out.fill(ground);
+        QPainter p(&out);
+        const SpinnerFrame f = spinner.currentFrame();
+        const QPointF centre = QRectF(spinner.rect()).center();
+        p.setOpacity(f.opacity);
+        p.translate(centre);
+        p.rotate(f.rotation);
+        p.translate(-centre);
+        const qreal side = spinner.figureSize();
+        Phyllotaxis::paint(p, QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                           f.progress);
+        return out;
+    };
+    const auto largestDifference = [](const QImage& a, const QImage& b) {
+        int most = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q))});
+            }
+        return most;
+    };
+    // Growing at full opacity, and fading out (opacity 0.36), at one and two device pixels per
+    // pixel; each frame painted twice: drawn into its picture, then copied from it.
+    for (const int atMs : {1178, 3420}) {
+        for (const qreal dpr : {1.0, 2.0}) {
+            SCOPED_TRACE(QStringLiteral("%1 ms, ratio %2").arg(atMs).arg(dpr).toStdString());
+            auto clock = std::make_shared<test::ManualClock>(
+                QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(atMs));
+            const QColor ground(40, 44, 60);
+            PhyllotaxisSpinner spinner(28, nullptr, clock);
+            const QImage expected = drawn(spinner, ground, dpr);
+            QImage bare(expected.size(), QImage::Format_ARGB32_Premultiplied);
+            bare.fill(ground);
+            for (int paint = 0; paint < 2; ++paint) {
+                QImage shown(expected.size(), QImage::Format_ARGB32_Premultiplied);
+                shown.setDevicePixelRatio(dpr);
+                shown.fill(ground);
+                spinner.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+                EXPECT_GT(largestDifference(shown, bare), 64);  // the dots are there
+                // Laid over a clear picture first, a faded dot's colour is rounded once more: at
+                // most a few levels of 255 (4 over a whole cycle).
+                EXPECT_LE(largestDifference(shown, expected), 4) << "paint " << paint;
+            }
+        }
+    }
 }
