@@ -382,6 +382,10 @@ TEST_F(EngineClientCore, AChunkedReplyPastTheCapIsStoppedByTheBytesRead) {
         // The server's count holds what the client took in plus the system's socket buffers
         // (up to 32 MiB on this system's loopback).
         EXPECT_LT(server.chunkedBytesSent() - sentBefore, 48 * MiB);
-        EXPECT_LT(peak.growth(), 24 * MiB);
+        // The process's peak holds the reply's buffer up to the cap, twice over while it grows
+        // by copying (once an earlier large buffer has raised malloc's threshold for mappings of
+        // their own), and the in-process server's threads: 17–24 MiB measured. A reply read past
+        // the cap goes far beyond (1.1 GB for the 1 GiB flood).
+        EXPECT_LT(peak.growth(), 32 * MiB);
     }
 }
