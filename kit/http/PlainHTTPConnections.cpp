@@ -107,19 +107,21 @@ void PlainHTTPCall::start() {
     head += "\r\n";
     m_head = std::move(head);
 
-    const QString host = url.host();
-    const quint16 port = quint16(url.port(80));
-    if (QTcpSocket* kept = m_pool->takeIdle(host, port)) {
+    if (QTcpSocket* kept = m_pool->takeIdle(url.host(), quint16(url.port(80)))) {
         attach(kept, true);
         writeRequest();
     } else {
-        auto* socket = new QTcpSocket(m_pool);
-        socket->setProxy(QNetworkProxy::NoProxy);
-        socket->setReadBufferSize(PlainHTTPConnections::readAhead);
-        attach(socket, false);
-        socket->connectToHost(host, port);
+        connectNew();
     }
     activity();
+}
+
+void PlainHTTPCall::connectNew() {
+    auto* socket = new QTcpSocket(m_pool);
+    socket->setProxy(QNetworkProxy::NoProxy);
+    socket->setReadBufferSize(PlainHTTPConnections::readAhead);
+    attach(socket, false);
+    socket->connectToHost(m_request.url.host(), quint16(m_request.url.port(80)));
 }
 
 void PlainHTTPCall::attach(QTcpSocket* socket, bool reused) {
@@ -370,11 +372,7 @@ void PlainHTTPCall::socketEnded() {
     if (m_reused && !m_retried && m_received == 0) {
         m_retried = true;
         detachSocket(false);
-        auto* socket = new QTcpSocket(m_pool);
-        socket->setProxy(QNetworkProxy::NoProxy);
-        socket->setReadBufferSize(PlainHTTPConnections::readAhead);
-        attach(socket, false);
-        socket->connectToHost(m_request.url.host(), quint16(m_request.url.port(80)));
+        connectNew();
         return;
     }
     finish(m_stage == Stage::connecting ? Failure::cannotConnect : Failure::connectionLost);

@@ -99,12 +99,13 @@ private:
                   std::chrono::milliseconds idle, qint64 cap);
     void start();
     void attach(QTcpSocket* socket, bool reused);
+    // Opens a new connection to the request's host and port for this call.
+    void connectNew();
     void writeRequest();
     void readAvailable();
     // Parses what is in m_in; false once the call has finished.
     bool parse();
     bool parseHead();
-    bool parseChunked();
     void socketEnded();
     void finish(Failure failure);
     void detachSocket(bool keep);
