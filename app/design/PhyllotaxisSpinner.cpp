@@ -84,7 +84,6 @@ std::shared_ptr<SpinnerPictures> PhyllotaxisSpinner::framesFor(qreal dpr) {
     if (qint64(pixels.width()) * pixels.height() * 4 * framesPerCycle > kMostFrameBytes)
         return nullptr;
     const QPair<qint64, int> key(qRound64(m_size * 64), int(dpr));
-    if (m_frames && framesInUse().value(key).lock() == m_frames) return m_frames;
     std::shared_ptr<SpinnerPictures> frames = framesInUse().value(key).lock();
     if (!frames) {
         frames = std::make_shared<SpinnerPictures>();
@@ -99,8 +98,8 @@ void PhyllotaxisSpinner::paintEvent(QPaintEvent*) {
     const SpinnerFrame f = Phyllotaxis::spinnerFrameAt(double(index) / framesPerCycle);
     QPainter p(this);
     const QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
-    const std::shared_ptr<SpinnerPictures> frames =
-        framesFor(device ? device->devicePixelRatio() : 1.0);
+    const qreal dpr = device ? device->devicePixelRatio() : 1.0;
+    const std::shared_ptr<SpinnerPictures> frames = framesFor(dpr);
     if (!frames) {
         paintFrame(p, f);
         return;
@@ -110,7 +109,6 @@ void PhyllotaxisSpinner::paintEvent(QPaintEvent*) {
     // another is associative).
     QImage& picture = frames->frames[size_t(index)];
     if (picture.isNull()) {
-        const qreal dpr = device->devicePixelRatio();
         picture = QImage(size() * int(dpr), QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(dpr);
         picture.fill(Qt::transparent);
