@@ -11,8 +11,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "PlainPng.h"
 #include "app/design/ImageCache.h"
+#include "app/design/PlainPng.h"
 
 namespace kelmora {
 

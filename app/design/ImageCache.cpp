@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "PlainPng.h"
 #include "kit/PoolsAtEnd.h"
 
 namespace kelmora {
@@ -65,8 +66,7 @@ int ImageCache::bucketFor(int pixels) {
     return side;
 }
 
-std::optional<QImage> ImageCache::cached(const QString& path, int maxSide,
-                                         Decoder decoder) const {
+std::optional<QImage> ImageCache::cached(const QString& path, int maxSide, Decoder decoder) const {
     const QString key = keyFor(path, maxSide, decoder);
     if (key.isEmpty()) return std::nullopt;
     if (const QImage* img = m_images.object(key)) return *img;
@@ -136,7 +136,31 @@ QImage shrunkPicture(QImage img, const QSize& target) {
 
 }  // namespace
 
+namespace {
+
+// The picture in `path` when it is a PNG that PlainPng takes (what a generation brings), at
+// `maxSide` as Qt's PNG reader would scale it; null for any other file, or one PlainPng declines,
+// which is then left to Qt's reader.
+QImage plainPicture(const QString& path, int maxSide) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    // The signature and the header chunk tell whether the file is one PlainPng takes.
+    constexpr qint64 headerBytes = 8 + 8 + 13 + 4;
+    const std::optional<QSize> size = PlainPng::size(file.peek(headerBytes));
+    if (!size) return {};
+    const QByteArray bytes = file.readAll();
+    QImage picture(*size, QImage::Format_RGB32);
+    if (picture.isNull() || !PlainPng::decode(bytes, picture)) return {};
+    if (maxSide > 0 && qMax(size->width(), size->height()) > maxSide)
+        picture = picture.scaled(size->scaled(maxSide, maxSide, Qt::KeepAspectRatio),
+                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture;
+}
+
+}  // namespace
+
 QImage ImageCache::decode(const QString& path, int maxSide) {
+    if (QImage plain = plainPicture(path, maxSide); !plain.isNull()) return plain;
     QImageReader reader(path);
     reader.setAutoTransform(true);
     // Refuse absurd sizes before allocating anything.

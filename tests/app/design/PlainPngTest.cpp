@@ -13,7 +13,7 @@
 #include <png.h>
 
 #include "app/canvas/CanvasImage.h"
-#include "app/canvas/PlainPng.h"
+#include "app/design/PlainPng.h"
 
 using namespace kelmora;
 
