@@ -2,8 +2,10 @@
 // placeholder when the file cannot be read.
 #include <gtest/gtest.h>
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,6 +22,18 @@
 using namespace kelmora;
 
 namespace {
+
+// The largest difference of any channel between two pictures of one size.
+int mostChannelDifference(const QImage& a, const QImage& b) {
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return most;
+}
 
 class LocalImageTest : public ::testing::Test {
 protected:
@@ -283,6 +297,41 @@ TEST_F(LocalImageTest, AHiddenViewInAShownWindowDecodesOnlyOnceShown) {
     EXPECT_EQ(view->image().pixelColor(1, 1), QColor(Qt::red));
 }
 
+// A generation's kind of PNG (8-bit RGB, nothing that changes its colours) takes a quicker decode
+// than Qt's reader; at every size asked it gives the reader's pixels, and a PNG it doesn't take
+// (colour-tagged, translucent) is read as before.
+TEST_F(LocalImageTest, APlainPngDecodesToTheReadersPixelsAtEverySize) {
+    QImage noisy(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 13) % 256, (x * y) % 256));
+    QImage tagged = noisy;
+    tagged.setColorSpace(QColorSpace::SRgb);
+    QImage translucent = noisy.convertToFormat(QImage::Format_ARGB32);
+    translucent.setPixel(5, 5, qRgba(10, 20, 30, 40));
+    for (const auto& [name, picture] :
+         {std::pair{u"plain.png"_qs, noisy}, std::pair{u"tagged.png"_qs, tagged},
+          std::pair{u"translucent.png"_qs, translucent}}) {
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        for (int side : {0, 64, 256, 1000}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(name).arg(side).toStdString());
+            QImageReader reader(path);
+            if (side > 0 && side < 300)
+                reader.setScaledSize(QSize(300, 200).scaled(side, side, Qt::KeepAspectRatio));
+            QImage expected = reader.read();
+            expected = expected.convertToFormat(expected.hasAlphaChannel()
+                                                    ? QImage::Format_ARGB32_Premultiplied
+                                                    : QImage::Format_RGB32);
+            const QImage got = ImageCache::decode(path, side);
+            ASSERT_EQ(got.size(), expected.size());
+            ASSERT_EQ(got.format(), expected.format());
+            // Scaled, but for the PNG reader's own rounding (it scales as it reads).
+            EXPECT_LE(mostChannelDifference(got, expected), side > 0 && side < 300 ? 1 : 0);
+        }
+    }
+}
+
 // An opaque picture offered as the one just written to a file gives every size without reading
 // the file, what reading it gives; a translucent one is not taken, and a file rewritten since is
 // read again.
@@ -311,15 +360,7 @@ TEST_F(LocalImageTest, AnOfferedPictureServesItsFileWithoutReadingIt) {
             ASSERT_EQ(served.format(), read.format());
             ASSERT_EQ(served.size(), read.size());
             // Full size exactly; scaled, but for the PNG reader's own rounding.
-            int most = 0;
-            for (int y = 0; y < read.height(); ++y)
-                for (int x = 0; x < read.width(); ++x) {
-                    const QRgb p = served.pixel(x, y), q = read.pixel(x, y);
-                    most = std::max({most, std::abs(qRed(p) - qRed(q)),
-                                     std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
-                                     std::abs(qAlpha(p) - qAlpha(q))});
-                }
-            EXPECT_LE(most, side == 0 ? 0 : 1);
+            EXPECT_LE(mostChannelDifference(served, read), side == 0 ? 0 : 1);
         }
         // A translucent picture is read from its file, each size once.
         const int reads = picture.hasAlphaChannel() ? 4 : 0;
