@@ -15,6 +15,7 @@
 
 #include "Coro.h"
 #include "DesignTestEnv.h"
+#include "ImageDifference.h"
 #include "app/design/ImageCache.h"
 #include "app/design/LocalImage.h"
 #include "app/home/Posters.h"
@@ -22,18 +23,6 @@
 using namespace kelmora;
 
 namespace {
-
-// The largest difference of any channel between two pictures of one size.
-int mostChannelDifference(const QImage& a, const QImage& b) {
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return most;
-}
 
 class LocalImageTest : public ::testing::Test {
 protected:
@@ -327,7 +316,8 @@ TEST_F(LocalImageTest, APlainPngDecodesToTheReadersPixelsAtEverySize) {
             ASSERT_EQ(got.size(), expected.size());
             ASSERT_EQ(got.format(), expected.format());
             // Scaled, but for the PNG reader's own rounding (it scales as it reads).
-            EXPECT_LE(mostChannelDifference(got, expected), side > 0 && side < 300 ? 1 : 0);
+            EXPECT_LE(test::largestChannelDifference(got, expected),
+                      side > 0 && side < 300 ? 1 : 0);
         }
     }
 }
@@ -360,7 +350,7 @@ TEST_F(LocalImageTest, AnOfferedPictureServesItsFileWithoutReadingIt) {
             ASSERT_EQ(served.format(), read.format());
             ASSERT_EQ(served.size(), read.size());
             // Full size exactly; scaled, but for the PNG reader's own rounding.
-            EXPECT_LE(mostChannelDifference(served, read), side == 0 ? 0 : 1);
+            EXPECT_LE(test::largestChannelDifference(served, read), side == 0 ? 0 : 1);
         }
         // A translucent picture is read from its file, each size once.
         const int reads = picture.hasAlphaChannel() ? 4 : 0;

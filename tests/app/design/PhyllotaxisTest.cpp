@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ImageDifference.h"
 #include "ManualClock.h"
 #include "app/design/Phyllotaxis.h"
 #include "app/design/PhyllotaxisSpinner.h"
@@ -65,9 +66,12 @@ TEST(Phyllotaxis, SpinnerGrowsTurnsAndFadesOverItsCycle) {
         double opacity;
     };
     const Case cases[] = {
-        {0.0, 0.0, 0.0, 1.0},        {0.31, 0.5, 9.3, 1.0},  // halfway through the growth:
-                                                             // smoothstep(0.5) = 0.5
-        {0.62, 1.0, 18.6, 1.0},      {0.8, 1.0, 24.0, 1.0}, {0.9, 1.0, 27.0, 0.3625},
+        {0.0, 0.0, 0.0, 1.0},
+        {0.31, 0.5, 9.3, 1.0},  // halfway through the growth:
+                                // smoothstep(0.5) = 0.5
+        {0.62, 1.0, 18.6, 1.0},
+        {0.8, 1.0, 24.0, 1.0},
+        {0.9, 1.0, 27.0, 0.3625},
         {0.999999, 1.0, 30.0, 0.15},
     };
     for (const Case& c : cases) {
@@ -125,16 +129,6 @@ TEST(Phyllotaxis, ASpinnersKeptFramesShowTheDotsItWouldDrawOverWhatLiesUnderIt) 
                            f.progress);
         return out;
     };
-    const auto largestDifference = [](const QImage& a, const QImage& b) {
-        int most = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                 std::abs(qBlue(p) - qBlue(q))});
-            }
-        return most;
-    };
     // Growing at full opacity, and fading out (opacity 0.36), at one and two device pixels per
     // pixel; each frame painted twice: drawn into its picture, then copied from it.
     for (const int atMs : {1178, 3420}) {
@@ -152,10 +146,10 @@ TEST(Phyllotaxis, ASpinnersKeptFramesShowTheDotsItWouldDrawOverWhatLiesUnderIt) 
                 shown.setDevicePixelRatio(dpr);
                 shown.fill(ground);
                 spinner.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
-                EXPECT_GT(largestDifference(shown, bare), 64);  // the dots are there
+                EXPECT_GT(test::largestChannelDifference(shown, bare), 64);  // the dots are there
                 // Laid over a clear picture first, a faded dot's colour is rounded once more: at
                 // most a few levels of 255 (4 over a whole cycle).
-                EXPECT_LE(largestDifference(shown, expected), 4) << "paint " << paint;
+                EXPECT_LE(test::largestChannelDifference(shown, expected), 4) << "paint " << paint;
             }
         }
     }

@@ -23,6 +23,7 @@
 #include "AppLook.h"
 #include "Coro.h"
 #include "FifoProbe.h"
+#include "ImageDifference.h"
 #include "SyntheticImages.h"
 #include "TestEnv.h"
 #include "app/canvas/CanvasArea.h"
@@ -60,20 +61,6 @@ QImage flatPhoto(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(QColor(120, 120, 120));
     return image;
-}
-
-// The largest difference of one channel between two pictures of one size and format; 256 when
-// they differ in either.
-int largestDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size() || a.format() != b.format()) return 256;
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return most;
 }
 
 ChoiceChip* chipNamed(const QList<ChoiceChip*>& chips, const QString& text) {
@@ -402,8 +389,7 @@ TEST_F(ProductWindow, ARunWithoutASubjectFailsAsAWholeAndStillRestoresTheModel) 
     clickAndWait(view, view->generateButton());
 
     EXPECT_FALSE(view->statusLine()->isVisibleTo(view));
-    EXPECT_EQ(view->errorLine()->text(),
-              "Couldn't generate: no subject found or a model problem.");
+    EXPECT_EQ(view->errorLine()->text(), "Couldn't generate: no subject found or a model problem.");
     EXPECT_TRUE(view->studio().state().results.isEmpty());
     EXPECT_EQ(model.selectedModelID(), kleinModel);
     // A photo without a subject costs no scene: nothing was written into the project.
@@ -480,11 +466,11 @@ TEST_F(ProductWindow, AnAdKitWritesEverySizeWithLogoAndBand) {
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const QSize s = sizes[i];
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^social_%1x%2_[0-9A-F]{6}\\.png$")
-                                           .arg(s.width())
-                                           .arg(s.height()))
-                        .match(results[i].file)
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(
+                QStringLiteral("^social_%1x%2_[0-9A-F]{6}\\.png$").arg(s.width()).arg(s.height()))
+                .match(results[i].file)
+                .hasMatch())
             << results[i].file.toStdString();
         EXPECT_EQ(results[i].prompt, QStringLiteral("Social %1×%2").arg(s.width()).arg(s.height()));
         EXPECT_EQ(QImage(QDir(projectDir()).filePath(results[i].file)).size(), s);
@@ -541,7 +527,7 @@ TEST_F(ProductWindow, AnAdKitsSizesAreTheCompositesCropsAndNoFileIsReadBackForTh
         ASSERT_TRUE(thumb->hasImage());
         const QImage shown = thumb->image();
         EXPECT_LE(
-            largestDifference(
+            test::largestChannelDifference(
                 shown, ImageCache::decode(thumb->path(), std::max(shown.width(), shown.height()))),
             1)
             << thumb->path().toStdString();
