@@ -207,12 +207,12 @@ TEST_F(LogoWindow, GeneratedLogosFillTheGridAndCanBeSelected) {
         ASSERT_TRUE(LogoStudio::sourcePath(cell->result()));
         EXPECT_TRUE(QFile::exists(*LogoStudio::sourcePath(cell->result())));
     }
-    const QStringList tips = {view->cells()[0]->actions()[0]->toolTip(),
-                              view->cells()[0]->actions()[1]->toolTip(),
-                              view->cells()[0]->actions()[2]->toolTip(),
-                              view->cells()[0]->actions()[3]->toolTip()};
-    EXPECT_EQ(tips, (QStringList{"Save PNG…", "Export as macOS app icon (.icns)",
-                                 "Export icon pack (all sizes + .icns)", "Reveal in file manager"}));
+    const QStringList tips = {
+        view->cells()[0]->actions()[0]->toolTip(), view->cells()[0]->actions()[1]->toolTip(),
+        view->cells()[0]->actions()[2]->toolTip(), view->cells()[0]->actions()[3]->toolTip()};
+    EXPECT_EQ(tips,
+              (QStringList{"Save PNG…", "Export as macOS app icon (.icns)",
+                           "Export icon pack (all sizes + .icns)", "Reveal in file manager"}));
     const LogoResult first = view->cells()[0]->result();
 
     clickSegment(view->kindTabs(), 2);
@@ -326,22 +326,28 @@ TEST_F(LogoWindow, ADisabledGenerateButtonLooksDisabled) {
     LogoView* view = open();
     ASSERT_NE(view, nullptr);
     QPushButton* generate = view->generateButton();
-    // As the window shows it (over what lies under the button).
-    const auto fill = [this, generate] {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+    // As the window shows it (over what lies under the button), with the engine `online` or not.
+    // The window's own status check, asked at its start, may answer while the events run and
+    // say otherwise: the state is set again until it holds through them.
+    const auto fill = [this, generate](bool online) {
+        EngineClient& engine = w.context().engine();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            engine.setOnline(online);
+            for (int round = 0; round < 3; ++round) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+            if (engine.online() == online) break;
+        }
+        EXPECT_EQ(generate->isEnabled(), online);
         w.view().workspaceArea()->settle();  // the switch to the studio has faded in
         QWidget& window = w.app->window();
         const QImage shown = window.grab().toImage();
         const QPoint at = generate->mapTo(&window, QPoint(20, generate->height() / 2));
         return shown.pixelColor(at * shown.devicePixelRatio());
     };
-    w.context().engine().setOnline(false);
-    ASSERT_FALSE(generate->isEnabled());
-    const QColor disabled = fill();
-    w.context().engine().setOnline(true);
-    ASSERT_TRUE(generate->isEnabled());
-    const QColor enabled = fill();
+    const QColor disabled = fill(false);
+    const QColor enabled = fill(true);
     EXPECT_GT(enabled.hsvSaturation(), 100);
     EXPECT_GT(enabled.value(), 200);
     EXPECT_LT(disabled.value() + 80, enabled.value())
