@@ -134,13 +134,9 @@ QImage shrunkPicture(QImage img, const QSize& target) {
     return img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-}  // namespace
-
-namespace {
-
-// The picture in `path` when it is a PNG that PlainPng takes (what a generation brings), at
-// `maxSide` as Qt's PNG reader would scale it; null for any other file, or one PlainPng declines,
-// which is then left to Qt's reader.
+// The picture in `path` when it is a PNG that PlainPng takes (what a generation brings), scaled
+// down to `maxSide` as a file of any other kind is; null for any other file, or one PlainPng
+// declines, which is then left to Qt's reader.
 QImage plainPicture(const QString& path, int maxSide) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -152,8 +148,8 @@ QImage plainPicture(const QString& path, int maxSide) {
     QImage picture(*size, QImage::Format_RGB32);
     if (picture.isNull() || !PlainPng::decode(bytes, picture)) return {};
     if (maxSide > 0 && qMax(size->width(), size->height()) > maxSide)
-        picture = picture.scaled(size->scaled(maxSide, maxSide, Qt::KeepAspectRatio),
-                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        picture =
+            shrunkPicture(std::move(picture), size->scaled(maxSide, maxSide, Qt::KeepAspectRatio));
     return picture;
 }
 
@@ -189,13 +185,15 @@ QImage ImageCache::decode(const QString& path, int maxSide) {
 
 namespace {
 
-// What decode gives, but for the PNG reader's own rounding, for a PNG holding the opaque
-// `picture`: scaled smoothly to the size asked.
+// What decode gives for a PNG holding the opaque `picture`, scaled down to the size asked as
+// decode scales it (a PNG tagged with a colour space is scaled by Qt's reader, to within its
+// rounding).
 QImage fromOffered(QImage picture, int maxSide) {
     picture = paintable(std::move(picture));
-    if (maxSide > 0 && qMax(picture.width(), picture.height()) > maxSide)
-        picture = picture.scaled(picture.size().scaled(maxSide, maxSide, Qt::KeepAspectRatio),
-                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (maxSide > 0 && qMax(picture.width(), picture.height()) > maxSide) {
+        const QSize target = picture.size().scaled(maxSide, maxSide, Qt::KeepAspectRatio);
+        picture = shrunkPicture(std::move(picture), target);
+    }
     return picture;
 }
 

@@ -287,13 +287,16 @@ TEST_F(LocalImageTest, AHiddenViewInAShownWindowDecodesOnlyOnceShown) {
 }
 
 // A generation's kind of PNG (8-bit RGB, nothing that changes its colours) takes a quicker decode
-// than Qt's reader; at every size asked it gives the reader's pixels, and a PNG it doesn't take
-// (colour-tagged, translucent) is read as before.
+// than Qt's reader: at full size it gives the reader's pixels, and scaled down, those of the same
+// picture in a file of another kind. A PNG it doesn't take (colour-tagged, translucent) is read,
+// and scaled, by Qt's reader as before.
 TEST_F(LocalImageTest, APlainPngDecodesToTheReadersPixelsAtEverySize) {
     QImage noisy(300, 200, QImage::Format_RGB32);
     for (int y = 0; y < noisy.height(); ++y)
         for (int x = 0; x < noisy.width(); ++x)
             noisy.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 13) % 256, (x * y) % 256));
+    const QString bmp = dir.filePath(u"plain.bmp"_qs);
+    ASSERT_TRUE(noisy.save(bmp, "BMP"));
     QImage tagged = noisy;
     tagged.setColorSpace(QColorSpace::SRgb);
     QImage translucent = noisy.convertToFormat(QImage::Format_ARGB32);
@@ -305,19 +308,23 @@ TEST_F(LocalImageTest, APlainPngDecodesToTheReadersPixelsAtEverySize) {
         ASSERT_TRUE(picture.save(path, "PNG"));
         for (int side : {0, 64, 256, 1000}) {
             SCOPED_TRACE(QStringLiteral("%1 at %2").arg(name).arg(side).toStdString());
-            QImageReader reader(path);
-            if (side > 0 && side < 300)
-                reader.setScaledSize(QSize(300, 200).scaled(side, side, Qt::KeepAspectRatio));
-            QImage expected = reader.read();
-            expected = expected.convertToFormat(expected.hasAlphaChannel()
-                                                    ? QImage::Format_ARGB32_Premultiplied
-                                                    : QImage::Format_RGB32);
+            const bool scaled = side > 0 && side < 300;
+            QImage expected;
+            if (scaled && name == u"plain.png"_qs) {
+                expected = ImageCache::decode(bmp, side);
+            } else {
+                QImageReader reader(path);
+                if (scaled)
+                    reader.setScaledSize(QSize(300, 200).scaled(side, side, Qt::KeepAspectRatio));
+                expected = reader.read();
+                expected = expected.convertToFormat(expected.hasAlphaChannel()
+                                                        ? QImage::Format_ARGB32_Premultiplied
+                                                        : QImage::Format_RGB32);
+            }
             const QImage got = ImageCache::decode(path, side);
-            ASSERT_EQ(got.size(), expected.size());
-            ASSERT_EQ(got.format(), expected.format());
-            // Scaled, but for the PNG reader's own rounding (it scales as it reads).
-            EXPECT_LE(test::largestChannelDifference(got, expected),
-                      side > 0 && side < 300 ? 1 : 0);
+            ASSERT_EQ(got.size(), scaled ? QSize(300, 200).scaled(side, side, Qt::KeepAspectRatio)
+                                         : QSize(300, 200));
+            EXPECT_EQ(test::largestChannelDifference(got, expected), 0);
         }
     }
 }
