@@ -1,5 +1,6 @@
 #include "ImageCache.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -136,17 +137,18 @@ QImage shrunkPicture(QImage img, const QSize& target) {
 
 // The picture in `path` when it is a PNG that PlainPng takes (what a generation brings), scaled
 // down to `maxSide` as a file of any other kind is; null for any other file, or one PlainPng
-// declines, which is then left to Qt's reader.
-QImage plainPicture(const QString& path, int maxSide) {
+// declines, which is then left to Qt's reader. A PNG read whole and then declined is left in
+// `read`, so the reader need not read it again.
+QImage plainPicture(const QString& path, int maxSide, QByteArray& read) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     // The signature and the header chunk tell whether the file is one PlainPng takes.
     constexpr qint64 headerBytes = 8 + 8 + 13 + 4;
     const std::optional<QSize> size = PlainPng::size(file.peek(headerBytes));
     if (!size) return {};
-    const QByteArray bytes = file.readAll();
+    read = file.readAll();
     QImage picture(*size, QImage::Format_RGB32);
-    if (picture.isNull() || !PlainPng::decode(bytes, picture)) return {};
+    if (picture.isNull() || !PlainPng::decode(read, picture)) return {};
     if (maxSide > 0 && qMax(size->width(), size->height()) > maxSide)
         picture =
             shrunkPicture(std::move(picture), size->scaled(maxSide, maxSide, Qt::KeepAspectRatio));
@@ -156,8 +158,16 @@ QImage plainPicture(const QString& path, int maxSide) {
 }  // namespace
 
 QImage ImageCache::decode(const QString& path, int maxSide) {
-    if (QImage plain = plainPicture(path, maxSide); !plain.isNull()) return plain;
-    QImageReader reader(path);
+    QByteArray read;
+    if (QImage plain = plainPicture(path, maxSide, read); !plain.isNull()) return plain;
+    QBuffer buffer(&read);
+    QImageReader reader;
+    if (!read.isEmpty() && buffer.open(QIODevice::ReadOnly)) {
+        reader.setDevice(&buffer);
+        reader.setFormat("png");
+    } else {
+        reader.setFileName(path);
+    }
     reader.setAutoTransform(true);
     // Refuse absurd sizes before allocating anything.
     reader.setAllocationLimit(1024);
