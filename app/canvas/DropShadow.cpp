@@ -42,7 +42,6 @@ bool DropShadow::eventFilter(QObject* watched, QEvent* event) {
 void DropShadow::follow() {
     if (!m_target) return;
     const QRect geometry = m_target->geometry().adjusted(-m_margin, -m_margin, m_margin, m_margin);
-    if (geometry.size() != size()) m_cache = QImage();
     setGeometry(geometry);
     setVisible(!m_target->isHidden());
     stackUnder(m_target);
@@ -50,16 +49,8 @@ void DropShadow::follow() {
 
 void DropShadow::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const qreal dpr = devicePixelRatioF();
-    if (m_cache.isNull() || m_cache.devicePixelRatio() != dpr) {
-        m_cache = QImage((size() * dpr), QImage::Format_ARGB32_Premultiplied);
-        m_cache.setDevicePixelRatio(dpr);
-        m_cache.fill(Qt::transparent);
-        QPainter c(&m_cache);
-        const QRectF bar = QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
-        Glass::paintShadow(c, m_shape.path(bar), m_color, m_radius, m_offset);
-    }
-    p.drawImage(0, 0, m_cache);
+    const QRectF bar = QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
+    Glass::paintShadow(p, bar, m_shape, m_color, m_radius, m_offset);
 }
 
 }  // namespace kelmora

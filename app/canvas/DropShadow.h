@@ -1,12 +1,11 @@
 #pragma once
 // A soft shadow under a floating bar, drawn by a sibling just below it that takes no clicks, so
 // the shadow reaches past the bar without the bar's clickable area growing. It follows the
-// bar's geometry and visibility, and blurs only when the bar's size changes.
+// bar's geometry and visibility; its blur is shared by every width and height of the bar.
 //
 //     new DropShadow(topBar, Shape::rounded(16), DT::black(0.4), 16, {0, 6});
 
 #include <QColor>
-#include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -33,7 +32,6 @@ private:
     qreal m_radius;
     QPointF m_offset;
     int m_margin;
-    QImage m_cache;
 };
 
 }  // namespace kelmora

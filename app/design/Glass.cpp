@@ -159,11 +159,49 @@ struct Band {
     bool middle;
 };
 
+// The bands of `whole` pixels painted from a copy `copy` long: its first `reach` as they are,
+// its pixel `reach` repeated, then the copy's rest at the end.
 std::vector<Band> bands(int whole, int copy, int reach) {
     if (copy == whole) return {{0, 0, whole, false}};
+    const int tail = copy - reach - 1;
     return {{0, 0, reach, false},
-            {reach, reach, whole - 2 * reach, true},
-            {reach + 1, whole - reach, reach, false}};
+            {reach, reach, whole - reach - tail, true},
+            {reach + 1, whole - tail, tail, false}};
+}
+
+// Paints the picture `whole` device pixels large at `origin` from `copy`, a smaller picture of it
+// whose columns from `reachX` and rows from `reachY` repeat in the whole (see bands). Repeated
+// pixels are stretched a few dozen rows at a time, which Qt blends on the calling thread; the
+// copy's pixels land as they are, so the whole is exactly the picture the copy stands for.
+void paintFromCopy(QPainter& painter, const QPointF& origin, const QImage& copy, const QSize& whole,
+                   int reachX, int reachY) {
+    const qreal dpr = copy.devicePixelRatio();
+    const auto logical = [dpr](qreal device) { return device / dpr; };
+    painter.save();
+    // Every piece lies on whole pixels: no edge to smooth.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const Band& row : bands(whole.height(), copy.height(), reachY)) {
+        for (const Band& column : bands(whole.width(), copy.width(), reachX)) {
+            if (row.length <= 0 || column.length <= 0) continue;
+            const QPointF at = origin + QPointF(logical(column.to), logical(row.to));
+            const int sourceWidth = column.middle ? 1 : column.length;
+            if (!row.middle && !column.middle) {
+                painter.drawImage(QRectF(at, QSizeF(logical(column.length), logical(row.length))),
+                                  copy, QRectF(column.from, row.from, column.length, row.length));
+                continue;
+            }
+            for (int y = 0; y < row.length; y += kRowsPerBlend) {
+                const int rows = qMin(kRowsPerBlend, row.length - y);
+                painter.drawImage(QRectF(at + QPointF(0, logical(y)),
+                                         QSizeF(logical(column.length), logical(rows))),
+                                  copy,
+                                  QRectF(column.from, row.middle ? row.from : row.from + y,
+                                         sourceWidth, row.middle ? 1 : rows));
+            }
+        }
+    }
+    painter.restore();
 }
 
 // The columns [first, last] of `image`'s row `y` within [from, from + length) that are not
@@ -330,22 +368,31 @@ bool paintSlicedBG(QPainter& painter, const QRectF& rect, const Shape& shape) {
     const int depth = qMin(h, int(kSheenDepth));
     if (h < kSlicedMinHeight) return false;
     if (!paintSliced(painter, rect, shape, Glass::materialTint(), 0)) return false;
+    // The sheen only changes downwards: past the bend (and a pixel of antialiasing) every column
+    // is the same, so a surface of any width is painted from a band just wide enough for its
+    // two ends, and one whose width is animated doesn't make a band for every frame. The band
+    // keeps the shorter side, on which the corners depend.
+    const int reach = qMin(w, int(std::ceil(shape.cornerReach(QRectF(0, 0, w, h), 0).width())) + 2);
+    const int bandW = qMin(w, qMax(2 * reach + 1, qMin(w, h)));
     QByteArray key;
     {
         QDataStream out(&key, QIODevice::WriteOnly);
-        out << qint32(shape.kind) << shape.radius << qint32(w) << qint32(h);
+        out << qint32(shape.kind) << shape.radius << qint32(bandW) << qint32(h);
     }
     const QImage band = sheens().get(key, [&] {
-        QImage image(w, depth, QImage::Format_ARGB32_Premultiplied);
+        QImage image(bandW, depth, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF whole(0, 0, w, h);
+        const QRectF whole(0, 0, bandW, h);
         const QPainterPath path = shape.path(whole);
         inStrips(p, image.rect(), [&] { p.fillPath(path, sheenGradient(whole)); });
         return image;
     });
-    painter.drawImage(rect.topLeft(), band);
+    if (bandW == w)
+        painter.drawImage(rect.topLeft(), band);
+    else
+        paintFromCopy(painter, rect.topLeft(), band, QSize(w, depth), reach, 0);
     return true;
 }
 
@@ -484,7 +531,73 @@ PictureCache& shadows() {
     return cache;
 }
 
+// A shape's shadow put together from the shadow of a smaller rectangle of the same shape (see
+// paintFromCopy). The blur, the reduction and the enlargement only depend on how far a pixel lies
+// from the picture's edges, so past the corners' reach and the blur every column (and row) is the
+// same, and the far side is the near copy's moved by whole reduced pixels: the pixels are those of
+// the whole shadow. A panel whose width is animated then blurs one small copy, not a picture of
+// every frame's width. False where the whole shadow is painted instead: off whole device pixels,
+// at a fractional pixel ratio, on a device other than a raster one, or when the copy would be as
+// large.
+bool paintSlicedShadow(QPainter& painter, const QRectF& rect, const Shape& shape,
+                       const QColor& color, qreal radius, QPointF offset) {
+    if (shape.kind == Shape::Kind::circle || !painter.paintEngine() ||
+        painter.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (dpr < 1 || dpr != std::floor(dpr)) return false;
+    const QTransform& device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() != dpr || device.m22() != dpr)
+        return false;
+    const QPainterPath path = shape.path(rect);
+    if (path.isEmpty() || path.boundingRect() != rect) return false;
+    const int pad = qCeil(radius * 2) + 2;
+    const QRectF box = rect.adjusted(-pad, -pad, pad, pad);
+    const QRectF onDevice = device.mapRect(box.translated(offset));
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (!whole(onDevice.x()) || !whole(onDevice.y()) || !whole(onDevice.width()) ||
+        !whole(onDevice.height()))
+        return false;
+    const QSize full(qRound(onDevice.width()), qRound(onDevice.height()));
+
+    const int boxRadius = qMax(1, qRound(radius * dpr / 2));
+    const int reduction = shadowReduction(boxRadius);
+    const std::array<int, 3> radii = reducedRadii(boxRadius, reduction);
+    const int blur = (radii[0] + radii[1] + radii[2]) * reduction;
+    const QSizeF corner = shape.cornerReach(QRectF(QPointF(), rect.size()), 0);
+    // Past the shape's bend, the blur, a pixel of antialiasing, one of enlarging and the last
+    // reduced pixel's overhang, every column (row) is the same.
+    const int reachX = qCeil((pad + corner.width()) * dpr) + blur + 3 * reduction;
+    const int reachY = qCeil((pad + corner.height()) * dpr) + blur + 3 * reduction;
+    // The copy keeps both ends and the shorter side (on which the corners depend), and is as long
+    // as the whole modulo the reduction, so its far end falls on the same reduced pixels.
+    const int shortest = qRound((qMin(rect.width(), rect.height()) + 2 * pad) * dpr);
+    const auto copyLength = [&](int length, int reach) {
+        int copy = qMax(2 * reach + 1, shortest);
+        copy += ((length - copy) % reduction + reduction) % reduction;
+        return qMin(length, copy);
+    };
+    const QSize copySize(copyLength(full.width(), reachX), copyLength(full.height(), reachY));
+    if (copySize == full) return false;
+    const QSizeF copyBox = QSizeF(copySize) / dpr;
+    const QPainterPath local =
+        shape.path(QRectF(QPointF(pad, pad), copyBox - QSizeF(2 * pad, 2 * pad)));
+    const QImage copy = shadows().get(shadowKey(local, color, radius, dpr), [&] {
+        return renderShadow(local, copyBox, color, radius, dpr);
+    });
+    if (copy.size() != copySize) return false;
+    paintFromCopy(painter, box.topLeft() + offset, copy, full, reachX, reachY);
+    return true;
+}
+
 }  // namespace
+
+void Glass::paintShadow(QPainter& painter, const QRectF& rect, const Shape& shape,
+                        const QColor& color, qreal radius, QPointF offset) {
+    if (rect.isEmpty() || color.alpha() == 0) return;
+    if (paintSlicedShadow(painter, rect, shape, color, radius, offset)) return;
+    paintShadow(painter, shape.path(rect), color, radius, offset);
+}
 
 void Glass::paintShadow(QPainter& painter, const QPainterPath& path, const QColor& color,
                         qreal radius, QPointF offset) {

@@ -46,6 +46,11 @@ public:
     // A soft shadow of `path`, blurred by `radius` and moved by `offset`.
     static void paintShadow(QPainter& painter, const QPainterPath& path, const QColor& color,
                             qreal radius, QPointF offset);
+    // The same for `shape` in `rect`, with the same pixels. A rounded rectangle's or capsule's
+    // shadow is put together from a small copy kept for any length of its sides, so a panel
+    // that is resized (or animated) reuses one blur.
+    static void paintShadow(QPainter& painter, const QRectF& rect, const Shape& shape,
+                            const QColor& color, qreal radius, QPointF offset);
 
     // The tool chip: a 30 × 30 rounded square (corner 9) in white at 6 % with a white 8 % inner
     // border and the symbol at size 13 in its middle. `chip` is the chip's own square.

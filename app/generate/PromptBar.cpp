@@ -589,8 +589,7 @@ void PromptBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = QRectF(m_panel->geometry());
-    Glass::paintShadow(p, Shape::rounded(panelRadius).path(panel), DT::black(0.45), 22,
-                       QPointF(0, 10));
+    Glass::paintShadow(p, panel, Shape::rounded(panelRadius), DT::black(0.45), 22, QPointF(0, 10));
 }
 
 }  // namespace kelmora

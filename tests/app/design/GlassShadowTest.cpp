@@ -6,8 +6,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "ImageDifference.h"
 #include "app/design/Glass.h"
 #include "app/design/Shape.h"
 
@@ -117,5 +121,95 @@ TEST(GlassShadow, AnySoftnessFallsOffEvenlyAcrossTheEdge) {
                 previous = alphaAt(x);
             }
         }
+    }
+}
+
+namespace {
+
+struct ShapeShadowAsk {
+    const char* name;
+    Shape shape;
+    QRectF rect;
+    qreal radius;
+    QPointF offset = {};
+    qreal dpr = 1;
+    QPointF translate = {};
+};
+
+// The shadow over a gradient, so a piece drawn in the wrong place or blended twice shows.
+QImage shadowed(const ShapeShadowAsk& ask, bool whole) {
+    const QSize size(qCeil(ask.rect.right() + ask.translate.x()) + 80,
+                     qCeil(ask.rect.bottom() + ask.translate.y()) + 90);
+    QImage img(size * ask.dpr, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ask.dpr);
+    QPainter p(&img);
+    QLinearGradient ramp(0, 0, size.width(), size.height());
+    ramp.setColorAt(0, QColor(20, 30, 90));
+    ramp.setColorAt(1, QColor(200, 120, 40, 180));
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRectF(QPointF(), size), ramp);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.translate(ask.translate);
+    // As the studio's widgets paint.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QColor color(0, 0, 0, 115);
+    if (whole)
+        Glass::paintShadow(p, ask.shape.path(ask.rect), color, ask.radius, ask.offset);
+    else
+        Glass::paintShadow(p, ask.rect, ask.shape, color, ask.radius, ask.offset);
+    return img;
+}
+
+}  // namespace
+
+// A shape's shadow is put together from a small copy shared by every length of its sides, so a
+// panel whose width is animated blurs once. It must be exactly the shape's whole shadow: at every
+// length modulo the blur's reduction, for short, long and tall shapes, capsules, every softness,
+// moved by the painter and at pixel ratio 2; and where it can't be put together (a half-pixel
+// place, a circle, a shape too small to gain) the whole shadow is drawn.
+TEST(GlassShadow, AShapesShadowIsExactlyItsWholeShadowAtAnyLength) {
+    std::vector<ShapeShadowAsk> asks;
+    for (int width = 600; width < 605; ++width)
+        asks.push_back(
+            {"prompt panel", Shape::rounded(22), QRectF(40, 30, width, 115), 22, {0, 10}});
+    for (int width = 300; width < 303; ++width)
+        asks.push_back({"bar", Shape::rounded(16), QRectF(30, 30, width, 48), 16, {0, 6}});
+    for (int height = 400; height < 403; ++height)
+        asks.push_back({"tall card", Shape::rounded(16), QRectF(30, 40, 180, height), 16, {0, 6}});
+    const ShapeShadowAsk others[] = {
+        {"capsule", Shape::capsule(), QRectF(30, 30, 420, 36), 10, {0, 4}},
+        {"upright capsule", Shape::capsule(), QRectF(30, 30, 40, 380), 10, {}},
+        {"sharp", Shape::rounded(9), QRectF(30, 30, 360, 60), 3, {0, 1}},
+        {"soft", Shape::rounded(12), QRectF(40, 40, 500, 300), 30, {0, 12}},
+        {"rectangle", Shape::rect(), QRectF(30, 30, 300, 60), 10, {}},
+        {"moved by the painter",
+         Shape::rounded(22),
+         QRectF(0, 0, 500, 115),
+         22,
+         {0, 10},
+         1,
+         {37, 51}},
+        {"pixel ratio 2", Shape::rounded(22), QRectF(40, 30, 401, 115), 22, {0, 10}, 2},
+        {"pixel ratio 2, capsule", Shape::capsule(), QRectF(30, 30, 303, 36), 10, {0, 4}, 2},
+        {"half-pixel place", Shape::rounded(22), QRectF(40.5, 30, 500, 115), 22, {0, 10}},
+        {"moved half a pixel",
+         Shape::rounded(22),
+         QRectF(40, 30, 500, 115),
+         22,
+         {0, 10},
+         1,
+         {0.5, 0}},
+        {"circle", Shape::circle(), QRectF(40, 40, 200, 200), 14, {}},
+        {"small", Shape::rounded(10), QRectF(40, 40, 60, 40), 10, {0, 4}},
+    };
+    asks.insert(asks.end(), std::begin(others), std::end(others));
+    for (const ShapeShadowAsk& ask : asks) {
+        SCOPED_TRACE(std::string(ask.name) + ", " + std::to_string(ask.rect.width()) + " x " +
+                     std::to_string(ask.rect.height()));
+        const QImage whole = shadowed(ask, true);
+        EXPECT_EQ(test::largestChannelDifference(shadowed(ask, false), whole), 0);
+        // Drawn again from what was kept, the same.
+        EXPECT_EQ(test::largestChannelDifference(shadowed(ask, false), whole), 0);
     }
 }

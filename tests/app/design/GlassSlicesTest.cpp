@@ -6,8 +6,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <string>
 
 #include "PoolHeld.h"
+#include "app/design/DT.h"
 #include "app/design/Glass.h"
 #include "app/design/Shape.h"
 
@@ -217,6 +219,8 @@ TEST(GlassSlices, TallSurfacesPaintWithoutQtsSharedPool) {
                          QColor(255, 255, 255, 10));
         Glass::paintInnerBorder(p, QRectF(10, 10, 380, 960), Shape::rounded(22),
                                 QColor(255, 255, 255, 36), 1);
+        Glass::paintShadow(p, QRectF(60, 60, 300, 880), Shape::rounded(22), QColor(0, 0, 0, 115),
+                           22, {0, 10});
     }));
 }
 
@@ -297,5 +301,38 @@ TEST(GlassSlices, PaintedInBandsLooksExactlyAsPaintedWhole) {
     for (const BandsAsk& ask : asks) {
         SCOPED_TRACE(ask.name);
         EXPECT_EQ(cardPainted(ask, picture, true), cardPainted(ask, picture, false));
+    }
+}
+
+// The sheen of a wide surface is put together from a band just wide enough for its two ends, so
+// a surface whose width is animated doesn't make a band for every frame. It must be exactly the
+// sheen filled across the whole width, at any width, for rounded surfaces and capsules.
+TEST(GlassSlices, AWideSurfacesSheenIsExactlyItsWholeBand) {
+    const Shape shapes[] = {Shape::rounded(22), Shape::rounded(16), Shape::capsule()};
+    for (const Shape& shape : shapes) {
+        for (const QSizeF size :
+             {QSizeF(300, 115), QSizeF(301, 36), QSizeF(380, 300), QSizeF(250, 60)}) {
+            const BorderAsk ask{"sheen", shape, QRectF(QPointF(11, 13), size)};
+            SCOPED_TRACE(std::to_string(int(shape.kind)) + ": " + std::to_string(size.width()) +
+                         " x " + std::to_string(size.height()));
+            QImage whole = canvas(ask);
+            {
+                QPainter p(&whole);
+                Glass::fillShape(p, ask.rect, shape, Glass::materialTint());
+                const int w = int(size.width()), h = int(size.height());
+                QImage band(w, qMin(h, 220), QImage::Format_ARGB32_Premultiplied);
+                band.fill(Qt::transparent);
+                QPainter b(&band);
+                b.setRenderHint(QPainter::Antialiasing);
+                QLinearGradient sheen(0, 0, 0, qMin(h, 220));
+                sheen.setColorAt(0, DT::white(0.055));
+                sheen.setColorAt(0.5, DT::white(0.018));
+                sheen.setColorAt(1, DT::white(0.0));
+                b.fillPath(shape.path(QRectF(0, 0, w, h)), sheen);
+                b.end();
+                p.drawImage(ask.rect.topLeft(), band);
+            }
+            EXPECT_EQ(glass(ask), whole);
+        }
     }
 }
