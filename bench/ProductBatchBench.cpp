@@ -24,6 +24,7 @@
 #include "app/product/ProductStudioView.h"
 #include "app/tools/BackgroundRemoval.h"
 #include "engine/core/EngineClient.h"
+#include "kit/WorkPool.h"
 #include "tests/support/SyntheticImages.h"
 
 using namespace kelmora;
@@ -94,6 +95,7 @@ public:
             throw std::runtime_error("the batch did not finish: " +
                                      status.value_or(QStringLiteral("no status")).toStdString());
         // What the batch left to workers is waited for outside the timings.
+        workPool().waitForDone();
         QThreadPool::globalInstance()->waitForDone();
         pump(100);
         return ms;

@@ -60,6 +60,7 @@
 #include "app/history/GridPlaceholder.h"
 #include "engine/core/EngineClient.h"
 #include "kit/StudioModel.h"
+#include "kit/WorkPool.h"
 
 using namespace kelmora;
 using namespace kelmora::bench;
@@ -460,9 +461,9 @@ public:
                 "the new image never reached the canvas: " +
                 m.lastError().value_or(QStringLiteral("no error")).toStdString());
         // What the run does after the paint, and what it left to workers, outside the time.
-        pumpUntil([&] {
-            return !m.isGenerating() && !view().state().generation().generateArmed();
-        });
+        pumpUntil(
+            [&] { return !m.isGenerating() && !view().state().generation().generateArmed(); });
+        workPool().waitForDone();
         QThreadPool::globalInstance()->waitForDone();
         pump(30);
         if (m.lastError()) throw std::runtime_error(m.lastError()->toStdString());

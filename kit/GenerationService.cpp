@@ -11,6 +11,7 @@
 #include "FileNaming.h"
 #include "HistoryReader.h"
 #include "ProjectName.h"
+#include "WorkPool.h"
 
 namespace kelmora {
 
@@ -53,7 +54,7 @@ QCoro::Task<StoredGeneration> GenerationService::generate(GenerationRequest requ
         stored.request.project = project;
         stored.engineFile = file;
         earlyFile = file;
-        early = QtConcurrent::run([self, stored]() -> std::optional<StoredGeneration> {
+        early = QtConcurrent::run(&workPool(), [self, stored]() -> std::optional<StoredGeneration> {
             try {
                 return self.engineEntry(stored);
             } catch (...) {
@@ -73,7 +74,7 @@ QCoro::Task<StoredGeneration> GenerationService::generate(GenerationRequest requ
         if (entry) co_return *entry;
     }
 
-    QFuture<StoreOutcome> work = QtConcurrent::run([self, image] {
+    QFuture<StoreOutcome> work = QtConcurrent::run(&workPool(), [self, image] {
         StoreOutcome out;
         try {
             out.entry = self.storeResult(image);

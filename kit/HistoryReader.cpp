@@ -16,6 +16,7 @@
 #include <cerrno>
 
 #include "ManifestScanner.h"
+#include "WorkPool.h"
 
 namespace kelmora {
 
@@ -87,8 +88,9 @@ bool readInPieces(int fd, char* into, qsizetype size) {
     QList<QFuture<bool>> rest;
     for (int i = 1; i < pieces; ++i) {
         const qsizetype from = step * i, to = i + 1 == pieces ? size : step * (i + 1);
-        rest.append(QtConcurrent::run(
-            [fd, into, from, to] { return readAt(fd, into + from, to - from, from); }));
+        rest.append(QtConcurrent::run(&workPool(), [fd, into, from, to] {
+            return readAt(fd, into + from, to - from, from);
+        }));
     }
     bool whole = readAt(fd, into, step, 0);
     // Each piece writes into `into`: all of them end before this returns.

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "WorkPool.h"
+
 namespace kelmora {
 
 namespace {
@@ -686,7 +688,7 @@ std::optional<ManifestScanner::Result> scanInPieces(QByteArrayView bytes,
     } waitForAll{rest};
     for (qsizetype i = 1; i < runs->size(); ++i) {
         const Run run = runs->at(i);
-        rest.append(QtConcurrent::run([bytes, run, options]() -> Part {
+        rest.append(QtConcurrent::run(&workPool(), [bytes, run, options]() -> Part {
             QList<StoredGeneration> entries;
             entries.reserve(qsizetype(run.count));
             try {

@@ -9,6 +9,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "StudioModel.h"
+#include "WorkPool.h"
 
 namespace kelmora {
 
@@ -38,10 +39,9 @@ StudioModel::RefreshRead StudioModel::startRefreshRead(bool handAhead) {
                 },
                 Qt::QueuedConnection);
         };
-    QFuture<HistoryReader::Result> reading =
-        QtConcurrent::run(&HistoryReader::pool(), [service, project, reader, ahead] {
-            return reader->read(service, project, ahead);
-        });
+    QFuture<HistoryReader::Result> reading = QtConcurrent::run(
+        &HistoryReader::pool(),
+        [service, project, reader, ahead] { return reader->read(service, project, ahead); });
     return {serial, project, reading};
 }
 
@@ -74,9 +74,10 @@ QCoro::Task<std::optional<StoredGeneration>> StudioModel::registerDerived(QStrin
     QPointer<StudioModel> self(this);
     const GenerationService service = m_service;
     const QDateTime createdAt = m_clock->now();
-    QFuture<std::optional<StoredGeneration>> registering =
-        QtConcurrent::run([service, project, fileName, width, height, label,
-                           createdAt]() -> std::optional<StoredGeneration> {
+    QFuture<std::optional<StoredGeneration>> registering = QtConcurrent::run(
+        &workPool(),
+        [service, project, fileName, width, height, label,
+         createdAt]() -> std::optional<StoredGeneration> {
             try {
                 return service.registerImage(project, fileName, width, height, label,
                                              QStringLiteral("tool"), createdAt);
@@ -96,6 +97,7 @@ QCoro::Task<QList<std::optional<StoredGeneration>>> StudioModel::registerDerived
     const GenerationService service = m_service;
     const QDateTime createdAt = m_clock->now();
     QFuture<QList<std::optional<StoredGeneration>>> registering = QtConcurrent::run(
+        &workPool(),
         [service, project, images, createdAt]() -> QList<std::optional<StoredGeneration>> {
             try {
                 return service.registerImages(project, images, QStringLiteral("tool"), createdAt);
@@ -120,24 +122,26 @@ QCoro::Task<QList<StoredGeneration>> StudioModel::recents(std::optional<QString>
     // Only the projects as of the last refresh are searched.
     const QStringList projects = project ? QStringList{*project} : m_projects;
     const bool one = project.has_value();
-    QFuture<QList<StoredGeneration>> reading = QtConcurrent::run([store, projects, one, limit] {
-        auto read = [&](const QString& name, qint64 n) -> QList<StoredGeneration> {
-            try {
-                return store.readManifest(name, n);
-            } catch (const std::exception&) {
-                return {};
-            }
-        };
-        // A manifest lists its entries newest first, so of one project the first `limit` are
-        // enough. Across projects the dates decide, and any entry may be among the newest.
-        if (one) return read(projects.first(), limit);
-        QList<StoredGeneration> entries;
-        for (const QString& name : projects) entries.append(read(name, -1));
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const auto& a, const auto& b) { return a.createdAt > b.createdAt; });
-        if (entries.size() > limit) entries.resize(limit);
-        return entries;
-    });
+    QFuture<QList<StoredGeneration>> reading =
+        QtConcurrent::run(&workPool(), [store, projects, one, limit] {
+            auto read = [&](const QString& name, qint64 n) -> QList<StoredGeneration> {
+                try {
+                    return store.readManifest(name, n);
+                } catch (const std::exception&) {
+                    return {};
+                }
+            };
+            // A manifest lists its entries newest first, so of one project the first `limit` are
+            // enough. Across projects the dates decide, and any entry may be among the newest.
+            if (one) return read(projects.first(), limit);
+            QList<StoredGeneration> entries;
+            for (const QString& name : projects) entries.append(read(name, -1));
+            std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+                return a.createdAt > b.createdAt;
+            });
+            if (entries.size() > limit) entries.resize(limit);
+            return entries;
+        });
     co_return co_await reading;
 }
 

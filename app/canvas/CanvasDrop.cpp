@@ -10,6 +10,7 @@
 
 #include "app/window/WindowContext.h"
 #include "kit/GenerationStore.h"
+#include "kit/WorkPool.h"
 
 namespace kelmora::CanvasDrop {
 
@@ -66,7 +67,8 @@ QCoro::Task<> dropOnArea(WindowContext& context, QString path) {
     QPointer<WindowState> state(&context.state);
     const std::optional<QString> folder =
         projectFolder(context.model().service().store(), context.model().selectedProject());
-    QFuture<QString> copy = QtConcurrent::run([folder, path] { return copyInto(folder, path); });
+    QFuture<QString> copy =
+        QtConcurrent::run(&workPool(), [folder, path] { return copyInto(folder, path); });
     const QString used = co_await copy;
     // The window may have closed while the file was copied.
     if (!state) co_return;

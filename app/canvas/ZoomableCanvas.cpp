@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "CanvasGeometry.h"
+#include "kit/WorkPool.h"
 
 namespace kelmora {
 
@@ -134,10 +135,11 @@ void ZoomableCanvas::startLoad(const QString& path, const std::optional<QSize>& 
         watcher->deleteLater();
     });
     // A file read ahead whose bytes were never checked is not shown: the path is read again.
-    QFuture<Decoded> decoding =
-        path == m_prefetchPath && m_prefetchChecked ? m_prefetch : QtConcurrent::run([path] {
-            return Decoded{CanvasImage::load(path), {}, {}};
-        });
+    QFuture<Decoded> decoding = path == m_prefetchPath && m_prefetchChecked
+                                    ? m_prefetch
+                                    : QtConcurrent::run(&workPool(), [path] {
+                                          return Decoded{CanvasImage::load(path), {}, {}};
+                                      });
     m_prefetch = {};
     m_prefetchPath.clear();
     m_prefetchChecked = false;
@@ -181,7 +183,7 @@ void ZoomableCanvas::prefetch(const QString& path, const QByteArray& bytes) {
             return decoded;
         };
         if (!m_prefetch.isFinished()) {
-            m_prefetch = m_prefetch.then(QtFuture::Launch::Async, checked);
+            m_prefetch = m_prefetch.then(&workPool(), checked);
         } else {
             // Comparing the bytes is quick; only a decode goes to the pool.
             Decoded decoded = m_prefetch.result();
@@ -189,12 +191,14 @@ void ZoomableCanvas::prefetch(const QString& path, const QByteArray& bytes) {
                 decoded.bytes.clear();
                 m_prefetch = QtFuture::makeReadyFuture(std::move(decoded));
             } else {
-                m_prefetch = QtConcurrent::run([checked] { return checked(Decoded{}); });
+                m_prefetch =
+                    QtConcurrent::run(&workPool(), [checked] { return checked(Decoded{}); });
             }
         }
     } else {
         m_prefetchPath = path;
-        m_prefetch = QtConcurrent::run([bytes, shown] { return decodeAhead(bytes, shown); });
+        m_prefetch =
+            QtConcurrent::run(&workPool(), [bytes, shown] { return decodeAhead(bytes, shown); });
     }
     m_prefetchChecked = true;
 }
@@ -381,7 +385,7 @@ void ZoomableCanvas::requestView() {
     });
     const CanvasImage image = m_image;
     watcher->setFuture(QtConcurrent::run(
-        [image, scale, region] { return CanvasView::render(image, scale, region); }));
+        &workPool(), [image, scale, region] { return CanvasView::render(image, scale, region); }));
 }
 
 void ZoomableCanvas::finishView(quint64 job) {

@@ -16,6 +16,7 @@
 
 #include "ZoomableCanvas.h"
 #include "kit/PoolsAtEnd.h"
+#include "kit/WorkPool.h"
 
 namespace kelmora {
 
@@ -123,7 +124,8 @@ void ZoomableCanvas::prefetchFile(const QString& path) {
             return;
         }
     }
-    m_prefetch = QtConcurrent::run([path, shown = shownNow()] { return readAhead(path, shown); });
+    m_prefetch = QtConcurrent::run(&workPool(),
+                                   [path, shown = shownNow()] { return readAhead(path, shown); });
 }
 
 void ZoomableCanvas::stopWatching() {

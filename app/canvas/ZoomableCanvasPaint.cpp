@@ -32,6 +32,8 @@ constexpr qreal kDotRadius = 1.35;
 // A tile holds whole cells and at least this many device pixels a side, so rounding its size
 // to whole pixels moves the dots by a fraction of a pixel per tile at most.
 constexpr qreal kTileMinPixels = 256;
+// Rows of the board copied at a time (see paintBoard).
+constexpr int kBoardRowsPerBand = 24;
 // Past this many device pixels a side the label is drawn directly instead of prepared.
 constexpr int kLabelMaxPixels = 8192;
 // The corner patches reach past the radius: the continuous corner starts its curve early.
@@ -203,10 +205,15 @@ void ZoomableCanvas::paintBoard(QPainter& painter, const QRectF& boardOnScreen,
     const QRect shown = board.intersected(view);
     const QList<QRect> parts =
         imageOnScreen ? around(shown, toDevice(*imageOnScreen, dpr)) : QList<QRect>{shown};
-    for (const QRect& r : parts) {
-        if (r.isEmpty()) continue;
-        painter.drawImage(fromDevice(r, dpr), m_board, r.translated(-layerAt));
-    }
+    // Under a widget's clip of many rectangles each row of the board is several spans, which
+    // Qt would hand to its shared pool and wait for: a few dozen rows at a time it copies them
+    // itself (see Glass::paintInBands).
+    Glass::paintInBands(painter, rect(), kBoardRowsPerBand, [&] {
+        for (const QRect& r : parts) {
+            if (r.isEmpty()) continue;
+            painter.drawImage(fromDevice(r, dpr), m_board, r.translated(-layerAt));
+        }
+    });
 }
 
 // ---- image --------------------------------------------------------------------------------------

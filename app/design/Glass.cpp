@@ -93,6 +93,8 @@ namespace {
 constexpr int kSlicedMinHeight = 20;
 // Rows blended in one call that Qt still blends on the calling thread.
 constexpr int kRowsPerBlend = 64;
+// Rows of a picture put together from a copy drawn in one call (see paintFromCopy).
+constexpr int kPieceRows = 12;
 // A shape with nothing straight in it is copied whole up to this size.
 constexpr int kWholeCopyMaxPixels = 128 * 128;
 
@@ -170,9 +172,10 @@ std::vector<Band> bands(int whole, int copy, int reach) {
 }
 
 // Paints the picture `whole` device pixels large at `origin` from `copy`, a smaller picture of it
-// whose columns from `reachX` and rows from `reachY` repeat in the whole (see bands). Repeated
-// pixels are stretched a few dozen rows at a time, which Qt blends on the calling thread; the
-// copy's pixels land as they are, so the whole is exactly the picture the copy stands for.
+// whose columns from `reachX` and rows from `reachY` repeat in the whole (see bands). Each piece
+// goes a few rows at a time: under a widget's clip of many rectangles a row is several spans, and
+// Qt blends a few dozen spans on the calling thread. The copy's pixels land as they are
+// (repeated ones stretched), so the whole is exactly the picture the copy stands for.
 void paintFromCopy(QPainter& painter, const QPointF& origin, const QImage& copy, const QSize& whole,
                    int reachX, int reachY) {
     const qreal dpr = copy.devicePixelRatio();
@@ -185,19 +188,13 @@ void paintFromCopy(QPainter& painter, const QPointF& origin, const QImage& copy,
         for (const Band& column : bands(whole.width(), copy.width(), reachX)) {
             if (row.length <= 0 || column.length <= 0) continue;
             const QPointF at = origin + QPointF(logical(column.to), logical(row.to));
-            const int sourceWidth = column.middle ? 1 : column.length;
-            if (!row.middle && !column.middle) {
-                painter.drawImage(QRectF(at, QSizeF(logical(column.length), logical(row.length))),
-                                  copy, QRectF(column.from, row.from, column.length, row.length));
-                continue;
-            }
-            for (int y = 0; y < row.length; y += kRowsPerBlend) {
-                const int rows = qMin(kRowsPerBlend, row.length - y);
+            for (int y = 0; y < row.length; y += kPieceRows) {
+                const int rows = qMin(kPieceRows, row.length - y);
                 painter.drawImage(QRectF(at + QPointF(0, logical(y)),
                                          QSizeF(logical(column.length), logical(rows))),
                                   copy,
                                   QRectF(column.from, row.middle ? row.from : row.from + y,
-                                         sourceWidth, row.middle ? 1 : rows));
+                                         column.middle ? 1 : column.length, row.middle ? 1 : rows));
             }
         }
     }

@@ -30,6 +30,9 @@ namespace kelmora {
 
 namespace {
 
+// Rows of the panel's fill painted at a time (see PromptPanel::paintEvent).
+constexpr int kRowsPerBand = 12;
+
 // The glass panel itself: white 5 % over the glass, a white 14 % hairline inside the edge, and
 // the Generate capsule's accent glow under it.
 class PromptPanel : public QWidget {
@@ -47,7 +50,10 @@ protected:
         const Shape shape = Shape::rounded(PromptBar::panelRadius);
         p.setClipPath(shape.path(r));
         Glass::paintBG(p, r, shape);
-        p.fillPath(shape.path(r), DT::white(0.05));
+        // A translucent fill of the whole panel: in bands, which Qt blends itself instead of
+        // handing them to its shared pool (see Glass::paintInBands).
+        Glass::paintInBands(p, rect(), kRowsPerBand,
+                            [&] { p.fillPath(shape.path(r), DT::white(0.05)); });
         if (generate && generate->isVisible() && generate->castsShadow()) {
             const QRectF g = QRectF(generate->geometry());
             Glass::paintShadow(p, Shape::capsule().path(g), DT::alpha(DT::accent, 0.45), 10,

@@ -32,6 +32,8 @@ QFont headingFont() {
 
 // Space above a heading's text, and the heading's whole height.
 constexpr qreal kHeadingTop = 2;
+// Rows of a tile's picture drawn at a time, each band's fill too short for Qt to hand off.
+constexpr int kRowsPerBand = 12;
 qreal headingHeight() {
     return kHeadingTop + qCeil(QFontMetricsF(headingFont()).height());
 }
@@ -370,8 +372,10 @@ void ThumbnailGrid::paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal
     const QPainterPath shape = Shape::rounded(cornerRadius).path(rect);
     p.setOpacity(opacity);
     if (cell.image.isNull()) {
-        // The plain placeholder colour of a picture still loading or unreadable.
-        p.fillPath(shape, DT::white(0.06));
+        // The plain placeholder colour of a picture still loading or unreadable. Translucent and
+        // rounded, it is a fill of several spans a row: painted in bands (see Glass::paintInBands).
+        Glass::paintInBands(p, rect.toAlignedRect(), kRowsPerBand,
+                            [&] { p.fillPath(shape, DT::white(0.06)); });
     } else {
         const qreal dpr = devicePixelRatioF();
         const QSize device = (cell.to.size() * dpr).toSize();
@@ -389,7 +393,10 @@ void ThumbnailGrid::paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal
             const QRectF source(QPointF((cell.image.width() - crop.width()) / 2,
                                         (cell.image.height() - crop.height()) / 2),
                                 crop);
-            q.drawImage(target, cell.image, source);
+            // Scaled smoothly into a rounded clip, a tile's picture is a fill of several spans a
+            // row, which Qt would hand to its shared pool and wait for (see Glass::paintInBands).
+            Glass::paintInBands(q, pm.rect(), kRowsPerBand,
+                                [&] { q.drawImage(target, cell.image, source); });
             q.end();
             pm.setDevicePixelRatio(dpr);
             cell.pixmap = pm;
@@ -427,7 +434,9 @@ void ThumbnailGrid::paintEvent(QPaintEvent* event) {
         if (!ghost.rect.intersects(dirty)) continue;
         p.setOpacity(1 - t);
         if (ghost.pixmap.isNull())
-            p.fillPath(Shape::rounded(cornerRadius).path(ghost.rect), DT::white(0.06));
+            Glass::paintInBands(p, ghost.rect.toAlignedRect(), kRowsPerBand, [&] {
+                p.fillPath(Shape::rounded(cornerRadius).path(ghost.rect), DT::white(0.06));
+            });
         else
             p.drawPixmap(ghost.rect, ghost.pixmap,
                          QRectF(QPointF(0, 0), QSizeF(ghost.pixmap.size())));

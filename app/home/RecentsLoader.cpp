@@ -5,6 +5,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "kit/WorkPool.h"
+
 namespace kelmora {
 
 namespace {
@@ -47,7 +49,7 @@ QList<StoredGeneration> RecentsLoader::read(const RecentsQuery& query) {
 
 QCoro::Task<QList<StoredGeneration>> RecentsLoader::load(RecentsQuery query) {
     QFuture<QList<StoredGeneration>> future =
-        QtConcurrent::run([query = std::move(query)] { return read(query); });
+        QtConcurrent::run(&workPool(), [query = std::move(query)] { return read(query); });
     co_return co_await future;
 }
 

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <memory>
 
+#include "kit/WorkPool.h"
+
 namespace kelmora::screenpicture {
 
 // Where the window's own picture holds `widget`, at device pixels.
@@ -140,7 +142,8 @@ public:
             m_timer = new QTimer(widget);
             m_timer->setSingleShot(true);
             m_timer->setInterval(settleMs);
-            QObject::connect(m_timer, &QTimer::timeout, widget, [this, widget] { prepare(widget); });
+            QObject::connect(m_timer, &QTimer::timeout, widget,
+                             [this, widget] { prepare(widget); });
         }
         m_timer->start();
     }
@@ -192,7 +195,7 @@ private:
             else
                 prepareSoon(widget);  // the window changed meanwhile
         });
-        watcher->setFuture(QtConcurrent::run([size, format] {
+        watcher->setFuture(QtConcurrent::run(&workPool(), [size, format] {
             auto memory = std::make_shared<QImage>(size, format);
             memory->fill(0);  // every page touched here, not on the window's thread
             return memory;

@@ -14,6 +14,7 @@
 
 #include "HistoryFixture.h"
 #include "LoopbackServer.h"
+#include "PoolHeld.h"
 #include "app/design/ImageCache.h"
 #include "app/design/SymbolButton.h"
 #include "app/history/GridPlaceholder.h"
@@ -240,6 +241,27 @@ TEST(VersionGrid, TilesDecodeTheirPicturesOffTheWindowsThread) {
     EXPECT_FALSE(g.tiles()->hasImage(list[3].id));
 }
 
+// Qt's raster engine hands a big fill to its shared thread pool and waits for it, behind
+// whatever the pool is busy with; a tile's picture (scaled into its rounded corners) and its
+// placeholder are painted in bands it fills itself. With every thread of the pool held, tiles
+// whose pictures are made anew (the grid resized) and a placeholder still paint at once.
+TEST(VersionGrid, TilesPaintWithoutQtsSharedPool) {
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    QList<StoredGeneration> list = images(f, 4);
+    list[3].file = QStringLiteral("missing.png");
+    f.seed(list.mid(0, 3));
+    GenerationStore::prependEntry(f.projectDir(), list[3]);
+    run(f.model().refresh());
+    ASSERT_TRUE(waitUntil([&] { return g.tiles()->visibleReady(); }));
+    ASSERT_TRUE(g.tiles()->hasImage(list[0].id));
+    EXPECT_TRUE(paintsWithThePoolHeld([&] {
+        g.grid->setGeometry(0, 0, 300, 2400);
+        g.settle();
+        g.tiles()->repaint();
+    }));
+}
+
 TEST(VersionGrid, DecodesTheTilesNearestToWhatIsSeenFirst) {
     HistoryFixture f(closedPortBase());
     f.seed(images(f, 40));
@@ -358,7 +380,8 @@ TEST(VersionGrid, TheNewestTilesOfAHistoryBeingReadShowAheadOfIt) {
     bool pastTheView = false;
     for (const QString& id : g.tiles()->decodeOrder()) {
         const bool inView = visible.intersects(g.tiles()->cellRect(id));
-        EXPECT_FALSE(pastTheView && inView) << qPrintable(id) << " decoded after a tile out of view";
+        EXPECT_FALSE(pastTheView && inView)
+            << qPrintable(id) << " decoded after a tile out of view";
         pastTheView |= !inView;
     }
 

@@ -22,6 +22,7 @@
 #include "app/canvas/CanvasGeometry.h"
 #include "app/canvas/ZoomableCanvas.h"
 #include "app/design/DT.h"
+#include "kit/WorkPool.h"
 
 using namespace kelmora;
 
@@ -127,12 +128,12 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Every worker of the global pool kept busy from its making until release() (or its end), so
-// work asked of the pool meanwhile does not run.
+// Every worker of the studio's work pool kept busy from its making until release() (or its end),
+// so work asked of the pool meanwhile does not run.
 class HeldPool {
 public:
     HeldPool() {
-        QThreadPool& pool = *QThreadPool::globalInstance();
+        QThreadPool& pool = workPool();
         pool.waitForDone();
         for (int i = 0; i < m_workers; ++i)
             pool.start([this] {
@@ -145,11 +146,11 @@ public:
     void release() {
         if (m_held) m_release.release(m_workers);
         m_held = false;
-        QThreadPool::globalInstance()->waitForDone();
+        workPool().waitForDone();
     }
 
 private:
-    const int m_workers = QThreadPool::globalInstance()->maxThreadCount();
+    const int m_workers = workPool().maxThreadCount();
     QSemaphore m_started, m_release;
     bool m_held = true;
 };
@@ -306,15 +307,15 @@ TEST(ZoomableCanvas, AnImageInThePlaceOfTheLastRepaintsOnlyThatPlace) {
         ASSERT_TRUE(picture.save(path));
         bar->paints = 0;
         f.apply(CanvasFixture::area({512, 512}, path));
-        ASSERT_TRUE(test::waitUntil([&] {
-            return !f.canvas.isLoading() && f.canvas.imageSize() == c.size;
-        }));
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return !f.canvas.isLoading() && f.canvas.imageSize() == c.size; }));
         QCoreApplication::processEvents();
         EXPECT_EQ(bar->paints > 0, c.barRepainted) << bar->paints << " paints";
         // What the window's backing store holds in the middle of the image.
-        const QImage screen =
-            f.canvas.screen()->grabWindow(f.canvas.winId()).toImage().convertToFormat(
-                QImage::Format_RGB32);
+        const QImage screen = f.canvas.screen()
+                                  ->grabWindow(f.canvas.winId())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
         const QPoint middle = place().center();
         EXPECT_EQ(QColor(screen.pixel(middle)), c.colour);
         EXPECT_EQ(QColor(screen.pixel(QPoint(600, 20))), QColor(10, 20, 30));
@@ -334,7 +335,7 @@ TEST(ZoomableCanvas, AnImageHandedOverAheadAtTheSizeShownPaintsAsItsDecodeEnds) 
     ASSERT_FALSE(bytes.isEmpty());
     const QString path = f.image(512, 512, "new.png");
     f.canvas.prefetch(path, bytes);
-    QThreadPool::globalInstance()->waitForDone();
+    workPool().waitForDone();
 
     // Every worker held until the check: a view asked for now would not be made.
     HeldPool held;
@@ -362,7 +363,7 @@ TEST(ZoomableCanvas, ARunsFileNamedAheadIsDecodedBeforeItsBytesArrive) {
     const QString path = f.dir.filePath("new.png");
     ASSERT_TRUE(writeBytes(path, bytes));
     f.canvas.prefetchFile(path);
-    QThreadPool::globalInstance()->waitForDone();
+    workPool().waitForDone();
 
     HeldPool held;
     f.canvas.prefetch(path, bytes);
@@ -435,7 +436,7 @@ TEST(ZoomableCanvas, AFileReadAheadIsShownOnlyWhenItIsTheBytesHandedOver) {
         };
         put(c.whenNamed);
         f.canvas.prefetchFile(path);
-        QThreadPool::globalInstance()->waitForDone();
+        workPool().waitForDone();
         put(c.whenShown);
         if (c.bytesHandedOver) f.canvas.prefetch(path, green);
         EXPECT_EQ(f.shownHalves(path), std::pair(c.left, c.right)) << c.name;

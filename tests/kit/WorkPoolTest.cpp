@@ -1,0 +1,40 @@
+// The studio's own background work runs on a pool apart from Qt's global one (which Qt's raster
+// engine hands the pieces of big fills to and waits for), at a priority that gives way to the
+// window: however many tasks run at once, each thread of the pool is lowered.
+#include <gtest/gtest.h>
+
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "kit/WorkPool.h"
+
+using namespace kelmora;
+
+TEST(WorkPool, EveryThreadGivesWayToTheWindowAndNoneIsQtsOwn) {
+    QThreadPool& pool = workPool();
+    const int threads = pool.maxThreadCount();
+    ASSERT_GE(threads, 1);
+    // Twice as many tasks as threads, each held until all threads are busy, so every thread runs
+    // at least one.
+    QSemaphore running, go;
+    std::atomic<int> lowered{0}, onQtsPool{0};
+    QList<QFuture<void>> tasks;
+    for (int i = 0; i < 2 * threads; ++i)
+        tasks.append(QtConcurrent::run(&pool, [&] {
+            if (::getpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid))) > 0) ++lowered;
+            if (QThreadPool::globalInstance()->contains(QThread::currentThread())) ++onQtsPool;
+            running.release();
+            go.acquire();
+        }));
+    EXPECT_TRUE(running.tryAcquire(threads, 10'000));
+    go.release(2 * threads);
+    for (QFuture<void>& t : tasks) t.waitForFinished();
+    EXPECT_EQ(lowered, 2 * threads);
+    EXPECT_EQ(onQtsPool, 0);
+}
