@@ -227,16 +227,26 @@ TEST(VersionGrid, AClickFeaturesATileAndTheOutlineFollows) {
     EXPECT_EQ(g.tiles()->featuredID(), ids[0]);
 }
 
-TEST(VersionGrid, TilesDecodeTheirPicturesOffTheWindowsThread) {
-    HistoryFixture f(closedPortBase());
-    Grid g(f);
+namespace {
+
+// Three images and, newest, an entry whose file is missing, read into the grid; the four entries.
+QList<StoredGeneration> threePicturesAndAMissingFile(HistoryFixture& f, Grid& g) {
     QList<StoredGeneration> list = images(f, 4);
     list[3].file = QStringLiteral("missing.png");
     f.seed(list.mid(0, 3));
-    // A tile whose file is missing keeps the plain placeholder.
     GenerationStore::prependEntry(f.projectDir(), list[3]);
     run(f.model().refresh());
-    ASSERT_TRUE(waitUntil([&] { return g.tiles()->visibleReady(); }));
+    EXPECT_TRUE(waitUntil([&] { return g.tiles()->visibleReady(); }));
+    return list;
+}
+
+}  // namespace
+
+TEST(VersionGrid, TilesDecodeTheirPicturesOffTheWindowsThread) {
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    // A tile whose file is missing keeps the plain placeholder.
+    const QList<StoredGeneration> list = threePicturesAndAMissingFile(f, g);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(g.tiles()->hasImage(list[i].id)) << i;
     EXPECT_FALSE(g.tiles()->hasImage(list[3].id));
 }
@@ -248,12 +258,7 @@ TEST(VersionGrid, TilesDecodeTheirPicturesOffTheWindowsThread) {
 TEST(VersionGrid, TilesPaintWithoutQtsSharedPool) {
     HistoryFixture f(closedPortBase());
     Grid g(f);
-    QList<StoredGeneration> list = images(f, 4);
-    list[3].file = QStringLiteral("missing.png");
-    f.seed(list.mid(0, 3));
-    GenerationStore::prependEntry(f.projectDir(), list[3]);
-    run(f.model().refresh());
-    ASSERT_TRUE(waitUntil([&] { return g.tiles()->visibleReady(); }));
+    const QList<StoredGeneration> list = threePicturesAndAMissingFile(f, g);
     ASSERT_TRUE(g.tiles()->hasImage(list[0].id));
     EXPECT_TRUE(paintsWithThePoolHeld([&] {
         g.grid->setGeometry(0, 0, 300, 2400);
