@@ -91,8 +91,9 @@ namespace {
 
 // Shorter shapes make too few spans for Qt to hand off.
 constexpr int kSlicedMinHeight = 20;
-// Rows blended in one call that Qt still blends on the calling thread.
-constexpr int kRowsPerBlend = 64;
+// Rows blended in one call that Qt still blends on the calling thread, under a widget's clip of
+// up to four rectangles across a row too.
+constexpr int kRowsPerBlend = 24;
 // Rows of a picture put together from a copy drawn in one call (see paintFromCopy).
 constexpr int kPieceRows = 12;
 // A shape with nothing straight in it is copied whole up to this size.
@@ -303,13 +304,15 @@ bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, cons
         for (const Band& column : bands(w + 2 * margin, copyW + 2 * margin, reachX + margin)) {
             if (row.middle && column.middle) continue;
             const QPointF at = origin + QPointF(column.to, row.to);
-            if (!row.middle && !column.middle) {
-                painter.drawImage(at, copy,
-                                  QRectF(column.from, row.from, column.length, row.length));
-            } else if (column.middle) {
-                // A top or bottom band: a few rows, one column stretched along them.
-                painter.drawImage(QRectF(at, QSizeF(column.length, row.length)), copy,
-                                  QRectF(column.from, row.from, 1, row.length));
+            if (!row.middle) {
+                // A corner, or a top or bottom band (a few rows, one column stretched along
+                // them): a few rows a call, as a row crosses several rectangles of a widget's clip.
+                const int width = column.middle ? 1 : column.length;
+                for (int y = 0; y < row.length; y += kPieceRows) {
+                    const int rows = qMin(kPieceRows, row.length - y);
+                    painter.drawImage(QRectF(at + QPointF(0, y), QSizeF(column.length, rows)), copy,
+                                      QRectF(column.from, row.from + y, width, rows));
+                }
             } else {
                 // A side: its painted columns of the straight row, repeated down the side as one
                 // picture (a stretched one would go through the slow fill again).
@@ -326,7 +329,11 @@ bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, cons
                         std::memcpy(image.scanLine(y), source, size_t(image.width()) * 4);
                     return image;
                 });
-                painter.drawImage(at + QPointF(first - column.from, 0), side);
+                for (int y = 0; y < side.height(); y += kRowsPerBlend) {
+                    const int rows = qMin(kRowsPerBlend, side.height() - y);
+                    painter.drawImage(at + QPointF(first - column.from, y), side,
+                                      QRectF(0, y, side.width(), rows));
+                }
             }
         }
     }
@@ -386,10 +393,7 @@ bool paintSlicedBG(QPainter& painter, const QRectF& rect, const Shape& shape) {
         inStrips(p, image.rect(), [&] { p.fillPath(path, sheenGradient(whole)); });
         return image;
     });
-    if (bandW == w)
-        painter.drawImage(rect.topLeft(), band);
-    else
-        paintFromCopy(painter, rect.topLeft(), band, QSize(w, depth), reach, 0);
+    paintFromCopy(painter, rect.topLeft(), band, QSize(w, depth), reach, 0);
     return true;
 }
 

@@ -208,12 +208,16 @@ TEST(GlassSlices, TheGlassSurfaceLooksAsItsWholeShapeFilled) {
 
 // Qt's raster engine hands the pieces of a big fill to its shared thread pool and waits for
 // them, behind whatever the pool is busy with. The studio's tall surfaces are painted without
-// it: with every thread of the pool held, they still paint at once.
+// it: with every thread of the pool held, they still paint at once, under a clip of several
+// rectangles too.
 TEST(GlassSlices, TallSurfacesPaintWithoutQtsSharedPool) {
     QImage img(QSize(420, 1000), QImage::Format_ARGB32_Premultiplied);
     img.fill(QColor(20, 30, 90));
     EXPECT_TRUE(test::paintsWithThePoolHeld([&] {
         QPainter p(&img);
+        // As a widget paints under the window's clip: a few rectangles across each row.
+        p.setClipRegion(QRegion(0, 0, 100, 1000) + QRegion(110, 0, 100, 1000) +
+                        QRegion(220, 0, 200, 1000));
         Glass::paintBG(p, QRectF(10, 10, 380, 960), Shape::rounded(22));
         Glass::fillShape(p, QRectF(20, 20, 360, 940), Shape::rounded(16),
                          QColor(255, 255, 255, 10));
