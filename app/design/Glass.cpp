@@ -172,31 +172,35 @@ std::vector<Band> bands(int whole, int copy, int reach) {
             {reach + 1, whole - tail, tail, false}};
 }
 
+// Draws one piece of a picture put together from `copy` (see bands) at `at`: the copy's pixels
+// as they are, or its one repeated column or row stretched along the piece. It goes a few rows a
+// call: under a widget's clip of many rectangles a row is several spans, and Qt blends a few
+// dozen spans on the calling thread.
+void drawPiece(QPainter& painter, const QPointF& at, const QImage& copy, const Band& column,
+               const Band& row) {
+    const qreal dpr = copy.devicePixelRatio();
+    for (int y = 0; y < row.length; y += kPieceRows) {
+        const int rows = qMin(kPieceRows, row.length - y);
+        painter.drawImage(QRectF(at + QPointF(0, y / dpr), QSizeF(column.length, rows) / dpr), copy,
+                          QRectF(column.from, row.middle ? row.from : row.from + y,
+                                 column.middle ? 1 : column.length, row.middle ? 1 : rows));
+    }
+}
+
 // Paints the picture `whole` device pixels large at `origin` from `copy`, a smaller picture of it
-// whose columns from `reachX` and rows from `reachY` repeat in the whole (see bands). Each piece
-// goes a few rows at a time: under a widget's clip of many rectangles a row is several spans, and
-// Qt blends a few dozen spans on the calling thread. The copy's pixels land as they are
-// (repeated ones stretched), so the whole is exactly the picture the copy stands for.
+// whose columns from `reachX` and rows from `reachY` repeat in the whole (see bands): exactly the
+// picture the copy stands for.
 void paintFromCopy(QPainter& painter, const QPointF& origin, const QImage& copy, const QSize& whole,
                    int reachX, int reachY) {
     const qreal dpr = copy.devicePixelRatio();
-    const auto logical = [dpr](qreal device) { return device / dpr; };
     painter.save();
     // Every piece lies on whole pixels: no edge to smooth.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const Band& row : bands(whole.height(), copy.height(), reachY)) {
         for (const Band& column : bands(whole.width(), copy.width(), reachX)) {
-            if (row.length <= 0 || column.length <= 0) continue;
-            const QPointF at = origin + QPointF(logical(column.to), logical(row.to));
-            for (int y = 0; y < row.length; y += kPieceRows) {
-                const int rows = qMin(kPieceRows, row.length - y);
-                painter.drawImage(QRectF(at + QPointF(0, logical(y)),
-                                         QSizeF(logical(column.length), logical(rows))),
-                                  copy,
-                                  QRectF(column.from, row.middle ? row.from : row.from + y,
-                                         column.middle ? 1 : column.length, row.middle ? 1 : rows));
-            }
+            if (row.length > 0 && column.length > 0)
+                drawPiece(painter, origin + QPointF(column.to, row.to) / dpr, copy, column, row);
         }
     }
     painter.restore();
@@ -305,14 +309,8 @@ bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, cons
             if (row.middle && column.middle) continue;
             const QPointF at = origin + QPointF(column.to, row.to);
             if (!row.middle) {
-                // A corner, or a top or bottom band (a few rows, one column stretched along
-                // them): a few rows a call, as a row crosses several rectangles of a widget's clip.
-                const int width = column.middle ? 1 : column.length;
-                for (int y = 0; y < row.length; y += kPieceRows) {
-                    const int rows = qMin(kPieceRows, row.length - y);
-                    painter.drawImage(QRectF(at + QPointF(0, y), QSizeF(column.length, rows)), copy,
-                                      QRectF(column.from, row.from + y, width, rows));
-                }
+                // A corner, or a top or bottom band: a few rows, one column stretched along them.
+                drawPiece(painter, at, copy, column, row);
             } else {
                 // A side: its painted columns of the straight row, repeated down the side as one
                 // picture (a stretched one would go through the slow fill again).
