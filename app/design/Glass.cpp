@@ -609,6 +609,22 @@ void Glass::paintShadow(QPainter& painter, const QPainterPath& path, const QColo
     const QImage img =
         shadows().get(key, [&] { return renderShadow(local, box.size(), color, radius, dpr); });
     if (img.isNull()) return;
+    // On whole device pixels a tall shadow goes a few rows a call, as the pieces of a copy do;
+    // anywhere else (a half pixel, a rotation) it is drawn at once.
+    const QTransform& device = painter.deviceTransform();
+    const QPointF at = device.map(box.topLeft() + offset);
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+        dpr >= 1 && dpr == std::floor(dpr) && device.type() <= QTransform::TxScale &&
+        device.m11() == dpr && device.m22() == dpr && whole(at.x()) && whole(at.y())) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        drawPiece(painter, box.topLeft() + offset, img, {0, 0, img.width(), false},
+                  {0, 0, img.height(), false});
+        painter.restore();
+        return;
+    }
     painter.drawImage(box.topLeft() + offset, img);
 }
 

@@ -78,8 +78,7 @@ void RightModule::paintEvent(QPaintEvent*) {
     if (isAnimating()) p.setOpacity(qreal(width()) / fullWidth());
     const QRectF card(cardLeft(), padding.top(), moduleWidth,
                       height() - padding.top() - padding.bottom());
-    const QPainterPath path = kRightShape.path(card);
-    Glass::paintShadow(p, path, DT::black(0.45), 22, QPointF(0, 10));
+    Glass::paintShadow(p, card, kRightShape, DT::black(0.45), 22, QPointF(0, 10));
     Glass::fillShape(p, card, kRightShape, DT::white(0.04));
     Glass::paintBG(p, card, kRightShape);
     Glass::paintInnerBorder(p, card, kRightShape, DT::white(0.14), 1);

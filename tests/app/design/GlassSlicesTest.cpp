@@ -225,6 +225,10 @@ TEST(GlassSlices, TallSurfacesPaintWithoutQtsSharedPool) {
                                 QColor(255, 255, 255, 36), 1);
         Glass::paintShadow(p, QRectF(60, 60, 300, 880), Shape::rounded(22), QColor(0, 0, 0, 115),
                            22, {0, 10});
+        // A shape of no kind a copy stands for: its whole shadow.
+        QPainterPath leaf;
+        leaf.addEllipse(QRectF(80, 40, 260, 900));
+        Glass::paintShadow(p, leaf, QColor(0, 0, 0, 90), 14, {0, 6});
     }));
 }
 
