@@ -65,10 +65,15 @@ struct Fd {
     }
 };
 
+// A read's longest single call. The kernel copies a call's bytes (and faults in the fresh
+// memory they land in) without giving its core away; tens of megabytes at once kept the window's
+// thread and the X server waiting for a core for 40 ms on a machine of two.
+constexpr qsizetype kReadStep = 256 * 1024;
+
 // Fills `size` bytes at `offset`; false on an error or when the file ends first.
 bool readAt(int fd, char* into, qsizetype size, qint64 offset) {
     while (size > 0) {
-        const ssize_t n = ::pread(fd, into, size_t(size), off_t(offset));
+        const ssize_t n = ::pread(fd, into, size_t(std::min(size, kReadStep)), off_t(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         into += n;
@@ -111,7 +116,8 @@ std::optional<QByteArray> readWhole(int fd, qint64 sizeHint) {
     for (;;) {
         if (filled == bytes.size()) bytes.resize(bytes.size() * 2 + 4096);
         const ssize_t n =
-            ::pread(fd, bytes.data() + filled, size_t(bytes.size() - filled), off_t(filled));
+            ::pread(fd, bytes.data() + filled, size_t(std::min(bytes.size() - filled, kReadStep)),
+                    off_t(filled));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
         if (n == 0) break;
