@@ -11,11 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "ByteOrderMark.h"
 #include "GenerationStore.h"
 #include "ManifestScanner.h"
+#include "ReadStep.h"
 #include "SaveLeftovers.h"
 
 namespace kelmora {
@@ -88,8 +90,8 @@ ManifestFile readFile(const QString& path) {
     qsizetype filled = 0;
     for (;;) {
         if (filled == file.bytes.size()) file.bytes.resize(file.bytes.size() * 2 + 4096);
-        const ssize_t n =
-            ::read(fd, file.bytes.data() + filled, size_t(file.bytes.size() - filled));
+        const ssize_t n = ::read(fd, file.bytes.data() + filled,
+                                 size_t(std::min(file.bytes.size() - filled, kReadStep)));
         if (n < 0) {
             if (errno == EINTR) continue;
             readError(path, errno);

@@ -16,6 +16,7 @@
 #include <cerrno>
 
 #include "ManifestScanner.h"
+#include "ReadStep.h"
 #include "WorkPool.h"
 
 namespace kelmora {
@@ -64,11 +65,6 @@ struct Fd {
         if (fd >= 0) ::close(fd);
     }
 };
-
-// A read's longest single call. The kernel copies a call's bytes (and faults in the fresh
-// memory they land in) without giving its core away; tens of megabytes at once kept the window's
-// thread and the X server waiting for a core for 40 ms on a machine of two.
-constexpr qsizetype kReadStep = 256 * 1024;
 
 // Fills `size` bytes at `offset`; false on an error or when the file ends first.
 bool readAt(int fd, char* into, qsizetype size, qint64 offset) {
