@@ -1,10 +1,16 @@
 #include "HeapWarmUp.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <future>
 #include <vector>
+
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace kelmora {
 namespace {
@@ -20,6 +26,16 @@ constexpr std::size_t kHeapWarmPageBytes = 4096;
 std::future<void>& heapWarming() {
     static std::future<void> f;
     return f;
+}
+
+// The warming thread's id once it has lowered itself, and whether a caller of wait() wants it
+// done: then it goes on at the priority it started with.
+std::atomic<pid_t> warmingThread{0};
+std::atomic<bool> waitedFor{false};
+
+void atOrdinaryPriority(pid_t thread) {
+    sched_param ordinary{};
+    ::sched_setscheduler(thread, SCHED_OTHER, &ordinary);
 }
 
 }  // namespace
@@ -46,6 +62,16 @@ void HeapWarmUp::start(std::size_t bytes) {
     // The thread owns the blocks until it gives each back, so nothing else writes them meanwhile.
     // Lowest first: the allocator hands out a free stretch from its start.
     heapWarming() = std::async(std::launch::async, [blocks = std::move(blocks)] {
+        // Only a core nobody else wants: the window's thread and the X server take the core the
+        // moment they wake (a thread of ordinary priority, however low, keeps it for its slice, a
+        // few milliseconds, on each of their round trips while the application starts). The
+        // application never waits for this thread; on a busy machine the window's thread pays
+        // its own first writes. A caller of wait() has it go on at ordinary priority.
+        sched_param idle{};
+        const pid_t self = pid_t(::syscall(SYS_gettid));
+        ::sched_setscheduler(self, SCHED_IDLE, &idle);
+        warmingThread = self;
+        if (waitedFor) atOrdinaryPriority(self);
         for (void* block : blocks) {
             // One write a page; through a volatile pointer, as a write to memory freed next
             // would otherwise be left out by the compiler.
@@ -62,7 +88,12 @@ void HeapWarmUp::start(std::size_t bytes) {
 }
 
 void HeapWarmUp::wait() {
-    if (heapWarming().valid()) heapWarming().wait();
+    if (!heapWarming().valid()) return;
+    waitedFor = true;
+    if (const pid_t thread = warmingThread;
+        thread != 0 && heapWarming().wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        atOrdinaryPriority(thread);
+    heapWarming().wait();
 }
 
 }  // namespace kelmora
