@@ -219,6 +219,11 @@ bool paintedColumns(const QImage& image, int y, int from, int length, int* first
     return *first >= 0;
 }
 
+// True when `v` is a whole number of pixels, but for rounding.
+bool isWhole(qreal v) {
+    return std::abs(v - std::round(v)) < 1e-6;
+}
+
 // True when `rect` lies on whole device pixels of a raster device, painted over what is there.
 // Only the raster engine hands fills off; other devices (a picture, a vector file) keep the
 // shape whole.
@@ -230,9 +235,8 @@ bool onWholeRasterPixels(const QPainter& painter, const QRectF& rect) {
         painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     const QRectF onDevice = rect.translated(device.dx(), device.dy());
-    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
-    return whole(onDevice.x()) && whole(onDevice.y()) && whole(onDevice.width()) &&
-           whole(onDevice.height());
+    return isWhole(onDevice.x()) && isWhole(onDevice.y()) && isWhole(onDevice.width()) &&
+           isWhole(onDevice.height());
 }
 
 // `width` is the border's; 0 paints the shape filled instead.
@@ -530,6 +534,17 @@ PictureCache& shadows() {
     return cache;
 }
 
+// True when `painter` paints into a raster picture whose device pixels are its own pixels scaled
+// by a whole pixel ratio: nothing rotated, sheared or scaled otherwise.
+bool onWholeDevicePixels(const QPainter& painter) {
+    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (dpr < 1 || dpr != std::floor(dpr)) return false;
+    const QTransform& device = painter.deviceTransform();
+    return device.type() <= QTransform::TxScale && device.m11() == dpr && device.m22() == dpr;
+}
+
 // A shape's shadow put together from the shadow of a smaller rectangle of the same shape (see
 // paintFromCopy). The blur, the reduction and the enlargement only depend on how far a pixel lies
 // from the picture's edges, so past the corners' reach and the blur every column (and row) is the
@@ -540,22 +555,16 @@ PictureCache& shadows() {
 // large.
 bool paintSlicedShadow(QPainter& painter, const QRectF& rect, const Shape& shape,
                        const QColor& color, qreal radius, QPointF offset) {
-    if (shape.kind == Shape::Kind::circle || !painter.paintEngine() ||
-        painter.paintEngine()->type() != QPaintEngine::Raster)
-        return false;
+    if (shape.kind == Shape::Kind::circle || !onWholeDevicePixels(painter)) return false;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (dpr < 1 || dpr != std::floor(dpr)) return false;
     const QTransform& device = painter.deviceTransform();
-    if (device.type() > QTransform::TxScale || device.m11() != dpr || device.m22() != dpr)
-        return false;
     const QPainterPath path = shape.path(rect);
     if (path.isEmpty() || path.boundingRect() != rect) return false;
     const int pad = qCeil(radius * 2) + 2;
     const QRectF box = rect.adjusted(-pad, -pad, pad, pad);
     const QRectF onDevice = device.mapRect(box.translated(offset));
-    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
-    if (!whole(onDevice.x()) || !whole(onDevice.y()) || !whole(onDevice.width()) ||
-        !whole(onDevice.height()))
+    if (!isWhole(onDevice.x()) || !isWhole(onDevice.y()) || !isWhole(onDevice.width()) ||
+        !isWhole(onDevice.height()))
         return false;
     const QSize full(qRound(onDevice.width()), qRound(onDevice.height()));
 
@@ -611,12 +620,8 @@ void Glass::paintShadow(QPainter& painter, const QPainterPath& path, const QColo
     if (img.isNull()) return;
     // On whole device pixels a tall shadow goes a few rows a call, as the pieces of a copy do;
     // anywhere else (a half pixel, a rotation) it is drawn at once.
-    const QTransform& device = painter.deviceTransform();
-    const QPointF at = device.map(box.topLeft() + offset);
-    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
-    if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
-        dpr >= 1 && dpr == std::floor(dpr) && device.type() <= QTransform::TxScale &&
-        device.m11() == dpr && device.m22() == dpr && whole(at.x()) && whole(at.y())) {
+    const QPointF at = painter.deviceTransform().map(box.topLeft() + offset);
+    if (onWholeDevicePixels(painter) && isWhole(at.x()) && isWhole(at.y())) {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.setRenderHint(QPainter::Antialiasing, false);
