@@ -621,16 +621,10 @@ void Glass::paintShadow(QPainter& painter, const QPainterPath& path, const QColo
     // On whole device pixels a tall shadow goes a few rows a call, as the pieces of a copy do;
     // anywhere else (a half pixel, a rotation) it is drawn at once.
     const QPointF at = painter.deviceTransform().map(box.topLeft() + offset);
-    if (onWholeDevicePixels(painter) && isWhole(at.x()) && isWhole(at.y())) {
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        drawPiece(painter, box.topLeft() + offset, img, {0, 0, img.width(), false},
-                  {0, 0, img.height(), false});
-        painter.restore();
-        return;
-    }
-    painter.drawImage(box.topLeft() + offset, img);
+    if (onWholeDevicePixels(painter) && isWhole(at.x()) && isWhole(at.y()))
+        paintFromCopy(painter, box.topLeft() + offset, img, img.size(), 0, 0);
+    else
+        painter.drawImage(box.topLeft() + offset, img);
 }
 
 void Glass::paintInBands(QPainter& painter, const QRect& area, int rows,

@@ -56,6 +56,14 @@ qreal distanceTo(const QRectF& cell, const QRect& visible) {
     return cell.top() - visible.bottom();
 }
 
+// The plain placeholder of a picture still loading or unreadable. Translucent and rounded, it is
+// a fill of several spans a row: painted in bands (see Glass::paintInBands).
+void paintPlaceholder(QPainter& p, const QRectF& rect) {
+    const QPainterPath shape = Shape::rounded(ThumbnailGrid::cornerRadius).path(rect);
+    Glass::paintInBands(p, rect.toAlignedRect(), kRowsPerBand,
+                        [&] { p.fillPath(shape, DT::white(0.06)); });
+}
+
 }  // namespace
 
 ThumbnailGrid::ThumbnailGrid(QWidget* parent) : QWidget(parent) {
@@ -369,13 +377,9 @@ void ThumbnailGrid::finishLoad(const QString& id, const QString& path, const QIm
 // ---- painting ----------------------------------------------------------------------------------
 
 void ThumbnailGrid::paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal opacity) {
-    const QPainterPath shape = Shape::rounded(cornerRadius).path(rect);
     p.setOpacity(opacity);
     if (cell.image.isNull()) {
-        // The plain placeholder colour of a picture still loading or unreadable. Translucent and
-        // rounded, it is a fill of several spans a row: painted in bands (see Glass::paintInBands).
-        Glass::paintInBands(p, rect.toAlignedRect(), kRowsPerBand,
-                            [&] { p.fillPath(shape, DT::white(0.06)); });
+        paintPlaceholder(p, rect);
     } else {
         const qreal dpr = devicePixelRatioF();
         const QSize device = (cell.to.size() * dpr).toSize();
@@ -434,9 +438,7 @@ void ThumbnailGrid::paintEvent(QPaintEvent* event) {
         if (!ghost.rect.intersects(dirty)) continue;
         p.setOpacity(1 - t);
         if (ghost.pixmap.isNull())
-            Glass::paintInBands(p, ghost.rect.toAlignedRect(), kRowsPerBand, [&] {
-                p.fillPath(Shape::rounded(cornerRadius).path(ghost.rect), DT::white(0.06));
-            });
+            paintPlaceholder(p, ghost.rect);
         else
             p.drawPixmap(ghost.rect, ghost.pixmap,
                          QRectF(QPointF(0, 0), QSizeF(ghost.pixmap.size())));
