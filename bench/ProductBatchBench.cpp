@@ -3,8 +3,10 @@
 // panel and the batch button clicked, against the stand-in engine. The time runs from the click
 // to the batch's success line. Its baseline is the on-device cut-out alone of the same 20 photos
 // (decoded and cut out one after another), the one step no batch can skip. Baseline and batch
-// take turns, each batch in a fresh project. Goal: the batch with its kits within 2.5× the
-// cut-outs (and, printed beside it, the batch without kits).
+// take turns, each batch in a fresh project. The baseline is its quickest turn: a turn that finds
+// the memory it needs handed back to the system pays for every page of it again (up to half as
+// long again), which is no part of the cut-out's work and would flatter the ratio. Goal: the
+// batch with its kits within 2.5× the cut-outs (and, printed beside it, the batch without kits).
 //
 //     bench_productbatchbench [turns] [photos]
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -140,8 +143,10 @@ int main(int argc, char** argv) {
             plain.push_back(
                 window.batch(folder.path(), QStringLiteral("Plain%1").arg(i), false, photos));
         }
-        const double b = median(base), k = median(kit), p = median(plain);
-        std::printf("%-26s %10.0f ms\n", "cut-outs alone", b);
+        const double b = *std::min_element(base.begin(), base.end());
+        const double k = median(kit), p = median(plain);
+        std::printf("%-26s %10.0f ms  (median %.0f ms)\n", "cut-outs alone, quickest", b,
+                    median(base));
         std::printf("%-26s %10.0f ms %7.2fx  <=2.5x %s\n", "batch with every size", k, k / b,
                     k / b <= 2.5 ? "holds" : "MISSED");
         std::printf("%-26s %10.0f ms %7.2fx\n", "batch without the kit", p, p / b);

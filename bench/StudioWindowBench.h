@@ -173,19 +173,32 @@ inline quint16 closedPort() {
     return probe.serverPort();
 }
 
+// The two loops below sleep between events, as the studio's own event loop does. A loop that
+// asks for events again and again keeps a core busy that the studio's workers would have had.
+// (`processEvents` with a time limit never waits, whatever its flags say.)
+
+// Runs the event loop for `ms`.
 inline void pump(int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTimer end;  // ends the last wait on time
+    end.setTimerType(Qt::PreciseTimer);
+    end.setSingleShot(true);
+    end.start(ms);
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// Runs the event loop until `done` or `limitMs` passed; false on the limit.
+// Runs the event loop until `done` or `limitMs` passed; false on the limit. `done` is asked
+// after each round of events and at least every 5 ms.
 inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 30'000) {
     QElapsedTimer t;
     t.start();
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(5);
     while (!done()) {
         if (t.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
