@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -177,23 +178,12 @@ inline quint16 closedPort() {
 // asks for events again and again keeps a core busy that the studio's workers would have had.
 // (`processEvents` with a time limit never waits, whatever its flags say.)
 
-// Runs the event loop for `ms`.
-inline void pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    QTimer end;  // ends the last wait on time
-    end.setTimerType(Qt::PreciseTimer);
-    end.setSingleShot(true);
-    end.start(ms);
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 // Runs the event loop until `done` or `limitMs` passed; false on the limit. `done` is asked
 // after each round of events and at least every 5 ms.
 inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 30'000) {
     QElapsedTimer t;
     t.start();
-    QTimer wake;
+    QTimer wake;  // also ends a wait that no event would
     wake.setTimerType(Qt::PreciseTimer);
     wake.start(5);
     while (!done()) {
@@ -201,6 +191,13 @@ inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 30'000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Runs the event loop for `ms` (to within 5 ms).
+inline void pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    pumpUntil([&t, ms] { return t.elapsed() >= ms; }, std::numeric_limits<int>::max());
 }
 
 // The studio as a user runs it, its projects in `projectsRoot`.
