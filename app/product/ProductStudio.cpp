@@ -17,6 +17,7 @@
 #include "ProductPipeline.h"
 #include "TextOverlay.h"
 #include "app/design/ImageCache.h"
+#include "app/design/OpaquePicture.h"
 #include "app/generate/BusyGate.h"
 #include "app/tools/BackgroundRemoval.h"
 #include "app/tools/ImageMenuTools.h"
@@ -44,26 +45,6 @@ struct Composite {
     QImage image;
 };
 
-// A picture painted on a transparent canvas, as an opaque one (Format_RGB32). When the painting
-// covered every pixel, as it does on a scene or a crop, the bytes are already those of the opaque
-// format and are kept as they are; only a picture with a pixel left translucent is converted.
-QImage asOpaque(QImage picture) {
-    const QImage::Format f = picture.format();
-    if (f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_ARGB32) {
-        bool opaque = true;
-        for (int y = 0; opaque && y < picture.height(); ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-            for (int x = 0; x < picture.width(); ++x)
-                if (qAlpha(row[x]) != 255) {
-                    opaque = false;
-                    break;
-                }
-        }
-        if (opaque && picture.reinterpretAsFormat(QImage::Format_RGB32)) return picture;
-    }
-    return picture.convertToFormat(QImage::Format_RGB32);
-}
-
 // The cut-out product at its full size over the scene, which is scaled to cover that frame and
 // centred.
 std::optional<QImage> overScene(const QImage& cut, const QImage& background) {
@@ -86,7 +67,7 @@ std::optional<QImage> overScene(const QImage& cut, const QImage& background) {
     painter.drawImage(QPointF(0, 0), cut);
     painter.end();
     // The scene covers the whole frame: an opaque one gives an opaque (smaller) PNG.
-    if (!background.hasAlphaChannel()) return asOpaque(std::move(canvas));
+    if (!background.hasAlphaChannel()) return opaquePicture(std::move(canvas));
     return canvas;
 }
 
@@ -142,7 +123,8 @@ KitSize kitSize(const KitSource& source, int w, int h, const QString& corner,
         // A band that cannot be drawn leaves the crop without it. A band over an opaque crop
         // keeps it opaque, and its PNG without an alpha channel, as the crop alone has.
         if (std::optional<QImage> banded = TextOverlay::render(*social, headline, sub, atTop))
-            social = social->hasAlphaChannel() ? std::move(*banded) : asOpaque(std::move(*banded));
+            social =
+                social->hasAlphaChannel() ? std::move(*banded) : opaquePicture(std::move(*banded));
     }
     const std::optional<QByteArray> png = BackgroundRemoval::png(*social);
     if (!png) return {};

@@ -5,6 +5,7 @@
 
 #include "VisionModule.h"
 #include "VisionSupport.h"
+#include "app/design/OpaquePicture.h"
 
 namespace kelmora {
 
@@ -86,7 +87,7 @@ std::optional<QImage> BackgroundRemoval::compose(const QImage& subject, const QI
     painter.drawImage(QPointF(0, 0), *cut);
     painter.end();
     // The background covers the whole frame: an opaque one gives an opaque (smaller) PNG.
-    if (!background.hasAlphaChannel()) return canvas.convertToFormat(QImage::Format_RGB32);
+    if (!background.hasAlphaChannel()) return opaquePicture(std::move(canvas));
     return canvas;
 }
 

@@ -5,6 +5,7 @@
 
 #include "VisionModule.h"
 #include "VisionSupport.h"
+#include "app/design/OpaquePicture.h"
 
 namespace kelmora {
 
@@ -15,7 +16,7 @@ const QPointF kMiddle(0.5, 0.5);
 // The canvas keeps an alpha channel only when the picture has one, so an opaque photo gives
 // an opaque (smaller) PNG.
 QImage finished(QImage canvas, bool keepAlpha) {
-    return keepAlpha ? canvas : canvas.convertToFormat(QImage::Format_RGB32);
+    return keepAlpha ? canvas : opaquePicture(std::move(canvas));
 }
 
 }  // namespace
