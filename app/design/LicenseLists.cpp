@@ -82,7 +82,7 @@ QList<Comp> licensesAppLinked() {
             u"https://github.com/linux-pam/linux-pam"_qs),
         row(u"libheif (HEIC and HEIF photos)"_qs, u"LGPL-3.0-or-later"_qs,
             u"https://github.com/strukturag/libheif"_qs),
-        row(u"libdeflate (decoding generated images)"_qs, u"MIT"_qs,
+        row(u"libdeflate (reading and writing PNG images)"_qs, u"MIT"_qs,
             u"https://github.com/ebiggers/libdeflate"_qs),
     };
 }

@@ -20,12 +20,19 @@ constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr int kSignatureSize = 8;
 // The largest picture taken: as Qt's reader is told in the canvas, 1 GiB of pixels.
 constexpr qint64 kMostPixelBytes = qint64(1) << 30;
+// The most filtered rows an encode holds at once (a 64-megapixel picture with alpha); larger
+// ones are left to the caller's streaming writer.
+constexpr qint64 kMostFilteredBytes = qint64(256) << 20;
 
 struct Deflate {
     decltype(&libdeflate_alloc_decompressor) alloc = nullptr;
     decltype(&libdeflate_free_decompressor) free = nullptr;
     decltype(&libdeflate_zlib_decompress) zlibDecompress = nullptr;
     decltype(&libdeflate_crc32) crc32 = nullptr;
+    decltype(&libdeflate_alloc_compressor) allocCompressor = nullptr;
+    decltype(&libdeflate_free_compressor) freeCompressor = nullptr;
+    decltype(&libdeflate_zlib_compress) zlibCompress = nullptr;
+    decltype(&libdeflate_zlib_compress_bound) zlibCompressBound = nullptr;
     bool ok = false;
 };
 
@@ -36,7 +43,11 @@ const Deflate& deflate() {
         d.ok = library.bind(d.alloc, "libdeflate_alloc_decompressor") &&
                library.bind(d.free, "libdeflate_free_decompressor") &&
                library.bind(d.zlibDecompress, "libdeflate_zlib_decompress") &&
-               library.bind(d.crc32, "libdeflate_crc32");
+               library.bind(d.crc32, "libdeflate_crc32") &&
+               library.bind(d.allocCompressor, "libdeflate_alloc_compressor") &&
+               library.bind(d.freeCompressor, "libdeflate_free_compressor") &&
+               library.bind(d.zlibCompress, "libdeflate_zlib_compress") &&
+               library.bind(d.zlibCompressBound, "libdeflate_zlib_compress_bound");
         return d;
     }();
     return loaded;
@@ -199,7 +210,106 @@ bool unfilter(uchar filter, const uchar* in, const uchar* above, uchar* row, int
     }
 }
 
+void appendBe32(QByteArray& out, quint32 value) {
+    char bytes[4];
+    qToBigEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+// Appends a chunk whose `length` bytes of data already follow its length and type at `at`.
+void closeChunk(QByteArray& out, qsizetype at, quint32 length) {
+    qToBigEndian(length, out.data() + at);
+    appendBe32(out, quint32(deflate().crc32(0, out.constData() + at + 4, size_t(length) + 4)));
+}
+
+void appendChunk(QByteArray& out, const char* type, const QByteArray& data) {
+    const qsizetype at = out.size();
+    out.append(4, '\0');
+    out.append(type, 4);
+    out.append(data);
+    closeChunk(out, at, quint32(data.size()));
+}
+
+// The rows, each led by its filter: the first as it is, every other as its difference from the
+// row above (Up), in the file's byte order (R, G, B and, with alpha, A).
+std::vector<uchar> filteredRows(const QImage& image, bool alpha) {
+    const int width = image.width();
+    const int channels = alpha ? 4 : 3;
+    const size_t rowBytes = size_t(width) * size_t(channels);
+    std::vector<uchar> out((rowBytes + 1) * size_t(image.height()));
+    std::vector<uchar> above(rowBytes, 0), row(rowBytes);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* r = row.data();
+        if (alpha) {
+            for (int x = 0; x < width; ++x, r += 4) {
+                r[0] = uchar(qRed(in[x]));
+                r[1] = uchar(qGreen(in[x]));
+                r[2] = uchar(qBlue(in[x]));
+                r[3] = uchar(qAlpha(in[x]));
+            }
+        } else {
+            for (int x = 0; x < width; ++x, r += 3) {
+                r[0] = uchar(qRed(in[x]));
+                r[1] = uchar(qGreen(in[x]));
+                r[2] = uchar(qBlue(in[x]));
+            }
+        }
+        uchar* o = out.data() + (rowBytes + 1) * size_t(y);
+        o[0] = y == 0 ? 0 : 2;
+        for (size_t i = 0; i < rowBytes; ++i) o[i + 1] = uchar(row[i] - above[i]);
+        std::swap(above, row);
+    }
+    return out;
+}
+
 }  // namespace
+
+std::optional<QByteArray> encode(const QImage& image) {
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32) return std::nullopt;
+    if (image.isNull()) return std::nullopt;
+    const bool alpha = format == QImage::Format_ARGB32;
+    const qint64 filteredBytes = (qint64(image.width()) * (alpha ? 4 : 3) + 1) * image.height();
+    if (filteredBytes > kMostFilteredBytes) return std::nullopt;
+    const Deflate& lib = deflate();
+    if (!lib.ok) return std::nullopt;
+
+    const std::vector<uchar> rows = filteredRows(image, alpha);
+    libdeflate_compressor* compressor = lib.allocCompressor(1);
+    if (!compressor) return std::nullopt;
+    const size_t bound = lib.zlibCompressBound(compressor, rows.size());
+
+    QByteArray out;
+    out.reserve(qsizetype(bound) + 128);
+    out.append(kSignature, kSignatureSize);
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(image.width()), header.data());
+    qToBigEndian(quint32(image.height()), header.data() + 4);
+    header[8] = 8;              // bits a channel
+    header[9] = alpha ? 6 : 2;  // RGBA or RGB; deflate, the standard filters, not interlaced
+    appendChunk(out, "IHDR", header);
+    if (image.dotsPerMeterX() > 0 || image.dotsPerMeterY() > 0) {
+        QByteArray resolution(9, '\0');
+        qToBigEndian(quint32(std::max(0, image.dotsPerMeterX())), resolution.data());
+        qToBigEndian(quint32(std::max(0, image.dotsPerMeterY())), resolution.data() + 4);
+        resolution[8] = 1;  // per metre
+        appendChunk(out, "pHYs", resolution);
+    }
+    // The data in one chunk, deflated straight into place.
+    const qsizetype at = out.size();
+    out.append(4, '\0');
+    out.append("IDAT", 4);
+    out.resize(at + 8 + qsizetype(bound));
+    const size_t deflated =
+        lib.zlibCompress(compressor, rows.data(), rows.size(), out.data() + at + 8, bound);
+    lib.freeCompressor(compressor);
+    if (deflated == 0 || deflated > 0x7fffffffu) return std::nullopt;
+    out.resize(at + 8 + qsizetype(deflated));
+    closeChunk(out, at, quint32(deflated));
+    appendChunk(out, "IEND", QByteArray());
+    return out;
+}
 
 std::optional<QSize> size(const QByteArray& bytes) {
     return header(bytes);

@@ -10,6 +10,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "app/design/PlainPng.h"
+
 namespace kelmora::vision {
 
 QImage decodeFile(const QString& path) {
@@ -63,6 +65,8 @@ std::optional<QByteArray> quickPNG(const QImage& image) {
     const QImage pixels =
         image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (pixels.isNull()) return std::nullopt;
+    // libdeflate's writer when it can be loaded and the picture held filtered; libpng's otherwise.
+    if (std::optional<QByteArray> quicker = PlainPng::encode(pixels)) return quicker;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return std::nullopt;
     png_infop info = png_create_info_struct(png);

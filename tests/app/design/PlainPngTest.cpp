@@ -1,6 +1,7 @@
 // The canvas's quicker decode of a generation's PNG: every row filter, size and chunk layout of
 // an 8-bit RGB file gives Qt's reader's pixels, and every other file is left to Qt's reader, so
-// the canvas shows what it showed before.
+// the canvas shows what it showed before. The studio's quicker writer: what it writes reads back
+// as the picture it was given, with its resolution.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -233,4 +234,52 @@ TEST(PlainPng, LeavesEveryOtherFileToQtsReader) {
             EXPECT_EQ(canvas.level(0), CanvasImage(qt).level(0));
         }
     }
+}
+
+TEST(PlainPng, WritesFilesThatReadBackAsThePictureGiven) {
+    struct Case {
+        const char* name;
+        QImage image;
+    };
+    QImage noResolution = picture(40, 30, 5).convertToFormat(QImage::Format_RGB32);
+    noResolution.setDotsPerMeterX(0);
+    noResolution.setDotsPerMeterY(0);
+    QImage ownResolution = picture(40, 30, 6);
+    ownResolution.setDotsPerMeterX(11811);
+    ownResolution.setDotsPerMeterY(5905);
+    const QList<Case> cases = {
+        {"one pixel", picture(1, 1, 1).convertToFormat(QImage::Format_RGB32)},
+        {"one row", picture(257, 1, 2).convertToFormat(QImage::Format_RGB32)},
+        {"one column", picture(1, 19, 3)},
+        {"opaque, odd width", picture(301, 217, 4).convertToFormat(QImage::Format_RGB32)},
+        {"every alpha level", picture(301, 217, 4)},
+        {"no resolution", noResolution},
+        {"a resolution of its own", ownResolution},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QByteArray> png = PlainPng::encode(c.image);
+        ASSERT_TRUE(png);
+        QBuffer buffer;
+        buffer.setData(*png);
+        QImageReader reader(&buffer, "png");
+        const QImage read = reader.read();
+        ASSERT_FALSE(read.isNull()) << reader.errorString().toStdString();
+        const bool alpha = c.image.format() == QImage::Format_ARGB32;
+        EXPECT_EQ(read.format(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        EXPECT_EQ(read, c.image);
+        EXPECT_EQ(read.dotsPerMeterX(), c.image.dotsPerMeterX());
+        EXPECT_EQ(read.dotsPerMeterY(), c.image.dotsPerMeterY());
+        if (!alpha) {
+            // And the canvas's own decode takes it, with the same pixels.
+            QImage mine(c.image.size(), QImage::Format_RGB32);
+            ASSERT_TRUE(PlainPng::decode(*png, mine));
+            EXPECT_EQ(mine, c.image);
+        }
+    }
+    // Other formats are the caller's to convert, or to write another way.
+    for (const QImage::Format other :
+         {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888, QImage::Format_Grayscale8})
+        EXPECT_EQ(PlainPng::encode(picture(8, 8, 9).convertToFormat(other)), std::nullopt);
+    EXPECT_EQ(PlainPng::encode(QImage()), std::nullopt);
 }
