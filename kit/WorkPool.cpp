@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <memory>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -19,7 +20,19 @@ namespace {
 // one of nice 0 that wants it.
 constexpr int kNice = 5;
 
+thread_local bool givingWay = false;
+
 }  // namespace
+
+void giveWayToTheWindow() {
+    if (givingWay) return;
+    givingWay = true;
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), kNice);
+}
+
+void letWaitersIn() {
+    if (givingWay) ::sched_yield();
+}
 
 QThreadPool& workPool() {
     static QThreadPool* pool = [] {
@@ -32,7 +45,7 @@ QThreadPool& workPool() {
         auto started = std::make_shared<QSemaphore>();
         for (int i = 0; i < threads; ++i)
             p->start([started, threads] {
-                ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), kNice);
+                giveWayToTheWindow();
                 started->release();
                 started->acquire(threads);
                 started->release(threads);

@@ -14,4 +14,15 @@ namespace kelmora {
 
 QThreadPool& workPool();
 
+// Lowers the calling thread (once) to the priority of the work pool's threads, so it gives way
+// to the window's thread when the two want the same core. The pool's threads and the picture
+// decoders call it.
+void giveWayToTheWindow();
+
+// On a thread lowered so, hands its core to any thread waiting for it, then goes on; elsewhere
+// nothing. Long picture loops call it every few dozen rows: the scheduler otherwise lets a
+// running thread finish its slice (a few milliseconds) before a woken window thread or X server
+// has the core, whatever their priorities.
+void letWaitersIn();
+
 }  // namespace kelmora

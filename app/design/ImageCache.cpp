@@ -9,15 +9,14 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <qcoro/qcorofuture.h>
 
 #include "PlainPng.h"
 #include "kit/PoolsAtEnd.h"
+#include "kit/WorkPool.h"
 
 namespace kelmora {
 
@@ -86,15 +85,6 @@ QThreadPool& ImageCache::decodePool() {
 
 namespace {
 
-// A decode thread gives way to the window's thread when the two want the same core: a busy
-// machine delays the pictures a little rather than the window's response to the user.
-void yieldToTheWindow() {
-    thread_local bool lowered = false;
-    if (lowered) return;
-    lowered = true;
-    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 5);
-}
-
 // The picture at half its width and height, each pixel the mean of four (a 32-bit format).
 QImage halvedPicture(const QImage& img) {
     const int w = img.width() / 2, h = img.height() / 2;
@@ -103,6 +93,7 @@ QImage halvedPicture(const QImage& img) {
         const auto* a = reinterpret_cast<const quint32*>(img.constScanLine(2 * y));
         const auto* b = reinterpret_cast<const quint32*>(img.constScanLine(2 * y + 1));
         auto* o = reinterpret_cast<quint32*>(out.scanLine(y));
+        if (y % 32 == 31) letWaitersIn();
         for (int x = 0; x < w; ++x) {
             const quint32 p[4] = {a[2 * x], a[2 * x + 1], b[2 * x], b[2 * x + 1]};
             quint32 mixed = 0;
@@ -229,13 +220,15 @@ QCoro::Task<QImage> ImageCache::load(QString path, int maxSide, Decoder decoder)
         if (offered) {
             // The picture written to this very file is still in memory: no need to read it.
             future = QtConcurrent::run(&decodePool(), [picture = *offered, maxSide] {
-                yieldToTheWindow();
+                // A busy machine delays the pictures a little rather than the window's
+                // response to the user.
+                giveWayToTheWindow();
                 return fromOffered(picture, maxSide);
             });
         } else {
             ++m_decodes;
             future = QtConcurrent::run(&decodePool(), [path, maxSide, decoder] {
-                yieldToTheWindow();
+                giveWayToTheWindow();
                 return decoder(path, maxSide);
             });
         }

@@ -11,6 +11,7 @@
 #include <libdeflate.h>
 
 #include "kit/OnDemandLibrary.h"
+#include "kit/WorkPool.h"
 
 namespace kelmora::PlainPng {
 
@@ -387,7 +388,11 @@ bool decode(const QByteArray& bytes, QImage& into) {
             out[x] = 0xff000000u | (quint32(from[3 * x]) << 16) | (quint32(from[3 * x + 1]) << 8) |
                      quint32(from[3 * x + 2]);
     };
-    for (int y = 0; y < height;) {
+    for (int y = 0, handed = 0; y < height;) {
+        if (y - handed >= 64) {
+            handed = y;
+            letWaitersIn();
+        }
         const uchar* in = inflated + (rowBytes + 1) * y;
         const uchar* up = y == 0 ? zeros : above;
 #ifdef __SSE2__
