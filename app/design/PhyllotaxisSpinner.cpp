@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 
+#include "FrameBeat.h"
 #include "Phyllotaxis.h"
 #include "kit/Clock.h"
 
@@ -48,9 +49,10 @@ PhyllotaxisSpinner::PhyllotaxisSpinner(qreal size, QWidget* parent, std::shared_
     : QWidget(parent), m_size(size), m_clock(clock ? std::move(clock) : Clock::system()) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
-    m_timer.setInterval(16);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+bool PhyllotaxisSpinner::isAnimating() const {
+    return FrameBeat::shared().has(this);
 }
 
 int PhyllotaxisSpinner::currentIndex() const {
@@ -120,12 +122,12 @@ void PhyllotaxisSpinner::paintEvent(QPaintEvent*) {
 
 void PhyllotaxisSpinner::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    m_timer.start();
+    FrameBeat::shared().join(this, [this] { update(); });
 }
 
 void PhyllotaxisSpinner::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
-    m_timer.stop();
+    FrameBeat::shared().leave(this);
     // The last hidden spinner of a size lets its frames go.
     m_frames.reset();
 }

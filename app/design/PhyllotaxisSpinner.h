@@ -1,7 +1,8 @@
 #pragma once
 // The studio's busy indicator: the dot pattern growing, turning and fading in a 3.8-second loop.
-// Its phase follows the clock, so every spinner on screen moves in step. It animates only while
-// visible.
+// Its phase follows the clock, so every spinner on screen moves in step, and it redraws on the
+// window's frame beat (FrameBeat), so every spinner on screen repaints in the same frame. It
+// animates only while visible.
 //
 // A cycle is drawn in `framesPerCycle` frames, one for each repaint. Each frame's up to 233
 // antialiased dots cost a few tenths of a millisecond, sixty times a second, while the studio's
@@ -10,7 +11,6 @@
 //
 //     layout->addWidget(new PhyllotaxisSpinner(28, this));
 
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -34,7 +34,7 @@ public:
     qreal figureSize() const { return m_size; }
     // The frame the spinner shows at this moment.
     SpinnerFrame currentFrame() const;
-    bool isAnimating() const { return m_timer.isActive(); }
+    bool isAnimating() const;
 
     QSize sizeHint() const override;
 
@@ -53,7 +53,6 @@ private:
     qreal m_size;
     std::shared_ptr<SpinnerPictures> m_frames;
     std::shared_ptr<Clock> m_clock;
-    QTimer m_timer;
 };
 
 }  // namespace kelmora

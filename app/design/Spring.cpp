@@ -1,5 +1,7 @@
 #include "Spring.h"
 
+#include "FrameBeat.h"
+
 #include <QtMath>
 #include <cmath>
 
@@ -46,18 +48,23 @@ bool Spring::step(double seconds) {
 }
 
 SpringAnimation::SpringAnimation(double response, double dampingFraction, QObject* parent)
-    : QObject(parent), m_response(response), m_damping(dampingFraction) {
-    m_timer.setInterval(16);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &SpringAnimation::tick);
+    : QObject(parent), m_response(response), m_damping(dampingFraction) {}
+
+void SpringAnimation::setRunning(bool running) {
+    if (running == m_running) return;
+    m_running = running;
+    if (running)
+        FrameBeat::shared().join(this, [this] { tick(); });
+    else
+        FrameBeat::shared().leave(this);
 }
 
 void SpringAnimation::jumpTo(const std::vector<double>& values) {
     m_springs.assign(values.size(), Spring(m_response, m_damping));
     for (size_t i = 0; i < values.size(); ++i) m_springs[i].snapTo(values[i]);
     m_values = values;
-    const bool wasRunning = m_timer.isActive();
-    m_timer.stop();
+    const bool wasRunning = m_running;
+    setRunning(false);
     emit frame();
     if (wasRunning) emit finished();
 }
@@ -69,9 +76,9 @@ void SpringAnimation::animateTo(const std::vector<double>& targets) {
         return;
     }
     for (size_t i = 0; i < targets.size(); ++i) m_springs[i].setTarget(targets[i]);
-    if (!m_timer.isActive()) {
+    if (!m_running) {
         m_clock.start();
-        m_timer.start();
+        setRunning(true);
     }
 }
 
@@ -82,8 +89,8 @@ void SpringAnimation::advance(double seconds) {
         m_values[i] = m_springs[i].value();
     }
     emit frame();
-    if (!moving && m_timer.isActive()) {
-        m_timer.stop();
+    if (!moving && m_running) {
+        setRunning(false);
         emit finished();
     }
 }

@@ -5,7 +5,8 @@
 // overshoot, below 1 = bounces a little).
 //
 // Spring is the bare integrator: pure, stepped by hand, used directly by tests. SpringAnimation
-// drives a few springs at once from the screen's frame timer and tells its owner to repaint.
+// drives a few springs at once on the window's frame beat (FrameBeat, so its frames fall with
+// every other motion's) and tells its owner to repaint.
 //
 //     m_pill = new SpringAnimation(0.35, 1.0, this);            // x and width of the pill
 //     connect(m_pill, &SpringAnimation::frame, this, qOverload<>(&QWidget::update));
@@ -13,7 +14,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 #include <vector>
 
 namespace kelmora {
@@ -46,7 +46,7 @@ class SpringAnimation : public QObject {
 public:
     SpringAnimation(double response, double dampingFraction, QObject* parent = nullptr);
 
-    // Sends every channel towards its target; starts the frame timer when needed. The number of
+    // Sends every channel towards its target; joins the frame beat when needed. The number of
     // channels is fixed by the first call (or by jumpTo).
     void animateTo(const std::vector<double>& targets);
     // Jumps every channel to its value and stops.
@@ -54,7 +54,7 @@ public:
 
     const std::vector<double>& values() const { return m_values; }
     double value(size_t channel) const { return channel < m_values.size() ? m_values[channel] : 0; }
-    bool isRunning() const { return m_timer.isActive(); }
+    bool isRunning() const { return m_running; }
 
     // Moves time forward by hand (tests, offscreen rendering); stops when everything has settled.
     void advance(double seconds);
@@ -66,13 +66,14 @@ signals:
 
 private:
     void tick();
+    void setRunning(bool running);
 
     double m_response;
     double m_damping;
     std::vector<Spring> m_springs;
     std::vector<double> m_values;
-    QTimer m_timer;
     QElapsedTimer m_clock;
+    bool m_running = false;
 };
 
 }  // namespace kelmora

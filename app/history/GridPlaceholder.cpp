@@ -5,6 +5,7 @@
 
 #include "HistoryRules.h"
 #include "app/design/DT.h"
+#include "app/design/FrameBeat.h"
 #include "app/design/Glass.h"
 #include "app/design/Phyllotaxis.h"
 #include "kit/Clock.h"
@@ -22,10 +23,11 @@ GridPlaceholder::GridPlaceholder(std::shared_ptr<Clock> clock, QWidget* parent)
         step();
         if (m_pulse != before) update();
     });
-    m_spinTimer.setInterval(spinnerFrameMs);
-    m_spinTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_spinTimer, &QTimer::timeout, this, [this] { update(spinnerRect()); });
     step();
+}
+
+bool GridPlaceholder::isSpinning() const {
+    return FrameBeat::shared().has(this);
 }
 
 QSize GridPlaceholder::sizeHint() const {
@@ -47,13 +49,13 @@ void GridPlaceholder::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     step();
     m_timer.start();
-    m_spinTimer.start();
+    FrameBeat::shared().join(this, [this] { update(spinnerRect()); });
 }
 
 void GridPlaceholder::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_timer.stop();
-    m_spinTimer.stop();
+    FrameBeat::shared().leave(this);
 }
 
 void GridPlaceholder::paintEvent(QPaintEvent* event) {

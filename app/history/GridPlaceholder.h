@@ -20,7 +20,6 @@ public:
     static constexpr int stepMs = 800;
     // The spinner's figure, in pixels, and how often it moves.
     static constexpr int spinnerSize = 16;
-    static constexpr int spinnerFrameMs = 16;
 
     GridPlaceholder(std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
 
@@ -29,8 +28,9 @@ public:
     // Reads the clock again (what the 0.8 s timer does).
     void step();
     bool isPulsing() const { return m_timer.isActive(); }
-    // Whether the spinner is moving (only while the tile shows).
-    bool isSpinning() const { return m_spinTimer.isActive(); }
+    // Whether the spinner is moving (only while the tile shows): it redraws on the window's
+    // frame beat, with every other spinner on screen.
+    bool isSpinning() const;
     // The square the spinner's frames repaint, in the tile's coordinates.
     QRect spinnerRect() const;
 
@@ -44,7 +44,6 @@ protected:
 private:
     std::shared_ptr<Clock> m_clock;
     QTimer m_timer;
-    QTimer m_spinTimer;
     qreal m_pulse = 1;
 };
 

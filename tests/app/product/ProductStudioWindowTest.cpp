@@ -793,6 +793,9 @@ TEST_F(ProductWindow, TheStatusAndErrorLinesShowWithoutScrolling) {
 TEST_F(ProductWindow, TheResultsGridMakesTilesAsTheyScrollIntoView) {
     ProductStudioView* view = open();
     ASSERT_NE(view, nullptr);
+    // The left column slides open as the studio comes: the grid's rows (and so where its end
+    // lies) follow the width it leaves.
+    ASSERT_TRUE(waitUntil([this] { return !w.view().leftModule()->panelHost()->isAnimating(); }));
     QList<StoredGeneration> results = {result("r0", "shot.png", productPhoto(60, 60))};
     for (int i = 1; i < 400; ++i) results << result(QStringLiteral("r%1").arg(i), "shot.png");
     view->studio().update([&](ProductStudio::State& s) { s.results = results; });
