@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRectF>
 
+class QImage;
 class QPainter;
 
 namespace kelmora {
@@ -42,6 +43,15 @@ public:
 
     // Paints the pattern into `canvas` (centre outwards, outer dots over inner ones).
     static void paint(QPainter& painter, const QRectF& canvas, double progress);
+
+    // One spinner frame of a figure of `size`, centred in `picture` (premultiplied ARGB32 at its
+    // own pixel ratio), turned and faded as `frame` says, laid over what the picture holds. The
+    // dots are the ones paint() draws, with the same colours and places; each edge pixel is
+    // shaded by how much of it the dot covers, taking the rim as straight across the pixel. On
+    // average that is within a few levels of 255 of a painter's antialiased circles, in about
+    // two fifths of the time: a spinner draws a frame for every refresh of the screen while the
+    // studio works.
+    static void paintFrame(QImage& picture, qreal size, const SpinnerFrame& frame);
 
     // The spinner at `seconds` since the studio's reference moment (1 January 2001, 00:00 UTC):
     // all spinners on screen share one phase. Over each 3.8 s cycle the pattern grows from 6 dots

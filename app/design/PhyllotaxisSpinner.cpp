@@ -107,15 +107,14 @@ void PhyllotaxisSpinner::paintEvent(QPaintEvent*) {
         return;
     }
     // The dots over a clear picture, then the picture over what lies under the spinner: the
-    // pixels of the dots drawn there one by one, to within rounding (laying one picture over
+    // pixels of the dots laid there one by one, to within rounding (laying one picture over
     // another is associative).
     QImage& picture = frames->frames[size_t(index)];
     if (picture.isNull()) {
         picture = QImage(size() * int(dpr), QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(dpr);
         picture.fill(Qt::transparent);
-        QPainter into(&picture);
-        paintFrame(into, f);
+        Phyllotaxis::paintFrame(picture, m_size, f);
     }
     p.drawImage(QPointF(0, 0), picture);
 }

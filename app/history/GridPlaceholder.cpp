@@ -1,7 +1,9 @@
 #include "GridPlaceholder.h"
 
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 #include "HistoryRules.h"
 #include "app/design/DT.h"
@@ -70,6 +72,18 @@ void GridPlaceholder::paintEvent(QPaintEvent* event) {
     // The spinner in the middle, in step with every other spinner on screen.
     const SpinnerFrame f =
         Phyllotaxis::spinnerFrame(HistoryRules::referenceSeconds(m_clock->now()));
+    const qreal dpr = devicePixelRatioF();
+    if (dpr >= 1 && dpr == std::floor(dpr)) {
+        // Its dots laid over a clear picture, then the picture over the card.
+        const QRect square = spinnerRect();
+        QImage picture(square.size() * int(dpr), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        Phyllotaxis::paintFrame(picture, spinnerSize, f);
+        p.setOpacity(m_pulse);
+        p.drawImage(square.topLeft(), picture);
+        return;
+    }
     const QPointF centre = QRectF(spinnerRect()).center();
     p.setOpacity(m_pulse * f.opacity);
     p.translate(centre);

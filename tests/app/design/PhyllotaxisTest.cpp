@@ -112,21 +112,12 @@ TEST(Phyllotaxis, SmallFiguresLeaveRoomForTheOuterDots) {
 }
 
 TEST(Phyllotaxis, ASpinnersKeptFramesShowTheDotsItWouldDrawOverWhatLiesUnderIt) {
-    // The dots drawn straight over the background, as a spinner without kept frames draws them.
+    // The dots laid straight over the background, as a spinner without kept frames would.
     const auto drawn = [](const PhyllotaxisSpinner& spinner, const QColor& ground, qreal dpr) {
         QImage out(spinner.size() * int(dpr), QImage::Format_ARGB32_Premultiplied);
         out.setDevicePixelRatio(dpr);
         out.fill(ground);
-        QPainter p(&out);
-        const SpinnerFrame f = spinner.currentFrame();
-        const QPointF centre = QRectF(spinner.rect()).center();
-        p.setOpacity(f.opacity);
-        p.translate(centre);
-        p.rotate(f.rotation);
-        p.translate(-centre);
-        const qreal side = spinner.figureSize();
-        Phyllotaxis::paint(p, QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                           f.progress);
+        Phyllotaxis::paintFrame(out, spinner.figureSize(), spinner.currentFrame());
         return out;
     };
     // Growing at full opacity, and fading out (opacity 0.36), at one and two device pixels per
@@ -150,6 +141,50 @@ TEST(Phyllotaxis, ASpinnersKeptFramesShowTheDotsItWouldDrawOverWhatLiesUnderIt) 
                 // Laid over a clear picture first, a faded dot's colour is rounded once more: at
                 // most a few levels of 255 (4 over a whole cycle).
                 EXPECT_LE(test::largestChannelDifference(shown, expected), 4) << "paint " << paint;
+            }
+        }
+    }
+}
+
+TEST(Phyllotaxis, AFramesDotsLookAsAPaintersCirclesDo) {
+    // The same frame drawn by a painter (antialiased circles, turned and faded by the painter)
+    // and by paintFrame, over a clear picture: the sizes the studio's spinners come in, growing,
+    // complete and fading, at one and two device pixels per pixel.
+    for (const qreal size : {12.0, 16.0, 28.0, 62.0}) {
+        for (const double at : {0.05, 0.3, 0.7, 0.93}) {
+            for (const qreal dpr : {1.0, 2.0}) {
+                SCOPED_TRACE(QStringLiteral("size %1, cycle %2, ratio %3")
+                                 .arg(size)
+                                 .arg(at)
+                                 .arg(dpr)
+                                 .toStdString());
+                const SpinnerFrame f = Phyllotaxis::spinnerFrameAt(at);
+                const int side = qCeil(size) + 2 * Phyllotaxis::overhang(size);
+                QImage painted(QSize(side, side) * int(dpr), QImage::Format_ARGB32_Premultiplied);
+                painted.setDevicePixelRatio(dpr);
+                painted.fill(Qt::transparent);
+                {
+                    QPainter p(&painted);
+                    const QPointF centre(side / 2.0, side / 2.0);
+                    p.setOpacity(f.opacity);
+                    p.translate(centre);
+                    p.rotate(f.rotation);
+                    p.translate(-centre);
+                    Phyllotaxis::paint(
+                        p, QRectF(centre - QPointF(size / 2, size / 2), QSizeF(size, size)),
+                        f.progress);
+                }
+                QImage quick(painted.size(), QImage::Format_ARGB32_Premultiplied);
+                quick.setDevicePixelRatio(dpr);
+                quick.fill(Qt::transparent);
+                Phyllotaxis::paintFrame(quick, size, f);
+                // On average within a few levels of 255: the painter's circles are polygons a
+                // little inside the true ones. A single pixel where dots crowd may differ by a
+                // sixth.
+                EXPECT_LE(test::meanChannelDifference(painted, quick), 4.0);
+                const int largest = test::largestChannelDifference(painted, quick);
+                EXPECT_LE(largest, 48);
+                EXPECT_GT(largest, 0) << "both drew the same way: nothing to compare";
             }
         }
     }
