@@ -5,9 +5,10 @@
 // animates only while visible.
 //
 // A cycle is drawn in `framesPerCycle` frames, one for each repaint. Each frame's up to 233
-// antialiased dots cost a few tenths of a millisecond, sixty times a second, while the studio's
-// engine works beside it; so the frames are kept as pictures once drawn, shared by the visible
-// spinners of one size, and copied on later cycles. They go when the last such spinner hides.
+// antialiased dots cost about a tenth of a millisecond (Phyllotaxis::paintFrame), sixty times a
+// second, while the studio's engine works beside it; so the frames are kept as pictures once
+// drawn, shared by the visible spinners of one size, and copied on later cycles. They go when
+// the last such spinner hides.
 //
 //     layout->addWidget(new PhyllotaxisSpinner(28, this));
 

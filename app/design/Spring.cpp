@@ -1,9 +1,9 @@
 #include "Spring.h"
 
-#include "FrameBeat.h"
-
 #include <QtMath>
 #include <cmath>
+
+#include "FrameBeat.h"
 
 namespace kelmora {
 
