@@ -112,6 +112,15 @@ void Phyllotaxis::paintFrame(QImage& picture, qreal size, const SpinnerFrame& fr
     }
 }
 
+QImage Phyllotaxis::framePicture(const QSize& pictureSize, int dpr, qreal size,
+                                 const SpinnerFrame& frame) {
+    QImage picture(pictureSize * dpr, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    paintFrame(picture, size, frame);
+    return picture;
+}
+
 SpinnerFrame Phyllotaxis::spinnerFrameAt(double c) {
     c = qBound(0.0, c, 1.0);
     const double g = qMin(c / 0.62, 1.0);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 
 class QImage;
 class QPainter;
@@ -52,6 +53,10 @@ public:
     // two fifths of the time: a spinner draws a frame for every refresh of the screen while the
     // studio works.
     static void paintFrame(QImage& picture, qreal size, const SpinnerFrame& frame);
+    // The same over a clear picture of `pictureSize` at `dpr` (a whole ratio), to be laid over
+    // what lies under the spinner.
+    static QImage framePicture(const QSize& pictureSize, int dpr, qreal size,
+                               const SpinnerFrame& frame);
 
     // The spinner at `seconds` since the studio's reference moment (1 January 2001, 00:00 UTC):
     // all spinners on screen share one phase. Over each 3.8 s cycle the pattern grows from 6 dots

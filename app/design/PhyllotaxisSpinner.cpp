@@ -110,12 +110,7 @@ void PhyllotaxisSpinner::paintEvent(QPaintEvent*) {
     // pixels of the dots laid there one by one, to within rounding (laying one picture over
     // another is associative).
     QImage& picture = frames->frames[size_t(index)];
-    if (picture.isNull()) {
-        picture = QImage(size() * int(dpr), QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(dpr);
-        picture.fill(Qt::transparent);
-        Phyllotaxis::paintFrame(picture, m_size, f);
-    }
+    if (picture.isNull()) picture = Phyllotaxis::framePicture(size(), int(dpr), m_size, f);
     p.drawImage(QPointF(0, 0), picture);
 }
 

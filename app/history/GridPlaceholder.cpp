@@ -1,6 +1,5 @@
 #include "GridPlaceholder.h"
 
-#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
@@ -76,12 +75,9 @@ void GridPlaceholder::paintEvent(QPaintEvent* event) {
     if (dpr >= 1 && dpr == std::floor(dpr)) {
         // Its dots laid over a clear picture, then the picture over the card.
         const QRect square = spinnerRect();
-        QImage picture(square.size() * int(dpr), QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(dpr);
-        picture.fill(Qt::transparent);
-        Phyllotaxis::paintFrame(picture, spinnerSize, f);
         p.setOpacity(m_pulse);
-        p.drawImage(square.topLeft(), picture);
+        p.drawImage(square.topLeft(),
+                    Phyllotaxis::framePicture(square.size(), int(dpr), spinnerSize, f));
         return;
     }
     const QPointF centre = QRectF(spinnerRect()).center();

@@ -103,21 +103,17 @@ TEST(FrameBeat, BeatsOnlyForItsMembersWhileItHasAny) {
     FrameBeat beat;
     auto a = std::make_unique<QObject>();
     auto b = std::make_unique<QObject>();
-    int aCalls = 0, bCalls = 0;
+    int aCalls = 0, bCalls = 0, replaced = 0;
     EXPECT_NE(beat.state(), QAbstractAnimation::Running);
 
     beat.join(a.get(), [&] { ++aCalls; });
-    // A member that makes another leave: the other is not called on that beat.
-    beat.join(b.get(), [&] {
-        ++bCalls;
-        beat.leave(a.get());
-    });
+    beat.join(b.get(), [&] { ++replaced; });
     beat.join(b.get(), [&] { ++bCalls; });  // joining again replaces the call
     EXPECT_EQ(beat.memberCount(), 2);
     EXPECT_EQ(beat.state(), QAbstractAnimation::Running);
     EXPECT_EQ(aCalls + bCalls, 0) << "no member is called as it joins";
     ASSERT_TRUE(test::waitUntil([&] { return aCalls >= 3 && bCalls >= 3; }, 3000));
-    EXPECT_EQ(beat.memberCount(), 2) << "the replaced call did not run";
+    EXPECT_EQ(replaced, 0);
 
     beat.leave(a.get());
     EXPECT_FALSE(beat.has(a.get()));
@@ -132,6 +128,21 @@ TEST(FrameBeat, BeatsOnlyForItsMembersWhileItHasAny) {
 
     beat.leave(a.get());  // leaving twice is harmless
     EXPECT_EQ(beat.memberCount(), 0);
+
+    // Whichever member a beat calls first makes both leave: the other, gone, is not called.
+    auto c = std::make_unique<QObject>();
+    int calls = 0;
+    const auto bothLeave = [&] {
+        ++calls;
+        beat.leave(a.get());
+        beat.leave(c.get());
+    };
+    beat.join(a.get(), bothLeave);
+    beat.join(c.get(), bothLeave);
+    ASSERT_TRUE(test::waitUntil([&] { return calls > 0; }, 3000));
+    QTest::qWait(60);
+    EXPECT_EQ(calls, 1);
+    EXPECT_NE(beat.state(), QAbstractAnimation::Running);
 }
 
 TEST(FrameBeat, SpinnersAndSpringsAreOnItOnlyWhileTheyMove) {
