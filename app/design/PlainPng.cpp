@@ -7,6 +7,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KELMORA_PNG_AVX2 1
+#endif
 
 #include <libdeflate.h>
 
@@ -184,6 +188,105 @@ void unpaethPair(const uchar* firstIn, const uchar* secondIn, const uchar* above
         const int upLeft = width > 1 ? first[last - 3 + k] : 0;
         second[last + k] = uchar(secondIn[last + k] + paeth(left, first[last + k], upLeft));
     }
+}
+#endif
+
+#ifdef KELMORA_PNG_AVX2
+// Whether the processor runs AVX2, for the four-row undo and the widening below.
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// One pixel of row `k` of four undone alone: the pixels left of it in its row and at and left
+// of it in the row above (`above` for row 0) are done.
+void unpaethPixel(const uchar* const in[4], const uchar* above, uchar* const out[4], int k, int p) {
+    const uchar* up = k == 0 ? above : out[k - 1];
+    for (int ch = 0; ch < 3; ++ch) {
+        const int at = 3 * p + ch;
+        const int left = p > 0 ? out[k][at - 3] : 0;
+        const int upLeft = p > 0 ? up[at - 3] : 0;
+        out[k][at] = uchar(in[k][at] + paeth(left, up[at], upLeft));
+    }
+}
+
+qint32 load4(const uchar* at) {
+    qint32 v = 0;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+
+// Four pixels' bytes (and each next pixel's first), one in each quarter of a register, as
+// 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i lanes(qint32 r0, qint32 r1, qint32 r2, qint32 r3) {
+    return _mm256_cvtepu8_epi16(_mm_setr_epi32(r0, r1, r2, r3));
+}
+
+// Four rows of Paeth filter undone together, as unpaethPair does two: row k's pixel p - k in
+// the k-th quarter of a register, so that each row's pixel above and above-left are the row
+// above's last two results, still in the register. `width` is at least 4; every buffer has 4
+// bytes to spare after its row, as for unpaethPair.
+__attribute__((target("avx2"))) void unpaethQuad(const uchar* const in[4], const uchar* above,
+                                                 uchar* const out[4], int width) {
+    // The wavefront's first pixels, each in turn after those it waits for.
+    for (const auto& [k, p] : {std::pair(0, 0), std::pair(0, 1), std::pair(1, 0), std::pair(0, 2),
+                               std::pair(1, 1), std::pair(2, 0)})
+        unpaethPixel(in, above, out, k, p);
+    // Left of each row's next pixel (none for row 3), and what was above each row's last pixel.
+    __m256i a = lanes(load4(out[0] + 6), load4(out[1] + 3), load4(out[2]), 0);
+    __m256i bBefore = lanes(load4(above + 6), load4(out[0] + 3), load4(out[1]), 0);
+    for (int p = 3; p < width; ++p) {
+        const __m256i aboveHere = lanes(load4(above + 3 * p), 0, 0, 0);
+        // Above row k's pixel is row k - 1's last result; above row 0's comes from `above`.
+        const __m256i b = _mm256_blend_epi32(_mm256_permute4x64_epi64(a, _MM_SHUFFLE(2, 1, 0, 0)),
+                                             aboveHere, 0x03);
+        const __m256i c = bBefore;
+        const __m256i pa = _mm256_abs_epi16(_mm256_sub_epi16(b, c));
+        const __m256i pb = _mm256_abs_epi16(_mm256_sub_epi16(a, c));
+        const __m256i pc =
+            _mm256_abs_epi16(_mm256_add_epi16(_mm256_sub_epi16(b, c), _mm256_sub_epi16(a, c)));
+        const __m256i least = _mm256_min_epi16(pa, _mm256_min_epi16(pb, pc));
+        const __m256i predicted =
+            _mm256_blendv_epi8(_mm256_blendv_epi8(c, b, _mm256_cmpeq_epi16(least, pb)), a,
+                               _mm256_cmpeq_epi16(least, pa));
+        const __m256i filtered = lanes(load4(in[0] + 3 * p), load4(in[1] + 3 * (p - 1)),
+                                       load4(in[2] + 3 * (p - 2)), load4(in[3] + 3 * (p - 3)));
+        // Bytes added apart: each lane's high byte stays 0.
+        a = _mm256_add_epi8(filtered, predicted);
+        bBefore = b;
+        const __m256i packed = _mm256_packus_epi16(a, a);
+        const __m128i low = _mm256_castsi256_si128(packed);
+        const __m128i high = _mm256_extracti128_si256(packed, 1);
+        // Four bytes each: the fourth is the next pixel's first, written again later.
+        const qint32 results[4] = {_mm_cvtsi128_si32(low), _mm_extract_epi32(low, 1),
+                                   _mm_cvtsi128_si32(high), _mm_extract_epi32(high, 1)};
+        for (int k = 0; k < 4; ++k) std::memcpy(out[k] + 3 * (p - k), &results[k], 4);
+    }
+    // The wavefront's last pixels.
+    const int w = width;
+    for (const auto& [k, p] : {std::pair(1, w - 1), std::pair(2, w - 2), std::pair(2, w - 1),
+                               std::pair(3, w - 3), std::pair(3, w - 2), std::pair(3, w - 1)})
+        unpaethPixel(in, above, out, k, p);
+}
+
+// A row of 3-byte pixels (with 4 bytes to spare) widened into 32-bit pixels, eight at a time.
+__attribute__((target("avx2"))) void widenRowAvx2(const uchar* from, quint32* out, int width) {
+    // Each pixel's red, green and blue, into a 32-bit pixel's blue, green and red bytes.
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, 2,
+                                           1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const uchar* at = from + 3 * x;
+        const __m256i pixels = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 12)), 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_or_si256(_mm256_shuffle_epi8(pixels, order), opaque));
+    }
+    for (; x < width; ++x)
+        out[x] = 0xff000000u | (quint32(from[3 * x]) << 16) | (quint32(from[3 * x + 1]) << 8) |
+                 quint32(from[3 * x + 2]);
 }
 #endif
 
@@ -377,13 +480,21 @@ bool decode(const QByteArray& bytes, QImage& into) {
 
     // Rows of their own, with 4 bytes to spare each (see unpaethPair).
     const size_t spare = size_t(rowBytes) + 4;
-    std::vector<uchar> rows(spare * 4, 0);
+    std::vector<uchar> rows(spare * 6, 0);
     uchar* above = rows.data();
     uchar* row = rows.data() + spare;
     uchar* next = rows.data() + 2 * spare;
     const uchar* zeros = rows.data() + 3 * spare;
+    uchar* const third = rows.data() + 4 * spare;
+    uchar* const fourth = rows.data() + 5 * spare;
+#ifdef KELMORA_PNG_AVX2
+    const bool avx2 = hasAvx2();
+#endif
     const auto widenInto = [&](const uchar* from, int y) {
         auto* out = reinterpret_cast<quint32*>(pixels + stride * y);
+#ifdef KELMORA_PNG_AVX2
+        if (avx2) return widenRowAvx2(from, out, width);
+#endif
         for (int x = 0; x < width; ++x)
             out[x] = 0xff000000u | (quint32(from[3 * x]) << 16) | (quint32(from[3 * x + 1]) << 8) |
                      quint32(from[3 * x + 2]);
@@ -395,6 +506,22 @@ bool decode(const QByteArray& bytes, QImage& into) {
         }
         const uchar* in = inflated + (rowBytes + 1) * y;
         const uchar* up = y == 0 ? zeros : above;
+#ifdef KELMORA_PNG_AVX2
+        // Four Paeth rows in a row are undone together where the processor can.
+        const auto paethAt = [&](int k) { return in[(rowBytes + 1) * k] == 4; };
+        if (avx2 && width >= 4 && y + 3 < height && paethAt(0) && paethAt(1) && paethAt(2) &&
+            paethAt(3)) {
+            const uchar* const ins[4] = {in + 1, in + rowBytes + 2, in + 2 * rowBytes + 3,
+                                         in + 3 * rowBytes + 4};
+            uchar* const outs[4] = {row, next, third, fourth};
+            unpaethQuad(ins, up, outs, width);
+            for (int k = 0; k < 4; ++k) widenInto(outs[k], y + k);
+            // The last of the four is the next row's above; `above` takes its place.
+            std::memcpy(above, fourth, spare);
+            y += 4;
+            continue;
+        }
+#endif
 #ifdef __SSE2__
         // Most of a generation's rows are Paeth's: two such rows in a row are undone together.
         if (y + 1 < height && in[0] == 4 && in[rowBytes + 1] == 4) {

@@ -143,10 +143,12 @@ qsizetype chunkAt(const QByteArray& png, const QByteArray& type, int nth = 0) {
 TEST(PlainPng, EveryFilterSizeAndChunkLayoutGivesQtsPixels) {
     const std::array<int, 6> filters = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
                                         PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
-    // Odd heights leave a row without a partner where rows are undone two at a time.
-    const std::array<QSize, 9> sizes = {QSize(1, 1),   QSize(1, 6),    QSize(2, 3),
-                                        QSize(3, 2),   QSize(17, 5),   QSize(64, 1),
-                                        QSize(255, 9), QSize(128, 64), QSize(1024, 33)};
+    // Odd heights leave a row without a partner where rows are undone two at a time, and
+    // heights past a multiple of four rows left over where they are undone four at a time
+    // (which takes rows at least four pixels wide).
+    const std::array<QSize, 12> sizes = {
+        QSize(1, 1),   QSize(1, 6),    QSize(2, 3),     QSize(3, 2), QSize(17, 5), QSize(64, 1),
+        QSize(255, 9), QSize(128, 64), QSize(1024, 33), QSize(4, 7), QSize(5, 4),  QSize(3, 8)};
     quint32 seed = 1;
     for (const int filter : filters)
         for (const QSize size : sizes)
