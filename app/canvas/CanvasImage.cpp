@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "app/design/HalvedPicture.h"
 #include "app/design/ImageCache.h"
 #include "app/design/PlainPng.h"
 
@@ -141,7 +142,11 @@ CanvasImage::CanvasImage(const QImage& image) {
     while (std::max(m_levels.last().width(), m_levels.last().height()) > kSmallestLevel) {
         const QImage& prev = m_levels.last();
         const QSize half(std::max(1, prev.width() / 2), std::max(1, prev.height() / 2));
-        m_levels.append(prev.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // Even sides halve exactly, on this thread: Qt's smooth scaling would hand the picture
+        // to the shared pool in pieces and wait for them (the same pixels, to within rounding).
+        const bool even = prev.width() % 2 == 0 && prev.height() % 2 == 0;
+        m_levels.append(even ? halvedPicture(prev)
+                             : prev.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
 }
 

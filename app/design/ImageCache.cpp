@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "HalvedPicture.h"
 #include "PlainPng.h"
 #include "kit/PoolsAtEnd.h"
 #include "kit/WorkPool.h"
@@ -84,29 +85,6 @@ QThreadPool& ImageCache::decodePool() {
 }
 
 namespace {
-
-// The picture at half its width and height, each pixel the mean of four (a 32-bit format).
-QImage halvedPicture(const QImage& img) {
-    const int w = img.width() / 2, h = img.height() / 2;
-    QImage out(w, h, img.format());
-    for (int y = 0; y < h; ++y) {
-        const auto* a = reinterpret_cast<const quint32*>(img.constScanLine(2 * y));
-        const auto* b = reinterpret_cast<const quint32*>(img.constScanLine(2 * y + 1));
-        auto* o = reinterpret_cast<quint32*>(out.scanLine(y));
-        if (y % 32 == 31) letWaitersIn();
-        for (int x = 0; x < w; ++x) {
-            const quint32 p[4] = {a[2 * x], a[2 * x + 1], b[2 * x], b[2 * x + 1]};
-            quint32 mixed = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                quint32 sum = 2;
-                for (quint32 q : p) sum += (q >> shift) & 0xff;
-                mixed |= (sum / 4) << shift;
-            }
-            o[x] = mixed;
-        }
-    }
-    return out;
-}
 
 // The picture scaled down to `target` on the calling thread. Qt's smooth scaling hands a big
 // picture to the shared worker pool in pieces and waits for them, behind whatever the pool is

@@ -15,7 +15,7 @@ namespace kelmora {
 
 namespace {
 // Rows of the card painted at a time: an antialiased edge or clip adds a few spans to each row.
-constexpr int kRowsPerBand = 12;
+constexpr int kDeckRowsPerBand = 12;
 }  // namespace
 
 DeckCard::DeckCard(const QString& name, QWidget* parent) : QWidget(parent), m_name(name) {
@@ -92,7 +92,7 @@ void DeckCard::paintEvent(QPaintEvent* event) {
     p.translate(-f.center());
     // In bands: drawn whole, the shadow, the picture in its rounded clip and the placeholder
     // are each handed to Qt's thread pool (see Glass::paintInBands).
-    Glass::paintInBands(p, event->rect(), kRowsPerBand,
+    Glass::paintInBands(p, event->rect(), kDeckRowsPerBand,
                         [&] { PosterCard::paint(p, f, m_image, a); });
     if (!m_image.isNull() && !m_pictureShown) {
         m_pictureShown = true;

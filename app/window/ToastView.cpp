@@ -13,7 +13,7 @@
 namespace kelmora {
 
 namespace {
-const Shape kShape = Shape::rounded(22);
+const Shape kToastShape = Shape::rounded(22);
 // Room around the card for its shadow (radius 10, 4 px down).
 constexpr int kShadowMargin = 14;
 }  // namespace
@@ -100,11 +100,11 @@ void ToastView::paintEvent(QPaintEvent*) {
     p.setOpacity(qBound(0.0, m_presence, 1.0));
     const QRectF card =
         QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
-    Glass::paintShadow(p, kShape.path(card), DT::black(0.3), 10, QPointF(0, 4));
-    Glass::paintBG(p, card, kShape);
+    Glass::paintShadow(p, kToastShape.path(card), DT::black(0.3), 10, QPointF(0, 4));
+    Glass::paintBG(p, card, kToastShape);
     // The glass is translucent; a toast must stay readable over any image.
-    p.fillPath(kShape.path(card), DT::alpha(DT::panel, 0.72));
-    Glass::paintInnerBorder(p, card, kShape, DT::stroke, 1);
+    p.fillPath(kToastShape.path(card), DT::alpha(DT::panel, 0.72));
+    Glass::paintInnerBorder(p, card, kToastShape, DT::stroke, 1);
 }
 
 }  // namespace kelmora
