@@ -34,9 +34,25 @@ protected:
         QPainter p(this);
         p.setFont(font());
         p.setPen(palette().color(QPalette::WindowText));
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, width());
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown());
     }
+
+private:
+    // The text as it fits, made again only when the text, the width or the font changes: the
+    // card repaints with its spinner every frame while its job runs.
+    const QString& shown() {
+        if (m_shownText != text() || m_shownWidth != width() || m_shownFont != font()) {
+            m_shownText = text();
+            m_shownWidth = width();
+            m_shownFont = font();
+            m_shown = fontMetrics().elidedText(m_shownText, Qt::ElideRight, m_shownWidth);
+        }
+        return m_shown;
+    }
+
+    QString m_shownText, m_shown;
+    int m_shownWidth = -1;
+    QFont m_shownFont;
 };
 
 }  // namespace

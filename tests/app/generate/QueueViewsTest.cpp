@@ -94,6 +94,37 @@ TEST_F(ViewsTest, ARunningCardCountsSecondsOnTheTickerBeat) {
     EXPECT_EQ(card->statusText(), "Done · 12s");
 }
 
+// The status line paints the text it holds as that changes, not the first text it painted.
+TEST_F(ViewsTest, ACardsStatusLinePaintsEachNewText) {
+    QueueOverlay overlay(f->context, &stage, &ticker);
+    add("a fox");
+    overlay.settle();
+    JobCard* card = overlay.cards().first();
+    QLabel* status = nullptr;
+    for (QLabel* label : card->findChildren<QLabel*>())
+        if (label->text() == card->statusText()) status = label;
+    ASSERT_NE(status, nullptr);
+    const auto painted = [&] { return status->grab().toImage(); };
+    const QImage atFirst = painted();
+    EXPECT_EQ(painted(), atFirst);
+
+    f->clock->advance(2s);
+    ticker.tick();
+    ASSERT_EQ(status->text(), "Generating… 2s");
+    const QImage afterTwo = painted();
+    EXPECT_NE(afterTwo, atFirst);
+
+    // Fitted again at each width: cut short when narrow, whole again when wide.
+    const QSize wide = status->size();
+    status->resize(wide.width() / 3, wide.height());
+    status->setText("Generating… 0s");
+    painted();
+    status->setText("Generating… 2s");
+    painted();
+    status->resize(wide);
+    EXPECT_EQ(painted(), afterTwo);
+}
+
 TEST_F(ViewsTest, FailedCardsShowTheirErrorOnOneLineWithTheWholeTextAsHelp) {
     QueueOverlay overlay(f->context, &stage, &ticker);
     const QString longError =
