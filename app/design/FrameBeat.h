@@ -1,9 +1,9 @@
 #pragma once
 // The window's frame beat: everything that moves every frame without a Qt animation of its own
-// (the busy spinners, the springs) redraws on it. Each member's repaint then falls in the same pass of the
-// event loop as every other member's and as Qt's running animations (the beat is one of them),
-// and the window paints the frame once. With a timer of their own each, four spinners on screen
-// while a run works made the window paint four times a frame, each time through every
+// (the busy spinners, the springs) redraws on it. Each member's repaint then falls in the same
+// pass of the event loop as every other member's and as Qt's running animations (the beat is one
+// of them), and the window paints the frame once. With a timer of their own each, four spinners
+// on screen while a run works made the window paint four times a frame, each time through every
 // translucent layer under them, and the X server copy each result to the screen.
 //
 //     FrameBeat::shared().join(this, [this] { update(); });   // on show
