@@ -36,7 +36,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #include "FirstPaintProbe.h"
 #include "StudioWindowBench.h"
@@ -230,11 +232,21 @@ public:
         return true;
     }
     bool isOpen() const { return m_pixels != nullptr; }
-    // A copy of what the screen shows now.
-    QImage read() const {
+    // What the screen shows, read in place: the picture changes under it as the server draws.
+    QImage live() const {
         return QImage(m_pixels, m_size.width(), m_size.height(), m_bytesPerLine,
-                      QImage::Format_RGB32)
-            .copy();
+                      QImage::Format_RGB32);
+    }
+    // A copy of what the screen shows now, written into *into when it already has the screen's
+    // size (a picture of the screen's size in fresh memory costs a page fault every 4 KiB).
+    void copyInto(QImage* into) const {
+        if (into->size() != m_size || into->format() != QImage::Format_RGB32) {
+            *into = live().copy();
+            return;
+        }
+        const int rowBytes = m_size.width() * 4;
+        for (int y = 0; y < m_size.height(); ++y)
+            std::memcpy(into->scanLine(y), m_pixels + qsizetype(y) * m_bytesPerLine, rowBytes);
     }
 
 private:
@@ -266,11 +278,28 @@ Start startChild(const QString& program, const QStringList& arguments, bool need
     constexpr double kSettleMs = 500, kGiveUpMs = 15'000;
     constexpr int kCaret = 24;
     QScreen* screen = QGuiApplication::primaryScreen();
-    const auto grab = [screen] {
-        if (xvfbScreen().isOpen()) return xvfbScreen().read();
-        return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    // Whether the screen now differs visibly from the candidate (a caret's blink aside); if so,
+    // the candidate becomes what it shows. The Xvfb's screen is compared in place and copied only
+    // when it changed, into memory kept from one look to the next: the benchmark runs on the
+    // children's cores, and a fresh copy of the whole screen at every look took about a quarter
+    // of a core from the studio while it settled (the bare window settles within a few looks).
+    QImage candidate;
+    bool held = false;  // whether candidate holds a look at this child's screen
+    const auto changed = [screen, &candidate, &held] {
+        const bool first = !std::exchange(held, true);
+        if (xvfbScreen().isOpen()) {
+            if (!first && difference(candidate, xvfbScreen().live()) <= kCaret) return false;
+            xvfbScreen().copyInto(&candidate);
+            return true;
+        }
+        QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        if (!first && difference(candidate, shot) <= kCaret) return false;
+        candidate = std::move(shot);
+        return true;
     };
-    grab();  // the grabbing's own first-use costs stay out of the timed start
+    // The grabbing's own first-use costs stay out of the timed start.
+    changed();
+    held = false;
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const qint64 t0 = monotonicNs();
@@ -281,7 +310,6 @@ Start startChild(const QString& program, const QStringList& arguments, bool need
     Start start;
     QByteArray output;
     bool painted = false;
-    QImage candidate;
     double since = 0;
     while (now() < kGiveUpMs && child.state() != QProcess::NotRunning) {
         if (!painted) {
@@ -301,9 +329,7 @@ Start startChild(const QString& program, const QStringList& arguments, bool need
         }
         output += child.readAllStandardOutput();
         const double at = now();
-        QImage shot = grab();
-        if (candidate.isNull() || difference(candidate, shot) > kCaret) {
-            candidate = std::move(shot);
+        if (changed()) {
             since = at;
         } else if (painted && now() - since >= kSettleMs &&
                    (!needsContent || contentShare(candidate) > 0.05)) {
