@@ -36,6 +36,12 @@ QFont buttonFont() {
     return Typography::system(13, QFont::DemiBold);
 }
 
+// Where the button draws its symbol.
+QRectF symbolRect(const QWidget& button) {
+    const int side = qCeil(Icons::glyphPixels(symbolSize));
+    return {qreal(padLeading), (button.height() - side) / 2.0, qreal(side), qreal(side)};
+}
+
 // The thin line between the button and the chips: 1 × 24, white at 14 %.
 class Separator : public QWidget {
 public:
@@ -59,7 +65,10 @@ GenerateButton::GenerateButton(QWidget* parent) : QAbstractButton(parent) {
     m_pulse->setEndValue(1.0);
     m_pulse->setDuration(1200);
     m_pulse->setLoopCount(-1);
-    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    // The pulse dims the symbol only: each of its frames repaints the symbol's pixels, not the
+    // whole button and the capsule and panels under it.
+    connect(m_pulse, &QVariantAnimation::valueChanged, this,
+            [this] { update(symbolRect(*this).toAlignedRect().adjusted(-1, -1, 1, 1)); });
     setLabel(GenerateReadiness::generateLabel(false, false, false));
 }
 
@@ -88,8 +97,7 @@ void GenerateButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor content = isDown() ? DT::white(0.75) : QColor(Qt::white);
-    const int side = qCeil(Icons::glyphPixels(symbolSize));
-    const QRectF symbol(padLeading, (height() - side) / 2.0, side, side);
+    const QRectF symbol = symbolRect(*this);
     p.save();
     if (m_label.pulse && m_pulse->state() == QAbstractAnimation::Running)
         p.setOpacity(m_pulse->currentValue().toDouble());
