@@ -5,6 +5,7 @@
 // line) is one prepared column, since every band down the view walks all its rows again. Only
 // while the image's view for a new magnification is being prepared is the visible part of a
 // level scaled on the fly.
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -205,15 +206,22 @@ void ZoomableCanvas::paintBoard(QPainter& painter, const QRectF& boardOnScreen,
     const QRect shown = board.intersected(view);
     const QList<QRect> parts =
         imageOnScreen ? around(shown, toDevice(*imageOnScreen, dpr)) : QList<QRect>{shown};
-    // Under a widget's clip of many rectangles each row of the board is several spans, which
-    // Qt would hand to its shared pool and wait for: a few dozen rows at a time it copies them
-    // itself (see Glass::paintInBands).
-    Glass::paintInBands(painter, rect(), kBoardRowsPerBand, [&] {
+    const auto copyParts = [&] {
         for (const QRect& r : parts) {
             if (r.isEmpty()) continue;
             painter.drawImage(fromDevice(r, dpr), m_board, r.translated(-layerAt));
         }
-    });
+    };
+    // Within a clip of one rectangle Qt copies the board's rows itself. Under a widget's clip of
+    // many rectangles each row is several spans, which it would hand to its shared pool and wait
+    // for: there the board goes a few dozen rows at a time (see Glass::paintInBands).
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool oneRectangle = (!engine || engine->systemClip().rectCount() <= 1) &&
+                              (!painter.hasClipping() || painter.clipRegion().rectCount() <= 1);
+    if (oneRectangle)
+        copyParts();
+    else
+        Glass::paintInBands(painter, rect(), kBoardRowsPerBand, copyParts);
 }
 
 // ---- image --------------------------------------------------------------------------------------

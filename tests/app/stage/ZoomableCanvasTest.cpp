@@ -742,6 +742,42 @@ TEST(ZoomableCanvas, PaintsTheImageAtEveryMagnification) {
     }
 }
 
+// The board around the image is painted alike whether the paint's clip is one rectangle (copied
+// whole) or many (copied a few dozen rows at a time), and nothing outside the clip is touched.
+TEST(ZoomableCanvas, TheBoardIsPaintedAlikeUnderEveryClip) {
+    CanvasFixture f;
+    f.apply(CanvasFixture::area({512, 512}, f.image(1600, 1000)));
+    f.canvas.zoomTo(0.3);
+    f.canvas.settle();
+    ASSERT_TRUE(f.canvas.isSettled());
+    const QColor untouched(1, 2, 3);
+    const auto paint = [&](const QRegion& clip) {
+        QImage out(f.canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(untouched);
+        QPainter p(&out);
+        if (!clip.isEmpty()) p.setClipRegion(clip);
+        f.canvas.paintFrame(p);
+        return out;
+    };
+    const QImage whole = paint({});
+    const QRect view = f.canvas.rect();
+    QRegion stripes;
+    for (int y = 0; y < view.height(); y += 50) stripes += QRect(0, y, view.width(), 30);
+    for (const QRegion& clip : {QRegion(view.adjusted(40, 30, -40, -30)), stripes}) {
+        SCOPED_TRACE(clip.rectCount());
+        const QImage shot = paint(clip);
+        int inside = 0, wrong = 0;
+        for (int y = 0; y < view.height(); y += 2)
+            for (int x = 0; x < view.width(); x += 2) {
+                const bool clipped = clip.contains(QPoint(x, y));
+                inside += clipped;
+                if (shot.pixel(x, y) != (clipped ? whole.pixel(x, y) : untouched.rgb())) ++wrong;
+            }
+        EXPECT_GT(inside, 10000);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // At 1:1 every pixel of the image on screen is the file's own pixel, wherever the view was
 // panned to (whole and half pixels) and whether the frame is painted from the prepared view or,
 // before it arrives, from the image itself.
