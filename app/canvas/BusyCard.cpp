@@ -7,6 +7,7 @@
 
 #include "CanvasRules.h"
 #include "app/design/DT.h"
+#include "app/design/Glass.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/Shape.h"
 #include "app/design/Theme.h"
@@ -47,9 +48,10 @@ void BusyCard::refresh() {
 }
 
 void BusyCard::paintEvent(QPaintEvent*) {
+    // Repainted under the spinner at every frame of a run, so filled in pieces Qt paints on this
+    // thread: the rounded rectangle's antialiased path drawn whole goes to its shared pool.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(Shape::rounded(12).path(rect()), DT::black(0.55));
+    Glass::fillShape(p, QRectF(rect()), Shape::rounded(12), DT::black(0.55));
 }
 
 }  // namespace kelmora

@@ -650,12 +650,7 @@ void Glass::paintInBands(QPainter& painter, const QRect& area, int rows,
 void Glass::paintToolChip(QPainter& painter, const QRectF& chip, const QString& symbol,
                           const QColor& iconColor) {
     const Shape shape = Shape::rounded(9);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(DT::white(0.06));
-    painter.drawPath(shape.path(chip));
-    painter.restore();
+    fillShape(painter, chip, shape, DT::white(0.06));
     paintInnerBorder(painter, chip, shape, DT::white(0.08), 1);
     Icons::paint(painter, chip, symbol, iconColor, 13);
 }

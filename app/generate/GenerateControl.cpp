@@ -314,7 +314,8 @@ void GenerateControl::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool disabled = m_paintDisabled;
-    p.fillPath(Shape::capsule().path(QRectF(rect())), DT::alpha(DT::accent, disabled ? 0.4 : 1.0));
+    Glass::fillShape(p, QRectF(rect()), Shape::capsule(),
+                     DT::alpha(DT::accent, disabled ? 0.4 : 1.0));
     // A faint top light so the capsule reads as a raised button, not a flat bar.
     Glass::paintInnerBorder(p, QRectF(rect()), Shape::capsule(), DT::white(disabled ? 0.06 : 0.16),
                             1);

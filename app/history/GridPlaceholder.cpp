@@ -65,7 +65,9 @@ void GridPlaceholder::paintEvent(QPaintEvent* event) {
     p.setClipRegion(event->region());
     p.setOpacity(m_pulse);
     const Shape shape = Shape::rounded(8);
-    p.fillPath(shape.path(QRectF(rect())), DT::cardHi);
+    // Filled in pieces Qt paints on this thread: the antialiased path drawn whole would go to its
+    // shared pool at every frame of the spinner and every step of the pulse.
+    Glass::fillShape(p, QRectF(rect()), shape, DT::cardHi);
     Glass::paintInnerBorder(p, QRectF(rect()), shape, DT::alpha(DT::accent, 0.4), 1);
 
     // The spinner in the middle, in step with every other spinner on screen.

@@ -97,6 +97,22 @@ TEST(VersionGrid, ThePlaceholderPulsesOnTheClock) {
     EXPECT_DOUBLE_EQ(tile.pulse(), 0.6);
 }
 
+// The busy tile repaints at every frame of its spinner and every step of its pulse while a run
+// goes: none of it waits for Qt's shared pool, whose threads would take a processor from the
+// engine.
+TEST(VersionGrid, TheBusyTilePaintsWithoutQtsSharedPool) {
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    GridPlaceholder* tile = g.grid->placeholder();
+    f.model().setIsGenerating(true);
+    ASSERT_TRUE(tile->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paintsWithThePoolHeld([&] {
+        tile->repaint(tile->spinnerRect());
+        tile->repaint();
+    }));
+}
+
 // While an image is being made the busy tile's spinner turns by itself; each of its frames
 // repaints the spinner's small square in the middle of the tile, never the whole tile again.
 TEST(VersionGrid, TheBusyTilesSpinnerRepaintsOnlyItsSquare) {

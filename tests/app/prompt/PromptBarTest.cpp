@@ -7,6 +7,7 @@
 #include <QSettings>
 
 #include "ControlsFixture.h"
+#include "PoolHeld.h"
 #include "app/design/ToolChip.h"
 #include "app/generate/RatioControl.h"
 #include "app/generate/CapsuleButton.h"
@@ -183,6 +184,19 @@ TEST(PromptBar, GenerateFollowsReadinessAndTheStatusSlotSaysWhy) {
     run(f.model().setKey(u"secret-key"_qs, u"bfl"_qs));
     f.keysAnswered();
     EXPECT_TRUE(button->isEnabled());
+}
+
+// As a run starts and ends the Generate control repaints (its label, its shade): its capsule and
+// chips paint without Qt's shared pool, whose threads would take a processor from the engine.
+TEST(PromptBar, TheGenerateControlPaintsWithoutQtsSharedPool) {
+    BarFixture f;
+    f.model().setPrompt(u"a red fox, at dawn"_qs);
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running);
+        f.model().setIsGenerating(running);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::paintsWithThePoolHeld([&] { f.control()->repaint(); }));
+    }
 }
 
 TEST(PromptBar, BatchArrowsClampOneToEight) {

@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include "Coro.h"
+#include "PoolHeld.h"
 #include "TestEnv.h"
 #include "app/canvas/BusyCard.h"
 #include "app/canvas/CanvasArea.h"
@@ -33,6 +34,7 @@
 #include "app/canvas/TopIcon.h"
 #include "app/canvas/ZoomControl.h"
 #include "app/canvas/ZoomableCanvas.h"
+#include "app/design/PhyllotaxisSpinner.h"
 #include "app/generate/GenQueue.h"
 #include "app/generate/QueueOverlay.h"
 #include "app/video/VideoStudio.h"
@@ -437,6 +439,22 @@ TEST(CanvasArea, TheSamplePromptFillsOnlyABlankPrompt) {
         w.click(empty->button());
         EXPECT_EQ(w.model().prompt(), c.after) << c.prompt.toStdString();
     }
+}
+
+// The busy card's spinner repaints every frame while a run goes, and the card's translucent
+// ground under it with it: none of it waits for Qt's shared pool, whose threads would take a
+// processor from the engine at every frame.
+TEST(CanvasArea, TheBusyCardsFramesPaintWithoutQtsSharedPool) {
+    AreaFixture w;
+    w.addImage("a.png");
+    w.select(model("local.ckpt", ModelKind::local));
+    w.model().setIsGenerating(true);
+    BusyCard* card = w.area->stage()->busyCard();
+    ASSERT_TRUE(card->isVisible());
+    auto* spinner = card->findChild<PhyllotaxisSpinner*>();
+    ASSERT_NE(spinner, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::paintsWithThePoolHeld([&] { spinner->repaint(); }));
 }
 
 TEST(CanvasArea, TheBusyCardSaysWhatIsHappeningAndOffersCancelForLocalRuns) {
