@@ -12,15 +12,16 @@
 
 #include "Boards.h"
 #include "WindowShot.h"
+#include "app/canvas/CanvasArea.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
-#include "app/generate/RatioControl.h"
 #include "app/generate/GenerateControl.h"
 #include "app/generate/GenerationState.h"
 #include "app/generate/LoraRow.h"
 #include "app/generate/PromptBar.h"
+#include "app/generate/RatioControl.h"
 #include "app/generate/SectionCard.h"
 #include "app/window/ContentView.h"
 #include "app/window/LeftModule.h"
@@ -45,11 +46,15 @@ void studio(ContentView& v, SettingsTab tab = SettingsTab::basic) {
 }
 
 // The prompt bar and the aspect capsule where the canvas area lays them: across the bottom of
-// the workspace, the capsule above the bar's left end.
+// the workspace, the capsule above the bar's left end. The canvas area's own are the ones shown;
+// only a workspace without them gets a bar and capsule of the board's own.
 void placeBar(ContentView& v) {
     // The column has finished opening, so the stage has its final width.
     for (auto* host : v.findChildren<LeftPanelHost*>()) host->settle();
     for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (auto* canvas = qobject_cast<CanvasArea*>(v.workspaceArea()->canvasArea());
+        canvas && canvas->promptBar())
+        return;
     QWidget* area =
         v.workspaceArea()->canvasArea() ? v.workspaceArea()->canvasArea() : v.workspaceArea();
     auto* bar = new PromptBar(v.windowContext(), area);
