@@ -453,7 +453,14 @@ TEST(CanvasArea, TheBusyCardsFramesPaintWithoutQtsSharedPool) {
     ASSERT_TRUE(card->isVisible());
     auto* spinner = card->findChild<PhyllotaxisSpinner*>();
     ASSERT_NE(spinner, nullptr);
-    QCoreApplication::processEvents();
+    // The canvas under the card has its image's view and its board made (until then it scales
+    // the image while painting, which Qt may hand to its pool), and the spinner has painted once.
+    ZoomableCanvas* canvas = w.area->stage()->canvas();
+    ASSERT_TRUE(test::waitUntil([&] {
+        canvas->settle();
+        return canvas->isSettled() && !canvas->isLoading();
+    }));
+    spinner->repaint();
     EXPECT_TRUE(test::paintsWithThePoolHeld([&] { spinner->repaint(); }));
 }
 
