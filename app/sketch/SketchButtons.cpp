@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QtMath>
+#include <utility>
 
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
@@ -14,14 +15,6 @@
 namespace kelmora {
 
 namespace {
-
-void paintFocus(QPainter& p, const QRectF& box, const Shape& shape) {
-    p.save();
-    p.setPen(QPen(DT::alpha(DT::accent, 0.8), 1.2));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(shape.insetPath(box, 0.6));
-    p.restore();
-}
 
 // Symbol and text side by side, centred in `box`.
 void paintLabel(QPainter& p, const QRectF& box, const QString& symbol, const QString& text,
@@ -41,6 +34,14 @@ void paintLabel(QPainter& p, const QRectF& box, const QString& symbol, const QSt
 }  // namespace
 
 // ---- pressable ---------------------------------------------------------------------------------
+
+void SketchPressButton::paintFocus(QPainter& p, const QRectF& box, const Shape& shape) {
+    p.save();
+    p.setPen(QPen(DT::alpha(DT::accent, 0.8), 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape.insetPath(box, 0.6));
+    p.restore();
+}
 
 SketchPressButton::SketchPressButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
@@ -126,46 +127,55 @@ void SketchCapsuleButton::paintButton(QPainter& p, const QRectF& box) {
 
 // ---- refine button -----------------------------------------------------------------------------
 
-SketchRefineButton::SketchRefineButton(QWidget* parent) : SketchPressButton(parent) {
-    setText(refineText);
-    setAccessibleName(refineText);
+SketchActionButton::SketchActionButton(Look look, QWidget* parent)
+    : SketchPressButton(parent), m_look(std::move(look)) {
+    setText(m_look.text);
+    setAccessibleName(m_look.text);
     setFixedSize(sizeHint());
 }
 
-void SketchRefineButton::setBusy(bool busy) {
-    setText(busy ? refiningText : refineText);
+void SketchActionButton::setBusy(bool busy) {
+    if (busy == m_busy) return;
+    m_busy = busy;
+    setText(busy ? m_look.busyText : m_look.text);
     update();
 }
 
-QSize SketchRefineButton::sizeHint() const {
-    // As wide as the longer text, so the bar does not shift when the label changes.
-    const QFontMetricsF fm(Typography::system(14, QFont::DemiBold));
-    const qreal text = qMax(fm.horizontalAdvance(refineText), fm.horizontalAdvance(refiningText));
-    return {qCeil(18 + Icons::glyphPixels(14) + 6 + text + 18), qCeil(fm.height() + 20)};
+QSize SketchActionButton::sizeHint() const {
+    const QFontMetricsF fm(Typography::system(m_look.fontSize, QFont::DemiBold));
+    const qreal text =
+        qMax(fm.horizontalAdvance(m_look.text), fm.horizontalAdvance(m_look.busyText));
+    const qreal width =
+        m_look.sidePadding + Icons::glyphPixels(m_look.fontSize) + 6 + text + m_look.sidePadding;
+    return {qCeil(width), qCeil(fm.height() + 20)};
 }
 
-void SketchRefineButton::changeEvent(QEvent* event) {
+void SketchActionButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) update();
     SketchPressButton::changeEvent(event);
 }
 
-void SketchRefineButton::paintButton(QPainter& p, const QRectF& box) {
+void SketchActionButton::paintButton(QPainter& p, const QRectF& box) {
     const Shape capsule = Shape::capsule();
     p.setOpacity(isEnabled() ? 1.0 : 0.4);
     const QPainterPath path = capsule.path(box);
     p.setPen(Qt::NoPen);
-    p.setBrush(DT::accent);
+    p.setBrush(m_look.fill);
     p.drawPath(path);
     QLinearGradient sheen(box.topLeft(), box.bottomLeft());
     sheen.setColorAt(0, DT::white(underMouse() && isEnabled() ? 0.24 : 0.16));
     sheen.setColorAt(0.6, DT::white(0));
     p.setBrush(sheen);
     p.drawPath(path);
-    paintLabel(p, box, QStringLiteral("sparkles"), text(), Typography::system(14, QFont::DemiBold),
-               14, Qt::white, 6);
+    paintLabel(p, box, m_look.symbol, text(), Typography::system(m_look.fontSize, QFont::DemiBold),
+               m_look.fontSize, Qt::white, 6);
     p.setOpacity(1.0);
     if (hasFocus()) paintFocus(p, box, capsule);
 }
+
+SketchRefineButton::SketchRefineButton(QWidget* parent)
+    : SketchActionButton({QStringLiteral("sparkles"), refineText, refiningText, DT::accent, 14, 18},
+                         parent) {}
 
 // ---- colour well -------------------------------------------------------------------------------
 

@@ -6,8 +6,10 @@
 //   - SketchToolButton: a symbol in a 32 × 32 rounded square (corner 9), accent when active.
 //   - SketchCapsuleButton: symbol and text on a glass capsule with a hairline ("Exit",
 //     "Open in studio").
-//   - SketchRefineButton: "sparkles" and "Refine" / "Refining…" on an accent capsule, at 40 %
-//     while disabled.
+//   - SketchActionButton: symbol and text on a filled capsule with a sheen, another text while
+//     the host's work runs, at 40 % while disabled; as wide as its longer text, so the bar does
+//     not shift. The inpaint editor's Erase and Generate are ones too.
+//   - SketchRefineButton: "sparkles" and "Refine" / "Refining…" on an accent capsule.
 //   - SketchColorWell: a 30 × 30 colour swatch that opens the colour picker (no opacity).
 
 #include <QAbstractButton>
@@ -16,6 +18,10 @@
 #include <QString>
 
 class QColorDialog;
+
+namespace kelmora {
+class Shape;
+}
 
 namespace kelmora {
 
@@ -29,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
     // Draws the button in `box` (already scaled while pressed).
     virtual void paintButton(QPainter& painter, const QRectF& box) = 0;
+    // The keyboard focus ring, just inside `shape`'s edge.
+    static void paintFocus(QPainter& painter, const QRectF& box, const Shape& shape);
 };
 
 class SketchToolButton : public SketchPressButton {
@@ -67,19 +75,39 @@ private:
     qreal m_fontSize;
 };
 
-class SketchRefineButton : public SketchPressButton {
+class SketchActionButton : public SketchPressButton {
     Q_OBJECT
 public:
-    static inline const QString refineText = QStringLiteral("Refine");
-    static inline const QString refiningText = QStringLiteral("Refining…");
-    explicit SketchRefineButton(QWidget* parent = nullptr);
-    // Shows "Refining…" while busy.
+    struct Look {
+        QString symbol;
+        QString text;
+        QString busyText;
+        QColor fill;
+        qreal fontSize = 13;
+        qreal sidePadding = 14;  // inside at the sides; 10 at top and bottom
+    };
+    explicit SketchActionButton(Look look, QWidget* parent = nullptr);
+
+    // Shows the busy text while the host's work runs.
     void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
     QSize sizeHint() const override;
 
 protected:
     void paintButton(QPainter& painter, const QRectF& box) override;
     void changeEvent(QEvent* event) override;
+
+private:
+    Look m_look;
+    bool m_busy = false;
+};
+
+class SketchRefineButton : public SketchActionButton {
+    Q_OBJECT
+public:
+    static inline const QString refineText = QStringLiteral("Refine");
+    static inline const QString refiningText = QStringLiteral("Refining…");
+    explicit SketchRefineButton(QWidget* parent = nullptr);
 };
 
 class SketchColorWell : public SketchPressButton {
