@@ -20,10 +20,8 @@
 class QColorDialog;
 
 namespace kelmora {
-class Shape;
-}
 
-namespace kelmora {
+class Shape;
 
 class SketchPressButton : public QAbstractButton {
     Q_OBJECT
