@@ -2,13 +2,11 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QtMath>
 
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
 #include "app/design/Icons.h"
 #include "app/design/Shape.h"
-#include "app/design/Typography.h"
 
 namespace kelmora {
 

@@ -125,7 +125,7 @@ void SketchCapsuleButton::paintButton(QPainter& p, const QRectF& box) {
     if (hasFocus()) paintFocus(p, box, capsule);
 }
 
-// ---- refine button -----------------------------------------------------------------------------
+// ---- action button -----------------------------------------------------------------------------
 
 SketchActionButton::SketchActionButton(Look look, QWidget* parent)
     : SketchPressButton(parent), m_look(std::move(look)) {
@@ -172,6 +172,8 @@ void SketchActionButton::paintButton(QPainter& p, const QRectF& box) {
     p.setOpacity(1.0);
     if (hasFocus()) paintFocus(p, box, capsule);
 }
+
+// ---- refine button -----------------------------------------------------------------------------
 
 SketchRefineButton::SketchRefineButton(QWidget* parent)
     : SketchActionButton({QStringLiteral("sparkles"), refineText, refiningText, DT::accent, 14, 18},
