@@ -23,6 +23,20 @@ std::optional<QString> PersonaTraining::baseFor(const QList<DTModel>& models,
     return installed.first().ckpt;
 }
 
+QString PersonaTraining::freeName(const QString& name, const QList<LoRAFile>& loras) {
+    const auto taken = [&loras](const QString& candidate) {
+        for (const LoRAFile& l : loras)
+            if (QFileInfo(l.file).completeBaseName().compare(candidate, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    if (!taken(name)) return name;
+    for (int n = 2;; ++n) {
+        const QString candidate = name + QLatin1Char('_') + QString::number(n);
+        if (!taken(candidate)) return candidate;
+    }
+}
+
 std::optional<QString> PersonaTraining::trainedLora(const std::optional<TrainStatus>& last,
                                                     const QList<LoRAFile>& loras,
                                                     const QString& name) {
@@ -42,9 +56,12 @@ QCoro::Task<PersonaTraining::Outcome> PersonaTraining::run(QString base, QString
     const QPointer<PersonaTraining> self(this);
     const QPointer<EngineClient> engine(&m_engine);
     const std::shared_ptr<Clock> clock = m_clock;
-    const QString name = InfluencerRules::trainingName(personaName);
+    // The library as it is now, so the run's name is one no LoRA has.
+    co_await m_engine.refreshLoras();
+    if (!engine) co_return Outcome{notFoundText, std::nullopt};
+    const QString name = freeName(InfluencerRules::trainingName(personaName), engine->loras());
     try {
-        co_await m_engine.startTrain(base, dataset, name, steps, rank, false);
+        co_await engine->startTrain(base, dataset, name, steps, rank, false);
     } catch (const EngineError& e) {
         co_return Outcome{QStringLiteral("Couldn't start training: ") + e.detail(), std::nullopt};
     } catch (const std::exception& e) {

@@ -4,6 +4,10 @@
 // follows it every 3 s until it stops running, reloads the engine's LoRAs and finds the new
 // one. The engine has one training job, which the Training panel shows and can cancel too.
 //
+// The engine writes the LoRA under the run's name, over any file of that name. A name already in
+// the library (another persona whose name gives the same slug, or this persona's earlier
+// training) takes the first free "_2", "_3" … after it, so a training never replaces a LoRA.
+//
 // A status read that fails while the job runs is tried again (a busy engine can miss a poll)
 // before the wait gives up. A LoRA is attached only when the job ended "done": the file the
 // engine names, else the LoRA whose name without extension is exactly the run's name.
@@ -58,6 +62,9 @@ public:
     // The checkpoint to train on: the persona's own when it is downloaded, else the first
     // downloaded one; none without any.
     static std::optional<QString> baseFor(const QList<DTModel>& models, const QString& modelCkpt);
+    // `name`, or the first of `name`_2, `name`_3 … that no LoRA in `loras` is named (its file
+    // name without extension, case ignored).
+    static QString freeName(const QString& name, const QList<LoRAFile>& loras);
     // The trained LoRA among the engine's, by the rules above.
     static std::optional<QString> trainedLora(const std::optional<TrainStatus>& last,
                                               const QList<LoRAFile>& loras, const QString& name);

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -18,6 +19,7 @@
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
 #include "app/design/PhyllotaxisSpinner.h"
+#include "app/design/SheetFrame.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
 #include "app/window/LeftPanelHost.h"
@@ -87,6 +89,7 @@ TrainingPanel::TrainingPanel(WindowContext& context, ModelToolsServices& service
         });
     connect(&state, &ModelToolsState::trainStartingChanged, this, &TrainingPanel::syncButtons);
     connect(&state, &ModelToolsState::trainDryRunChanged, this, &TrainingPanel::syncStatus);
+    connect(&m_flow, &TrainingPanelFlow::replaceAsked, this, &TrainingPanel::askToReplace);
 
     syncModels();
     syncForm();
@@ -94,6 +97,24 @@ TrainingPanel::TrainingPanel(WindowContext& context, ModelToolsServices& service
     syncStatus();
     // The engine's status is read once each time the panel appears.
     onLastingShow(this, [this] { m_flow.panelShown(); });
+}
+
+void TrainingPanel::askToReplace(const QString& file) {
+    if (m_replace) m_replace->close();
+    QMessageBox* box = SheetFrame::question(
+        window(), QStringLiteral("Replace this LoRA?"),
+        QStringLiteral("“%1” is already in the library. Training under this name replaces it; "
+                       "to keep it, choose another name.")
+            .arg(file));
+    box->setObjectName(QStringLiteral("replaceLoraDialog"));
+    box->setIcon(QMessageBox::Warning);
+    QPushButton* replace = box->addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+    connect(box, &QMessageBox::finished, this, [this, box, replace] {
+        if (box->clickedButton() == replace) m_flow.startTraining(false, true);
+    });
+    m_replace = box;
+    box->open();
 }
 
 QWidget* TrainingPanel::buildForm() {

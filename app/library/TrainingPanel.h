@@ -16,6 +16,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QPushButton;
 class QVBoxLayout;
 
@@ -62,6 +63,8 @@ private:
     void syncForm();
     void syncButtons();
     void syncStatus();
+    // Asks before a run replaces `file`, a LoRA in the library; Replace starts the run.
+    void askToReplace(const QString& file);
 
     WindowContext& m_context;
     TrainingPanelFlow& m_flow;
@@ -84,6 +87,7 @@ private:
     QWidget* m_logBox = nullptr;
     QLabel* m_log = nullptr;
     QPointer<QFileDialog> m_dialog;
+    QPointer<QMessageBox> m_replace;
 };
 
 }  // namespace kelmora

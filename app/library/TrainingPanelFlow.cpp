@@ -68,11 +68,19 @@ void TrainingPanelFlow::panelShown() {
     m_app.engine().refreshTrainStatus();
 }
 
-void TrainingPanelFlow::startTraining(bool dryRun) {
-    startTrainingTask(dryRun);
+std::optional<QString> TrainingPanelFlow::loraNamed(const QList<LoRAFile>& loras,
+                                                    const QString& name) {
+    for (const LoRAFile& l : loras)
+        if (QFileInfo(l.file).completeBaseName().compare(name, Qt::CaseInsensitive) == 0)
+            return l.file;
+    return std::nullopt;
 }
 
-QCoro::Task<> TrainingPanelFlow::startTrainingTask(bool dryRun) {
+void TrainingPanelFlow::startTraining(bool dryRun, bool replace) {
+    startTrainingTask(dryRun, replace);
+}
+
+QCoro::Task<> TrainingPanelFlow::startTrainingTask(bool dryRun, bool replace) {
     const QPointer<TrainingPanelFlow> self(this);
     EngineClient& engine = m_app.engine();
     m_state.setTrainMsg(std::nullopt);
@@ -89,6 +97,18 @@ QCoro::Task<> TrainingPanelFlow::startTrainingTask(bool dryRun) {
     if (auto problem = datasetProblem(dataset)) {
         m_state.setTrainMsg(*problem);
         co_return;
+    }
+
+    if (!dryRun && !replace) {
+        // The library as it is now: a run under a name it holds would write over that LoRA.
+        m_state.setTrainStarting(true);
+        co_await engine.refreshLoras();
+        if (!self) co_return;
+        m_state.setTrainStarting(false);
+        if (const std::optional<QString> file = loraNamed(engine.loras(), name)) {
+            emit replaceAsked(*file);
+            co_return;
+        }
     }
 
     // The kind of job is remembered before the start's own status read, so the block never

@@ -8,7 +8,9 @@
 // read again, so a new LoRA is offered at once.
 //
 // The name becomes the LoRA's file name on the engine, so it is checked before anything is sent:
-// 1 to 64 letters, digits, "_" or "-". The dataset must be an existing folder.
+// 1 to 64 letters, digits, "_" or "-". The dataset must be an existing folder. The engine writes
+// the LoRA over any file of that name, so a real run whose name is already in the library asks
+// first (replaceAsked) and starts only when the user says to replace it.
 
 #include <QList>
 #include <QObject>
@@ -18,6 +20,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "engine/core/DTModel.h"
+#include "engine/core/LoRAFile.h"
 #include "engine/core/TrainStatus.h"
 
 namespace kelmora {
@@ -66,9 +69,15 @@ public:
     // once.
     void panelShown();
 
-    // Starts a job and follows it to its end in a task of its own; returns at once.
-    void startTraining(bool dryRun);
-    QCoro::Task<> startTrainingTask(bool dryRun);
+    // The library's LoRA that a run named `name` would replace (its file name without
+    // extension, case ignored); none when the name is free.
+    static std::optional<QString> loraNamed(const QList<LoRAFile>& loras, const QString& name);
+
+    // Starts a job and follows it to its end in a task of its own; returns at once. A real run
+    // whose name a LoRA in the library has starts only with `replace`; without it the run
+    // stops before anything is sent and replaceAsked names the file.
+    void startTraining(bool dryRun, bool replace = false);
+    QCoro::Task<> startTrainingTask(bool dryRun, bool replace = false);
     // Asks the engine to stop the running job and reads the status again (failures ignored).
     QCoro::Task<> cancel();
 
@@ -80,6 +89,10 @@ public:
     TrainingStatusLine statusLine() const;
     // The last 600 characters of the log; none without a log or with an empty one.
     static std::optional<QString> logTail(const std::optional<TrainStatus>& status);
+
+signals:
+    // A real run would replace `file`, a LoRA in the library: the panel asks the user.
+    void replaceAsked(const QString& file);
 
 private:
     AppContext& m_app;

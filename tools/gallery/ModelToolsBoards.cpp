@@ -1,9 +1,11 @@
 // The model tools in the whole window, each on a small scripted engine that answers from this
 // file (no network, no stand-in process): the Civitai browser with results, a running download
 // and an outcome; the Civitai browser before a key is saved; the LoRA training panel with a
-// running job and with a finished one; the audio models panel with voices in every state.
+// running job, with a finished one and asking before a run replaces that one's LoRA; the audio
+// models panel with voices in every state.
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
@@ -25,6 +27,7 @@
 #include "app/library/CivitaiPanelFlow.h"
 #include "app/library/ModelToolsArea.h"
 #include "app/library/ModelToolsState.h"
+#include "app/library/TrainingPanelFlow.h"
 #include "app/window/ContentView.h"
 #include "engine/media/EngineCivitai.h"
 
@@ -234,9 +237,14 @@ QWidget* civitaiNoKeyBoard() {
         windowSize, engine.base());
 }
 
-QWidget* trainingBoard(bool running, const QString& scratch) {
+// `askReplace`: the finished job's LoRA is in the library and Start training was pressed again
+// under its name, so the panel asks before replacing it.
+QWidget* trainingBoard(bool running, const QString& scratch, bool askReplace = false) {
     BoardEngine engine;
     engine.json("/api/dt/models", checkpoints());
+    if (askReplace)
+        engine.json("/api/dt/loras", QJsonArray{QJsonObject{{"file", "neon_portrait.safetensors"},
+                                                            {"size_mb", 36}}});
     QString log;
     for (int i = 1; i <= 40; ++i)
         log += u"step %1/200  loss 0.%2  lr 1e-4\n"_qs.arg(i * 5).arg(180 - i * 2);
@@ -244,7 +252,7 @@ QWidget* trainingBoard(bool running, const QString& scratch) {
     if (!running) status.insert("produced", "neon_portrait.safetensors");
     engine.json("/api/dt/train/status", status);
     return windowShot(
-        [running, scratch](ContentView& v) {
+        [running, scratch, askReplace](ContentView& v) {
             ModelToolsState& tools = v.state().modelTools();
             tools.setTrainDataset(scratch + u"/portrait-dataset"_qs);
             tools.setTrainName(u"neon_portrait"_qs);
@@ -255,6 +263,10 @@ QWidget* trainingBoard(bool running, const QString& scratch) {
             pumpUntil([&] { return !v.engine().dtModels().isEmpty(); });
             openPanel(v, LeftPanel::training);
             pumpUntil([&] { return v.engine().train().has_value(); });
+            if (!askReplace) return;
+            QDir(scratch).mkpath(u"portrait-dataset"_qs);
+            servicesOf(v).training().startTraining(false);
+            pumpUntil([&] { return v.window()->findChild<QWidget*>(u"replaceLoraDialog"_qs); });
         },
         windowSize, engine.base());
 }
@@ -294,6 +306,8 @@ QList<Board> modelToolsBoards(const QString& scratchDir) {
         {u"modeltools-training-running"_qs,
          [scratchDir] { return trainingBoard(true, scratchDir); }},
         {u"modeltools-training-done"_qs, [scratchDir] { return trainingBoard(false, scratchDir); }},
+        {u"modeltools-training-replace"_qs,
+         [scratchDir] { return trainingBoard(false, scratchDir, true); }},
         {u"modeltools-audio"_qs, audioBoard},
     };
 }

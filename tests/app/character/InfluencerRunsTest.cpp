@@ -4,7 +4,11 @@
 // settings put back afterwards, and a training run that attaches its LoRA only when it worked.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -360,17 +364,73 @@ TEST(PersonaTrainingRun, AFailedRunAttachesNothing) {
     EXPECT_EQ(w.v->state().selectedPersona()->loraFile, QString());
 }
 
+// Two personas whose names give one slug, and the first trained again: each run gets a name no
+// LoRA in the library has, so every LoRA trained stays on disk, byte for byte, and each persona
+// keeps its own.
+TEST(PersonaTrainingRun, ATrainingNeverReplacesALoraAlreadyInTheLibrary) {
+    TrainingWindow w;
+    ASSERT_TRUE(w.v);
+    for (int i = 0; i < 3; ++i) {
+        QImage face(32, 32, QImage::Format_RGB32);
+        face.fill(Qt::gray);
+        ASSERT_TRUE(face.save(w.faces.filePath(QString("face%1.png").arg(i))));
+    }
+    EngineClient& engine = w.f.view().engine();
+    const auto trainAndWait = [&](const QString& name) {
+        PersonaEditSheet* sheet = w.trainOn(name);
+        EXPECT_TRUE(waitUntil([&] { return sheet->trainMessage()->text().startsWith("✓"); }));
+        const QString message = sheet->trainMessage()->text();
+        click(sheet->findChild<QPushButton*>("cancel"));
+        return std::make_pair(message, w.v->state().selectedPersona()->loraFile);
+    };
+    const QString loras = QDir(w.f.engine.dataDir()).filePath("models/loras/");
+    const auto fileBytes = [&](const QString& file) {
+        QFile f(loras + file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    const auto [firstMessage, first] = trainAndWait("Mia Rose");
+    EXPECT_EQ(first, "persona_miarose.safetensors");
+    // What this training taught, told apart from what a run of the same name would write.
+    const QByteArray firstBytes("Mia Rose's own weights");
+    {
+        QFile f(loras + first);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(firstBytes);
+    }
+
+    const auto [secondMessage, second] = trainAndWait("Mia-Rose");
+    EXPECT_EQ(second, "persona_miarose_2.safetensors");
+    EXPECT_EQ(secondMessage, "✓ LoRA trained, attached, and saved: persona_miarose_2.safetensors.");
+    const auto [thirdMessage, third] = trainAndWait("Mia Rose");
+    EXPECT_EQ(third, "persona_miarose_3.safetensors");
+
+    EXPECT_EQ(fileBytes(first), firstBytes);
+    run(engine.refreshLoras());
+    QStringList files;
+    for (const LoRAFile& l : engine.loras()) files << l.file;
+    for (const QString& f : {first, second, third})
+        EXPECT_TRUE(files.contains(f)) << f.toStdString();
+}
+
 TEST(PersonaTrainingRun, RequestCarriesExactlySixKeys) {
     ScriptedStudio s({checkpointRow("sd_v1.5_f16.ckpt", "SD 1.5", "SD1.5", true)});
-    s.server.reply("POST", "/api/dt/train/start", jsonReply(QJsonObject{{"status", "running"}}));
+    // The library holds Miabel's LoRA before the run and Mia's new one after it.
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    s.server.handle("POST", "/api/dt/train/start", [started](const RecordedRequest&) {
+        *started = true;
+        return jsonReply(QJsonObject{{"status", "running"}});
+    });
     s.server.replies(
         "GET", "/api/dt/train/status",
         {jsonReply(QJsonObject{{"status", "running"}}), detailReply(500, "hiccup"),
          jsonReply(QJsonObject{{"status", "done"}, {"produced", "/x/persona_mia.safetensors"}})});
-    s.server.reply(
-        "GET", "/api/dt/loras",
-        jsonReply(QJsonArray{QJsonObject{{"file", "persona_miabel.safetensors"}, {"size_mb", 1}},
-                             QJsonObject{{"file", "persona_mia.safetensors"}, {"size_mb", 1}}}));
+    s.server.handle("GET", "/api/dt/loras", [started](const RecordedRequest&) {
+        QJsonArray loras{QJsonObject{{"file", "persona_miabel.safetensors"}, {"size_mb", 1}}};
+        if (*started)
+            loras.append(QJsonObject{{"file", "persona_mia.safetensors"}, {"size_mb", 1}});
+        return jsonReply(loras);
+    });
     QTemporaryDir faces;
     character::setChooser(
         [&](QWidget*, bool, const QString&, std::function<void(const QString&)> chosen) {
@@ -401,6 +461,17 @@ TEST(PersonaTrainingRun, RequestCarriesExactlySixKeys) {
     // A missed status read does not end the wait; the exact name wins over a longer one.
     EXPECT_EQ(v->state().selectedPersona()->loraFile, "persona_mia.safetensors");
     EXPECT_EQ(v->state().selectedPersona()->modelCkpt, "missing.ckpt");
+}
+
+TEST(PersonaTrainingRules, ARunTakesTheFirstNameNoLoraInTheLibraryHas) {
+    const QList<LoRAFile> loras{{"persona_mia.safetensors", 1, {}},
+                                {"Persona_Mia_2.safetensors", 1, {}},
+                                {"persona_mia_4.safetensors", 1, {}},
+                                {"persona_miabel.safetensors", 1, {}}};
+    EXPECT_EQ(PersonaTraining::freeName("persona_mia", loras), "persona_mia_3");
+    EXPECT_EQ(PersonaTraining::freeName("persona_miabel", loras), "persona_miabel_2");
+    EXPECT_EQ(PersonaTraining::freeName("persona_ana", loras), "persona_ana");
+    EXPECT_EQ(PersonaTraining::freeName("persona_mia", {}), "persona_mia");
 }
 
 TEST(PersonaTrainingRules, FindsTheLoraOnlyForAFinishedRun) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -276,6 +277,67 @@ TEST(TrainingPanelView, ButtonsWaitWhileRunningOrWithoutBaseOrDatasetAndStartSen
     EXPECT_FALSE(panel->statusLine()->isVisible());  // no line for another status
     EXPECT_TRUE(panel->logLabel()->isVisible());
     EXPECT_TRUE(panel->startButton()->isEnabled());
+}
+
+// The engine writes a LoRA over any file of its name: a real run under a name the library holds
+// (case aside) asks first; Cancel sends nothing, Replace starts it. A dry run makes no file and
+// never asks.
+TEST(TrainingPanelView, ARunUnderANameInTheLibraryAsksBeforeReplacingIt) {
+    TrainingWindow w;
+    w.server.reply(
+        "GET", "/api/dt/loras",
+        jsonReply(QJsonArray{QJsonObject{{"file", "Neon.safetensors"}, {"size_mb", 1}}}));
+    auto* panel = w.open<TrainingPanel>(LeftPanel::training);
+    ASSERT_TRUE(panel);
+    w.tools().setTrainName("neon");
+    const auto question = [&] {
+        return panel->window()->findChild<QMessageBox*>("replaceLoraDialog");
+    };
+    const auto button = [](QMessageBox* box, const QString& text) {
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().remove('&') == text) return b;
+        return static_cast<QAbstractButton*>(nullptr);
+    };
+
+    QTest::mouseClick(panel->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return question() && question()->isVisible(); }));
+    EXPECT_EQ(question()->text(), "Replace this LoRA?");
+    EXPECT_EQ(question()->informativeText(),
+              "“Neon.safetensors” is already in the library. Training under this name replaces "
+              "it; to keep it, choose another name.");
+    QTest::mouseClick(button(question(), "Cancel"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.requestsTo("POST", "/api/dt/train/start").isEmpty());
+    EXPECT_FALSE(question());
+    EXPECT_TRUE(panel->startButton()->isEnabled());
+
+    // A dry run goes ahead.
+    w.statuses({status("done")});
+    QTest::mouseClick(panel->dryRunButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return panel->statusText()->text() == "Dry-run OK (configuration is valid)" &&
+               panel->startButton()->isEnabled();
+    }));
+    EXPECT_EQ(w.requestsTo("POST", "/api/dt/train/start").size(), 1);
+    EXPECT_FALSE(question());
+
+    QTest::mouseClick(panel->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return question() && question()->isVisible(); }));
+    QTest::mouseClick(button(question(), "Replace"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return w.requestsTo("POST", "/api/dt/train/start").size() == 2; }));
+    const QJsonObject body =
+        QJsonDocument::fromJson(w.requestsTo("POST", "/api/dt/train/start").last().body).object();
+    EXPECT_EQ(body.value("name").toString(), "neon");
+    EXPECT_EQ(body.value("dry_run"), QJsonValue(false));
+}
+
+TEST(TrainingFlow, TheLoraARunWouldReplaceIsFoundByItsNameWithoutExtension) {
+    const QList<LoRAFile> loras{{"neon_v2.safetensors", 1, {}}, {"Neon.safetensors", 1, {}}};
+    EXPECT_EQ(TrainingPanelFlow::loraNamed(loras, "neon"), "Neon.safetensors");
+    EXPECT_EQ(TrainingPanelFlow::loraNamed(loras, "neon_v2"), "neon_v2.safetensors");
+    EXPECT_EQ(TrainingPanelFlow::loraNamed(loras, "neon_v"), std::nullopt);
+    EXPECT_EQ(TrainingPanelFlow::loraNamed({}, "neon"), std::nullopt);
 }
 
 TEST(TrainingPanelView, NoDownloadedModelShowsTheHintAndAStaleBaseStaysChosen) {
