@@ -16,6 +16,7 @@
 #include "WindowDialogs.h"
 #include "WorkspaceArea.h"
 #include "app/design/DT.h"
+#include "app/generate/GenerateReadiness.h"
 
 namespace kelmora {
 
@@ -142,7 +143,16 @@ void ContentView::setMenuActions(AppMenuActions actions) {
 
 void ContentView::updateMenuActions() {
     AppMenuActions a;
-    a.generate = [this] { WindowActions::call(m_actions.runGenerate); };
+    a.generate = [this] {
+        // Ctrl+Return is the Generate button's key: a blank prompt, which keeps the button off
+        // with "Write a prompt", makes no image from the keyboard either.
+        if (const std::optional<QString> reason =
+                GenerateReadiness::disabledReason(false, model().prompt(), false, QString())) {
+            showToast(*reason);
+            return;
+        }
+        WindowActions::call(m_actions.runGenerate);
+    };
     a.exportImage = [this] {
         if (auto item = featured()) WindowActions::call(m_actions.exportImage, *item);
     };

@@ -625,6 +625,27 @@ TEST(PhotoStudioWindow, GenerateNamesTheToolThatHoldsTheGate) {
     EXPECT_EQ(button->toolTip(), QStringLiteral("Generate (Ctrl+Return)"));
 }
 
+// The keyboard's Generate is the button's: with a blank prompt, which keeps the button off with
+// "Write a prompt", it says so and makes no image; with a prompt it runs.
+TEST(PhotoStudioWindow, TheKeyboardsGenerateWithABlankPromptMakesNoImage) {
+    Studio s;
+    const qsizetype before = s.model().history().size();
+    for (const QString& blank : {QString(), QStringLiteral("  \t "), QStringLiteral(" \n ")}) {
+        s.model().setPrompt(blank);
+        EXPECT_FALSE(s.generateButton()->isEnabled());
+        s.w.toasts->shown.clear();
+        s.w.view().menuActions().generate();
+        EXPECT_EQ(s.w.toasts->shown, QStringList{QStringLiteral("Write a prompt")});
+        EXPECT_TRUE(s.w.state().generation().genQueue().isEmpty());
+        EXPECT_FALSE(s.w.state().generation().generateArmed());
+    }
+    s.model().setPrompt(QStringLiteral("a lighthouse"));
+    s.w.view().menuActions().generate();
+    ASSERT_TRUE(s.runEnds());
+    EXPECT_EQ(s.model().history().size(), before + 1);
+    EXPECT_EQ(s.model().history().constFirst().prompt, QStringLiteral("a lighthouse"));
+}
+
 // A click on an image far down the history, or history navigation to it, scrolls the tools
 // panel so its tile is in view.
 TEST(PhotoStudioWindow, TheHistoryGridScrollsToTheImageOnTheCanvas) {
