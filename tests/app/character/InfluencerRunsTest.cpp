@@ -281,6 +281,15 @@ struct TrainingWindow : RunsWindow {
             });
     }
     ~TrainingWindow() { character::setChooser({}); }
+    // Three face photos in the folder the chooser gives.
+    bool addFaces() {
+        for (int i = 0; i < 3; ++i) {
+            QImage face(32, 32, QImage::Format_RGB32);
+            face.fill(Qt::gray);
+            if (!face.save(faces.filePath(QString("face%1.png").arg(i)))) return false;
+        }
+        return true;
+    }
     PersonaEditSheet* trainOn(const QString& name) {
         Persona p = InfluencerRules::blankPersona(QString());
         p.name = name;
@@ -298,11 +307,7 @@ struct TrainingWindow : RunsWindow {
 TEST(PersonaTrainingRun, AttachesTheProducedLoraToTheStoredPersona) {
     TrainingWindow w;
     ASSERT_TRUE(w.v);
-    for (int i = 0; i < 3; ++i) {
-        QImage face(32, 32, QImage::Format_RGB32);
-        face.fill(Qt::gray);
-        ASSERT_TRUE(face.save(w.faces.filePath(QString("face%1.png").arg(i))));
-    }
+    ASSERT_TRUE(w.addFaces());
     PersonaEditSheet* sheet = w.trainOn("Astrid");
     ASSERT_TRUE(waitUntil([&] {
         return !sheet->trainMessage()->text().startsWith("Train") &&
@@ -322,11 +327,7 @@ TEST(PersonaTrainingRun, AttachesTheProducedLoraToTheStoredPersona) {
 TEST(PersonaTrainingRun, TheLoraAttachedAfterTheStudioWasClosedAndReopenedStays) {
     TrainingWindow w;
     ASSERT_TRUE(w.v);
-    for (int i = 0; i < 3; ++i) {
-        QImage face(32, 32, QImage::Format_RGB32);
-        face.fill(Qt::gray);
-        ASSERT_TRUE(face.save(w.faces.filePath(QString("face%1.png").arg(i))));
-    }
+    ASSERT_TRUE(w.addFaces());
     PersonaEditSheet* sheet = w.trainOn("Astrid");
     const QUuid astrid = sheet->persona().id;
     click(sheet->findChild<QPushButton*>("cancel"));
@@ -370,11 +371,7 @@ TEST(PersonaTrainingRun, AFailedRunAttachesNothing) {
 TEST(PersonaTrainingRun, ATrainingNeverReplacesALoraAlreadyInTheLibrary) {
     TrainingWindow w;
     ASSERT_TRUE(w.v);
-    for (int i = 0; i < 3; ++i) {
-        QImage face(32, 32, QImage::Format_RGB32);
-        face.fill(Qt::gray);
-        ASSERT_TRUE(face.save(w.faces.filePath(QString("face%1.png").arg(i))));
-    }
+    ASSERT_TRUE(w.addFaces());
     EngineClient& engine = w.f.view().engine();
     const auto trainAndWait = [&](const QString& name) {
         PersonaEditSheet* sheet = w.trainOn(name);
