@@ -100,9 +100,11 @@ std::optional<QString> CustomCaseStore::reload() {
                 return std::nullopt;
             }
             // The other cases are used; the file with the refused ones is kept as it is, so
-            // the next save cannot take them with it.
+            // the next save cannot take them with it. The fresh file holds the cases read at
+            // once: the list shows them as saved, and a restart must still find them.
             keepUnreadableFileAside();
             setCases(std::move(cases));
+            if (!m_writesBlocked) saveCustomCases();
             return m_notice;
         } catch (const json::DecodeError&) {
         }

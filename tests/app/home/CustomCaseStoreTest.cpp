@@ -233,6 +233,24 @@ TEST_F(CasesFile, AFileThatBreaksTheRulesIsSetAsideToo) {
     EXPECT_EQ(read(store.setAsidePath()), bytes);
 }
 
+// One case breaks the rules: the file is set aside whole, and the cases that were read, which
+// the list shows as saved, are in the fresh file at once, so a restart still lists them.
+TEST_F(CasesFile, TheCasesReadBesideARefusedOneStaySavedInTheFreshFile) {
+    QJsonObject tampered =
+        QJsonDocument::fromJson(CaseFile::encode({sample("b")})).array().at(0).toObject();
+    tampered.insert("modelCkpt", "../../secret.ckpt");
+    QJsonArray both = QJsonDocument::fromJson(CaseFile::encode({sample("a")})).array();
+    both.append(tampered);
+    const QByteArray bytes = QJsonDocument(both).toJson();
+    write(path(), bytes);
+
+    CustomCaseStore store(path());
+    EXPECT_EQ(ids(store.customCases()), QStringList{"a"});
+    EXPECT_EQ(read(store.setAsidePath()), bytes);
+    EXPECT_EQ(ids(onDisk()), QStringList{"a"});
+    EXPECT_EQ(ids(CustomCaseStore(path()).customCases()), QStringList{"a"});
+}
+
 TEST_F(CasesFile, AFileThatCannotBeMovedAsideIsNeverWrittenOver) {
     // A folder in the file's place can be neither read nor moved.
     ASSERT_TRUE(QDir().mkpath(path()));
