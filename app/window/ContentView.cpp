@@ -151,6 +151,12 @@ void ContentView::updateMenuActions() {
             showToast(*reason);
             return;
         }
+        // On the home page it is the composer's Return: the canvas takes the page's place, so
+        // the run and its image are on screen.
+        if (m_state->workspace().showHome()) {
+            m_windowContext->enterStudio(std::nullopt, true);
+            return;
+        }
         WindowActions::call(m_actions.runGenerate);
     };
     a.exportImage = [this] {

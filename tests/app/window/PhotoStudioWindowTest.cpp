@@ -626,7 +626,8 @@ TEST(PhotoStudioWindow, GenerateNamesTheToolThatHoldsTheGate) {
 }
 
 // The keyboard's Generate is the button's: with a blank prompt, which keeps the button off with
-// "Write a prompt", it says so and makes no image; with a prompt it runs.
+// "Write a prompt", it says so and makes no image; with a prompt it runs, and from the home page
+// it leaves the page for the canvas first.
 TEST(PhotoStudioWindow, TheKeyboardsGenerateWithABlankPromptMakesNoImage) {
     Studio s;
     const qsizetype before = s.model().history().size();
@@ -644,6 +645,16 @@ TEST(PhotoStudioWindow, TheKeyboardsGenerateWithABlankPromptMakesNoImage) {
     ASSERT_TRUE(s.runEnds());
     EXPECT_EQ(s.model().history().size(), before + 1);
     EXPECT_EQ(s.model().history().constFirst().prompt, QStringLiteral("a lighthouse"));
+
+    // On the home page it is the composer's Return: the canvas takes the page's place and the
+    // run shows there.
+    s.w.state().workspace().setShowHome(true);
+    s.model().setPrompt(QStringLiteral("a red fox"));
+    s.w.view().menuActions().generate();
+    EXPECT_FALSE(s.w.state().workspace().showHome());
+    ASSERT_TRUE(s.runEnds());
+    EXPECT_EQ(s.model().history().size(), before + 2);
+    EXPECT_EQ(s.model().history().constFirst().prompt, QStringLiteral("a red fox"));
 }
 
 // A click on an image far down the history, or history navigation to it, scrolls the tools
