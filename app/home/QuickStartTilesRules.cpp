@@ -59,9 +59,7 @@ void Tile::run(WindowContext& context) const {
         case TileKind::workspace:
             // Entered as from the mode menu: a workspace without the photo studio's panels
             // closes the left column rather than showing one of them beside its own page.
-            for (const ModeMenuItem& item : ModeMenuRules::items())
-                if (item.mode == mode && item.closesLeftPanel) workspace.setShowLeftPanel(false);
-            workspace.setAppMode(mode);
+            ModeMenuRules::enter(workspace, mode);
             workspace.setShowHome(false);
             break;
         case TileKind::panel:

@@ -1,5 +1,6 @@
 #include "WindowKitTarget.h"
 
+#include "app/rail/ModeMenuRules.h"
 #include "app/window/WindowContext.h"
 #include "engine/installer/EngineProcess.h"
 
@@ -40,11 +41,13 @@ void WindowKitTarget::setVideoModel(const QString& ckpt) {
 void WindowKitTarget::openKitWorkspace(KitWorkspace workspace) {
     WorkspaceState& w = m_context.state.workspace();
     switch (workspace) {
+        // Entered as from the mode menu: the audio studio closes the photo studio's left
+        // column rather than showing its settings beside the studio's own page.
         case KitWorkspace::video:
-            w.setAppMode(AppMode::video);
+            ModeMenuRules::enter(w, AppMode::video);
             break;
         case KitWorkspace::audio:
-            w.setAppMode(AppMode::audio);
+            ModeMenuRules::enter(w, AppMode::audio);
             break;
         case KitWorkspace::persona:
             w.setAppMode(AppMode::photo);

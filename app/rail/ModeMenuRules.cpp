@@ -27,6 +27,12 @@ void apply(WorkspaceState& workspace, const ModeMenuItem& item) {
     workspace.setAppMode(item.mode);
 }
 
+void enter(WorkspaceState& workspace, AppMode mode) {
+    for (const ModeMenuItem& item : items())
+        if (item.mode == mode) return apply(workspace, item);
+    workspace.setAppMode(mode);
+}
+
 void choose(WorkspaceState& workspace, const ModeMenuItem& item) {
     apply(workspace, item);
     workspace.setShowModeMenu(false);

@@ -38,6 +38,9 @@ bool isActive(const ModeMenuItem& item, AppMode current);
 // The row's own action: Audio and Product close the left panel at once, then the workspace
 // switches. The home flag is left alone.
 void apply(WorkspaceState& workspace, const ModeMenuItem& item);
+// A workspace entered from elsewhere (a home tile, a kit) as its row would enter it: the row's
+// action for `mode`, or only the switch for a workspace the menu has no row for.
+void enter(WorkspaceState& workspace, AppMode mode);
 // A click on the row: its action, then the popover closes; choosing the current workspace again
 // changes nothing else (Audio and Product still close the left panel).
 void choose(WorkspaceState& workspace, const ModeMenuItem& item);

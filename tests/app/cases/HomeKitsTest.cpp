@@ -136,14 +136,19 @@ TEST(HomeKits, OnePopoverAtATimeWithEachKitMarkedReadyOrItsDownload) {
     EXPECT_FALSE(t.kits()->popover());
 }
 
+// Behind the home page the photo studio's Settings column is open, as on a first start; the
+// audio kit enters its studio as the mode menu does, so that column is not left beside it.
 TEST(HomeKits, AReadyKitIsAppliedAtOnceWithItsCaseTitle) {
     CasesFixture t;
+    t.state().workspace().setLeftPanel(LeftPanel::config);
+    t.state().workspace().setShowLeftPanel(true);
     t.choose("creator", "caseKitRow.cr-voice");
     EXPECT_FALSE(t.home().expandedCase());
     EXPECT_FALSE(t.setUpDialog());
     ASSERT_TRUE(t.applied());
     EXPECT_EQ(t.state().settings().activeCaseLabel(), "Creator Studio · Podcast voice");
     EXPECT_EQ(t.state().workspace().appMode(), AppMode::audio);
+    EXPECT_FALSE(t.state().workspace().showLeftPanel());
     EXPECT_EQ(t.shownToasts().last(),
               "✓ Creator Studio · Podcast voice — type a script and pick a voice");
 }
