@@ -33,7 +33,8 @@ std::optional<QString> CasesGallery::kitBusy() const {
 }
 
 bool CasesGallery::isReady(const SetupKit& kit) const {
-    return kitReady(kit, m_context.engine().dtModels(), m_context.engineProcess.fastTiers());
+    return kitReady(kit, m_context.engine().dtModels(), m_context.engineProcess.fastTiers(),
+                    m_context.model().effectiveCatalog().models());
 }
 
 void CasesGallery::toast(const QString& text) {

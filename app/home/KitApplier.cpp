@@ -71,7 +71,11 @@ QCoro::Task<KitApplier::Outcome> KitApplier::applyKitTask(SetupKit kit, QString 
 }
 
 QCoro::Task<bool> KitApplier::ensureCheckpoint(const SetupKit& kit) {
-    if (isOnEngine(m_engine.dtModels(), kit.modelCkpt)) co_return true;
+    // A model the studio already offers without a checkpoint row (the engine's short id, a
+    // cloud model) has nothing to download.
+    if (kitModelThere(kit.modelCkpt, m_engine.dtModels(),
+                      m_target.studioModel().effectiveCatalog().models()))
+        co_return true;
     const QPointer<KitApplier> self(this);
     const QString ckpt = kit.modelCkpt;
 

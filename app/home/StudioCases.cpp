@@ -132,12 +132,18 @@ const QList<StudioCase>& studioCases() {
     return cases;
 }
 
-bool kitReady(const SetupKit& kit, const QList<DTModel>& dtModels, const FastTiers& fastTiers) {
-    if (!kit.modelCkpt.isEmpty()) {
-        const auto row = std::find_if(dtModels.cbegin(), dtModels.cend(),
-                                      [&](const DTModel& m) { return m.ckpt == kit.modelCkpt; });
-        if (row == dtModels.cend() || !row->downloaded) return false;
-    }
+bool kitModelThere(const QString& model, const QList<DTModel>& dtModels,
+                   const QList<ModelInfo>& offered) {
+    const auto row = std::find_if(dtModels.cbegin(), dtModels.cend(),
+                                  [&](const DTModel& m) { return m.ckpt == model; });
+    if (row != dtModels.cend()) return row->downloaded;
+    return std::any_of(offered.cbegin(), offered.cend(),
+                       [&](const ModelInfo& m) { return m.id == model; });
+}
+
+bool kitReady(const SetupKit& kit, const QList<DTModel>& dtModels, const FastTiers& fastTiers,
+              const QList<ModelInfo>& offered) {
+    if (!kit.modelCkpt.isEmpty() && !kitModelThere(kit.modelCkpt, dtModels, offered)) return false;
     if (!kit.fastTier) return true;
     const auto tier = fastTiers.constFind(*kit.fastTier);
     return tier != fastTiers.cend() && tier->installed;

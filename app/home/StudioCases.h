@@ -68,9 +68,16 @@ size_t qHash(const StudioCase& v, size_t seed = 0);
 // The four built-in cases with their thirteen kits, in display order. Built once.
 const QList<StudioCase>& studioCases();
 
-// Whether the kit can be applied without any download: its checkpoint (if any) is the first row
-// of that exact name in the engine's list and is downloaded, and its speed tier (if any) is in
-// the tier table and installed. Asks the engine nothing; reads the lists as last refreshed.
-bool kitReady(const SetupKit& kit, const QList<DTModel>& dtModels, const FastTiers& fastTiers);
+// Whether the kit's model is there to use: the first checkpoint row of that exact name is
+// downloaded; with no such row, the studio's model list offers it (`offered`: the engine's own
+// models by id and the cloud's), as a case saved with the engine's short model id or a cloud
+// model names it, and nothing is to be downloaded for it.
+bool kitModelThere(const QString& model, const QList<DTModel>& dtModels,
+                   const QList<ModelInfo>& offered);
+// Whether the kit can be applied without any download: its model (if any) is there
+// (kitModelThere), and its speed tier (if any) is in the tier table and installed. Asks the
+// engine nothing; reads the lists as last refreshed.
+bool kitReady(const SetupKit& kit, const QList<DTModel>& dtModels, const FastTiers& fastTiers,
+              const QList<ModelInfo>& offered = {});
 
 }  // namespace kelmora

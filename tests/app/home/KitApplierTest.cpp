@@ -295,6 +295,40 @@ TEST_F(KitApply, ARefusedDownloadFailsAndKeepsTheLabels) {
     EXPECT_FALSE(client.dtModels().isEmpty()) << "the checkpoint list was refreshed";
 }
 
+// A case saved while the engine's short model id was selected (as after a restart) names no
+// checkpoint row: the studio offers that model already, so the case is ready and applied with
+// nothing downloaded. A name nobody offers is still downloaded (and refused, above).
+TEST_F(KitApply, ACaseSavedWithAModelTheStudioOffersNeedsNoDownload) {
+    EngineClient& client = standinEngine();
+    test::run(client.refreshDTModels());
+    ASSERT_FALSE(client.dtModels().isEmpty());
+    ModelInfo turbo;
+    turbo.id = "z-image-turbo";
+    turbo.providerID = "local";
+    turbo.displayName = "Z-Image Turbo";
+    turbo.kind = ModelKind::local;
+    model.setEngineModels({turbo});
+    CustomCase saved;
+    saved.id = "custom-TURBO0";
+    saved.title = "Quick turbo";
+    saved.modelCkpt = "z-image-turbo";
+    saved.steps = 8;
+    saved.templateText = "a harbour at dawn";
+
+    const QList<ModelInfo> offered = model.effectiveCatalog().models();
+    EXPECT_TRUE(kitModelThere("z-image-turbo", client.dtModels(), offered));
+    EXPECT_TRUE(kitReady(kitFrom(saved), client.dtModels(), {}, offered));
+    EXPECT_FALSE(kitReady(kitFrom(saved), client.dtModels(), {}));
+    EXPECT_FALSE(kitModelThere("nobody_offers_this.ckpt", client.dtModels(), offered));
+
+    EXPECT_EQ(apply(kitFrom(saved), "My Cases"), KitApplier::Outcome::applied);
+    EXPECT_EQ(target.toasts,
+              QStringList{"✓ My Cases · Quick turbo is ready — edit the starter prompt and "
+                          "generate"});
+    EXPECT_EQ(model.selectedModelID(), "z-image-turbo");
+    EXPECT_EQ(model.steps(), 8);
+}
+
 TEST_F(KitApply, ADownloadThatBreaksOffFailsAfterFollowingIt) {
     standinEngine();
     SetupKit kit = builtIn("an-max");
