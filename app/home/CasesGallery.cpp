@@ -26,6 +26,8 @@ CasesGallery::CasesGallery(WindowContext& context, QObject* parent, RemoteCasesF
     m_applier->setObjectName(QStringLiteral("kitApplier"));
     if (feed) feed->setParent(this);
     connect(m_applier, &KitApplier::kitBusyChanged, this, &CasesGallery::kitBusyChanged);
+    // The store read its file just now: a file it had to set aside is told on the first visit.
+    if (!m_store->notice().isEmpty()) m_untoldNotice = m_store->notice();
 }
 
 std::optional<QString> CasesGallery::kitBusy() const {
@@ -139,7 +141,10 @@ void CasesGallery::importFrom(const QString& path) {
 }
 
 QCoro::Task<> CasesGallery::load() {
-    if (const std::optional<QString> notice = m_store->reload()) toast(*notice);
+    std::optional<QString> notice = m_store->reload();
+    if (!notice) notice = m_untoldNotice;
+    m_untoldNotice.reset();
+    if (notice) toast(*notice);
     if (m_feedLoading) co_return;
     m_feedLoading = true;
     const QPointer<CasesGallery> self(this);

@@ -137,6 +137,8 @@ private:
     CustomCaseStore* m_store;
     RemoteCasesFeed* m_feed;
     bool m_feedLoading = false;
+    // What the store said of its file when this was made, until the first visit tells it.
+    std::optional<QString> m_untoldNotice;
 };
 
 }  // namespace kelmora

@@ -490,6 +490,26 @@ TEST(HomeKits, ASavedCaseSurvivesExportAndImport) {
     EXPECT_EQ(t.shownToasts().size(), toasts);
 }
 
+// A case that breaks the rules was in the file when the window opened: the first visit tells
+// the user the file was kept aside, and the case read beside it stays listed after a restart.
+TEST(HomeKits, AFileSetAsideAsTheWindowOpenedIsToldOnTheFirstVisit) {
+    const QString file = supportFile(CustomCaseStore::fileName);
+    {
+        CasesFixture t([&] {
+            writeCases(file, {savedCase("custom-AAAAAA", "One", kSd15),
+                              savedCase("custom-BBBBBB", "Two", "../../x.ckpt")});
+        });
+        EXPECT_EQ(t.card("mycases")->countLine(), "1 saved ›");
+        ASSERT_FALSE(t.shownToasts().isEmpty());
+        EXPECT_TRUE(t.shownToasts().last().startsWith("Your saved cases file couldn't be read."));
+        const qsizetype told = t.shownToasts().size();
+        revisitHome(t);
+        EXPECT_EQ(t.shownToasts().size(), told) << "told once";
+    }
+    CasesFixture again;
+    EXPECT_EQ(again.card("mycases")->countLine(), "1 saved ›");
+}
+
 TEST(HomeKits, EachVisitReadsTheSavedCasesAgainAndToldAboutAnUnreadableFile) {
     const QString file = supportFile(CustomCaseStore::fileName);
     CasesFixture t([&] { writeCases(file, {savedCase("custom-AAAAAA", "One", kSd15)}); });
