@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <functional>
 
 #include "BusyGate.h"
 #include "EditRequest.h"
@@ -106,23 +107,36 @@ QCoro::Task<> GenerationRun::runGenerateTask() {
 QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOverrides overrides,
                                       int count) {
     QPointer<GenerationRun> self(this);
+    // Locking the private projects while a run of one of them goes takes that project out of
+    // view (the window moves to another, and the composer to that one's words): the run stops
+    // after its image in progress instead of going on there, and leaves the composer's words
+    // as they are.
+    const QString project = model->selectedProject();
+    // Guarded: the settings are put back also after the window has gone.
+    const QPointer<const PrivacyState> privacy(&m_context.state.privacy());
+    const auto lockTookProject = [privacy, model, project] {
+        return privacy && !privacy->unlocked() && privacy->privateProjects().contains(project) &&
+               model->selectedProject() != project;
+    };
     // Whatever way the run ends, the user's settings come back.
     struct Restore {
         const RunOverrides& overrides;
         StudioModel& model;
+        std::function<bool()> lockTookProject;
         bool done = false;
         void now() {
-            if (!done) overrides.restore(model);
+            if (!done) overrides.restore(model, !lockTookProject());
             done = true;
         }
         ~Restore() { now(); }
-    } restore{overrides, *model};
+    } restore{overrides, *model, lockTookProject};
 
     const std::optional<ModelInfo> selected = model->selectedModel();
     const bool local = selected && selected->kind == ModelKind::local;
     bool failed = false;
     m_notStarted = count;
     for (int pass = 0; pass < count; ++pass) {
+        if (pass > 0 && lockTookProject()) break;
         // The request leaves first (the model's run starts it before its first wait); the run's
         // armed state and its job, which the views follow, come right after, in the same turn.
         QCoro::Task<> running = model->generate();

@@ -41,7 +41,7 @@ RunOverrides RunOverrides::apply(StudioModel& model, bool photorealBoost,
     return r;
 }
 
-void RunOverrides::restore(StudioModel& model) const {
+void RunOverrides::restore(StudioModel& model, bool prompts) const {
     if (m_tier) {
         model.setSteps(m_saved.steps);
         model.setGuidance(m_saved.guidance);
@@ -49,8 +49,10 @@ void RunOverrides::restore(StudioModel& model) const {
         model.setDtSampler(m_saved.dtSampler);
     }
     if (m_boostApplied) {
-        model.setPrompt(m_saved.prompt);
-        model.setNegativePrompt(m_saved.negativePrompt);
+        if (prompts) {
+            model.setPrompt(m_saved.prompt);
+            model.setNegativePrompt(m_saved.negativePrompt);
+        }
         model.setAutoDetail(m_saved.autoDetail);
     }
 }

@@ -38,7 +38,9 @@ public:
                               const std::optional<FastTier>& tier);
     // Puts back what was applied: steps, guidance, LoRAs and sampler when a tier was; prompt,
     // negative prompt and auto-detail when the boost was. Overwrites edits made meanwhile.
-    void restore(StudioModel& model) const;
+    // Without `prompts` the prompt and negative prompt stay as they are now (the composer holds
+    // another project's words, which the saved ones must not replace).
+    void restore(StudioModel& model, bool prompts = true) const;
 
     const Saved& saved() const { return m_saved; }
     const std::optional<FastTier>& tier() const { return m_tier; }

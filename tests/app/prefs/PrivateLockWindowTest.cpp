@@ -214,6 +214,52 @@ TEST(PrivateLockWindow, LockingTakesPrivatePromptsOutOfTheComposerUntilTheProjec
         QDir(AppPaths::projectsRoot() + u'/' + name).removeRecursively();
 }
 
+// The lock closes while a run of three images goes in a private project, right after its first
+// image: the window moves to another project, and the run stops there rather than making the
+// rest in that project with its words. The boosted run's end leaves the composer's words (the
+// other project's) as they are, so the private prompt never shows while locked.
+TEST(PrivateLockWindow, LockingDuringAPrivateRunStopsItAndKeepsItsPromptsOut) {
+    test::PrefsWindow w;
+    makeProjects(w, {u"Diary"_qs, u"Work"_qs});
+    StudioModel& model = w.model();
+    w.prefs().lock().setPrivate(u"Diary"_qs, true);
+    setPassword(w);
+    model.setSelectedProject(u"Work"_qs);
+    w.settle();
+    model.setPrompt(u"a harbour at dusk"_qs);
+    model.setSelectedProject(u"Diary"_qs);
+    w.settle();
+    model.setPrompt(u"a letter to my sister"_qs);
+    w.state().settings().setPhotorealBoost(true);
+    w.state().generation().setBatch(3);
+
+    GenerationState& generation = w.state().generation();
+    const QMetaObject::Connection locking =
+        QObject::connect(&generation, &GenerationState::genQueueChanged, [&] {
+            for (const GenJob& job : generation.genQueue())
+                if (job.status == GenJob::Status::done && w.state().privacy().unlocked())
+                    w.prefs().lock().lock();
+        });
+    WindowActions::call(w.context().actions.runGenerate);
+    ASSERT_TRUE(test::waitUntil([&] { return !generation.generateArmed(); }, 30000));
+    QObject::disconnect(locking);
+    w.settle();
+
+    const auto images = [](const QString& project) {
+        return QDir(AppPaths::projectsRoot() + u'/' + project)
+            .entryList({u"*.png"_qs}, QDir::Files)
+            .size();
+    };
+    EXPECT_EQ(images(u"Diary"_qs), 1);
+    EXPECT_EQ(images(u"Work"_qs), 0);
+    EXPECT_EQ(images(ProjectName::defaultName), 0);
+    EXPECT_NE(model.selectedProject(), u"Diary"_qs);
+    EXPECT_EQ(model.prompt(), u"a harbour at dusk"_qs);
+    EXPECT_FALSE(model.negativePrompt().contains(u"sister"_qs));
+    for (const QString& name : {u"Diary"_qs, u"Work"_qs, ProjectName::defaultName})
+        QDir(AppPaths::projectsRoot() + u'/' + name).removeRecursively();
+}
+
 TEST(PrivateLockWindow, AWindowStartingLockedNeverShowsAPrivateDefaultProject) {
     QSettings().clear();
     QDir(AppPaths::projectsRoot()).mkpath(u"Work"_qs);
