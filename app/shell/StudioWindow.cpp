@@ -140,6 +140,17 @@ void StudioWindow::closeEvent(QCloseEvent* event) {
         // Deferred, so the question has gone before the window closes.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
+    // The work goes on under the question: its text says what is still going, and once nothing
+    // is, that nothing will be lost.
+    auto* follow = new QTimer(box);
+    follow->setInterval(quitQuestionFollowMs);
+    connect(follow, &QTimer::timeout, box, [this, box] {
+        const QStringList now =
+            m_content ? m_content->state().quitChecks().questions() : QStringList();
+        const QString text = now.isEmpty() ? nothingLeftText : now.join(u'\n');
+        if (box->informativeText() != text) box->setInformativeText(text);
+    });
+    follow->start();
     m_quitQuestion = box;
     box->open();
 }

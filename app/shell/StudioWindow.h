@@ -48,8 +48,12 @@ public:
     void present();
 
     // The question shown before quitting while something is still being made; none while
-    // it is not shown.
+    // it is not shown. Its text follows the work while it is open.
     QMessageBox* quitQuestion() const;
+    // What the question says once nothing it named is left.
+    static inline const QString nothingLeftText = QStringLiteral("Everything is saved now. Quit?");
+    // How often the open question reads the work again, in milliseconds.
+    static constexpr int quitQuestionFollowMs = 250;
 
 signals:
     void contentMade(kelmora::ContentView& content);

@@ -168,6 +168,29 @@ TEST(QuitWhileMaking, QuittingDuringARunAsksFirst) {
     run(s.engine().cancelGeneration());
 }
 
+// The run goes on under the question: its text follows the images still being made, and says
+// so once none is; "Quit" still closes the window.
+TEST(QuitWhileMaking, TheQuestionFollowsTheWorkUnderIt) {
+    ShownStudio s(StandinEngine::Options{.workMs = 800});
+    s.w.state().generation().setBatch(2);
+    s.press(s.generateButton());
+    ASSERT_TRUE(waitUntil([&] { return s.model().isGenerating(); }));
+    StudioWindow& window = s.window();
+    window.commands().action(StudioCommands::Command::quit)->trigger();
+    QMessageBox* box = waitForQuitQuestion(window);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->informativeText(), "2 images are still being made. Quit anyway?");
+    EXPECT_TRUE(waitUntil(
+        [&] { return box->informativeText() == "1 image is still being made. Quit anyway?"; },
+        20000));
+    EXPECT_TRUE(
+        waitUntil([&] { return box->informativeText() == StudioWindow::nothingLeftText; }, 20000));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(s.w.state().generation().genQueue().size(), 2);
+    clickQuitButton(box, QStringLiteral("Quit"));
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+}
+
 // With nothing being made, Ctrl+Q quits at once, as before.
 TEST(QuitWhileMaking, WithNothingRunningQuitCloses) {
     ShownStudio s;
