@@ -101,6 +101,9 @@ QCoro::Task<> GenerationRun::runGenerateTask() {
     // The batch arms the run as its first request leaves.
     RunOverrides overrides =
         RunOverrides::apply(*model, ctx.state.settings().photorealBoost(), tier);
+    if (overrides.boostApplied())
+        generation.setWordsUnderBoost(
+            GenerationState::UserWords{overrides.saved().prompt, overrides.saved().negativePrompt});
     co_await runBatch(model, std::move(overrides), count);
 }
 
@@ -123,13 +126,15 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
         const RunOverrides& overrides;
         StudioModel& model;
         std::function<bool()> lockTookProject;
+        QPointer<GenerationState> generation;
         bool done = false;
         void now() {
             if (!done) overrides.restore(model, !lockTookProject());
+            if (generation) generation->setWordsUnderBoost(std::nullopt);
             done = true;
         }
         ~Restore() { now(); }
-    } restore{overrides, *model, lockTookProject};
+    } restore{overrides, *model, lockTookProject, &m_context.state.generation()};
 
     const std::optional<ModelInfo> selected = model->selectedModel();
     const bool local = selected && selected->kind == ModelKind::local;

@@ -118,6 +118,16 @@ public:
     void setConfirmFastTier(const std::optional<QString>& v) {
         setIfChanged(this, m_confirmFastTier, v, &GenerationState::confirmFastTierChanged);
     }
+    // While a batch run has the photoreal boost's words in the composer: the prompt and negative
+    // prompt as the user wrote them, which the run puts back at its end. Anything that takes the
+    // composer's words away meanwhile (the private lock) keeps these, not the boosted ones.
+    struct UserWords {
+        QString prompt;
+        QString negativePrompt;
+        bool operator==(const UserWords&) const = default;
+    };
+    const std::optional<UserWords>& wordsUnderBoost() const { return m_wordsUnderBoost; }
+    void setWordsUnderBoost(const std::optional<UserWords>& v) { m_wordsUnderBoost = v; }
     // A batch run is under way: set before its first image starts, cleared after its last
     // step.
     bool generateArmed() const { return m_generateArmed; }
@@ -171,6 +181,7 @@ private:
     QStringList m_favoritePrompts{};
     std::optional<QString> m_confirmFastTier{};
     bool m_generateArmed = false;
+    std::optional<UserWords> m_wordsUnderBoost;
     std::optional<QString> m_fastDownloading{};
     std::optional<QString> m_activeTool{};
 };

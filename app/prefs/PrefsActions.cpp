@@ -89,6 +89,13 @@ void PrefsActions::Draft::apply(StudioModel& model) const {
     model.setNegativePrompt(negative);
 }
 
+PrefsActions::Draft PrefsActions::usersWords(const StudioModel& model) const {
+    // During a boosted run the composer holds the boost's words; the user's own are these.
+    if (const auto& words = m_context.state.generation().wordsUnderBoost())
+        return {words->prompt, words->negativePrompt};
+    return Draft::of(model);
+}
+
 void PrefsActions::projectSelected(StudioModel& model) {
     const QString project = model.selectedProject();
     const bool isPrivate = m_context.state.privacy().privateProjects().contains(project);
@@ -96,7 +103,7 @@ void PrefsActions::projectSelected(StudioModel& model) {
         m_beforePrivate.reset();
         return;
     }
-    if (!m_beforePrivate) m_beforePrivate = Draft::of(model);
+    if (!m_beforePrivate) m_beforePrivate = usersWords(model);
     if (!m_taken || m_lock.hidePrivate() || m_taken->project != project) return;
     // Back in the private project the lock left: its prompts come back, unless the composer
     // holds something typed since (that is never overwritten).
@@ -113,7 +120,7 @@ void PrefsActions::hidePrivateContent() {
     if (marked.contains(model.selectedProject()) && !model.projects().isEmpty()) {
         // The composer's prompts may have been typed in the private project: they go back to
         // what they were before it (nothing when that is not known) and are kept for its return.
-        const Draft now = Draft::of(model);
+        const Draft now = usersWords(model);
         const Draft before = m_beforePrivate.value_or(Draft{});
         if (now != before) {
             m_taken = TakenDraft{model.selectedProject(), now, before};

@@ -101,6 +101,9 @@ private:
         void apply(StudioModel& model) const;
         bool operator==(const Draft&) const = default;
     };
+    // The composer's words as the user wrote them: during a boosted run, the ones the run will
+    // put back, not the boost's.
+    Draft usersWords(const StudioModel& model) const;
     // Follows the selected project: notes the prompts on the way into a private project, and
     // gives back what the lock took on the way into it again.
     void projectSelected(StudioModel& model);

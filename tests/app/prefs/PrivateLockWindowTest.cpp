@@ -217,7 +217,8 @@ TEST(PrivateLockWindow, LockingTakesPrivatePromptsOutOfTheComposerUntilTheProjec
 // The lock closes while a run of three images goes in a private project, right after its first
 // image: the window moves to another project, and the run stops there rather than making the
 // rest in that project with its words. The boosted run's end leaves the composer's words (the
-// other project's) as they are, so the private prompt never shows while locked.
+// other project's) as they are, so the private prompt never shows while locked; the words the
+// private project gets back are the ones typed, not the boost's.
 TEST(PrivateLockWindow, LockingDuringAPrivateRunStopsItAndKeepsItsPromptsOut) {
     test::PrefsWindow w;
     makeProjects(w, {u"Diary"_qs, u"Work"_qs});
@@ -230,6 +231,7 @@ TEST(PrivateLockWindow, LockingDuringAPrivateRunStopsItAndKeepsItsPromptsOut) {
     model.setSelectedProject(u"Diary"_qs);
     w.settle();
     model.setPrompt(u"a letter to my sister"_qs);
+    model.setNegativePrompt(u"no names"_qs);
     w.state().settings().setPhotorealBoost(true);
     w.state().generation().setBatch(3);
 
@@ -255,7 +257,15 @@ TEST(PrivateLockWindow, LockingDuringAPrivateRunStopsItAndKeepsItsPromptsOut) {
     EXPECT_EQ(images(ProjectName::defaultName), 0);
     EXPECT_NE(model.selectedProject(), u"Diary"_qs);
     EXPECT_EQ(model.prompt(), u"a harbour at dusk"_qs);
-    EXPECT_FALSE(model.negativePrompt().contains(u"sister"_qs));
+    EXPECT_EQ(model.negativePrompt(), QString());
+
+    // Back in the private project once unlocked: its words as they were typed, not the boost's.
+    w.prefs().lock().unlockAuthenticated();
+    w.settle();
+    model.setSelectedProject(u"Diary"_qs);
+    w.settle();
+    EXPECT_EQ(model.prompt(), u"a letter to my sister"_qs);
+    EXPECT_EQ(model.negativePrompt(), u"no names"_qs);
     for (const QString& name : {u"Diary"_qs, u"Work"_qs, ProjectName::defaultName})
         QDir(AppPaths::projectsRoot() + u'/' + name).removeRecursively();
 }
