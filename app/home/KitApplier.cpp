@@ -9,22 +9,6 @@
 
 namespace kelmora {
 
-namespace {
-
-// The first row of that exact name, as the readiness test looks it up.
-const DTModel* checkpointRow(const QList<DTModel>& rows, const QString& ckpt) {
-    for (const DTModel& row : rows)
-        if (row.ckpt == ckpt) return &row;
-    return nullptr;
-}
-
-bool isOnEngine(const QList<DTModel>& rows, const QString& ckpt) {
-    const DTModel* row = checkpointRow(rows, ckpt);
-    return row && row->downloaded;
-}
-
-}  // namespace
-
 KitApplier::KitApplier(EngineClient& engine, KitTarget& target, QObject* parent)
     : QObject(parent), m_engine(engine), m_target(target) {}
 
@@ -95,7 +79,8 @@ QCoro::Task<bool> KitApplier::ensureCheckpoint(const SetupKit& kit) {
     // An empty answer is a failed fetch: keep the models (and the selection) the studio has.
     if (!models.isEmpty()) m_target.studioModel().setEngineModels(models);
 
-    if (!isOnEngine(m_engine.dtModels(), ckpt)) {
+    // Downloaded means its checkpoint row says so.
+    if (!kitModelThere(ckpt, m_engine.dtModels(), {})) {
         finish(downloadUnfinishedText);
         co_return false;
     }
