@@ -1,10 +1,12 @@
 // The whole window in its frame states: the empty photo workspace, the toast, each dialog.
+#include <QMessageBox>
 #include <QUuid>
 
 #include "Boards.h"
 #include "WindowShot.h"
 #include "app/prefs/PrefsActions.h"
 #include "app/prefs/PrefsState.h"
+#include "app/shell/StudioWindow.h"
 #include "app/window/ContentView.h"
 
 namespace kelmora::gallery {
@@ -116,6 +118,28 @@ QList<Board> windowBoards(const QString&) {
                  job.model = u"z-image-turbo"_qs;
                  v.state().generation().setGenQueue({job, job});
                  v.window()->close();
+             });
+         }},
+        // The run under the question ended while it was open: the question says so.
+        {u"window-dialog-quit-nothing-left"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 GenJob job;
+                 job.id = QUuid::createUuid();
+                 job.label = u"a lighthouse at dusk"_qs;
+                 job.model = u"z-image-turbo"_qs;
+                 v.state().generation().setGenQueue({job});
+                 v.window()->close();
+                 job.status = GenJob::Status::done;
+                 job.elapsed = 4.2;
+                 v.state().generation().setGenQueue({job});
+                 auto* window = qobject_cast<StudioWindow*>(v.window());
+                 pumpUntil([window] {
+                     return window && window->quitQuestion() &&
+                            window->quitQuestion()->informativeText() ==
+                                StudioWindow::nothingLeftText;
+                 });
              });
          }},
         {u"window-palette"_qs,
