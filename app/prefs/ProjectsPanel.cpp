@@ -46,6 +46,15 @@ public:
         setMinimumHeight(30);
     }
 
+    // A push button measures its own text, of which it has none: the row's height is its
+    // layout's, so the name's accents and descenders are never cut.
+    QSize sizeHint() const override {
+        return layout()->sizeHint().expandedTo(QSize(0, minimumHeight()));
+    }
+    QSize minimumSizeHint() const override {
+        return layout()->minimumSize().expandedTo(QSize(0, minimumHeight()));
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);

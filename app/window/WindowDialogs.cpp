@@ -50,6 +50,9 @@ void WindowDialogs::syncNewProject() {
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowTitle(QStringLiteral("New project"));
     auto* layout = new QVBoxLayout(alert);
+    // The alert takes the height its lines need, again whenever the note under the field
+    // appears, changes or goes: a refusal is read whole, never cut.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* title = new QLabel(QStringLiteral("New project"), alert);
     title->setTextFormat(Qt::PlainText);
     QFont bold = title->font();
@@ -63,6 +66,7 @@ void WindowDialogs::syncNewProject() {
     auto* field = new QLineEdit(overlays.alertProjectName(), alert);
     field->setObjectName(QStringLiteral("projectName"));
     field->setPlaceholderText(QStringLiteral("project name"));
+    field->setMinimumWidth(300);
     layout->addWidget(field);
     // The folder name the typed name becomes when it differs, or why it cannot be a project.
     auto* note = new QLabel(alert);

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "Coro.h"
+#include "LayoutChecks.h"
 #include "PrefsWindow.h"
 #include "app/prefs/ProjectsPanel.h"
 
@@ -93,7 +94,10 @@ TEST(ProjectNamesWindow, TheNewProjectAlertShowsTheFolderAndSaysWhyANameIsRefuse
         auto* field = alert->findChild<QLineEdit*>(u"projectName"_qs);
         auto* note = alert->findChild<QLabel*>(u"projectNameNote"_qs);
         typeText(field, c.typed);
+        w.settle();
         EXPECT_EQ(shown(note), c.noteBefore);
+        // The alert grows with its note: no line of it, nor the buttons, is cut.
+        EXPECT_EQ(test::layout::clipped(alert).join(u'\n'), QString());
 
         QPushButton* add = nullptr;
         for (QAbstractButton* b : alert->findChild<QDialogButtonBox*>()->buttons())
@@ -114,6 +118,7 @@ TEST(ProjectNamesWindow, TheNewProjectAlertShowsTheFolderAndSaysWhyANameIsRefuse
             EXPECT_TRUE(alert->isVisible());
             EXPECT_EQ(shown(note), c.refusal);
             EXPECT_EQ(field->text(), c.typed);
+            EXPECT_EQ(test::layout::clipped(alert).join(u'\n'), QString());
         }
     }
 }
@@ -148,5 +153,7 @@ TEST(ProjectNamesWindow, TheProjectsPanelShowsTheFolderAndSaysWhyANameIsRefused)
             EXPECT_EQ(field->text(), c.typed);
             EXPECT_EQ(shown(note), c.refusal);
         }
+        // Every project's row shows its whole name, accents and descenders included.
+        EXPECT_EQ(test::layout::clipped(panel).join(u'\n'), QString());
     }
 }
