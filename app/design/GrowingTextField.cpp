@@ -27,10 +27,21 @@ void GrowingTextField::fit() {
     // The plain text layout measures its height in lines.
     const qreal lines = document()->documentLayout()->documentSize().height();
     const int shown = std::clamp(int(std::ceil(lines)), m_fewest, m_most);
+    // The contents margins hold the frame and the style's padding around the text.
     const QMargins margins = contentsMargins();
     const int height = shown * fontMetrics().lineSpacing() + int(2 * document()->documentMargin()) +
-                       margins.top() + margins.bottom() + 2 * frameWidth();
+                       margins.top() + margins.bottom();
     if (this->height() != height) setFixedHeight(height);
+}
+
+bool GrowingTextField::event(QEvent* event) {
+    const bool handled = QPlainTextEdit::event(event);
+    // The application's style sheet sets the frame and padding only when the field is
+    // polished, after it was first fitted: fit again to the lines it shows.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::FontChange)
+        fit();
+    return handled;
 }
 
 void GrowingTextField::keyPressEvent(QKeyEvent* event) {

@@ -1,12 +1,14 @@
 #include "SheetFrame.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "DT.h"
@@ -37,6 +39,35 @@ protected:
 
 private:
     std::function<bool()> m_busy;
+};
+
+// Stacks a question's buttons when side by side they would be wider than the box can grow (a
+// message box is never wider than the screen less 480 pixels, or the screen itself when that is
+// at most 1024 wide): long button texts are read whole instead of cut at both ends.
+class StackWideButtons : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* box = static_cast<QMessageBox*>(watched);
+            auto* buttons = box->findChild<QDialogButtonBox*>();
+            if (buttons && box->screen()) {
+                const int screen = box->screen()->availableGeometry().width();
+                const int room = screen <= 1024 ? screen : qMin(screen - 480, 1000);
+                int wanted = 0;
+                for (const QAbstractButton* b : buttons->buttons())
+                    wanted += b->sizeHint().width() + SheetFrame::spacing;
+                const QMargins margins =
+                    box->layout() ? box->layout()->contentsMargins() : QMargins();
+                buttons->setOrientation(wanted + margins.left() + margins.right() > room
+                                            ? Qt::Vertical
+                                            : Qt::Horizontal);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 }  // namespace
@@ -134,6 +165,7 @@ QMessageBox* SheetFrame::question(QWidget* window, const QString& title, const Q
         QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; font-size: 14px; }"
                        "QLabel#qt_msgbox_informativelabel { color: %1; }")
             .arg(DT::textDim.name(QColor::HexArgb)));
+    box->installEventFilter(new StackWideButtons(box));
     return box;
 }
 

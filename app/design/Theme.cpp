@@ -105,6 +105,7 @@ QToolTip { background: %4; color: %2; border: 1px solid %3; border-radius: 6px; 
 QMenu { background: %9; color: %2; border: 1px solid %3; border-radius: 10px; padding: 5px; }
 QMenu::item { padding: 5px 18px 5px 10px; border-radius: 6px; }
 QMenu::item:selected { background: %7; color: white; }
+QMenu::item:disabled { color: %12; background: transparent; }
 QMenu::separator { height: 1px; background: %3; margin: 4px 6px; }
 QScrollArea { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }

@@ -10,13 +10,14 @@
 
 #include "ManualClock.h"
 #include "StandinEngine.h"
-#include "tests/app/ToastRecorder.h"
+#include "app/design/Theme.h"
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
 #include "app/window/ContentView.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/WorkspaceArea.h"
+#include "tests/app/ToastRecorder.h"
 
 namespace kelmora::test {
 
@@ -37,6 +38,10 @@ struct WindowFixture {
     // how the stand-in engine runs (a slow generation, say).
     explicit WindowFixture(bool tour = false, StandinEngine::Options engineOptions = {})
         : engine(std::move(engineOptions)) {
+        // The program's look, as its start applies it: the style sheet's sizes are part of
+        // every layout a user sees.
+        static const bool look = (Theme::apply(*qApp), true);
+        (void)look;
         QSettings().setValue(QStringLiteral("didOnboardV1"), !tour);
         KelmoraApp::Options options;
         options.engineBase = QUrl(engine.baseUrl());

@@ -100,7 +100,12 @@ TEST(WindowLooks, TheWorkspaceFocusRingKeepsClearOfTheLogoAndCaption) {
                              WorkspaceButton::focusRingRadius - half);
         EXPECT_TRUE(inner.contains(button->captionRect())) << int(mode);
         EXPECT_TRUE(inner.contains(button->logoRect())) << int(mode);
-        EXPECT_TRUE(QRectF(button->rect()).contains(ring.adjusted(-half, -half, half, half)))
+        // Within a rounding error of the button's edge, where the ring is held when the rail
+        // leaves it no more room.
+        const qreal slack = 1e-3;
+        EXPECT_TRUE(QRectF(button->rect())
+                        .adjusted(-slack, -slack, slack, slack)
+                        .contains(ring.adjusted(-half, -half, half, half)))
             << int(mode);
     }
 }
