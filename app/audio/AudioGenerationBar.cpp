@@ -101,6 +101,8 @@ void AudioGenerationBar::build() {
     // 5. Script field.
     m_text = new QPlainTextEdit(m_glass);
     m_text->setObjectName(QStringLiteral("audioText"));
+    // Tab moves on to the next control: a tab character would be read aloud.
+    m_text->setTabChangesFocus(true);
     m_text->setFont(Typography::system(14));
     m_text->setFixedHeight(64);
     m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; "

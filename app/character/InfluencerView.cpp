@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -80,10 +81,21 @@ InfluencerView::InfluencerView(WindowContext& context, PersonaStore& store, Enqu
     body->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
 
-    m_syncs.append([this] {
+    m_syncs.append([this, scroll] {
         const std::optional<QString> line = m_state->errorLine(m_context.model().lastError());
+        const bool news = line && (m_errorLine->isHidden() || m_errorLine->text() != *line);
         m_errorLine->setVisible(line.has_value());
         m_errorLine->setText(line.value_or(QString()));
+        // A new error is scrolled into view: on a short window it lies below the fold, under
+        // the button that caused it.
+        if (news)
+            QMetaObject::invokeMethod(
+                scroll,
+                [scroll, errorLine = QPointer<QLabel>(m_errorLine)] {
+                    if (errorLine && errorLine->isVisible())
+                        scroll->ensureWidgetVisible(errorLine, 0, 14);
+                },
+                Qt::QueuedConnection);
     });
 
     connect(m_state, &InfluencerState::changed, this, &InfluencerView::sync);

@@ -148,6 +148,7 @@ QWidget* PersonaEditSheet::buildForm() {
     col->addWidget(title(QStringLiteral("Face / Identity Prompt (English)"), form));
     m_face = new QPlainTextEdit(m_persona.facePrompt, form);
     m_face->setObjectName(QStringLiteral("facePrompt"));
+    m_face->setTabChangesFocus(true);
     m_face->setFont(Typography::font(TextStyle::caption));
     m_face->setMinimumHeight(90);
     col->addWidget(m_face);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QtMath>
 
@@ -221,6 +222,14 @@ GenerateControl::GenerateControl(WindowContext& context, QWidget* parent)
     connect(&context.engineProcess, &EngineProcess::fastTiersChanged, this, refresh);
     BusyGate::watch(context, this, refresh);
     this->refresh();
+
+    // Ctrl+Return asks the button's own readiness, the cloud key included; without the control
+    // (before the canvas is made) the same rule knows no key.
+    const QPointer<GenerateControl> self(this);
+    context.actions.generateRefusal = [self, &context]() -> std::optional<QString> {
+        return GenerateReadiness::keyRefusal(self ? self->readiness()
+                                                  : GenerateReadiness::of(context, true));
+    };
 }
 
 bool GenerateControl::keyStored() const {

@@ -103,6 +103,11 @@ Readiness of(const WindowContext& context, bool keyStored) {
     return r;
 }
 
+std::optional<QString> keyRefusal(const Readiness& readiness) {
+    if (!readiness.disabled) return std::nullopt;
+    return readiness.reason.value_or(QString());
+}
+
 bool busy(const WindowContext& context) {
     return context.model().isGenerating() || context.state.generation().inpainting();
 }

@@ -91,6 +91,9 @@ bool cloudKeyMissing(const WindowContext& context, bool keyStored);
 // is off and names the tool's reason; with a local model and the engine offline it stays on
 // (a press starts the engine) and its reason is the offline text.
 Readiness of(const WindowContext& context, bool keyStored);
+// What Ctrl+Return says instead of generating: the reason while Generate is off, an empty text
+// when it is off without one (a run in progress), none while it is on.
+std::optional<QString> keyRefusal(const Readiness& readiness);
 // A generation or a region edit runs.
 bool busy(const WindowContext& context);
 

@@ -7,6 +7,7 @@
 #include "BusyGate.h"
 #include "EditRequest.h"
 #include "GenQueue.h"
+#include "GenerateReadiness.h"
 #include "GenerationRules.h"
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
@@ -141,7 +142,12 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
     bool failed = false;
     m_notStarted = count;
     for (int pass = 0; pass < count; ++pass) {
-        if (pass > 0 && lockTookProject()) break;
+        if (pass > 0 && lockTookProject()) {
+            // The rest would land in the project the window moved to: they are not made, and
+            // the user is told so.
+            m_context.showToast(lockedBatchText(pass, count));
+            break;
+        }
         // The request leaves first (the model's run starts it before its first wait); the run's
         // armed state and its job, which the views follow, come right after, in the same turn.
         QCoro::Task<> running = model->generate();
@@ -178,6 +184,12 @@ QCoro::Task<QString> GenerationRun::engineFailure(QString error) {
     EngineClient& engine = m_context.engine();
     const bool alive = co_await engine.ping();
     co_return alive ? error : m_context.offlineText();
+}
+
+QString GenerationRun::lockedBatchText(int made, int count) {
+    return QStringLiteral("Private project locked: %1 of %2 images made, the rest not started.")
+        .arg(made)
+        .arg(count);
 }
 
 void GenerationRun::writeCasePreview(const StudioModel& model) {
@@ -237,6 +249,10 @@ void registerGeneration(ViewRegistry& registry) {
         QPointer<GenerationRun> run = new GenerationRun(context, owner);
         context.actions.runGenerate = [run] {
             if (run) run->runGenerate();
+        };
+        // The Generate control, once made, answers with what the key store said too.
+        context.actions.generateRefusal = [&context]() -> std::optional<QString> {
+            return GenerateReadiness::keyRefusal(GenerateReadiness::of(context, true));
         };
         context.state.quitChecks().add(
             [run]() -> std::optional<QString> { return run ? run->quitQuestion() : std::nullopt; });

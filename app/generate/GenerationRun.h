@@ -62,6 +62,8 @@ public:
     // What quitting now would lose: the images of the window's queue still being made and the
     // images of a batch not started yet; none when nothing would be lost.
     std::optional<QString> quitQuestion() const;
+    // What a batch says that stopped because the lock took its private project away.
+    static QString lockedBatchText(int made, int count);
 
 signals:
     // A batch or a region edit has ended (after its last change to the window's state).

@@ -49,10 +49,17 @@ QCoro::Task<> HistoryActions::deleteTask(StoredGeneration item) {
         co_await m_context.engine().deleteGeneration(item.project, item.file);
     if (!self) co_return;
     CanvasState& canvas = m_context.state.canvas();
+    const std::optional<StoredGeneration> shown =
+        featured::pick(m_context.model().history(), canvas.featuredID());
     if (canvas.featuredID() == item.id) canvas.setFeaturedID(std::nullopt);
     // The model of this moment: the output folder may have changed while the engine worked.
     const std::shared_ptr<StudioModel> model = m_context.app.model();
     co_await model->refresh();
+    // The image that takes the deleted one's place on the canvas sets the generation size, as
+    // a newly featured image does: an area left at the deleted image's size would make the next
+    // Generate a region edit of the image now shown.
+    if (self && shown && shown->id == item.id && model == m_context.app.model())
+        featured::syncAreaToFeatured(*model, m_context.state.canvas());
 }
 
 void HistoryActions::loadSettings(const StoredGeneration& item) {

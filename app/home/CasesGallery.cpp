@@ -1,5 +1,6 @@
 #include "CasesGallery.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
@@ -168,20 +169,29 @@ std::optional<SetupKit> CasesGallery::builtInKit(const QString& kitID) {
 }
 
 std::optional<QString> CasesGallery::previewPath(const StudioCase& studioCase,
-                                                 const SettingsReader& read) {
+                                                 const SettingsReader& read,
+                                                 const QStringList& hiddenProjects) {
     for (const SetupKit& kit : studioCase.modes) {
         const QVariant stored = read(GenerationRun::casePreviewKeyPrefix + kit.id);
         if (!stored.isValid()) continue;
         const QString path = stored.toString();
+        if (path.isEmpty()) continue;
+        const QFileInfo file(path);
+        // A picture of a project made private after it was stored stays off the home page
+        // while the lock is closed.
+        if (hiddenProjects.contains(file.dir().dirName())) continue;
         // A stale path stays stored; the next kit's picture is tried instead.
-        if (!path.isEmpty() && QFileInfo(path).isFile()) return path;
+        if (file.isFile()) return path;
     }
     return std::nullopt;
 }
 
-std::optional<QString> CasesGallery::previewPath(const StudioCase& studioCase) {
+std::optional<QString> CasesGallery::previewPath(const StudioCase& studioCase,
+                                                 const QStringList& hiddenProjects) {
     const QSettings settings;
-    return previewPath(studioCase, [&settings](const QString& key) { return settings.value(key); });
+    return previewPath(
+        studioCase, [&settings](const QString& key) { return settings.value(key); },
+        hiddenProjects);
 }
 
 QString CasesGallery::modesLine(qsizetype count) {

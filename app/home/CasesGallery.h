@@ -104,11 +104,14 @@ public:
     // The built-in kit with this id, if any.
     static std::optional<SetupKit> builtInKit(const QString& kitID);
     // The picture a built-in case's card shows: of the case's kits in order, the first whose
-    // stored preview path ("casePreview.<kit id>") names an existing file.
+    // stored preview path ("casePreview.<kit id>") names an existing file outside the hidden
+    // projects (the private ones while they are locked).
     static std::optional<QString> previewPath(const StudioCase& studioCase,
-                                              const SettingsReader& read);
+                                              const SettingsReader& read,
+                                              const QStringList& hiddenProjects = {});
     // The same over the window's settings.
-    static std::optional<QString> previewPath(const StudioCase& studioCase);
+    static std::optional<QString> previewPath(const StudioCase& studioCase,
+                                              const QStringList& hiddenProjects = {});
 
     // The count lines of the cards.
     static QString modesLine(qsizetype count);

@@ -195,6 +195,12 @@ HomeKits::HomeKits(WindowContext& context, CasesGallery& gallery, QWidget* paren
             &HomeKits::syncBadge);
     connect(&context.state.settings(), &WindowSettings::activeCaseIDChanged, this,
             &HomeKits::syncStatus);
+    // Locking or unlocking the private projects hides or shows their pictures at once.
+    connect(&context.state.privacy(), &PrivacyState::unlockedChanged, this, &HomeKits::syncStatus);
+    connect(&context.state.privacy(), &PrivacyState::privateProjectsChanged, this,
+            &HomeKits::syncStatus);
+    connect(&context.state.settings(), &WindowSettings::passHashChanged, this,
+            &HomeKits::syncStatus);
     connect(&context.engine(), &EngineClient::dtModelsChanged, this,
             &HomeKits::refreshPopoverMarks);
     connect(&context.engineProcess, &EngineProcess::fastTiersChanged, this,
@@ -225,6 +231,9 @@ void HomeKits::syncCards() {
 
 void HomeKits::syncStatus() {
     const std::optional<QString> busy = m_gallery.kitBusy();
+    const QStringList hidden = m_context.state.privateLocked()
+                                   ? m_context.state.privacy().privateProjects()
+                                   : QStringList();
     for (const StudioCase& c : studioCases()) {
         CaseCard* card = m_cards.value(c.id);
         if (!card) continue;
@@ -232,7 +241,7 @@ void HomeKits::syncStatus() {
         for (const SetupKit& kit : c.modes) applying |= busy == kit.id;
         if (applying) {
             card->showSpinner();
-        } else if (const std::optional<QString> path = CasesGallery::previewPath(c)) {
+        } else if (const std::optional<QString> path = CasesGallery::previewPath(c, hidden)) {
             card->showPicture(*path);
         } else {
             card->clearStatus();

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace kelmora {
@@ -79,6 +80,51 @@ void editFocused(TextEdit op) {
         apply(plain);
 }
 
+// Whether the editing command would do something in the focused text field now; with no text
+// field in focus none would (the canvas and the editors keep their own undo).
+bool canEditFocused(TextEdit op) {
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        switch (op) {
+            case TextEdit::undo:
+                return line->isUndoAvailable();
+            case TextEdit::redo:
+                return line->isRedoAvailable();
+            case TextEdit::cut:
+                return line->hasSelectedText() && !line->isReadOnly() &&
+                       line->echoMode() == QLineEdit::Normal;
+            case TextEdit::copy:
+                return line->hasSelectedText() && line->echoMode() == QLineEdit::Normal;
+            case TextEdit::paste:
+                return !line->isReadOnly();
+            case TextEdit::selectAll:
+                return !line->text().isEmpty();
+        }
+    }
+    const auto textState = [op](auto* field) {
+        QTextDocument* document = field->document();
+        const bool selected = field->textCursor().hasSelection();
+        switch (op) {
+            case TextEdit::undo:
+                return document->isUndoAvailable() && !field->isReadOnly();
+            case TextEdit::redo:
+                return document->isRedoAvailable() && !field->isReadOnly();
+            case TextEdit::cut:
+                return selected && !field->isReadOnly();
+            case TextEdit::copy:
+                return selected;
+            case TextEdit::paste:
+                return !field->isReadOnly();
+            case TextEdit::selectAll:
+                return !document->isEmpty();
+        }
+        return false;
+    };
+    if (auto* text = qobject_cast<QTextEdit*>(focus)) return textState(text);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) return textState(plain);
+    return false;
+}
+
 }  // namespace
 
 StudioCommands::StudioCommands(QMenuBar* bar, Source source, std::function<void()> checkForUpdates,
@@ -111,6 +157,7 @@ StudioCommands::StudioCommands(QMenuBar* bar, Source source, std::function<void(
         QAction* a = edit->addAction(QString::fromLatin1(item.text));
         a->setShortcuts(item.key);
         connect(a, &QAction::triggered, this, [op = item.op] { editFocused(op); });
+        m_textActions.append({a, int(item.op)});
     }
     edit->addSeparator();
     add(edit, Command::copyImage, QStringLiteral("Copy Image"),
@@ -166,6 +213,10 @@ void StudioCommands::refresh() {
     const std::optional<AppMenuActions> actions = m_source ? m_source() : std::nullopt;
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
         it.value()->setEnabled(isEnabled(it.key(), actions));
+    // A text field handles its own editing keys first, so these states only tell the menu
+    // what the focused field can do.
+    for (const auto& [action, op] : std::as_const(m_textActions))
+        action->setEnabled(canEditFocused(TextEdit(op)));
 }
 
 void StudioCommands::run(Command command) {

@@ -7,10 +7,12 @@
 // Keys a focused text field needs (deleting a word, the clipboard keys, ...) stay with the
 // field: see TextFieldShortcutGuard.
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "AppMenuActions.h"
 
@@ -63,6 +65,8 @@ private:
     Source m_source;
     std::function<void()> m_checkForUpdates;
     QMap<Command, QAction*> m_actions;
+    // The standard editing items (Undo … Select All), each with its operation.
+    QList<std::pair<QAction*, int>> m_textActions;
 };
 
 }  // namespace kelmora

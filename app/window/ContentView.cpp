@@ -87,6 +87,14 @@ void ContentView::build(const std::function<void(ViewRegistry&)>& registerAreas)
         bindModel();
         updateMenuActions();
     });
+    // What the menu offers follows what is in the window's place.
+    WorkspaceState& workspace = m_state->workspace();
+    for (auto signal : {&WorkspaceState::appModeChanged, &WorkspaceState::showHomeChanged})
+        connect(&workspace, signal, this, &ContentView::updateMenuActions);
+    OverlayState& overlays = m_state->overlays();
+    for (auto signal : {&OverlayState::showSketchChanged, &OverlayState::showInpaintChanged,
+                        &OverlayState::showTimelineChanged})
+        connect(&overlays, signal, this, &ContentView::updateMenuActions);
     bindModel();
     updateMenuActions();
 }
@@ -141,24 +149,45 @@ void ContentView::setMenuActions(AppMenuActions actions) {
     emit menuActionsChanged();
 }
 
+bool ContentView::photoCanvasShown() const {
+    const WorkspaceState& workspace = m_state->workspace();
+    const OverlayState& overlays = m_state->overlays();
+    return workspace.appMode() == AppMode::photo && !workspace.showHome() &&
+           !overlays.showSketch() && !overlays.showInpaint() && !overlays.showTimeline();
+}
+
+bool ContentView::imageCommandsApply() const {
+    return photoCanvasShown() && featured().has_value();
+}
+
 void ContentView::updateMenuActions() {
     AppMenuActions a;
-    a.generate = [this] {
-        // Ctrl+Return is the Generate button's key: a blank prompt, which keeps the button off
-        // with "Write a prompt", makes no image from the keyboard either.
-        if (const std::optional<QString> reason =
-                GenerateReadiness::disabledReason(false, model().prompt(), false, QString())) {
-            showToast(*reason);
-            return;
-        }
-        // On the home page it is the composer's Return: the canvas takes the page's place, so
-        // the run and its image are on screen.
-        if (m_state->workspace().showHome()) {
-            m_windowContext->enterStudio(std::nullopt, true);
-            return;
-        }
-        WindowActions::call(m_actions.runGenerate);
-    };
+    // The image commands and Generate act on the photo studio's canvas: while another studio,
+    // an editor or the home page is in its place they are off, so no key makes or deletes an
+    // image the user can't see. On the photo workspace's home page Generate is the composer's
+    // Return.
+    const bool onHome =
+        m_state->workspace().appMode() == AppMode::photo && m_state->workspace().showHome();
+    if (photoCanvasShown() || onHome)
+        a.generate = [this] {
+            // Ctrl+Return is the Generate button's key: while the button is off (a blank
+            // prompt, a missing cloud key, a run or tool in progress) it makes nothing, and
+            // says why where the button would.
+            std::optional<QString> refusal =
+                GenerateReadiness::disabledReason(false, model().prompt(), false, QString());
+            if (!refusal && m_actions.generateRefusal) refusal = m_actions.generateRefusal();
+            if (refusal) {
+                if (!refusal->isEmpty()) showToast(*refusal);
+                return;
+            }
+            // On the home page it is the composer's Return: the canvas takes the page's place,
+            // so the run and its image are on screen.
+            if (m_state->workspace().showHome()) {
+                m_windowContext->enterStudio(std::nullopt, true);
+                return;
+            }
+            WindowActions::call(m_actions.runGenerate);
+        };
     a.exportImage = [this] {
         if (auto item = featured()) WindowActions::call(m_actions.exportImage, *item);
     };
@@ -186,7 +215,7 @@ void ContentView::updateMenuActions() {
     a.toggleLeftPanel = [this] {
         m_state->workspace().setShowLeftPanel(!m_state->workspace().showLeftPanel());
     };
-    a.hasImage = featured().has_value();
+    a.hasImage = imageCommandsApply();
     setMenuActions(std::move(a));
 }
 
@@ -196,7 +225,7 @@ void ContentView::bindModel() {
     StudioModel* m = m_context.model().get();
     // The menu's image commands follow the history.
     m_modelConnections.append(connect(m, &StudioModel::historyChanged, this, [this] {
-        if (featured().has_value() != m_menuActions.hasImage) updateMenuActions();
+        if (imageCommandsApply() != m_menuActions.hasImage) updateMenuActions();
     }));
 }
 

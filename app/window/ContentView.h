@@ -121,6 +121,11 @@ private:
     void build(const std::function<void(ViewRegistry&)>& registerAreas);
     void bindModel();
     void updateMenuActions();
+    // The photo studio's canvas is what the window shows: its workspace, no home page, no
+    // full-window editor or timeline over it.
+    bool photoCanvasShown() const;
+    // Export, Copy and Delete Image have an image to act on, and it is on screen.
+    bool imageCommandsApply() const;
     void setUpEngine();
     void layOutLayers();
     // Makes the layer of that slot if it is not made yet and is wanted now.

@@ -21,6 +21,10 @@ namespace kelmora {
 struct WindowActions {
     // Runs the generation for the current settings (the Generate button, Ctrl+Return).
     std::function<void()> runGenerate;
+    // Why the Generate button is off now, so Ctrl+Return makes nothing either: its reason, or
+    // an empty text when it is off without one (a run in progress); none while it is on.
+    // Filled by the photo studio's Generate control.
+    std::function<std::optional<QString>()> generateRefusal;
     // Steps through the history by delta (+1 older, -1 newer).
     std::function<void(int delta)> navigateHistory;
     // Deletes one image after the user confirmed it.

@@ -14,7 +14,7 @@
 
 namespace kelmora::windowhooks {
 
-inline constexpr std::size_t hookCount = 32;
+inline constexpr std::size_t hookCount = 33;
 
 // All hooks are std::function objects of one size, so the count follows from the record's size.
 static_assert(sizeof(WindowActions) == hookCount * sizeof(std::function<void()>),
@@ -23,6 +23,7 @@ static_assert(sizeof(WindowActions) == hookCount * sizeof(std::function<void()>)
 inline QList<std::pair<QString, bool>> states(const WindowActions& a) {
     QList<std::pair<QString, bool>> out{
         {QStringLiteral("runGenerate"), bool(a.runGenerate)},
+        {QStringLiteral("generateRefusal"), bool(a.generateRefusal)},
         {QStringLiteral("navigateHistory"), bool(a.navigateHistory)},
         {QStringLiteral("deleteGen"), bool(a.deleteGen)},
         {QStringLiteral("exportImage"), bool(a.exportImage)},

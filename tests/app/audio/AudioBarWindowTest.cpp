@@ -1,20 +1,21 @@
 // The generation bar in the real window: voice menus title each language group, five dialogue
 // speakers all show at the smallest window, and a voice sample that is not audio is refused.
 
+#include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidgetAction>
-#include <gtest/gtest.h>
 
 #include "SilentWav.h"
 #include "app/audio/AudioGenerationBar.h"
@@ -268,6 +269,20 @@ TEST_F(AudioBarWindow, EachTabPaintsItsOwnPlaceholder) {
         }
         field->viewport()->removeEventFilter(&painted);
     }
+}
+
+// Tab in the script moves on to the next control: a tab character would be read aloud.
+TEST_F(AudioBarWindow, TabInTheScriptMovesOnAndTypesNothing) {
+    w.app->window().show();
+    QApplication::setActiveWindow(&w.app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.app->window()));
+    QPlainTextEdit* field = bar->textField();
+    QTest::mouseClick(field->viewport(), Qt::LeftButton);
+    QTest::keyClicks(field, "Hello");
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(field->toPlainText(), "Hello");
+    EXPECT_FALSE(field->hasFocus());
 }
 
 }  // namespace

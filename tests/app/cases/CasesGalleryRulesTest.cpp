@@ -60,6 +60,24 @@ TEST(CasesGalleryRules, PreviewIsTheFirstKitWhosePictureStillExists) {
     }
 }
 
+// A picture of a project hidden by the lock (made private after it was stored) is passed over
+// for the next kit's, or none.
+TEST(CasesGalleryRules, APictureOfAHiddenProjectIsNotShown) {
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("Diary");
+    QDir(root.path()).mkpath("Work");
+    const QString diary = touch(root, "Diary/a.png");
+    const QString work = touch(root, "Work/b.png");
+    const QHash<QString, QString> stored{{"casePreview.pp-instant", diary},
+                                         {"casePreview.pp-max", work}};
+    const auto read = [&stored](const QString& key) -> QVariant {
+        return stored.contains(key) ? QVariant(stored.value(key)) : QVariant();
+    };
+    EXPECT_EQ(CasesGallery::previewPath(portraitPro(), read), diary);
+    EXPECT_EQ(CasesGallery::previewPath(portraitPro(), read, {"Diary"}), work);
+    EXPECT_EQ(CasesGallery::previewPath(portraitPro(), read, {"Diary", "Work"}), std::nullopt);
+}
+
 TEST(CasesGalleryRules, CountLinesHaveNoSingularForm) {
     EXPECT_EQ(CasesGallery::modesLine(3), "3 modes ›");
     EXPECT_EQ(CasesGallery::packsLine(1), "1 packs ›");

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "StudioWindow.h"
@@ -253,9 +255,22 @@ TEST(InfluencerRuns, ModelNotInstalledStopsBeforeAnySettingChanges) {
     const QString project = w.model().selectedProject();
     const QString folder = w.v->state().folderPath(p);
     ASSERT_FALSE(QFileInfo::exists(folder));
+    w.f.app->window().resize(1080, 720);
+    auto* scroll = w.v->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QCoreApplication::processEvents();
+    scroll->verticalScrollBar()->setValue(0);
     run(w.runs().generateTask());
     EXPECT_EQ(w.v->state().runError(), InfluencerRuns::notInstalledText);
     EXPECT_EQ(w.v->errorLine()->text(), InfluencerRuns::notInstalledText);
+    // The line under the button is scrolled into view, also at the smallest window where it
+    // lies below the fold.
+    const auto lineInView = [&] {
+        QLabel* line = w.v->errorLine();
+        const QRect onViewport(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+        return line->isVisible() && scroll->viewport()->rect().contains(onViewport);
+    };
+    EXPECT_TRUE(test::waitUntil(lineInView, 2000));
     EXPECT_TRUE(w.labels.isEmpty());
     EXPECT_EQ(InfluencerRuns::ModelSnapshot::of(w.model()), before);
     // Nothing was made, so no empty "Influencer - Runner" folder is left behind.

@@ -27,6 +27,7 @@
 #include "PrefsWindow.h"
 #include "app/canvas/CanvasTopBar.h"
 #include "app/generate/GenQueue.h"
+#include "app/generate/GenerationRun.h"
 #include "app/generate/LoraSelection.h"
 #include "app/generate/PromptBar.h"
 #include "app/generate/PromptField.h"
@@ -256,6 +257,10 @@ TEST(PrivateLockWindow, LockingDuringAPrivateRunStopsItAndKeepsItsPromptsOut) {
     EXPECT_EQ(images(u"Work"_qs), 0);
     EXPECT_EQ(images(ProjectName::defaultName), 0);
     EXPECT_NE(model.selectedProject(), u"Diary"_qs);
+    // The images not made are told of: the job cards alone say only "Done".
+    EXPECT_TRUE(w.toasts->shown.contains(GenerationRun::lockedBatchText(1, 3)));
+    EXPECT_EQ(GenerationRun::lockedBatchText(1, 3),
+              u"Private project locked: 1 of 3 images made, the rest not started."_qs);
     EXPECT_EQ(model.prompt(), u"a harbour at dusk"_qs);
     EXPECT_EQ(model.negativePrompt(), QString());
 

@@ -324,6 +324,8 @@ TEST_F(KelmoraAppTest, OutputFolderChangeDoesNotReloadCheckpointsOrLoras) {
 TEST_F(KelmoraAppTest, ContentViewFollowsTheReplacedModel) {
     KelmoraApp app(on(kEngineDown));
     ContentView& view = app.window().contentView();
+    // The image commands act on the canvas, which takes the home page's place.
+    view.state().workspace().setShowHome(false);
     QSignalSpy menus(&view, &ContentView::menuActionsChanged);
     EXPECT_FALSE(view.menuActions().hasImage);
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -288,6 +289,46 @@ TEST_F(MenuBarTest, FocusedTextFieldKeepsItsEditingKeys) {
     QTest::keyClick(field, Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_EQ(calls, QStringList{"deleteImage"});
     qApp->removeEventFilter(guard);
+}
+
+// The Edit menu's text items are on only when the focused text field can do them: away from a
+// text field (the canvas, an editor) Undo and the rest are off rather than doing nothing.
+TEST_F(MenuBarTest, EditingItemsFollowTheFocusedTextField) {
+    auto* central = new QWidget(&window);
+    auto* layout = new QVBoxLayout(central);
+    auto* field = new QLineEdit(central);
+    auto* button = new QPushButton(QStringLiteral("Other"), central);
+    layout->addWidget(field);
+    layout->addWidget(button);
+    window.setCentralWidget(central);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QMenu* edit = nullptr;
+    for (QAction* a : window.menuBar()->actions())
+        if (a->menu() && a->text() == QStringLiteral("&Edit")) edit = a->menu();
+    ASSERT_NE(edit, nullptr);
+    const auto states = [&] {
+        emit edit->aboutToShow();
+        QStringList on;
+        for (QAction* a : edit->actions())
+            if (!a->isSeparator() && a->isEnabled() && a->text() != QStringLiteral("Copy Image") &&
+                a->text() != QStringLiteral("Delete Image"))
+                on << a->text();
+        return on;
+    };
+
+    button->setFocus();
+    EXPECT_EQ(states(), QStringList());
+
+    field->setFocus();
+    EXPECT_EQ(states(), QStringList{"Paste"});
+    QTest::keyClicks(field, "hello");
+    EXPECT_EQ(states(), (QStringList{"Undo", "Paste", "Select All"}));
+    field->selectAll();
+    EXPECT_EQ(states(), (QStringList{"Undo", "Cut", "Copy", "Paste", "Select All"}));
+    field->undo();
+    EXPECT_EQ(states(), (QStringList{"Redo", "Paste"}));
 }
 
 }  // namespace

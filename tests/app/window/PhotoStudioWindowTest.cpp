@@ -13,9 +13,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSettings>
@@ -42,6 +43,7 @@
 #include "app/generate/CapsuleButton.h"
 #include "app/generate/GenQueue.h"
 #include "app/generate/GenerateControl.h"
+#include "app/generate/GenerationRules.h"
 #include "app/generate/IconButton.h"
 #include "app/generate/PromptBar.h"
 #include "app/generate/PromptField.h"
@@ -655,6 +657,108 @@ TEST(PhotoStudioWindow, TheKeyboardsGenerateWithABlankPromptMakesNoImage) {
     ASSERT_TRUE(s.runEnds());
     EXPECT_EQ(s.model().history().size(), before + 2);
     EXPECT_EQ(s.model().history().constFirst().prompt, QStringLiteral("a red fox"));
+}
+
+// The menu's image commands and Generate act on the photo studio's canvas. While something else
+// is in its place (the home page, another studio, an editor, the timeline), Export, Copy and
+// Delete Image are off and Generate is off too, except on the photo home page where it is the
+// composer's Return: no key deletes or makes an image the user can't see.
+TEST(PhotoStudioWindow, TheMenusImageCommandsAndGenerateActOnlyOnTheCanvasOnScreen) {
+    struct Place {
+        const char* name;
+        std::function<void(WindowState&, const StoredGeneration&)> enter;
+        bool generates;
+    };
+    const QList<Place> places = {
+        {"the photo home page", [](WindowState& w, auto&) { w.workspace().setShowHome(true); },
+         true},
+        {"the audio studio",
+         [](WindowState& w, auto&) { w.workspace().setAppMode(AppMode::audio); }, false},
+        {"the video studio",
+         [](WindowState& w, auto&) { w.workspace().setAppMode(AppMode::video); }, false},
+        {"the product studio",
+         [](WindowState& w, auto&) { w.workspace().setAppMode(AppMode::product); }, false},
+        {"the logo studio", [](WindowState& w, auto&) { w.workspace().setAppMode(AppMode::logo); },
+         false},
+        {"the inpaint editor",
+         [](WindowState& w, const StoredGeneration& image) {
+             w.overlays().setInpaintBase(image);
+             w.overlays().setShowInpaint(true);
+         },
+         false},
+        {"the sketch editor", [](WindowState& w, auto&) { w.overlays().setShowSketch(true); },
+         false},
+        {"the timeline", [](WindowState& w, auto&) { w.overlays().setShowTimeline(true); }, false},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        Studio s;
+        const StoredGeneration image = s.make({256, 256}, QStringLiteral("kept"));
+        const qsizetype made = s.model().history().size();
+        const auto action = [&](const QString& text) -> QAction* {
+            for (QAction* a : s.w.app->window().menuBar()->findChildren<QAction*>())
+                if (a->text() == text) return a;
+            return nullptr;
+        };
+        const QStringList imageCommands = {QStringLiteral("Export Image…"),
+                                           QStringLiteral("Copy Image"),
+                                           QStringLiteral("Delete Image")};
+        for (const QString& text : imageCommands) {
+            ASSERT_NE(action(text), nullptr) << text.toStdString();
+            EXPECT_TRUE(action(text)->isEnabled()) << "on the canvas: " << text.toStdString();
+        }
+
+        place.enter(s.w.state(), image);
+        QCoreApplication::processEvents();
+        for (const QString& text : imageCommands)
+            EXPECT_FALSE(action(text)->isEnabled()) << text.toStdString();
+        EXPECT_EQ(action(QStringLiteral("Generate"))->isEnabled(), place.generates);
+
+        // The keys reach the commands as the menu items do: nothing is asked or made.
+        action(QStringLiteral("Delete Image"))->trigger();
+        EXPECT_FALSE(s.w.state().overlays().confirmDelete().has_value());
+        if (!place.generates) {
+            s.model().setPrompt(QStringLiteral("not made"));
+            action(QStringLiteral("Generate"))->trigger();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(s.w.state().generation().genQueue().isEmpty());
+            EXPECT_FALSE(s.model().isGenerating());
+        }
+        EXPECT_EQ(s.model().history().size(), made);
+        EXPECT_TRUE(QFileInfo::exists(s.model().imageURL(image).value_or(QString())));
+    }
+}
+
+// Deleting the image on the canvas puts the next one there at its own size: the generation
+// area follows it, so the next Generate makes a whole image rather than a region edit of it.
+TEST(PhotoStudioWindow, DeletingTheImageOnTheCanvasSizesTheAreaToTheNextOne) {
+    Studio s;
+    s.make({512, 512}, QStringLiteral("older and larger"));
+    const StoredGeneration newest = s.make({256, 256}, QStringLiteral("newest"));
+    s.w.state().canvas().setFeaturedID(std::nullopt);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QSize(s.model().width(), s.model().height()), QSize(256, 256));
+
+    WindowActions::call(s.w.view().actions().deleteGen, newest);
+    ASSERT_TRUE(waitUntil([&] { return s.model().history().constFirst().id != newest.id; }));
+    ASSERT_TRUE(waitUntil([&] { return s.model().width() == 512; }));
+    EXPECT_EQ(QSize(s.model().width(), s.model().height()), QSize(512, 512));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(GenerationRules::isInpaintMode(s.w.context()));
+    EXPECT_EQ(s.generateButton()->label().text, QStringLiteral("Generate"));
+}
+
+// Ctrl+Return while the Generate button is off for a cloud model's missing key says the
+// button's reason and sends nothing.
+TEST(PhotoStudioWindow, TheKeyboardsGenerateWithoutTheCloudKeyMakesNothing) {
+    Studio s;
+    s.model().setSelectedModelID(QStringLiteral("flux-2-pro"));
+    ASSERT_TRUE(waitUntil([&] { return !s.generateButton()->isEnabled(); }));
+    s.w.toasts->shown.clear();
+    s.w.view().menuActions().generate();
+    EXPECT_EQ(s.w.toasts->shown, QStringList{QStringLiteral("bfl key required (🔑)")});
+    EXPECT_TRUE(s.w.state().generation().genQueue().isEmpty());
+    EXPECT_FALSE(s.model().isGenerating());
 }
 
 // A click on an image far down the history, or history navigation to it, scrolls the tools
