@@ -90,6 +90,17 @@ protected:
         commands->refresh();
     }
     QAction* action(Command c) const { return commands->action(c); }
+    // A text field and a button in the window; the field comes first.
+    std::pair<QLineEdit*, QPushButton*> fieldAndButton() {
+        auto* central = new QWidget(&window);
+        auto* layout = new QVBoxLayout(central);
+        auto* field = new QLineEdit(central);
+        auto* button = new QPushButton(QStringLiteral("Other"), central);
+        layout->addWidget(field);
+        layout->addWidget(button);
+        window.setCentralWidget(central);
+        return {field, button};
+    }
 
     QMainWindow window;
     StudioCommands* commands = nullptr;
@@ -252,13 +263,7 @@ TEST_F(MenuBarTest, CtrlKOpensThePaletteEvenFromATextField) {
 TEST_F(MenuBarTest, FocusedTextFieldKeepsItsEditingKeys) {
     auto* guard = new TextFieldShortcutGuard(&window);
     qApp->installEventFilter(guard);
-    auto* central = new QWidget(&window);
-    auto* layout = new QVBoxLayout(central);
-    auto* field = new QLineEdit(central);
-    auto* button = new QPushButton(QStringLiteral("Other"), central);
-    layout->addWidget(field);
-    layout->addWidget(button);
-    window.setCentralWidget(central);
+    const auto [field, button] = fieldAndButton();
     QStringList calls;
     publish(everything(calls, true));
     window.show();
@@ -294,13 +299,7 @@ TEST_F(MenuBarTest, FocusedTextFieldKeepsItsEditingKeys) {
 // The Edit menu's text items are on only when the focused text field can do them: away from a
 // text field (the canvas, an editor) Undo and the rest are off rather than doing nothing.
 TEST_F(MenuBarTest, EditingItemsFollowTheFocusedTextField) {
-    auto* central = new QWidget(&window);
-    auto* layout = new QVBoxLayout(central);
-    auto* field = new QLineEdit(central);
-    auto* button = new QPushButton(QStringLiteral("Other"), central);
-    layout->addWidget(field);
-    layout->addWidget(button);
-    window.setCentralWidget(central);
+    const auto [field, button] = fieldAndButton();
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
