@@ -241,12 +241,22 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
         model->setPrompt(shot.prompt);
         const QUuid job = enqueue(shot.label);
         const qsizetype before = model->history().size();
+        // The image this shot makes is the one the engine names: the user may choose another
+        // project while it is made, and then the history shown is that project's.
+        const QString shotProject = model->selectedProject();
+        std::optional<QString> named;
+        const QMetaObject::Connection naming =
+            QObject::connect(model.get(), &StudioModel::imageNamed, model.get(),
+                             [&named](const QString& path) { named = QFileInfo(path).fileName(); });
         co_await model->generate();
+        QObject::disconnect(naming);
         finish(job, model->lastError());
         if (model->lastError()) break;
+        const bool sameProject = model->selectedProject() == shotProject;
 
         const QList<StoredGeneration> history = model->history();
-        if (quality == QLatin1String("4k") && history.size() > before && !history.isEmpty()) {
+        if (quality == QLatin1String("4k") && sameProject && history.size() > before &&
+            !history.isEmpty()) {
             const StoredGeneration b = history.first();
             co_await clock->sleep(std::chrono::milliseconds(400));
             const QUuid detail = enqueue(detailJobLabel);
@@ -257,7 +267,8 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
             model->setStrength(detailStrength);
             co_await model->generate();
             finish(detail, model->lastError());
-            if (!model->lastError() && !model->history().isEmpty()) {
+            if (!model->lastError() && !model->history().isEmpty() &&
+                model->selectedProject() == shotProject) {
                 const StoredGeneration h = model->history().first();
                 if (std::max(h.width, h.height) < upscaleBelow && engine) {
                     const QUuid up = enqueue(finishJobLabel);
@@ -271,7 +282,15 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
             model->setWidth(base.width());
             model->setHeight(base.height());
         }
-        PersonaFolder::writeCaption(shot.caption, watermark, model->history(), root);
+        // The caption goes beside this shot's image, never beside another project's newest.
+        if (model->selectedProject() == shotProject) {
+            PersonaFolder::writeCaption(shot.caption, watermark, model->history(), root);
+        } else if (named) {
+            StoredGeneration made;
+            made.file = *named;
+            made.project = shotProject;
+            PersonaFolder::writeCaption(shot.caption, watermark, {made}, root);
+        }
         if (model->lastError()) break;
     }
 

@@ -110,6 +110,9 @@ std::optional<QString> CustomCaseStore::reload() {
         }
     }
     keepUnreadableFileAside();
+    // The cases in memory are the ones the list shows as saved: the fresh file holds them, so a
+    // restart still finds them.
+    if (!m_writesBlocked && !m_cases.isEmpty()) saveCustomCases();
     return m_notice;
 }
 

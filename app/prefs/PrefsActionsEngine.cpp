@@ -4,6 +4,7 @@
 
 #include "PrefsActions.h"
 #include "StorageGroups.h"
+#include "app/generate/LoraSelection.h"
 #include "app/window/WindowContext.h"
 
 namespace kelmora {
@@ -84,6 +85,12 @@ QCoro::Task<> PrefsActions::deleteStorage(StorageItem item) {
         co_return;
     }
     m_context.showToast(QStringLiteral("✓ Freed ") + StorageGroups::size(item.bytes));
+    // A LoRA deleted here is switched off too, as its own delete in the settings does: its row
+    // leaves the list, so nothing would be left on screen to switch it off with.
+    StudioModel& model = m_context.model();
+    const QString file = QFileInfo(item.path).fileName();
+    if (LoraSelection::isLoraOn(model, file))
+        model.setSelectedLoras(LoraSelection::withoutFile(model.selectedLoras(), file));
     co_await loadStorage();
     if (!self) co_return;
     // A deleted model leaves every model list (the library, the pickers, the persona editor).

@@ -222,6 +222,62 @@ TEST(InfluencerRuns, FourKRendersADetailPassFromTheBaseAndReportsAFailedUpscale)
     EXPECT_EQ(InfluencerRuns::ModelSnapshot::of(w.model()), before);
 }
 
+// The user chooses another project while a pack's shot is made: its caption still goes beside
+// the shot's own image, and the other project's newest image keeps the caption it had.
+TEST(InfluencerRuns, ChoosingAnotherProjectMidShotNeverCaptionsItsImages) {
+    RunsWindow w;
+    ASSERT_TRUE(w.v);
+    StudioModel& m = w.model();
+    const QString other = QStringLiteral("Elsewhere");
+    QDir(AppPaths::projectsRoot()).mkpath(other);
+    const QString otherFolder = QDir(AppPaths::projectsRoot()).filePath(other);
+    // The other project holds an image with a caption of its own.
+    m.setSelectedProject(other);
+    run(m.refresh());
+    m.setPrompt(QStringLiteral("a red apple"));
+    run(m.generate());
+    ASSERT_FALSE(m.lastError());
+    const QString apple = m.history().first().file;
+    const QString appleCaption = QFileInfo(apple).completeBaseName() + QStringLiteral(".txt");
+    {
+        QFile caption(QDir(otherFolder).filePath(appleCaption));
+        ASSERT_TRUE(caption.open(QIODevice::WriteOnly));
+        caption.write("my own words");
+    }
+
+    w.v->state().setPackCount(2);
+    bool moved = false;
+    const QMetaObject::Connection moving =
+        QObject::connect(&m, &StudioModel::isGeneratingChanged, &m, [&] {
+            if (m.isGenerating() && !moved) {
+                moved = true;
+                m.setSelectedProject(other);
+            }
+        });
+    run(w.runs().generatePackTask());
+    QObject::disconnect(moving);
+    ASSERT_TRUE(moved);
+
+    QFile caption(QDir(otherFolder).filePath(appleCaption));
+    ASSERT_TRUE(caption.open(QIODevice::ReadOnly));
+    EXPECT_EQ(caption.readAll(), QByteArray("my own words"));
+    // Every image the pack made has its own caption beside it: the shot under way in the
+    // persona's folder, and the next one in the project chosen meanwhile (a run makes each image
+    // in the project selected when it starts).
+    const Persona p = *w.v->state().selectedPersona();
+    const QDir persona(QDir(AppPaths::projectsRoot()).filePath(InfluencerRules::personaProject(p)));
+    int made = 0;
+    for (const QDir& folder : {persona, QDir(otherFolder)})
+        for (const QString& image : folder.entryList({"*.png"}, QDir::Files)) {
+            if (image == apple) continue;
+            ++made;
+            EXPECT_TRUE(folder.exists(QFileInfo(image).completeBaseName() + ".txt"))
+                << image.toStdString();
+        }
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(persona.entryList({"*.png"}, QDir::Files).size(), 1);
+}
+
 // Personas whose names come out alike make their shots in folders of their own.
 TEST(InfluencerRuns, PersonasNamedAlikeNeverMixTheirShots) {
     RunsWindow w;

@@ -251,6 +251,22 @@ TEST_F(CasesFile, TheCasesReadBesideARefusedOneStaySavedInTheFreshFile) {
     EXPECT_EQ(ids(CustomCaseStore(path()).customCases()), QStringList{"a"});
 }
 
+// The file is damaged while the studio runs: read again, it is set aside whole, and the cases
+// the list still shows as saved go into the fresh file, so a restart lists them too.
+TEST_F(CasesFile, ACasesFileDamagedWhileOpenKeepsTheListedCasesInTheFreshFile) {
+    write(path(), CaseFile::encode({sample("a"), sample("b")}));
+    CustomCaseStore store(path());
+    ASSERT_EQ(ids(store.customCases()), (QStringList{"a", "b"}));
+    const QByteArray damaged = R"([{"id":"a","title":"A")";
+    write(path(), damaged);
+
+    EXPECT_TRUE(store.reload().has_value());
+    EXPECT_EQ(read(store.setAsidePath()), damaged);
+    EXPECT_EQ(ids(store.customCases()), (QStringList{"a", "b"}));
+    EXPECT_EQ(ids(onDisk()), (QStringList{"a", "b"}));
+    EXPECT_EQ(ids(CustomCaseStore(path()).customCases()), (QStringList{"a", "b"}));
+}
+
 TEST_F(CasesFile, AFileThatCannotBeMovedAsideIsNeverWrittenOver) {
     // A folder in the file's place can be neither read nor moved.
     ASSERT_TRUE(QDir().mkpath(path()));

@@ -389,6 +389,31 @@ TEST(ModelListsFollow, ADeleteInStorageLeavesEveryModelList) {
     EXPECT_FALSE(offered());
 }
 
+// A LoRA deleted in Storage is switched off as well: its row leaves the settings' list, so a
+// selection left on would go with every generation with nothing on screen to switch it off.
+TEST(ModelListsFollow, ALoraDeletedInStorageIsNoLongerSent) {
+    ShownStudio s;
+    const QString lora = QStringLiteral("mine.safetensors");
+    const QString dir = QDir(s.w.engine.dataDir()).filePath(u"models/loras"_qs);
+    QDir().mkpath(dir);
+    QFile file(QDir(dir).filePath(lora));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kelmora-standin lora\n");
+    file.close();
+    s.model().setSelectedLoras({LoRARef{lora, 1.0}});
+
+    PrefsActions& prefs = *s.w.view().findChild<PrefsActions*>();
+    run(prefs.loadStorage());
+    ASSERT_TRUE(prefs.state().storageInfo().has_value());
+    std::optional<StorageItem> item;
+    for (const StorageItem& i : prefs.state().storageInfo()->items)
+        if (i.path.endsWith(lora)) item = i;
+    ASSERT_TRUE(item.has_value());
+    run(prefs.deleteStorage(*item));
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(lora)));
+    EXPECT_TRUE(s.model().selectedLoras().isEmpty());
+}
+
 // The home banner's starter download shows in the library's list without a refresh, and the
 // pickers list each model once: the starter (which the engine also names "z-image-turbo") and
 // FLUX.1 schnell downloaded from the library (also named "schnell").
