@@ -255,11 +255,27 @@ QCoro::Task<ProductStudio::Shot> ProductStudio::makeSceneFrom(Preparing preparin
 
     const std::optional<QString> before =
         model->history().isEmpty() ? std::nullopt : std::optional(model->history().first().id);
+    // The scene is the image the engine names for this request: when the user chooses another
+    // project meanwhile, the history shown is that project's and its newest image is not it.
+    const QString project = model->selectedProject();
+    std::optional<QString> named;
+    const QMetaObject::Connection naming =
+        QObject::connect(model.get(), &StudioModel::imageNamed, model.get(),
+                         [&named](const QString& path) { named = QFileInfo(path).fileName(); });
     co_await model->generate();
-    if (model->history().isEmpty() || model->history().first().id == before)
-        co_return Shot{std::nullopt, Miss::sceneNotMade};
+    QObject::disconnect(naming);
+    StoredGeneration sceneItem;
+    if (model->selectedProject() == project) {
+        if (model->history().isEmpty() || model->history().first().id == before)
+            co_return Shot{std::nullopt, Miss::sceneNotMade};
+        sceneItem = model->history().first();
+    } else if (named && !model->lastError()) {
+        sceneItem.project = project;
+        sceneItem.file = *named;
+    } else {
+        co_return Shot{std::nullopt, model->lastError() ? Miss::sceneNotMade : Miss::sceneKept};
+    }
     // From here on the scene is in the project, and a miss says so.
-    const StoredGeneration sceneItem = model->history().first();
     if (model->lastError()) co_return Shot{std::nullopt, Miss::sceneKept};
     const std::optional<QString> scenePath = model->imageURL(sceneItem);
     if (!scenePath) co_return Shot{std::nullopt, Miss::sceneKept};

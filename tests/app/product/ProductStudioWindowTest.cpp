@@ -875,6 +875,84 @@ TEST_F(ProductWindow, EveryVisitStartsAfresh) {
     EXPECT_TRUE(view->emptyState()->isVisibleTo(view));
 }
 
+// A run goes on when the user leaves the studio: every variation is made, and coming back
+// during the run shows the studio with its progress; once the run has ended a visit starts
+// afresh.
+TEST_F(ProductWindow, LeavingTheStudioDuringARunStillMakesEveryVariation) {
+    goOnline();
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    choosePhoto(view, save("photo.png", productPhoto(96, 128)));
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Pedestal"), Qt::LeftButton);
+    QTest::mouseClick(view->variationsStepper()->plusButton(), Qt::LeftButton);
+    const QPointer<ProductStudioView> running(view);
+    QSignalSpy ended(&view->studio(), &ProductStudio::operationEnded);
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->studio().state().busy);
+
+    w.state().workspace().setAppMode(AppMode::photo);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(open(), running.data()) << "a visit during the run shows the running studio";
+    w.state().workspace().setAppMode(AppMode::audio);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(ended.wait(120000));
+    const auto composites = [&] {
+        return QDir(projectDir()).entryList({"product_*.png"}, QDir::Files).size();
+    };
+    EXPECT_EQ(composites(), 3);
+    EXPECT_TRUE(waitUntil([&] { return running.isNull(); }, 5000));
+    view = open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->emptyState()->isVisibleTo(view));
+}
+
+// The user chooses another project while a scene is made: the product is composited onto the
+// scene this run made, in the run's project, never onto the other project's newest image.
+TEST_F(ProductWindow, ChoosingAnotherProjectMidRunCompositesOntoTheRunsOwnScene) {
+    goOnline();
+    StudioModel& model = w.context().model();
+    const QString runProject = model.selectedProject();
+    const QString other = QUuid::createUuid().toString(QUuid::Id128);
+    model.setSelectedProject(other);
+    run(model.refresh());
+    model.setPrompt("an old picture");
+    run(model.generate());
+    ASSERT_FALSE(model.lastError());
+    const QString oldPicture = model.history().first().file;
+    model.setSelectedProject(runProject);
+    run(model.refresh());
+
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    choosePhoto(view, save("photo.png", productPhoto(96, 128)));
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Pedestal"), Qt::LeftButton);
+    // One variation: the next would be made in the project chosen meanwhile, as every run does.
+    while (view->studio().state().variations > 1)
+        QTest::mouseClick(view->variationsStepper()->minusButton(), Qt::LeftButton);
+    bool moved = false;
+    const QMetaObject::Connection moving =
+        QObject::connect(&model, &StudioModel::isGeneratingChanged, &model, [&] {
+            if (model.isGenerating() && !moved) {
+                moved = true;
+                model.setSelectedProject(other);
+            }
+        });
+    clickAndWait(view, view->generateButton());
+    QObject::disconnect(moving);
+    ASSERT_TRUE(moved);
+
+    const QString store = AppPaths::projectsRoot();
+    const QDir runDir(GenerationStore(store).projectDir(runProject));
+    const QDir otherDir(GenerationStore(store).projectDir(other));
+    EXPECT_EQ(otherDir.entryList({"product_*.png"}, QDir::Files), QStringList());
+    ASSERT_EQ(runDir.entryList({"product_*.png"}, QDir::Files).size(), 1);
+    const QList<StoredGeneration> results = view->studio().state().results;
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].project, runProject);
+    EXPECT_TRUE(otherDir.exists(oldPicture));
+}
+
 TEST(Checkerboard, TenPixelCellsFromTheTopLeftCutOffByTheFrame) {
     QImage canvas(25, 25, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
