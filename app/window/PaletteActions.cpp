@@ -43,7 +43,12 @@ QList<PaletteAction> allActions(WindowContext& context) {
     };
 
     QList<PaletteAction> out;
-    out << make("Go Home", "house", [&workspace] { workspace.setShowHome(true); });
+    // The home page is the photo workspace's: from another studio, Go Home goes there too, so
+    // the page comes on screen instead of waiting behind the studio shown.
+    out << make("Go Home", "house", [&workspace] {
+        workspace.setShowHome(true);
+        workspace.setAppMode(AppMode::photo);
+    });
     if (hasSketch())
         out << make("Draw a sketch", "pencil.and.outline",
                     [&context] { context.state.overlays().setShowSketch(true); });

@@ -521,11 +521,12 @@ TEST(HomeKits, EachVisitReadsTheSavedCasesAgainAndToldAboutAnUnreadableFile) {
     revisitHome(t);
     EXPECT_EQ(t.card("mycases")->countLine(), "2 saved ›");
 
-    // No longer readable: the list stays, the file is kept aside, and the user hears of it.
+    // No longer readable: the list stays, the file is kept aside, the user hears of it, and the
+    // cases the list shows as saved are in the fresh file, so a restart lists them too.
     writeFile(file, "[{\"id\": ");
     revisitHome(t);
     EXPECT_EQ(t.card("mycases")->countLine(), "2 saved ›");
     ASSERT_FALSE(t.shownToasts().isEmpty());
     EXPECT_TRUE(t.shownToasts().last().startsWith("Your saved cases file couldn't be read."));
-    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(CustomCaseStore(file).customCases().size(), 2);
 }

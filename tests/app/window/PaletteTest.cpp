@@ -80,6 +80,23 @@ TEST(CommandPalette, ReturnRunsTheFirstRowAndAnEmptyListStaysOpen) {
     EXPECT_TRUE(ws.showPalette());
 }
 
+// "Go Home" shows the home page from every workspace: the page is the photo workspace's.
+TEST(CommandPalette, GoHomeShowsTheHomePageFromEveryStudio) {
+    AllThere a;
+    WorkspaceState& ws = a.w.state().workspace();
+    for (const AppMode mode :
+         {AppMode::photo, AppMode::video, AppMode::audio, AppMode::logo, AppMode::product}) {
+        SCOPED_TRACE(int(mode));
+        ws.setShowHome(false);
+        ws.setAppMode(mode);
+        ws.setShowPalette(true);
+        ws.setPaletteQuery("go home");
+        EXPECT_TRUE(palette::runFirst(a.context));
+        EXPECT_TRUE(ws.showHome());
+        EXPECT_EQ(ws.appMode(), AppMode::photo);
+    }
+}
+
 TEST(CommandPalette, OnlyWhatTheWindowHasIsOffered) {
     test::WindowFixture w;
     const QStringList offered = titles(palette::allActions(w.context()));
