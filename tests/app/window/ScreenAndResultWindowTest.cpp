@@ -98,6 +98,19 @@ struct ShownStudio {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("kelmora-standin test\n");
     }
+    // Deletes the Storage panel's item whose path ends in `name`, as its trash button does;
+    // false when the panel lists no such item.
+    bool deleteInStorage(const QString& name) {
+        PrefsActions& prefs = *w.view().findChild<PrefsActions*>();
+        run(prefs.loadStorage());
+        if (!prefs.state().storageInfo()) return false;
+        std::optional<StorageItem> item;
+        for (const StorageItem& i : prefs.state().storageInfo()->items)
+            if (i.path.endsWith(name)) item = i;
+        if (!item) return false;
+        run(prefs.deleteStorage(*item));
+        return true;
+    }
     // One image of this size made by the engine with the selected model, shown on the canvas.
     StoredGeneration make(QSize size) {
         model().setWidth(size.width());
@@ -378,14 +391,7 @@ TEST(ModelListsFollow, ADeleteInStorageLeavesEveryModelList) {
         return offered();
     }));
 
-    PrefsActions& prefs = *s.w.view().findChild<PrefsActions*>();
-    run(prefs.loadStorage());
-    ASSERT_TRUE(prefs.state().storageInfo().has_value());
-    std::optional<StorageItem> item;
-    for (const StorageItem& i : prefs.state().storageInfo()->items)
-        if (i.path.endsWith(canny)) item = i;
-    ASSERT_TRUE(item.has_value());
-    run(prefs.deleteStorage(*item));
+    ASSERT_TRUE(s.deleteInStorage(canny));
     EXPECT_FALSE(offered());
 }
 
@@ -402,14 +408,7 @@ TEST(ModelListsFollow, ALoraDeletedInStorageIsNoLongerSent) {
     file.close();
     s.model().setSelectedLoras({LoRARef{lora, 1.0}});
 
-    PrefsActions& prefs = *s.w.view().findChild<PrefsActions*>();
-    run(prefs.loadStorage());
-    ASSERT_TRUE(prefs.state().storageInfo().has_value());
-    std::optional<StorageItem> item;
-    for (const StorageItem& i : prefs.state().storageInfo()->items)
-        if (i.path.endsWith(lora)) item = i;
-    ASSERT_TRUE(item.has_value());
-    run(prefs.deleteStorage(*item));
+    ASSERT_TRUE(s.deleteInStorage(lora));
     EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(lora)));
     EXPECT_TRUE(s.model().selectedLoras().isEmpty());
 }
