@@ -1,5 +1,6 @@
 #include "ToolsPanel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -107,9 +108,23 @@ ToolsPanel::ToolsPanel(WindowContext& context, ToolsServices services, QWidget* 
 
     connect(&context.state.tools(), &ToolsState::toolsTabChanged, this, &ToolsPanel::syncTab);
     // After the grid has laid out the new state.
-    connect(&context.state.canvas(), &CanvasState::featuredIDChanged, this,
-            [this] { QTimer::singleShot(0, this, &ToolsPanel::revealFeatured); });
+    connect(&context.state.canvas(), &CanvasState::featuredIDChanged, this, [this] {
+        m_featuredChanged.start();
+        QTimer::singleShot(0, this, &ToolsPanel::revealFeatured);
+    });
+    if (PanelSection* history = m_cards.value(int(ToolCardSlot::versionHistory)))
+        history->installEventFilter(this);
     syncTab();
+}
+
+bool ToolsPanel::eventFilter(QObject* watched, QEvent* event) {
+    // A card above the history that settles to another height right after a new featured image
+    // moves the tile out of view again: it is brought back.
+    if (event->type() == QEvent::Move &&
+        watched == m_cards.value(int(ToolCardSlot::versionHistory)) &&
+        m_featuredChanged.isValid() && m_featuredChanged.elapsed() < revealHoldMs)
+        QTimer::singleShot(0, this, &ToolsPanel::revealFeatured);
+    return QWidget::eventFilter(watched, event);
 }
 
 void ToolsPanel::revealFeatured() {

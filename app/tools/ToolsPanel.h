@@ -5,6 +5,7 @@
 // featured image's information. When another image comes onto the canvas, the body scrolls its
 // tile in the version history into view.
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QWidget>
 
@@ -42,6 +43,13 @@ public:
     // Scrolls the featured image's tile into view (nothing when it is not listed).
     void revealFeatured();
 
+    // How long after a new featured image the tile is kept in view while the cards above it
+    // settle (a card that changes its height moves the history down or up).
+    static constexpr int revealHoldMs = 1000;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void syncTab();
 
@@ -53,6 +61,7 @@ private:
     QHash<int, PanelSection*> m_cards;
     QHash<int, QWidget*> m_contents;
     ImageInfoSection* m_info;
+    QElapsedTimer m_featuredChanged;
 };
 
 }  // namespace kelmora
