@@ -13,6 +13,7 @@
 #include "PersonaFolder.h"
 #include "StylePresets.h"
 #include "app/generate/BusyGate.h"
+#include "app/generate/NamedImageWatch.h"
 #include "app/tools/EngineEditCall.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
@@ -245,11 +246,11 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
         // project while it is made, and then the history shown is that project's.
         const QString shotProject = model->selectedProject();
         std::optional<QString> named;
-        const QMetaObject::Connection naming =
-            QObject::connect(model.get(), &StudioModel::imageNamed, model.get(),
-                             [&named](const QString& path) { named = QFileInfo(path).fileName(); });
-        co_await model->generate();
-        QObject::disconnect(naming);
+        {
+            const NamedImageWatch watch(*model);
+            co_await model->generate();
+            named = watch.file();
+        }
         finish(job, model->lastError());
         if (model->lastError()) break;
         const bool sameProject = model->selectedProject() == shotProject;

@@ -19,6 +19,7 @@
 #include "app/design/ImageCache.h"
 #include "app/design/OpaquePicture.h"
 #include "app/generate/BusyGate.h"
+#include "app/generate/NamedImageWatch.h"
 #include "app/tools/BackgroundRemoval.h"
 #include "app/tools/ImageMenuTools.h"
 #include "app/tools/ImageTools.h"
@@ -259,11 +260,11 @@ QCoro::Task<ProductStudio::Shot> ProductStudio::makeSceneFrom(Preparing preparin
     // project meanwhile, the history shown is that project's and its newest image is not it.
     const QString project = model->selectedProject();
     std::optional<QString> named;
-    const QMetaObject::Connection naming =
-        QObject::connect(model.get(), &StudioModel::imageNamed, model.get(),
-                         [&named](const QString& path) { named = QFileInfo(path).fileName(); });
-    co_await model->generate();
-    QObject::disconnect(naming);
+    {
+        const NamedImageWatch watch(*model);
+        co_await model->generate();
+        named = watch.file();
+    }
     StoredGeneration sceneItem;
     if (model->selectedProject() == project) {
         if (model->history().isEmpty() || model->history().first().id == before)

@@ -24,6 +24,15 @@ StoredGeneration sampleImage() {
     return g;
 }
 
+// A local run of the queue, still being made.
+GenJob runningJob() {
+    GenJob job;
+    job.id = QUuid::createUuid();
+    job.label = u"a lighthouse at dusk"_qs;
+    job.model = u"z-image-turbo"_qs;
+    return job;
+}
+
 DTModel heavyModel() {
     DTModel m;
     m.ckpt = u"flux_1_dev_q8p.ckpt"_qs;
@@ -112,10 +121,7 @@ QList<Board> windowBoards(const QString&) {
          [] {
              return windowShot([](ContentView& v) {
                  v.state().workspace().setShowHome(false);
-                 GenJob job;
-                 job.id = QUuid::createUuid();
-                 job.label = u"a lighthouse at dusk"_qs;
-                 job.model = u"z-image-turbo"_qs;
+                 const GenJob job = runningJob();
                  v.state().generation().setGenQueue({job, job});
                  v.window()->close();
              });
@@ -125,10 +131,7 @@ QList<Board> windowBoards(const QString&) {
          [] {
              return windowShot([](ContentView& v) {
                  v.state().workspace().setShowHome(false);
-                 GenJob job;
-                 job.id = QUuid::createUuid();
-                 job.label = u"a lighthouse at dusk"_qs;
-                 job.model = u"z-image-turbo"_qs;
+                 GenJob job = runningJob();
                  v.state().generation().setGenQueue({job});
                  v.window()->close();
                  job.status = GenJob::Status::done;
