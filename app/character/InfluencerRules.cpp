@@ -249,12 +249,20 @@ QString personaProject(const Persona& persona, const QList<Persona>& personas,
                        const QString& projectsRoot) {
     const QString plain = personaProject(persona);
     const QString own = suffixedProject(persona);
-    if (QFileInfo(QDir(projectsRoot).filePath(own)).isDir()) return own;
+    const QDir root(projectsRoot);
+    if (QFileInfo(root.filePath(own)).isDir()) return own;
     for (const Persona& other : personas) {
         if (other.id == persona.id) break;
-        if (personaProject(other).compare(plain, Qt::CaseInsensitive) == 0) return own;
+        // One before it that already works in a folder of its own leaves the plain one free.
+        if (personaProject(other).compare(plain, Qt::CaseInsensitive) == 0 &&
+            !QFileInfo(root.filePath(suffixedProject(other))).isDir())
+            return own;
     }
     return plain;
+}
+
+QString ownPersonaProject(const Persona& persona) {
+    return suffixedProject(persona);
 }
 
 QString loraSlug(const QString& name) {

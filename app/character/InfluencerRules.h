@@ -96,9 +96,12 @@ QString personaProject(const Persona& persona);
 // ("Ana/Bel", "Ana Bel", "Ana:Bel") give the first such persona in list order the plain name
 // and each later one the plain name followed by a space and the first eight hex digits of its
 // id. A persona whose own suffixed folder already exists under `projectsRoot` keeps it, so a
-// persona never moves to another folder once it has one of its own.
+// persona never moves to another folder once it has one of its own; nor does it claim the
+// plain folder from a later one.
 QString personaProject(const Persona& persona, const QList<Persona>& personas,
                        const QString& projectsRoot);
+// The suffixed folder name of a persona, its own whatever the others are called.
+QString ownPersonaProject(const Persona& persona);
 // `name` cut at a character boundary to at most `maxBytes` bytes of UTF-8, outer spaces dropped.
 QString fitBytes(const QString& name, int maxBytes);
 // The LoRA name a training run gives a persona: "persona_" and the lower-cased letters and

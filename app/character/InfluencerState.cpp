@@ -1,6 +1,7 @@
 #include "InfluencerState.h"
 
 #include <QDir>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSettings>
 
@@ -73,10 +74,20 @@ std::optional<QString> InfluencerState::errorLine(const std::optional<QString>& 
 }
 
 void InfluencerState::saveFromEditor(const Persona& persona) {
+    QHash<QUuid, QString> before;
+    for (const Persona& p : m_store->personas())
+        if (p.id != persona.id) before.insert(p.id, projectOf(p));
     if (m_store->persona(persona.id))
         m_store->update(persona);
     else
         m_store->add(persona);
+    // Renamed to another persona's name, it would take that persona's folder and images: it
+    // works in a folder of its own instead, and every other persona stays where it was.
+    for (const Persona& p : m_store->personas()) {
+        if (p.id == persona.id || projectOf(p) == before.value(p.id)) continue;
+        QDir(AppPaths::projectsRoot()).mkpath(InfluencerRules::ownPersonaProject(persona));
+        break;
+    }
     setSelectedPersonaID(persona.id);
 }
 

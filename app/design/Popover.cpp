@@ -44,6 +44,9 @@ void Popover::setContent(QWidget* content) {
     if (content) {
         content->setParent(this);
         layout()->addWidget(content);
+        // Reparenting hides a widget: shown now, it counts in the size the popover takes even
+        // when the popover is already open and only its content changes.
+        content->show();
     }
 }
 

@@ -66,11 +66,15 @@ struct CasesFixture {
         QCoreApplication::processEvents();
         QTest::mouseClick(c, Qt::LeftButton, {}, c->rect().center());
     }
-    // The open popover's content, as the list kind expected (null when another or none).
+    // The open popover's content, as the list kind expected (null when another or none). Open
+    // means on screen: the content shown, and the popover sized to hold it.
     template <class List>
     List* openList() {
         Popover* pop = kits()->popover();
-        return pop ? qobject_cast<List*>(pop->content()) : nullptr;
+        QWidget* content = pop ? pop->content() : nullptr;
+        if (!content || !content->isVisible()) return nullptr;
+        if (pop->height() < content->sizeHint().height()) return nullptr;
+        return qobject_cast<List*>(content);
     }
     // Clicks the named widget inside the open popover.
     void clickInPopover(const QString& objectName) {

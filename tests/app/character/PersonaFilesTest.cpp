@@ -142,4 +142,35 @@ TEST(PersonaFiles, PersonasNamedAlikeShowFoldersOfTheirOwn) {
     EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), 3);
 }
 
+// Renaming a persona to the name of one after it in the list leaves the other its folder and
+// pictures: the renamed one gets a folder of its own.
+TEST(PersonaFiles, RenamingToAnotherPersonasNameLeavesThatPersonaItsFolder) {
+    ScriptedStudio s;
+    InfluencerView* v = openStudio(s.view());
+    ASSERT_TRUE(v);
+    Persona mia = InfluencerRules::blankPersona(QString());
+    mia.name = "Mia";
+    v->state().saveFromEditor(mia);
+    Persona noah = InfluencerRules::blankPersona(QString());
+    noah.name = "Noah";
+    v->state().saveFromEditor(noah);
+    const QString noahFolder = v->state().folderPath(noah);
+    ASSERT_TRUE(noahFolder.endsWith("/Influencer - Noah"));
+    ASSERT_TRUE(QDir().mkpath(noahFolder));
+    QImage(8, 8, QImage::Format_RGB32).save(QDir(noahFolder).filePath("noah.png"));
+
+    mia.name = "Noah";
+    v->state().saveFromEditor(mia);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->state().folderPath(noah), noahFolder);
+    const QString renamed = v->state().projectOf(mia);
+    EXPECT_NE(renamed, v->state().projectOf(noah));
+    EXPECT_TRUE(renamed.startsWith("Influencer - Noah ")) << renamed.toStdString();
+    EXPECT_EQ(child<QLabel>(v, "projectName")->text(), renamed);
+    // So it stays after a restart, when the list is read again in the same order.
+    EXPECT_TRUE(QFileInfo(v->state().folderPath(mia)).isDir());
+    EXPECT_EQ(InfluencerRules::personaProject(noah, {mia, noah}, AppPaths::projectsRoot()),
+              "Influencer - Noah");
+}
+
 #include "PersonaFilesTest.moc"
