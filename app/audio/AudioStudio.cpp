@@ -50,6 +50,8 @@ public:
     bool cancelled = false;
     int chunk = 0;
     std::optional<FileResult> result;
+    // Called when the chunk asked for before the cancel still comes back as a clip.
+    std::function<void()> lateClip;
 
     void cancel() {
         cancelled = true;
@@ -349,11 +351,14 @@ QCoro::Task<> AudioStudio::runSpeech(QStringList chunks, QString engineName, QSt
         run->result.reset();
         const int chunk = ++run->chunk;
         // The request runs on its own; the run waits for its reply or for a cancel.
-        [](std::weak_ptr<AudioSpeechRun> weak, int chunk, std::shared_ptr<EngineAudio> audio,
+        [](std::shared_ptr<AudioSpeechRun> run, int chunk, std::shared_ptr<EngineAudio> audio,
            QCoro::Task<FileResult> request) -> QCoro::Task<> {
             FileResult result = co_await std::move(request);
-            const auto run = weak.lock();
-            if (!run || run->cancelled || run->chunk != chunk) co_return;
+            if (run->cancelled) {
+                if (result.file && run->lateClip) run->lateClip();
+                co_return;
+            }
+            if (run->chunk != chunk) co_return;
             run->result = std::move(result);
             emit run->settled();
             Q_UNUSED(audio);  // kept alive until its request ends
@@ -371,14 +376,23 @@ QCoro::Task<> AudioStudio::runSpeech(QStringList chunks, QString engineName, QSt
     if (m_speechRun == run) m_speechRun.reset();
     m_busy = false;
     if (run->cancelled) {
-        if (made > 0) {
-            setStatus(QStringLiteral("Stopped — ") + QString::number(made) +
-                      QStringLiteral(" clip") + (made == 1 ? QString() : QStringLiteral("s")) +
-                      QStringLiteral(" made."));
-            reload();
-        } else {
-            setStatus(QStringLiteral("Cancelled."));
-        }
+        const auto stopped = [](int made) {
+            return made == 0 ? QStringLiteral("Cancelled.")
+                             : QStringLiteral("Stopped — ") + QString::number(made) +
+                                   QStringLiteral(" clip") +
+                                   (made == 1 ? QString() : QStringLiteral("s")) +
+                                   QStringLiteral(" made.");
+        };
+        const QString shown = stopped(made);
+        setStatus(shown);
+        if (made > 0) reload();
+        // The sentence being read when Stop was pressed may still be written: it is listed,
+        // and counted while the line still tells this run's end.
+        run->lateClip = [self, shown, made, stopped] {
+            if (!self) return;
+            if (self->status() == shown) self->setStatus(stopped(made + 1));
+            self->reload();
+        };
     } else if (failed > 0) {
         if (made == 0) {
             setStatus(QStringLiteral("Failed: ") + orUnknown(lastError));
@@ -460,6 +474,11 @@ void AudioStudio::reload() {
     m_audios = clips;
     emit audiosChanged();
     emit changed();
+}
+
+void AudioStudio::projectSwitched() {
+    m_player.stop();
+    reload();
 }
 
 void AudioStudio::deleteClip(const QString& path) {

@@ -120,6 +120,9 @@ public:
 
     // ---- library ---------------------------------------------------------------------------
     void reload();
+    // Another project was chosen while the studio shows: its clips are listed in place of the
+    // last one's, and a clip of the last one stops playing.
+    void projectSwitched();
     // Removes exactly the listed file `path` (stopping it when it plays), once it is a clip in a
     // project folder under the projects root; a file already gone is told and nothing else is
     // removed. Lists the folder again.

@@ -100,6 +100,21 @@ AudioView::AudioView(WindowContext& context, QWidget* parent)
     m_bar = new AudioGenerationBar(*m_studio);
     column->addWidget(inset(m_bar, {18, 0, 18, 16}));
 
+    // A project chosen anywhere (the Projects panel included) shows its clips at once; a studio
+    // not shown lists the folder when its next visit starts.
+    auto bindModel = [this, &app] {
+        disconnect(m_projectConnection);
+        m_projectConnection =
+            connect(app.model().get(), &StudioModel::selectedProjectChanged, this, [this] {
+                if (isVisible()) m_studio->projectSwitched();
+            });
+    };
+    connect(&app, &AppContext::modelChanged, this, [this, bindModel] {
+        bindModel();
+        if (isVisible()) m_studio->projectSwitched();
+    });
+    bindModel();
+
     connect(m_studio, &AudioStudio::audiosChanged, this, &AudioView::rebuildRows);
     connect(m_studio, &AudioStudio::changed, this, &AudioView::syncWordEdit);
     rebuildRows();

@@ -74,6 +74,7 @@ private:
     AudioGenerationBar* m_bar = nullptr;
     QPointer<AudioWordEditSheet> m_sheet;
     FilePicker m_pickFile;
+    QMetaObject::Connection m_projectConnection;
 };
 
 }  // namespace kelmora

@@ -103,7 +103,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-TEST(AudioLibraryWindow, DeleteRemovesExactlyTheListedFileAfterAProjectSwitch) {
+TEST(AudioLibraryWindow, AProjectSwitchListsItsClipsAndDeleteRemovesExactlyTheListedFile) {
     ProjectsRoot root;
     WindowFixture w;
     w.app->window().resize(1080, 720);
@@ -111,30 +111,30 @@ TEST(AudioLibraryWindow, DeleteRemovesExactlyTheListedFileAfterAProjectSwitch) {
     StudioModel& model = *w.context().app.model();
     for (const QString project : {"Alpha", "Beta"})
         for (const QString name : {"take.wav", "a.wav"}) root.clip(project + "/" + name);
+    root.clip("Beta/only-beta.wav", 30);
     model.setSelectedProject("Alpha");
     AudioView* audio = showStudio(w.view());
     ASSERT_NE(audio, nullptr);
     ASSERT_EQ(audio->rows().size(), 2);
-    // Another project is chosen: the list keeps Alpha's clips until it is listed again.
+    // Another project is chosen: its clips show at once, so a tool or Delete acts on them.
     model.setSelectedProject("Beta");
-    ASSERT_EQ(QFileInfo(listedRow(audio, "take.wav")->path()).path(), root.path("Alpha"));
+    ASSERT_EQ(audio->rows().size(), 3);
+    EXPECT_EQ(QFileInfo(listedRow(audio, "take.wav")->path()).path(), root.path("Beta"));
+    EXPECT_TRUE(listedRow(audio, "only-beta.wav"));
 
-    // A listed clip whose file went meanwhile: told, and Beta's namesake stays.
-    ASSERT_TRUE(QFile::remove(root.path("Alpha/a.wav")));
+    // A listed clip whose file went meanwhile: told, and Alpha's namesake stays.
+    ASSERT_TRUE(QFile::remove(root.path("Beta/a.wav")));
     deleteThroughTheMenu(audio, listedRow(audio, "a.wav"));
     EXPECT_EQ(audio->studio().status(), "\"a.wav\" is already gone — nothing was deleted.");
-    EXPECT_TRUE(QFile::exists(root.path("Beta/a.wav")));
-    EXPECT_TRUE(QFile::exists(root.path("Alpha/take.wav")));
-    // The delete listed the folder again: now Beta's clips show.
-    ASSERT_EQ(audio->rows().size(), 2);
-    EXPECT_EQ(QFileInfo(listedRow(audio, "take.wav")->path()).path(), root.path("Beta"));
+    EXPECT_TRUE(QFile::exists(root.path("Alpha/a.wav")));
+    EXPECT_TRUE(QFile::exists(root.path("Beta/take.wav")));
 
-    // And back: Alpha is chosen while Beta's clips show; Delete removes Beta's listed clip only.
+    // And back: Delete removes Alpha's listed clip only.
     model.setSelectedProject("Alpha");
     deleteThroughTheMenu(audio, listedRow(audio, "take.wav"));
-    EXPECT_FALSE(QFile::exists(root.path("Beta/take.wav")));
-    EXPECT_TRUE(QFile::exists(root.path("Alpha/take.wav")));
-    EXPECT_EQ(names(audio->studio().audios()), QStringList{"take.wav"});
+    EXPECT_FALSE(QFile::exists(root.path("Alpha/take.wav")));
+    EXPECT_TRUE(QFile::exists(root.path("Beta/take.wav")));
+    EXPECT_EQ(names(audio->studio().audios()), QStringList{"a.wav"});
     EXPECT_EQ(QFileInfo(audio->studio().audios().first()).path(), root.path("Alpha"));
 }
 

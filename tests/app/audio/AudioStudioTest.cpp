@@ -172,8 +172,15 @@ TEST_F(AudioStudioTest, CancelStopsBeforeTheNextSentence) {
     studio.cancel();
     waitIdle();
     EXPECT_EQ(studio.status(), "Cancelled.");
-    // Let the abandoned replies come back before the engine goes.
-    QTest::qWait(3200);
+    // The abandoned replies come back as clips: the first run's line has gone, so its clip is
+    // only listed; this run's line counts its own.
+    writeClip("x.wav");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return studio.status() == QStringLiteral("Stopped — 1 clip made."); }, 5000));
+    EXPECT_EQ(statuses.mid(statuses.indexOf("Cancelled.")),
+              (QStringList{"Cancelled.", "Stopped — 1 clip made."}));
+    ASSERT_EQ(studio.audios().size(), 1);
+    EXPECT_TRUE(studio.audios().first().endsWith("/x.wav"));
 }
 
 TEST_F(AudioStudioTest, RequestBodiesPerModeAndEngine) {
