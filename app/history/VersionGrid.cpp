@@ -117,10 +117,12 @@ void VersionGrid::sync() {
     const StudioModel& model = m_context.model();
     const GenerationState& generation = m_context.state.generation();
     const QList<StoredGeneration> history = model.history();
-    const QString search = generation.historySearch();
-
-    m_search->setVisible(HistoryRules::showsSearch(history.size()));
-    m_search->setText(search);
+    const bool searchShown = HistoryRules::showsSearch(history.size());
+    m_search->setVisible(searchShown);
+    m_search->setText(generation.historySearch());
+    // Typed words filter only while their field shows: a history too short for it (another
+    // project, a smaller one) shows whole, and the words come back with the field.
+    const QString search = searchShown ? generation.historySearch() : QString();
     const bool busy = model.isGenerating() || generation.inpainting();
     m_placeholderRow->setVisible(busy);
     m_empty->setVisible(history.isEmpty() && !busy);

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -219,6 +221,24 @@ TEST(VersionGrid, SearchFieldFromSevenImagesFiltersAsYouType) {
     EXPECT_EQ(g.tiles()->ids().size(), 7);
     EXPECT_FALSE(g.grid->noMatchLabel()->isVisible());
     EXPECT_TRUE(g.grid->searchField()->clearButton()->isVisible());
+
+    // A history too short for the field (another project's, say) shows whole: words no one
+    // can see or clear filter nothing. They come back with the field.
+    QTest::mouseClick(g.grid->searchField()->clearButton(), Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("cat"));
+    ASSERT_EQ(g.tiles()->ids().size(), 3);
+    ASSERT_TRUE(QFile::remove(QDir(f.projectDir()).filePath("manifest.json")));
+    f.seed(images(f, 2));
+    EXPECT_FALSE(g.grid->searchField()->isVisible());
+    EXPECT_EQ(g.tiles()->ids().size(), 2);
+    EXPECT_FALSE(g.grid->noMatchLabel()->isVisible());
+    EXPECT_EQ(f.state.generation().historySearch(), QStringLiteral("cat"));
+    QList<StoredGeneration> more = images(f, 5);
+    more[0].prompt = QStringLiteral("a cat again");
+    f.seed(more);
+    EXPECT_TRUE(g.grid->searchField()->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("cat"));
+    EXPECT_EQ(g.tiles()->ids().size(), 1);
 }
 
 TEST(VersionGrid, AClickFeaturesATileAndTheOutlineFollows) {
