@@ -164,6 +164,7 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
             error = reported;
         }
         queueFor(m_context, model).finishJob(job, error);
+        if (!error) showInCurrentModel(*model);
         if (error) {
             failed = true;
             break;
@@ -175,6 +176,16 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
     if (!failed) writeCasePreview(*model);
     m_context.state.generation().setGenerateArmed(false);
     emit runEnded();
+}
+
+void GenerationRun::showInCurrentModel(const StudioModel& model) {
+    // The output folder changed while the image was made: the window now shows a model of its
+    // own, which hears of the image only when it reads its projects again.
+    const std::shared_ptr<StudioModel> current = m_context.app.model();
+    if (current.get() == &model) return;
+    [](std::shared_ptr<StudioModel> current) -> QCoro::Task<> {
+        co_await current->refresh();
+    }(current);
 }
 
 QCoro::Task<QString> GenerationRun::engineFailure(QString error) {
@@ -233,6 +244,7 @@ QCoro::Task<> GenerationRun::runRegionEdit(std::shared_ptr<StudioModel> model, R
     if (!error) {
         co_await model->refresh();
         if (!self) co_return;
+        showInCurrentModel(*model);
         // The canvas shows the newest image; when the engine named its result and that is not
         // the newest (another image landed meanwhile), show the result itself.
         const std::optional<QString> written = RegionEdit::writtenFile(reply);

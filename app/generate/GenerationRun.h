@@ -76,6 +76,8 @@ private:
     // engine no longer answers (the engine's online flag follows the answer).
     QCoro::Task<QString> engineFailure(QString error);
     void writeCasePreview(const StudioModel& model);
+    // Reads the projects again when the window's model is no longer the run's `model`.
+    void showInCurrentModel(const StudioModel& model);
 
     WindowContext& m_context;
     // Images of the running batch that have not started yet.

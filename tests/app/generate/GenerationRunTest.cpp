@@ -436,6 +436,30 @@ TEST(RunCancel, CancelStopsALocalRunAndTheBatch) {
     EXPECT_TRUE(f.model().history().isEmpty());
 }
 
+// Choosing another output folder mid-run gives the window a new model: the image the run
+// then finishes shows in it, not only in the model the run started on.
+TEST(RunModelReplaced, AnImageFinishedAfterTheModelIsReplacedShowsInTheNewOne) {
+    RunFixture f({.workMs = 1500});
+    f.connect();
+    f.model().setSelectedModelID("flux_2_klein_4b_q6p.ckpt");
+    f.model().setWidth(64);
+    f.model().setHeight(48);
+    f.model().setPrompt("slow");
+    QSignalSpy ended(&f.runner, &GenerationRun::runEnded);
+    f.runner.runGenerate();
+    ASSERT_TRUE(f.generation().generateArmed());
+    const std::shared_ptr<StudioModel> started = f.app.model();
+    f.app.setModel(modelOn(f.base, f.clock));
+    ASSERT_TRUE(f.model().history().isEmpty());
+
+    ASSERT_TRUE(ended.wait(15000));
+    ASSERT_EQ(f.generation().genQueue().size(), 1);
+    EXPECT_EQ(f.generation().genQueue().first().status, GenJob::Status::done);
+    ASSERT_EQ(started->history().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.model().history().size() == 1; }, 5000));
+    EXPECT_EQ(f.model().history().first().file, started->history().first().file);
+}
+
 TEST_F(RunTest, UseAsInitImageTakesTheEntrysFileAndRefusesAPathOutOfTheProject) {
     connectWithModel();
     run(f->runner.runGenerateTask());
