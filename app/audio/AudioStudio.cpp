@@ -363,7 +363,8 @@ QCoro::Task<> AudioStudio::runSpeech(QStringList chunks, QString engineName, QSt
             emit run->settled();
             Q_UNUSED(audio);  // kept alive until its request ends
         }(run, chunk, m_audio,
-          m_audio->audioTTS(project(), chunks[i], engineName, voice, voiceId, 1.0));
+                                            m_audio->audioTTS(project(), chunks[i], engineName,
+                                                              voice, voiceId, 1.0));
         if (!run->result && !run->cancelled) co_await qCoro(run.get(), &AudioSpeechRun::settled);
         if (!self) co_return;
         if (run->result && run->result->file) {
