@@ -31,8 +31,8 @@ const QString kTranscriptionFailed =
 // ---- clip tools ------------------------------------------------------------------------------
 
 QString AudioStudio::talkingVideoKeyMessage() {
-    return QStringLiteral("A talking video needs a fal key — add it in the Keys panel. Local "
-                          "lip-sync isn't available on this computer yet.");
+    return QStringLiteral("A talking video needs a fal key — add it in Preferences → Cloud Video "
+                          "& Voice. Local lip-sync isn't available on this computer yet.");
 }
 
 QCoro::Task<> AudioStudio::runTool(QString running,

@@ -217,10 +217,10 @@ void VideoGenerationBar::build() {
     m_falKeyBox = row(models, falKey, 4);
     m_falKeyBox->setObjectName(QStringLiteral("videoFalKeyBox"));
     m_falKeyBox->setToolTip(
-        QStringLiteral("Cloud video needs a fal API key. Set it in the Keys "
-                       "panel of the rail — Seedance Lite is very cheap."));
+        QStringLiteral("Cloud video needs a fal API key. Set it in Preferences → Cloud "
+                       "Video & Voice — Seedance Lite is very cheap."));
     falKey->addWidget(new SymbolView(QStringLiteral("key.fill"), 11, kOrange, m_falKeyBox));
-    m_falKey = new QLabel(QStringLiteral("Set a fal key in Keys"), m_falKeyBox);
+    m_falKey = new QLabel(QStringLiteral("Set a fal key in Preferences"), m_falKeyBox);
     m_falKey->setObjectName(QStringLiteral("videoFalKey"));
     m_falKey->setFont(Typography::system(11, QFont::DemiBold));
     m_falKey->setStyleSheet(colorCss(kOrange));
