@@ -225,11 +225,18 @@ QCoro::Task<bool> StudioModel::keyStatus(QString provider) {
     co_return key && !key->isEmpty();
 }
 
-QCoro::Task<> StudioModel::setKey(std::optional<QString> key, QString provider) {
+QCoro::Task<bool> StudioModel::storeKey(std::optional<QString> key, QString provider) {
     const std::shared_ptr<KeyStore> store = m_keyStore;
     QPointer<StudioModel> self(this);
     bool saved = false;
     if (store) saved = co_await store->setKey(std::move(key), provider);
+    if (self) emit keysChanged();
+    co_return saved;
+}
+
+QCoro::Task<> StudioModel::setKey(std::optional<QString> key, QString provider) {
+    QPointer<StudioModel> self(this);
+    const bool saved = co_await storeKey(std::move(key), std::move(provider));
     if (!self || saved) co_return;
     setLastError(QStringLiteral(
         "The API key couldn't be saved to the keyring — check that the keyring is unlocked and "

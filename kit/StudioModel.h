@@ -173,6 +173,9 @@ public:
     QCoro::Task<bool> keyStatus(QString provider);
     // Stores the key, or removes it when absent; a refusal of the keyring shows in lastError.
     QCoro::Task<> setKey(std::optional<QString> key, QString provider);
+    // The same, answering whether the keyring took it and leaving lastError alone. Both tell
+    // keysChanged, whatever the answer.
+    QCoro::Task<bool> storeKey(std::optional<QString> key, QString provider);
 
     // ---- runs and history --------------------------------------------------------------------
     // One generation from the current settings. Never throws: the outcome is left in
@@ -224,6 +227,8 @@ signals:
     void catalogChanged();
     void engineModelsChanged();
     void selectedModelIDChanged();
+    // A key was stored or removed: what keyStatus answers may have changed.
+    void keysChanged();
     void promptChanged();
     void negativePromptChanged();
     void widthChanged();

@@ -12,7 +12,7 @@ CloudKeyCheck::CloudKeyCheck(WindowContext& context, QObject* parent)
     : QObject(parent), m_context(context) {
     ModelWatch::connect(context.app, this,
                         {&StudioModel::selectedModelIDChanged, &StudioModel::catalogChanged,
-                         &StudioModel::engineModelsChanged},
+                         &StudioModel::engineModelsChanged, &StudioModel::keysChanged},
                         [this] { recheck(); });
     connect(&context.state.workspace(), &WorkspaceState::leftPanelChanged, this,
             &CloudKeyCheck::recheck);

@@ -189,10 +189,8 @@ QCoro::Task<bool> PrefsActions::storeKey(std::optional<QString> key, QString pro
     // The store itself is asked (not the studio model) so that a refusal is known here: the
     // old key and the typed text then stay.
     const std::shared_ptr<StudioModel> model = m_context.app.model();
-    const std::shared_ptr<KeyStore> store = model->keyStore();
     QPointer<PrefsActions> self(this);
-    bool saved = false;
-    if (store) saved = co_await store->setKey(std::move(key), provider);
+    const bool saved = co_await model->storeKey(std::move(key), std::move(provider));
     if (!self) co_return saved;
     if (!saved) {
         model->setLastError(keySaveFailedText);

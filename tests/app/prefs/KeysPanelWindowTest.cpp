@@ -10,6 +10,7 @@
 
 #include "PrefsWindow.h"
 #include "TestEnv.h"
+#include "app/generate/GenerateControl.h"
 #include "app/prefs/CloudProviders.h"
 #include "app/prefs/KeysPanel.h"
 #include "app/prefs/PreferencesPanel.h"
@@ -170,3 +171,29 @@ TEST(KeysPanelWindow, SavingAKeyAsksOnceAndTheHiddenPreferencesCountWhenTheyShow
     expectAskedPerProvider(*w.keys, 2);
 }
 
+// The Generate button asks again whether the chosen cloud model's key is stored as soon as a key
+// is saved or deleted in the panel, not on the next change of panel.
+TEST(KeysPanelWindow, GenerateFollowsAKeySavedOrDeletedInThePanel) {
+    test::PrefsWindow w;
+    w.model().setPrompt(u"a lighthouse at dusk"_qs);
+    w.model().setSelectedModelID(u"flux-2-pro"_qs);
+    w.open(LeftPanel::keys);
+    auto* generate = w.view().findChild<GenerateButton*>();
+    ASSERT_NE(generate, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return !generate->isEnabled(); }));
+    auto* panel = w.panel<KeysPanel>();
+    ASSERT_NE(panel, nullptr);
+    auto* bfl = panel->findChild<QWidget*>(u"keyBlock_bfl"_qs);
+
+    auto* field = bfl->findChild<QLineEdit*>(u"keyField"_qs);
+    field->setFocus();
+    QTest::keyClicks(field, u"bfl-key"_qs);
+    QTest::mouseClick(bfl->findChild<QPushButton*>(u"saveButton"_qs), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return generate->isEnabled(); }));
+
+    auto* remove = bfl->findChild<QPushButton*>(u"deleteButton"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return remove->isVisible(); }));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return !generate->isEnabled(); }));
+    EXPECT_EQ(w.state().workspace().leftPanel(), LeftPanel::keys);
+}
