@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -21,6 +22,7 @@
 #include "app/design/Icons.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/Shape.h"
+#include "app/design/SheetFrame.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
 #include "app/window/LeftPanelHost.h"
@@ -69,6 +71,8 @@ CivitaiPanel::CivitaiPanel(WindowContext& context, ModelToolsServices& services,
     connect(&state, &ModelToolsState::civitaiTokenInputChanged, this, &CivitaiPanel::syncToken);
     connect(&context.engine(), &EngineClient::dtModelsChanged, this,
             &CivitaiPanel::syncCheckpoints);
+    connect(&services.civitaiFlow(), &CivitaiPanelFlow::replaceAsked, this,
+            &CivitaiPanel::askToReplace);
 
     rebuildRows();
     syncSearching();
@@ -268,6 +272,26 @@ void CivitaiPanel::rebuildRows() {
         m_rows.append(row);
     }
     syncEmpty();
+}
+
+void CivitaiPanel::askToReplace(const QString& file, const CivitaiModel& model,
+                                const CivitaiChoice& choice) {
+    if (m_replace) m_replace->close();
+    QMessageBox* box = SheetFrame::question(
+        window(), QStringLiteral("Replace this LoRA?"),
+        QStringLiteral("“%1” is already in the library. Downloading “%2” replaces it; to keep "
+                       "it, rename it in the LoRA folder first.")
+            .arg(file, model.name));
+    box->setObjectName(QStringLiteral("replaceLoraDialog"));
+    box->setIcon(QMessageBox::Warning);
+    QPushButton* replace = box->addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+    connect(box, &QMessageBox::finished, this, [this, box, replace, model, choice] {
+        if (box->clickedButton() == replace)
+            m_services.civitaiFlow().downloadAndUse(model, choice, true);
+    });
+    m_replace = box;
+    box->open();
 }
 
 void CivitaiPanel::syncSearching() {

@@ -10,7 +10,12 @@
 // whether it holds a key.
 
 #include <QList>
+#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
+
+#include "CivitaiPanelRules.h"
+#include "engine/media/EngineCivitaiRecords.h"
 
 class QLabel;
 class QLineEdit;
@@ -44,6 +49,8 @@ public:
     QLabel* emptyText() const { return m_emptyText; }
     QPushButton* keyButton() const { return m_keyButton; }
     const QList<CivitaiPanelRow*>& rows() const { return m_rows; }
+    // The open "Replace this LoRA?" question, if any.
+    QMessageBox* replaceDialog() const { return m_replace; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -60,6 +67,7 @@ private:
     void syncToken();
     void syncEmpty();
     void syncCheckpoints();
+    void askToReplace(const QString& file, const CivitaiModel& model, const CivitaiChoice& choice);
 
     WindowContext& m_context;
     ModelToolsServices& m_services;
@@ -78,6 +86,7 @@ private:
     QPushButton* m_keyButton = nullptr;
     QLineEdit* m_token = nullptr;
     QPushButton* m_save = nullptr;
+    QPointer<QMessageBox> m_replace;
     QList<CivitaiPanelRow*> m_rows;
 };
 

@@ -8,6 +8,7 @@
 #include "PrivateLock.h"
 #include "app/shell/AppContext.h"
 #include "app/window/WindowSettings.h"
+#include "engine/core/EngineClient.h"
 #include "engine/media/EngineCivitai.h"
 
 namespace kelmora {
@@ -72,13 +73,25 @@ QCoro::Task<> CivitaiPanelFlow::cancelDownload() {
     co_await m_civitai.cancelCivitaiDownload();
 }
 
-void CivitaiPanelFlow::downloadAndUse(const CivitaiModel& model, const CivitaiChoice& choice) {
-    downloadAndUseTask(model, choice);
+void CivitaiPanelFlow::downloadAndUse(const CivitaiModel& model, const CivitaiChoice& choice,
+                                      bool replace) {
+    downloadAndUseTask(model, choice, replace);
 }
 
-QCoro::Task<> CivitaiPanelFlow::downloadAndUseTask(CivitaiModel model, CivitaiChoice choice) {
+QCoro::Task<> CivitaiPanelFlow::downloadAndUseTask(CivitaiModel model, CivitaiChoice choice,
+                                                   bool replace) {
     const QPointer<CivitaiPanelFlow> self(this);
     m_state.setCivitaiNotice(std::nullopt);
+    if (choice.isLora && !replace) {
+        // The library as it is now: the download would write over a LoRA of the same name.
+        EngineClient& engine = m_app.engine();
+        co_await engine.refreshLoras();
+        if (!self) co_return;
+        if (const std::optional<QString> file = LoRAFile::named(engine.loras(), choice.filename)) {
+            emit replaceAsked(*file, model, choice);
+            co_return;
+        }
+    }
     const bool allowNSFW = m_settings.civitaiNSFW();
     const std::shared_ptr<Clock> clock = m_app.sharedClock();
 

@@ -53,11 +53,22 @@ public:
     // next status read.
     QCoro::Task<> cancelDownload();
 
-    // Clears the notice and starts the download in a task of its own; returns at once.
-    void downloadAndUse(const CivitaiModel& model, const CivitaiChoice& choice);
+    // Clears the notice and starts the download in a task of its own; returns at once. A LoRA
+    // whose file name the library already holds (one the user trained, say) is not downloaded
+    // over it unless `replace`: replaceAsked is told instead.
+    void downloadAndUse(const CivitaiModel& model, const CivitaiChoice& choice,
+                        bool replace = false);
     // The same, for callers that wait for the outcome (tests).
-    QCoro::Task<> downloadAndUseTask(CivitaiModel model, CivitaiChoice choice);
+    QCoro::Task<> downloadAndUseTask(CivitaiModel model, CivitaiChoice choice,
+                                     bool replace = false);
 
+signals:
+    // The library holds a LoRA named `file`: the download goes on only when asked again with
+    // `replace`.
+    void replaceAsked(const QString& file, const kelmora::CivitaiModel& model,
+                      const kelmora::CivitaiChoice& choice);
+
+public:
     // Who keeps the NSFW marks: the window's library state, so a download's marks reach every
     // list at once. Without it the marks go to the stored list alone.
     void setMarkNSFW(std::function<void(const QStringList&)> mark) { m_markNSFW = std::move(mark); }

@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "WindowContext.h"
+#include "engine/core/EngineClient.h"
 #include "engine/core/EngineError.h"
+#include "engine/core/LoRAFile.h"
 
 namespace kelmora::importflow {
 
@@ -36,12 +38,26 @@ void finish(WindowContext& context, ImportKind kind, const QString& path) {
     }
 }
 
+QString loraNameTakenText(const QString& file) {
+    return QStringLiteral(
+               "“%1” is already in the library — rename the file to import it "
+               "alongside, or delete that LoRA in Storage first.")
+        .arg(file);
+}
+
 QCoro::Task<> importLoRA(WindowContext& context, QString path) {
     // The window outlives its imports' state: the context is owned by the root view, whose
     // engine client lives as long as the application.
     EngineClient& engine = context.engine();
     ToastState& toast = context.state.toast();
     toast.showToast(QStringLiteral("Importing LoRA…"));
+    // The library as it is now: the import would write over a LoRA of the same file name (one
+    // the user trained, say), which is kept instead.
+    co_await engine.refreshLoras();
+    if (const std::optional<QString> held = LoRAFile::named(engine.loras(), path)) {
+        toast.showToast(loraNameTakenText(*held));
+        co_return;
+    }
     const auto base = co_await engine.importLoRA(path);
     if (base)
         toast.showToast(QStringLiteral("✓ LoRA added (base: %1). Select a DT model and enable it "

@@ -22,8 +22,10 @@ bool acceptable(const QString& path);
 // The window's file importer finished with `path` for `kind`; returns at once.
 void finish(WindowContext& context, ImportKind kind, const QString& path);
 
-// The engine's side of a LoRA import; ends with its toast.
+// The engine's side of a LoRA import; ends with its toast. A file named like a LoRA the
+// library holds is not imported: that LoRA stays, and the toast says why.
 QCoro::Task<> importLoRA(WindowContext& context, QString path);
+QString loraNameTakenText(const QString& file);
 // The engine's side of a checkpoint import: start, follow the import while it runs, reload the
 // model list; ends with its toast. Succeeds only when this import was seen running and then
 // ended "done".

@@ -3,10 +3,12 @@
 // the checkpoint selected, and that only a download that ends "done" puts anything to use.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 
 #include "ModelToolsWindow.h"
+#include "app/library/CivitaiPanel.h"
 #include "app/library/CivitaiPanelFlow.h"
 #include "app/library/LibraryState.h"
 #include "app/library/ModelToolsState.h"
@@ -88,6 +90,40 @@ TEST(CivitaiDownloadAndUse, ARefusedStartTellsWhyAndNeverPolls) {
     // The start reads the status once, whatever came of it.
     EXPECT_EQ(w.requestsTo("GET", "/api/civitai/download/status").size(), 1);
     EXPECT_TRUE(w.model().selectedLoras().isEmpty());
+}
+
+// A LoRA of the same file name in the library (one the user trained, say) is not downloaded
+// over: the panel asks first, and only "Replace" starts the download.
+TEST(CivitaiDownloadAndUse, ALoRAOfTheSameNameIsReplacedOnlyWhenTheUserSaysSo) {
+    DownloadWindow w;
+    w.server.reply("GET", "/api/dt/loras",
+                   jsonReply(QJsonArray{
+                       QJsonObject{{"file", "Film_Grain_Style_V12.safetensors"}, {"size_mb", 1}}}));
+    w.statuses({QJsonObject{{"status", "done"}, {"file", "film_grain_style_v12.safetensors"}}});
+    auto* panel = w.open<CivitaiPanel>(LeftPanel::civitai);
+    ASSERT_NE(panel, nullptr);
+    for (const bool replace : {false, true}) {
+        w.download(result(), loraChoice(QString("SDXL 1.0")));
+        EXPECT_TRUE(w.requestsTo("POST", "/api/civitai/download").isEmpty());
+        EXPECT_EQ(w.notice(), "<none>");
+        QMessageBox* box = panel->replaceDialog();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->informativeText().contains("“Film_Grain_Style_V12.safetensors”"));
+        QAbstractButton* answer = box->button(QMessageBox::Cancel);
+        if (replace)
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == "Replace") answer = b;
+        answer->click();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return w.model().selectedLoras().size() == 1; }));
+    EXPECT_EQ(w.requestsTo("POST", "/api/civitai/download").size(), 1);
+
+    // Another name goes ahead without a question.
+    CivitaiChoice other = loraChoice(QString("SDXL 1.0"));
+    other.filename = "grain_two.safetensors";
+    w.download(result(), other);
+    EXPECT_EQ(w.requestsTo("POST", "/api/civitai/download").size(), 2);
 }
 
 TEST(CivitaiDownloadAndUse, AStartWhileTheEngineIsOfflineSaysSo) {

@@ -135,3 +135,29 @@ TEST(ImportFlow, OnlyExistingRegularFilesArePassedOn) {
     importflow::finish(w.context(), ImportKind::initImage, file);
     EXPECT_EQ(w.view().model().initImagePath(), file);
 }
+
+// A LoRA file named like one the library holds (letter case aside) is not imported over it:
+// the one there stays, and the toast says why.
+TEST(ImportFlow, ALoRANamedLikeOneInTheLibraryIsNotImportedOverIt) {
+    QTemporaryDir first, second;
+    test::WindowFixture w;
+    test::run(
+        importflow::importLoRA(w.context(), writeFile(first, "grain_xl.safetensors", "weights")));
+    ASSERT_TRUE(w.toasts->shown.last().startsWith("✓ LoRA added"))
+        << w.toasts->shown.last().toStdString();
+    const auto sizeHeld = [&]() -> std::optional<int> {
+        test::run(w.view().engine().refreshLoras());
+        for (const LoRAFile& l : w.view().engine().loras())
+            if (l.file.compare("grain_xl.safetensors", Qt::CaseInsensitive) == 0) return l.sizeMB;
+        return std::nullopt;
+    };
+    const std::optional<int> before = sizeHeld();
+    ASSERT_TRUE(before);
+    ASSERT_LT(*before, 5);
+
+    const QString larger = writeFile(second, "Grain_XL.safetensors", QByteArray(5 << 20, 'x'));
+    test::run(importflow::importLoRA(w.context(), larger));
+    EXPECT_EQ(w.toasts->shown.last(), importflow::loraNameTakenText("grain_xl.safetensors"));
+    EXPECT_EQ(sizeHeld(), before);
+    EXPECT_TRUE(QFile::exists(larger));
+}
