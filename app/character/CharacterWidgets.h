@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/design/ElidedText.h"
 #include "app/library/ModelToolsWidgets.h"
 
 class QButtonGroup;
@@ -48,42 +49,9 @@ private:
     QButtonGroup* m_group;
 };
 
-// A push button whose text is cut with "…" to the width the column gives it (the whole text is
-// then its tooltip), so a long name never widens the column. Without a cut it sizes to its text.
-class ElidedButton : public QPushButton {
-    Q_OBJECT
-public:
-    explicit ElidedButton(QWidget* parent = nullptr);
-    void setFullText(const QString& text);
-    QString fullText() const { return m_full; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void elide();
-    QString m_full;
-};
-
-// The same for a one-line label.
-class ElidedLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit ElidedLabel(QWidget* parent = nullptr);
-    void setFullText(const QString& text);
-    QString fullText() const { return m_full; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void elide();
-    QString m_full;
-};
+// The eliding button and label of the design kit, as the studio has always named them.
+using kelmora::ElidedButton;
+using kelmora::ElidedLabel;
 
 // An ElidedButton dressed as modeltools::smallButton.
 ElidedButton* smallElidedButton(QWidget* parent);

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/design/DT.h"
+#include "app/design/ElidedText.h"
+#include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "app/library/ModelToolsWidgets.h"
 
@@ -73,6 +75,14 @@ QLabel* errorLabel(QWidget* parent) {
                                       modeltools::orange, parent, true);
     label->setObjectName(QStringLiteral("passError"));
     label->hide();
+    return label;
+}
+
+QLabel* nameLabel(const QString& name, const QFont& font, QWidget* parent) {
+    auto* label = new ElidedLabel(parent);
+    label->setFont(font);
+    Theme::setTextColor(label, DT::text);
+    label->setFullText(name);
     return label;
 }
 

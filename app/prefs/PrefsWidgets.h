@@ -33,6 +33,10 @@ QLineEdit* textField(const QString& placeholder, QWidget* parent);
 // The smallest caption, in orange, hidden until it has a text (the password messages).
 QLabel* errorLabel(QWidget* parent);
 
+// A name on one line, cut with "…" to the room its row gives it (whole in its tooltip), so a
+// long project or file name never widens the column past its switches and buttons.
+QLabel* nameLabel(const QString& name, const QFont& font, QWidget* parent);
+
 // Removes and deletes every item of a layout (rows rebuilt from state).
 void clearLayout(QBoxLayout* layout);
 

@@ -36,7 +36,7 @@ QWidget* markedRow(const QString& symbol, const QColor& tint, const QString& nam
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
     layout->addWidget(new SymbolView(symbol, 12, tint, row));
-    QLabel* label = modeltools::label(name, privacyCaptionFont(), DT::text, row);
+    QLabel* label = prefswidgets::nameLabel(name, privacyCaptionFont(), row);
     label->setObjectName(QStringLiteral("name"));
     layout->addWidget(label, 1);
     action->setParent(row);
@@ -302,9 +302,9 @@ void PrivacyPanel::rebuildProjects() {
         layout->addWidget(new SymbolView(isPrivate ? QStringLiteral("lock.fill")
                                                    : QStringLiteral("lock.open"),
                                          11, isPrivate ? DT::accent : DT::textDim, row));
-        layout->addWidget(modeltools::label(name, Typography::font(TextStyle::callout), DT::text,
-                                            row),
-                          1);
+        QLabel* label = prefswidgets::nameLabel(name, Typography::font(TextStyle::callout), row);
+        label->setObjectName(QStringLiteral("name"));
+        layout->addWidget(label, 1);
         auto* toggle = new prefswidgets::ToggleSwitch(row);
         toggle->setObjectName(QStringLiteral("privateSwitch"));
         toggle->setAccessibleName(name);

@@ -33,14 +33,16 @@ public:
         setAccessibleName(name);
         setCursor(Qt::PointingHandCursor);
         setFlat(true);
+        // A button never shrinks below its size hint by default: a row may, cutting its name.
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(10, 7, 10, 7);
         layout->setSpacing(8);
         layout->addWidget(new SymbolView(
             isPrivate ? QStringLiteral("lock.fill") : QStringLiteral("photo"), 11,
             current ? DT::text : DT::textDim, this));
-        QLabel* label =
-            modeltools::label(name, Typography::font(TextStyle::callout), DT::text, this);
+        QLabel* label = prefswidgets::nameLabel(name, Typography::font(TextStyle::callout), this);
+        label->setObjectName(QStringLiteral("name"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(label, 1);
         setMinimumHeight(30);

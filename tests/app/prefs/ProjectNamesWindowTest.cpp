@@ -14,11 +14,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include "Coro.h"
 #include "LayoutChecks.h"
 #include "PrefsWindow.h"
+#include "app/prefs/PrivacyPanel.h"
 #include "app/prefs/ProjectsPanel.h"
 
 using namespace kelmora;
@@ -155,5 +157,45 @@ TEST(ProjectNamesWindow, TheProjectsPanelShowsTheFolderAndSaysWhyANameIsRefused)
         }
         // Every project's row shows its whole name, accents and descenders included.
         EXPECT_EQ(test::layout::clipped(panel).join(u'\n'), QString());
+    }
+}
+
+// At the smallest window, long project names are cut with "…" (whole in the tooltip): the
+// projects and private panels keep their width, and every privacy switch stays in view.
+TEST(ProjectNamesWindow, LongNamesAreCutSoThePanelsKeepTheirWidthAndSwitches) {
+    test::PrefsWindow w;
+    const QStringList names{QString::fromUtf8("Çok uzun bir proje adı gerçekten çok uzun"),
+                            "Second very long project name that keeps going and going"};
+    for (const QString& name : names) ASSERT_TRUE(QDir(AppPaths::projectsRoot()).mkpath(name));
+    run(w.model().refresh());
+    for (const LeftPanel which : {LeftPanel::projects, LeftPanel::privacy}) {
+        w.open(which);
+        QWidget* panel = which == LeftPanel::projects
+                             ? static_cast<QWidget*>(w.panel<ProjectsPanel>())
+                             : w.panel<PrivacyPanel>();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(test::layout::outsideParents(panel, test::layout::Axes::across)
+                      .join('\n')
+                      .toStdString(),
+                  "");
+        // Each name shows, whole or cut with its whole self in the tooltip; the longer one
+        // does not fit and is cut.
+        for (const QString& name : names) {
+            QLabel* shown = nullptr;
+            for (QLabel* label : panel->findChildren<QLabel*>("name"))
+                if (label->isVisible() && (label->text() == name || label->toolTip() == name))
+                    shown = label;
+            ASSERT_NE(shown, nullptr) << name.toStdString();
+            if (name == names.last()) {
+                EXPECT_TRUE(shown->text().contains(u'…'));
+            }
+        }
+    }
+    auto* scroll = w.panel<PrivacyPanel>()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QRect view = scroll->viewport()->rect();
+    for (QWidget* toggle : w.panel<PrivacyPanel>()->findChildren<QWidget*>("privateSwitch")) {
+        const QRect at(toggle->mapTo(scroll->viewport(), QPoint(0, 0)), toggle->size());
+        EXPECT_LE(at.right(), view.right()) << toggle->accessibleName().toStdString();
     }
 }
