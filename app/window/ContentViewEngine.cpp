@@ -43,7 +43,7 @@ void ContentView::setShowInstaller(bool show) {
             *m_engineInstaller, [this] { setShowInstaller(false); },
             [this] {
                 setShowInstaller(false);
-                startEngine();
+                m_engineProcess->startInstalledEngine();
             },
             0, this);
         m_installSheet->setAttribute(Qt::WA_DeleteOnClose);

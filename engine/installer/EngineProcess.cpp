@@ -170,6 +170,22 @@ QCoro::Task<> EngineProcess::loadAfterConnect(bool withLibrary) {
     setFastTiers(std::move(tiers));
 }
 
+QCoro::Task<> EngineProcess::startInstalledEngine() {
+    if (m_isStarting) {
+        startEngine();
+        co_return;
+    }
+    QPointer<EngineProcess> self(this);
+    emit toast(kStarting);
+    const bool alive = co_await m_client.ping();
+    if (!self) co_return;
+    if (alive) {
+        co_await stopEngineProcess();
+        if (!self) co_return;
+    }
+    startEngine();
+}
+
 QCoro::Task<> EngineProcess::autoStartEngineOnce() {
     if (m_didAutoStartEngine) co_return;
     m_didAutoStartEngine = true;

@@ -70,6 +70,10 @@ public:
     // log ("port 8765 is in use"): the wait then ends at once with that reason, and whatever
     // program holds the port is not taken for the engine.
     void startEngine();
+    // Starts the engine the installer has just put in place. An engine that still answers is
+    // the one the install replaced (its files gone, its process running on): it is stopped
+    // first, so the new one can take the port.
+    QCoro::Task<> startInstalledEngine();
     // The window's one-time start-up decision; later calls return at once.
     QCoro::Task<> autoStartEngineOnce();
     // Stops the engine recorded in "engine.pid" (when its command line is the engine's), else

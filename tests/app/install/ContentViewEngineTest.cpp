@@ -86,8 +86,28 @@ TEST(ContentViewEngine, FreshMachineInstallsStartsAndConnects) {
     view.setShowInstaller(false);
     EXPECT_EQ(view.engineInstaller().phase(), EngineInstaller::Phase::done());
 
+    // Installed again while it runs: "Start the engine" stops the engine the install replaced
+    // and starts the new one, which connects.
+    const auto replaced =
+        EngineProcess::parsePid(readFile(QDir(AppPaths::supportDir()).filePath("engine.pid")));
+    ASSERT_TRUE(replaced);
+    view.engineInstaller().start();
+    ASSERT_TRUE(waitUntil(
+        [&] { return view.engineInstaller().phase() == EngineInstaller::Phase::done(); }, 60000))
+        << view.engineInstaller().statusLine().toStdString();
+    toasts.clear();
+    view.setShowInstaller(true);
+    ASSERT_EQ(view.installSheet()->defaultButton()->text(), "Start the engine");
+    view.installSheet()->defaultButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return toasts.contains("✓ Engine connected"); }, 30000))
+        << toasts.join(" | ").toStdString();
+    for (const QString& toast : toasts) EXPECT_FALSE(toast.startsWith("Couldn't start"));
+    EXPECT_TRUE(waitUntil([&] { return !isAlive(*replaced); }));
+    killIfAlive(*replaced);
+
     const auto pid =
         EngineProcess::parsePid(readFile(QDir(AppPaths::supportDir()).filePath("engine.pid")));
+    EXPECT_NE(pid, replaced);
     run(view.engineProcess().stopEngineProcess());
     if (pid) {
         EXPECT_TRUE(waitUntil([&] { return !isAlive(*pid); }));
