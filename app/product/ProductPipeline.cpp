@@ -149,6 +149,10 @@ QString batchNotImages(const QStringList& fileNames) {
     return QStringLiteral("Not an image: ") + someNames(fileNames);
 }
 
+QString batchGone(const QStringList& fileNames) {
+    return QStringLiteral("No longer there: ") + someNames(fileNames);
+}
+
 QString batchScenesKept(const QStringList& fileNames) {
     return QStringLiteral("Scene made but the product could not be placed on it (the scene is "
                           "kept in the project): ") +
@@ -164,6 +168,7 @@ std::optional<QString> batchMisses(bool anySucceeded, const BatchMisses& misses)
                       : batchFailure());
     }
     if (!misses.notImages.isEmpty()) lines << batchNotImages(misses.notImages);
+    if (!misses.gone.isEmpty()) lines << batchGone(misses.gone);
     if (!misses.noSubject.isEmpty()) lines << batchSkipped(misses.noSubject);
     if (!misses.scenesKept.isEmpty()) lines << batchScenesKept(misses.scenesKept);
     if (lines.isEmpty()) return std::nullopt;

@@ -76,10 +76,13 @@ QString batchFailure();
 QString batchSkipped(const QStringList& fileNames);
 QString batchNotImages(const QStringList& fileNames);
 QString batchScenesKept(const QStringList& fileNames);
+QString batchGone(const QStringList& fileNames);
 struct BatchMisses {
     QStringList notImages;
     QStringList noSubject;
     QStringList scenesKept;
+    // Files moved or deleted while the batch ran.
+    QStringList gone = {};
 };
 // The error line of a finished batch: one line per kind of miss, under batchFailure() when no
 // file succeeded ("No products could be processed." when none of the files was a picture);
@@ -97,6 +100,8 @@ inline const QString noSceneText = QStringLiteral("Pick a scene or describe one.
 inline const QString batchNoSceneText = QStringLiteral("Pick or describe a scene first.");
 inline const QString noImagesText = QStringLiteral("No images found in the folder.");
 inline const QString notAnImageText = QStringLiteral("the photo is not an image");
+inline const QString photoGoneText =
+    QStringLiteral("the photo is no longer there (moved or deleted?) — choose it again");
 inline const QString saveName = QStringLiteral("product-scene.png");
 
 }  // namespace ProductPipeline

@@ -160,12 +160,16 @@ const QList<std::pair<QString, QString>>& ProductStudio::corners() {
 struct ProductStudio::Prepared {
     QSize size;
     std::optional<QImage> cut;
+    // No picture because no file is there any more (moved or deleted since it was chosen).
+    bool gone = false;
 };
 
 ProductStudio::Preparing ProductStudio::startPreparing(const QString& product) {
     return QtConcurrent::run([product]() -> std::shared_ptr<const Prepared> {
         const QImage photo = ProductImages::read(product);
-        if (photo.isNull()) return std::make_shared<const Prepared>();
+        if (photo.isNull())
+            return std::make_shared<const Prepared>(
+                Prepared{{}, std::nullopt, !QFileInfo::exists(product)});
         return std::make_shared<const Prepared>(
             Prepared{photo.size(), BackgroundRemoval::cutout(photo)});
     });
@@ -244,7 +248,8 @@ QCoro::Task<ProductStudio::Shot> ProductStudio::makeSceneFrom(Preparing preparin
     // The photo is read and cut out on the worker pool, never on the window's thread, before
     // anything is generated: a photo that gives nothing leaves nothing in the project.
     const std::shared_ptr<const Prepared> photo = co_await preparing;
-    if (photo->size.isEmpty()) co_return Shot{std::nullopt, Miss::notAnImage};
+    if (photo->size.isEmpty())
+        co_return Shot{std::nullopt, photo->gone ? Miss::photoGone : Miss::notAnImage};
     if (!photo->cut) co_return Shot{std::nullopt, Miss::noSubject};
     const QSize photoSize = photo->size;
     const QSize scene = ProductPipeline::sceneSize(photoSize.width(), photoSize.height());
@@ -358,6 +363,8 @@ QCoro::Task<> ProductStudio::generateTask() {
                 addResult(*shot.entry);
             } else if (shot.miss == Miss::notAnImage) {
                 why = ProductPipeline::notAnImageText;
+            } else if (shot.miss == Miss::photoGone) {
+                why = ProductPipeline::photoGoneText;
             } else if (shot.miss == Miss::sceneNotMade || shot.miss == Miss::sceneKept) {
                 why = model->lastError();
             }
@@ -445,6 +452,8 @@ QCoro::Task<> ProductStudio::runBatchTask(QString folder) {
                 const QString name = QFileInfo(files[i - 1]).fileName();
                 if (shot.miss == Miss::notAnImage)
                     misses.notImages << name;
+                else if (shot.miss == Miss::photoGone)
+                    misses.gone << name;
                 else if (shot.miss == Miss::sceneKept)
                     misses.scenesKept << name;
                 else

@@ -96,7 +96,7 @@ public:
     QCoro::Task<> generateTask();
 
     // Why a photo gave no shot. Only `sceneKept` leaves anything behind: the scene made for it.
-    enum class Miss { notAnImage, noSubject, sceneNotMade, sceneKept };
+    enum class Miss { notAnImage, photoGone, noSubject, sceneNotMade, sceneKept };
     struct Shot {
         std::optional<StoredGeneration> entry;
         std::optional<Miss> miss;  // set when there is no entry

@@ -167,6 +167,8 @@ TEST(ProductPipeline, StatusLines) {
          "project): e.png"},
         {*pp::batchMisses(false, {{"n.png"}, {}, {}}),
          "No products could be processed.\nNot an image: n.png"},
+        {*pp::batchMisses(true, {{"n.png"}, {}, {}, {"moved.png"}}),
+         "Not an image: n.png\nNo longer there: moved.png"},
         {pp::kitSuccess(4, true), "✓ 4 social sizes added to the gallery (branded)"},
         {pp::kitSuccess(3, false), "✓ 3 social sizes added to the gallery"},
     };

@@ -405,6 +405,13 @@ TEST_F(ProductWindow, ARunWithoutASubjectFailsAsAWholeAndStillRestoresTheModel) 
     clickAndWait(view, view->generateButton());
     EXPECT_EQ(view->errorLine()->text(), "Couldn't generate: the photo is not an image.");
     EXPECT_TRUE(model.history().isEmpty());
+    // One chosen and then moved away is named as gone, not as something else.
+    ASSERT_TRUE(QFile::rename(notes.fileName(), files.filePath("moved.png")));
+    clickAndWait(view, view->generateButton());
+    EXPECT_EQ(view->errorLine()->text(),
+              "Couldn't generate: the photo is no longer there (moved or deleted?) — choose it "
+              "again.");
+    EXPECT_TRUE(model.history().isEmpty());
 
     // A photo with a subject: its scene is made with the chosen model, and the model comes back.
     choosePhoto(view, save("photo.png", productPhoto(96, 96)));
