@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QJsonObject>
 #include <filesystem>
 
@@ -27,6 +28,12 @@ void finish(WindowContext& context, ImportKind kind, const QString& path) {
     }
     switch (kind) {
         case ImportKind::initImage:
+            // A name typed into the file dialog passes its image filter: a file that holds no
+            // picture is turned away here, not shown as an empty input image.
+            if (!QImageReader(path).canRead()) {
+                context.showToast(notAnImageText(path));
+                return;
+            }
             context.model().setInitImagePath(path);
             break;
         case ImportKind::lora:
@@ -36,6 +43,13 @@ void finish(WindowContext& context, ImportKind kind, const QString& path) {
             importModel(context, path);
             break;
     }
+}
+
+QString notAnImageText(const QString& path) {
+    return QStringLiteral(
+               "“%1” isn't an image the studio can read — choose a PNG, JPEG or "
+               "WebP picture.")
+        .arg(QFileInfo(path).fileName());
 }
 
 QString loraNameTakenText(const QString& file) {

@@ -26,6 +26,8 @@ void finish(WindowContext& context, ImportKind kind, const QString& path);
 // library holds is not imported: that LoRA stays, and the toast says why.
 QCoro::Task<> importLoRA(WindowContext& context, QString path);
 QString loraNameTakenText(const QString& file);
+// Why a file chosen as the input image is not taken.
+QString notAnImageText(const QString& path);
 // The engine's side of a checkpoint import: start, follow the import while it runs, reload the
 // model list; ends with its toast. Succeeds only when this import was seen running and then
 // ended "done".

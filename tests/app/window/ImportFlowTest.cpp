@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "WindowFixture.h"
@@ -132,8 +133,16 @@ TEST(ImportFlow, OnlyExistingRegularFilesArePassedOn) {
     test::WindowFixture w;
     importflow::finish(w.context(), ImportKind::initImage, dir.path());
     EXPECT_FALSE(w.view().model().initImagePath());
+    // A file that holds no picture, whatever its name, is turned away, and the toast says so.
     importflow::finish(w.context(), ImportKind::initImage, file);
-    EXPECT_EQ(w.view().model().initImagePath(), file);
+    EXPECT_FALSE(w.view().model().initImagePath());
+    EXPECT_EQ(w.toasts->shown.last(), importflow::notAnImageText(file));
+    const QString picture = dir.filePath("picture.png");
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    importflow::finish(w.context(), ImportKind::initImage, picture);
+    EXPECT_EQ(w.view().model().initImagePath(), picture);
 }
 
 // A LoRA file named like one the library holds (letter case aside) is not imported over it:
