@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
@@ -187,6 +188,25 @@ QString kitSuccess(int n, bool branded) {
 
 QString kitFailure() {
     return QStringLiteral("Couldn't build the ad kit — no social size could be written.");
+}
+
+std::optional<QPointF> productCentre(const QImage& cut) {
+    const QImage alpha = cut.convertToFormat(QImage::Format_ARGB32);
+    int left = alpha.width(), top = alpha.height(), right = -1, bottom = -1;
+    for (int y = 0; y < alpha.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
+        for (int x = 0; x < alpha.width(); ++x) {
+            if (qAlpha(line[x]) < 128) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return std::nullopt;
+    // Normalised, top-left origin, as the crops take it.
+    return QPointF((left + right + 1) / 2.0 / alpha.width(),
+                   (top + bottom + 1) / 2.0 / alpha.height());
 }
 
 }  // namespace kelmora::ProductPipeline

@@ -4,6 +4,8 @@
 // a batch takes and in what order, the names and labels of the files it writes, and the lines
 // it shows. No widgets; the tests check them directly.
 
+#include <QImage>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -99,6 +101,10 @@ inline const QString offlineText = QStringLiteral("Engine is offline — start i
 inline const QString noSceneText = QStringLiteral("Pick a scene or describe one.");
 inline const QString batchNoSceneText = QStringLiteral("Pick or describe a scene first.");
 inline const QString noImagesText = QStringLiteral("No images found in the folder.");
+// Where the product lies in a cut-out: the middle of its visible pixels' bounds (alpha of at
+// least half), normalised with a top-left origin as the crops take it; none when nothing shows.
+std::optional<QPointF> productCentre(const QImage& cut);
+
 inline const QString notAnImageText = QStringLiteral("the photo is not an image");
 inline const QString photoGoneText =
     QStringLiteral("the photo is no longer there (moved or deleted?) — choose it again");

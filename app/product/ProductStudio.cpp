@@ -44,6 +44,9 @@ const QString runReason = QStringLiteral("Product scenes are being made.");
 struct Composite {
     QString file;
     QImage image;
+    // The middle of the product in the picture (of its visible pixels' bounds), where every
+    // size of its ad kit is cut around; none when the cut-out shows nothing.
+    std::optional<QPointF> product;
 };
 
 // The cut-out product at its full size over the scene, which is scaled to cover that frame and
@@ -83,7 +86,7 @@ std::optional<Composite> composite(const QImage& cut, const QString& scene) {
         ImageTools::writeNew(QFileInfo(scene).absolutePath(), &ProductPipeline::sceneFileName, *png)
             .file;
     if (!file) return std::nullopt;
-    return Composite{*file, *composed};
+    return Composite{*file, *composed, ProductPipeline::productCentre(cut)};
 }
 
 // What every size of one kit shares: the source decoded once, its salient centre, the logo.
@@ -95,10 +98,12 @@ struct KitSource {
 };
 
 KitSource kitSource(const QString& path, const QImage& known,
-                    const std::optional<QString>& logoPath) {
+                    const std::optional<QString>& logoPath, std::optional<QPointF> product) {
     KitSource source{path, known.isNull() ? ProductImages::read(path) : known, {}, {}};
     if (source.image.isNull()) return source;
-    source.centre = SmartCrop::saliencyCenter(source.image);
+    // A shot made here is cut around its product: the scene's own bright spots may catch the
+    // eye of a saliency map more than the product does.
+    source.centre = product ? *product : SmartCrop::saliencyCenter(source.image);
     // A logo that is not a regular file is never opened (a pipe would block the export).
     if (logoPath && ProductImages::isRegularFile(*logoPath))
         source.logo = SmartCrop::loadLogo(logoPath);
@@ -299,7 +304,11 @@ QCoro::Task<ProductStudio::Shot> ProductStudio::makeSceneFrom(Preparing preparin
                                         photoSize.height(), ProductPipeline::sceneFileLabel(label));
     if (!entry) co_return Shot{std::nullopt, Miss::sceneKept};
     // A batch's kit starts from the picture in memory instead of decoding the file again.
-    if (self) self->m_recentComposite = {madePath, made->image};
+    if (self) {
+        self->m_recentComposite = {madePath, made->image};
+        if (made->product)
+            self->m_productCentres.insert(QFileInfo(madePath).absoluteFilePath(), *made->product);
+    }
     co_return Shot{entry, std::nullopt};
 }
 
@@ -504,9 +513,14 @@ QCoro::Task<ProductStudio::KitOutcome> ProductStudio::exportKit(StoredGeneration
 
     // The source is decoded once; the sizes are drawn, encoded and written side by side, and
     // recorded in their fixed order.
-    QFuture<std::shared_ptr<const KitSource>> reading = QtConcurrent::run([path, known, logo] {
-        return std::make_shared<const KitSource>(kitSource(path, known, logo));
-    });
+    const std::optional<QPointF> product =
+        m_productCentres.contains(QFileInfo(path).absoluteFilePath())
+            ? std::optional<QPointF>(m_productCentres.value(QFileInfo(path).absoluteFilePath()))
+            : std::nullopt;
+    QFuture<std::shared_ptr<const KitSource>> reading =
+        QtConcurrent::run([path, known, logo, product] {
+            return std::make_shared<const KitSource>(kitSource(path, known, logo, product));
+        });
     const std::shared_ptr<const KitSource> kit = co_await reading;
     if (!self) co_return outcome;
     if (kit->image.isNull()) co_return outcome;

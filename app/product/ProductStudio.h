@@ -17,9 +17,11 @@
 // stops touching this object once it is gone.
 
 #include <QFuture>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -146,6 +148,9 @@ private:
     State m_state;
     // The composite made last (its path and picture), for the ad kit a batch builds from it.
     std::optional<std::pair<QString, QImage>> m_recentComposite;
+    // Where the product lies in each composite made this visit (by its file's absolute path):
+    // the ad kit is cut around it.
+    QHash<QString, QPointF> m_productCentres;
 };
 
 }  // namespace kelmora

@@ -206,3 +206,17 @@ TEST(ProductImages, ReadsHeicAndCommonFormatsAndRefusesTheRest) {
         EXPECT_TRUE(ProductImages::size(bad).isEmpty());
     }
 }
+
+// The product's place in a cut-out: the middle of the bounds of what shows (alpha of at least
+// half), normalised; nothing for a cut-out that shows nothing.
+TEST(ProductPipeline, TheProductCentreIsTheMiddleOfWhatShows) {
+    QImage cut(200, 100, QImage::Format_ARGB32);
+    cut.fill(Qt::transparent);
+    EXPECT_FALSE(ProductPipeline::productCentre(cut));
+    // Faint pixels (a soft edge) count for nothing.
+    cut.setPixelColor(199, 99, QColor(255, 0, 0, 100));
+    EXPECT_FALSE(ProductPipeline::productCentre(cut));
+    for (int y = 20; y < 40; ++y)
+        for (int x = 10; x < 50; ++x) cut.setPixelColor(x, y, QColor(0, 0, 255, 255));
+    EXPECT_EQ(ProductPipeline::productCentre(cut), QPointF(0.15, 0.3));
+}

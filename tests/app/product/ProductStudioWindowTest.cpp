@@ -40,6 +40,7 @@
 #include "app/product/ProductStudioView.h"
 #include "app/product/ResultsPane.h"
 #include "app/product/TextOverlay.h"
+#include "app/tools/BackgroundRemoval.h"
 #include "app/tools/SmartCrop.h"
 #include "app/window/WorkspaceArea.h"
 #include "kit/AppPaths.h"
@@ -504,7 +505,10 @@ TEST_F(ProductWindow, AnAdKitsSizesAreTheCompositesCropsAndNoFileIsReadBackForTh
     goOnline();
     ProductStudioView* view = open();
     ASSERT_NE(view, nullptr);
-    choosePhoto(view, save("photo.png", productPhoto(160, 120)));
+    // The product off to the left, where a saliency map of the whole shot need not look.
+    const QImage photo =
+        synthetic::discsOnTexture(160, 120, {Disc{QPointF(36, 60), 30, QColor(40, 90, 200)}});
+    choosePhoto(view, save("photo.png", photo));
     QTest::mouseClick(chipNamed(view->sceneChips(), "Seamless"), Qt::LeftButton);
     QTest::mouseClick(view->variationsStepper()->minusButton(), Qt::LeftButton);
     logoAnswer = save("logo.png", flatPhoto(50, 40));
@@ -544,13 +548,18 @@ TEST_F(ProductWindow, AnAdKitsSizesAreTheCompositesCropsAndNoFileIsReadBackForTh
     const QImage composite(dir.filePath(results.last().file));
     ASSERT_FALSE(composite.isNull());
     const QImage logo(logoAnswer);
+    // Every size is cut around the product, where the cut-out put it.
+    const std::optional<QImage> cut = BackgroundRemoval::cutout(photo);
+    ASSERT_TRUE(cut);
+    const std::optional<QPointF> product = ProductPipeline::productCentre(*cut);
+    ASSERT_TRUE(product);
+    EXPECT_LT(product->x(), 0.4);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(results[i].file.toStdString());
         const QImage written(dir.filePath(results[i].file));
         ASSERT_FALSE(written.isNull());
-        const std::optional<QImage> crop =
-            SmartCrop::render(composite, written.width(), written.height(),
-                              SmartCrop::saliencyCenter(composite), logo, QStringLiteral("br"));
+        const std::optional<QImage> crop = SmartCrop::render(
+            composite, written.width(), written.height(), *product, logo, QStringLiteral("br"));
         ASSERT_TRUE(crop);
         const std::optional<QImage> banded =
             TextOverlay::render(*crop, QStringLiteral("Summer Sale"), std::nullopt, false);
