@@ -271,6 +271,32 @@ QWidget* trainingBoard(bool running, const QString& scratch, bool askReplace = f
         windowSize, engine.base());
 }
 
+// A Civitai LoRA whose file name the library already holds: the panel asks before the
+// download replaces it.
+QWidget* civitaiReplaceBoard() {
+    BoardEngine engine;
+    engine.json("/api/civitai/token", QJsonObject{{"set", true}});
+    engine.json("/api/civitai/search", civitaiResults());
+    engine.json("/api/dt/models", checkpoints());
+    engine.json("/api/dt/loras",
+                QJsonArray{QJsonObject{{"file", "film_grain_style.safetensors"}, {"size_mb", 36}}});
+    return windowShot(
+        [](ContentView& v) {
+            ModelToolsServices& services = servicesOf(v);
+            ModelToolsState& tools = v.state().modelTools();
+            tools.setCivitaiQuery(u"film"_qs);
+            tools.setCivitaiType(ModelToolsState::loraType);
+            v.engine().refreshDTModels();
+            services.civitaiFlow().search();
+            openPanel(v, LeftPanel::civitai);
+            pumpUntil([&] { return !services.civitai().civitaiResults().isEmpty(); });
+            const CivitaiModel film = services.civitai().civitaiResults().first();
+            services.civitaiFlow().downloadAndUse(film, CivitaiPanelRules::defaultChoice(film));
+            pumpUntil([&] { return v.window()->findChild<QWidget*>(u"replaceLoraDialog"_qs); });
+        },
+        windowSize, engine.base());
+}
+
 QWidget* audioBoard() {
     BoardEngine engine;
     auto voice = [](const char* id, const char* lang, bool downloaded) {
@@ -303,6 +329,7 @@ QList<Board> modelToolsBoards(const QString& scratchDir) {
     return {
         {u"modeltools-civitai"_qs, civitaiResultsBoard},
         {u"modeltools-civitai-nokey"_qs, civitaiNoKeyBoard},
+        {u"modeltools-civitai-replace"_qs, civitaiReplaceBoard},
         {u"modeltools-training-running"_qs,
          [scratchDir] { return trainingBoard(true, scratchDir); }},
         {u"modeltools-training-done"_qs, [scratchDir] { return trainingBoard(false, scratchDir); }},

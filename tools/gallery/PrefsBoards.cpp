@@ -80,6 +80,24 @@ QWidget* projectsBoard() {
         smallWindow);
 }
 
+// Projects whose names are longer than the panel is wide, at the smallest window.
+void makeLongProjects(ContentView& v) {
+    for (const char* name : {"Genel", "Çok uzun bir proje adı gerçekten çok uzun",
+                             "Second very long project name that keeps going and going"})
+        QDir(AppPaths::projectsRoot()).mkpath(QString::fromUtf8(name));
+    v.model().refresh();
+    pumpFor(300);
+}
+
+QWidget* longNamesBoard(LeftPanel panel) {
+    return windowShot(
+        [panel](ContentView& v) {
+            makeLongProjects(v);
+            openPanel(v, panel);
+        },
+        smallWindow);
+}
+
 QWidget* privateLockedBoard() {
     return windowShot(
         [](ContentView& v) {
@@ -93,15 +111,15 @@ QWidget* privateLockedBoard() {
 }
 
 QWidget* privateOpenBoard() {
-    CannedEngine engine({{QStringLiteral("/api/dt/models"), kModels},
-                         {QStringLiteral("/api/dt/loras"), kLoras}});
+    CannedEngine engine(
+        {{QStringLiteral("/api/dt/models"), kModels}, {QStringLiteral("/api/dt/loras"), kLoras}});
     return windowShot(
         [](ContentView& v) {
             makeProjects(v);
             v.engine().refreshDTModels();
             v.engine().refreshLoras();
-            v.state().library().setNsfwModels(
-                {QStringLiteral("anime_dream_v3.ckpt"), QStringLiteral("boudoir_light.safetensors")});
+            v.state().library().setNsfwModels({QStringLiteral("anime_dream_v3.ckpt"),
+                                               QStringLiteral("boudoir_light.safetensors")});
             setPassword(v, true);
             prefs(v).lock().setPrivate(QStringLiteral("Diary"), true);
             openPanel(v, LeftPanel::privacy);
@@ -164,11 +182,10 @@ const QByteArray kStorage = R"({"total_bytes": 31500000000, "items": [
 // to the bottom).
 QWidget* preferencesBoard(const QString& at, QSize size = smallWindow,
                           bool unreadableKeyring = false) {
-    CannedEngine engine({{QStringLiteral("/api/dt/models"), kModels},
-                         {QStringLiteral("/api/config/keys"),
-                          R"({"fal": true, "elevenlabs": false, "hf": true})"},
-                         {QStringLiteral("/api/config/models-dir"),
-                          R"({"path": "/media/ssd/KelmoraWeights"})"}});
+    CannedEngine engine(
+        {{QStringLiteral("/api/dt/models"), kModels},
+         {QStringLiteral("/api/config/keys"), R"({"fal": true, "elevenlabs": false, "hf": true})"},
+         {QStringLiteral("/api/config/models-dir"), R"({"path": "/media/ssd/KelmoraWeights"})"}});
     return windowShot(
         [at, unreadableKeyring](ContentView& v) {
             if (unreadableKeyring) useUnreadableKeyring(v);
@@ -214,6 +231,10 @@ QList<Board> prefsBoards() {
         {QStringLiteral("prefs-private-locked"), privateLockedBoard},
         {QStringLiteral("prefs-private-open"), privateOpenBoard},
         {QStringLiteral("prefs-private-nopassword"), privateNoPasswordBoard},
+        {QStringLiteral("prefs-projects-long-names"),
+         [] { return longNamesBoard(LeftPanel::projects); }},
+        {QStringLiteral("prefs-private-long-names"),
+         [] { return longNamesBoard(LeftPanel::privacy); }},
         {QStringLiteral("prefs-keys"), keysBoard},
         {QStringLiteral("prefs-keys-keyring-locked"), keysLockedBoard},
         {QStringLiteral("prefs-preferences-1080x720"), [] { return preferencesBoard({}); }},
