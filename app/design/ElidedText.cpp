@@ -10,6 +10,24 @@ namespace {
 // The narrowest an eliding control gets: room for a few letters and the ellipsis.
 constexpr int elidedMinimum = 48;
 
+// A control's size hint for the text it shows, widened to what the whole text needs.
+QSize wholeTextHint(QSize hint, const QFont& font, const QString& full, const QString& shown) {
+    const QFontMetrics fm(font);
+    hint.rwidth() += fm.horizontalAdvance(full) - fm.horizontalAdvance(shown);
+    return hint;
+}
+
+QSize narrowest(const QSize& hint) {
+    return {std::min(hint.width(), elidedMinimum), hint.height()};
+}
+
+// Puts the cut text on the control, the whole one in its tooltip when they differ.
+template <class Control>
+void showCut(Control* control, const QString& full, const QString& shown) {
+    if (shown != control->text()) control->setText(shown);
+    control->setToolTip(shown == full ? QString() : full);
+}
+
 }  // namespace
 
 ElidedButton::ElidedButton(QWidget* parent) : QPushButton(parent) {
@@ -25,15 +43,11 @@ void ElidedButton::setFullText(const QString& text) {
 }
 
 QSize ElidedButton::sizeHint() const {
-    const QFontMetrics fm(font());
-    QSize hint = QPushButton::sizeHint();
-    hint.rwidth() += fm.horizontalAdvance(m_full) - fm.horizontalAdvance(text());
-    return hint;
+    return wholeTextHint(QPushButton::sizeHint(), font(), m_full, text());
 }
 
 QSize ElidedButton::minimumSizeHint() const {
-    const QSize hint = sizeHint();
-    return {std::min(hint.width(), elidedMinimum), hint.height()};
+    return narrowest(sizeHint());
 }
 
 void ElidedButton::resizeEvent(QResizeEvent* event) {
@@ -45,9 +59,7 @@ void ElidedButton::elide() {
     const QFontMetrics fm(font());
     // What the button needs around its text: icon, padding, frame.
     const int chrome = QPushButton::sizeHint().width() - fm.horizontalAdvance(text());
-    const QString shown = fm.elidedText(m_full, Qt::ElideRight, std::max(0, width() - chrome));
-    if (shown != text()) setText(shown);
-    setToolTip(shown == m_full ? QString() : m_full);
+    showCut(this, m_full, fm.elidedText(m_full, Qt::ElideRight, std::max(0, width() - chrome)));
 }
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
@@ -64,15 +76,11 @@ void ElidedLabel::setFullText(const QString& text) {
 }
 
 QSize ElidedLabel::sizeHint() const {
-    const QFontMetrics fm(font());
-    QSize hint = QLabel::sizeHint();
-    hint.rwidth() += fm.horizontalAdvance(m_full) - fm.horizontalAdvance(text());
-    return hint;
+    return wholeTextHint(QLabel::sizeHint(), font(), m_full, text());
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    const QSize hint = sizeHint();
-    return {std::min(hint.width(), elidedMinimum), hint.height()};
+    return narrowest(sizeHint());
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -82,10 +90,8 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void ElidedLabel::elide() {
     const QFontMetrics fm(font());
-    const QString shown =
-        fm.elidedText(m_full, Qt::ElideMiddle, std::max(0, contentsRect().width()));
-    if (shown != text()) setText(shown);
-    setToolTip(shown == m_full ? QString() : m_full);
+    showCut(this, m_full,
+            fm.elidedText(m_full, Qt::ElideMiddle, std::max(0, contentsRect().width())));
 }
 
 }  // namespace kelmora
