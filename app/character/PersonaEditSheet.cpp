@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -282,6 +283,7 @@ QWidget* PersonaEditSheet::buildForm() {
                                        "identity with edit models like FLUX Kontext."),
                         form));
     connect(m_removeReference, &QPushButton::clicked, this, [this] {
+        m_referenceRefusal.reset();
         m_persona.referenceImagePath.reset();
         sync();
     });
@@ -338,9 +340,12 @@ void PersonaEditSheet::sync() {
 
     m_seedRow->setVisible(m_seedLocked->isChecked());
     const bool hasRef = m_persona.referenceImagePath.has_value();
-    m_referenceName->setText(hasRef ? QFileInfo(*m_persona.referenceImagePath).fileName()
-                                    : QStringLiteral("None selected"));
-    Theme::setTextColor(m_referenceName, hasRef ? DT::text : DT::textDim);
+    m_referenceName->setText(m_referenceRefusal ? *m_referenceRefusal
+                             : hasRef ? QFileInfo(*m_persona.referenceImagePath).fileName()
+                                      : QStringLiteral("None selected"));
+    Theme::setTextColor(m_referenceName, m_referenceRefusal ? modeltools::orange
+                                         : hasRef           ? DT::text
+                                                            : DT::textDim);
     m_removeReference->setVisible(hasRef);
     m_save->setEnabled(!trimBlanks(m_persona.name).isEmpty());
 }
@@ -396,9 +401,21 @@ void PersonaEditSheet::pickReference() {
     QPointer<PersonaEditSheet> self(this);
     character::choose(this, false, QString(), [self](const QString& path) {
         if (!self) return;
-        self->m_persona.referenceImagePath = path;
+        // A name typed into the dialog passes its filter: only a PNG or JPEG picture is taken.
+        const QByteArray format = QImageReader::imageFormat(path);
+        if (format != "png" && format != "jpeg") {
+            self->m_referenceRefusal = referenceRefusalText(path);
+        } else {
+            self->m_referenceRefusal.reset();
+            self->m_persona.referenceImagePath = path;
+        }
         self->sync();
     });
+}
+
+QString PersonaEditSheet::referenceRefusalText(const QString& path) {
+    return QStringLiteral("“%1” isn't a PNG or JPEG picture — choose another.")
+        .arg(QFileInfo(path).fileName());
 }
 
 void PersonaEditSheet::pickDataset() {

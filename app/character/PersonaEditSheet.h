@@ -48,6 +48,8 @@ public:
     // The Save button: applies the seed fields, hands the persona back and closes.
     void save();
     void pickReference();
+    // What the reference row says of a chosen file that is no PNG or JPEG picture.
+    static QString referenceRefusalText(const QString& path);
     void pickDataset();
     void trainLoRA();
 
@@ -72,6 +74,8 @@ private:
     SaveAction m_onSave;
     AttachAction m_onAttach;
     QString m_trainDataset;
+    // Why the last file chosen as the reference image was not taken; cleared by the next pick.
+    std::optional<QString> m_referenceRefusal;
     bool m_trainBusy = false;
     std::optional<QString> m_trainMsgText;
 

@@ -17,7 +17,9 @@
 
 #include "StudioWindow.h"
 #include "TestEnv.h"
+#include "app/character/CharacterWidgets.h"
 #include "app/character/InfluencerRules.h"
+#include "app/character/PersonaEditSheet.h"
 #include "app/character/PersonaFolder.h"
 #include "kit/AppPaths.h"
 #include "tests/app/ToastRecorder.h"
@@ -171,6 +173,45 @@ TEST(PersonaFiles, RenamingToAnotherPersonasNameLeavesThatPersonaItsFolder) {
     EXPECT_TRUE(QFileInfo(v->state().folderPath(mia)).isDir());
     EXPECT_EQ(InfluencerRules::personaProject(noah, {mia, noah}, AppPaths::projectsRoot()),
               "Influencer - Noah");
+}
+
+// The reference image takes only a PNG or JPEG picture: a file of another kind typed into the
+// dialog is named on the row and leaves the reference as it was.
+TEST(PersonaFiles, TheReferenceImageTakesOnlyAPicture) {
+    ScriptedStudio s;
+    QTemporaryDir files;
+    const QString notes = QDir(files.path()).filePath("notes.png");
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("shopping list\n");
+    text.close();
+    const QString face = QDir(files.path()).filePath("face.jpg");
+    ASSERT_TRUE(QImage(16, 16, QImage::Format_RGB32).save(face, "JPEG"));
+    QString answer;
+    character::setChooser([&](QWidget*, bool, const QString&,
+                              std::function<void(const QString&)> chosen) { chosen(answer); });
+    InfluencerView* v = openStudio(s.view());
+    ASSERT_TRUE(v);
+    Persona p = InfluencerRules::blankPersona(QString());
+    p.name = "Mia";
+    v->state().saveFromEditor(p);
+    click(child<QPushButton>(v, "editCharacter"));
+    PersonaEditSheet* sheet = v->editor();
+    ASSERT_TRUE(sheet);
+    auto* choose = sheet->findChild<QPushButton*>("chooseReference");
+    ASSERT_TRUE(choose);
+
+    answer = face;
+    click(choose);
+    EXPECT_EQ(sheet->persona().referenceImagePath, face);
+    answer = notes;
+    click(choose);
+    EXPECT_EQ(sheet->persona().referenceImagePath, face);
+    QStringList rowTexts;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        if (label->isVisible()) rowTexts << label->text();
+    EXPECT_TRUE(rowTexts.contains(PersonaEditSheet::referenceRefusalText(notes)));
+    character::setChooser({});
 }
 
 #include "PersonaFilesTest.moc"
