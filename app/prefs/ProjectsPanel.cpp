@@ -41,10 +41,10 @@ public:
         layout->addWidget(new SymbolView(
             isPrivate ? QStringLiteral("lock.fill") : QStringLiteral("photo"), 11,
             current ? DT::text : DT::textDim, this));
-        QLabel* label = prefswidgets::nameLabel(name, Typography::font(TextStyle::callout), this);
-        label->setObjectName(QStringLiteral("name"));
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout->addWidget(label, 1);
+        m_label = prefswidgets::nameLabel(name, Typography::font(TextStyle::callout), this);
+        m_label->setObjectName(QStringLiteral("name"));
+        m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(m_label, 1);
         setMinimumHeight(30);
     }
 
@@ -58,6 +58,13 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override {
+        // The mouse goes through the name to the row, which shows the name's tooltip: the
+        // whole name when it is cut.
+        if (event->type() == QEvent::ToolTip) setToolTip(m_label->toolTip());
+        return QPushButton::event(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -71,6 +78,7 @@ protected:
 
 private:
     bool m_current;
+    QLabel* m_label = nullptr;
 };
 
 }  // namespace

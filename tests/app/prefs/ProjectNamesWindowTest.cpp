@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,6 +189,17 @@ TEST(ProjectNamesWindow, LongNamesAreCutSoThePanelsKeepTheirWidthAndSwitches) {
             ASSERT_NE(shown, nullptr) << name.toStdString();
             if (name == names.last()) {
                 EXPECT_TRUE(shown->text().contains(u'…'));
+            }
+            // The mouse resting on a cut name (or on its row, where the name lets the mouse
+            // through) is told the whole name.
+            if (shown->text() != name) {
+                QWidget* hovered = shown->testAttribute(Qt::WA_TransparentForMouseEvents)
+                                       ? shown->parentWidget()
+                                       : shown;
+                const QPoint at = hovered->rect().center();
+                QHelpEvent hover(QEvent::ToolTip, at, hovered->mapToGlobal(at));
+                QApplication::sendEvent(hovered, &hover);
+                EXPECT_EQ(hovered->toolTip(), name);
             }
         }
     }
