@@ -82,9 +82,10 @@ void InfluencerState::saveFromEditor(const Persona& persona) {
     else
         m_store->add(persona);
     // Renamed to another persona's name, it would take that persona's folder and images: it
-    // works in a folder of its own instead, and every other persona stays where it was.
-    for (const Persona& p : m_store->personas()) {
-        if (p.id == persona.id || projectOf(p) == before.value(p.id)) continue;
+    // works in a folder of its own instead, and the other persona stays where it was.
+    const QString taken = projectOf(persona);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.value() != taken) continue;
         QDir(AppPaths::projectsRoot()).mkpath(InfluencerRules::ownPersonaProject(persona));
         break;
     }
