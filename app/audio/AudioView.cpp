@@ -115,6 +115,14 @@ AudioView::AudioView(WindowContext& context, QWidget* parent)
     });
     bindModel();
 
+    // Quitting stops a run or a clip tool where it stands (a script read sentence by sentence
+    // keeps only the clips made so far): the user is asked first.
+    const QPointer<AudioStudio> studio(m_studio);
+    context.state.quitChecks().add([studio]() -> std::optional<QString> {
+        if (!studio || !studio->busy()) return std::nullopt;
+        return quitQuestionText;
+    });
+
     connect(m_studio, &AudioStudio::audiosChanged, this, &AudioView::rebuildRows);
     connect(m_studio, &AudioStudio::changed, this, &AudioView::syncWordEdit);
     rebuildRows();

@@ -27,6 +27,10 @@ class AudioView : public StudioPage {
     Q_OBJECT
 public:
     AudioView(WindowContext& context, QWidget* parent = nullptr);
+
+    // What quitting asks while the studio is making something.
+    static inline const QString quitQuestionText =
+        QStringLiteral("The audio studio is still making audio. Quit anyway?");
     ~AudioView() override;
 
     // The files a clip tool asks for.

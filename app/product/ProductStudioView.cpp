@@ -182,6 +182,12 @@ QSize ProductResultTile::sizeHint() const {
 ProductStudioView::ProductStudioView(WindowContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_studio(new ProductStudio(context, this)) {
     setObjectName(QStringLiteral("productStudio"));
+    // Quitting stops a run or a folder batch where it stands: the user is asked first.
+    const QPointer<ProductStudio> studio(m_studio);
+    context.state.quitChecks().add([studio]() -> std::optional<QString> {
+        if (!studio || !studio->state().busy) return std::nullopt;
+        return quitQuestionText;
+    });
     QWidget* column = buildControls();
     m_controlsScroll =
         StudioColumn::layOutScreen(this, QStringLiteral("productControls"), kColumnWidth, column,

@@ -37,6 +37,10 @@ class ProductStudioView : public QWidget {
 public:
     ProductStudioView(WindowContext& context, QWidget* parent = nullptr);
 
+    // What quitting asks while a run or a folder batch goes on.
+    static inline const QString quitQuestionText =
+        QStringLiteral("Product shots are still being made. Quit anyway?");
+
     ProductStudio& studio() { return *m_studio; }
     // The panels the screen asks with; tests answer them.
     FilePanels& panels() { return m_panels; }

@@ -267,4 +267,22 @@ TEST(AudioLibraryWindow, ARunningJobIsShownOnReturn) {
 }
 
 }  // namespace
+// Quitting while the studio makes a script sentence by sentence asks first: the rest of the
+// script would never be read. With nothing running it asks nothing.
+TEST(AudioLibraryWindow, QuittingDuringARunAsksFirst) {
+    ProjectsRoot root;
+    WindowFixture w;
+    AudioView* audio = showStudio(w.view());
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(w.state().quitChecks().questions().isEmpty());
+    w.context().engine().setOnline(true);
+    audio->studio().setText("One. Two. Three.");
+    audio->studio().setPerSentence(true);
+    audio->studio().generate();
+    ASSERT_TRUE(audio->studio().busy());
+    EXPECT_EQ(w.state().quitChecks().questions(), QStringList{AudioView::quitQuestionText});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->studio().busy(); }, 20000));
+    EXPECT_TRUE(w.state().quitChecks().questions().isEmpty());
+}
+
 }  // namespace kelmora

@@ -568,6 +568,17 @@ TEST_F(ProductWindow, AnAdKitsSizesAreTheCompositesCropsAndNoFileIsReadBackForTh
     }
 }
 
+// Quitting during a run or a folder batch asks first; with nothing running it asks nothing.
+TEST_F(ProductWindow, QuittingDuringARunAsksFirst) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(w.state().quitChecks().questions().isEmpty());
+    view->studio().update([](ProductStudio::State& s) { s.busy = true; });
+    EXPECT_EQ(w.state().quitChecks().questions(), QStringList{ProductStudioView::quitQuestionText});
+    view->studio().update([](ProductStudio::State& s) { s.busy = false; });
+    EXPECT_TRUE(w.state().quitChecks().questions().isEmpty());
+}
+
 TEST_F(ProductWindow, AnAdKitThatWritesNothingIsAnError) {
     ProductStudioView* view = open();
     ASSERT_NE(view, nullptr);
