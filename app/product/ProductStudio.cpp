@@ -513,10 +513,9 @@ QCoro::Task<ProductStudio::KitOutcome> ProductStudio::exportKit(StoredGeneration
 
     // The source is decoded once; the sizes are drawn, encoded and written side by side, and
     // recorded in their fixed order.
+    const auto placed = m_productCentres.constFind(QFileInfo(path).absoluteFilePath());
     const std::optional<QPointF> product =
-        m_productCentres.contains(QFileInfo(path).absoluteFilePath())
-            ? std::optional<QPointF>(m_productCentres.value(QFileInfo(path).absoluteFilePath()))
-            : std::nullopt;
+        placed == m_productCentres.cend() ? std::nullopt : std::optional<QPointF>(*placed);
     QFuture<std::shared_ptr<const KitSource>> reading =
         QtConcurrent::run([path, known, logo, product] {
             return std::make_shared<const KitSource>(kitSource(path, known, logo, product));
