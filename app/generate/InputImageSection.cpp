@@ -118,7 +118,12 @@ void InputImageSection::refresh() {
     m_strength->setVisible(path.has_value() && SettingsRules::showsStrength(facts));
     m_choose->setVisible(!path.has_value());
     if (path) {
-        if (m_thumb->path() != *path) m_thumb->setPath(*path);
+        if (m_thumb->path() != *path)
+            m_thumb->setPath(*path);
+        else if (m_thumb->hasImage() && !QFileInfo::exists(*path))
+            // Deleted since it was chosen (from the history, or outside): the row keeps its name
+            // but no longer shows a picture that is gone.
+            m_thumb->reload();
         m_fileName->setText(QFileInfo(*path).fileName());
         m_fileName->setToolTip(*path);
         m_strength->setShown(model.strength());

@@ -25,6 +25,7 @@ public:
 
     QLabel* hint() const { return m_hint; }
     QWidget* imageRow() const { return m_imageRow; }
+    LocalImage* thumbnail() const { return m_thumb; }
     QLabel* fileName() const { return m_fileName; }
     IconButton* clearButton() const { return m_clear; }
     SliderRow* strengthRow() const { return m_strength; }

@@ -12,6 +12,7 @@
 #include "ControlsFixture.h"
 #include "TestEnv.h"
 #include "app/design/GlassTabs.h"
+#include "app/design/LocalImage.h"
 #include "app/design/Popover.h"
 #include "app/generate/IconButton.h"
 #include "app/generate/ImageSizeControl.h"
@@ -205,6 +206,28 @@ TEST(SettingsPanel, InputImageChooseUseAndClear) {
     EXPECT_EQ(f.model().initImagePath(), std::nullopt);
     EXPECT_DOUBLE_EQ(f.model().strength(), 1.0);
     EXPECT_EQ(input->chooseButton()->text(), u"Choose structural image"_qs);
+}
+
+// The chosen image deleted afterwards: its row stays, with its name, and the thumbnail shows
+// the placeholder instead of the picture that is gone.
+TEST(SettingsPanel, InputImageWhoseFileIsDeletedShowsThePlaceholder) {
+    PanelFixture f;
+    f.connect();
+    f.model().setSelectedModelID(u"schnell"_qs);
+    InputImageSection* input = f.panel->inputImage();
+    f.generateOne(u"a fox"_qs);
+    ControlsFixture::click(input->useCurrentButton());
+    const auto path = f.model().initImagePath();
+    ASSERT_TRUE(path);
+    ASSERT_TRUE(waitUntil([&] { return input->thumbnail()->hasImage(); }));
+
+    const StoredGeneration chosen = f.model().history().first();
+    run(f.client().deleteGeneration(chosen.project, chosen.file));
+    run(f.model().refresh());
+    ASSERT_FALSE(QFileInfo::exists(*path));
+    EXPECT_TRUE(waitUntil([&] { return !input->thumbnail()->hasImage(); }));
+    EXPECT_TRUE(input->imageRow()->isVisible());
+    EXPECT_EQ(input->fileName()->text(), QFileInfo(*path).fileName());
 }
 
 TEST(SettingsPanel, ModelPickerOpensBesideTheButtonAndClosesOnAPick) {
