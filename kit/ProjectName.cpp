@@ -63,4 +63,12 @@ std::optional<ProjectName::Plan> ProjectName::plan(const QString& typed) {
     return out;
 }
 
+QString ProjectName::existingFolder(const QString& folder, const QStringList& existing) {
+    if (existing.contains(folder)) return folder;
+    const QString composed = folder.normalized(QString::NormalizationForm_C);
+    for (const QString& name : existing)
+        if (name.normalized(QString::NormalizationForm_C) == composed) return name;
+    return folder;
+}
+
 }  // namespace kelmora

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kelmora {
@@ -31,6 +32,12 @@ struct ProjectName {
     };
     // None for a name that is blank after trimming white space and line ends.
     static std::optional<Plan> plan(const QString& typed);
+
+    // The folder among `existing` that the cleaned name `folder` names: itself, or else one
+    // that reads the same once both are in composed form (an accented letter pasted as a
+    // letter and a separate mark is the same project as the accented letter, though the file
+    // system keeps the two spellings apart); `folder` when none does.
+    static QString existingFolder(const QString& folder, const QStringList& existing);
 };
 
 }  // namespace kelmora

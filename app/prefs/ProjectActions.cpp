@@ -20,8 +20,9 @@ std::optional<QString> add(WindowContext& context, PrefsState& state) {
     const std::optional<ProjectName::Plan> plan = ProjectName::plan(state.newProject());
     if (!plan) return std::nullopt;
     if (plan->refusal) return plan->refusal;
-    const QString& name = plan->folder;
     const QDir root(AppPaths::projectsRoot());
+    const QString name = ProjectName::existingFolder(
+        plan->folder, root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden));
     const QString folder = root.absoluteFilePath(name);
     const QString cannotMake = QStringLiteral("Couldn't create the folder “%1”.").arg(name);
     // The cleaned name holds no separators and no dots at its ends; the check keeps it so.

@@ -94,3 +94,29 @@ TEST(ProjectName, PlanShowsTheFolderAndRefusesWhatTheFileSystemCannotHold) {
     }
     for (const char* blank : {"", "   ", "\t\n"}) EXPECT_FALSE(ProjectName::plan(blank));
 }
+
+// A new project's cleaned name against the folders already there: an accented letter typed as
+// a letter and a combining mark names the project spelled with the accented letter, and the
+// other way round; an exact match wins, and other names stay as they are.
+TEST(ProjectName, ExistingFolderMatchesOtherSpellingsOfTheSameText) {
+    const QString composed = QString::fromUtf8("İş Ağı");
+    const QString decomposed = composed.normalized(QString::NormalizationForm_D);
+    ASSERT_NE(composed, decomposed);
+    struct Case {
+        const char* name;
+        QString folder;
+        QStringList existing;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {"decomposed typed, composed there", decomposed, {"Genel", composed}, composed},
+        {"composed typed, decomposed there", composed, {decomposed}, decomposed},
+        {"both there: the exact one", decomposed, {composed, decomposed}, decomposed},
+        {"nothing like it", composed, {"Genel", "Is Agi"}, composed},
+        {"case still counts", "trip", {"Trip"}, "trip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProjectName::existingFolder(c.folder, c.existing), c.expected);
+    }
+}

@@ -40,7 +40,14 @@ struct Case {
     // The folder made and selected; none: nothing made or selected, and the note says why.
     std::optional<QString> created;
     std::optional<QString> refusal;
+    // A project already there before the name is typed.
+    std::optional<QString> existing = std::nullopt;
 };
+
+// "Çalışma" with its accents typed as letters followed by combining marks, as text pasted
+// from some systems comes.
+const QString kComposed = QString::fromUtf8("Çalışma");
+const QString kDecomposed = kComposed.normalized(QString::NormalizationForm_D);
 
 QList<Case> cases() {
     return {
@@ -53,7 +60,23 @@ QList<Case> cases() {
          "That name is too long for a folder: 300 bytes, at most 255."},
         {"a file of that name is in the way", "Blocked", std::nullopt, std::nullopt,
          QString::fromUtf8("Couldn't create the folder “Blocked”.")},
+        {"an existing project's name in other code points", kDecomposed, std::nullopt, kComposed,
+         std::nullopt, kComposed},
     };
+}
+
+// Makes the case's existing project, and tells afterwards that no second folder reading the
+// same was made beside it.
+void makeExisting(const Case& c) {
+    if (c.existing) {
+        ASSERT_TRUE(QDir(AppPaths::projectsRoot()).mkpath(*c.existing));
+    }
+}
+void expectNoTwin(const Case& c) {
+    if (!c.existing) return;
+    const QStringList folders =
+        QDir(AppPaths::projectsRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(folders.filter(QStringLiteral("al")), QStringList{*c.existing});
 }
 
 // A plain file named "Blocked" in the projects root: no folder of that name can be made.
@@ -87,6 +110,7 @@ TEST(ProjectNamesWindow, TheNewProjectAlertShowsTheFolderAndSaysWhyANameIsRefuse
         SCOPED_TRACE(c.name);
         test::PrefsWindow w;
         blockFolder();
+        makeExisting(c);
         run(w.model().refresh());
         const QString before = w.model().selectedProject();
 
@@ -114,6 +138,7 @@ TEST(ProjectNamesWindow, TheNewProjectAlertShowsTheFolderAndSaysWhyANameIsRefuse
             EXPECT_TRUE(QFileInfo(QDir(root).filePath(*c.created)).isDir());
             EXPECT_EQ(w.model().selectedProject(), *c.created);
             EXPECT_FALSE(w.state().overlays().showNewProjectAlert());
+            expectNoTwin(c);
         } else {
             // The alert stays with the reason; nothing is selected.
             EXPECT_EQ(w.model().selectedProject(), before);
@@ -131,6 +156,7 @@ TEST(ProjectNamesWindow, TheProjectsPanelShowsTheFolderAndSaysWhyANameIsRefused)
         SCOPED_TRACE(c.name);
         test::PrefsWindow w;
         blockFolder();
+        makeExisting(c);
         run(w.model().refresh());
         w.open(LeftPanel::projects);
         auto* panel = w.panel<ProjectsPanel>();
@@ -150,6 +176,7 @@ TEST(ProjectNamesWindow, TheProjectsPanelShowsTheFolderAndSaysWhyANameIsRefused)
             EXPECT_TRUE(QFileInfo(QDir(AppPaths::projectsRoot()).filePath(*c.created)).isDir());
             EXPECT_EQ(w.model().selectedProject(), *c.created);
             EXPECT_EQ(field->text(), QString());
+            expectNoTwin(c);
             EXPECT_EQ(shown(note), std::nullopt);
         } else {
             EXPECT_EQ(w.model().selectedProject(), before);
