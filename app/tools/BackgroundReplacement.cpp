@@ -108,12 +108,9 @@ QCoro::Task<> BackgroundReplacement::replaceBackgroundTask(StoredGeneration item
 
     const ToolOutcome outcome =
         co_await ImageTools::compositeBackgroundLater(*source, *scenePath, prompt);
-    if (outcome.image)
-        co_await model->registerDerived(outcome.image->project, outcome.image->file,
-                                        outcome.image->width, outcome.image->height,
-                                        outcome.image->label);
+    const QString message = co_await ImageTools::record(model, outcome);
     if (!self) co_return;
-    ctx.showToast(outcome.message);
+    ctx.showToast(message);
     tools.setReplaceBgBusy(false);
     if (lease) lease->release();
     ctx.state.overlays().setReplaceBgItem(std::nullopt);

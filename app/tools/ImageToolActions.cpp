@@ -42,12 +42,9 @@ QCoro::Task<> ImageToolActions::removeBackgroundTask(StoredGeneration item) {
     QPointer<ImageToolActions> self(this);
 
     const ToolOutcome outcome = co_await ImageTools::removeBackgroundLater(*source);
-    if (outcome.image)
-        co_await model->registerDerived(outcome.image->project, outcome.image->file,
-                                        outcome.image->width, outcome.image->height,
-                                        outcome.image->label);
+    const QString message = co_await ImageTools::record(model, outcome);
     if (!self) co_return;
-    ctx.showToast(outcome.message);
+    ctx.showToast(message);
     emit toolEnded();
 }
 
@@ -78,12 +75,9 @@ QCoro::Task<> ImageToolActions::removeBackgroundAITask(StoredGeneration item) {
     EngineImageTools tools(engine);
     const CutoutResult reply = co_await tools.removeBackgroundAI(item.project, item.file);
     const ToolOutcome outcome = ImageTools::aiCutoutOutcome(*source, reply);
-    if (outcome.image)
-        co_await model->registerDerived(outcome.image->project, outcome.image->file,
-                                        outcome.image->width, outcome.image->height,
-                                        outcome.image->label);
+    const QString message = co_await ImageTools::record(model, outcome);
     if (!self) co_return;
-    ctx.showToast(outcome.message);
+    ctx.showToast(message);
     emit toolEnded();
 }
 
@@ -116,11 +110,8 @@ QCoro::Task<> ImageToolActions::exportSocialTask(StoredGeneration item,
     const QList<ToolOutcome> outcomes =
         co_await ImageTools::exportSocialLater(*source, presets, brand);
     for (const ToolOutcome& outcome : outcomes) {
-        if (outcome.image)
-            co_await model->registerDerived(outcome.image->project, outcome.image->file,
-                                            outcome.image->width, outcome.image->height,
-                                            outcome.image->label);
-        if (self) ctx.showToast(outcome.message);
+        const QString message = co_await ImageTools::record(model, outcome);
+        if (self) ctx.showToast(message);
     }
     if (!self) co_return;
     emit toolEnded();

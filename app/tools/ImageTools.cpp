@@ -76,6 +76,19 @@ std::optional<ToolSource> ImageTools::source(const StudioModel& model,
 
 // ---- Remove background ---------------------------------------------------------------------
 
+QCoro::Task<QString> ImageTools::record(std::shared_ptr<StudioModel> model, ToolOutcome outcome) {
+    if (!outcome.image) co_return outcome.message;
+    const DerivedImage& image = *outcome.image;
+    const std::optional<StoredGeneration> entry = co_await model->registerDerived(
+        image.project, image.file, image.width, image.height, image.label);
+    co_return entry ? outcome.message : notListedText(image.file);
+}
+
+QString ImageTools::notListedText(const QString& file) {
+    return QStringLiteral("Saved “%1” in the project's folder, but couldn't add it to the gallery.")
+        .arg(file);
+}
+
 QString ImageTools::removingText() {
     return QStringLiteral("Removing background…");
 }

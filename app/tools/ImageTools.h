@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -104,6 +105,14 @@ public:
                                            const QString& prompt);
     static QCoro::Task<ToolOutcome> compositeBackgroundLater(ToolSource source, QString scenePath,
                                                              QString prompt);
+
+    // ---- Recording ----
+    // Records the outcome's image in its project (when it has one) and gives the toast to
+    // show: the outcome's own, or, when the project's list could not take the entry, where the
+    // written file is.
+    static QCoro::Task<QString> record(std::shared_ptr<StudioModel> model, ToolOutcome outcome);
+    // "Saved “nobg_1A2B3C.png” in the project's folder, but couldn't add it to the gallery."
+    static QString notListedText(const QString& file);
 
     // ---- Derived files ----
     // prefix + the first `suffixLength` characters of a new UUID (upper case) + ".png".

@@ -172,6 +172,34 @@ TEST(SocialExport, AnUnreadableSourceSaysCouldntExport) {
     EXPECT_EQ(t.model().history().size(), 1);
 }
 
+// The file is written but the project's list cannot take its entry (its manifest is in the
+// way): the toast says where the file is instead of "in your gallery", for the cut-out and the
+// export alike.
+TEST(SocialExport, AFileTheProjectsListCannotTakeIsReportedWhereItIs) {
+    const QList<std::pair<QString, QString>> tools{{"Cut", "nobg_"},
+                                                   {"Export", "social_1080x1080_"}};
+    for (const auto& [project, prefix] : tools) {
+        SCOPED_TRACE(project.toStdString());
+        ImageToolsFixture t;
+        const StoredGeneration item = t.addImage(discPicture(96, 80), "portrait.png", project);
+        const QString dir = t.projectDir(item.project);
+        ASSERT_TRUE(QFile::remove(QDir(dir).filePath("manifest.json")));
+        ASSERT_TRUE(QDir(dir).mkdir("manifest.json"));
+
+        if (prefix == "nobg_")
+            run(t.tools.removeBackgroundTask(item));
+        else
+            run(t.tools.exportSocialTask(item, {SmartCrop::presets().first()}));
+
+        const QStringList made = t.filesOf(item.project).filter(prefix);
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(t.toasts().last(),
+                  QStringLiteral("Saved “%1” in the project's folder, but couldn't add it to "
+                                 "the gallery.")
+                      .arg(made.first()));
+    }
+}
+
 TEST(SocialExport, BrandSettingsComeFromTheWindowsKeys) {
     ImageToolsFixture t;
     WindowSettings& settings = t.f->state.settings();
