@@ -103,6 +103,8 @@ void ZoomableCanvas::startLoad(const QString& path, const std::optional<QSize>& 
     const QSizeF boardBefore = boardSize();
     m_image = CanvasImage();
     m_view = CanvasView();
+    // An image noted while hidden is replaced too, by none as much as by another.
+    m_deferredPath.clear();
     // The image replaced ends its load here.
     if (std::exchange(m_loadEndPending, false)) emit loadEnded();
     if (path.isEmpty())

@@ -205,6 +205,34 @@ TEST(ZoomableCanvas, AnUnreadableImageShowsAsNoImage) {
     EXPECT_EQ(f.regions.last(), std::nullopt);
 }
 
+// While another studio shows, the canvas only notes the image it is handed; shown again, it
+// shows the last one handed over: a project without images after a run's image shows none.
+TEST(ZoomableCanvas, AHiddenCanvasShowsOnlyTheLastImageHandedOverWhenShownAgain) {
+    struct Case {
+        const char* name;
+        bool thenAnother;  // another image after the run's, or none
+    };
+    for (const Case c : {Case{"then none", false}, Case{"then another", true}}) {
+        SCOPED_TRACE(c.name);
+        CanvasFixture f;
+        f.showAnImage();
+        f.canvas.hide();
+        f.apply(CanvasFixture::area({512, 512}, f.image(640, 480, "run.png")));
+        const QString other = f.image(320, 240, "other.png");
+        f.apply(
+            CanvasFixture::area({512, 512}, c.thenAnother ? std::optional(other) : std::nullopt));
+        f.canvas.show();
+        f.canvas.settle();
+        if (c.thenAnother) {
+            EXPECT_EQ(f.canvas.imageSize(), QSize(320, 240));
+            EXPECT_EQ(f.canvas.imagePath(), other);
+        } else {
+            EXPECT_EQ(f.canvas.imageSize(), std::nullopt);
+            EXPECT_EQ(f.canvas.imagePath(), QString());
+        }
+    }
+}
+
 // The size an image's history entry records lays it out at once, the file not read on the
 // window's thread; should the picture decoded turn out another size, its own size wins. Without
 // a recorded size the file's header gives it.
