@@ -59,6 +59,13 @@ QString loraNameTakenText(const QString& file) {
         .arg(file);
 }
 
+QString modelNameTakenText(const QString& label) {
+    return QStringLiteral(
+               "“%1” is already in the library — rename the file to import it "
+               "alongside, or delete that model in Storage first.")
+        .arg(label);
+}
+
 QCoro::Task<> importLoRA(WindowContext& context, QString path) {
     // The window outlives its imports' state: the context is owned by the root view, whose
     // engine client lives as long as the application.
@@ -86,8 +93,15 @@ QCoro::Task<> importModel(WindowContext& context, QString path) {
     ToastState& toast = context.state.toast();
     AppContext& app = context.app;
     toast.showToast(QStringLiteral("Importing model… (conversion may take a while)"));
-    QJsonObject body{{QStringLiteral("path"), path},
-                     {QStringLiteral("name"), QFileInfo(path).completeBaseName()}};
+    const QString name = QFileInfo(path).completeBaseName();
+    // The library as it is now: the import would write over a model filed under the same name,
+    // which is kept instead.
+    co_await engine.refreshDTModels();
+    if (const std::optional<QString> held = DTModel::named(engine.dtModels(), name)) {
+        toast.showToast(modelNameTakenText(*held));
+        co_return;
+    }
+    QJsonObject body{{QStringLiteral("path"), path}, {QStringLiteral("name"), name}};
     try {
         co_await engine.post(QStringLiteral("/api/dt/models/import"), body);
     } catch (const EngineError& e) {

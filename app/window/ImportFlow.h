@@ -30,8 +30,10 @@ QString loraNameTakenText(const QString& file);
 QString notAnImageText(const QString& path);
 // The engine's side of a checkpoint import: start, follow the import while it runs, reload the
 // model list; ends with its toast. Succeeds only when this import was seen running and then
-// ended "done".
+// ended "done". A file whose name the engine would file like a model the library holds is not
+// imported: that model stays, and the toast says why.
 QCoro::Task<> importModel(WindowContext& context, QString path);
+QString modelNameTakenText(const QString& label);
 
 }  // namespace importflow
 }  // namespace kelmora

@@ -13,6 +13,24 @@ std::optional<int> DTModel::downloadPercent() const {
     return std::clamp(*value, 0, 99);
 }
 
+std::optional<QString> DTModel::named(const QList<DTModel>& models, const QString& name) {
+    const auto simplified = [](const QString& text) {
+        QString out;
+        for (const QChar c : text.toLower())
+            if (c.isLetterOrNumber()) out += c;
+        return out;
+    };
+    const QString wanted = simplified(name);
+    if (wanted.isEmpty()) return std::nullopt;
+    for (const DTModel& m : models) {
+        if (!m.downloaded) continue;
+        const QString fileName = m.ckpt.section(u'/', -1);
+        const QString stem = fileName.contains(u'.') ? fileName.section(u'.', 0, -2) : fileName;
+        if (simplified(m.label) == wanted || simplified(stem) == wanted) return m.label;
+    }
+    return std::nullopt;
+}
+
 DTModel DTModel::fromJson(const json::Object& o) {
     return {o.req<QString>("ckpt"),    o.req<QString>("label"),  o.req<QString>("family"),
             o.req<bool>("downloaded"), o.opt<QString>("status"), o.opt<QString>("error"),

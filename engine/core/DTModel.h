@@ -32,6 +32,11 @@ struct DTModel {
     bool operator==(const DTModel&) const = default;
     // One row of "/api/dt/models" (snake_case keys).
     static DTModel fromJson(const json::Object& o);
+    // The label of a downloaded checkpoint of `models` that a model imported under `name`
+    // would be taken for: its label or its file's name reads the same, letters and digits
+    // alone counted and letter case aside (the engine files an import under such a
+    // simplified name, so "Dup Model" and "dup_model" land in one file).
+    static std::optional<QString> named(const QList<DTModel>& models, const QString& name);
 };
 size_t qHash(const DTModel& v, size_t seed = 0);
 

@@ -170,3 +170,52 @@ TEST(ImportFlow, ALoRANamedLikeOneInTheLibraryIsNotImportedOverIt) {
     EXPECT_EQ(sizeHeld(), before);
     EXPECT_TRUE(QFile::exists(larger));
 }
+
+// A second model file whose name the engine files like a model in the library (letter case,
+// spaces and punctuation aside) is not imported over it; a new name still imports.
+TEST(ImportFlow, AModelNamedLikeOneInTheLibraryIsNotImportedOverIt) {
+    QTemporaryDir first, second;
+    test::WindowFixture w;
+    test::run(
+        importflow::importModel(w.context(), writeFile(first, "Dup Model.safetensors", "weights")));
+    ASSERT_EQ(w.toasts->shown.last(), "✓ Model added. Pick it from Settings → Model.");
+    const QString held = QDir(w.engine.dataDir()).filePath("models/checkpoints/dup_model.ckpt");
+    ASSERT_TRUE(QFile::exists(held));
+    const QDateTime writtenAt = QFileInfo(held).lastModified();
+    QFile(held).setFileTime(writtenAt.addSecs(-60), QFileDevice::FileModificationTime);
+    const QDateTime before = QFileInfo(held).lastModified();
+
+    for (const QString taken : {"dup_model.ckpt", "DUP-MODEL.safetensors"}) {
+        SCOPED_TRACE(taken.toStdString());
+        test::run(importflow::importModel(w.context(), writeFile(second, taken, "other")));
+        EXPECT_EQ(w.toasts->shown.last(), importflow::modelNameTakenText("Dup Model"));
+        EXPECT_EQ(QFileInfo(held).lastModified(), before);
+    }
+    test::run(importflow::importModel(w.context(), writeFile(second, "Dup Model 2.ckpt", "x")));
+    EXPECT_EQ(w.toasts->shown.last(), "✓ Model added. Pick it from Settings → Model.");
+}
+
+TEST(DTModelNames, ANameIsTakenByADownloadedModelThatReadsTheSame) {
+    const auto model = [](QString ckpt, QString label, bool downloaded) {
+        DTModel m;
+        m.ckpt = std::move(ckpt);
+        m.label = std::move(label);
+        m.downloaded = downloaded;
+        return m;
+    };
+    const QList<DTModel> library{model("dup_model.ckpt", "Dup Model", true),
+                                 model("sd_v1.5_f16.ckpt", "Stable Diffusion v1.5", true),
+                                 model("flux_schnell.ckpt", "FLUX.1 schnell", false)};
+    const QList<std::pair<QString, std::optional<QString>>> cases{
+        {"dup_model", "Dup Model"},
+        {"Dup-Model", "Dup Model"},
+        {"sd v1.5 f16", "Stable Diffusion v1.5"},
+        {"flux_schnell", std::nullopt},  // not downloaded: nothing of it is on disk
+        {"Dup Model 2", std::nullopt},
+        {"---", std::nullopt},
+    };
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(DTModel::named(library, name), expected);
+    }
+}
