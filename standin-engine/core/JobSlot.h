@@ -26,10 +26,27 @@ public:
         bool m_acquired = false;
     };
 
+    // A job that runs beside the slot's without holding it (a local video clip): a cancel that
+    // finds no job holding the slot reaches every such job under way, and none started later.
+    class Watch {
+    public:
+        explicit Watch(JobSlot& slot);
+        ~Watch();
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+        bool cancelled() const;
+        // Spends `duration`, waking early on cancel. False when the job was cancelled.
+        bool work(std::chrono::milliseconds duration);
+
+    private:
+        JobSlot& m_slot;
+        unsigned long long m_from = 0;
+    };
+
     bool busy() const;
 
-    // Asks the running job to stop; false when nothing runs. A cancel never reaches a job that
-    // starts later.
+    // Asks the running job to stop (when none holds the slot, the jobs watched beside it); false
+    // when nothing runs. A cancel never reaches a job that starts later.
     bool cancel();
 
     // Spends `duration` on the job holding the slot, waking early on cancel. False when the job
@@ -42,6 +59,9 @@ private:
     std::condition_variable m_wake;
     bool m_busy = false;
     bool m_cancelled = false;
+    // Jobs under way beside the slot, and the cancels that reached them so far.
+    int m_watches = 0;
+    unsigned long long m_sideCancels = 0;
 };
 
 }  // namespace standin

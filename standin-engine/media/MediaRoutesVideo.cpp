@@ -16,8 +16,10 @@
 #include <cmath>
 
 #include "audio/AudioRoutes.h"
+#include "core/JobSlot.h"
 #include "core/PlaceholderImage.h"
 #include "core/RequestGuard.h"
+#include "core/Shutdown.h"
 #include "kit/FileNaming.h"
 #include "media/MediaRoutes.h"
 
@@ -425,7 +427,16 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         const QStringList args = media::stillClipArgs(png, QStringLiteral("zoom_in"),
                                                       QSize(even(width), even(height)),
                                                       std::max(0.25, frames / 16.0));
-        media::renderAndReply(res, *dir, name, args, "Video");
+        // A cancel stops the clip: nothing is left in the project.
+        JobSlot::Watch watch(ctx.jobs());
+        if (!watch.work(std::chrono::milliseconds(ctx.options().workMs))) return replyJobEnded(res);
+        if (auto error = media::renderInto(*dir, name, args, "Video"))
+            return replyDetail(res, 500, *error);
+        if (watch.cancelled()) {
+            QFile::remove(QDir(*dir).filePath(name));
+            return replyJobEnded(res);
+        }
+        replyJson(res, QJsonObject{{"file", name}});
     });
 
     server.Post("/api/video/voiceover", [&ctx](const httplib::Request& req,

@@ -2,11 +2,13 @@
 // size asked, written to the project; the start image only from a folder the engine reads; and
 // the asks it refuses.
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <gtest/gtest.h>
+#include <QThread>
+#include <future>
 
 #include "StandinApi.h"
 #include "StandinEngine.h"
@@ -41,6 +43,54 @@ TEST(LocalVideoRoute, WritesAClipOfTheFramesLengthAndSize) {
     ASSERT_TRUE(QFileInfo(path).isFile());
     EXPECT_TRUE(file.endsWith(".mp4"));
     EXPECT_EQ(probe(path), "320x192 2");
+}
+
+// The video studio's Cancel: a clip under way stops, answers 499 and leaves no clip; a later
+// clip is not touched by that cancel, and an image generation holding the engine takes a cancel
+// before the clip does.
+TEST(LocalVideoRoute, CancelStopsTheClipUnderWayAndOnlyIt) {
+    test::StandinEngine engine({.workMs = 60000});
+    const auto started = [&engine] {
+        return std::async(std::launch::async, [&engine] {
+            test::StandinApi api(engine);
+            return api.post("/api/generate/video", localVideo(8));
+        });
+    };
+    // Cancels until one reaches a job (the clip may not be under way yet).
+    const auto cancelSomething = [&engine] {
+        test::StandinApi api(engine);
+        for (int i = 0; i < 2000; ++i) {
+            if (api.post("/api/cancel", QJsonObject{}).object()["cancelled"].toBool()) return true;
+            QThread::msleep(10);
+        }
+        return false;
+    };
+    auto clip = started();
+    ASSERT_TRUE(cancelSomething());
+    const auto reply = clip.get();
+    EXPECT_EQ(reply.status, 499) << reply.body.constData();
+    const QDir project(QDir(engine.outputRoot()).filePath("P"));
+    EXPECT_EQ(project.entryList({"*.mp4"}, QDir::Files), QStringList());
+
+    // An image generation holding the engine takes the cancel; the clip beside it goes on.
+    auto next = started();
+    auto image = std::async(std::launch::async, [&engine] {
+        test::StandinApi api(engine);
+        return api.post("/api/generate", QJsonObject{{"prompt", "slow"},
+                                                     {"model", "dev"},
+                                                     {"project", "P"},
+                                                     {"width", 64},
+                                                     {"height", 64}});
+    });
+    test::StandinApi status(engine);
+    for (int i = 0; i < 2000 && !status.get("/api/status").object()["busy"].toBool(); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(status.get("/api/status").object()["busy"].toBool());
+    ASSERT_TRUE(cancelSomething());
+    EXPECT_EQ(image.get().status, 499);
+    EXPECT_EQ(next.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    ASSERT_TRUE(cancelSomething());
+    EXPECT_EQ(next.get().status, 499);
 }
 
 TEST(LocalVideoRoute, StartImageAndRefusals) {
