@@ -34,6 +34,7 @@ struct GenerateAsk {
     std::optional<double> guidance;
     std::optional<qint64> seed;
     std::optional<QString> negativePrompt;
+    std::optional<QString> imagePath;
 
     static GenerateAsk fromJson(const kelmora::json::Object& o) {
         GenerateAsk a;
@@ -46,8 +47,8 @@ struct GenerateAsk {
         a.guidance = o.opt<double>("guidance");
         a.seed = o.opt<qint64>("seed");
         a.negativePrompt = o.opt<QString>("negative_prompt");
+        a.imagePath = o.opt<QString>("image_path");
         // Read for their types only: the placeholder looks the same with or without them.
-        (void)o.opt<QString>("image_path");
         (void)o.opt<double>("image_strength");
         (void)o.opt<QList<kelmora::LoRARef>>("loras");
         (void)o.opt<QString>("scheduler");
@@ -87,6 +88,12 @@ void registerGenerateRoute(httplib::Server& server, EngineContext& ctx) {
                                    .arg(kMaxSide));
         if (ctx.outputRoot().isEmpty())
             return replyDetail(res, 409, QStringLiteral("No output folder has been set."));
+        // An image to start from that is not there (deleted since it was chosen) is not quietly
+        // left out: the picture would not be the one asked for. An empty path starts from none.
+        if (ask.imagePath && !ask.imagePath->isEmpty() && !QFileInfo(*ask.imagePath).isFile())
+            return replyDetail(res, 422,
+                               QStringLiteral("The init image is missing: %1")
+                                   .arg(QFileInfo(*ask.imagePath).fileName()));
 
         JobSlot::Lease lease(ctx.jobs());
         if (!lease.acquired())

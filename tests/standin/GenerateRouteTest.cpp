@@ -196,6 +196,8 @@ TEST_F(GenerateTest, RefusesMalformedAsksAndWritesNothing) {
          R"({"prompt":"x","model":"dev","project":"P","width":64,"height":64,"seed":"1"})"},
         {"loras not a list",
          R"({"prompt":"x","model":"dev","project":"P","width":64,"height":64,"loras":{}})"},
+        {"init image gone", R"({"prompt":"x","model":"dev","project":"P","width":64,"height":64,)"
+                            R"("image_path":"/nonexistent/start.png","image_strength":0.6})"},
     };
     for (const auto& c : cases) {
         const auto reply = api.post("/api/generate", c.body);
@@ -229,4 +231,24 @@ TEST_F(GenerateTest, ServesOnlyFilesInsideProjectFolders) {
         EXPECT_EQ(reply.status, c.status) << c.path;
         EXPECT_NE(reply.body, "secret") << c.path;
     }
+}
+
+// An init image that is there (chosen anywhere, not only in a project) or an empty path goes
+// ahead; a path to nothing is refused with the file's name.
+TEST_F(GenerateTest, AnInitImageMustBeThereUnlessItsPathIsEmpty) {
+    const QString start = QDir(engine.dataDir()).filePath("start.png");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(start));
+    for (const QString& path : {start, QString()}) {
+        QJsonObject withImage = ask("from an image", "P");
+        withImage["image_path"] = path;
+        withImage["image_strength"] = 0.6;
+        EXPECT_EQ(api.post("/api/generate", withImage).status, 200) << path.toStdString();
+    }
+    QJsonObject gone = ask("from an image", "P");
+    gone["image_path"] = QDir(engine.dataDir()).filePath("gone.png");
+    const auto reply = api.post("/api/generate", gone);
+    EXPECT_EQ(reply.status, 422);
+    EXPECT_EQ(reply.detail(), "The init image is missing: gone.png");
 }
