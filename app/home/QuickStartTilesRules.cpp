@@ -33,7 +33,9 @@ const QList<Tile>& allTiles() {
             panel("square.stack.3d.down.right", "Models", "Download, manage", LeftPanel::models),
             panel("globe", "Civitai", "Models & LoRA", LeftPanel::civitai),
             panel("graduationcap", "Training", "Your own LoRA", LeftPanel::training),
-            panel("key.fill", "Cloud keys", "fal · ElevenLabs", LeftPanel::keys),
+            // The fal and ElevenLabs keys are in Preferences (Cloud Video & Voice), not among
+            // the image services' keys.
+            panel("key.fill", "Cloud keys", "fal · ElevenLabs", LeftPanel::prefs),
         };
     }();
     return table;

@@ -23,13 +23,13 @@ const QList<OnboardingOverlay::TourRow>& OnboardingOverlay::tourRows() {
          QStringLiteral("First run installs the local engine (one-time ~530 MB, in-app — no "
                         "Terminal). Or add a cloud key and skip it.")},
         {QStringLiteral("square.grid.2x2.fill"), QStringLiteral("Four studios"),
-         QStringLiteral("Photo · Persona · Video · Audio — switch with the logo at the top-left.")},
+         QStringLiteral("Photo · Video · Audio · Product — switch with the logo at the top-left.")},
         {QStringLiteral("cube.fill"), QStringLiteral("Models"),
          QStringLiteral("Download from the Models tab; the catalog flags licence and RAM fit for "
                         "your computer.")},
         {QStringLiteral("key.fill"), QStringLiteral("Cloud keys"),
-         QStringLiteral("Add fal / ElevenLabs / Civitai keys in Keys for cloud video, voices and "
-                        "downloads.")},
+         QStringLiteral("Add fal / ElevenLabs keys in Preferences → Cloud Video & Voice and a "
+                        "Civitai key in Civitai, for cloud video, voices and downloads.")},
         {QStringLiteral("keyboard"), QStringLiteral("Shortcuts"),
          QStringLiteral("Ctrl+↩ generate · Ctrl+S export · Shift+Ctrl+C copy · Ctrl+[ / Ctrl+] "
                         "history · Ctrl+0 fit.")},

@@ -45,7 +45,7 @@ inline void registerEverything(ViewRegistry& r) {
     for (AppMode mode : {AppMode::video, AppMode::audio, AppMode::logo})
         r.addWorkspace(mode, standIn(appModeName(mode)));
     for (LeftPanel panel : {LeftPanel::influencer, LeftPanel::models, LeftPanel::civitai,
-                            LeftPanel::training, LeftPanel::keys})
+                            LeftPanel::training, LeftPanel::prefs})
         r.addLeftPanel(panel, standIn(leftPanelName(panel)));
 }
 

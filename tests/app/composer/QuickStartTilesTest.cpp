@@ -117,7 +117,8 @@ TEST(QuickStartTiles, EachKindOfTileDoesItsSteps) {
         {u"Persona"_qs, AppMode::photo, false, LeftPanel::influencer, true},
         {u"Civitai"_qs, AppMode::photo, false, LeftPanel::civitai, true},
         {u"Training"_qs, AppMode::photo, false, LeftPanel::training, true},
-        {u"Cloud keys"_qs, AppMode::photo, false, LeftPanel::keys, true},
+        // Where the fal and ElevenLabs keys are typed.
+        {u"Cloud keys"_qs, AppMode::photo, false, LeftPanel::prefs, true},
     };
     for (const auto& c : cases) {
         reset();

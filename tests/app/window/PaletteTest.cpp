@@ -10,6 +10,7 @@
 #include "tests/support/Coro.h"
 #include "app/window/CommandPalette.h"
 #include "app/window/OnboardingOverlay.h"
+#include "app/rail/ModeMenuRules.h"
 #include "app/window/PaletteActions.h"
 #include "app/window/ShortcutsSheet.h"
 #include "app/window/ToastView.h"
@@ -207,6 +208,23 @@ TEST(ShortcutsSheet, ListsTheWindowsKeysInOrder) {
     ASSERT_EQ(list.size(), 9);
     EXPECT_EQ(list.first().first, "Ctrl+K");
     EXPECT_EQ(list.last(), std::make_pair(QString("Esc"), QString("Close overlays")));
+}
+
+// The tour sends the user where things are: the studios it names are the workspace menu's, in
+// its order, and it sends the fal and ElevenLabs keys to Preferences' "Cloud Video & Voice",
+// where they are typed (not to the image services' Keys panel).
+TEST(Onboarding, TheTourNamesTheStudiosAndKeysWhereTheyAre) {
+    QStringList studios;
+    for (const ModeMenuItem& item : ModeMenuRules::items()) studios.append(item.title);
+    QString studiosRow, keysRow;
+    for (const OnboardingOverlay::TourRow& row : OnboardingOverlay::tourRows()) {
+        if (row.title == "Four studios") studiosRow = row.text;
+        if (row.title == "Cloud keys") keysRow = row.text;
+    }
+    EXPECT_TRUE(studiosRow.startsWith(studios.join(" · ") + " — switch with the logo"))
+        << studiosRow.toStdString();
+    EXPECT_TRUE(keysRow.contains("fal / ElevenLabs keys in Preferences → Cloud Video & Voice"))
+        << keysRow.toStdString();
 }
 
 TEST(Onboarding, EachControlLeavesTheTourForGood) {
