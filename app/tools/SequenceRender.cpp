@@ -82,6 +82,7 @@ QCoro::Task<> SequenceRender::renderSequenceTask(QJsonArray clips, QString aspec
     OverlayState& overlays = ctx.state.overlays();
     if (overlays.timelineBusy()) co_return;
     overlays.setTimelineBusy(true);
+    overlays.setTimelineEditedSinceExport(false);
     ctx.showToast(renderingText(aspect));
     QPointer<SequenceRender> self(this);
 
@@ -99,7 +100,8 @@ QCoro::Task<> SequenceRender::renderSequenceTask(QJsonArray clips, QString aspec
         ctx.showToast(failedPrefix + *error);
     } else {
         ctx.showToast(doneText);
-        overlays.setShowTimeline(false);
+        // Edits made while it rendered are not in the file: the editor stays open with them.
+        if (!overlays.timelineEditedSinceExport()) overlays.setShowTimeline(false);
     }
     emit renderEnded();
 }

@@ -108,6 +108,10 @@ public:
     void setTimelineBusy(bool v) {
         setIfChanged(this, m_timelineBusy, v, &OverlayState::timelineBusyChanged);
     }
+    // The timeline holds edits made while its export rendered, which the exported file does
+    // not: the editor stays open with them when the export succeeds.
+    bool timelineEditedSinceExport() const { return m_timelineEditedSinceExport; }
+    void setTimelineEditedSinceExport(bool v) { m_timelineEditedSinceExport = v; }
     // Present, it shows the "Upscale" dialog for that image.
     const std::optional<kelmora::StoredGeneration>& confirmUpscale() const {
         return m_confirmUpscale;
@@ -199,6 +203,7 @@ private:
     QStringList m_timelineAvailable{};
     QStringList m_timelineInitial{};
     bool m_timelineBusy = false;
+    bool m_timelineEditedSinceExport = false;
     std::optional<kelmora::StoredGeneration> m_confirmUpscale{};
     std::optional<kelmora::StoredGeneration> m_confirmDelete{};
     std::optional<kelmora::DTModel> m_confirmNCModel{};

@@ -14,6 +14,7 @@
 #include "app/timeline/TimelineEditor.h"
 #include "app/timeline/TimelineLayer.h"
 #include "app/timeline/TimelineState.h"
+#include "app/window/OverlayState.h"
 #include "app/window/WindowActions.h"
 #include "app/window/WindowContext.h"
 #include "kit/StudioModel.h"
@@ -57,10 +58,25 @@ void installTimelineExport(TimelineEditor& editor, WindowContext& context) {
     tools->setBusy(timeline.busy());
     QObject::connect(&timeline, &TimelineState::busyChanged, tools,
                      [tools, &timeline] { tools->setBusy(timeline.busy()); });
-    tools->onExport = [ctx](const TimelineExport::Sequence& s) {
+    // What the export under way renders: an edit made meanwhile that changes it is noted, so a
+    // successful export does not close the editor on it.
+    auto rendering = std::make_shared<std::optional<TimelineExport::Sequence>>();
+    tools->onExport = [ctx, rendering](const TimelineExport::Sequence& s) {
+        *rendering = s;
         WindowActions::call(ctx->actions.renderSequence, s.clips, s.aspect, s.crossfade, s.music,
                             s.titles, s.brand);
     };
+    const auto noteEdit = [ctx, rendering, tools, &timeline] {
+        OverlayState& overlays = ctx->state.overlays();
+        if (!overlays.timelineBusy() || !*rendering) return;
+        const TimelineExport::Sequence now = TimelineExport::describe(
+            exportClips(timeline), exportTitles(timeline), (*rendering)->aspect, tools->crossfade(),
+            tools->music(), tools->brand().brandMap());
+        overlays.setTimelineEditedSinceExport(now != **rendering);
+    };
+    QObject::connect(&timeline, &TimelineState::itemsChanged, tools, noteEdit);
+    QObject::connect(&timeline, &TimelineState::titlesChanged, tools, noteEdit);
+    QObject::connect(tools, &TimelineExportState::changed, tools, noteEdit);
 
     auto* header = new TimelineHeader(*tools, &editor);
     header->setHasClips(!timeline.items().isEmpty());

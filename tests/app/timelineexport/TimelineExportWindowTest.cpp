@@ -277,6 +277,49 @@ TEST(TimelineExportWindow, ARenderWaitsOnTheLongSessionAndFailsOnlyWhenTheEngine
     QSettings().clear();
 }
 
+// Work done on the timeline while its export renders is not in the file: the export's success
+// leaves the editor open with it (Exit still asks about it); an edit taken back before the end
+// leaves nothing unexported, and the editor closes as ever.
+TEST(TimelineExportWindow, EditsMadeWhileTheExportRendersAreKept) {
+    struct Case {
+        const char* name;
+        bool takenBack;
+    };
+    for (const Case c : {Case{"kept", false}, Case{"taken back", true}}) {
+        SCOPED_TRACE(c.name);
+        // Every render of this engine takes 1.5 s.
+        EditorFixture f({.workMs = 1500});
+        ASSERT_TRUE(f.makeClip("a.mp4", 1));
+        ASSERT_TRUE(f.makeClip("b.mp4", 1));
+        TimelineEditor* editor = f.open();
+        ASSERT_NE(editor, nullptr);
+        auto* header = editor->findChild<TimelineHeader*>();
+        ASSERT_NE(header, nullptr);
+        OverlayState& overlays = f.w.state().overlays();
+        TimelineState& timeline = editor->state();
+
+        chooseExport(header, 0);
+        ASSERT_TRUE(overlays.timelineBusy());
+        timeline.addTitle();
+        timeline.setTitleText(0, "Late edit");
+        if (c.takenBack) timeline.deleteTitle(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !overlays.timelineBusy(); }, 120000));
+        EXPECT_EQ(f.w.toasts->shown.last(), "✓ Timeline exported to the project")
+            << f.w.toasts->shown.join(" | ").toStdString();
+        EXPECT_EQ(overlays.showTimeline(), !c.takenBack);
+        if (!c.takenBack) {
+            ASSERT_EQ(timeline.titles().size(), 1);
+            EXPECT_EQ(timeline.titles().first().text, "Late edit");
+            EXPECT_TRUE(timeline.hasUnexportedEdits());
+            // Exported again as it is now, it closes.
+            chooseExport(header, 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !overlays.timelineBusy(); }, 120000));
+            EXPECT_FALSE(overlays.showTimeline());
+        }
+        QSettings().clear();
+    }
+}
+
 TEST(TimelineExportWindow, GenerateAndAIEditOpenTheSheetAndTheNewClipLandsOnTheTimeline) {
     EditorFixture f;
     ASSERT_TRUE(f.makeClip("a.mp4", 3));
