@@ -33,7 +33,10 @@ PrefsActions::PrefsActions(WindowContext& context, QWidget* window,
         m_jobProjects = std::move(projects);
     });
     connect(&m_lock, &PrivateProjectsLock::changed, this, [this] {
-        if (m_lock.hidePrivate()) hidePrivateContent();
+        if (m_lock.hidePrivate())
+            hidePrivateContent();
+        else
+            showPrivateContent();
         sendHiddenProjects();
     });
     connect(&context.state.privacy(), &PrivacyState::privateProjectsChanged, this,
@@ -138,8 +141,22 @@ void PrefsActions::hidePrivateContent() {
     }
     GenerationState& generation = m_context.state.generation();
     QList<GenJob> queue = generation.genQueue();
+    for (GenJob& job : queue) {
+        if (!marked.contains(m_jobProjects.value(job.id)) || job.label == privateJobLabel) continue;
+        m_hiddenLabels.insert(job.id, job.label);
+        job.label = privateJobLabel;
+    }
+    generation.setGenQueue(queue);
+}
+
+void PrefsActions::showPrivateContent() {
+    if (m_hiddenLabels.isEmpty()) return;
+    GenerationState& generation = m_context.state.generation();
+    QList<GenJob> queue = generation.genQueue();
     for (GenJob& job : queue)
-        if (marked.contains(m_jobProjects.value(job.id))) job.label = privateJobLabel;
+        if (job.label == privateJobLabel && m_hiddenLabels.contains(job.id))
+            job.label = m_hiddenLabels.value(job.id);
+    m_hiddenLabels.clear();
     generation.setGenQueue(queue);
 }
 

@@ -82,6 +82,8 @@ public:
     // while it is closed. The prompts taken come back when the private project is chosen again
     // once unlocked, unless something else was typed in the meantime.
     void hidePrivateContent();
+    // The lock opened: the job cards that lost their prompt to it read it again.
+    void showPrivateContent();
 
     // Tells the engine which projects its listings for assistants leave out: every private
     // project while a password is set, none otherwise. Sent on each connection and after each
@@ -124,6 +126,8 @@ private:
     SystemAuthenticator* m_auth;
     // The project each job of the queue was started in (the selected one when it was added).
     QHash<QUuid, QString> m_jobProjects;
+    // The prompts of the job cards the lock hid, by job, until it opens.
+    QHash<QUuid, QString> m_hiddenLabels;
     bool m_sendingHidden = false;
     bool m_hiddenChanged = false;
     // The prompts as they were when a private project was chosen from one that is not.

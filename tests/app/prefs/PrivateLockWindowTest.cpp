@@ -84,7 +84,7 @@ void setPassword(test::PrefsWindow& w) {
 
 using namespace lockwindow;
 
-TEST(PrivateLockWindow, LockingLeavesAPrivateProjectAndTakesItsPromptsOffTheQueue) {
+TEST(PrivateLockWindow, LockingLeavesAPrivateProjectAndTakesItsPromptsOffTheQueueUntilUnlocked) {
     struct Case {
         QStringList projects;
         QStringList marked;
@@ -143,6 +143,14 @@ TEST(PrivateLockWindow, LockingLeavesAPrivateProjectAndTakesItsPromptsOffTheQueu
             labels << job.label;
         }
         EXPECT_FALSE(labels.join(u'\n').contains(u"sister"_qs));
+
+        // Unlocked, the card reads its prompt again.
+        w.prefs().lock().unlockAuthenticated();
+        w.settle();
+        for (const GenJob& job : w.state().generation().genQueue())
+            if (job.id == secret) {
+                EXPECT_EQ(job.label, u"a letter to my sister"_qs);
+            }
         for (const QString& name : c.projects + QStringList{ProjectName::defaultName})
             QDir(AppPaths::projectsRoot() + u'/' + name).removeRecursively();
     }
