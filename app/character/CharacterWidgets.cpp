@@ -1,6 +1,7 @@
 #include "CharacterWidgets.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -129,7 +130,7 @@ namespace {
 Chooser& chooserSlot() {
     static Chooser chooser = [](QWidget* parent, bool folder, const QString& acceptLabel,
                                 std::function<void(const QString&)> chosen) {
-        auto* dialog = new QFileDialog(parent);
+        auto* dialog = new QFileDialog(parent, QString(), QDir::homePath());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::WindowModal);
         if (folder) {

@@ -314,3 +314,32 @@ TEST(ImageMenuToolsInTheWindow, EditOffersTheModelDownloadAndExportOpensTheSaveD
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(target); }));
     EXPECT_EQ(QImage(target).size(), QSize(800, 600));
 }
+
+// The export writes a PNG: a name typed with another extension is saved with ".png" added, and
+// a name without one gets it too; the dialog starts in a folder of the user's, not the one the
+// studio was started from.
+TEST(ImageMenuToolsInTheWindow, TheExportIsSavedUnderAPngName) {
+    Studio s;
+    const StoredGeneration image = s.addImage("photo.png");
+    QTemporaryDir out;
+    const QList<std::pair<QString, QString>> cases{
+        {"whale.jpg", "whale.jpg.png"}, {"whale", "whale.png"}, {"Whale.PNG", "Whale.PNG"}};
+    for (const auto& [typed, saved] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        WindowActions::call(s.f.context().actions.exportImage, image);
+        QCoreApplication::processEvents();
+        auto* dialog = s.f.app->window().findChild<QFileDialog*>("exportDialog");
+        ASSERT_TRUE(dialog);
+        EXPECT_NE(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
+        dialog->setDirectory(out.path());
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        const QString target = out.filePath(saved);
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(target); }))
+            << QDir(out.path()).entryList(QDir::Files).join(", ").toStdString();
+        EXPECT_EQ(QImage(target).size(), QSize(800, 600));
+        EXPECT_FALSE(QFile::exists(out.filePath(typed)) && typed != saved);
+    }
+}
