@@ -1,5 +1,7 @@
 #include "InfluencerState.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QHash>
 #include <QRandomGenerator>
@@ -77,18 +79,23 @@ void InfluencerState::saveFromEditor(const Persona& persona) {
     QHash<QUuid, QString> before;
     for (const Persona& p : m_store->personas())
         if (p.id != persona.id) before.insert(p.id, projectOf(p));
-    if (m_store->persona(persona.id))
+    const std::optional<Persona> earlier = m_store->persona(persona.id);
+    const QString was = earlier ? projectOf(*earlier) : QString();
+    if (earlier)
         m_store->update(persona);
     else
         m_store->add(persona);
     // Renamed to another persona's name, it would take that persona's folder and images: it
-    // works in a folder of its own instead, and the other persona stays where it was.
+    // works in a folder of its own instead, and the other persona stays where it was. So does
+    // a new or renamed persona whose folder already holds files (left by a persona renamed or
+    // deleted since): its set and its export would be the other's pictures.
     const QString taken = projectOf(persona);
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (it.value() != taken) continue;
-        QDir(AppPaths::projectsRoot()).mkpath(InfluencerRules::ownPersonaProject(persona));
-        break;
-    }
+    const QDir root(AppPaths::projectsRoot());
+    const bool othersFiles =
+        taken != was &&
+        !QDir(root.filePath(taken)).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
+    if (othersFiles || std::find(before.cbegin(), before.cend(), taken) != before.cend())
+        root.mkpath(InfluencerRules::ownPersonaProject(persona));
     setSelectedPersonaID(persona.id);
 }
 

@@ -175,6 +175,35 @@ TEST(PersonaFiles, RenamingToAnotherPersonasNameLeavesThatPersonaItsFolder) {
               "Influencer - Noah");
 }
 
+// A folder left behind by a persona renamed since (or deleted) is not taken by a new persona of
+// that name: its pictures are not the new one's set, nor in its export. A persona saved again
+// under its own name keeps its folder.
+TEST(PersonaFiles, ANewPersonaDoesNotTakeAFolderLeftWithAnothersPictures) {
+    ScriptedStudio s;
+    InfluencerView* v = openStudio(s.view());
+    ASSERT_TRUE(v);
+    Persona first = InfluencerRules::blankPersona(QString());
+    first.name = "Lena";
+    v->state().saveFromEditor(first);
+    const QString left = v->state().folderPath(first);
+    ASSERT_TRUE(left.endsWith("/Influencer - Lena"));
+    ASSERT_TRUE(QDir().mkpath(left));
+    QImage(8, 8, QImage::Format_RGB32).save(QDir(left).filePath("lena.png"));
+    v->state().saveFromEditor(first);  // saved again as it is: still its folder
+    EXPECT_EQ(v->state().folderPath(first), left);
+
+    first.name = "Lena Nova";
+    v->state().saveFromEditor(first);
+    Persona second = InfluencerRules::blankPersona(QString());
+    second.name = "Lena";
+    v->state().saveFromEditor(second);
+    QCoreApplication::processEvents();
+    const QString own = v->state().projectOf(second);
+    EXPECT_TRUE(own.startsWith("Influencer - Lena ")) << own.toStdString();
+    EXPECT_TRUE(QFileInfo(v->state().folderPath(second)).isDir());
+    EXPECT_TRUE(QFile::exists(QDir(left).filePath("lena.png")));
+}
+
 // The reference image takes only a PNG or JPEG picture: a file of another kind typed into the
 // dialog is named on the row and leaves the reference as it was.
 TEST(PersonaFiles, TheReferenceImageTakesOnlyAPicture) {
