@@ -146,6 +146,14 @@ ExportResult exportSet(const QString& source, const QString& destination, const 
         const QString ext = item.suffix().toLower();
         if (isImage(ext) || ext == QLatin1String("txt")) items.append(item);
     }
+    // A caption kit goes with its picture: one whose picture was deleted is not exported.
+    QSet<QString> pictures;
+    for (const QFileInfo& item : items)
+        if (isImage(item.suffix().toLower())) pictures.insert(item.completeBaseName());
+    items.removeIf([&pictures](const QFileInfo& item) {
+        return item.suffix().toLower() == QLatin1String("txt") &&
+               !pictures.contains(item.completeBaseName());
+    });
     // Names the plain copies will take, so a watermarked JPEG never lands on an exported PNG.
     QSet<QString> taken;
     for (const QFileInfo& item : items)

@@ -78,6 +78,18 @@ TEST(PersonaFolder, ExportWithoutHandleCopiesByteForByte) {
         EXPECT_EQ(bytes(QDir(f.dest).filePath(name)), bytes(QDir(f.source).filePath(name)));
 }
 
+// A picture deleted from the set leaves its kit behind in the folder; the export leaves that
+// kit out, so the pack holds one kit per picture.
+TEST(PersonaFolder, AKitWhosePictureIsGoneIsNotExported) {
+    SetFixture f;
+    ASSERT_TRUE(QFile::remove(QDir(f.source).filePath("img3.png")));
+    const PersonaFolder::ExportResult r =
+        test::run(PersonaFolder::exportSetTask(f.source, f.dest, QString()));
+    EXPECT_EQ(r, counted(18));
+    EXPECT_FALSE(f.exported().contains("img3.txt"));
+    EXPECT_TRUE(f.exported().contains("img4.txt"));
+}
+
 TEST(PersonaFolder, ExportWithHandleWatermarksPicturesAndKeepsKits) {
     SetFixture f;
     int calls = 0;
