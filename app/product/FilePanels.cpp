@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 namespace kelmora {
 
@@ -21,16 +22,33 @@ void answer(QFileDialog* dialog, FilePanels::Done done) {
 
 }  // namespace
 
+void SuffixSaveDialog::accept() {
+    const QStringList files = selectedFiles();
+    if (!defaultSuffix().isEmpty() && !files.isEmpty() && !files.first().isEmpty() &&
+        !QFileInfo(files.first()).isDir()) {
+        const QString named = FilePanels::withSuffix(files.first(), defaultSuffix());
+        if (named != files.first()) {
+            // The name field is where the dialog reads the name from (selectFile leaves it
+            // alone while it has the focus).
+            if (auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                field->setText(named);
+            else
+                selectFile(named);
+        }
+    }
+    QFileDialog::accept();
+}
+
 FilePanels FilePanels::system() {
     FilePanels p;
     p.openFile = [](QWidget* parent, const QString& title, const QString& filter, Done done) {
-        auto* dialog = new QFileDialog(parent, title, QDir::homePath(), filter);
+        auto* dialog = new SuffixSaveDialog(parent, title, QDir::homePath(), filter);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         answer(dialog, std::move(done));
     };
     p.openFolder = [](QWidget* parent, const QString& title, const QString& button, Done done) {
-        auto* dialog = new QFileDialog(parent, title, QDir::homePath());
+        auto* dialog = new SuffixSaveDialog(parent, title, QDir::homePath());
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -40,7 +58,7 @@ FilePanels FilePanels::system() {
     p.saveFile = [](QWidget* parent, const QString& title, const QString& suggested,
                     const QString& filter, Done done) {
         auto* dialog =
-            new QFileDialog(parent, title, QDir(QDir::homePath()).filePath(suggested), filter);
+            new SuffixSaveDialog(parent, title, QDir(QDir::homePath()).filePath(suggested), filter);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setDefaultSuffix(QFileInfo(suggested).suffix());

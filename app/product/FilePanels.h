@@ -3,12 +3,22 @@
 // file. Each answers later with the chosen path, or not at all when the user cancels. The
 // studios hold a copy, so a test puts its own answers in place of the system's panels.
 
+#include <QFileDialog>
 #include <QString>
 #include <functional>
 
 class QWidget;
 
 namespace kelmora {
+
+// A save dialog that keeps the type it saves: a name typed with another extension
+// ("brand.jpg") gets the default suffix added before the dialog takes it, so the question about
+// replacing a file is asked of the file that will be written.
+class SuffixSaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override;
+};
 
 struct FilePanels {
     using Done = std::function<void(const QString& path)>;
@@ -20,7 +30,7 @@ struct FilePanels {
     std::function<void(QWidget*, const QString&, const QString&, const QString&, Done)> saveFile;
 
     // The desktop's own panels, window-modal, never blocking the event loop. A name typed into
-    // the save panel without an extension gets the suggested name's.
+    // the save panel without the suggested name's extension gets it.
     static FilePanels system();
 
     // The path with ".<suffix>" added unless it already ends so (in any case): what a save

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -14,40 +13,12 @@
 
 namespace kelmora {
 
-namespace {
-
-// The export writes the image's PNG: a name typed with another extension ("whale.jpg") gets
-// ".png" added before the dialog takes it, so the question about replacing a file is asked of
-// the file that will be written.
-class PngSaveDialog : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-
-    void accept() override {
-        const QStringList files = selectedFiles();
-        if (!files.isEmpty() && !files.first().isEmpty() && !QFileInfo(files.first()).isDir()) {
-            const QString png = FilePanels::withSuffix(files.first(), QStringLiteral("png"));
-            // The name field is where the dialog reads the name from (selectFile leaves it
-            // alone while it has the focus).
-            auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (png != files.first()) {
-                if (field)
-                    field->setText(png);
-                else
-                    selectFile(png);
-            }
-        }
-        QFileDialog::accept();
-    }
-};
-
-}  // namespace
-
 void askExportPath(QWidget* window, const QString& name,
                    std::function<void(const QString& path)> chosen) {
     static QPointer<QFileDialog> open;
     if (open) open->close();
-    auto* dialog = new PngSaveDialog(window);
+    // A name typed with another extension gets ".png" added before the dialog takes it.
+    auto* dialog = new SuffixSaveDialog(window);
     dialog->setObjectName(QStringLiteral("exportDialog"));
     dialog->setWindowTitle(QStringLiteral("Export Image"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -2,12 +2,17 @@
 // setting sends, how replies and failures land in the state, and the style and font lists.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "Coro.h"
 #include "LoopbackServer.h"
 #include "app/logo/LogoStudio.h"
+#include "app/product/FilePanels.h"
 #include "engine/core/EngineClient.h"
 
 using namespace kelmora;
@@ -229,4 +234,34 @@ TEST(LogoStudioRules, SuggestedNameAndSourcePath) {
           LogoResult{"a.png", "", "/", {}}, LogoResult{"a/b.png", "Logos", "/", {}}})
         EXPECT_FALSE(LogoStudio::sourcePath(bad)) << bad.project.toStdString() << " "
                                                   << bad.file.toStdString();
+}
+
+// The save panel the logo and product studios show writes what it asked about: a name typed
+// with another extension is taken with ".png" added before the panel checks it, so an earlier
+// file of that name is asked about instead of replaced in silence; a name without one gets it.
+TEST(LogoSavePanel, ANameTypedWithAnotherExtensionIsTakenAsAPng) {
+    QTemporaryDir dir;
+    QWidget parent;
+    parent.resize(800, 600);
+    parent.show();
+    const FilePanels panels = FilePanels::system();
+    const QList<std::pair<QString, QString>> cases{
+        {"brand.jpg", "brand.jpg.png"}, {"brand", "brand.png"}, {"Brand.PNG", "Brand.PNG"}};
+    for (const auto& [typed, taken] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        std::optional<QString> chosen;
+        panels.saveFile(&parent, "Save PNG", "S-crystal.png", "PNG image (*.png)",
+                        [&](const QString& path) { chosen = path; });
+        auto* dialog = parent.findChild<QFileDialog*>();
+        ASSERT_TRUE(dialog);
+        dialog->setDirectory(dir.path());
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 5000));
+        EXPECT_EQ(QFileInfo(*chosen).fileName(), taken);
+        QCoreApplication::processEvents();
+        delete parent.findChild<QFileDialog*>();
+    }
 }
