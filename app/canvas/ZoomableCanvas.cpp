@@ -45,6 +45,9 @@ ZoomableCanvas::ZoomableCanvas(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // A click on the picture takes the keyboard from the prompt: the image commands' keys
+    // (Ctrl+Backspace deletes the image) then reach them rather than editing the prompt's text.
+    setFocusPolicy(Qt::ClickFocus);
     const auto zoomKeys = [this](QList<QKeySequence> keys, qreal notches) {
         for (const QKeySequence& key : keys) {
             auto* shortcut = new QShortcut(key, this);

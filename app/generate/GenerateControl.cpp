@@ -255,6 +255,7 @@ void GenerateControl::refresh() {
     m_paintDisabled = r.disabled;
     m_photorealLit = isLit(m_photoreal);
     m_fastLit = isLit(m_fast);
+    showChips();
     m_button->setEnabled(!r.disabled);
     m_button->setToolTip(GenerateReadiness::generateTooltip(r.reason));
     m_button->setLabel(GenerateReadiness::generateLabel(GenerateReadiness::busy(m_context),
@@ -307,7 +308,20 @@ void GenerateControl::fillFastMenu(QMenu* menu) {
 void GenerateControl::setCompact(bool compact) {
     if (compact == m_compact) return;
     m_compact = compact;
-    for (QWidget* part : m_chipParts) part->setVisible(!compact);
+    showChips();
+}
+
+void GenerateControl::showChips() {
+    // The parts in the capsule's order: a gap, the photoreal chip, a gap, the speed-tier chip.
+    const bool photoreal = !m_compact || m_photorealLit;
+    const bool fast = !m_compact || m_fastLit;
+    const QList<bool> shown = {photoreal || fast, photoreal, photoreal && fast, fast};
+    bool changed = false;
+    for (qsizetype i = 0; i < m_chipParts.size() && i < shown.size(); ++i) {
+        changed = changed || m_chipParts[i]->isHidden() == shown[i];
+        m_chipParts[i]->setHidden(!shown[i]);
+    }
+    if (!changed) return;
     layout()->invalidate();
     updateGeometry();
     update();
@@ -315,7 +329,8 @@ void GenerateControl::setCompact(bool compact) {
 
 int GenerateControl::chipsWidth() const {
     int width = 0;
-    for (QWidget* part : m_chipParts) width += part->minimumWidth();  // each has a fixed width
+    for (QWidget* part : m_chipParts)
+        if (part->isHidden()) width += part->minimumWidth();  // each has a fixed width
     return width;
 }
 

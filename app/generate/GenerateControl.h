@@ -66,10 +66,10 @@ public:
 
     // Where the control does not fit beside its parts, the photoreal and speed-tier chips leave
     // the capsule (the prompt bar offers them in its More menu); the Generate button keeps its
-    // full width.
+    // full width. A chip that is on stays: what it does to every run is never out of sight.
     void setCompact(bool compact);
     bool isCompact() const { return m_compact; }
-    // The width the two chips (and their gaps) take on the capsule.
+    // The width the chips (and their gaps) that left the capsule would take on it.
     int chipsWidth() const;
 
     // The capsule's shadow is painted by the panel behind it (it spills past this widget).
@@ -86,6 +86,8 @@ protected:
 
 private:
     void refresh();
+    // Shows the chips the capsule holds now: all of them, or (compact) those that are on.
+    void showChips();
 
     WindowContext& m_context;
     CloudKeyCheck* m_keys;

@@ -2,9 +2,11 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,8 +18,22 @@
 #include "app/design/SheetFrame.h"
 #include "engine/installer/EngineProcess.h"
 #include "kit/ProjectName.h"
+#include "kit/StudioModel.h"
 
 namespace kelmora {
+
+QImage WindowDialogs::deletePicture(const StoredGeneration& image, qreal scale) const {
+    const std::optional<QString> path = m_context.model().imageURL(image);
+    if (!path) return {};
+    QImageReader reader(*path);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) return {};
+    reader.setScaledSize(
+        size.scaled(QSize(deletePictureSide, deletePictureSide) * scale, Qt::KeepAspectRatio));
+    QImage picture = reader.read();
+    picture.setDevicePixelRatio(scale);
+    return picture;
+}
 
 WindowDialogs::WindowDialogs(WindowContext& context, const ViewRegistry& registry, QWidget* window)
     : QObject(window), m_context(context), m_registry(registry), m_window(window) {
@@ -157,6 +173,10 @@ void WindowDialogs::syncDelete() {
                                             QString::fromUtf8(dialogtexts::deleteMessage));
     box->setObjectName(QStringLiteral("deleteDialog"));
     box->setIcon(QMessageBox::Warning);
+    // The image itself stands in the warning's place: the canvas behind moves on to the newest
+    // image when a run adds one while the question is open, and the answer is about this one.
+    const QImage picture = deletePicture(*item, box->devicePixelRatioF());
+    if (!picture.isNull()) box->setIconPixmap(QPixmap::fromImage(picture));
     QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(cancel);

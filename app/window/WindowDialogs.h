@@ -3,6 +3,7 @@
 // is up while its item (or flag) is set, and closing it in any way clears the item. Dialogs are
 // window-modal and opened with open(), so nothing waits in a nested event loop.
 
+#include <QImage>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,7 @@ class QWidget;
 namespace kelmora {
 
 struct WindowContext;
+struct StoredGeneration;
 class ViewRegistry;
 
 class WindowDialogs : public QObject {
@@ -30,7 +32,13 @@ public:
     QDialog* replaceBackgroundSheet() const { return m_replaceBg; }
     QDialog* licensesSheet() const { return m_licenses; }
 
+    // The side, in points, of the picture the delete question shows of its image.
+    static constexpr int deletePictureSide = 64;
+
 private:
+    // The image the delete question is about, scaled to fit its picture (null when unreadable).
+    QImage deletePicture(const StoredGeneration& image, qreal scale) const;
+
     void syncNewProject();
     void syncUpscale();
     void syncDelete();

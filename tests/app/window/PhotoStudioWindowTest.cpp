@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -54,6 +55,7 @@
 #include "app/history/VersionGrid.h"
 #include "app/tools/ToolsPanel.h"
 #include "app/window/RightModule.h"
+#include "app/window/WindowDialogs.h"
 #include "app/window/WorkspaceArea.h"
 #include "engine/core/EngineClient.h"
 #include "engine/installer/EngineProcess.h"
@@ -748,6 +750,92 @@ TEST(PhotoStudioWindow, DeletingTheImageOnTheCanvasSizesTheAreaToTheNextOne) {
     EXPECT_EQ(s.generateButton()->label().text, QStringLiteral("Generate"));
 }
 
+// A click on the picture takes the keyboard from the prompt: Ctrl+Backspace then asks to delete
+// the image, and the prompt keeps every word (in the prompt it deletes the last word, as in any
+// text field).
+TEST(PhotoStudioWindow, ClickingThePictureGivesTheImageKeysBackFromThePrompt) {
+    Studio s;
+    s.make({256, 256}, QStringLiteral("on the canvas"));
+    QWidget& window = s.w.app->window();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* bar = qobject_cast<PromptBar*>(s.area()->promptBar());
+    ASSERT_NE(bar, nullptr);
+    s.model().setPrompt(QStringLiteral("a quiet harbour"));
+    bar->promptField()->setFocus();
+    ASSERT_TRUE(waitUntil([&] {
+        return bar->promptField()->isAncestorOf(QApplication::focusWidget()) ||
+               QApplication::focusWidget() == bar->promptField();
+    }));
+
+    ZoomableCanvas* canvas = s.area()->stage()->canvas();
+    canvas->settle();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
+    EXPECT_EQ(QApplication::focusWidget(), canvas);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_TRUE(s.w.state().overlays().confirmDelete().has_value());
+    EXPECT_EQ(s.model().prompt(), QStringLiteral("a quiet harbour"));
+    if (QMessageBox* box = s.w.view().dialogs()->deleteDialog()) box->reject();
+}
+
+// The delete question shows the picture it is about: a run that adds a newer image while it is
+// open moves the canvas on to that image, and Delete still removes the one asked about, which
+// is the one the question shows.
+TEST(PhotoStudioWindow, TheDeleteQuestionShowsTheImageItDeletesWhenTheCanvasMovesOn) {
+    Studio s;
+    s.make({256, 256}, QStringLiteral("older"));
+    const StoredGeneration asked = s.make({256, 256}, QStringLiteral("asked about"));
+    s.w.state().canvas().setFeaturedID(std::nullopt);
+    QCoreApplication::processEvents();
+    QAction* remove = nullptr;
+    for (QAction* a : s.w.app->window().menuBar()->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Delete Image")) remove = a;
+    ASSERT_NE(remove, nullptr);
+    remove->trigger();
+    QMessageBox* box = s.w.view().dialogs()->deleteDialog();
+    ASSERT_NE(box, nullptr);
+
+    const StoredGeneration newer = s.make({256, 256}, QStringLiteral("made while asked"));
+    ASSERT_NE(newer.id, asked.id);
+    ZoomableCanvas* canvas = s.area()->stage()->canvas();
+    canvas->settle();
+    EXPECT_EQ(std::optional<QString>(canvas->imagePath()), s.model().imageURL(newer));
+
+    const int side = WindowDialogs::deletePictureSide;
+    const QImage shown = box->iconPixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = QImage(*s.model().imageURL(asked))
+                                .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage other = QImage(*s.model().imageURL(newer))
+                             .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(side, side));
+    ASSERT_NE(expected, other) << "the two runs made the same picture";
+    // Scaled by the reader, not by QImage: the same picture within a few levels per pixel.
+    const auto distance = [](const QImage& a, const QImage& b) {
+        qint64 sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) +
+                       qAbs(qBlue(p) - qBlue(q));
+            }
+        return double(sum) / (a.width() * a.height() * 3);
+    };
+    EXPECT_LT(distance(shown, expected), distance(shown, other));
+
+    QAbstractButton* confirm = nullptr;
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == QStringLiteral("Delete")) confirm = b;
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return s.model().history().size() == 2; }));
+    QStringList ids;
+    for (const StoredGeneration& g : s.model().history()) ids << g.id;
+    EXPECT_FALSE(ids.contains(asked.id));
+    EXPECT_TRUE(ids.contains(newer.id));
+}
+
 // Ctrl+Return while the Generate button is off for a cloud model's missing key says the
 // button's reason and sends nothing.
 TEST(PhotoStudioWindow, TheKeyboardsGenerateWithoutTheCloudKeyMakesNothing) {
@@ -892,12 +980,32 @@ TEST(PhotoStudioWindow, ThePromptBarAndTheQueueLeaveRoomForEachOtherAndTheImage)
             EXPECT_TRUE(generate->fastChip()->isHidden());
             QAction* boost = bar->moreMenu()->findChild<QAction*>(QStringLiteral("photorealChip"));
             ASSERT_NE(boost, nullptr);
-            const bool before = s.w.state().settings().photorealBoost();
+            ASSERT_FALSE(s.w.state().settings().photorealBoost());
             boost->trigger();
-            EXPECT_NE(s.w.state().settings().photorealBoost(), before);
+            EXPECT_TRUE(s.w.state().settings().photorealBoost());
             auto* tiers = bar->moreMenu()->findChild<QMenu*>(QStringLiteral("fastSubmenu"));
             ASSERT_NE(tiers, nullptr);
             EXPECT_FALSE(tiers->actions().isEmpty());
+
+            // The boost now rewrites every run's prompt: its chip stays lit on the capsule, and
+            // the bar still holds every control whole; turned off, the chip leaves again.
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(generate->photorealChip()->isVisible());
+            EXPECT_TRUE(generate->fastChip()->isHidden());
+            for (QWidget* w : row + parts) {
+                if (w->isHidden()) continue;
+                const int least =
+                    w == bar->statusSlot() ? w->minimumSizeHint().width() : w->sizeHint().width();
+                EXPECT_GE(w->width(), least) << layout::describe(w).toStdString();
+            }
+            EXPECT_EQ(layout::overlaps(row), QStringList());
+            EXPECT_EQ(layout::overlaps(parts), QStringList());
+            EXPECT_EQ(layout::outsideParents(generate), QStringList());
+            EXPECT_EQ(layout::outsideParents(bar), QStringList());
+            generate->photorealChip()->click();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(s.w.state().settings().photorealBoost());
+            EXPECT_TRUE(generate->photorealChip()->isHidden());
         }
         EXPECT_EQ(bar->aspectButton()->isHidden(), bar->aspectOverflowed());
         if (bar->aspectOverflowed()) {
