@@ -1,6 +1,7 @@
 #include "SketchLayer.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 #include "SketchCanvas.h"
 #include "SketchRefinement.h"
@@ -39,6 +40,29 @@ QWidget* SketchLayer::focusTarget() const {
     return e ? e->promptField() : nullptr;
 }
 
+QCoro::Task<> SketchLayer::openInStudio() {
+    WindowContext& ctx = m_context;
+    const QPointer<SketchLayer> self(this);
+    const std::shared_ptr<StudioModel> model = ctx.app.model();
+    const std::optional<QString> shown = ctx.state.overlays().sketchResultURL();
+    const std::optional<SketchRefinement::Render>& render = m_refinement->lastRender();
+    // The render went to the project selected when Refine was pressed: the history read is
+    // that project's before the canvas is asked to show it.
+    if (shown && render && render->path == *shown && render->project != model->selectedProject()) {
+        model->setSelectedProject(render->project);
+        co_await model->refresh();
+        if (!self) co_return;
+    }
+    if (shown)
+        for (const StoredGeneration& g : model->history())
+            if (model->imageURL(g) == *shown) {
+                ctx.state.canvas().setFeaturedID(g.id);
+                break;
+            }
+    ctx.state.overlays().setShowSketch(false);
+    ctx.state.workspace().setShowHome(false);
+}
+
 QWidget* SketchLayer::makeEditor() {
     WindowContext& ctx = m_context;
     SketchCanvas::Callbacks callbacks;
@@ -46,12 +70,7 @@ QWidget* SketchLayer::makeEditor() {
                                 bool fast) {
         m_refinement->refineSketch(file, prompt, creativity, fast);
     };
-    callbacks.onSendToCanvas = [&ctx] {
-        const QList<StoredGeneration> history = ctx.model().history();
-        if (!history.isEmpty()) ctx.state.canvas().setFeaturedID(history.first().id);
-        ctx.state.overlays().setShowSketch(false);
-        ctx.state.workspace().setShowHome(false);
-    };
+    callbacks.onSendToCanvas = [this] { openInStudio(); };
     callbacks.onExit = [&ctx] { ctx.state.overlays().setShowSketch(false); };
 
     auto* editor =

@@ -2,13 +2,16 @@
 // The sketch editor's place in the window: a full-window layer that shows a fresh SketchCanvas
 // while OverlayState::showSketch is true, fading in and out (ease-in-out, 0.22 s). It hands the
 // window's sketchBusy and sketchResultURL to the editor and answers its callbacks: Refine runs
-// the window's SketchRefinement, "Open in studio" features the newest image and leaves the home
-// page for the canvas, Exit closes. The editor is made the first time the layer shows and kept
+// the window's SketchRefinement, "Open in studio" features the render shown (selecting the
+// project it was stored in, should another have been chosen meanwhile) and leaves the home page
+// for the canvas, Exit closes. The editor is made the first time the layer shows and kept
 // while the window lives, so reopening finds the drawing, the prompt and the settings as they
 // were left.
 //
 // registerSketch adds the layer to the window (OverlayLevel::sketch); the rail then offers its
 // Draw chip.
+
+#include <qcoro/qcorotask.h>
 
 #include "app/canvas/EditorLayer.h"
 
@@ -35,6 +38,9 @@ protected:
     QWidget* focusTarget() const override;
 
 private:
+    // "Open in studio": the render shown on the canvas, in its own project.
+    QCoro::Task<> openInStudio();
+
     WindowContext& m_context;
     SketchRefinement* m_refinement;
 };

@@ -110,16 +110,36 @@ QCoro::Task<> SketchRefinement::refineSketchTask(QString sketchFile, QString pro
     const GenQueue queue(ctx.state.generation(), ctx.app.sharedClock(),
                          [model] { return model->selectedModelID(); });
     const QUuid job = queue.enqueueJob(jobPrefix + prompt);
+    // The render is stored in the project selected now; the user may choose another before it
+    // ends, so its file is taken from the engine's reply rather than from the newest entry of
+    // whichever history is shown then.
+    const QString project = model->selectedProject();
+    auto made = std::make_shared<std::optional<QString>>();
+    const auto note = [made](const QString& path) {
+        if (!*made) *made = path;
+    };
+    const QMetaObject::Connection named =
+        connect(model.get(), &StudioModel::imageNamed, this, note);
+    const QMetaObject::Connection arrived =
+        connect(model.get(), &StudioModel::imageArrived, this,
+                [note](const QString& path, const QByteArray&) { note(path); });
     co_await model->generate();
+    disconnect(named);
+    disconnect(arrived);
     if (!self) co_return;
 
     const std::optional<QString> error = model->lastError();
     queue.finishJob(job, error);
     if (error) {
         ctx.showToast(failedPrefix + *error);
-    } else if (!model->history().isEmpty()) {
-        if (const auto path = model->imageURL(model->history().constFirst()))
+    } else if (*made) {
+        m_lastRender = Render{project, **made};
+        overlays.setSketchResultURL(**made);
+    } else if (project == model->selectedProject() && !model->history().isEmpty()) {
+        if (const auto path = model->imageURL(model->history().constFirst())) {
+            m_lastRender = Render{project, *path};
             overlays.setSketchResultURL(*path);
+        }
     }
     restore.now();
     overlays.setSketchBusy(false);

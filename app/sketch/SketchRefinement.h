@@ -66,12 +66,21 @@ public:
     // The same; the task ends when the refinement has ended (or declined).
     QCoro::Task<> refineSketchTask(QString sketchFile, QString prompt, double strength, bool fast);
 
+    // The last finished render: its file and the project it was stored in (the one selected
+    // when Refine was pressed, whichever is selected when it ends).
+    struct Render {
+        QString project;
+        QString path;
+    };
+    const std::optional<Render>& lastRender() const { return m_lastRender; }
+
 signals:
     // A refinement has ended, after its last change to the window's state.
     void refinementEnded();
 
 private:
     WindowContext& m_context;
+    std::optional<Render> m_lastRender;
 };
 
 }  // namespace kelmora

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 
@@ -31,7 +32,7 @@ namespace {
 struct Studio {
     WindowFixture f;
 
-    Studio() {
+    explicit Studio(StandinEngine::Options engine = {}) : f(false, std::move(engine)) {
         f.app->window().setAttribute(Qt::WA_DontShowOnScreen);
         f.app->window().resize(1560, 940);
         f.app->window().show();
@@ -55,6 +56,29 @@ struct Studio {
         ASSERT_TRUE(w);
         ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    // Connected to the engine, with the sketch's control model on disk.
+    void connectWithCanny() {
+        ContentView& view = f.view();
+        // Showing the window connected it to the engine.
+        run(view.autoStartEngineOnce());
+        ASSERT_TRUE(waitUntil([&] { return view.engine().online(); }, 10000));
+        ASSERT_EQ(run(view.engine().downloadDTModel(SketchRules::sketchControlModel)),
+                  std::nullopt);
+        run(view.engine().pollWhileDownloading());
+        // On a busy machine the list read after the download began may come too late to show
+        // it running, and the watch ends at once: wait until the list says the model is on disk.
+        auto onDisk = [&] {
+            const QList<DTModel>& rows = view.engine().dtModels();
+            return std::any_of(rows.begin(), rows.end(), [](const DTModel& m) {
+                return m.ckpt == SketchRules::sketchControlModel && m.downloaded;
+            });
+        };
+        for (int i = 0; i < 60 && !onDisk(); ++i) {
+            QTest::qWait(250);
+            run(view.engine().refreshDTModels());
+        }
+        ASSERT_TRUE(onDisk());
     }
     void scribble() {
         SketchPad* pad = editor()->pad();
@@ -131,24 +155,8 @@ TEST(SketchLayer, OpenInStudioWithoutImagesOnlyLeavesForTheCanvas) {
 TEST(SketchLayer, ADrawingRefinedWithTheMouseComesBackFromTheEngine) {
     Studio s;
     ContentView& view = s.f.view();
-    // Showing the window connected it to the engine.
-    run(view.autoStartEngineOnce());
-    ASSERT_TRUE(waitUntil([&] { return view.engine().online(); }, 10000));
-    ASSERT_EQ(run(view.engine().downloadDTModel(SketchRules::sketchControlModel)), std::nullopt);
-    run(view.engine().pollWhileDownloading());
-    // On a busy machine the list read after the download began may come too late to show it
-    // running, and the watch ends at once: wait until the list says the model is on disk.
-    auto onDisk = [&] {
-        const QList<DTModel>& rows = view.engine().dtModels();
-        return std::any_of(rows.begin(), rows.end(), [](const DTModel& m) {
-            return m.ckpt == SketchRules::sketchControlModel && m.downloaded;
-        });
-    };
-    for (int i = 0; i < 60 && !onDisk(); ++i) {
-        QTest::qWait(250);
-        run(view.engine().refreshDTModels());
-    }
-    ASSERT_TRUE(onDisk());
+    s.connectWithCanny();
+    if (::testing::Test::HasFatalFailure()) return;
 
     Studio::click(s.drawChip());
     s.settle();
@@ -179,4 +187,55 @@ TEST(SketchLayer, ADrawingRefinedWithTheMouseComesBackFromTheEngine) {
     EXPECT_EQ(s.f.state().canvas().featuredID(), made.id);
     EXPECT_FALSE(s.f.state().overlays().showSketch());
     EXPECT_FALSE(s.f.state().workspace().showHome());
+}
+
+// Another project chosen while the render runs: the render is stored in the project selected
+// when Refine was pressed, the editor shows that render (not the newest image of the project now
+// shown), and "Open in studio" goes back to its project and puts it on the canvas.
+TEST(SketchLayer, ARenderFinishedAfterAProjectChangeIsShownAndOpenedInItsOwnProject) {
+    Studio s(StandinEngine::Options{.workMs = 600});
+    ContentView& view = s.f.view();
+    s.connectWithCanny();
+    if (::testing::Test::HasFatalFailure()) return;
+    StudioModel& model = view.model();
+    const QString drawnIn = model.selectedProject();
+    const QString other = QStringLiteral("Second");
+    // The other project holds an image of its own.
+    model.setSelectedProject(other);
+    run(model.refresh());
+    model.setSelectedModelID(QStringLiteral("flux_2_klein_4b_q6p.ckpt"));
+    model.setPrompt(QStringLiteral("a house in the other project"));
+    run(model.generate());
+    ASSERT_FALSE(model.lastError()) << model.lastError().value_or(QString()).toStdString();
+    const StoredGeneration others = model.history().first();
+    model.setSelectedProject(drawnIn);
+    run(model.refresh());
+
+    Studio::click(s.drawChip());
+    s.settle();
+    ASSERT_TRUE(s.editor());
+    s.scribble();
+    QTest::keyClicks(s.editor()->promptField(), "a tree");
+    Studio::click(s.editor()->refineButton());
+    ASSERT_TRUE(waitUntil([&] { return model.isGenerating(); }));
+    model.setSelectedProject(other);
+    ASSERT_TRUE(waitUntil([&] { return !s.f.state().overlays().sketchBusy(); }, 30000));
+
+    const std::optional<QString> shown = s.f.state().overlays().sketchResultURL();
+    ASSERT_TRUE(shown) << s.f.toasts->shown.join(" | ").toStdString();
+    EXPECT_NE(shown, model.imageURL(others));
+    EXPECT_TRUE(QFileInfo::exists(*shown));
+    EXPECT_EQ(s.editor()->resultPane()->resultURL(), shown);
+
+    Studio::click(s.editor()->resultPane()->openButton());
+    ASSERT_TRUE(waitUntil([&] { return !s.f.state().overlays().showSketch(); }));
+    EXPECT_EQ(model.selectedProject(), drawnIn);
+    const std::optional<QString> featured = s.f.state().canvas().featuredID();
+    ASSERT_TRUE(featured);
+    const QList<StoredGeneration> history = model.history();
+    const auto it = std::find_if(history.begin(), history.end(),
+                                 [&](const StoredGeneration& g) { return g.id == *featured; });
+    ASSERT_NE(it, history.end());
+    EXPECT_EQ(model.imageURL(*it), shown);
+    EXPECT_EQ(it->prompt, QStringLiteral("a tree"));
 }
