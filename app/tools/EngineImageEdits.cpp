@@ -33,10 +33,21 @@ std::optional<QString> resultPath(const StudioModel& model,
     return model.imageURL(named);
 }
 
-// The canvas shows the result when it is in the history on screen.
+// The canvas shows the result when it is in the history on screen, unless the user chose
+// another image while the edit ran (`shownAtStart` is what the canvas featured then).
 void feature(const WindowContext& context, const StudioModel& model,
-             const std::optional<StoredGeneration>& made) {
-    if (made && model.history().contains(*made)) context.state.canvas().setFeaturedID(made->id);
+             const std::optional<StoredGeneration>& made,
+             const std::optional<QString>& shownAtStart) {
+    CanvasState& canvas = context.state.canvas();
+    if (canvas.featuredID() != shownAtStart) return;
+    if (made && model.history().contains(*made)) canvas.setFeaturedID(made->id);
+}
+
+// The editor still works on the image the edit started from: its result belongs there. Once
+// the editor has been opened on another image, that image and its result pane stay as they are.
+bool editorOn(const OverlayState& overlays, const StoredGeneration& base) {
+    const std::optional<StoredGeneration>& shown = overlays.inpaintBase();
+    return !shown || (shown->id == base.id && shown->project == base.project);
 }
 
 }  // namespace
@@ -120,6 +131,7 @@ QCoro::Task<> EngineImageEdits::applyInpaintTask(StoredGeneration base, QString 
     QPointer<EngineImageEdits> self(this);
     const std::shared_ptr<StudioModel> model = ctx.app.model();
     const QUuid job = queueFor(ctx, *engineModel).enqueueJob(inpaintJobPrefix + prompt);
+    const std::optional<QString> shownAtStart = ctx.state.canvas().featuredID();
 
     QJsonObject body = inpaintBody(*engineModel, base, mask->path(), prompt, strength);
     const EngineEditCall::Outcome out =
@@ -133,9 +145,10 @@ QCoro::Task<> EngineImageEdits::applyInpaintTask(StoredGeneration base, QString 
     } else {
         const auto made = co_await EngineEditCall::resultEntry(model, base.project, out.file);
         if (!self) co_return;
-        if (const auto path = resultPath(*model, made, base.project, out.file))
-            overlays.setInpaintResultURL(*path);
-        feature(ctx, *model, made);
+        if (editorOn(overlays, base))
+            if (const auto path = resultPath(*model, made, base.project, out.file))
+                overlays.setInpaintResultURL(*path);
+        feature(ctx, *model, made, shownAtStart);
     }
     overlays.setInpaintBusy(false);
     emit editEnded();
@@ -158,6 +171,7 @@ QCoro::Task<> EngineImageEdits::applyOutpaintTask(StoredGeneration base, QString
     QPointer<EngineImageEdits> self(this);
     const std::shared_ptr<StudioModel> model = ctx.app.model();
     const QUuid job = queueFor(ctx, *engineModel).enqueueJob(expandJobLabel(side, prompt));
+    const std::optional<QString> shownAtStart = ctx.state.canvas().featuredID();
 
     QJsonObject body = outpaintBody(*engineModel, base, side, prompt);
     const EngineEditCall::Outcome out =
@@ -170,11 +184,13 @@ QCoro::Task<> EngineImageEdits::applyOutpaintTask(StoredGeneration base, QString
     } else {
         const auto made = co_await EngineEditCall::resultEntry(model, base.project, out.file);
         if (!self) co_return;
-        if (const auto path = resultPath(*model, made, base.project, out.file))
-            overlays.setInpaintResultURL(*path);
         // The next expansion or inpaint works on the expanded picture.
-        if (made) overlays.setInpaintBase(*made);
-        feature(ctx, *model, made);
+        if (editorOn(overlays, base)) {
+            if (const auto path = resultPath(*model, made, base.project, out.file))
+                overlays.setInpaintResultURL(*path);
+            if (made) overlays.setInpaintBase(*made);
+        }
+        feature(ctx, *model, made, shownAtStart);
     }
     overlays.setInpaintBusy(false);
     emit editEnded();

@@ -175,6 +175,47 @@ TEST_F(ScriptedEdits, AnExpansionWithoutPromptSendsTheDefaultAndMovesTheBaseToIt
     EXPECT_EQ(t->f->state.canvas().featuredID(), "RESULT");
 }
 
+// The user opened the editor on another image, or chose another image on the canvas, while an
+// edit ran: its result goes to the history, and neither the editor's image and result pane nor
+// the canvas is taken from what the user chose. Left as it was, the result shows.
+TEST_F(ScriptedEdits, AnEditEndingAfterTheUserChoseAnotherImageLeavesTheirChoice) {
+    answerWith("/api/outpaint", {.body = R"({"file":"RESULT.png"})"});
+    answerWith("/api/inpaint", {.body = R"({"file":"RESULT.png"})"});
+    struct Case {
+        const char* name;
+        bool expand;
+        bool reopen;  // the editor is opened on LATER meanwhile
+        bool choose;  // LATER is chosen on the canvas meanwhile
+    };
+    for (const Case& c : {Case{"expand, editor reopened", true, true, false},
+                          Case{"expand, canvas choice", true, false, true},
+                          Case{"inpaint, editor reopened and canvas choice", false, true, true},
+                          Case{"expand, nothing chosen", true, false, false}}) {
+        SCOPED_TRACE(c.name);
+        t->overlays().setInpaintBase(base);
+        t->overlays().setInpaintResultURL(std::nullopt);
+        t->f->state.canvas().setFeaturedID("BASE");
+        QCoro::Task<> edit = c.expand
+                                 ? t->edits->applyOutpaintTask(base, "left", "sea")
+                                 : t->edits->applyInpaintTask(
+                                       base, privateMask({64, 48}, {0, 0, 10, 10}), "a door", 0.5);
+        if (c.reopen) t->overlays().setInpaintBase(later);
+        if (c.choose) t->f->state.canvas().setFeaturedID("LATER");
+        run(std::move(edit));
+        EXPECT_TRUE(t->toasts().isEmpty()) << t->toasts().join(" | ").toStdString();
+        EXPECT_FALSE(t->overlays().inpaintBusy());
+        if (c.reopen) {
+            EXPECT_EQ(t->overlays().inpaintBase(), later);
+            EXPECT_EQ(t->overlays().inpaintResultURL(), std::nullopt);
+        } else {
+            EXPECT_EQ(t->overlays().inpaintBase(), c.expand ? result : base);
+            EXPECT_EQ(t->overlays().inpaintResultURL(), t->model().imageURL(result));
+        }
+        EXPECT_EQ(t->f->state.canvas().featuredID(),
+                  std::optional<QString>(c.choose ? "LATER" : "RESULT"));
+    }
+}
+
 TEST_F(ScriptedEdits, WithoutANamedFileTheNewestEntryIsTheResult) {
     answerWith("/api/outpaint", {.body = R"({"url":"/api/image/x/y.png"})"});
     run(t->edits->applyOutpaintTask(base, "top", "sky"));
