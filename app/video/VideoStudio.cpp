@@ -393,7 +393,8 @@ void VideoStudio::cancelGenerate() {
     m_run.reset();
     m_busy = false;
     setStatus(u"Cancelled."_qs);
-    m_engine.cancelGeneration();
+    // Named as the video's: an image generation the engine runs meanwhile goes on.
+    m_engine.cancelGeneration(QStringLiteral("video"));
 }
 
 void VideoStudio::installRife() {

@@ -144,7 +144,9 @@ public:
     // Asks the engine to delete one generation's file and entry; a name that is no
     // generation's file (the manifest, a hidden file, a path) is never sent.
     QCoro::Task<> deleteGeneration(QString project, QString file);
-    QCoro::Task<> cancelGeneration();
+    // Asks the engine to stop its running generation. `job` names the kind to stop when other
+    // work may run beside it ("video": only a clip under way, never an image generation).
+    QCoro::Task<> cancelGeneration(QString job = {});
 
     // ---- checkpoints and LoRAs (EngineClientLibrary.cpp) ------------------------------------
     QCoro::Task<> refreshDTModels();

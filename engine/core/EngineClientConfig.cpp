@@ -167,10 +167,11 @@ QCoro::Task<> EngineClient::deleteGeneration(QString project, QString file) {
     }
 }
 
-QCoro::Task<> EngineClient::cancelGeneration() {
+QCoro::Task<> EngineClient::cancelGeneration(QString job) {
     try {
-        const QJsonObject empty;
-        co_await post(QStringLiteral("/api/cancel"), empty);
+        QJsonObject body;
+        if (!job.isEmpty()) body.insert(QStringLiteral("job"), job);
+        co_await post(QStringLiteral("/api/cancel"), body);
     } catch (const std::exception&) {
         // A run that cannot be cancelled ends on its own and reports there.
     }

@@ -1,4 +1,5 @@
 #include "core/CoreRoutes.h"
+#include <QJsonDocument>
 
 #include <httplib.h>
 
@@ -88,8 +89,14 @@ void registerCoreRoutes(httplib::Server& server, EngineContext& ctx) {
         replyJson(res, QJsonObject{{"path", ctx.outputRoot()}});
     });
 
-    server.Post("/api/cancel", [&ctx](const httplib::Request&, httplib::Response& res) {
-        replyJson(res, QJsonObject{{"cancelled", ctx.jobs().cancel()}});
+    // {"job": "video"} stops only the clips under way beside the render slot, so the video
+    // studio's cancel never reaches an image generation; any other body stops the running job.
+    server.Post("/api/cancel", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        const QJsonObject body =
+            QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+        const bool video = body.value(QStringLiteral("job")).toString() == QLatin1String("video");
+        replyJson(res, QJsonObject{
+                           {"cancelled", video ? ctx.jobs().cancelBeside() : ctx.jobs().cancel()}});
     });
 
     // Files of a project, by the address a reply gave out. The router matches the decoded path,

@@ -58,6 +58,16 @@ bool JobSlot::cancel() {
     return true;
 }
 
+bool JobSlot::cancelBeside() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_watches == 0) return false;
+        ++m_sideCancels;
+    }
+    m_wake.notify_all();
+    return true;
+}
+
 bool JobSlot::work(std::chrono::milliseconds duration) {
     std::unique_lock lock(m_mutex);
     m_wake.wait_for(lock, duration, [this] { return m_cancelled; });

@@ -48,6 +48,9 @@ public:
     // Asks the running job to stop (when none holds the slot, the jobs watched beside it); false
     // when nothing runs. A cancel never reaches a job that starts later.
     bool cancel();
+    // Asks only the jobs watched beside the slot to stop (the video studio's cancel), leaving the
+    // job that holds it; false when none runs.
+    bool cancelBeside();
 
     // Spends `duration` on the job holding the slot, waking early on cancel. False when the job
     // was cancelled (before or during the wait).

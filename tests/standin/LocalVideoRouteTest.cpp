@@ -91,6 +91,35 @@ TEST(LocalVideoRoute, CancelStopsTheClipUnderWayAndOnlyIt) {
     EXPECT_EQ(next.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     ASSERT_TRUE(cancelSomething());
     EXPECT_EQ(next.get().status, 499);
+
+    // The video studio's cancel names its job: the clip stops, the image generation holding the
+    // engine goes on to its picture.
+    auto clip3 = started();
+    auto image2 = std::async(std::launch::async, [&engine] {
+        test::StandinApi api(engine);
+        return api.post("/api/generate", QJsonObject{{"prompt", "kept"},
+                                                     {"model", "dev"},
+                                                     {"project", "P"},
+                                                     {"width", 64},
+                                                     {"height", 64}});
+    });
+    for (int i = 0; i < 2000 && !status.get("/api/status").object()["busy"].toBool(); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(status.get("/api/status").object()["busy"].toBool());
+    const QJsonObject videoJob{{"job", "video"}};
+    bool stopped = false;
+    for (int i = 0; i < 2000 && !stopped; ++i) {
+        stopped = status.post("/api/cancel", videoJob).object()["cancelled"].toBool();
+        if (!stopped) QThread::msleep(10);
+    }
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(clip3.get().status, 499);
+    EXPECT_EQ(image2.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    EXPECT_TRUE(status.get("/api/status").object()["busy"].toBool());
+    // With no clip under way, the named cancel stops nothing.
+    EXPECT_FALSE(status.post("/api/cancel", videoJob).object()["cancelled"].toBool());
+    ASSERT_TRUE(cancelSomething());
+    EXPECT_EQ(image2.get().status, 499);
 }
 
 TEST(LocalVideoRoute, StartImageAndRefusals) {

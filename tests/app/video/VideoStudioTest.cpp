@@ -460,6 +460,9 @@ TEST_F(VideoStudioTest, CancelSaysCancelledPostsCancelAndIgnoresALateReply) {
     EXPECT_FALSE(studio.generating());
     EXPECT_EQ(studio.status(), "Cancelled.");
     ASSERT_TRUE(QTest::qWaitFor([this] { return posts("/api/cancel").size() == 1; }, 5000));
+    // Named as the video's, so an image generation running beside it is not stopped.
+    EXPECT_EQ(QJsonDocument::fromJson(posts("/api/cancel")[0].body).object(),
+              QJsonObject({{"job", "video"}}));
     QTest::qWait(600);  // the late completion
     EXPECT_EQ(studio.status(), "Cancelled.");
     EXPECT_TRUE(studio.videos().isEmpty());  // nothing reloaded
