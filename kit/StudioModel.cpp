@@ -216,6 +216,25 @@ void StudioModel::setEngineModels(const QList<ModelInfo>& models) {
     if (const auto id = preferredModel(effective.models())) setSelectedModelID(*id);
 }
 
+void StudioModel::takeSettings(const StudioModel& other) {
+    m_engineTwins = other.m_engineTwins;
+    setIfChanged(this, m_engineModels, other.m_engineModels, &StudioModel::engineModelsChanged);
+    setSelectedModelID(other.selectedModelID());
+    setPrompt(other.prompt());
+    setNegativePrompt(other.negativePrompt());
+    setWidth(other.width());
+    setHeight(other.height());
+    setSeedText(other.seedText());
+    setSteps(other.steps());
+    setGuidance(other.guidance());
+    setInitImagePath(other.initImagePath());
+    setStrength(other.strength());
+    setSelectedLoras(other.selectedLoras());
+    setScheduler(other.scheduler());
+    setDtSampler(other.dtSampler());
+    setAutoDetail(other.autoDetail());
+}
+
 // ---- keys ---------------------------------------------------------------------------------------
 
 QCoro::Task<bool> StudioModel::keyStatus(QString provider) {

@@ -159,6 +159,12 @@ public:
     // first model.
     void setEngineModels(const QList<ModelInfo>& models);
 
+    // Takes over `other`'s generation settings as the user left them: the engine's models, the
+    // selected model, prompt and negative prompt, size, seed, steps, guidance, input image,
+    // strength, LoRAs, sampler and auto-detail (a model built for another projects folder
+    // starts where the user was). Projects, history and runs stay this model's own.
+    void takeSettings(const StudioModel& other);
+
     // The engine names some models twice: under its own short id ("z-image-turbo", "Z-Image
     // Turbo") and, once downloaded, under the checkpoint's file name ("z_image_turbo_1.0_q6p.ckpt",
     // "Z-Image Turbo 1.0"). Rows whose names agree in their letters and digits, leaving out a

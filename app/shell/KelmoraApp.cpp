@@ -132,6 +132,9 @@ QCoro::Task<> KelmoraApp::applyOutputRoot() {
     co_await model->refresh();
     // A later change of folder has built its own model meanwhile; this one is out of date.
     if (!self || round != m_modelRound) co_return;
+    // The settings on screen, the prompt being written among them, carry over to the new
+    // folder's model: only the projects and their history change.
+    model->takeSettings(*m_context->model());
     m_context->setModel(model);
 
     const QList<ModelInfo> models = co_await m_context->engine().localModels();

@@ -282,11 +282,34 @@ TEST_F(KelmoraAppTest, OutputFolderChangeAndResetRebuildTheModelAndTellTheEngine
             10000);
     };
 
-    // A chosen folder: a new model reads it, and the engine writes into it.
+    // A chosen folder: a new model reads it, and the engine writes into it. The settings on
+    // screen, a prompt being written among them, carry over.
+    {
+        auto before = ctx.model();
+        before->setPrompt(u"a half-written prompt\nwith a second line"_qs);
+        before->setNegativePrompt(u"blur"_qs);
+        before->setWidth(640);
+        before->setHeight(384);
+        before->setSeedText(u"42"_qs);
+        before->setSteps(7);
+        before->setGuidance(3.5);
+    }
+    const QString selected = ctx.model()->selectedModelID();
+    ASSERT_FALSE(selected.isEmpty());
     QTemporaryDir chosen;
     ctx.setOutputRoot(chosen.path());
     ASSERT_TRUE(waitForModelOn(chosen.path()));
     EXPECT_EQ(modelChanges.count(), 1);
+    {
+        auto after = ctx.model();
+        EXPECT_EQ(after->prompt(), u"a half-written prompt\nwith a second line"_qs);
+        EXPECT_EQ(after->negativePrompt(), u"blur"_qs);
+        EXPECT_EQ(QSize(after->width(), after->height()), QSize(640, 384));
+        EXPECT_EQ(after->seedText(), u"42"_qs);
+        EXPECT_EQ(after->steps(), 7);
+        EXPECT_EQ(after->guidance(), 3.5);
+        EXPECT_EQ(after->selectedModelID(), selected);
+    }
     generateOne("in the chosen folder");
     ASSERT_EQ(ctx.model()->history().size(), 1);
     EXPECT_TRUE(ctx.model()->imageURL(ctx.model()->history().first())->startsWith(chosen.path()));
