@@ -53,7 +53,9 @@ QList<ModelInfo> StudioModel::oneRowPerModel(const QList<ModelInfo>& models,
             continue;
         }
         ModelInfo& kept = out[*it];
-        if (kept.kind != m.kind) {
+        // Two files are two models, whatever their names: a checkpoint the user downloaded
+        // beside the engine's own of that model is offered, and sent, as the file it is.
+        if (kept.kind != m.kind || (isModelFile(kept.id) && isModelFile(m.id))) {
             out.append(m);
             continue;
         }

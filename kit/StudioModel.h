@@ -169,7 +169,9 @@ public:
     // Turbo") and, once downloaded, under the checkpoint's file name ("z_image_turbo_1.0_q6p.ckpt",
     // "Z-Image Turbo 1.0"). Rows whose names agree in their letters and digits, leaving out a
     // trailing release number, are one model: the list keeps one row for it, the checkpoint's
-    // when there is one (else the first), where the first of them stood. `twins` receives
+    // when there is one (else the first), where the first of them stood. Two different files
+    // are never one model (a checkpoint downloaded from Civitai beside the engine's own of the
+    // same name): each keeps its row, and the short id goes with the first. `twins` receives
     // each left-out id with the id of the row kept for it.
     static QList<ModelInfo> oneRowPerModel(const QList<ModelInfo>& models,
                                            QHash<QString, QString>* twins = nullptr);

@@ -3,16 +3,15 @@
 #include <QActionGroup>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
-#include <QWidgetAction>
 
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
 #include "app/design/LiftEffect.h"
+#include "app/design/MenuHeading.h"
 #include "app/design/Typography.h"
 
 namespace kelmora {
@@ -139,22 +138,8 @@ void AudioMenuButton::setEntries(const QList<Entry>& entries, const QString& cur
     QString shown = current;
     for (const Entry& e : entries) {
         if (!e.section.isEmpty()) {
-            // A titled section: the menu style draws sections as bare lines, so the title is a
-            // row of its own (two groups may hold voices of the same name).
-            if (!menu->isEmpty()) menu->addSeparator();
-            auto* heading = new QWidgetAction(menu);
-            auto* title = new QLabel(e.section);
-            title->setObjectName(QStringLiteral("menuSectionTitle"));
-            QFont font = Typography::font(TextStyle::caption);
-            font.setWeight(QFont::DemiBold);
-            title->setFont(font);
-            title->setContentsMargins(12, 4, 12, 2);
-            title->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                     .arg(DT::textDim.name(QColor::HexArgb)));
-            heading->setDefaultWidget(title);
-            heading->setText(e.section);
-            heading->setEnabled(false);
-            menu->addAction(heading);
+            // A titled section (two groups may hold voices of the same name).
+            MenuHeading::add(menu, e.section);
             continue;
         }
         QAction* action = menu->addAction(e.title);

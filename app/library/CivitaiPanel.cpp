@@ -80,8 +80,12 @@ CivitaiPanel::CivitaiPanel(WindowContext& context, ModelToolsServices& services,
     syncNotice();
     syncToken();
     // Whether the engine holds a key decides the placeholder and the empty state: asked once
-    // each time the panel appears.
-    onLastingShow(this, [this] { m_services.civitaiFlow().refreshToken(); });
+    // each time the panel appears. So is the download status: a download the engine runs
+    // without a flow of ours (one started before the studio restarted) is followed from here.
+    onLastingShow(this, [this] {
+        m_services.civitaiFlow().refreshToken();
+        m_services.civitaiFlow().followRunningDownload();
+    });
 }
 
 QWidget* CivitaiPanel::buildSearchField() {

@@ -7,7 +7,7 @@
 //
 // Results, the running download and whether the engine holds a key belong to the window's
 // EngineCivitai and outlast the panel; each time the panel is shown it asks the engine again
-// whether it holds a key.
+// whether it holds a key, and how its download stands (one running is followed to its end).
 
 #include <QList>
 #include <QMessageBox>

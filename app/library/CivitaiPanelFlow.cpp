@@ -73,6 +73,62 @@ QCoro::Task<> CivitaiPanelFlow::cancelDownload() {
     co_await m_civitai.cancelCivitaiDownload();
 }
 
+QCoro::Task<> CivitaiPanelFlow::followRunningDownload() {
+    const QPointer<CivitaiPanelFlow> self(this);
+    // A flow of ours reads the status every 2 s already.
+    if (m_following > 0) co_return;
+    co_await m_civitai.refreshCivitaiDownload();
+    if (!self) co_return;
+    co_await followOthersDownload();
+}
+
+QCoro::Task<bool> CivitaiPanelFlow::followToEnd() {
+    const QPointer<CivitaiPanelFlow> self(this);
+    const std::shared_ptr<Clock> clock = m_app.sharedClock();
+    // No limit on the rounds: a download of many gigabytes takes as long as it takes.
+    ++m_following;
+    do {
+        co_await clock->sleep(pollInterval);
+        if (!self) co_return false;
+        co_await m_civitai.refreshCivitaiDownload();
+        if (!self) co_return false;
+    } while (CivitaiPanelRules::isBusy(m_civitai.civitaiDownload()));
+    --m_following;
+
+    // Every model list follows, wherever it is shown.
+    co_await m_app.refreshModelLists();
+    co_return !self.isNull();
+}
+
+QCoro::Task<> CivitaiPanelFlow::followOthersDownload() {
+    const QPointer<CivitaiPanelFlow> self(this);
+    if (m_following > 0 || !CivitaiPanelRules::isBusy(m_civitai.civitaiDownload())) co_return;
+    const bool followed = co_await followToEnd();
+    if (!followed || !self) co_return;
+
+    const std::optional<TrainStatus> outcome = m_civitai.civitaiDownload();
+    if (!outcome || outcome->status != kDone) {
+        m_state.setCivitaiNotice(failureNotice(outcome));
+        co_return;
+    }
+    // Which model it was for is not known here: it is named, and the user picks it.
+    if (m_civitai.civitaiResultKind() == QStringLiteral("lora")) {
+        QString notice = QStringLiteral("LoRA downloaded");
+        if (outcome->produced) notice += QStringLiteral(": ") + *outcome->produced;
+        if (const OptionalText& base = m_civitai.civitaiResultBase())
+            notice += QStringLiteral(" (") + *base + QStringLiteral(")");
+        notice +=
+            QStringLiteral(". Select a compatible model, then enable it from Settings → LoRA.");
+        m_state.setCivitaiNotice(notice);
+        co_return;
+    }
+    QString notice = QStringLiteral("Model downloaded and imported");
+    if (const OptionalText& produced = m_civitai.civitaiProducedCkpt())
+        notice += QStringLiteral(": ") + *produced;
+    notice += QStringLiteral(". You can pick it from the model selector.");
+    m_state.setCivitaiNotice(notice);
+}
+
 void CivitaiPanelFlow::downloadAndUse(const CivitaiModel& model, const CivitaiChoice& choice,
                                       bool replace) {
     downloadAndUseTask(model, choice, replace);
@@ -93,7 +149,6 @@ QCoro::Task<> CivitaiPanelFlow::downloadAndUseTask(CivitaiModel model, CivitaiCh
         }
     }
     const bool allowNSFW = m_settings.civitaiNSFW();
-    const std::shared_ptr<Clock> clock = m_app.sharedClock();
 
     // Starting reads the status once, whether the engine took the download or not.
     const QString kind = choice.isLora ? QStringLiteral("lora") : QStringLiteral("checkpoint");
@@ -102,20 +157,14 @@ QCoro::Task<> CivitaiPanelFlow::downloadAndUseTask(CivitaiModel model, CivitaiCh
     if (!self) co_return;
     if (startError) {
         m_state.setCivitaiNotice(QStringLiteral("Download couldn't start: ") + *startError);
+        // Refused because the engine runs another download: the panel follows that one, so
+        // its progress shows and the rows come back when it ends.
+        co_await followOthersDownload();
         co_return;
     }
 
-    // No limit on the rounds: a download of many gigabytes takes as long as it takes.
-    do {
-        co_await clock->sleep(pollInterval);
-        if (!self) co_return;
-        co_await m_civitai.refreshCivitaiDownload();
-        if (!self) co_return;
-    } while (CivitaiPanelRules::isBusy(m_civitai.civitaiDownload()));
-
-    // Every model list follows, wherever it is shown.
-    co_await m_app.refreshModelLists();
-    if (!self) co_return;
+    const bool followed = co_await followToEnd();
+    if (!followed) co_return;
 
     const std::optional<TrainStatus> outcome = m_civitai.civitaiDownload();
     if (!outcome || outcome->status != kDone) {

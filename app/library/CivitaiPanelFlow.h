@@ -9,6 +9,13 @@
 // Only a download that ends "done" counts: a cancelled download, an engine error or any other
 // end is told as such and adds, marks and selects nothing.
 //
+// The engine runs one Civitai download at a time and keeps it going without the studio. One the
+// panel finds running that no flow here follows (started before the studio was restarted, or
+// the reason a new start was refused) is followed the same way: its progress shows, the rows
+// wait, and when it ends the lists are read again and the notice tells how it ended. Such a
+// download is only named, never put to use: which model it was for and whether Civitai marks it
+// NSFW went with the session that started it.
+//
 // Lives as long as the window; a flow that outlives it stops at its next wait.
 
 #include <QObject>
@@ -52,6 +59,9 @@ public:
     // Asks the engine to stop the running download; a running download-and-use sees it on its
     // next status read.
     QCoro::Task<> cancelDownload();
+    // The panel came into view: reads the engine's download status and follows a download that
+    // runs without a flow of ours to its end (see above). Does nothing while one of ours follows.
+    QCoro::Task<> followRunningDownload();
 
     // Clears the notice and starts the download in a task of its own; returns at once. A LoRA
     // whose file name the library already holds (one the user trained, say) is not downloaded
@@ -74,6 +84,11 @@ public:
     void setMarkNSFW(std::function<void(const QStringList&)> mark) { m_markNSFW = std::move(mark); }
 
 private:
+    // Reads the status every 2 s until it stops reading "downloading", then every model list;
+    // false when the flow went meanwhile.
+    QCoro::Task<bool> followToEnd();
+    // Follows a running download no flow of ours follows and tells how it ended.
+    QCoro::Task<> followOthersDownload();
     QCoro::Task<> useLora(CivitaiChoice choice);
     QCoro::Task<> useCheckpoint();
     void markNSFW(const QString& file);
@@ -83,6 +98,8 @@ private:
     ModelToolsState& m_state;
     WindowSettings& m_settings;
     std::function<void(const QStringList&)> m_markNSFW;
+    // Flows of ours now following the engine's download.
+    int m_following = 0;
 };
 
 }  // namespace kelmora

@@ -12,6 +12,7 @@
 #include "app/design/DT.h"
 #include "app/design/LiftEffect.h"
 #include "app/design/LocalImage.h"
+#include "app/design/MenuHeading.h"
 #include "app/design/Shape.h"
 
 namespace kelmora {
@@ -222,7 +223,8 @@ void CivitaiPanelRow::buildMenu() {
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("versionMenu"));
     for (const CivitaiVersion& version : *m_model.versions) {
-        m_menu->addSection(CivitaiPanelRules::versionTitle(version));
+        // The title says which version and base the files below it are.
+        MenuHeading::add(m_menu, CivitaiPanelRules::versionTitle(version));
         for (const CivitaiFile& file : version.files) {
             QAction* item = m_menu->addAction(file.menuLabel());
             const CivitaiChoice choice = CivitaiPanelRules::versionChoice(m_model, version, file);

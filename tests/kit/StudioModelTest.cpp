@@ -209,6 +209,12 @@ TEST_F(StudioModelFixture, OneRowPerModelWhateverNamesTheEngineGivesIt) {
     const ModelInfo zFile = local("z_image_turbo_1.0_q6p.ckpt", "Z-Image Turbo 1.0");
     const ModelInfo devFile = local("flux_1_dev_q8p.ckpt", "FLUX.1 [dev]");
     const ModelInfo sd15 = local("sd_v1.5_f16.ckpt", "Stable Diffusion 1.5");
+    // The engine's own checkpoint of a model, and the user's download of it from Civitai under
+    // another file name: letters and digits alike, two files all the same.
+    const ModelInfo jugg = local("juggernaut_xl_ragnarok_q6p_q8p.ckpt", "Juggernaut XL Ragnarok");
+    const ModelInfo juggCivitai =
+        local("juggernautXL_ragnarok.safetensors", "juggernautXL_ragnarok");
+    const ModelInfo zCivitai = local("z_image_turbo.safetensors", "z_image_turbo");
     struct Case {
         const char* name;
         QList<ModelInfo> engine;
@@ -237,6 +243,21 @@ TEST_F(StudioModelFixture, OneRowPerModelWhateverNamesTheEngineGivesIt) {
          "sd_v1.5_f16.ckpt",
          {klein, sd15, zFile},
          "sd_v1.5_f16.ckpt"},
+        {"a file downloaded beside the engine's own file of that name is a model of its own",
+         {jugg, juggCivitai},
+         "juggernautXL_ragnarok.safetensors",
+         {jugg, juggCivitai},
+         "juggernautXL_ragnarok.safetensors"},
+        {"the engine's own file stays selectable beside it",
+         {juggCivitai, jugg},
+         "juggernaut_xl_ragnarok_q6p_q8p.ckpt",
+         {juggCivitai, jugg},
+         "juggernaut_xl_ragnarok_q6p_q8p.ckpt"},
+        {"a short id still joins the first file of its name, the other file stays",
+         {zAlias, zFile, zCivitai},
+         "z-image-turbo",
+         {zFile, zCivitai},
+         "z_image_turbo_1.0_q6p.ckpt"},
     };
     for (const Case& c : cases) {
         auto studio = newStudio();
@@ -261,4 +282,13 @@ TEST_F(StudioModelFixture, OneRowPerModelWhateverNamesTheEngineGivesIt) {
     EXPECT_EQ(studio->selectedModel()->displayName, "Z-Image Turbo 1.0");
     studio->setSelectedModelID("schnell");
     EXPECT_EQ(studio->selectedModelID(), "schnell");
+
+    // A file picked after the list is in stays the file picked, and is the model sent.
+    studio->setEngineModels({jugg, juggCivitai});
+    for (const ModelInfo& file : {juggCivitai, jugg}) {
+        studio->setSelectedModelID(file.id);
+        EXPECT_EQ(studio->selectedModelID(), file.id);
+        ASSERT_TRUE(studio->selectedModel());
+        EXPECT_EQ(studio->makeRequest(*studio->selectedModel()).modelID, file.id);
+    }
 }

@@ -1,6 +1,7 @@
 // The model tools in the whole window, each on a small scripted engine that answers from this
 // file (no network, no stand-in process): the Civitai browser with results, a running download
-// and an outcome; the Civitai browser before a key is saved; the LoRA training panel with a
+// and an outcome; the same results with a version menu open; the Civitai browser before a key
+// is saved; the LoRA training panel with a
 // running job, with a finished one and asking before a run replaces that one's LoRA; the audio
 // models panel with voices in every state.
 #include <QBuffer>
@@ -11,7 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QTcpServer>
@@ -25,6 +28,7 @@
 #include "app/design/DT.h"
 #include "app/library/AudioModelsPanelFlow.h"
 #include "app/library/CivitaiPanelFlow.h"
+#include "app/library/CivitaiPanelRow.h"
 #include "app/library/ModelToolsArea.h"
 #include "app/library/ModelToolsState.h"
 #include "app/library/TrainingPanelFlow.h"
@@ -224,6 +228,42 @@ QWidget* civitaiResultsBoard() {
         windowSize, engine.base());
 }
 
+// The results with a LoRA's version menu open: each version's title over its files.
+QWidget* civitaiVersionsBoard() {
+    BoardEngine engine;
+    engine.json("/api/civitai/token", QJsonObject{{"set", true}});
+    engine.json("/api/civitai/search", civitaiResults());
+    engine.json("/api/dt/models", checkpoints());
+    const float hues[] = {0.07f, 0.55f, 0.33f, 0.92f, 0.72f};
+    const int ids[] = {4301, 4302, 4303, 4304, 4201};
+    for (int i = 0; i < 5; ++i)
+        engine.png("/api/civitai/thumb/" + QString::number(ids[i]) + ".png", picture(hues[i]));
+    return windowShot(
+        [](ContentView& v) {
+            ModelToolsServices& services = servicesOf(v);
+            ModelToolsState& tools = v.state().modelTools();
+            tools.setCivitaiQuery(u"style"_qs);
+            tools.setCivitaiType(ModelToolsState::loraType);
+            v.engine().refreshDTModels();
+            services.civitaiFlow().search();
+            openPanel(v, LeftPanel::civitai);
+            pumpUntil([&] { return services.civitai().civitaiResults().size() == 5; });
+            pumpUntil([] { return false; }, 700);
+            // The window shot draws no popup: the menu is drawn where it opens, under its button.
+            for (CivitaiPanelRow* row : v.findChildren<CivitaiPanelRow*>()) {
+                if (row->model().id != 4301 || !row->versionButton()) continue;
+                row->versionMenu()->adjustSize();
+                auto* shown = new QLabel(&v);
+                shown->setPixmap(row->versionMenu()->grab());
+                shown->adjustSize();
+                const QPoint at = row->versionButton()->mapTo(&v, QPoint(0, 0));
+                shown->move(at.x(), at.y() + row->versionButton()->height());
+                shown->show();
+            }
+        },
+        windowSize, engine.base());
+}
+
 QWidget* civitaiNoKeyBoard() {
     BoardEngine engine;
     engine.json("/api/civitai/token", QJsonObject{{"set", false}});
@@ -329,6 +369,7 @@ QList<Board> modelToolsBoards(const QString& scratchDir) {
     return {
         {u"modeltools-civitai"_qs, civitaiResultsBoard},
         {u"modeltools-civitai-nokey"_qs, civitaiNoKeyBoard},
+        {u"modeltools-civitai-versions"_qs, civitaiVersionsBoard},
         {u"modeltools-civitai-replace"_qs, civitaiReplaceBoard},
         {u"modeltools-training-running"_qs,
          [scratchDir] { return trainingBoard(true, scratchDir); }},

@@ -1,6 +1,7 @@
 // The Civitai browser as a real widget on a scripted engine: searching by Return and by the
 // button, the rows with their marks, version menus and thumbnails from the engine's own
-// address, the running download with Cancel, the notice card, the empty states and the masked
+// address, the running download with Cancel (one the engine runs without this window
+// followed too), the version menu's titles, the notice card, the empty states and the masked
 // key field. The panel never asks Civitai for anything itself.
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ TEST(CivitaiPanel, RowsShowTheirMarksVersionMenusAndOnlyTheEnginesOwnPictures) {
     EXPECT_FALSE(boudoir->versionButton());  // one version, one file
     QStringList items;
     for (QAction* a : jugg->versionMenu()->actions())
-        items << (a->isSeparator() ? "[" + a->text() + "]" : a->text());
+        items << (a->isSeparator() || !a->isEnabled() ? "[" + a->text() + "]" : a->text());
     EXPECT_EQ(items, (QStringList{"[Ragnarok · SDXL 1.0]", "fp16 · 6776 MB", "fp32 · 13552 MB"}));
     EXPECT_EQ(jugg->versionButton()->toolTip(), "Pick version / precision");
     EXPECT_EQ(jugg->downloadButton()->accessibleName(), "Download and Use");
@@ -273,6 +274,175 @@ TEST(CivitaiPanel, ADownloadDisablesEveryRowShowsItsProgressAndCancelAsksTheEngi
                       Qt::LeftButton);
     EXPECT_FALSE(w.tools().civitaiNotice());
     EXPECT_FALSE(panel->noticeCard()->isVisible());
+}
+
+// The engine runs one Civitai download and keeps it going without the studio (the studio
+// restarted in the middle of one, say). The panel finds it when it appears, or when a start is
+// refused because of it, and follows it as it follows its own: the progress line, every row
+// waiting, and once it ends the rows back and the end told.
+TEST(CivitaiPanel, ADownloadTheEngineRunsWithoutThisWindowIsFollowedToItsEnd) {
+    struct Case {
+        const char* how;
+        bool foundByAStart;  // else found when the panel appears
+        QJsonObject end;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"found when the panel appears, a LoRA",
+         false,
+         {{"status", "done"},
+          {"file", "film_grain_style_v12.safetensors"},
+          {"kind", "lora"},
+          {"base", "SDXL 1.0"}},
+         "LoRA downloaded: film_grain_style_v12.safetensors (SDXL 1.0). Select a compatible "
+         "model, then enable it from Settings → LoRA."},
+        {"found when a start is refused, a checkpoint",
+         true,
+         {{"status", "done"},
+          {"file", "dreamshaper_8.safetensors"},
+          {"kind", "checkpoint"},
+          {"produced_ckpt", "dreamshaper_8.safetensors"}},
+         "Model downloaded and imported: dreamshaper_8.safetensors. You can pick it from the "
+         "model selector."},
+        {"found when the panel appears, an engine error",
+         false,
+         {{"status", "error"}, {"log", "Checksum mismatch"}},
+         "Download/import failed: Checksum mismatch. This model architecture may not be "
+         "supported."},
+    };
+    for (const Case& c : cases) {
+        CivitaiWindow w;
+        // For a start found refused, the read when the panel appears finds no download yet.
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        const bool quietFirst = c.foundByAStart;
+        const QJsonObject end = c.end;
+        w.server.handle("GET", "/api/civitai/download/status", [=](const RecordedRequest&) {
+            if (reads->fetch_add(1) == 0 && quietFirst) return jsonReply(QJsonValue());
+            if (*ended) return jsonReply(end);
+            return jsonReply(
+                QJsonObject{{"status", "downloading"}, {"done_mb", 110}, {"total_mb", 218}});
+        });
+        w.server.reply("POST", "/api/civitai/download",
+                       detailReply(409, "A Civitai download is already running."));
+        auto* panel = w.open<CivitaiPanel>(LeftPanel::civitai);
+        ASSERT_TRUE(panel);
+        run(w.services().civitaiFlow().search());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(panel->rows().size(), 2);
+        if (c.foundByAStart) {
+            ASSERT_TRUE(waitUntil([&] { return *reads >= 1; })) << c.how;
+            EXPECT_FALSE(panel->downloadLine()->isVisible()) << c.how;
+            QTest::mouseClick(rowNamed(panel, 1)->downloadButton(), Qt::LeftButton);
+        }
+
+        ASSERT_TRUE(waitUntil([&] { return panel->downloadLine()->isVisible(); })) << c.how;
+        EXPECT_EQ(panel->downloadText()->text(), "Downloading… 110/218 MB") << c.how;
+        for (CivitaiPanelRow* row : panel->rows()) EXPECT_FALSE(row->downloadButton()->isEnabled());
+        if (c.foundByAStart) {
+            EXPECT_EQ(panel->noticeText()->text(),
+                      "Download couldn't start: A Civitai download is already running.");
+        }
+        // Read again every 2 s while it runs.
+        ASSERT_TRUE(waitUntil([&] { return w.clock->sleeps().size() >= 2; })) << c.how;
+        const qsizetype modelReads = w.requestsTo("GET", "/api/dt/models").size();
+
+        *ended = true;
+        ASSERT_TRUE(waitUntil([&] { return w.tools().civitaiNotice() == c.notice; }))
+            << c.how << ": " << w.tools().civitaiNotice().value_or("<none>").toStdString();
+        EXPECT_FALSE(panel->downloadLine()->isVisible()) << c.how;
+        for (CivitaiPanelRow* row : panel->rows()) EXPECT_TRUE(row->downloadButton()->isEnabled());
+        EXPECT_TRUE(panel->noticeCard()->isVisible()) << c.how;
+        for (const std::chrono::milliseconds slept : w.clock->sleeps()) EXPECT_EQ(slept, 2s);
+        // The lists are read again, so a new file is offered at once.
+        EXPECT_GT(w.requestsTo("GET", "/api/dt/models").size(), modelReads) << c.how;
+        // Only the press of a refused start asked the engine for a download.
+        EXPECT_EQ(w.requestsTo("POST", "/api/civitai/download").size(), c.foundByAStart ? 1 : 0);
+    }
+}
+
+// The style sheet draws a menu's plain sections as bare lines: each version's title must be a
+// row of its own, tall enough for its text and drawn, above that version's files, and never
+// chosen itself.
+TEST(CivitaiPanel, TheVersionMenuShowsEachVersionsTitleAboveItsFiles) {
+    CivitaiWindow w;
+    const QJsonObject film{
+        {"id", 4301},
+        {"name", "Film Grain Style"},
+        {"type", "LORA"},
+        {"base", "SDXL 1.0"},
+        {"size_mb", 218},
+        {"download_url", "https://civitai.com/api/download/models/43011"},
+        {"filename", "film_grain_v12.safetensors"},
+        {"versions",
+         QJsonArray{
+             QJsonObject{{"name", "v1.2"},
+                         {"base", "SDXL 1.0"},
+                         {"files", QJsonArray{fileJson("film_grain_v12.safetensors", 218)}}},
+             QJsonObject{{"name", "v1.0"},
+                         {"base", "SD 1.5"},
+                         {"files", QJsonArray{fileJson("film_grain_v10.safetensors", 144)}}}}}};
+    w.server.reply("GET", "/api/civitai/search", jsonReply(QJsonArray{film}));
+    auto* panel = w.open<CivitaiPanel>(LeftPanel::civitai);
+    ASSERT_TRUE(panel);
+    run(w.services().civitaiFlow().search());
+    QCoreApplication::processEvents();
+    CivitaiPanelRow* row = rowNamed(panel, 4301);
+    ASSERT_TRUE(row && row->versionButton());
+    QList<CivitaiChoice> asked;
+    QObject::connect(row, &CivitaiPanelRow::downloadRequested, row,
+                     [&](const CivitaiModel&, const CivitaiChoice& c) { asked.append(c); });
+
+    QTest::mouseClick(row->versionButton(), Qt::LeftButton);
+    QMenu* menu = row->versionMenu();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    const auto actionTitled = [&](const QString& text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == text) return a;
+        return nullptr;
+    };
+    const QImage picture = menu->grab().toImage();
+    const int lineHeight = QFontMetrics(menu->font()).height();
+    int lastY = -1;
+    for (const QString& text :
+         QStringList{"v1.2 · SDXL 1.0", "218 MB", "v1.0 · SD 1.5", "144 MB"}) {
+        QAction* action = actionTitled(text);
+        ASSERT_TRUE(action) << text.toStdString();
+        const QRect box = menu->actionGeometry(action);
+        EXPECT_GT(box.top(), lastY) << text.toStdString();
+        lastY = box.top();
+        if (!text.contains("·")) continue;
+        EXPECT_FALSE(action->isEnabled()) << text.toStdString();
+        EXPECT_GE(box.height(), lineHeight) << text.toStdString();
+        // Ink over several pixel rows: text, not a hairline.
+        const QColor ground = picture.pixelColor(box.right() - 2, box.center().y());
+        int inkedRows = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            bool ink = false;
+            for (int x = box.left(); x < box.right() - 2 && !ink; ++x) {
+                const QColor p = picture.pixelColor(x, y);
+                ink = std::abs(p.red() - ground.red()) + std::abs(p.green() - ground.green()) +
+                          std::abs(p.blue() - ground.blue()) >
+                      90;
+            }
+            inkedRows += ink;
+        }
+        EXPECT_GE(inkedRows, 5) << text.toStdString();
+    }
+
+    // A title is no choice; a file below it is, with that version's base.
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+                      menu->actionGeometry(actionTitled("v1.0 · SD 1.5")).center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(asked.isEmpty());
+    if (!menu->isVisible()) QTest::mouseClick(row->versionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+                      menu->actionGeometry(actionTitled("144 MB")).center());
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
+    const CivitaiChoice& choice = asked.first();
+    EXPECT_EQ(choice.filename, "film_grain_v10.safetensors");
+    EXPECT_EQ(choice.base, QString("SD 1.5"));
 }
 
 TEST(CivitaiPanel, TheKeyFieldIsMaskedSavesOnlyWhenFilledAndIsEmptiedAfterwards) {

@@ -1,5 +1,6 @@
 // The three panels against the stand-in engine in the whole studio window: a Civitai search
-// and download that ends with the model selected (and a LoRA downloaded), a dry run and a real run
+// and download that ends with the model selected (and a LoRA downloaded), a Civitai checkpoint
+// that shares its name's letters with the library's own, a dry run and a real run
 // of training, and a Piper voice installed.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "app/library/ModelToolsState.h"
 #include "app/library/TrainingPanelFlow.h"
 #include "engine/media/EngineCivitai.h"
+#include "kit/StudioModel.h"
 
 using namespace kelmora;
 using namespace kelmora::test;
@@ -77,6 +79,41 @@ TEST(ModelToolsOnStandin, ACivitaiCheckpointIsSelectedAndALoRAIsDownloaded) {
     for (const LoRAFile& lora : w.app->context().engine().loras())
         listed |= lora.file == "detail_tweaker_xl.safetensors";
     EXPECT_TRUE(listed);
+}
+
+// The library's own Juggernaut checkpoint and the one downloaded from Civitai are two files
+// whose names share their letters: both are offered, and the one the notice says is selected is
+// the one a run sends.
+TEST(ModelToolsOnStandin, ACivitaiCheckpointBesideTheLibrarysOwnOfThatNameIsTheOneUsed) {
+    WindowFixture w;
+    ModelToolsServices& services = servicesOf(w);
+    ModelToolsState& tools = w.state().modelTools();
+    StudioModel& model = *w.app->context().model();
+    const QString own = "juggernaut_xl_ragnarok_q6p_q8p.ckpt";
+    const QString civitai = "juggernautXL_ragnarok.safetensors";
+    downloadCheckpoint(w, own);
+
+    tools.setCivitaiQuery("juggernaut");
+    run(services.civitaiFlow().search());
+    ASSERT_EQ(services.civitai().civitaiResults().size(), 1);
+    const CivitaiModel jugg = services.civitai().civitaiResults().first();
+    run(services.civitaiFlow().downloadAndUseTask(jugg, CivitaiPanelRules::defaultChoice(jugg)));
+    EXPECT_EQ(tools.civitaiNotice(),
+              "Model downloaded, imported and selected: " + civitai + ". Ready to generate.");
+    EXPECT_EQ(model.selectedModelID(), civitai);
+    EXPECT_TRUE(model.effectiveCatalog().model(own));
+    EXPECT_TRUE(model.effectiveCatalog().model(civitai));
+
+    model.setPrompt("a lighthouse");
+    run(model.generate());
+    ASSERT_FALSE(model.lastError()) << model.lastError()->toStdString();
+    ASSERT_FALSE(model.history().isEmpty());
+    EXPECT_EQ(model.history().first().modelID, civitai);
+
+    // The library's own stays a choice of its own.
+    model.setSelectedModelID(own);
+    run(model.generate());
+    EXPECT_EQ(model.history().first().modelID, own);
 }
 
 TEST(ModelToolsOnStandin, ADryRunAndARealRunReportTheirOwnOutcome) {
