@@ -80,6 +80,22 @@ QSize InfluencerRuns::detailSize(int width, int height) {
     return {InfluencerRules::gridSide(f * width), InfluencerRules::gridSide(f * height)};
 }
 
+QString InfluencerRuns::loraMissingText(const QString& file) {
+    return QStringLiteral(
+               "This persona's LoRA %1 is no longer in the LoRA library — choose "
+               "another in Edit Character, then retry.")
+        .arg(file);
+}
+
+std::optional<QString> InfluencerRuns::missingLora(const Persona& p, const QString& model,
+                                                   const QList<LoRAFile>& loras) {
+    if (p.loraFile.isEmpty() || !InfluencerLogic::loraMatchesModel(p.loraFile, model))
+        return std::nullopt;
+    for (const LoRAFile& l : loras)
+        if (l.file == p.loraFile) return std::nullopt;
+    return p.loraFile;
+}
+
 std::optional<QString> InfluencerRuns::configureModel(const Persona& p) {
     StudioModel& model = m_context.model();
     EngineClient& engine = m_context.engine();
@@ -137,6 +153,14 @@ std::optional<InfluencerRuns::Setup> InfluencerRuns::prepare() {
     if (!InfluencerRules::isInstalled(m_state.effectiveModelCkpt(),
                                       m_context.engine().dtModels())) {
         m_state.setRunError(notInstalledText);
+        return std::nullopt;
+    }
+    // The model the run will use, as configureModel picks it: the persona's own when set.
+    const QString ckpt = m_state.effectiveModelCkpt();
+    const QString runModel = ckpt.isEmpty() ? m_context.model().selectedModelID() : ckpt;
+    if (const std::optional<QString> missing =
+            missingLora(*persona, runModel, m_context.engine().loras())) {
+        m_state.setRunError(loraMissingText(*missing));
         return std::nullopt;
     }
     StudioModel& model = m_context.model();

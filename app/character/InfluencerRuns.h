@@ -28,6 +28,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "engine/core/LoRAFile.h"
 #include "kit/Models.h"
 #include "kit/Persona.h"
 
@@ -49,6 +50,14 @@ public:
         QStringLiteral("This persona's project is private — unlock Private Mode to generate.");
     static inline const QString notInstalledText =
         QStringLiteral("This persona's model isn't installed — download it in Models, then retry.");
+    // The persona's LoRA would be applied, but the engine no longer has the file (deleted,
+    // renamed, or in another models folder). The persona keeps naming it; the run does not start.
+    static QString loraMissingText(const QString& file);
+    // The persona's LoRA file when a run on `model` would apply it as it is and the engine's
+    // list does not hold it; none otherwise (no LoRA, listed, or swapped for another because it
+    // does not fit the model).
+    static std::optional<QString> missingLora(const Persona& persona, const QString& model,
+                                              const QList<LoRAFile>& loras);
     // What the busy gate says while a run holds it.
     static inline const QString busyReason = QStringLiteral("The character studio is generating.");
     static inline const QString detailJobLabel = QStringLiteral("4K detail pass");

@@ -365,9 +365,14 @@ void PersonaEditSheet::syncLoras() {
             if (!compatible.contains(name)) continue;
             m_lora->addItem(best == name ? name + QStringLiteral("  ⭐") : name, name);
         }
+        // The persona's choice stays visible, saying why it is not among the others: a file
+        // the engine no longer lists is missing, one it lists is for another model family.
         if (!m_persona.loraFile.isEmpty() && !compatible.contains(m_persona.loraFile))
-            m_lora->addItem(m_persona.loraFile + QStringLiteral("  ⚠︎ wrong architecture"),
-                            m_persona.loraFile);
+            m_lora->addItem(
+                m_persona.loraFile + (names.contains(m_persona.loraFile)
+                                          ? QStringLiteral("  ⚠︎ wrong architecture")
+                                          : QStringLiteral("  ⚠︎ missing")),
+                m_persona.loraFile);
         const int at = m_lora->findData(m_persona.loraFile);
         m_lora->setCurrentIndex(at < 0 ? 0 : at);
     }
@@ -378,7 +383,8 @@ void PersonaEditSheet::syncLoras() {
     const bool mismatch =
         hasLora && !m_persona.modelCkpt.isEmpty() &&
         !InfluencerLogic::loraMatchesModel(m_persona.loraFile, m_persona.modelCkpt);
-    m_loraWarning->setVisible(mismatch);
+    const bool missing = hasLora && !names.contains(m_persona.loraFile);
+    m_loraWarning->setVisible(mismatch || missing);
     if (mismatch)
         m_loraWarning->setText(
             best ? QStringLiteral("⚠︎ This LoRA doesn't match the base model — it will be "
@@ -386,6 +392,8 @@ void PersonaEditSheet::syncLoras() {
                        *best + QStringLiteral(" at generation.")
                  : QStringLiteral("⚠︎ This LoRA doesn't match the base model — it will be "
                                   "skipped (prompt only)."));
+    else if (missing)
+        m_loraWarning->setText(missingLoraText);
     m_noLoras->setVisible(loras.isEmpty());
 }
 

@@ -8,6 +8,7 @@
 // within 64 bits; anything else saves no locked seed.
 
 #include <QDialog>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -42,6 +43,11 @@ public:
     PersonaEditSheet(const Persona& persona, EngineClient& engine, std::shared_ptr<Clock> clock,
                      SaveAction onSave, AttachAction onAttach, QWidget* parent);
 
+    // The warning under the LoRA picker for a persona LoRA the engine no longer lists.
+    static inline const QString missingLoraText = QStringLiteral(
+        "⚠︎ This LoRA is missing from the LoRA library — choose another one, or "
+        "None, to generate.");
+
     const Persona& persona() const { return m_persona; }
     bool modelIgnoresNegative() const;
 
@@ -57,6 +63,7 @@ public:
     QLineEdit* negativeField() const { return m_negative; }
     QComboBox* modelPicker() const { return m_model; }
     QComboBox* loraPicker() const { return m_lora; }
+    QLabel* loraWarning() const { return m_loraWarning; }
     QLineEdit* seedField() const { return m_seedText; }
     character::SwitchToggle* seedSwitch() const { return m_seedLocked; }
     QPushButton* saveButton() const { return m_save; }

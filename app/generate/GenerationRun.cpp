@@ -9,6 +9,7 @@
 #include "GenQueue.h"
 #include "GenerateReadiness.h"
 #include "GenerationRules.h"
+#include "LoraSelectionFollow.h"
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
@@ -259,6 +260,7 @@ QCoro::Task<> GenerationRun::runRegionEdit(std::shared_ptr<StudioModel> model, R
 void registerGeneration(ViewRegistry& registry) {
     registry.addSetup([](WindowContext& context, QObject* owner) {
         QPointer<GenerationRun> run = new GenerationRun(context, owner);
+        new LoraSelectionFollow(context, owner);
         context.actions.runGenerate = [run] {
             if (run) run->runGenerate();
         };

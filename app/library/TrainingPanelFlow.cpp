@@ -64,8 +64,20 @@ void TrainingPanelFlow::offerFirstDownloadedBase() {
 }
 
 void TrainingPanelFlow::panelShown() {
+    panelShownTask();
+}
+
+QCoro::Task<> TrainingPanelFlow::panelShownTask() {
     offerFirstDownloadedBase();
-    m_app.engine().refreshTrainStatus();
+    const QPointer<TrainingPanelFlow> self(this);
+    const QPointer<AppContext> app(&m_app);
+    co_await m_app.engine().refreshTrainStatus();
+    if (!self || !app) co_return;
+    // A job that ended while nothing followed it (another run of the studio started it, or
+    // the studio was closed meanwhile) left its LoRA in the engine's library: every model
+    // list reads it again, so the LoRA the status line names is offered too.
+    const std::optional<TrainStatus>& train = m_app.engine().train();
+    if (train && train->status == kDone && train->produced) co_await m_app.refreshModelLists();
 }
 
 std::optional<QString> TrainingPanelFlow::loraNamed(const QList<LoRAFile>& loras,

@@ -66,8 +66,10 @@ public:
     // The first downloaded checkpoint is offered when no base is chosen yet.
     void offerFirstDownloadedBase();
     // The panel came into view: the base is offered as above, and the engine's status is read
-    // once.
+    // once; when it tells of a finished run that made a LoRA, the model lists are read again
+    // so the library holds it. Returns at once; the task form is awaitable (tests).
     void panelShown();
+    QCoro::Task<> panelShownTask();
 
     // The library's LoRA that a run named `name` would replace (its file name without
     // extension, case ignored); none when the name is free.

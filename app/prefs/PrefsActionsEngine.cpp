@@ -54,6 +54,10 @@ QCoro::Task<> PrefsActions::chooseModelsFolder(QString path) {
     m_state.setModelsFolder(path);
     co_await m_context.engine().refreshDTModels();
     if (!self) co_return;
+    // The LoRAs live in the models folder too: the list (and the selection, which follows it)
+    // shows the new folder's.
+    co_await m_context.engine().refreshLoras();
+    if (!self) co_return;
     m_context.showToast(QStringLiteral("Models folder set — new downloads go to ") +
                         QFileInfo(QDir::cleanPath(path)).fileName() + QStringLiteral("."));
 }

@@ -35,6 +35,7 @@ struct GenerateAsk {
     std::optional<qint64> seed;
     std::optional<QString> negativePrompt;
     std::optional<QString> imagePath;
+    QList<kelmora::LoRARef> loras;
 
     static GenerateAsk fromJson(const kelmora::json::Object& o) {
         GenerateAsk a;
@@ -48,9 +49,9 @@ struct GenerateAsk {
         a.seed = o.opt<qint64>("seed");
         a.negativePrompt = o.opt<QString>("negative_prompt");
         a.imagePath = o.opt<QString>("image_path");
+        a.loras = o.opt<QList<kelmora::LoRARef>>("loras").value_or(QList<kelmora::LoRARef>());
         // Read for their types only: the placeholder looks the same with or without them.
         (void)o.opt<double>("image_strength");
-        (void)o.opt<QList<kelmora::LoRARef>>("loras");
         (void)o.opt<QString>("scheduler");
         (void)o.opt<int>("dt_sampler");
         (void)o.opt<bool>("auto_detail");
@@ -114,6 +115,7 @@ void registerGenerateRoute(httplib::Server& server, EngineContext& ctx) {
         const auto entry = storeNewImage(ctx, ask.project, png, QSize(ask.width, ask.height),
                                          meta, res, WriteFailureDetail::PathAndReason);
         if (!entry) return;
+        ctx.noteLorasUsed(ask.loras);
         replyJson(res, QJsonObject{{"url", fileUrl(entry->project, entry->file)}, {"seed", seed}});
     });
 }

@@ -30,6 +30,7 @@ struct InpaintAsk : EditAsk {
     int h = 0;
     double strength = 0;
     std::optional<QString> maskPath;
+    QList<kelmora::LoRARef> loras;
 
     static InpaintAsk fromJson(const kelmora::json::Object& o) {
         InpaintAsk a;
@@ -44,8 +45,8 @@ struct InpaintAsk : EditAsk {
         a.guidance = o.opt<double>("guidance");
         a.seed = o.opt<qint64>("seed");
         a.maskPath = o.opt<QString>("mask_path");
-        // Read for its type only: the placeholder looks the same with or without LoRAs.
-        (void)o.opt<QList<kelmora::LoRARef>>("loras");
+        // The placeholder looks the same with or without LoRAs; the storage list tells of them.
+        a.loras = o.opt<QList<kelmora::LoRARef>>("loras").value_or(QList<kelmora::LoRARef>());
         return a;
     }
 };
@@ -138,6 +139,7 @@ void registerInpaintRoute(httplib::Server& server, EngineContext& ctx) {
 
         replyWithEditedImage(ctx, ask.project, image,
                              ask.settings(seed, double(timer.elapsed()) / 1000.0), res);
+        if (res.status == 200) ctx.noteLorasUsed(ask.loras);
     });
 }
 

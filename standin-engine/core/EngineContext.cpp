@@ -38,6 +38,16 @@ QString EngineContext::modelsDir() const {
     return m_modelsDir ? m_modelsDir() : QDir(dataDir()).filePath(QStringLiteral("models"));
 }
 
+void EngineContext::noteLorasUsed(const QList<kelmora::LoRARef>& loras) {
+    std::lock_guard lock(m_mutex);
+    for (const kelmora::LoRARef& l : loras) m_lorasUsed.insert(l.file);
+}
+
+bool EngineContext::loraUsed(const QString& file) const {
+    std::lock_guard lock(m_mutex);
+    return m_lorasUsed.contains(file);
+}
+
 void EngineContext::setOutputRoot(const QString& root) {
     {
         std::lock_guard lock(m_mutex);

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -12,6 +14,7 @@
 
 #include "core/JobSlot.h"
 #include "kit/Json.h"
+#include "kit/Models.h"
 
 namespace httplib {
 class Server;
@@ -71,6 +74,11 @@ public:
     void setModelsDir(std::function<QString()> dir) { m_modelsDir = std::move(dir); }
     QString modelsDir() const;
 
+    // The LoRA files that renders applied since the engine started (the "loras" of a generate
+    // or inpaint request): the storage list reports them as in use.
+    void noteLorasUsed(const QList<kelmora::LoRARef>& loras);
+    bool loraUsed(const QString& file) const;
+
 private:
     Options m_options;
     JobSlot m_jobs;
@@ -78,6 +86,7 @@ private:
     std::function<QString()> m_modelsDir;
     mutable std::mutex m_mutex;
     QString m_outputRoot;
+    QSet<QString> m_lorasUsed;
 };
 
 // The detail of a request refused because its project folder leads out of the projects root.

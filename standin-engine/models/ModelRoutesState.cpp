@@ -543,7 +543,8 @@ QJsonObject ModelLibrary::storage() const {
     qint64 total = 0;
     QStringList listed;
     // Links are never listed: what the list names is a file of the engine's own folders.
-    auto add = [&](const QString& dirPath, const QString& usage, bool inUse) {
+    auto add = [&](const QString& dirPath, const QString& usage,
+                   const std::function<bool(const QString&)>& inUse) {
         const QFileInfoList files =
             QDir(dirPath).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
         for (const QFileInfo& f : files) {
@@ -552,13 +553,15 @@ QJsonObject ModelLibrary::storage() const {
                                      {"path", f.absoluteFilePath()},
                                      {"category", QStringLiteral("image")},
                                      {"usage", usage},
-                                     {"in_use", inUse}});
+                                     {"in_use", inUse(f.fileName())}});
             total += f.size();
             listed.append(f.absoluteFilePath());
         }
     };
-    add(checkpointsDir(), QStringLiteral("Image generation"), true);
-    add(lorasDir(), QStringLiteral("LoRA"), false);
+    add(checkpointsDir(), QStringLiteral("Image generation"), [](const QString&) { return true; });
+    // A LoRA is in use once a render has applied it.
+    add(lorasDir(), QStringLiteral("LoRA"),
+        [&](const QString& file) { return m_ctx.loraUsed(file); });
     m_listedStorage = listed;
     return {{"total_bytes", total}, {"items", items}};
 }

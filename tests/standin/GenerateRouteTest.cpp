@@ -6,7 +6,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
+#include <QJsonArray>
 #include <QUrl>
 
 #include "TestFiles.h"
@@ -251,4 +253,35 @@ TEST_F(GenerateTest, AnInitImageMustBeThereUnlessItsPathIsEmpty) {
     const auto reply = api.post("/api/generate", gone);
     EXPECT_EQ(reply.status, 422);
     EXPECT_EQ(reply.detail(), "The init image is missing: gone.png");
+}
+
+// The storage list tells which LoRAs the engine's renders use: one a finished generation
+// applied is in use; one never applied, or named only by a refused request, is not.
+TEST_F(GenerateTest, TheStorageListCountsALoraInUseOnceARenderAppliedIt) {
+    const QString loras =
+        QDir(api.get("/api/config/models-dir").object().value("path").toString()).filePath("loras");
+    ASSERT_TRUE(QDir().mkpath(loras));
+    for (const char* name : {"film.safetensors", "grain.safetensors", "spare.safetensors"}) {
+        QFile f(QDir(loras).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("weights");
+    }
+    auto withLora = [](QJsonObject body, const QString& file) {
+        body["loras"] = QJsonArray{QJsonObject{{"file", file}, {"weight", 0.8}}};
+        return body;
+    };
+    ASSERT_EQ(api.post("/api/generate", withLora(ask("a fox", "Foxes"), "film.safetensors")).status,
+              200);
+    ASSERT_EQ(api.post("/api/generate", withLora(ask("a fox", "Foxes", 8, 8), "grain.safetensors"))
+                  .status,
+              422);
+
+    QHash<QString, bool> inUse;
+    for (const QJsonValue& v : api.get("/api/storage").object().value("items").toArray())
+        if (v.toObject().value("usage").toString() == "LoRA")
+            inUse.insert(v.toObject().value("label").toString(),
+                         v.toObject().value("in_use").toBool());
+    const QHash<QString, bool> expected{
+        {"film.safetensors", true}, {"grain.safetensors", false}, {"spare.safetensors", false}};
+    EXPECT_EQ(inUse, expected);
 }

@@ -336,6 +336,53 @@ TEST(InfluencerRuns, ModelNotInstalledStopsBeforeAnySettingChanges) {
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
+// A persona whose LoRA was deleted from the library: the run does not quietly go without it
+// (nor send a file the engine does not have), it says so and changes nothing, and the persona
+// keeps its LoRA for when the file is back.
+TEST(InfluencerRuns, APersonaLoraTheEngineNoLongerHasStopsTheRunAndThePersonaKeepsIt) {
+    RunsWindow w;
+    ASSERT_TRUE(w.v);
+    EngineClient& engine = w.f.view().engine();
+    QTemporaryDir files;
+    const QString source = files.filePath("style2.safetensors");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("weights");
+    }
+    ASSERT_TRUE(run(engine.importLoRA(source)));
+    Persona p = *w.v->state().selectedPersona();
+    p.loraFile = "style2.safetensors";
+    p.loraWeight = 0.85;
+    w.v->state().store().update(p);
+    const auto sentLoras = [&] {
+        QFile record(QDir(w.f.engine.dataDir()).filePath("last-generate.json"));
+        record.open(QIODevice::ReadOnly);
+        return QJsonDocument::fromJson(record.readAll()).object().value("loras").toArray();
+    };
+
+    // While the engine has it, the shot applies it.
+    run(w.runs().generateTask());
+    ASSERT_EQ(w.labels.size(), 1);
+    ASSERT_EQ(sentLoras().size(), 1);
+    EXPECT_EQ(sentLoras()[0].toObject().value("file").toString(), "style2.safetensors");
+
+    ASSERT_FALSE(run(engine.deleteLoRA("style2.safetensors")));
+    w.userSettings();
+    const InfluencerRuns::ModelSnapshot before = InfluencerRuns::ModelSnapshot::of(w.model());
+    const QString expected = InfluencerRuns::loraMissingText("style2.safetensors");
+    for (const bool pack : {false, true}) {
+        SCOPED_TRACE(pack ? "pack" : "shot");
+        run(pack ? w.runs().generatePackTask() : w.runs().generateTask());
+        EXPECT_EQ(w.v->state().runError(), expected);
+        EXPECT_EQ(w.v->errorLine()->text(), expected);
+        EXPECT_EQ(w.labels.size(), 1);
+        EXPECT_EQ(InfluencerRuns::ModelSnapshot::of(w.model()), before);
+    }
+    EXPECT_EQ(w.v->state().selectedPersona()->loraFile, "style2.safetensors");
+    EXPECT_DOUBLE_EQ(w.v->state().selectedPersona()->loraWeight, 0.85);
+}
+
 // ---- training ---------------------------------------------------------------------------------
 
 namespace {

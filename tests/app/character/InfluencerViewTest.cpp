@@ -415,3 +415,50 @@ TEST(InfluencerView, LongModelAndLoraNamesKeepEveryCardWhole) {
         }
     }
 }
+
+// The persona's LoRA stays the chosen entry of the editor's picker also when it is not among
+// the ones offered, and says why: a file the engine no longer lists is missing, a listed one of
+// another family is for another architecture. The warning says what a run will do with it.
+TEST(InfluencerView, TheEditorSaysWhetherThePersonasLoraIsMissingOrForAnotherModel) {
+    const QString flux = "flux_2_klein_4b_q6p.ckpt";
+    const QString swapped =
+        "⚠︎ This LoRA doesn't match the base model — it will be swapped for "
+        "flux_realism.safetensors at generation.";
+    struct Case {
+        QString model;
+        QString lora;
+        QString shown;
+        QString warning;
+    };
+    const QList<Case> cases = {
+        {QString(), "style2.safetensors", "style2.safetensors  ⚠︎ missing",
+         PersonaEditSheet::missingLoraText},
+        {flux, "persona_sdxl.safetensors", "persona_sdxl.safetensors  ⚠︎ wrong architecture",
+         swapped},
+        {flux, "old_sdxl.safetensors", "old_sdxl.safetensors  ⚠︎ missing", swapped},
+        {flux, "flux_realism.safetensors", "flux_realism.safetensors  ⭐", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lora.toStdString());
+        ScriptedStudio s({checkpointRow(flux, "FLUX.2 klein 4B", "FLUX", true)},
+                         {"persona_sdxl.safetensors", "flux_realism.safetensors"});
+        InfluencerView* v = openStudio(s.view());
+        settle();
+        Persona p = *v->state().selectedPersona();
+        p.modelCkpt = c.model;
+        p.loraFile = c.lora;
+        v->state().store().update(p);
+        settle();
+        PersonaEditSheet* sheet = openEditor(v);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->loraPicker()->currentText(), c.shown);
+        EXPECT_EQ(sheet->loraWarning()->isVisibleTo(sheet), !c.warning.isEmpty());
+        if (!c.warning.isEmpty()) {
+            EXPECT_EQ(sheet->loraWarning()->text(), c.warning);
+        }
+        // Saved unchanged: the persona keeps naming its LoRA.
+        click(sheet->saveButton());
+        settle();
+        EXPECT_EQ(v->state().selectedPersona()->loraFile, c.lora);
+    }
+}

@@ -157,3 +157,47 @@ TEST(ModelToolsOnStandin, APiperVoiceInstalls) {
     EXPECT_EQ(w.toasts->shown.last(), "✓ Voice installed — pick it in Audio");
     EXPECT_TRUE(w.state().modelTools().piperCatalog().first().downloaded);
 }
+
+// A run that ended while no studio followed it (started from another studio, or this one was
+// closed meanwhile): opening Training finds it done, and the LoRA it names is in the library.
+TEST(ModelToolsOnStandin, ARunThatEndedUnfollowedIsInTheLibraryOnceTrainingIsOpened) {
+    WindowFixture w;
+    EngineClient& engine = w.app->context().engine();
+    downloadCheckpoint(w, "sd_v1.5_f16.ckpt");
+    const QString loras = QDir(*run(engine.modelsDir())).filePath("loras");
+    ASSERT_TRUE(QDir().mkpath(loras));
+    QFile film(QDir(loras).filePath("film.safetensors"));
+    ASSERT_TRUE(film.open(QIODevice::WriteOnly));
+    film.close();
+    const auto listed = [&](const QString& file) {
+        for (const LoRAFile& lora : engine.loras())
+            if (lora.file == file) return true;
+        return false;
+    };
+    // The studio is up and has read the library once, as at launch.
+    w.app->window().resize(1280, 900);
+    w.app->window().show();
+    w.state().workspace().setShowHome(false);
+    ASSERT_TRUE(waitUntil([&] { return listed("film.safetensors"); }, 5000));
+
+    QTemporaryDir dataset;
+    QFile face(dataset.filePath("a.png"));
+    ASSERT_TRUE(face.open(QIODevice::WriteOnly));
+    face.close();
+    EngineClient elsewhere(QUrl(w.engine.baseUrl()), w.clock);
+    run(elsewhere.startTrain("sd_v1.5_f16.ckpt", dataset.path(), "style5", 200, 16, false));
+    run(elsewhere.pollTrain());
+    ASSERT_EQ(elsewhere.train()->status, "done");
+    ASSERT_FALSE(listed("style5.safetensors"));
+
+    auto* chip = w.view().findChild<QWidget*>("railChip-Training");
+    ASSERT_NE(chip, nullptr);
+    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return servicesOf(w).training().statusLine().text ==
+                   "Done — style5.safetensors added to the library";
+        },
+        5000));
+    EXPECT_TRUE(waitUntil([&] { return listed("style5.safetensors"); }, 5000));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Keeps the LoRAs a generation applies (StudioModel::selectedLoras) to files the engine lists.
+//
+// The settings panel shows one switch per file of the engine's list, so a selected file the
+// list no longer holds (deleted, renamed on disk, left behind in another models folder) would
+// stay selected with no row to show or switch it, and go out with every request. So each time
+// the engine's list changes, the selection keeps only the files the list holds, in order,
+// weights kept. A file that left the list stays out of the selection after that too: a write
+// that brings it back (a run putting back the settings it saved, settings pasted or loaded from
+// an image) drops it again, until the engine lists it once more. Between two lists, other files
+// a writer adds are left alone (a speed tier's accelerator that is still downloading).
+//
+// Follows the current studio model across its rebuilds. Main thread only.
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+namespace kelmora {
+
+struct WindowContext;
+
+class LoraSelectionFollow : public QObject {
+    Q_OBJECT
+public:
+    LoraSelectionFollow(WindowContext& context, QObject* parent);
+
+private:
+    void listChanged();
+    void watchModel();
+    // Drops every entry whose file is in `keepOut` or, when `onlyListed` is given, not in it.
+    void dropFiles(const QSet<QString>& keepOut, const QSet<QString>* onlyListed);
+
+    WindowContext& m_context;
+    QSet<QString> m_listed;
+    QSet<QString> m_gone;
+    QMetaObject::Connection m_modelWatch;
+};
+
+}  // namespace kelmora
