@@ -5,6 +5,7 @@
 #include "ModelPickerModel.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
+#include "app/design/MenuHeading.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora {
@@ -32,7 +33,7 @@ void ModelMenu::rebuild() {
         return symbol.isEmpty() ? QIcon() : Icons::icon(symbol, 14, DT::text);
     };
     for (const ModelMenuSection& section : content.sections) {
-        addSection(section.title);
+        MenuHeading::add(this, section.title);
         for (const ModelMenuItem& item : section.items) {
             QAction* action = addAction(iconFor(item.symbol), item.title);
             action->setData(item.id);
@@ -46,7 +47,7 @@ void ModelMenu::rebuild() {
     QMenu* manage = addMenu(content.manageTitle);
     manage->setObjectName(QStringLiteral("manageFavorites"));
     for (const ModelMenuSection& section : content.manageSections) {
-        manage->addSection(section.title);
+        MenuHeading::add(manage, section.title);
         for (const ModelMenuItem& item : section.items) {
             QAction* action = manage->addAction(iconFor(item.symbol), item.title);
             action->setData(item.id);

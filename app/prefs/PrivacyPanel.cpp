@@ -13,6 +13,7 @@
 #include "PrefsWidgets.h"
 #include "app/design/DT.h"
 #include "app/design/InfoRow.h"
+#include "app/design/MenuHeading.h"
 #include "app/design/PanelSection.h"
 #include "app/design/SymbolView.h"
 #include "app/generate/LoraSelection.h"
@@ -384,7 +385,7 @@ void PrivacyPanel::rebuildModels() {
     add->setObjectName(QStringLiteral("addModelMenu"));
     auto* menu = new QMenu(add);
     if (!addModels.isEmpty()) {
-        menu->addSection(QStringLiteral("Checkpoints"));
+        MenuHeading::add(menu, QStringLiteral("Checkpoints"));
         for (const DTModel& m : addModels) {
             const QString ckpt = m.ckpt;
             menu->addAction(m.label, this,
@@ -392,7 +393,7 @@ void PrivacyPanel::rebuildModels() {
         }
     }
     if (!addLoras.isEmpty()) {
-        menu->addSection(QStringLiteral("LoRAs"));
+        MenuHeading::add(menu, QStringLiteral("LoRAs"));
         for (const LoRAFile& l : addLoras) {
             const QString file = l.file;
             menu->addAction(l.file, this,

@@ -6,8 +6,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidgetAction>
 
 #include "app/library/ModelMenu.h"
+#include "app/library/ModelPickerModel.h"
 #include "app/library/ModelPickerPopover.h"
 #include "kit/InMemoryKeyStore.h"
 #include "kit/StudioModel.h"
@@ -107,4 +109,29 @@ TEST(ModelMenu, APickSelectsAndNotesUseAndManagingStarsOnly) {
     star->trigger();
     EXPECT_EQ(QSettings().value("favoriteModels").toString(), "flux-2-pro");
     EXPECT_EQ(s.model->selectedModelID(), "z_image_turbo_1.0_q6p.ckpt");
+}
+
+// Each group of the menu is headed by its title, in a row of its own that shows it (the style
+// draws a menu's own section titles as bare lines) and is never chosen.
+TEST(ModelMenu, EachGroupIsHeadedByItsTitle) {
+    Studio s;
+    ModelMenu menu([&]() -> StudioModel& { return *s.model; }, [] { return false; });
+    menu.rebuild();
+    QSettings settings;
+    const ModelMenuContent content = ModelPickerModel(settings).menuContent(
+        s.model->effectiveCatalog(), s.model->selectedModelID(),
+        PrivateLock::read(settings, false));
+    QStringList expected;
+    for (const ModelMenuSection& section : content.sections) expected << section.title;
+    ASSERT_FALSE(expected.isEmpty());
+    QStringList shown;
+    for (QAction* a : menu.actions()) {
+        auto* heading = qobject_cast<QWidgetAction*>(a);
+        if (!heading) continue;
+        auto* label = qobject_cast<QLabel*>(heading->defaultWidget());
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(heading->isEnabled());
+        shown << label->text();
+    }
+    EXPECT_EQ(shown, expected);
 }
