@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
 #include <QUuid>
 #include <QtConcurrent>
 
+#include "app/window/ImportFlow.h"
 #include "app/window/WindowContext.h"
 #include "kit/GenerationStore.h"
 #include "kit/WorkPool.h"
@@ -55,8 +57,21 @@ QString copyInto(const std::optional<QString>& folder, const QString& source) {
     return QFile::copy(source, target) ? target : source;
 }
 
+namespace {
+
+// A dropped file named like a picture that the studio can't read (empty, cut short, something
+// else renamed) is refused as the importer refuses it, rather than set and reported as set.
+bool readable(WindowContext& context, const QString& path) {
+    if (QImageReader(path).canRead()) return true;
+    context.showToast(importflow::notAnImageText(path));
+    return false;
+}
+
+}  // namespace
+
 void dropOnStage(WindowContext& context, const QString& path) {
     if (!accepts(Target::stage, path)) return;
+    if (!readable(context, path)) return;
     context.model().setInitImagePath(path);
     context.showToast(QStringLiteral("✓ Init image set: ") + QFileInfo(path).fileName() +
                       QStringLiteral(" — write a prompt and generate."));
@@ -64,6 +79,7 @@ void dropOnStage(WindowContext& context, const QString& path) {
 
 QCoro::Task<> dropOnArea(WindowContext& context, QString path) {
     if (!accepts(Target::area, path)) co_return;
+    if (!readable(context, path)) co_return;
     QPointer<WindowState> state(&context.state);
     const std::optional<QString> folder =
         projectFolder(context.model().service().store(), context.model().selectedProject());

@@ -97,6 +97,12 @@ QImage paintable(QImage img) {
                                                      : QImage::Format_RGB32);
 }
 
+// `full` scaled to fit within `maxSide` on both sides, never narrower than one pixel (a 1 × 4000
+// strip would otherwise scale to no width at all and read as no picture).
+QSize fitWithin(const QSize& full, int maxSide) {
+    return full.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 QImage shrunkPicture(QImage img, const QSize& target) {
     while (img.width() >= 2 * target.width() && img.height() >= 2 * target.height())
         img = halvedPicture(img);
@@ -119,8 +125,7 @@ QImage plainPicture(const QString& path, int maxSide, QByteArray& read) {
     QImage picture(*size, QImage::Format_RGB32);
     if (picture.isNull() || !PlainPng::decode(read, picture)) return {};
     if (maxSide > 0 && qMax(size->width(), size->height()) > maxSide)
-        picture =
-            shrunkPicture(std::move(picture), size->scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+        picture = shrunkPicture(std::move(picture), fitWithin(*size, maxSide));
     return picture;
 }
 
@@ -144,7 +149,7 @@ QImage ImageCache::decode(const QString& path, int maxSide) {
     if (maxSide > 0) {
         const QSize full = reader.size();
         if (full.isValid() && qMax(full.width(), full.height()) > maxSide) {
-            target = full.scaled(maxSide, maxSide, Qt::KeepAspectRatio);
+            target = fitWithin(full, maxSide);
             // A reader that decodes straight to a smaller size (JPEG) does so.
             if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
                 reader.setScaledSize(*target);
@@ -170,7 +175,7 @@ namespace {
 QImage fromOffered(QImage picture, int maxSide) {
     picture = paintable(std::move(picture));
     if (maxSide > 0 && qMax(picture.width(), picture.height()) > maxSide) {
-        const QSize target = picture.size().scaled(maxSide, maxSide, Qt::KeepAspectRatio);
+        const QSize target = fitWithin(picture.size(), maxSide);
         picture = shrunkPicture(std::move(picture), target);
     }
     return picture;

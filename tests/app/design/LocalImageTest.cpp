@@ -123,6 +123,15 @@ TEST_F(LocalImageTest, ThumbnailsDecodeAtTheAskedSize) {
     const QImage thumb = test::run(cache.load(path, 256));
     EXPECT_EQ(thumb.size(), QSize(256, 128));
     EXPECT_EQ(test::run(cache.load(path, 0)).size(), QSize(1200, 600));
+    // A strip far longer than wide keeps a pixel of width, whatever kind of file it is.
+    for (const QString& name : {u"strip.png"_qs, u"strip.jpg"_qs, u"wide.bmp"_qs}) {
+        SCOPED_TRACE(name.toStdString());
+        const QSize side = name.startsWith(u"wide") ? QSize(4000, 1) : QSize(1, 4000);
+        const QString strip = writeImage(name, Qt::gray, side);
+        const QImage small = test::run(cache.load(strip, 256));
+        ASSERT_FALSE(small.isNull());
+        EXPECT_EQ(small.size(), side.scaled(256, 256, Qt::KeepAspectRatio).expandedTo({1, 1}));
+    }
     // A size-bucketed request reuses one decoded copy for nearby sizes.
     struct Case {
         int pixels, bucket;

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -39,6 +41,7 @@
 #include "app/generate/QueueOverlay.h"
 #include "app/video/VideoStudio.h"
 #include "app/video/VideoView.h"
+#include "app/window/ImportFlow.h"
 #include "app/window/WindowDialogs.h"
 #include "app/window/WorkspaceArea.h"
 #include "engine/installer/EngineProcess.h"
@@ -124,12 +127,16 @@ bool dropFile(QWidget* target, const QString& path) {
     return true;
 }
 
+// A small picture in the format its name says, where Qt writes that format; other bytes for
+// any other name.
 QString touch(const QString& path) {
     QImage img(8, 8, QImage::Format_RGB32);
     img.fill(Qt::red);
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (QImageWriter::supportedImageFormats().contains(format) && img.save(path, format.data()))
+        return path;
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    // Any bytes do: the drop looks only at the name and copies the file as it is.
     f.write("image bytes");
     return path;
 }
@@ -141,19 +148,65 @@ QString touch(const QString& path) {
 TEST(CanvasArea, TheStageTakesImagesWhereTheyLieWhateverTheCaseOfTheirExtension) {
     AreaFixture w;
     QTemporaryDir outside;
-    const QString heic = touch(outside.filePath("Photo.HEIC"));
+    const QString photo = touch(outside.filePath("Photo.JPG"));
     w.select(model("cloud-model", ModelKind::cloud));
-    EXPECT_TRUE(dropFile(w.area->stage(), heic));
-    EXPECT_EQ(w.model().initImagePath(), heic);
+    EXPECT_TRUE(dropFile(w.area->stage(), photo));
+    EXPECT_EQ(w.model().initImagePath(), photo);
     EXPECT_EQ(w.toasts->shown.last(),
-              QString::fromUtf8("✓ Init image set: Photo.HEIC — write a prompt and generate."));
+              QString::fromUtf8("✓ Init image set: Photo.JPG — write a prompt and generate."));
     // Nothing was copied anywhere.
-    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), QStringList{"Photo.HEIC"});
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), QStringList{"Photo.JPG"});
 
     // A file of another kind is taken in but ignored.
     const QString text = touch(outside.filePath("notes.txt"));
     EXPECT_TRUE(dropFile(w.area->stage(), text));
-    EXPECT_EQ(w.model().initImagePath(), heic);
+    EXPECT_EQ(w.model().initImagePath(), photo);
+}
+
+// A file named like a picture that the studio can't read is refused with the importer's words,
+// on the stage and off it, and the input image stays as it was.
+TEST(CanvasArea, ADroppedFileTheStudioCannotReadIsRefusedAsTheImporterRefusesIt) {
+    struct Case {
+        const char* what;
+        const char* file;
+        QByteArray bytes;
+        bool onStage;
+    };
+    const bool readsHeic = QImageReader::supportedImageFormats().contains("heic");
+    const std::vector<Case> cases = {
+        {"an empty PNG on the stage", "empty.png", {}, true},
+        {"text named .jpg on the stage", "notes.jpg", "just some words", true},
+        {"text named .webp off the stage", "notes.webp", "just some words", false},
+        {"an empty PNG off the stage", "empty.png", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AreaFixture w;
+        QTemporaryDir outside;
+        const QString kept = touch(outside.filePath("kept.png"));
+        w.select(model("local.ckpt", ModelKind::local));
+        w.model().setInitImagePath(kept);
+        const QString path = outside.filePath(QString::fromUtf8(c.file));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        dropFile(c.onStage ? w.area->stage() : static_cast<QWidget*>(w.area->topBar()), path);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.model().initImagePath(), kept);
+        ASSERT_FALSE(w.toasts->shown.isEmpty());
+        EXPECT_EQ(w.toasts->shown.last(), importflow::notAnImageText(path));
+        const QString folder = w.model().service().store().projectDir(w.model().selectedProject());
+        EXPECT_TRUE(QDir(folder).entryList({"drop_*"}, QDir::Files).isEmpty());
+    }
+    // A HEIC photo is taken where Qt reads HEIC, refused the same way where it doesn't.
+    AreaFixture w;
+    QTemporaryDir outside;
+    const QString heic = touch(outside.filePath("Photo.HEIC"));
+    dropFile(w.area->stage(), heic);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.model().initImagePath().has_value(), readsHeic);
+    if (!readsHeic) EXPECT_EQ(w.toasts->shown.last(), importflow::notAnImageText(heic));
 }
 
 TEST(CanvasArea, OffTheStageADropIsCopiedIntoTheProjectForLocalModelsOnly) {
