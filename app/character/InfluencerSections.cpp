@@ -375,8 +375,11 @@ QWidget* InfluencerView::publishSection() {
     auto* folderRow = new QHBoxLayout;
     auto* folderIcon = new SymbolButton(QStringLiteral("folder.fill"), 12, DT::blue, folder);
     folderIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QLabel* project =
-        label(QString(), Typography::font(TextStyle::caption, QFont::Bold), DT::text, folder);
+    // The project is named after the persona, whose name can be any length: cut to the row,
+    // never widening the column (the whole name is the tooltip).
+    auto* project = new character::ElidedLabel(folder);
+    project->setFont(Typography::font(TextStyle::caption, QFont::Bold));
+    Theme::setTextColor(project, DT::text);
     project->setObjectName(QStringLiteral("projectName"));
     auto* reveal = new SymbolButton(QStringLiteral("arrow.up.forward.app"), 12, DT::accent, folder);
     reveal->setObjectName(QStringLiteral("revealFolder"));
@@ -413,7 +416,7 @@ QWidget* InfluencerView::publishSection() {
         if (handle->text() != m_state->watermark()) handle->setText(m_state->watermark());
         const std::optional<Persona> p = m_state->selectedPersona();
         folder->setVisible(p.has_value());
-        project->setText(p ? m_state->projectOf(*p) : QString());
+        project->setFullText(p ? m_state->projectOf(*p) : QString());
         exportButton->setEnabled(!m_state->exporting());
         exportButton->setText(
             m_state->exporting()

@@ -78,7 +78,16 @@ void PersonaCard::paintEvent(QPaintEvent*) {
     p.drawEllipse(avatar);
     p.setFont(Typography::system(22));
     p.setPen(Qt::white);
-    p.drawText(avatar, Qt::AlignCenter, m_persona.emoji);
+    // The emoji field takes any text: more than the circle holds is cut with "…" and kept
+    // inside it (the card's tooltip names the persona).
+    p.save();
+    QPainterPath circle;
+    circle.addEllipse(avatar);
+    p.setClipPath(circle);
+    p.drawText(
+        avatar, Qt::AlignCenter,
+        p.fontMetrics().elidedText(m_persona.emoji, Qt::ElideRight, int(avatar.width()) - 4));
+    p.restore();
     if (m_persona.lockedSeed) {
         const QRectF badge(avatar.right() - 12, avatar.top() - 4, 16, 16);
         p.setBrush(DT::bg);

@@ -60,8 +60,10 @@ bool PickerWheel::eventFilter(QObject* watched, QEvent* event) {
             widget->setFocusPolicy(Qt::StrongFocus);
         return false;
     }
-    if (widget->hasFocus()) return false;
-    // The panel scrolls instead, as if the picker were not there.
+    // The panel scrolls instead, as if the picker were not there: with the focus too. A picker
+    // keeps the focus after a click or Tab (and takes it when a button above it hides), and the
+    // panel then slides another one under a resting pointer, so a focused picker taking the
+    // wheel changed values the user only scrolled past. Its keys still change it.
     QAbstractScrollArea* area = scrollAreaOf(widget);
     auto* wheel = static_cast<QWheelEvent*>(event);
     QWidget* viewport = area->viewport();

@@ -1,8 +1,9 @@
 #pragma once
 // The one rule for the mouse wheel over pickers: a combo box, spin box or slider inside a
-// scrolling panel takes the wheel only while it has the keyboard focus (after a click or Tab).
-// Until then the wheel scrolls the panel under the pointer, so scrolling past a picker never
-// changes it. Theme::apply installs it once for the whole application.
+// scrolling panel never takes the wheel, focused or not; the wheel scrolls the panel under the
+// pointer, so scrolling a panel never changes a picker. The picker's keys, its list and its
+// mouse still do. A picker outside any scrolling panel keeps the wheel. Theme::apply installs
+// it once for the whole application.
 //
 //     PickerWheel::install(app);   // a second call does nothing
 

@@ -23,6 +23,7 @@
 #include "app/design/BarLayout.h"
 #include "app/design/CoachBanner.h"
 #include "app/design/DT.h"
+#include "app/design/ElidedText.h"
 #include "app/design/Icons.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Typography.h"
@@ -117,7 +118,11 @@ void VideoView::build() {
     m_headerTools = new QHBoxLayout;
     m_headerTools->setSpacing(10);
     headerRow->addLayout(m_headerTools);
-    m_project = label(QString(), TextStyle::caption, DT::textDim, header);
+    // A project's name can be any length: cut to the room the header leaves it, never pushing
+    // the tools off the row (the whole name is the tooltip).
+    m_project = new ElidedLabel(header);
+    m_project->setFont(Typography::font(TextStyle::caption));
+    m_project->setStyleSheet(BarLayout::colorCss(DT::textDim));
     m_project->setObjectName(QStringLiteral("videoProjectName"));
     headerRow->addWidget(m_project);
     m_headerTrailing = new QHBoxLayout;
@@ -350,7 +355,7 @@ void VideoView::syncCentre() {
     }
     syncEmpty();
     const QString project = m_studio->project();
-    if (m_project->text() != project) m_project->setText(project);
+    m_project->setFullText(project);
     for (VideoClipTile* tile : std::as_const(m_tiles)) tile->update();
 }
 

@@ -25,6 +25,7 @@ class QStackedLayout;
 
 namespace kelmora {
 
+class ElidedLabel;
 class PlayerView;
 class VideoClipTile;
 class VideoGenerationBar;
@@ -70,7 +71,7 @@ public:
     QWidget* emptyText() const { return m_empty; }
     QWidget* noModelState() const { return m_noModel; }
     QAbstractButton* openModelsButton() const { return m_openModels; }
-    QLabel* projectLabel() const { return m_project; }
+    ElidedLabel* projectLabel() const { return m_project; }
     // The clip menu for a clip (built afresh each time; the caller owns it).
     QMenu* clipMenu(const QString& path, QWidget* parent);
     // The open player sheet and its player, if any.
@@ -114,7 +115,7 @@ private:
     VideoStudio* m_studio = nullptr;
     QHBoxLayout* m_headerTools = nullptr;
     QHBoxLayout* m_headerTrailing = nullptr;
-    QLabel* m_project = nullptr;
+    ElidedLabel* m_project = nullptr;
     QStackedLayout* m_centre = nullptr;
     QWidget* m_main = nullptr;
     QScrollArea* m_scroll = nullptr;

@@ -1,7 +1,8 @@
 // The character studio in the whole window: as it opens, with a custom scene, a caption and an
 // error line, scrolled to its quality and publish sections in 4K with a locked seed, at the
-// smallest window size, with the persona editor and the delete confirmation over it, and with
-// a long model name and a long LoRA line at 1080×720 and 1920×1080 (every card whole).
+// smallest window size, with the persona editor and the delete confirmation over it, with
+// a long model name and a long LoRA line at 1080×720 and 1920×1080 (every card whole), and
+// with a persona of a long name and a long emoji at those sizes (its card, its folder row).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QScrollArea>
@@ -88,6 +89,27 @@ QWidget* longNamesBoard(QSize size, const char* section) {
         size, engine.baseUrl());
 }
 
+// The studio with a persona of a long name (letters of several scripts, emoji, quotes, dots
+// and slashes) and more emoji than its avatar holds, current; scrolled so `section` is at the
+// top.
+QWidget* longPersonaBoard(QSize size, const char* section) {
+    return board(
+        [section](InfluencerView* studio) {
+            Persona p = studio->state().store().personas().first();
+            p.id = QUuid::createUuid();
+            p.builtin = false;
+            p.name = QStringLiteral(
+                "  Café ñ é́ 🐉🌋👩‍🚀 שלום עולם مرحبا \"q\" … ../x  "
+                "ZZ");
+            p.emoji = QStringLiteral("🐉éx🌋");
+            studio->state().saveFromEditor(p);
+            studio->state().setWatermark(QStringLiteral("@cafe.dragon.daily.adventures.official"));
+            settleFor(200);
+            scrollTo(studio, section);
+        },
+        size);
+}
+
 }  // namespace
 
 QList<Board> characterBoards(const QString&) {
@@ -129,6 +151,12 @@ QList<Board> characterBoards(const QString&) {
          [] { return longNamesBoard(QSize(1080, 720), "styleSection"); }},
         {u"character-long-names-1920x1080"_qs,
          [] { return longNamesBoard(QSize(1920, 1080), "personaSection"); }},
+        {u"character-long-persona-1080x720"_qs,
+         [] { return longPersonaBoard(QSize(1080, 720), "personaSection"); }},
+        {u"character-long-persona-publish-1080x720"_qs,
+         [] { return longPersonaBoard(QSize(1080, 720), "publishSection"); }},
+        {u"character-long-persona-publish-1920x1080"_qs,
+         [] { return longPersonaBoard(QSize(1920, 1080), "publishSection"); }},
         {u"character-editor"_qs,
          [] {
              return board([](InfluencerView* s) {

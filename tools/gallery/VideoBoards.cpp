@@ -2,7 +2,8 @@
 // at 1080×720 and at 1920×1080), in select mode with picks (at the same sizes), with the cloud
 // bar and a start image, playing a clip in the sheet, and with the video settings panel in the
 // left column (local and cloud, at 1080×720 and 1920×1080); and its header row alone at
-// 1080×720 and 1920×1080, as it first shows and in select mode with picks.
+// 1080×720 and 1920×1080, as it first shows and in select mode with picks, on a project of a
+// short name and on one of a long name (cut with "…").
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,15 +39,25 @@ const QByteArray kVideoRows = R"([
 ])";
 const QByteArray kNoKeys = R"({"fal":false,"elevenlabs":false,"hf":false})";
 
-QString projectFolder() {
-    const QString folder = QDir(AppPaths::projectsRoot()).filePath(QStringLiteral("Genel"));
+QString videoBoardProject() {
+    return QStringLiteral("Genel");
+}
+
+// A project name longer than the header has room for.
+QString videoBoardLongProject() {
+    return QStringLiteral(
+        "Café ñ שלום עולם مرحبا - the summer campaign - every cut and every take ZZ");
+}
+
+QString projectFolder(const QString& project = videoBoardProject()) {
+    const QString folder = QDir(AppPaths::projectsRoot()).filePath(project);
     QDir().mkpath(folder);
     return folder;
 }
 
 // Short clips drawn by ffmpeg's test sources, the newest last in the list.
-void writeClips(int count) {
-    const QString folder = projectFolder();
+void writeClips(int count, const QString& project = videoBoardProject()) {
+    const QString folder = projectFolder(project);
     const QStringList sources = {u"testsrc2=size=640x360:rate=16"_qs,
                                  u"mandelbrot=size=640x360:rate=16"_qs,
                                  u"smptebars=size=360x640:rate=16"_qs,
@@ -96,14 +107,17 @@ VideoView* showVideo(ContentView& view) {
 }
 
 // The window on an engine that lists three video models and no cloud key, with `clips` clips
-// in the project. `header`, when given, receives where the studio's header row was drawn.
+// in `project`, the project chosen. `header`, when given, receives where the studio's header
+// row was drawn.
 QWidget* onlineShot(int clips, const std::function<void(ContentView&, VideoView&)>& setUp,
-                    QSize size, QRect* header = nullptr) {
-    writeClips(clips);
+                    QSize size, QRect* header = nullptr,
+                    const QString& project = videoBoardProject()) {
+    writeClips(clips, project);
     CannedEngine engine({{u"/api/dt/models"_qs, kVideoRows}, {u"/api/config/keys"_qs, kNoKeys}});
     return windowShot(
-        [setUp, header](ContentView& view) {
+        [setUp, header, project](ContentView& view) {
             pumpFor(300);
+            if (project != videoBoardProject()) view.model().setSelectedProject(project);
             VideoView* video = showVideo(view);
             if (!video) return;
             video->studio().reload();
@@ -134,16 +148,16 @@ void selectTwo(ContentView&, VideoView& video) {
     s.togglePick(s.videos().value(0));
 }
 
-// The header row cut out of the window at `size`: as it first shows, then in select mode with
-// two picks, one above the other with a gap between them.
-Board headerStrips(const QString& name, QSize size) {
-    return {name, [size] {
+// The header row cut out of the window at `size` on `project`: as it first shows, then in
+// select mode with two picks, one above the other with a gap between them.
+Board headerStrips(const QString& name, QSize size, const QString& project = videoBoardProject()) {
+    return {name, [size, project] {
                 QList<QPixmap> strips;
                 for (const bool selecting : {false, true}) {
                     QRect header;
                     std::unique_ptr<QWidget> shot(onlineShot(
                         4, selecting ? selectTwo : std::function<void(ContentView&, VideoView&)>(),
-                        size, &header));
+                        size, &header, project));
                     const QPixmap whole = static_cast<QLabel*>(shot.get())->pixmap();
                     const qreal dpr = whole.devicePixelRatio();
                     QPixmap strip = whole.copy(QRectF(QPointF(header.topLeft()) * dpr,
@@ -201,6 +215,10 @@ QList<Board> videoBoards(const QString&) {
         online(u"video-select-1920x1080"_qs, 6, selectTwo, QSize(1920, 1080)),
         headerStrips(u"video-header-1080x720"_qs, QSize(1080, 720)),
         headerStrips(u"video-header-1920x1080"_qs, QSize(1920, 1080)),
+        headerStrips(u"video-header-long-name-1080x720"_qs, QSize(1080, 720),
+                     videoBoardLongProject()),
+        headerStrips(u"video-header-long-name-1920x1080"_qs, QSize(1920, 1080),
+                     videoBoardLongProject()),
         online(u"video-generating-1080x720"_qs, 2,
                [](ContentView&, VideoView& video) {
                    video.studio().beginJob(u"Generating video… this can take a few minutes on "

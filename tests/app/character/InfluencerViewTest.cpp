@@ -1,7 +1,8 @@
 // The character studio in the real window: opened from the rail's Persona chip, its persona
 // cards, menu and delete confirmation, the persona editor (seed field, FLUX and the negative
 // prompt, LoRA options), the consistency card's seed lock, the model section, the scene
-// pickers, the quality steppers, closing and reopening.
+// pickers, the quality steppers, closing and reopening, the wheel over the panel's pickers, and
+// a persona of a long name keeping the panel in its column.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,12 +10,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineF>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <functional>
 
 #include "StudioWindow.h"
 #include "app/character/InfluencerRules.h"
@@ -22,6 +27,7 @@
 #include "app/character/PersonaEditSheet.h"
 #include "app/design/PanelSection.h"
 #include "app/design/SymbolButton.h"
+#include "app/design/Theme.h"
 #include "kit/AppPaths.h"
 
 using namespace kelmora;
@@ -49,6 +55,64 @@ void settle() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// Rolls the wheel one notch towards the user with the pointer resting at `at` (in the window),
+// as the window system hands it over: to the widget under the pointer, and on to its parents
+// while they leave it.
+void wheelNotch(QWidget* window, const QPoint& at) {
+    QWidget* under = window->childAt(at);
+    if (!under) under = window;
+    QWheelEvent wheel(under->mapFrom(window, at), window->mapToGlobal(at), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Handed over as QTest hands its mouse events: spontaneous, straight to notify (sendEvent
+    // would mark it as the program's own, which no parent gets).
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(under, &wheel);
+    QCoreApplication::processEvents();
+}
+
+// Chooses entry `index` of a menu with the mouse: a click on the menu (which gives it the focus
+// and opens its list), then a click on the entry. The list lets go a click that comes in its
+// first moments (as the release of the press that opened it), so Return then takes the entry
+// the click made current.
+void clickEntry(QComboBox* box, int index) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QCoreApplication::processEvents();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list->isVisible());
+    const QModelIndex item = box->model()->index(index, box->modelColumn());
+    list->scrollTo(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    QCoreApplication::processEvents();
+    if (list->isVisible()) QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(list->isVisible());
+}
+
+// The program's look, as its start applies it (the wheel rule for pickers with it), before the
+// window is made.
+void wearTheLook() {
+    static const bool look = (Theme::apply(*qApp), true);
+    (void)look;
+}
+
+// The studio at 1080×720 in the active window, on an engine with a realistic model, so "Pick
+// the most realistic" shows.
+InfluencerView* openSmallStudio(ScriptedStudio& s) {
+    InfluencerView* v = openStudio(s.view());
+    if (!v) return nullptr;
+    QWidget* window = s.view().window();
+    window->resize(1080, 720);
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    settle();
+    return v;
+}
+
+QJsonArray realisticModels() {
+    return {checkpointRow("juggernaut_xl_ragnarok_q6p_q8p.ckpt", "Juggernaut", "SDXL", true),
+            checkpointRow("z_image_turbo_1.0_q6p.ckpt", "Z-Image Turbo", "Z-Image", true)};
 }
 
 // Opens the editor on the current persona with the consistency card's button.
@@ -461,4 +525,174 @@ TEST(InfluencerView, TheEditorSaysWhetherThePersonasLoraIsMissingOrForAnotherMod
         settle();
         EXPECT_EQ(v->state().selectedPersona()->loraFile, c.lora);
     }
+}
+
+// The button that hides under its click hands the focus to the Category picker; scrolling the
+// panel with the pointer resting in it then slides that picker under the pointer. The panel goes
+// on scrolling and the chosen category and scene stay.
+TEST(InfluencerView, ScrollingThePanelPastTheFocusedPickerLeavesItsChoice) {
+    wearTheLook();
+    ScriptedStudio s(realisticModels());
+    InfluencerView* v = openSmallStudio(s);
+    ASSERT_TRUE(v);
+    QWidget* window = s.view().window();
+    auto* category = child<QComboBox>(v, "categoryPicker");
+    auto* scene = child<QComboBox>(v, "scenePicker");
+    ASSERT_EQ(category->currentText(), "All");
+    ASSERT_EQ(scene->currentText(), "Outdoor Cafe");
+    click(child(v, "pickRealistic"));
+    settle();
+    ASSERT_FALSE(child(v, "pickRealistic")->isVisible());
+    ASSERT_TRUE(category->hasFocus());
+
+    // The pointer rests two notches above the picker, so the picker slides under it.
+    auto* scroll = child<QScrollArea>(v, "influencerScroll");
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const int notchStep = QApplication::wheelScrollLines() * bar->singleStep();
+    const QPoint rest =
+        category->mapTo(window, category->rect().center()) - QPoint(0, 2 * notchStep);
+    ASSERT_TRUE(QRect(scroll->viewport()->mapTo(window, QPoint()), scroll->viewport()->size())
+                    .contains(rest));
+    int overCategory = 0;
+    for (int notch = 0; notch < 40 && bar->value() < bar->maximum(); ++notch) {
+        if (window->childAt(rest) == category) ++overCategory;
+        wheelNotch(window, rest);
+    }
+    // The picker did pass under the pointer, and the panel scrolled to its end past it.
+    EXPECT_GT(overCategory, 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(category->currentText(), "All");
+    EXPECT_EQ(v->state().category(), "All");
+    EXPECT_EQ(v->state().scene(), "cafe_outdoor");
+    EXPECT_FALSE(child(v, "customScene")->isVisible());
+    EXPECT_TRUE(category->hasFocus());
+}
+
+// Each menu of the panel, chosen with the mouse (so it keeps the focus), then the wheel rolled
+// over it: the panel scrolls and the choice stays. Its keys still change it.
+TEST(InfluencerView, AMenuChosenWithTheMouseKeepsItsChoiceUnderTheWheel) {
+    wearTheLook();
+    ScriptedStudio s(realisticModels());
+    InfluencerView* v = openSmallStudio(s);
+    ASSERT_TRUE(v);
+    QWidget* window = s.view().window();
+    auto* scroll = child<QScrollArea>(v, "influencerScroll");
+    QScrollBar* bar = scroll->verticalScrollBar();
+    struct Case {
+        const char* menu;
+        int entry;
+        std::function<QString()> chosen;  // what the studio took from the menu
+    };
+    const QList<Case> cases{
+        {"modelPicker", 1, [&] { return v->state().modelOverride(); }},
+        {"categoryPicker", 0, [&] { return v->state().category(); }},
+        {"scenePicker", 2, [&] { return v->state().scene(); }},
+        {"outfitPicker", 1, [&] { return v->state().outfit(); }},
+        {"posePicker", 1, [&] { return v->state().pose(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        auto* box = child<QComboBox>(v, c.menu);
+        ASSERT_TRUE(box && box->isVisible());
+        // The menu near the top of the view, with panel left to scroll below it.
+        bar->setValue(box->mapTo(scroll->widget(), QPoint()).y() - 60);
+        settle();
+        ASSERT_LT(bar->value(), bar->maximum());
+        clickEntry(box, c.entry);
+        ASSERT_TRUE(box->hasFocus());
+        ASSERT_EQ(box->currentIndex(), c.entry);
+        const QString chosen = c.chosen();
+        const int before = bar->value();
+        wheelNotch(window, box->mapTo(window, box->rect().center()));
+        EXPECT_GT(bar->value(), before);
+        EXPECT_EQ(box->currentIndex(), c.entry);
+        EXPECT_EQ(c.chosen(), chosen);
+        QTest::keyClick(box, Qt::Key_Down);
+        EXPECT_EQ(box->currentIndex(), c.entry + 1);
+    }
+}
+
+// A persona of a long name of many scripts (emoji, combining marks, right-to-left words,
+// quotes, dots and slashes), more emoji than its avatar holds and a long handle: every section
+// keeps to the panel's column at 1080×720 and 1920×1080, the panel does not scroll sideways,
+// the folder row is cut with "…" (the whole project name in its tooltip), and the emoji stays
+// inside its circle.
+TEST(InfluencerView, ALongPersonaNameKeepsThePanelInItsColumn) {
+    wearTheLook();
+    ScriptedStudio s(realisticModels());
+    InfluencerView* v = openSmallStudio(s);
+    ASSERT_TRUE(v);
+    const QString name = "  Café ñ é\u0301\u0301 🐉🌋👩\u200d🚀 שלום עולם مرحبا \"q\" … ../x  ZZ";
+    const QString emoji = "🐉éx🌋";
+    click(child(v, "newPersonaCard"));
+    PersonaEditSheet* sheet = v->editor();
+    ASSERT_TRUE(sheet);
+    // Pasted into the fields.
+    for (const auto& [field, text] : {std::pair{sheet->nameField(), name},
+                                      std::pair{sheet->findChild<QLineEdit*>("emoji"), emoji}}) {
+        field->setFocus();
+        field->selectAll();
+        field->insert(text);
+    }
+    click(sheet->saveButton());
+    settle();
+    ASSERT_EQ(v->state().selectedPersona()->name, name);
+    ASSERT_EQ(v->state().selectedPersona()->emoji, emoji);
+    typeInto(child<QLineEdit>(v, "handleField"), "@cafe.dragon.daily.adventures.official.account");
+    const QString project = v->state().projectOf(*v->state().selectedPersona());
+
+    auto* scroll = child<QScrollArea>(v, "influencerScroll");
+    for (const QSize size : {QSize(1080, 720), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        s.view().window()->resize(size);
+        settle();
+        // The studio keeps to its column and its scroll bar stays on screen.
+        QWidget* column = v->parentWidget();
+        EXPECT_LE(v->geometry().right(), column->rect().right());
+        QScrollBar* bar = scroll->verticalScrollBar();
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_LE(bar->mapTo(column, QPoint(bar->width(), 0)).x(), column->width());
+        // Nothing to scroll sideways: the content is as wide as the view.
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+        const int right = scroll->viewport()->width();
+        for (PanelSection* card : scroll->widget()->findChildren<PanelSection*>()) {
+            if (!card->isVisible()) continue;
+            const QRect r(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size());
+            EXPECT_LE(r.right(), right) << card->objectName().toStdString();
+        }
+        for (const char* part : {"projectName", "revealFolder", "handleField", "seedLock",
+                                 "exportButton", "categoryPicker"}) {
+            QWidget* w = child(v, part);
+            const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), right) << part;
+        }
+        auto* folder = child<character::ElidedLabel>(v, "projectName");
+        ASSERT_TRUE(folder);
+        EXPECT_EQ(folder->fullText(), project);
+        EXPECT_EQ(folder->toolTip(), project);
+        EXPECT_TRUE(folder->text().contains(QChar(0x2026))) << folder->text().toStdString();
+        EXPECT_FALSE(folder->text().contains(QLatin1Char('\n')));
+    }
+
+    // The card's emoji stays inside its avatar circle: outside the circle the card looks as
+    // it does with no emoji at all.
+    PersonaCard* card = selectedCard(v);
+    ASSERT_TRUE(card);
+    Persona bare = card->persona();
+    bare.emoji.clear();
+    PersonaCard blank(bare, true, nullptr);
+    const QImage shown = card->grab().toImage();
+    const QImage without = blank.grab().toImage();
+    ASSERT_EQ(shown.size(), without.size());
+    const qreal dpr = shown.devicePixelRatio();
+    const QPointF centre(card->width() / 2.0, 10 + 24);
+    int outside = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QPointF at(x / dpr, y / dpr);
+            if (QLineF(at, centre).length() <= 25 || at.y() > 60) continue;
+            if (shown.pixel(x, y) != without.pixel(x, y)) ++outside;
+        }
+    EXPECT_EQ(outside, 0);
 }

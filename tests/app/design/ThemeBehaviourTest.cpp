@@ -1,6 +1,6 @@
 // What the studio's look does beyond colours: every disabled control reads as disabled (an
-// accent button most of all), and pickers in a scrolling panel leave the wheel to the panel
-// until they have the focus.
+// accent button most of all), and pickers in a scrolling panel leave the wheel to the panel,
+// with the focus too.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -86,7 +86,7 @@ TEST(ThemeLook, EveryDisabledControlLooksDisabled) {
     }
 }
 
-TEST(PickerWheelRule, PickersInAScrollingPanelTakeTheWheelOnlyWithTheFocus) {
+TEST(PickerWheelRule, PickersInAScrollingPanelNeverTakeTheWheel) {
     test::applyStudioLook();
     ASSERT_TRUE(PickerWheel::isInstalled());
     QScrollArea area;
@@ -130,7 +130,9 @@ TEST(PickerWheelRule, PickersInAScrollingPanelTakeTheWheelOnlyWithTheFocus) {
         EXPECT_EQ(c.value(), before);
         EXPECT_GT(area.verticalScrollBar()->value(), 0);
     }
-    // Once focused (a click, Tab) the picker takes the wheel, and the panel stays.
+    // Focused (a click, Tab, or a button above it that hid) the picker still leaves the wheel
+    // to the panel: the panel slides pickers under a resting pointer, and the one that has the
+    // focus must not change as it passes. Its keys still change it.
     area.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
     for (const Case& c : cases) {
@@ -140,8 +142,10 @@ TEST(PickerWheelRule, PickersInAScrollingPanelTakeTheWheelOnlyWithTheFocus) {
         ASSERT_TRUE(c.picker->hasFocus());
         const int before = c.value();
         wheelAt(c.picker, 1);
+        EXPECT_EQ(c.value(), before);
+        EXPECT_GT(area.verticalScrollBar()->value(), 0);
+        QTest::keyClick(c.picker, Qt::Key_Down);
         EXPECT_NE(c.value(), before);
-        EXPECT_EQ(area.verticalScrollBar()->value(), 0);
     }
 
     // A picker outside any scrolling panel keeps the wheel as before.

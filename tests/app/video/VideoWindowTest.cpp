@@ -38,6 +38,7 @@
 #include "LayoutChecks.h"
 #include "app/audio/AudioWidgets.h"
 #include "app/design/DT.h"
+#include "app/design/ElidedText.h"
 #include "app/design/ImageCache.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
@@ -60,8 +61,8 @@
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
 #include "tests/app/window/WindowFixture.h"
-#include "tests/support/TestEnv.h"
 #include "tests/support/LoadedLibraries.h"
+#include "tests/support/TestEnv.h"
 
 namespace kelmora {
 namespace {
@@ -568,6 +569,59 @@ TEST(VideoWindow, AProjectChosenInItsProjectsPanelShowsAtOnce) {
     QFile::remove(trash);
     EXPECT_TRUE(video->tiles().isEmpty());
     EXPECT_TRUE(video->emptyText()->isVisible());
+}
+
+// A project of a long name: the header cuts it with "…" where the row has no room for it (the
+// whole name in its tooltip) and keeps its tools, the refresh button last, whole in the window:
+// at 1080×720 beside the settings column, as at 1920×1080.
+TEST(VideoWindow, ALongProjectNameIsCutInTheHeader) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    const QString name =
+        "Café ñ שלום עולם مرحبا - the summer campaign for the new season - every cut, every "
+        "take and every retake of it ZZ";
+    writeFile(name, "clip.mp4", "clip");
+    ProjectActions::choose(w.context(), name);
+    test::run(w.context().model().refresh());
+    w.state().workspace().setLeftPanel(LeftPanel::config);
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    ASSERT_EQ(video->studio().project(), name);
+    QWidget* window = &w.app->window();
+    auto* header = video->findChild<QWidget*>("videoHeader");
+    auto* refresh = video->findChild<QWidget*>("videoRefreshButton");
+    ASSERT_TRUE(header && refresh && refresh->isVisible());
+    ElidedLabel* label = video->projectLabel();
+    LeftPanelHost* column = w.view().findChild<LeftModule*>()->panelHost();
+    struct Case {
+        QSize size;
+        bool panel;
+        bool cut;
+    };
+    for (const Case& c : {Case{{1080, 720}, true, true}, Case{{1080, 720}, false, false},
+                          Case{{1920, 1080}, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.size.width()) + (c.panel ? " with the panel" : ""));
+        window->resize(c.size);
+        w.state().workspace().setShowLeftPanel(c.panel);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !column->isAnimating(); }, 5000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->width(), c.size.width());
+        EXPECT_EQ(label->fullText(), name);
+        EXPECT_EQ(label->text().contains(QChar(0x2026)), c.cut) << label->text().toStdString();
+        EXPECT_EQ(label->toolTip(), c.cut ? name : QString());
+        // The row keeps inside the studio, its controls side by side, the name before the
+        // refresh button, which stays whole in the window.
+        const QRect row(header->mapTo(video, QPoint(0, 0)), header->size());
+        EXPECT_LE(row.right(), video->rect().right());
+        EXPECT_EQ(test::layout::outsideParents(header).join("\n").toStdString(), "");
+        EXPECT_EQ(test::layout::siblingOverlaps(header).join("\n").toStdString(), "");
+        EXPECT_LE(label->mapTo(window, QPoint(label->width(), 0)).x(),
+                  refresh->mapTo(window, QPoint(0, 0)).x());
+        const QRect button(refresh->mapTo(window, QPoint(0, 0)), refresh->size());
+        EXPECT_TRUE(window->rect().contains(button));
+    }
 }
 
 // Calls `f` after each event of `type` that `watched` receives, while it lives.
