@@ -227,17 +227,19 @@ void VideoView::rebuildTiles() {
             if (QLayout* layout = above->layout()) layout->activate();
             if (above->isWindow()) break;
         }
-    for (VideoClipTile* tile : std::as_const(m_tiles)) {
+    // Taken out of the lists before any is hidden: hiding the tile with the focus moves the
+    // focus on and may scroll the gallery, and the scroll's handlers walk the lists.
+    const QList<VideoClipTile*> oldTiles = std::exchange(m_tiles, {});
+    const QList<QWidget*> oldSlices = std::exchange(m_slices, {});
+    for (VideoClipTile* tile : oldTiles) {
         tile->hide();
         tile->setParent(nullptr);
         tile->deleteLater();
     }
-    m_tiles.clear();
-    for (QWidget* slice : std::as_const(m_slices)) {
+    for (QWidget* slice : oldSlices) {
         slice->hide();
         slice->deleteLater();
     }
-    m_slices.clear();
     const quint64 build = ++m_tileBuild;
     const QStringList& clips = m_studio->videos();
     // The tiles in view are made while the gallery is hidden and come on screen with it: a widget

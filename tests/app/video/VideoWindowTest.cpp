@@ -849,6 +849,46 @@ TEST(VideoWindow, TilesPastTheViewComeOnScreenASliceAtATimeAndTakeTheirClicks) {
     EXPECT_EQ(studio.selectedPaths(), QStringList{last->path()});
 }
 
+// A job that ends reloads the clips while a tile far down the gallery has the keyboard (it was
+// clicked): hiding that tile moves the focus on and scrolls the gallery, and the gallery is
+// rebuilt whole, with the window still there.
+TEST(VideoWindow, AReloadWhileATileDownTheGalleryHasTheFocusRebuildsTheGallery) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    QApplication::setActiveWindow(&w.app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.app->window()));
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    constexpr int clips = 30;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < clips; ++i) {
+        QFile f(writeFile("Focused", QStringLiteral("clip_%1.mp4").arg(i, 2, 10, QLatin1Char('0')),
+                          "clip"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.setFileTime(now.addSecs(-10 - i), QFileDevice::FileModificationTime);
+    }
+    ProjectActions::choose(w.context(), "Focused");
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == clips; }, 10000));
+    VideoStudio& studio = video->studio();
+    studio.setSelecting(true);
+    VideoClipTile* low = video->tiles().at(clips - 2);
+    video->galleryScroll()->ensureWidgetVisible(low);
+    QTest::qWait(50);
+    ASSERT_GT(video->galleryScroll()->verticalScrollBar()->value(), 0);
+    QTest::mouseClick(low, Qt::LeftButton, {}, low->rect().center());
+    ASSERT_EQ(QApplication::focusWidget(), low);
+
+    // The job's clip lands in the project, and the list is read again.
+    writeFile("Focused", "combined.mp4", "clip");
+    const QPointer<VideoClipTile> before(low);
+    studio.reload();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !before && video->tiles().size() == clips + 1; }, 10000));
+    for (VideoClipTile* tile : video->tiles()) EXPECT_TRUE(tile->parentWidget());
+}
+
 // A list can come in the round of events in which the panel column has slid a step that the window
 // has not laid out yet. The tiles the list's event makes are the first rows of the gallery as it
 // is laid out by the end of that event, not of the width it had a moment before.
