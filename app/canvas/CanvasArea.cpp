@@ -31,6 +31,9 @@ constexpr int kStageSide = 10, kStageTopBottom = 12;
 constexpr int kTopBarSide = 12, kTopBarTop = 10;
 constexpr int kEdge = 14, kBelowTopBar = 56;
 constexpr int kColumnSpacing = 8;
+// The narrowest the job cards get beside the run information: a running card's status line
+// ("Generating… 59s") and its Cancel button stay whole.
+constexpr int kCardsLeast = 168;
 // The comparison's close button: the symbol with 12 of padding on every side.
 constexpr int kCloseSide = 44;
 
@@ -256,19 +259,12 @@ void CanvasArea::layOut() {
 
     m_topBar->setGeometry(kTopBarSide, kTopBarTop, w - 2 * kTopBarSide,
                           m_topBar->sizeHint().height());
+    placeCardsAndInfo();
     int closeRight = w - 2;
-    if (m_jobCards) {
-        const QSize s = m_jobCards->sizeHint();
-        m_jobCards->setGeometry(w - kEdge - s.width(), kBelowTopBar, s.width(), s.height());
-        // The comparison's close button stands beside the cards, never under them.
-        if (m_jobCards->isVisible() && s.height() > 0)
-            closeRight = m_jobCards->geometry().left() - 4;
-    }
+    // The comparison's close button stands beside the cards, never under them.
+    if (m_jobCards && m_jobCards->isVisible() && m_jobCards->height() > 0)
+        closeRight = m_jobCards->geometry().left() - 4;
     m_compareClose->move(closeRight - kCloseSide, kBelowTopBar - 4);
-    if (m_info) {
-        const QSize s = m_info->sizeHint();
-        m_info->setGeometry(kEdge, kBelowTopBar, s.width(), s.height());
-    }
     int columnBottom = h - kEdge;
     // The controls at the bottom corners sit above the prompt bar whatever its height.
     int controlsBottom = h - CanvasRules::controlsBottomInset(m_context.model().selectedModel());
@@ -302,25 +298,80 @@ void CanvasArea::layOut() {
 
     // The stage's card (the empty state, the busy card) stays clear of all of these.
     QList<QRect> bottomLayers;
+    for (QWidget* layer : bottomColumn())
+        bottomLayers.append(layer->geometry().translated(-m_stage->pos()));
+    m_stage->setBottomLayers(bottomLayers);
+    markCompare();
+    coverCanvas();
+}
+
+QList<QWidget*> CanvasArea::bottomColumn() const {
+    QList<QWidget*> out;
     for (QWidget* layer : {m_promptBar.data(), static_cast<QWidget*>(m_quickActions),
                            static_cast<QWidget*>(m_zoom), m_aspect.data()})
-        if (layer && layer->isVisibleTo(this))
-            bottomLayers.append(layer->geometry().translated(-m_stage->pos()));
-    m_stage->setBottomLayers(bottomLayers);
-    coverCanvas();
+        if (layer && layer->isVisibleTo(this) && !layer->geometry().isEmpty()) out.append(layer);
+    return out;
+}
+
+int CanvasArea::bottomColumnTop() const {
+    int top = height();
+    for (const QWidget* layer : bottomColumn()) top = std::min(top, layer->geometry().top());
+    return top;
+}
+
+void CanvasArea::markCompare() {
+    // The comparison's tags, divider and knob lie between the top bar and the bars and controls
+    // along the bottom, where nothing covers them; its images follow the canvas under all of it.
+    const QRect layer = m_compareLayer->geometry();
+    const int top = m_topBar->geometry().bottom() + 1 + kColumnSpacing;
+    const int bottom = bottomColumnTop() - kColumnSpacing;
+    m_compare->setMarksArea(
+        QRect(QPoint(0, top - layer.top()), QPoint(layer.width() - 1, bottom - 1 - layer.top())));
+}
+
+void CanvasArea::placeCardsAndInfo() {
+    // The job cards (top right) and the run information (top left) share the row below the top
+    // bar. Where both do not fit at their widths, the information narrows first (its texts stay
+    // whole but the model's name), then the cards (their titles are cut); where even that is
+    // too narrow, the information goes below the cards.
+    const int row = width() - 2 * kEdge;
+    QSize cards = m_jobCards ? m_jobCards->sizeHint() : QSize();
+    QSize info = m_info ? m_info->sizeHint() : QSize();
+    int infoTop = kBelowTopBar;
+    const bool cardsShown = m_jobCards && m_jobCards->isVisibleTo(this) && !cards.isEmpty();
+    const bool infoShown = m_info && m_info->isVisibleTo(this) && !info.isEmpty();
+    if (cardsShown && infoShown && info.width() + kColumnSpacing + cards.width() > row) {
+        const int infoLeast = std::min(info.width(), m_info->minimumSizeHint().width());
+        const int cardsLeast = std::min(cards.width(), kCardsLeast);
+        if (infoLeast + kColumnSpacing + cardsLeast <= row) {
+            info.setWidth(std::max(infoLeast, row - kColumnSpacing - cards.width()));
+            cards.setWidth(row - kColumnSpacing - info.width());
+        } else {
+            info.setWidth(std::min(info.width(), row));
+            infoTop = kBelowTopBar + cards.height() + kColumnSpacing;
+        }
+    }
+    if (m_jobCards)
+        m_jobCards->setGeometry(width() - kEdge - cards.width(), kBelowTopBar, cards.width(),
+                                cards.height());
+    if (m_info) m_info->setGeometry(kEdge, infoTop, info.width(), info.height());
 }
 
 void CanvasArea::coverCanvas() {
     // The canvas frames the generation area clear of the prompt bar (taller than usual on a
-    // narrow canvas, where its controls take two lines) and of the job cards in the top-right
-    // corner, so neither covers a fitted image.
+    // narrow canvas, where its controls take two lines), of the quick actions above it (which
+    // rise above the corner controls on a narrow canvas) and of the job cards in the top-right
+    // corner, so none of them covers a fitted image.
     ZoomableCanvas* canvas = m_stage->canvas();
     const QRect view(canvas->mapTo(this, QPoint(0, 0)), canvas->size());
     if (view.isEmpty()) return;
     QMarginsF bars = CanvasGeometry::contentInsets;
-    if (m_promptBar && m_promptBar->isVisibleTo(this))
-        bars.setBottom(
-            std::max(bars.bottom(), qreal(view.bottom() + 1 - m_promptBar->geometry().top())));
+    int coverTop = bottomColumnTop();
+    // The quick actions' place counts while they are hidden too (during a run): a fitted image
+    // keeps its size as they go and come back.
+    if (!m_quickActions->geometry().isEmpty())
+        coverTop = std::min(coverTop, m_quickActions->geometry().top());
+    bars.setBottom(std::max(bars.bottom(), qreal(view.bottom() + 1 - coverTop)));
     QSizeF corner;
     if (m_jobCards && m_jobCards->isVisibleTo(this) && !m_jobCards->geometry().isEmpty()) {
         const QRect cards = m_jobCards->geometry();

@@ -65,6 +65,12 @@ private:
     void refreshCompare();
     void placeCompareImages();
     void layOut();
+    void placeCardsAndInfo();
+    // The shown layers along the bottom (prompt bar, quick actions, zoom and aspect controls)
+    // and the highest top among them (the area's height when none shows).
+    QList<QWidget*> bottomColumn() const;
+    int bottomColumnTop() const;
+    void markCompare();
     void coverCanvas();
     void stack();
 

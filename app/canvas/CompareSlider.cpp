@@ -14,6 +14,9 @@ namespace kelmora {
 
 namespace {
 
+// The tags stand this far in from the sides and the bottom of the marks' area.
+constexpr qreal kTagInset = 14;
+
 // The tags, the divider and its knob, drawn over both images.
 class CompareMarks : public QWidget {
 public:
@@ -25,20 +28,18 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal w = width(), h = height();
-        CompareSlider::paintTag(p, QStringLiteral("Before"), QPointF(14, h - 14), Qt::AlignLeft);
-        CompareSlider::paintTag(p, QStringLiteral("After"), QPointF(w - 14, h - 14),
-                                Qt::AlignRight);
-        const qreal x = std::clamp(w * m_slider->fraction(), 0.0, w);
-        p.fillRect(QRectF(x - 1, 0, 2, h), Qt::white);
+        // The marks are placed in the slider's coordinates; this layer covers their area only.
+        p.translate(-pos());
+        const CompareSlider::Marks marks = m_slider->marks();
+        CompareSlider::paintTag(p, QStringLiteral("Before"), marks.before);
+        CompareSlider::paintTag(p, QStringLiteral("After"), marks.after);
+        p.fillRect(marks.divider, Qt::white);
         // The knob: the title-size symbol with a soft shadow.
-        const qreal size = Typography::pixelSize(TextStyle::title);
-        const qreal box = Icons::glyphPixels(size) + 4;
-        const QRectF knob(x - box / 2, h / 2 - box / 2, box, box);
         QPainterPath disc;
-        disc.addEllipse(knob.adjusted(3, 3, -3, -3));
+        disc.addEllipse(marks.knob.adjusted(3, 3, -3, -3));
         Glass::paintShadow(p, disc, DT::black(0.33), 3, QPointF(0, 0));
-        Icons::paint(p, knob, QStringLiteral("arrow.left.and.right.circle.fill"), Qt::white, size);
+        Icons::paint(p, marks.knob, QStringLiteral("arrow.left.and.right.circle.fill"), Qt::white,
+                     Typography::pixelSize(TextStyle::title));
     }
 
 private:
@@ -95,6 +96,32 @@ void CompareSlider::setImageFrame(const std::optional<QRectF>& frame) {
     layOut();
 }
 
+void CompareSlider::setMarksArea(const std::optional<QRect>& area) {
+    if (area == m_marksArea) return;
+    m_marksArea = area;
+    layOut();
+}
+
+QRect CompareSlider::marksArea() const {
+    return m_marksArea ? m_marksArea->intersected(rect()) : rect();
+}
+
+CompareSlider::Marks CompareSlider::marks() const {
+    const QRectF area = marksArea();
+    const qreal x = std::clamp(width() * m_fraction, 0.0, qreal(width()));
+    Marks m;
+    m.before =
+        tagRect(QStringLiteral("Before"),
+                QPointF(area.left() + kTagInset, area.bottom() + 1 - kTagInset), Qt::AlignLeft);
+    m.after = tagRect(QStringLiteral("After"),
+                      QPointF(area.right() + 1 - kTagInset, area.bottom() + 1 - kTagInset),
+                      Qt::AlignRight);
+    m.divider = QRectF(x - 1, area.top(), 2, area.height());
+    const qreal box = Icons::glyphPixels(Typography::pixelSize(TextStyle::title)) + 4;
+    m.knob = QRectF(x - box / 2, area.center().y() - box / 2, box, box);
+    return m;
+}
+
 void CompareSlider::layOut() {
     const int w = width(), h = height();
     const QRect frame = m_frame ? m_frame->toAlignedRect() : rect();
@@ -102,7 +129,7 @@ void CompareSlider::layOut() {
     const int x = std::clamp(qRound(w * m_fraction), 0, w);
     m_beforeClip->setGeometry(0, 0, x, h);
     m_before->setGeometry(frame);
-    m_marks->setGeometry(0, 0, w, h);
+    m_marks->setGeometry(marksArea());
     m_marks->raise();
     m_marks->update();
 }
@@ -129,14 +156,17 @@ void CompareSlider::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void CompareSlider::paintTag(QPainter& painter, const QString& text, const QPointF& at,
-                             Qt::Alignment side) {
+QRectF CompareSlider::tagRect(const QString& text, const QPointF& at, Qt::Alignment side) {
     const QFont font = Typography::font(TextStyle::caption, QFont::Bold);
     const QSizeF t = QFontMetricsF(font).size(Qt::TextSingleLine, text);
     const QSizeF box(t.width() + 16, t.height() + 6);
     const QPointF topLeft(side & Qt::AlignRight ? at.x() - box.width() : at.x(),
                           at.y() - box.height());
-    const QRectF r(topLeft, box);
+    return {topLeft, box};
+}
+
+void CompareSlider::paintTag(QPainter& painter, const QString& text, const QRectF& r) {
+    const QFont font = Typography::font(TextStyle::caption, QFont::Bold);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

@@ -39,7 +39,7 @@ std::optional<GenInfo> GenInfo::of(const QList<GenJob>& queue, const ElapsedByMo
 
     const std::optional<ModelInfo> selected = model.selectedModel();
     info.rows.append(
-        {QStringLiteral("Model"), selected ? selected->displayName : model.selectedModelID()});
+        {QString(modelLabel), selected ? selected->displayName : model.selectedModelID()});
     // 0 means "not set": the panel shows what the engine uses then.
     info.rows.append(
         {QStringLiteral("Steps"), QString::number(model.steps() == 0 ? 9 : model.steps())});

@@ -31,6 +31,8 @@ struct GenInfo {
     QString mode;
     // Model, Steps, Guidance (for a selected model that takes guidance), Size, Seed.
     QList<Row> rows;
+    // The label of the model's row.
+    static constexpr QLatin1StringView modelLabel{"Model"};
     // Elapsed time, with " / ~" and the model's last time when there is one.
     QString clock;
 

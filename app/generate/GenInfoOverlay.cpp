@@ -76,12 +76,26 @@ private:
     QString m_text;
 };
 
+// The room the value of a row gets beside its label in a row `width` wide.
+int valueRoom(const QLabel* label, int width, int spacing) {
+    return width - QFontMetrics(label->font()).horizontalAdvance(label->text()) - spacing;
+}
+
+// A long model name ends in "…" within the row; the whole name is the hover help.
+void fitValue(QLabel* value, const QString& whole, int room) {
+    value->setText(
+        QFontMetrics(value->font()).elidedText(whole, Qt::ElideRight, std::max(24, room)));
+}
+
+}  // namespace
+
 // One row: the label dim on the left, the value bold on one line on the right.
-QWidget* infoLine2(const QString& label, const QString& value, int width, QWidget* parent) {
-    auto* row = new QWidget(parent);
+GenInfoOverlay::Line GenInfoOverlay::infoLine2(const QString& label, const QString& value,
+                                               int width) {
+    auto* row = new QWidget(this);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(6);
+    h->setSpacing(rowSpacing);
     auto* l = new QLabel(label, row);
     l->setFont(Typography::font(TextStyle::caption2));
     Theme::setTextColor(l, DT::textDim);
@@ -90,25 +104,23 @@ QWidget* infoLine2(const QString& label, const QString& value, int width, QWidge
     Theme::setTextColor(v, DT::text);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     v->setToolTip(value);
-    // A long model name ends in "…" within the row; the whole name is the hover help.
-    const int room = width - QFontMetrics(l->font()).horizontalAdvance(label) - h->spacing();
-    v->setText(QFontMetrics(v->font()).elidedText(value, Qt::ElideRight, std::max(24, room)));
+    fitValue(v, value, valueRoom(l, width, rowSpacing));
     h->addWidget(l);
     h->addStretch(1);
     h->addWidget(v);
-    return row;
+    m_rows->addWidget(row);
+    return {l, v, value};
 }
-
-}  // namespace
 
 GenInfoOverlay::GenInfoOverlay(WindowContext& context, QWidget* parent, SecondTicker* ticker)
     : QWidget(parent), m_context(context) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedWidth(panelWidth);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // At most panelWidth; the canvas narrows it where the job cards need the room beside it.
+    setMaximumWidth(panelWidth);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
+    column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(4);
     m_mode = new QLabel(this);
     m_mode->setFont(Typography::font(TextStyle::caption, QFont::Bold));
@@ -128,6 +140,7 @@ GenInfoOverlay::GenInfoOverlay(WindowContext& context, QWidget* parent, SecondTi
     column->addWidget(divider);
 
     auto* clockRow = new QHBoxLayout;
+    m_clockRow = clockRow;
     clockRow->setSpacing(6);
     clockRow->addStretch(1);
     clockRow->addWidget(new PhyllotaxisSpinner(12, this, context.app.sharedClock()), 0,
@@ -196,9 +209,36 @@ void GenInfoOverlay::rebuildRows() {
         }
         delete item;
     }
+    m_lines.clear();
     for (const GenInfo::Row& row : m_info->rows)
-        m_rows->addWidget(infoLine2(row.label, row.value, panelWidth - 24, this));
+        m_lines.append(infoLine2(row.label, row.value, width() - 2 * margin));
     adjustSize();
+}
+
+QSize GenInfoOverlay::sizeHint() const {
+    return {panelWidth, QWidget::sizeHint().height()};
+}
+
+QSize GenInfoOverlay::minimumSizeHint() const {
+    // Every text but the model's name whole: the mode, the labels with their values, the clock.
+    const QFontMetrics mode(m_mode->font());
+    int least = mode.horizontalAdvance(m_mode->text());
+    for (const Line& line : m_lines) {
+        const int label = QFontMetrics(line.label->font()).horizontalAdvance(line.label->text());
+        const int value = line.label->text() == GenInfo::modelLabel
+                              ? 24
+                              : QFontMetrics(line.value->font()).horizontalAdvance(line.whole);
+        least = std::max(least, label + rowSpacing + value);
+    }
+    least = std::max(least, m_clockRow->sizeHint().width());
+    return {std::min(panelWidth, least + 2 * margin), QWidget::sizeHint().height()};
+}
+
+void GenInfoOverlay::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The values fit the width the panel is given.
+    for (const Line& line : m_lines)
+        fitValue(line.value, line.whole, valueRoom(line.label, width() - 2 * margin, rowSpacing));
 }
 
 void GenInfoOverlay::settle() {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QtMath>
 
 #include "CapsuleButton.h"
 #include "GenerateControl.h"
@@ -40,9 +41,34 @@ public:
     explicit PromptPanel(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("promptPanel"));
     }
+    void setGenerate(GenerateControl* control) {
+        generate = control;
+        m_glowAt = glowReach();
+        generate->installEventFilter(this);
+    }
     GenerateControl* generate = nullptr;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The glow spills past the control: where the control moves, narrows ("Generate Region"
+        // back to "Generate") or goes, Qt repaints only the control's old and new rectangles, and
+        // the glow's edge they leave would stay on screen. Both reaches are painted again.
+        if (watched == generate) switch (event->type()) {
+                case QEvent::Move:
+                case QEvent::Resize:
+                case QEvent::Show:
+                case QEvent::Hide: {
+                    const QRect now = glowReach();
+                    if (now != m_glowAt) update(QRegion(m_glowAt) | now);
+                    m_glowAt = now;
+                    break;
+                }
+                default:
+                    break;
+            }
+        return QWidget::eventFilter(watched, event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -56,12 +82,30 @@ protected:
                             [&] { p.fillPath(shape.path(r), DT::white(0.05)); });
         if (generate && generate->isVisible() && generate->castsShadow()) {
             const QRectF g = QRectF(generate->geometry());
-            Glass::paintShadow(p, Shape::capsule().path(g), DT::alpha(DT::accent, 0.45), 10,
-                               QPointF(0, 3));
+            Glass::paintShadow(p, Shape::capsule().path(g), DT::alpha(DT::accent, glowAlpha),
+                               glowRadius, glowOffset);
         }
         p.setClipping(false);
         Glass::paintInnerBorder(p, r, shape, DT::white(0.14), 1);
     }
+
+private:
+    static constexpr qreal glowAlpha = 0.45, glowRadius = 10;
+    static constexpr QPointF glowOffset{0, 3};
+
+    // Where the control's glow can reach: its blur (twice the radius and two pixels, see
+    // Glass::paintShadow, and one for a pixel it may touch at the edge) around the control,
+    // shifted by the offset. Empty while the control is hidden.
+    QRect glowReach() const {
+        if (!generate || generate->isHidden()) return {};
+        const int pad = qCeil(glowRadius * 2) + 3;
+        return generate->geometry()
+            .adjusted(-pad, -pad, pad, pad)
+            .translated(glowOffset.toPoint())
+            .united(generate->geometry());
+    }
+
+    QRect m_glowAt;
 };
 
 // One pixel of DT.stroke across the panel.
@@ -139,7 +183,7 @@ PromptBar::PromptBar(WindowContext& context, QWidget* parent)
     m_generateRow = new QHBoxLayout;
     m_generateRow->addStretch(1);
     column->addLayout(m_generateRow);
-    panel->generate = m_generate;
+    panel->setGenerate(m_generate);
 
     // The fields write the studio model as the user types.
     connect(m_prompt, &PromptField::edited, this,

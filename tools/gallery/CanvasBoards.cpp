@@ -17,7 +17,9 @@
 #include "app/canvas/CanvasStage.h"
 #include "app/canvas/CanvasTopBar.h"
 #include "app/canvas/ZoomableCanvas.h"
+#include "app/generate/GenInfoOverlay.h"
 #include "app/generate/GenQueue.h"
+#include "app/generate/QueueOverlay.h"
 #include "app/window/ContentView.h"
 #include "app/window/RightModule.h"
 #include "app/window/WorkspaceArea.h"
@@ -123,7 +125,8 @@ ModelInfo localModel() {
 }  // namespace
 
 // The photo workspace at the smallest and a large window size: the home page, the empty
-// canvas, and the canvas with an image, a few finished jobs and both panels open.
+// canvas, the canvas with an image, a few finished jobs and both panels open, comparing two
+// images, and a run going.
 static QList<Board> windowSizeBoards() {
     QList<Board> out;
     for (const QSize size : {QSize(1080, 720), QSize(1920, 1080)}) {
@@ -163,6 +166,42 @@ static QList<Board> windowSizeBoards() {
                                 for (const QString& label :
                                      {u"Lake at golden hour"_qs, u"Harbour at dusk"_qs})
                                     queue.finishJob(queue.enqueueJob(label), std::nullopt);
+                                settleCanvas(v);
+                            },
+                            size);
+                    }});
+        // Comparing, both panels open: the tags and the divider clear of the bars.
+        out.append({u"window-comparing"_qs + tag, [size] {
+                        return windowShot(
+                            [](ContentView& v) {
+                                withImages(v);
+                                v.state().workspace().setShowLeftPanel(true);
+                                v.state().workspace().setShowRightPanel(true);
+                                v.workspaceArea()->rightModule()->settle();
+                                v.state().canvas().setCompareMode(true);
+                                pumpFor(400);
+                                settleCanvas(v);
+                            },
+                            size);
+                    }});
+        // A run going, both panels open: its information beside the job cards.
+        out.append({u"window-running"_qs + tag, [size] {
+                        return windowShot(
+                            [](ContentView& v) {
+                                withImages(v);
+                                v.model().setEngineModels({localModel()});
+                                v.model().setSelectedModelID(localModel().id);
+                                v.state().workspace().setShowLeftPanel(true);
+                                v.state().workspace().setShowRightPanel(true);
+                                v.workspaceArea()->rightModule()->settle();
+                                const GenQueue queue = GenQueue::forWindow(v.windowContext());
+                                queue.finishJob(queue.enqueueJob(u"Lake at golden hour"_qs),
+                                                std::nullopt);
+                                v.model().setIsGenerating(true);
+                                queue.enqueueJob(u"Harbour at dusk, long exposure"_qs);
+                                pumpFor(50);
+                                for (auto* info : v.findChildren<GenInfoOverlay*>()) info->settle();
+                                for (auto* cards : v.findChildren<QueueOverlay*>()) cards->settle();
                                 settleCanvas(v);
                             },
                             size);

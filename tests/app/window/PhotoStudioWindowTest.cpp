@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
@@ -34,6 +35,7 @@
 #include "app/canvas/CanvasRules.h"
 #include "app/canvas/CanvasStage.h"
 #include "app/canvas/CanvasTopBar.h"
+#include "app/canvas/CompareSlider.h"
 #include "app/canvas/EmptyStateView.h"
 #include "app/canvas/QuickActions.h"
 #include "app/canvas/QuickActionsBar.h"
@@ -42,12 +44,14 @@
 #include "app/design/ToolChip.h"
 #include "app/generate/BusyGate.h"
 #include "app/generate/CapsuleButton.h"
+#include "app/generate/GenInfoOverlay.h"
 #include "app/generate/GenQueue.h"
 #include "app/generate/GenerateControl.h"
 #include "app/generate/GenerationRules.h"
 #include "app/generate/IconButton.h"
 #include "app/generate/PromptBar.h"
 #include "app/generate/PromptField.h"
+#include "app/generate/QueueOverlay.h"
 #include "app/generate/SizeRules.h"
 #include "app/generate/StatusSlot.h"
 #include "app/history/GridPlaceholder.h"
@@ -55,6 +59,7 @@
 #include "app/history/VersionGrid.h"
 #include "app/tools/ToolsPanel.h"
 #include "app/window/RightModule.h"
+#include "app/window/ScreenPicture.h"
 #include "app/window/WindowDialogs.h"
 #include "app/window/WorkspaceArea.h"
 #include "engine/core/EngineClient.h"
@@ -1032,6 +1037,42 @@ TEST(PhotoStudioWindow, ThePromptBarAndTheQueueLeaveRoomForEachOtherAndTheImage)
         const QRect panel(bar->panel()->mapTo(area, QPoint(0, 0)), bar->panel()->size());
         EXPECT_FALSE(image.intersects(panel));
         EXPECT_GT(image.width(), 120);
+        ASSERT_TRUE(area->quickActions()->isVisible());
+        EXPECT_FALSE(image.intersects(area->quickActions()->geometry()))
+            << layout::rectText(image).toStdString() << " "
+            << layout::rectText(area->quickActions()->geometry()).toStdString();
+
+        // A run starts: its information and the job cards, a running one among them, leave room
+        // for each other, inside the canvas, every text of the information whole but the
+        // model's name; a fit leaves the same room below the image while the quick actions step
+        // aside (a fitted image does not grow and shrink back with every run).
+        const QMarginsF covered = canvas->bars();
+        queue.enqueueJob(QStringLiteral("Harbour at dusk, long exposure"));
+        s.model().setIsGenerating(true);
+        auto* info = area->findChild<GenInfoOverlay*>();
+        ASSERT_NE(info, nullptr);
+        info->settle();
+        area->findChild<QueueOverlay*>()->settle();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(info->isVisible());
+        ASSERT_TRUE(info->info().has_value());
+        EXPECT_EQ(layout::overlaps({info, area->jobCards()}), QStringList());
+        for (QWidget* layer : {static_cast<QWidget*>(info), area->jobCards()})
+            EXPECT_TRUE(area->rect().contains(layer->geometry()))
+                << layout::describe(layer).toStdString() << " "
+                << layout::rectText(layer->geometry()).toStdString();
+        QStringList shown;
+        for (const QLabel* l : info->findChildren<QLabel*>())
+            if (l->isVisibleTo(info)) shown << l->text();
+        for (const GenInfo::Row& row : info->info()->rows)
+            if (row.label != GenInfo::modelLabel) {
+                EXPECT_TRUE(shown.contains(row.value)) << row.value.toStdString();
+            }
+        EXPECT_EQ(layout::outsideParents(info), QStringList());
+        EXPECT_EQ(layout::siblingOverlaps(info), QStringList());
+        EXPECT_TRUE(area->quickActions()->isHidden());
+        EXPECT_EQ(canvas->bars(), covered);
+        s.model().setIsGenerating(false);
     }
 }
 
@@ -1071,5 +1112,148 @@ TEST(PhotoStudioWindow, TheEmptyCanvasCardIsClearOfTheControlsAndTakesAClick) {
         EXPECT_EQ(window->childAt(centre), button);
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
         EXPECT_EQ(s.model().prompt(), QString::fromUtf8(CanvasRules::samplePrompt));
+    }
+}
+
+// Going from "Generate Region" back to "Generate" narrows the Generate control: the prompt bar
+// as the window shows it is what the bar paints now, with nothing of the wider control left.
+TEST(PhotoStudioWindow, TheNarrowerGenerateControlLeavesNothingOfTheWiderOneOnScreen) {
+    Studio s({}, {1920, 1080});
+    // The selected model's checkpoint is on disk, so it edits regions itself.
+    const QString checkpoints =
+        QDir(s.w.engine.dataDir()).filePath(QStringLiteral("models/checkpoints"));
+    ASSERT_TRUE(QDir().mkpath(checkpoints));
+    QFile checkpoint(QDir(checkpoints).filePath(kModel));
+    ASSERT_TRUE(checkpoint.open(QIODevice::WriteOnly));
+    checkpoint.write("kelmora-standin test\n");
+    checkpoint.close();
+    run(s.w.view().context().refreshModelLists());
+    s.make({1024, 1024}, QStringLiteral("older"));
+    const StoredGeneration newest = s.make({1024, 1024}, QStringLiteral("newest"));
+    auto* panel = s.w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ASSERT_NE(panel, nullptr);
+    s.w.state().workspace().setShowRightPanel(true);
+    s.w.view().workspaceArea()->rightModule()->settle();
+    panel->settle();
+    s.w.state().canvas().setFeaturedID(s.model().history().last().id);
+    QCoreApplication::processEvents();
+    CanvasArea* area = s.area();
+    ZoomableCanvas* canvas = area->stage()->canvas();
+    canvas->settle();
+
+    // A corner handle dragged inwards: the area covers part of the image.
+    const QRectF g = canvas->genRect();
+    const QPoint corner = canvas->fromBoard(g.bottomRight()).toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(canvas, corner + QPoint(-60, -60));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner + QPoint(-60, -60));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s.generateButton()->label().text, QStringLiteral("Generate Region"));
+    QTest::qWait(100);
+
+    // The newest image's tile clicked: the area takes its size and the control says "Generate".
+    ThumbnailGrid* thumbs = panel->versionGrid()->thumbnails();
+    const QRect cell = thumbs->cellRect(newest.id);
+    ASSERT_FALSE(cell.isEmpty());
+    QTest::mouseClick(thumbs, Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(
+        waitUntil([&] { return s.generateButton()->label().text == QStringLiteral("Generate"); }));
+    QTest::qWait(100);
+    canvas->settle();
+    QTest::qWait(100);
+
+    auto* bar = qobject_cast<PromptBar*>(area->promptBar());
+    const QRect onArea(bar->panel()->mapTo(area, QPoint(0, 0)), bar->panel()->size());
+    const QImage painted = area->grab(onArea).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown =
+        screenpicture::of(bar->panel()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), painted.size());
+    int differ = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != painted.pixel(x, y)) ++differ;
+    EXPECT_EQ(differ, 0);
+}
+
+// The Compare quick action at the smallest window with both panels open and at a large one: the
+// "Before" and "After" tags, the divider and its knob lie in the part of the canvas no bar or
+// control covers, the tags at its bottom corners; a drag still moves the divider.
+TEST(PhotoStudioWindow, TheComparisonsTagsAndDividerLieClearOfTheBars) {
+    for (const QSize size : {QSize(1080, 720), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        Studio s({}, size);
+        s.make({832, 1216}, QStringLiteral("older"));
+        s.make({832, 1216}, QStringLiteral("newest"));
+        s.w.state().workspace().setShowLeftPanel(true);
+        s.w.state().workspace().setShowRightPanel(true);
+        s.w.view().workspaceArea()->rightModule()->settle();
+        QCoreApplication::processEvents();
+        CanvasArea* area = s.area();
+        QAbstractButton* compare = s.quickAction(QStringLiteral("Compare"));
+        ASSERT_NE(compare, nullptr);
+        if (compare->isHidden()) {
+            // On a narrow canvas the action is in the row's More menu.
+            s.press(area->quickActions()->overflowButton());
+            auto* menu =
+                area->quickActions()->findChild<QMenu*>(QStringLiteral("quickActionsMenu"));
+            ASSERT_NE(menu, nullptr);
+            QAction* entry = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == compare->text()) entry = a;
+            ASSERT_NE(entry, nullptr);
+            entry->trigger();
+            menu->close();
+        } else {
+            s.press(compare);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(s.w.state().canvas().compareMode());
+        ASSERT_TRUE(area->compareLayer()->isVisible());
+        CompareSlider* slider = area->compareSlider();
+
+        const auto onArea = [&](const QRectF& r) {
+            return QRectF(slider->mapTo(area, QPoint(0, 0)), r.size())
+                .translated(r.topLeft())
+                .toAlignedRect();
+        };
+        const CompareSlider::Marks marks = slider->marks();
+        struct Mark {
+            const char* name;
+            QRect rect;
+        };
+        const QList<Mark> shown{{"Before", onArea(marks.before)},
+                                {"After", onArea(marks.after)},
+                                {"divider", onArea(marks.divider)},
+                                {"knob", onArea(marks.knob)}};
+        QList<QWidget*> bars{area->topBar(), area->promptBar(), area->quickActions(),
+                             area->zoomControl(), area->ratioControl()};
+        for (const Mark& mark : shown) {
+            SCOPED_TRACE(mark.name);
+            EXPECT_TRUE(area->compareLayer()->geometry().contains(mark.rect))
+                << layout::rectText(mark.rect).toStdString();
+            for (QWidget* bar : bars) {
+                ASSERT_NE(bar, nullptr);
+                if (!bar->isVisible()) continue;
+                EXPECT_FALSE(mark.rect.intersects(bar->geometry()))
+                    << layout::describe(bar).toStdString() << " "
+                    << layout::rectText(bar->geometry()).toStdString() << " "
+                    << layout::rectText(mark.rect).toStdString();
+            }
+        }
+        // The tags sit at the bottom corners of that part, 14 in from its edges.
+        const QRect clear = slider->marksArea();
+        EXPECT_NEAR(marks.before.left(), clear.left() + 14, 1);
+        EXPECT_NEAR(marks.after.right(), clear.right() + 1 - 14, 1);
+        EXPECT_NEAR(marks.before.bottom(), clear.bottom() + 1 - 14, 1);
+        EXPECT_NEAR(marks.divider.center().x(), slider->width() * slider->fraction(), 1);
+
+        // A drag on the picture moves the divider, the tags stay.
+        const QPoint from = slider->rect().center();
+        QTest::mousePress(slider, Qt::LeftButton, {}, from);
+        QTest::mouseMove(slider, from + QPoint(-slider->width() / 4, 0));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, from + QPoint(-slider->width() / 4, 0));
+        EXPECT_LT(slider->fraction(), 0.4);
+        EXPECT_NEAR(slider->marks().divider.center().x(), slider->width() * slider->fraction(), 1);
+        EXPECT_EQ(slider->marks().before, marks.before);
     }
 }
