@@ -1,5 +1,7 @@
 #include "LabelButton.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -116,7 +118,9 @@ void LabelButton::paintEvent(QPaintEvent*) {
     const QFontMetrics fm(m_font);
     const QSize hint = sizeHint();
     const QColor color = !isEnabled() && m_disabledColor.isValid() ? m_disabledColor : m_color;
-    qreal x = box.left() + (box.width() - hint.width()) / 2 + m_padX;
+    // Centred when the label fits; narrower than its label (a width cap), it starts at the
+    // padding and the text is cut to the room left.
+    qreal x = box.left() + std::max<qreal>(0, (box.width() - hint.width()) / 2) + m_padX;
     const qreal h = fm.height();
     const qreal y = box.top() + (box.height() - h) / 2;
     if (!m_symbol.isEmpty()) {

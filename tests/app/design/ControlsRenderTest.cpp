@@ -9,6 +9,7 @@
 #include "app/design/Fonts.h"
 #include "app/design/Glass.h"
 #include "app/design/GlassSurface.h"
+#include "app/design/LabelButton.h"
 #include "app/design/PhyllotaxisView.h"
 #include "app/design/Shape.h"
 #include "app/design/ToolChip.h"
@@ -87,4 +88,30 @@ TEST(Controls, DotPatternPaintsViolet) {
     const QImage img = test::snapshot(&view);
     EXPECT_GT(test::countNear(img, QColor(240, 110, 140), 40), 100);  // pink rim
     EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
+}
+
+// A label button held narrower than its label (a width cap) starts its symbol at its padding
+// and cuts the text to the room left: nothing is painted off its left edge, the symbol shows.
+TEST(Controls, ALabelButtonNarrowerThanItsLabelKeepsItsSymbolAndPadding) {
+    LabelButton button(QStringLiteral("music.note"));
+    button.setLabel(QStringLiteral(
+        "A very long music file name that never fits the button (remastered 2026).mp3"));
+    button.setColor(Qt::white);
+    button.setCapsule(Qt::transparent, Qt::transparent, 10, 5);
+    ASSERT_GT(button.sizeHint().width(), 220);
+    button.resize(220, button.sizeHint().height());
+    QImage shot(button.size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::transparent);
+    button.render(&shot, {}, {}, QWidget::DrawChildren);
+    int first = -1, last = -1;
+    for (int x = 0; x < shot.width(); ++x)
+        for (int y = 0; y < shot.height(); ++y)
+            if (qAlpha(shot.pixel(x, y)) > 40) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    ASSERT_GE(first, 0);
+    EXPECT_GE(first, 9) << "ink at the left edge: the label starts off the button";
+    EXPECT_LE(last, shot.width() - 9);
 }
