@@ -178,6 +178,22 @@ QList<Board> promptBoards() {
                  placeBar(v);
              });
          }},
+        {u"prompt-bar-photoreal-1080x720"_qs,
+         [] {
+             // The smallest window with both columns open: the Generate control is compact, and
+             // the photoreal chip that is on stays on it.
+             return windowShot(
+                 [](ContentView& v) {
+                     studio(v);
+                     v.state().workspace().setShowRightPanel(true);
+                     v.model().setSelectedModelID(u"z-image-turbo"_qs);
+                     v.model().setPrompt(kPrompt);
+                     v.state().settings().setPhotorealBoost(true);
+                     placeBar(v);
+                     settle(v);
+                 },
+                 QSize(1080, 720));
+         }},
         {u"prompt-bar-flux"_qs,
          [] {
              return shot([](ContentView& v) {

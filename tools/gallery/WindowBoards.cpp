@@ -1,5 +1,9 @@
 // The whole window in its frame states: the empty photo workspace, the toast, each dialog.
+#include <QDir>
+#include <QFileInfo>
+#include <QLinearGradient>
 #include <QMessageBox>
+#include <QPainter>
 #include <QUuid>
 
 #include "Boards.h"
@@ -60,6 +64,21 @@ QList<Board> windowBoards(const QString&) {
          [] {
              return windowShot([](ContentView& v) {
                  v.state().workspace().setShowHome(false);
+                 // The image asked about is on disk: the question shows it.
+                 if (const auto path = v.model().imageURL(sampleImage())) {
+                     QDir().mkpath(QFileInfo(*path).absolutePath());
+                     QImage picture(1024, 1024, QImage::Format_RGB32);
+                     QPainter p(&picture);
+                     QLinearGradient sky(0, 0, 0, 1024);
+                     sky.setColorAt(0, QColor(255, 150, 90));
+                     sky.setColorAt(1, QColor(70, 40, 110));
+                     p.fillRect(picture.rect(), sky);
+                     p.setBrush(QColor(255, 230, 170));
+                     p.setPen(Qt::NoPen);
+                     p.drawEllipse(QPoint(512, 560), 180, 180);
+                     p.end();
+                     picture.save(*path);
+                 }
                  v.state().overlays().setConfirmDelete(sampleImage());
              });
          }},
