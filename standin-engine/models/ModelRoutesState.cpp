@@ -21,11 +21,15 @@ bool isModelFile(const QString& path) {
 
 // The base family a LoRA was trained for, guessed from its name as the real engine would from
 // its header.
+// A LoRA's family, named as the studio names the families of its models ("FLUX.1", "SD 1.5"),
+// so that a LoRA made for the selected model's family reads as made for it.
 std::optional<QString> guessBase(const QString& name) {
     const QString n = name.toLower();
-    if (n.contains("flux")) return QStringLiteral("FLUX");
+    if (n.contains("flux_2") || n.contains("flux.2") || n.contains("flux2"))
+        return QStringLiteral("FLUX.2");
+    if (n.contains("flux")) return QStringLiteral("FLUX.1");
     if (n.contains("sdxl") || n.contains("xl")) return QStringLiteral("SDXL");
-    if (n.contains("sd15") || n.contains("sd1")) return QStringLiteral("SD1.5");
+    if (n.contains("sd15") || n.contains("sd1")) return QStringLiteral("SD 1.5");
     return std::nullopt;
 }
 
