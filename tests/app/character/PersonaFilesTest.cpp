@@ -21,6 +21,7 @@
 #include "app/character/InfluencerRules.h"
 #include "app/character/PersonaEditSheet.h"
 #include "app/character/PersonaFolder.h"
+#include "app/design/ElidedText.h"
 #include "kit/AppPaths.h"
 #include "tests/app/ToastRecorder.h"
 
@@ -137,7 +138,8 @@ TEST(PersonaFiles, PersonasNamedAlikeShowFoldersOfTheirOwn) {
         p.name = name;
         v->state().saveFromEditor(p);
         QCoreApplication::processEvents();
-        shown.append(child<QLabel>(v, "projectName")->text());
+        // The row cuts a name wider than the column; it holds the whole one.
+        shown.append(child<ElidedLabel>(v, "projectName")->fullText());
         EXPECT_EQ(shown.last(), v->state().projectOf(p));
     }
     EXPECT_EQ(shown.first(), "Influencer - Ana Bel");
