@@ -31,9 +31,17 @@ QStringList list(const QString& folder);
 std::optional<QString> copyInput(const QString& source, const QString& folder,
                                  const QString& prefix, const QString& defaultExtension);
 
+// A voice sample (one looksLikeAudio takes) copied as copyInput copies it, "wav" its default
+// extension, except that a sound-only ".mp4" (any case) is named ".m4a": the Video studio lists
+// every .mp4 of the project as a clip. It reads the whole file: call it off the window's thread.
+std::optional<QString> copyVoiceSample(const QString& source, const QString& folder,
+                                       const QString& prefix);
+
 // Whether the file is a regular file whose first bytes are those of an audio format the studio
-// takes as a voice sample (WAV, MP3, AAC, M4A, FLAC, Ogg, AIFF). Reads a few bytes: call it off
-// the window's thread.
+// takes as a voice sample (WAV, MP3, AAC, M4A, FLAC, Ogg, AIFF). An MPEG-4 file (M4A, and the
+// MP4 and MOV videos of the same family) counts only when its tracks are sound alone: a sound
+// track and no picture track that plays. Reads a few bytes (an MPEG-4 file's box headers and
+// track handlers, skipping its media data): call it off the window's thread.
 bool looksLikeAudio(const QString& path);
 
 }  // namespace kelmora::AudioLibrary

@@ -532,8 +532,7 @@ QCoro::Task<> AudioStudio::importReference(QString source, QString prefix, bool 
         Import result;
         result.audio = AudioLibrary::looksLikeAudio(source);
         if (result.audio && folder)
-            result.copy =
-                AudioLibrary::copyInput(source, *folder, prefix, QStringLiteral("wav"));
+            result.copy = AudioLibrary::copyVoiceSample(source, *folder, prefix);
         return result;
     });
     const Import import = co_await reading;

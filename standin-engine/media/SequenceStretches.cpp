@@ -171,6 +171,10 @@ QString SequenceRender::audioGraph(QString& graph, int musicInput, const QList<q
                              .arg(stretchSeconds(c.length));
             if (i < padToUs.size())
                 graph += QStringLiteral(",apad=whole_dur=%1").arg(usText(padToUs[i]));
+            else if (fade > 0 && c.hasAudio)
+                // A clip's sound may end before its picture does; the cross-fades lay each
+                // clip's sound where its picture lies only when each lasts the clip's length.
+                graph += QStringLiteral(",apad=whole_dur=%1").arg(usText(stretchUs(c.length)));
             graph += QStringLiteral("[a%1];").arg(i);
         }
         if (fade > 0) {

@@ -52,7 +52,8 @@ struct SequenceRender {
     QString clipVideo(qsizetype i) const;
     // The clips' sound joined (cross-faded or cut) with the music under it, reading clip i from
     // input i and the music from input `musicInput`; ends in the label it returns. `padTo` gives
-    // each clip's sound a length to be padded to with silence (cuts only). Given `jointVideo`,
+    // each clip's sound a length to be padded to with silence (cuts only); cross-faded, each
+    // clip's sound is padded with silence to the clip's length. Given `jointVideo`,
     // cuts join the clips' pictures "[v<i>]" in the same concat and name its picture there.
     QString audioGraph(QString& graph, int musicInput, const QList<qint64>& padToUs = {},
                        QString* jointVideo = nullptr) const;

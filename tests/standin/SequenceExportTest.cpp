@@ -330,6 +330,94 @@ TEST_F(SequenceExport, TitlesComeAndGoOnTheirFrames) {
     for (int k : {31, 45, 55, 73}) EXPECT_TRUE(titled(k)) << "frame " << k;
 }
 
+namespace {
+
+// How long the file's first stream of a kind ("v" or "a") lasts, in seconds.
+double streamSeconds(const QString& path, const char* kind) {
+    return QString::fromUtf8(runTool("ffprobe", {"-v", "error", "-select_streams",
+                                                 QStringLiteral("%1:0").arg(kind), "-show_entries",
+                                                 "stream=duration", "-of", "csv=p=0", path}))
+        .trimmed()
+        .toDouble();
+}
+
+// The loudness (root mean square of 16-bit samples) of the file's sound from `from` to `to`
+// seconds; 0 where the sound has ended.
+double loudness(const QString& path, double from, double to) {
+    const QByteArray pcm = runTool("ffmpeg", {"-v", "error", "-i", path, "-vn", "-f", "s16le",
+                                              "-ac", "1", "-ar", "44100", "-"});
+    const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
+    const qsizetype count = pcm.size() / 2;
+    const qsizetype first = std::min(count, qsizetype(from * 44100));
+    const qsizetype end = std::min(count, qsizetype(to * 44100));
+    double sum = 0;
+    for (qsizetype i = first; i < end; ++i) sum += double(samples[i]) * samples[i];
+    return end > first ? std::sqrt(sum / double(end - first)) : 0.0;
+}
+
+}  // namespace
+
+// A clip whose sound ends long before its picture (s.mp4: 4 s of picture, 1.5 s of sound) is
+// silent for the rest of its length when cross-faded, as it is between cuts: the next clip's
+// sound starts under its own picture, and the sound (with the music under it) lasts as long as
+// the pictures.
+TEST_F(SequenceExport, ACrossFadedClipWithShortSoundKeepsTheSoundInStep) {
+    writeClip(project, TestClip{"s.mp4", "160x90", 24, 4, 1.5, 60});
+    runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                       "sine=frequency=900:sample_rate=44100:duration=8", "-c:a", "flac",
+                       QDir(project).filePath("m.flac")});
+    struct Span {
+        double from, to;
+    };
+    struct Case {
+        const char* what;
+        QList<Cut> cuts;
+        bool music;
+        double seconds;      // the sequence's length
+        QList<Span> silent;  // after s.mp4's sound, before the next clip's picture
+        QList<Span> heard;
+    };
+    const QList<Case> cases = {
+        // The fade into a.mp4 runs from 3.5 s to 4 s.
+        {"then a clip with sound",
+         {{"s.mp4", 0, 0}, {"a.mp4", 0, 0}},
+         false,
+         6.5,
+         {{1.7, 3.4}},
+         {{0.2, 1.3}, {4.0, 6.3}}},
+        {"then a silent clip, under music",
+         {{"s.mp4", 0, 0}, {"c.mp4", 0, 0}},
+         true,
+         6.0,
+         {},
+         {{0.2, 1.3}, {1.7, 3.4}, {4.0, 5.8}}},
+        // A 0.2 s middle clip shortens the fades to 0.08 s, too short to render in stretches:
+        // the timeline renders in one graph, and d.mp4 comes in at 4.04 s.
+        {"then a short clip and a clip with sound, in one graph",
+         {{"s.mp4", 0, 0}, {"a.mp4", 1.0, 1.2}, {"d.mp4", 0, 2}},
+         false,
+         6.04,
+         {{1.7, 3.8}},
+         {{0.2, 1.3}, {4.2, 5.9}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonObject body = exportBody(c.cuts, true);
+        if (c.music) body["music"] = "m.flac";
+        const QString made = exportTimeline(body);
+        ASSERT_FALSE(made.isEmpty());
+        // Within a frame of the pictures.
+        EXPECT_NEAR(streamSeconds(made, "v"), c.seconds, 0.04);
+        EXPECT_NEAR(streamSeconds(made, "a"), streamSeconds(made, "v"), 0.04);
+        for (const Span& s : c.silent)
+            EXPECT_LT(loudness(made, s.from, s.to), 30) << s.from << " s to " << s.to << " s";
+        for (const Span& s : c.heard)
+            EXPECT_GT(loudness(made, s.from, s.to), 1000) << s.from << " s to " << s.to << " s";
+        EXPECT_TRUE(hiddenIn(project).isEmpty()) << hiddenIn(project).join(", ").toStdString();
+        QFile::remove(made);
+    }
+}
+
 TEST(SequenceExportPieces, AFailedStretchFailsTheExportAndLeavesNoHiddenFile) {
     // An ffmpeg that fails every cross-fade and writes a bit of its file first; anything else
     // goes to the real one.

@@ -23,8 +23,10 @@
 #include "app/audio/AudioView.h"
 #include "app/audio/AudioWidgets.h"
 #include "app/design/GlassTabs.h"
+#include "app/video/VideoRules.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
+#include "tests/app/timeline/ClipFixtures.h"
 #include "tests/app/window/WindowFixture.h"
 
 namespace kelmora {
@@ -219,6 +221,71 @@ TEST_F(AudioBarWindow, ASampleThatIsNotAudioIsRefused) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return studio().status() != "…"; }, answerMs));
     EXPECT_TRUE(studio().status()->startsWith("\"fake.wav\" isn't an audio file"));
     EXPECT_FALSE(studio().cbRef());
+}
+
+// Through the clone reference button: an MP4 video, with sound or without, is no voice
+// sample (nothing is copied, Generate stays off); an M4A, a WAV and a sound-only .mp4 are, and
+// none of their copies becomes a clip of the Video studio.
+TEST_F(AudioBarWindow, AVoiceSampleMustBeSoundAlone) {
+    constexpr int answerMs = 30000;  // as above
+    test::ClipFixtures files;
+    const QString notes = QDir(files.dir()).filePath("notes.m4a");
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Hello, this is text, not a voice.");
+    }
+    struct Case {
+        QString path;
+        std::optional<QString> copiedAs;  // the copy's extension; none: refused
+    };
+    const QList<Case> cases = {
+        {files.soundOnly("voice.m4a", 1), "m4a"},
+        {files.video("silent.mp4", 1, true), std::nullopt},
+        {files.video("talk.mp4", 1), std::nullopt},
+        {files.soundOnly("tone.mp4", 1), "m4a"},
+        {test::writeSilentWav(QDir(files.dir()).filePath("voice.wav"), 0.5), "wav"},
+        {notes, std::nullopt},
+    };
+    QString next;
+    bar->setFilePicker([&](QWidget*, std::function<void(QString)> use) { use(next); });
+    studio().setVoiceEngine("clone");
+    QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(bar->textField(), "Hello there.");
+    const QString folder = *studio().projectFolder();
+    for (const Case& c : cases) {
+        const QString name = QFileInfo(c.path).fileName();
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_FALSE(c.path.isEmpty());
+        studio().clearCloneRef();
+        studio().setStatus("…");
+        const QStringList before = QDir(folder).entryList({"ref_*"});
+        next = c.path;
+        QTest::mouseClick(bar->cloneReferenceButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return studio().status() != "…" || studio().cloneRef().has_value(); }, answerMs));
+        QStringList added = QDir(folder).entryList({"ref_*"});
+        for (const QString& old : before) added.removeOne(old);
+        if (!c.copiedAs) {
+            EXPECT_EQ(studio().status().value_or(QString()).toStdString(),
+                      ("\"" + name +
+                       "\" isn't an audio file — pick a voice sample (WAV, MP3, M4A, AAC, FLAC, "
+                       "OGG or AIFF).")
+                          .toStdString());
+            EXPECT_FALSE(studio().cloneRef());
+            EXPECT_TRUE(added.isEmpty()) << added.join(", ").toStdString();
+            EXPECT_FALSE(bar->generateButton()->isEnabled());
+            continue;
+        }
+        EXPECT_EQ(studio().cloneRefName().toStdString(), name.toStdString());
+        ASSERT_EQ(added.size(), 1);
+        EXPECT_EQ(studio().cloneRef(), added.first());
+        EXPECT_EQ(QFileInfo(added.first()).suffix().toStdString(), c.copiedAs->toStdString());
+        EXPECT_TRUE(bar->generateButton()->isEnabled());
+    }
+    // The Video studio lists the project's .mp4 files as its clips: no voice sample among them.
+    for (const QString& clip : VideoRules::list(folder))
+        EXPECT_FALSE(QFileInfo(clip).fileName().startsWith("ref_")) << clip.toStdString();
 }
 
 // Records the area a widget paints.

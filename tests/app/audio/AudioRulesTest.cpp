@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "Mp4Boxes.h"
 #include "app/audio/AudioLibrary.h"
 #include "app/audio/AudioScript.h"
 #include "app/audio/AudioVoiceRules.h"
@@ -17,6 +18,11 @@ namespace kelmora {
 namespace {
 
 using AudioVoiceRules::VoiceGroup;
+using test::bigEndian32;
+using test::mp4Box;
+using test::mp4Ftyp;
+using test::mp4Movie;
+using test::mp4Track;
 
 TEST(AudioVoiceRules, GroupsKokoroAndPiperVoicesByLanguage) {
     const QList<VoiceGroup> groups = AudioVoiceRules::voicesByLang(
@@ -178,7 +184,7 @@ TEST(AudioLibrary, ReferencesMustBeAudio) {
              {"voice.aac", QByteArray("\xFF\xF1\x50\x80", 4) + pad, true},
              {"voice.flac", "fLaC" + pad, true},
              {"voice.ogg", "OggS" + pad, true},
-             {"voice.m4a", QByteArray("\0\0\0\x20" "ftypM4A ", 12) + pad, true},
+             {"voice.m4a", test::m4aHeader() + pad, true},
              {"fake.wav", QByteArray("\x89PNG\r\n\x1a\n", 8) + pad, false},
              {"notes.wav", "Hello, this is text." + pad, false},
              {"empty.wav", QByteArray(), false},
@@ -195,6 +201,80 @@ TEST(AudioLibrary, ReferencesMustBeAudio) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.wav")).constData(), 0600), 0);
     EXPECT_FALSE(AudioLibrary::looksLikeAudio(dir.filePath("pipe.wav")));
     EXPECT_FALSE(AudioLibrary::copyInput(dir.filePath("pipe.wav"), dir.filePath("Genel"), "ref_", "wav"));
+}
+
+// An MP4 or MOV is of the same family as an M4A: it is a voice sample only when its tracks are
+// sound alone, wherever its movie box lies.
+TEST(AudioLibrary, AnMpeg4FileIsAudioOnlyWhenItsTracksAreSoundAlone) {
+    QTemporaryDir dir;
+    const QByteArray media = mp4Box("mdat", QByteArray(200000, '\x5a'));
+    // The same media data with a 64-bit size (size field 1, then the size after the type).
+    const QByteArray largeMedia = bigEndian32(1) + "mdat" + bigEndian32(0) +
+                                  bigEndian32(quint32(16 + 200000)) + QByteArray(200000, '\x5a');
+    const QByteArray sound = mp4Movie(mp4Track("soun"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool audio;
+    };
+    for (const Case& c : QList<Case>{
+             {"voice.m4a", mp4Ftyp("M4A ") + sound + media, true},
+             {"moov-last.m4a", mp4Ftyp("M4A ") + media + sound, true},
+             {"large-media.m4a", mp4Ftyp("M4A ") + largeMedia + sound, true},
+             {"sound.mp4", mp4Ftyp("isom") + sound + media, true},
+             {"podcast.m4a",  // chapter pictures: a picture track that is not enabled
+              mp4Ftyp("M4A ") + mp4Movie(mp4Track("soun") + mp4Track("vide", false)) + media, true},
+             {"silent.mp4", mp4Ftyp("isom") + mp4Movie(mp4Track("vide")) + media, false},
+             {"talk.mp4", mp4Ftyp("isom") + mp4Movie(mp4Track("vide") + mp4Track("soun")) + media,
+              false},
+             {"talk.mov", mp4Ftyp("qt  ") + media + mp4Movie(mp4Track("soun") + mp4Track("vide")),
+              false},
+             {"no-movie.m4a", mp4Ftyp("M4A ") + media, false},
+             {"header-only.m4a", mp4Ftyp("M4A "), false},
+             // A handler outside any track (the metadata's) names no track.
+             {"meta.m4a",
+              mp4Ftyp("M4A ") +
+                  mp4Movie(
+                      mp4Box("udta", mp4Box("meta", mp4Box("hdlr", QByteArray(8, '\0') + "soun"))) +
+                      mp4Track("text")),
+              false},
+             // A movie box cut short by an unfinished download.
+             {"cut.m4a", mp4Ftyp("M4A ") + sound.left(sound.size() - 20), false},
+         }) {
+        QFile f(dir.filePath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(AudioLibrary::looksLikeAudio(f.fileName()), c.audio) << c.name;
+    }
+}
+
+// A sound-only .mp4 picked as a voice sample is copied as .m4a, out of the Video studio's clips;
+// other samples keep their extension (its case too), "wav" when they have none.
+TEST(AudioLibrary, VoiceSampleCopiesAreNeverVideoClipNames) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Genel");
+    for (const auto& [picked, extension] : QList<QPair<QString, QString>>{
+             {"voice.mp4", "m4a"},
+             {"VOICE.MP4", "m4a"},
+             {"voice.m4a", "m4a"},
+             {"voice.WAV", "WAV"},
+             {"voice", "wav"},
+         }) {
+        QFile f(dir.filePath(picked));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("sample");
+        f.close();
+        const std::optional<QString> copy =
+            AudioLibrary::copyVoiceSample(f.fileName(), folder, "ref_");
+        ASSERT_TRUE(copy) << picked.toStdString();
+        EXPECT_TRUE(
+            QRegularExpression("^ref_[0-9A-F-]{6}\\." + extension + "$").match(*copy).hasMatch())
+            << copy->toStdString();
+        QFile copied(QDir(folder).filePath(*copy));
+        ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copied.readAll(), "sample");
+    }
 }
 
 TEST(AudioLibrary, InputCopiesNeverOverwrite) {

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "LoopbackServer.h"
+#include "Mp4Boxes.h"
 #include "app/audio/AudioStudio.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
@@ -247,7 +248,7 @@ TEST_F(AudioStudioTest, ChatterboxAndClonesSendTheirReferences) {
     QTemporaryDir picks;
     QFile sample(picks.filePath("voice.m4a"));
     ASSERT_TRUE(sample.open(QIODevice::WriteOnly));
-    sample.write(QByteArray("\0\0\0\x20" "ftypM4A \0\0\0\0", 16));
+    sample.write(test::m4aHeader());
     sample.close();
     QCoro::waitFor(studio.useChatterboxReference(sample.fileName()));
     ASSERT_TRUE(studio.cbRef());
