@@ -83,7 +83,8 @@ TEST(StandinLoraImport, ALorasFamilyIsNamedAsTheStudioNamesModelFamilies) {
     const QJsonArray rows = json::parse(api.get("/api/dt/loras").body).toArray();
     for (const Case& c : cases)
         for (const QJsonValue& row : rows)
-            if (row.toObject().value("file").toString() == QString::fromUtf8(c.file))
+            if (row.toObject().value("file").toString() == QString::fromUtf8(c.file)) {
                 EXPECT_EQ(row.toObject().value("base").toString(), QString::fromUtf8(c.base))
                     << c.file;
+            }
 }

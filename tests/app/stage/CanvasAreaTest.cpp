@@ -206,7 +206,9 @@ TEST(CanvasArea, ADroppedFileTheStudioCannotReadIsRefusedAsTheImporterRefusesIt)
     dropFile(w.area->stage(), heic);
     QCoreApplication::processEvents();
     EXPECT_EQ(w.model().initImagePath().has_value(), readsHeic);
-    if (!readsHeic) EXPECT_EQ(w.toasts->shown.last(), importflow::notAnImageText(heic));
+    if (!readsHeic) {
+        EXPECT_EQ(w.toasts->shown.last(), importflow::notAnImageText(heic));
+    }
 }
 
 TEST(CanvasArea, OffTheStageADropIsCopiedIntoTheProjectForLocalModelsOnly) {
