@@ -9,6 +9,9 @@ namespace kelmora {
 
 PaintingPad::PaintingPad(SketchState& state, QWidget* parent) : QWidget(parent), m_state(state) {
     setCursor(Qt::CrossCursor);
+    // A click on the pad takes the keyboard from the editor's prompt: keys pressed while
+    // drawing never edit a text the user isn't looking at.
+    setFocusPolicy(Qt::ClickFocus);
     connect(&state, &SketchState::strokesChanged, this, [this] {
         m_layerStale = true;
         update();

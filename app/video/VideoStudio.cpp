@@ -266,12 +266,14 @@ void VideoStudio::applyStartImage(const QString& path) {
         setModelCkpt(*i2v);
     }
     m_startImage = path;
-    setStatus(u"Start frame set — describe the motion, then Generate."_qs);
+    setStatus(startFrameSetText);
 }
 
 void VideoStudio::clearStartImage() {
     m_startImage.reset();
     m_tailImage.reset();
+    // The line that said a start frame is set no longer holds.
+    if (m_status == startFrameSetText) m_status.reset();
     emit changed();
 }
 

@@ -79,6 +79,9 @@ public:
     bool generating() const { return bool(m_run); }
     std::optional<QString> status() const { return m_status; }
     void setStatus(const QString& text);
+    // The status line once a start frame is chosen.
+    static inline const QString startFrameSetText =
+        QStringLiteral("Start frame set — describe the motion, then Generate.");
     bool rifeReady() const { return m_rifeReady; }
     std::optional<QString> startImagePath() const { return m_startImage; }
     std::optional<QString> tailImagePath() const { return m_tailImage; }

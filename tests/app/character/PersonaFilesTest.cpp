@@ -170,7 +170,7 @@ TEST(PersonaFiles, RenamingToAnotherPersonasNameLeavesThatPersonaItsFolder) {
     const QString renamed = v->state().projectOf(mia);
     EXPECT_NE(renamed, v->state().projectOf(noah));
     EXPECT_TRUE(renamed.startsWith("Influencer - Noah ")) << renamed.toStdString();
-    EXPECT_EQ(child<QLabel>(v, "projectName")->text(), renamed);
+    EXPECT_EQ(child<ElidedLabel>(v, "projectName")->fullText(), renamed);
     // So it stays after a restart, when the list is read again in the same order.
     EXPECT_TRUE(QFileInfo(v->state().folderPath(mia)).isDir());
     EXPECT_EQ(InfluencerRules::personaProject(noah, {mia, noah}, AppPaths::projectsRoot()),

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
@@ -238,4 +239,27 @@ TEST(SketchLayer, ARenderFinishedAfterAProjectChangeIsShownAndOpenedInItsOwnProj
     ASSERT_NE(it, history.end());
     EXPECT_EQ(model.imageURL(*it), shown);
     EXPECT_EQ(it->prompt, QStringLiteral("a tree"));
+}
+
+// Drawing takes the keyboard from the prompt: Ctrl+Backspace pressed after a stroke never cuts
+// a word from a prompt the user isn't looking at.
+TEST(SketchLayer, KeysPressedAfterDrawingLeaveThePromptAlone) {
+    Studio s;
+    QWidget& window = s.f.app->window();
+    // Shown for real, so the window takes the keyboard.
+    window.hide();
+    window.setAttribute(Qt::WA_DontShowOnScreen, false);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Studio::click(s.drawChip());
+    s.settle();
+    ASSERT_TRUE(s.editor());
+    QLineEdit* prompt = s.editor()->promptField();
+    prompt->setFocus();
+    QTest::keyClicks(prompt, "red castle");
+    s.scribble();
+    EXPECT_NE(QApplication::focusWidget(), prompt);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(prompt->text(), "red castle");
 }

@@ -191,6 +191,13 @@ TEST_F(VideoStudioTest, PendingStartAppliedOnceOrKeptWhenMissing) {
     EXPECT_EQ(studio.modelCkpt(), "wan_ti2v_5b.ckpt");  // switched to an image-to-video model
     EXPECT_EQ(studio.status(), "Start frame set — describe the motion, then Generate.");
     EXPECT_FALSE(QSettings().contains("vid_pending_start"));
+    // Removed, the frame no longer reads as set; any other line stays.
+    studio.clearStartImage();
+    EXPECT_EQ(studio.status(), std::nullopt);
+    studio.applyStartImage(still);
+    studio.setStatus("✓ Reframed");
+    studio.clearStartImage();
+    EXPECT_EQ(studio.status(), "✓ Reframed");
 }
 
 TEST_F(VideoStudioTest, StartImageWithoutImageToVideoModelIsRefused) {
