@@ -540,15 +540,21 @@ QCoro::Task<> AudioStudio::importReference(QString source, QString prefix, bool 
     const QString name = QFileInfo(source).fileName();
     if (!import.audio) {
         // Nothing is copied: an engine would take any file as a voice and answer with a clip.
-        setStatus(QLatin1Char('"') + name +
-                  QStringLiteral("\" isn't an audio file — pick a voice sample (WAV, MP3, M4A, "
-                                 "AAC, FLAC, OGG or AIFF)."));
+        m_refusedSample = QLatin1Char('"') + name +
+                          QStringLiteral(
+                              "\" isn't an audio file — pick a voice sample (WAV, MP3, "
+                              "M4A, AAC, FLAC, OGG or AIFF).");
+        setStatus(*m_refusedSample);
         co_return;
     }
     if (!import.copy || !folder) {
-        setStatus(QStringLiteral("Couldn't import the reference audio."));
+        m_refusedSample = QStringLiteral("Couldn't import the reference audio.");
+        setStatus(*m_refusedSample);
         co_return;
     }
+    // A sample taken: the line saying an earlier pick was refused no longer holds.
+    if (m_refusedSample && m_status == m_refusedSample) m_status.reset();
+    m_refusedSample.reset();
     if (chatterbox) {
         m_cbRef = QDir(*folder).filePath(*import.copy);
         m_cbRefName = name;

@@ -234,6 +234,8 @@ private:
     bool m_musicInstalled = false;
     bool m_busy = false;
     std::optional<QString> m_status;
+    // What the last refused voice-sample pick said, while nothing has been taken since.
+    std::optional<QString> m_refusedSample;
     QStringList m_audios;
     QHash<QString, QString> m_speakerVoices;
     std::shared_ptr<AudioSpeechRun> m_speechRun;

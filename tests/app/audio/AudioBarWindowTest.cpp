@@ -286,6 +286,18 @@ TEST_F(AudioBarWindow, AVoiceSampleMustBeSoundAlone) {
     // The Video studio lists the project's .mp4 files as its clips: no voice sample among them.
     for (const QString& clip : VideoRules::list(folder))
         EXPECT_FALSE(QFileInfo(clip).fileName().startsWith("ref_")) << clip.toStdString();
+
+    // A sample taken after a refused pick takes the refusal's line away with it.
+    studio().clearCloneRef();
+    next = notes;
+    QTest::mouseClick(bar->cloneReferenceButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return studio().status().value_or(QString()).contains("isn't an audio file"); },
+        answerMs));
+    next = cases.first().path;
+    QTest::mouseClick(bar->cloneReferenceButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return studio().cloneRef().has_value(); }, answerMs));
+    EXPECT_EQ(studio().status(), std::nullopt);
 }
 
 // Records the area a widget paints.
