@@ -1,10 +1,13 @@
 #include "Popover.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "DT.h"
 #include "Glass.h"
@@ -51,6 +54,9 @@ void Popover::setContent(QWidget* content) {
 }
 
 void Popover::showFor(QWidget* anchor, Edge edge) {
+    // Opened again with new content, it still gives the keys back to the same control.
+    QWidget* focus = QApplication::focusWidget();
+    if (!isVisible() || !(focus == this || isAncestorOf(focus))) m_focusBefore = focus;
     m_anchor = anchor;
     m_edge = edge;
     const int a = arrowSize;
@@ -76,14 +82,93 @@ void Popover::showFor(QWidget* anchor, Edge edge) {
     show();
     raise();
     setFocus(Qt::PopupFocusReason);
+    if (m_menuKeys) {
+        const QList<QWidget*> rows = menuRows();
+        QWidget* start =
+            m_currentRow && rows.contains(m_currentRow) ? m_currentRow.data() : rows.value(0);
+        if (start) focusRow(start, Qt::PopupFocusReason);
+    }
     qApp->installEventFilter(this);
 }
 
 void Popover::dismiss() {
     qApp->removeEventFilter(this);
     if (!isVisible()) return;
+    // Hidden with the focus inside, it would pass the focus on to whatever comes next in the
+    // window.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == this || isAncestorOf(focus)) giveFocusBack();
     hide();
     emit dismissed();
+}
+
+void Popover::giveFocusBack() {
+    const auto canTake = [this](QWidget* w) {
+        return w && w != this && !isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+               w->window() == window();
+    };
+    if (canTake(m_focusBefore))
+        m_focusBefore->setFocus(Qt::PopupFocusReason);
+    else if (canTake(m_anchor) && m_anchor->focusPolicy() != Qt::NoFocus)
+        m_anchor->setFocus(Qt::PopupFocusReason);
+}
+
+void Popover::setMenuKeys(QWidget* current) {
+    m_menuKeys = true;
+    m_currentRow = current;
+}
+
+QList<QWidget*> Popover::menuRows() const {
+    QList<QWidget*> rows;
+    if (!m_content) return rows;
+    for (QAbstractButton* b : m_content->findChildren<QAbstractButton*>())
+        if ((b->focusPolicy() & Qt::TabFocus) && b->isEnabled() && b->isVisibleTo(this))
+            rows.append(b);
+    // Top to bottom as shown, whatever order they were made in.
+    std::stable_sort(rows.begin(), rows.end(), [this](QWidget* a, QWidget* b) {
+        const QPoint pa = a->mapTo(this, QPoint()), pb = b->mapTo(this, QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return rows;
+}
+
+void Popover::focusRow(QWidget* row, Qt::FocusReason reason) {
+    row->setFocus(reason);
+    // A long list scrolls to show the row.
+    for (QWidget* w = row->parentWidget(); w && w != this; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) scroll->ensureWidgetVisible(row, 0, 0);
+}
+
+bool Popover::menuKey(QObject* watched, QKeyEvent* key) {
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!m_menuKeys || !target || !(target == this || isAncestorOf(target))) return false;
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (mods != Qt::NoModifier) return false;
+    const QList<QWidget*> rows = menuRows();
+    const qsizetype at = rows.indexOf(QApplication::focusWidget());
+    int step = 0;
+    switch (key->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Tab:
+            step = 1;
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Backtab:
+            step = -1;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (at < 0) return false;
+            static_cast<QAbstractButton*>(rows[at])->click();
+            return true;
+        default:
+            return false;
+    }
+    if (rows.isEmpty()) return true;
+    const qsizetype n = rows.size();
+    const qsizetype next = at < 0 ? (step > 0 ? 0 : n - 1) : (at + step + n) % n;
+    focusRow(rows[next], step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Popover::place() {
@@ -193,10 +278,14 @@ bool Popover::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (event->type() == QEvent::KeyPress && isVisible()) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
             dismiss();
             return true;
         }
+        // Seen here before the rows' own parents: a scroll area would take Up and Down to
+        // scroll.
+        if (menuKey(watched, key)) return true;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -2,7 +2,13 @@
 // The studio's popover: a glass card with a small arrow pointing at the control that opened it,
 // drawn inside the window above everything else. A click anywhere outside it or Escape closes
 // it; so does its owner, by calling dismiss(). Every menu-like panel of the studio (workspace
-// menu, model picker, project menu, cases) is one of these with its own content.
+// menu, model picker, project menu, cases) is one of these with its own content. It takes the
+// keys while open; closing it gives them back to the control that had them before it opened
+// (its anchor when none had).
+//
+// A picker turns on menu keys, so its rows work from the keyboard as a menu's items do:
+//
+//     pop->setMenuKeys(currentRow);   // the row that has the focus as it opens
 //
 //     auto* pop = new Popover(window);
 //     pop->setContent(list);
@@ -41,6 +47,16 @@ public:
     void showFor(QWidget* anchor, Edge edge);
     // Closes it (if shown) and says so through dismissed().
     void dismiss();
+
+    // Lets the keyboard work the content as a menu: Up and Down (Tab and Shift+Tab too) move
+    // the focus over its rows, wrapping round at the ends, and Return or Enter clicks the row
+    // that has it, as a click on it does. Rows are the content's buttons that take the focus by
+    // Tab (headings, hidden and disabled rows are passed over), in the order they are shown.
+    // `current` (null: the first row) has the focus when the popover opens; a popover that
+    // gets a new content is told again.
+    void setMenuKeys(QWidget* current);
+    // The rows menu keys move over.
+    QList<QWidget*> menuRows() const;
     Edge edge() const { return m_edge; }
 
 signals:
@@ -53,8 +69,15 @@ protected:
 
 private:
     void place();
+    bool menuKey(QObject* watched, QKeyEvent* key);
+    void focusRow(QWidget* row, Qt::FocusReason reason);
+    void giveFocusBack();
 
     QPointer<QWidget> m_anchor;
+    // What had the focus before it opened, to have it back as it closes.
+    QPointer<QWidget> m_focusBefore;
+    bool m_menuKeys = false;
+    QPointer<QWidget> m_currentRow;
     QWidget* m_content = nullptr;
     Edge m_edge = Edge::below;
     int m_contentWidth = 0;

@@ -193,6 +193,7 @@ void ModelSection::syncPopover() {
             [&generation] { generation.setShowModelPicker(false); });
     m_popover->setContent(picker);
     m_popover->setContentWidth(ModelPickerPopover::fixedSize.width());
+    m_popover->setMenuKeys(picker->currentRow());
     m_popover->showFor(m_button, Popover::Edge::right);
 }
 

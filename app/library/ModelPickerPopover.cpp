@@ -1,7 +1,7 @@
 #include "ModelPickerPopover.h"
 
+#include <QAbstractButton>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSettings>
@@ -47,14 +47,19 @@ private:
     ModelThumb m_thumb;
 };
 
-class RowView : public QWidget {
+// One model: a click, or Return or Enter while it has the focus (the popover's menu keys),
+// picks it.
+class RowView : public QAbstractButton {
 public:
-    RowView(const ModelPickerRow& row, const ModelThumb& thumb, std::function<void()> onPick,
-            QWidget* parent)
-        : QWidget(parent), m_selected(row.selected), m_onPick(std::move(onPick)) {
+    RowView(const ModelPickerRow& row, const ModelThumb& thumb, QWidget* parent)
+        : QAbstractButton(parent), m_selected(row.selected) {
         setObjectName(QStringLiteral("modelRow"));
         setProperty("modelID", row.model.id);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_Hover);
+        // Sized by its layout as a plain widget is.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         setAccessibleName(row.model.displayName);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(7, 7, 7, 7);
@@ -84,29 +89,24 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!m_selected && !m_hover) return;
+        const bool hover = underMouse();
+        if (!m_selected && !hover && !hasFocus()) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(continuousRoundedRect(QRectF(rect()), 8),
-                   m_selected ? DT::alpha(DT::accent, 0.12) : DT::white(0.04));
-    }
-    void enterEvent(QEnterEvent*) override {
-        m_hover = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        m_hover = false;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onPick();
+        const QRectF box(rect());
+        if (m_selected || hover)
+            p.fillPath(continuousRoundedRect(box, 8),
+                       m_selected ? DT::alpha(DT::accent, 0.12) : DT::white(0.04));
+        // The keyboard's row.
+        if (hasFocus()) {
+            p.setPen(QPen(DT::alpha(DT::accent, 0.8), 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(continuousRoundedRect(box.adjusted(0.6, 0.6, -0.6, -0.6), 8));
+        }
     }
 
 private:
     bool m_selected;
-    bool m_hover = false;
-    std::function<void()> m_onPick;
 };
 
 }  // namespace
@@ -138,6 +138,7 @@ ModelPickerPopover::ModelPickerPopover(StudioModel& model, bool unlocked, QWidge
 }
 
 void ModelPickerPopover::rebuild() {
+    m_currentRow = nullptr;
     while (QLayoutItem* item = m_list->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -156,13 +157,13 @@ void ModelPickerPopover::rebuild() {
         m_list->addWidget(heading);
         for (const ModelPickerRow& row : group.rows) {
             const QString id = row.model.id;
-            m_list->addWidget(new RowView(
-                row, ModelThumb::of(m_model, id),
-                [this, id] {
-                    ModelPickerModel::pickFromPopover(m_model, id);
-                    emit picked(id);
-                },
-                body));
+            auto* view = new RowView(row, ModelThumb::of(m_model, id), body);
+            connect(view, &QAbstractButton::clicked, this, [this, id] {
+                ModelPickerModel::pickFromPopover(m_model, id);
+                emit picked(id);
+            });
+            if (row.selected) m_currentRow = view;
+            m_list->addWidget(view);
         }
     }
     m_list->addStretch(1);

@@ -80,6 +80,7 @@ void WorkspaceButton::syncPopover() {
         connect(m_popover, &Popover::dismissed, this,
                 [this] { m_workspace.setShowModeMenu(false); });
     }
+    m_popover->setMenuKeys(m_menu->row(m_workspace.appMode()));
     m_popover->showFor(this, Popover::Edge::right);
 }
 

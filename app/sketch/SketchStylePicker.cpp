@@ -108,8 +108,10 @@ void SketchStylePicker::openMenu() {
     column->setContentsMargins(5, 5, 5, 5);
     column->setSpacing(1);
     const QList<SketchStyle>& styles = SketchRules::styles();
+    QWidget* chosen = nullptr;
     for (int i = 0; i < styles.size(); ++i) {
         auto* row = new SketchStyleRow(i, styles[i].label, i == m_index, list);
+        if (i == m_index) chosen = row;
         column->addWidget(row);
         connect(row, &QAbstractButton::clicked, this, [this, i] {
             setStyleIndex(i);
@@ -118,6 +120,7 @@ void SketchStylePicker::openMenu() {
     }
     m_popover->setContent(list);
     m_popover->setContentWidth(kMenuWidth + 10);
+    m_popover->setMenuKeys(chosen);
     m_popover->showFor(this, Popover::Edge::above);
 }
 

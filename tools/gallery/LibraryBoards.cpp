@@ -1,6 +1,8 @@
 // The model library: the picker popover, and the models panels in the whole window, online with
 // rows in every state (on a scripted engine) and offline.
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
@@ -87,6 +89,27 @@ QList<Board> libraryBoards(const QString&) {
                  QWidget* anchor = v.workspaceArea();
                  popover->showFor(anchor, Popover::Edge::below);
                  popover->move(120, 80);
+             });
+         }},
+        {u"library-model-picker-keys"_qs,
+         [] {
+             // Worked from the keyboard: the row below the selected one has the keys.
+             return windowShot([](ContentView& v) {
+                 v.state().workspace().setShowHome(false);
+                 // Drawn unseen, the window is made the active one by hand so the keys reach it.
+                 QApplication::setActiveWindow(v.window());
+                 StudioModel& model = v.model();
+                 model.setSelectedModelID(u"flux-2-pro"_qs);
+                 auto* popover = new Popover(&v);
+                 auto* picker = new ModelPickerPopover(model, false);
+                 popover->setContent(picker);
+                 popover->setMenuKeys(picker->currentRow());
+                 QWidget* anchor = v.workspaceArea();
+                 popover->showFor(anchor, Popover::Edge::below);
+                 popover->move(120, 80);
+                 QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                 if (QWidget* focus = QApplication::focusWidget())
+                     QApplication::sendEvent(focus, &down);
              });
          }},
         {u"library-models-online"_qs, [] { return onlineShot(AppMode::photo); }},

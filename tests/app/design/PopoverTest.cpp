@@ -1,12 +1,16 @@
 // The popover opens beside its anchor inside the window and closes on an outside click or
-// Escape, but not on a click inside it or on its anchor.
+// Escape, but not on a click inside it or on its anchor. With menu keys its rows work from the
+// keyboard, past headings, hidden and disabled rows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "DesignTestEnv.h"
 #include "app/design/Popover.h"
@@ -86,4 +90,42 @@ TEST(Popover, EscapeClosesItBeforeAWindowShortcutOnTheSameKey) {
     // Closed, the key is the window's again.
     QTest::keyClick(&w.root, Qt::Key_Escape);
     EXPECT_EQ(fired.size(), 1);
+}
+
+TEST(Popover, MenuKeysPassOverHeadingsAndRowsThatCannotBeChosen) {
+    Window w;
+    w.root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.root));
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    QMap<QString, QPushButton*> rows;
+    for (const QString& name : {u"a"_qs, u"heading"_qs, u"off"_qs, u"hidden"_qs, u"b"_qs}) {
+        if (name == u"heading") {
+            column->addWidget(new QLabel(name, list));
+            continue;
+        }
+        auto* row = new QPushButton(name, list);
+        row->setFocusPolicy(Qt::TabFocus);
+        column->addWidget(row);
+        rows.insert(name, row);
+    }
+    rows[u"off"_qs]->setEnabled(false);
+    rows[u"hidden"_qs]->hide();
+    w.popover->setContent(list);
+    w.popover->setMenuKeys(rows[u"b"_qs]);
+    w.popover->showFor(w.anchor, Popover::Edge::right);
+    const auto focused = [] {
+        auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        return b ? b->text().toStdString() : std::string("(none)");
+    };
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    EXPECT_EQ(focused(), "b");
+    for (const auto& [key, expected] : std::vector<std::pair<Qt::Key, std::string>>{
+             {Qt::Key_Up, "a"}, {Qt::Key_Up, "b"}, {Qt::Key_Down, "a"}, {Qt::Key_Down, "b"}}) {
+        press(key);
+        EXPECT_EQ(focused(), expected);
+    }
+    QSignalSpy clicked(rows[u"b"_qs], &QAbstractButton::clicked);
+    press(Qt::Key_Enter);
+    EXPECT_EQ(clicked.size(), 1);
 }

@@ -1,0 +1,282 @@
+// The photo studio's popover pickers (the settings panel's model picker, the sketch editor's
+// style menu, the rail's workspace menu) worked from the keyboard in the whole window: opened
+// from their button they take the keys on the current row, Up and Down (Tab and Shift+Tab too)
+// move over the rows past the headings and round the ends, Return picks the row as a click
+// does, and Escape leaves the choice as it was; closed either way, they give the keys back.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTest>
+#include <functional>
+
+#include "Coro.h"
+#include "TestEnv.h"
+#include "WindowFixture.h"
+#include "app/canvas/EditorLayer.h"
+#include "app/design/Popover.h"
+#include "app/generate/ModelSection.h"
+#include "app/generate/PromptField.h"
+#include "app/generate/SettingsPanel.h"
+#include "app/library/ModelPickerModel.h"
+#include "app/library/PrivateLock.h"
+#include "app/rail/ModeMenu.h"
+#include "app/rail/ModeMenuRules.h"
+#include "app/rail/RailColumn.h"
+#include "app/rail/WorkspaceButton.h"
+#include "app/sketch/SketchCanvas.h"
+#include "app/sketch/SketchLayer.h"
+#include "app/sketch/SketchRules.h"
+#include "app/sketch/SketchStylePicker.h"
+#include "app/window/LeftModule.h"
+#include "app/window/LeftPanelHost.h"
+#include "kit/StudioModel.h"
+
+using namespace kelmora;
+using namespace kelmora::test;
+
+namespace {
+
+// The studio window on screen and active (keys go to its focus), connected to the engine.
+struct KeysStudio {
+    WindowFixture w;
+
+    KeysStudio() {
+        QWidget& window = w.app->window();
+        window.resize(1560, 940);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        w.state().workspace().setShowHome(false);
+        QCoreApplication::processEvents();
+        run(w.view().autoStartEngineOnce());
+        EXPECT_TRUE(waitUntil([&] { return !w.view().model().engineModels().isEmpty(); }));
+    }
+    StudioModel& model() { return w.view().model(); }
+
+    // A key pressed on the keyboard: it goes to whatever has the focus.
+    static void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, mods);
+    }
+
+    ModelSection* modelSection() {
+        WorkspaceState& workspace = w.state().workspace();
+        workspace.setLeftPanel(LeftPanel::config);
+        workspace.setShowLeftPanel(true);
+        QCoreApplication::processEvents();
+        w.view().leftModule()->panelHost()->settle();
+        auto* panel = w.view().findChild<SettingsPanel*>();
+        return panel ? panel->modelSection() : nullptr;
+    }
+    SketchStylePicker* stylePicker() {
+        w.state().overlays().setShowSketch(true);
+        QCoreApplication::processEvents();
+        auto* layer = qobject_cast<SketchLayer*>(w.view().overlays(OverlayLevel::sketch).value(0));
+        if (!layer) return nullptr;
+        layer->settle();
+        return layer->editor() ? layer->editor()->stylePicker() : nullptr;
+    }
+    WorkspaceButton* workspaceButton() {
+        return qobject_cast<RailColumn*>(w.view().leftModule()->rail())->workspaceButton();
+    }
+};
+
+// One picker: its button, its popover while open, what each row stands for, every row in the
+// order shown, and what is chosen now.
+struct KeyPicker {
+    QAbstractButton* button = nullptr;
+    std::function<Popover*()> popover;
+    std::function<QString(QWidget*)> rowValue;
+    QStringList rows;
+    std::function<QString()> chosen;
+};
+
+struct KeyPickerCase {
+    const char* name;
+    std::function<KeyPicker(KeysStudio&)> make;
+};
+
+const std::vector<KeyPickerCase>& keyPickerCases() {
+    static const std::vector<KeyPickerCase> cases = {
+        {"model picker",
+         [](KeysStudio& s) {
+             ModelSection* section = s.modelSection();
+             KeyPicker p;
+             p.button = section->modelButton();
+             p.popover = [section] { return section->popover(); };
+             p.rowValue = [](QWidget* row) { return row->property("modelID").toString(); };
+             QSettings settings;
+             for (const ModelPickerGroup& g : ModelPickerModel::popoverGroups(
+                      s.model().effectiveCatalog(), s.model().selectedModelID(),
+                      PrivateLock::read(settings, false)))
+                 for (const ModelPickerRow& row : g.rows) p.rows.append(row.model.id);
+             p.chosen = [&s] { return s.model().selectedModelID(); };
+             return p;
+         }},
+        {"sketch style",
+         [](KeysStudio& s) {
+             SketchStylePicker* picker = s.stylePicker();
+             KeyPicker p;
+             p.button = picker;
+             p.popover = [picker] { return picker->popover(); };
+             p.rowValue = [](QWidget* row) {
+                 auto* b = qobject_cast<QAbstractButton*>(row);
+                 return b ? b->text() : QString();
+             };
+             for (const SketchStyle& style : SketchRules::styles()) p.rows.append(style.label);
+             p.chosen = [picker] { return SketchRules::styles()[picker->styleIndex()].label; };
+             return p;
+         }},
+        {"workspace menu",
+         [](KeysStudio& s) {
+             WorkspaceButton* button = s.workspaceButton();
+             WorkspaceState& workspace = s.w.state().workspace();
+             KeyPicker p;
+             p.button = button;
+             p.popover = [button] { return button->popover(); };
+             p.rowValue = [](QWidget* row) {
+                 auto* r = qobject_cast<ModeMenuRow*>(row);
+                 return r ? appModeName(r->item().mode) : QString();
+             };
+             for (const ModeMenuItem& item : ModeMenuRules::items())
+                 p.rows.append(appModeName(item.mode));
+             p.chosen = [&workspace] { return appModeName(workspace.appMode()); };
+             return p;
+         }},
+    };
+    return cases;
+}
+
+// Opens the picker from the keyboard: its button has the focus and Space presses it.
+void openPickerByKeys(KeyPicker& p) {
+    ASSERT_TRUE(p.button && p.button->isVisible());
+    p.button->setFocus(Qt::TabFocusReason);
+    KeysStudio::press(Qt::Key_Space);
+    ASSERT_TRUE(p.popover() && p.popover()->isVisible());
+}
+
+// The row that has the focus, "(outside)" when the focus is not in the open picker.
+std::string focusedPickerRow(const KeyPicker& p) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !p.popover() || !p.popover()->isAncestorOf(focus)) return "(outside)";
+    return p.rowValue(focus).toStdString();
+}
+
+}  // namespace
+
+TEST(PickerKeys, OpenOnTheChosenRowAndArrowsMoveOverTheRowsRoundTheEnds) {
+    for (const KeyPickerCase& c : keyPickerCases()) {
+        SCOPED_TRACE(c.name);
+        KeysStudio s;
+        KeyPicker p = c.make(s);
+        ASSERT_GE(p.rows.size(), 3);
+        const qsizetype n = p.rows.size();
+        const qsizetype at = p.rows.indexOf(p.chosen());
+        ASSERT_GE(at, 0);
+        const QString before = p.chosen();
+        const auto row = [&](qsizetype i) { return p.rows[i % n].toStdString(); };
+
+        openPickerByKeys(p);
+        EXPECT_EQ(focusedPickerRow(p), row(at));
+        KeysStudio::press(Qt::Key_Down);
+        EXPECT_EQ(focusedPickerRow(p), row(at + 1));
+        KeysStudio::press(Qt::Key_Tab);
+        EXPECT_EQ(focusedPickerRow(p), row(at + 2));
+        KeysStudio::press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focusedPickerRow(p), row(at + 1));
+        KeysStudio::press(Qt::Key_Up);
+        EXPECT_EQ(focusedPickerRow(p), row(at));
+        // Up from the first row comes round to the last, Down from the last to the first.
+        for (qsizetype i = 0; i <= at; ++i) KeysStudio::press(Qt::Key_Up);
+        EXPECT_EQ(focusedPickerRow(p), row(n - 1));
+        KeysStudio::press(Qt::Key_Down);
+        EXPECT_EQ(focusedPickerRow(p), row(0));
+        // Moving is not choosing.
+        EXPECT_EQ(p.chosen().toStdString(), before.toStdString());
+        EXPECT_TRUE(p.popover()->isVisible());
+    }
+}
+
+TEST(PickerKeys, ReturnPicksTheRowAsAClickDoesAndEscapeLeavesTheChoice) {
+    for (const KeyPickerCase& c : keyPickerCases()) {
+        SCOPED_TRACE(c.name);
+        KeysStudio s;
+        KeyPicker p = c.make(s);
+        QSettings().setValue(ModelPickerModel::recentsKey, u"schnell"_qs);
+        const qsizetype at = p.rows.indexOf(p.chosen());
+        ASSERT_GE(at, 0);
+        const QString before = p.chosen();
+        const QString next = p.rows[(at + 1) % p.rows.size()];
+
+        openPickerByKeys(p);
+        KeysStudio::press(Qt::Key_Down);
+        KeysStudio::press(Qt::Key_Escape);
+        EXPECT_FALSE(p.popover() && p.popover()->isVisible());
+        EXPECT_EQ(p.chosen().toStdString(), before.toStdString());
+        EXPECT_EQ(QApplication::focusWidget(), p.button);
+
+        openPickerByKeys(p);
+        KeysStudio::press(Qt::Key_Down);
+        KeysStudio::press(Qt::Key_Return);
+        EXPECT_FALSE(p.popover() && p.popover()->isVisible());
+        EXPECT_EQ(p.chosen().toStdString(), next.toStdString());
+        // The workspace menu's button stays on screen in every workspace.
+        EXPECT_EQ(QApplication::focusWidget(), p.button);
+        // The model picker's pick leaves the recent models alone, as its click does.
+        EXPECT_EQ(QSettings().value(ModelPickerModel::recentsKey).toString().toStdString(),
+                  "schnell");
+    }
+}
+
+TEST(PickerKeys, TheChosenModelFarDownTheListIsScrolledIntoViewAndFollowsTheKeys) {
+    KeysStudio s;
+    KeyPicker p = keyPickerCases()[0].make(s);
+    // The last model: far below the first screenful of the list.
+    s.model().setSelectedModelID(p.rows.last());
+    openPickerByKeys(p);
+    auto* scroll = p.popover()->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const auto shown = [&] {
+        QWidget* row = QApplication::focusWidget();
+        const QRect box(row->mapTo(scroll->viewport(), QPoint()), row->size());
+        return scroll->viewport()->rect().contains(box);
+    };
+    ASSERT_EQ(focusedPickerRow(p), p.rows.last().toStdString());
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(shown());
+    KeysStudio::press(Qt::Key_Down);
+    ASSERT_EQ(focusedPickerRow(p), p.rows.first().toStdString());
+    EXPECT_TRUE(shown());
+}
+
+TEST(PickerKeys, OpenedWithTheMouseItGivesTheKeysBackWhereThePressLeftThem) {
+    KeysStudio s;
+    KeyPicker p = keyPickerCases()[0].make(s);
+    auto* prompt = s.w.view().findChild<PromptField*>();
+    ASSERT_TRUE(prompt && prompt->isVisible());
+    prompt->setFocus(Qt::MouseFocusReason);
+    const QPoint middle = p.button->rect().center();
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "escape" : "a row's click");
+        QTest::mousePress(p.button, Qt::LeftButton, {}, middle);
+        QWidget* before = QApplication::focusWidget();
+        ASSERT_NE(before, nullptr);
+        QTest::mouseRelease(p.button, Qt::LeftButton, {}, middle);
+        ASSERT_TRUE(p.popover() && p.popover()->isVisible());
+        // The keys are the picker's while it is open.
+        EXPECT_EQ(focusedPickerRow(p), p.chosen().toStdString());
+        if (escape) {
+            KeysStudio::press(Qt::Key_Escape);
+        } else {
+            QWidget* row = QApplication::focusWidget();
+            QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        }
+        EXPECT_FALSE(p.popover()->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), before);
+    }
+}
