@@ -83,21 +83,32 @@ QPointF originCentring(const QRectF& target, qreal zoom, const QSizeF& viewport,
 
 namespace {
 
-qreal clampAxis(qreal origin, qreal zoom, qreal board, qreal view, qreal lead, qreal trail) {
+// One axis of clampOrigin: `lead` and `trail` are the insets before and after the viewport's
+// part between the bars, `framedLead` and `framedTrail` those a fit frames between.
+qreal clampAxis(qreal origin, qreal zoom, qreal board, qreal view, qreal lead, qreal trail,
+                qreal framedLead, qreal framedTrail) {
     const qreal lo = -lead / zoom;
     const qreal hi = board - (view - trail) / zoom;
-    if (hi >= lo) return std::clamp(origin, lo, hi);
-    return (lo + hi) / 2;
+    // The origin that puts the board's centre (the image's and the area's too) in the middle of
+    // the framed part.
+    const qreal centred = board / 2 - (framedLead + (view - framedLead - framedTrail) / 2) / zoom;
+    if (hi >= lo) return std::clamp(origin, std::min(lo, centred), std::max(hi, centred));
+    return centred;
 }
 
 }  // namespace
 
 QPointF clampOrigin(const QPointF& origin, qreal zoom, const QSizeF& board, const QSizeF& viewport,
                     const QMarginsF& insets) {
-    return {
-        clampAxis(origin.x(), zoom, board.width(), viewport.width(), insets.left(), insets.right()),
-        clampAxis(origin.y(), zoom, board.height(), viewport.height(), insets.top(),
-                  insets.bottom())};
+    return clampOrigin(origin, zoom, board, viewport, insets, insets);
+}
+
+QPointF clampOrigin(const QPointF& origin, qreal zoom, const QSizeF& board, const QSizeF& viewport,
+                    const QMarginsF& insets, const QMarginsF& framed) {
+    return {clampAxis(origin.x(), zoom, board.width(), viewport.width(), insets.left(),
+                      insets.right(), framed.left(), framed.right()),
+            clampAxis(origin.y(), zoom, board.height(), viewport.height(), insets.top(),
+                      insets.bottom(), framed.top(), framed.bottom())};
 }
 
 QPointF originZoomedAt(const QPointF& origin, qreal from, qreal to, const QPointF& anchor) {

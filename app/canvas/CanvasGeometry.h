@@ -60,8 +60,9 @@ QRectF fitTarget(const QRectF& genRect, const std::optional<QRectF>& imageRect);
 // (unbounded).
 qreal fitZoom(const QRectF& target, const QSizeF& viewport, const QMarginsF& insets);
 
-// The lowest magnification the view allows for that fit target: minZoom, or less when the
-// target would not fit even at minZoom.
+// The lowest magnification the view allows for that fit target framed between `insets` (those
+// fitInsets gives, so a card in the corner counts too): minZoom, or less when the target would
+// not fit even at minZoom.
 qreal zoomFloor(const QRectF& target, const QSizeF& viewport, const QMarginsF& insets);
 
 // The insets a fit frames `target` between when, besides the bars (`insets`), a card covers
@@ -80,6 +81,13 @@ QPointF originCentring(const QRectF& target, qreal zoom, const QSizeF& viewport,
 // a board smaller than the part between the insets is centred there.
 QPointF clampOrigin(const QPointF& origin, qreal zoom, const QSizeF& board, const QSizeF& viewport,
                     const QMarginsF& insets);
+// The same, where a fit frames between `framed` (fitInsets: the bars and a card in the corner):
+// the board may always stand centred between those, where a fit leaves it, and a board smaller
+// than the part between the insets is centred between those. A very large image fitted at a
+// low magnification stands on a board little larger than itself, so the bars' own limits would
+// pull it back under the card.
+QPointF clampOrigin(const QPointF& origin, qreal zoom, const QSizeF& board, const QSizeF& viewport,
+                    const QMarginsF& insets, const QMarginsF& framed);
 
 // The origin after changing the magnification from `from` to `to` so that the board point
 // under the screen point `anchor` stays under it.

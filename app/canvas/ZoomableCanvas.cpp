@@ -291,8 +291,13 @@ QPointF ZoomableCanvas::fromBoard(const QPointF& boardPoint) const {
     return (boardPoint - m_origin) * m_zoom;
 }
 
+QMarginsF ZoomableCanvas::framedInsets() const {
+    return geo::fitInsets(geo::fitTarget(genRect(), imageRect()), size(), m_bars, m_corner);
+}
+
 qreal ZoomableCanvas::zoomFloor() const {
-    return geo::zoomFloor(geo::fitTarget(genRect(), imageRect()), size(), m_bars);
+    // Low enough for a fit clear of the job cards too, however large the image.
+    return geo::zoomFloor(geo::fitTarget(genRect(), imageRect()), size(), framedInsets());
 }
 
 qreal ZoomableCanvas::deviceScale() const {
@@ -301,7 +306,7 @@ qreal ZoomableCanvas::deviceScale() const {
 
 void ZoomableCanvas::setView(qreal zoom, const QPointF& origin) {
     zoom = std::clamp(zoom, zoomFloor(), geo::maxZoom);
-    const QPointF o = geo::clampOrigin(origin, zoom, boardSize(), size(), m_bars);
+    const QPointF o = geo::clampOrigin(origin, zoom, boardSize(), size(), m_bars, framedInsets());
     if (zoom == m_zoom && o == m_origin) return;
     m_zoom = zoom;
     m_origin = o;
@@ -343,7 +348,7 @@ void ZoomableCanvas::fitToGenArea() {
     }
     m_fitPending = false;
     const QRectF target = geo::fitTarget(genRect(), imageRect());
-    const QMarginsF insets = geo::fitInsets(target, size(), m_bars, m_corner);
+    const QMarginsF insets = framedInsets();
     const qreal zoom = std::clamp(geo::fitZoom(target, size(), insets), zoomFloor(), geo::maxZoom);
     setView(zoom, geo::originCentring(target, zoom, size(), insets));
     m_fitted = true;

@@ -1,9 +1,9 @@
 #pragma once
 // The canvas at the centre of the photo workspace: the featured image on a large dotted board
-// that zooms (0.1 to 8, the wheel, a pinch, Ctrl+= and Ctrl+-) and pans (dragging the board),
-// with the generation area centred on the same board. Dragging the area's edges and corners
-// resizes it in steps of 64 pixels; an area that covers only part of the image selects that
-// region for a region edit.
+// that zooms (0.1, or less to fit a very large image whole, to 8; the wheel, a pinch, Ctrl+= and
+// Ctrl+-) and pans (dragging the board), with the generation area centred on the same board.
+// Dragging the area's edges and corners resizes it in steps of 64 pixels; an area that covers
+// only part of the image selects that region for a region edit.
 //
 // The owner hands it its inputs with apply() on every change and listens to three signals.
 // Every frame is copied from views prepared off the window's thread (CanvasImage): panning and
@@ -94,6 +94,8 @@ public:
     QMarginsF bars() const { return m_bars; }
     // Moves the view by a distance on screen.
     void panBy(const QPointF& screenDelta);
+    // The lowest magnification: minZoom, or what a fit of the image clear of the bars and the
+    // card needs.
     qreal zoomFloor() const;
 
     // The image file handed over last (empty for none), whether or not it is decoded yet.
@@ -158,6 +160,9 @@ private:
     void finishLoad(quint64 job);
     static QEvent::Type loadReadyEvent();
     void setView(qreal zoom, const QPointF& origin);
+    // What a fit frames the generation area (and the image) between: the bars, and the card in
+    // the corner beside or above it.
+    QMarginsF framedInsets() const;
     void reportZoom();
     void reportRegion();
     void requestView();

@@ -368,6 +368,46 @@ TEST(CanvasGeometry, ABoardSmallerThanTheViewSitsInTheMiddleBetweenTheBars) {
               QPointF(0, -insets.top()));
 }
 
+// Framed below a card: a board smaller than the part between the bars stands centred in the part
+// below the card; a larger one may also stand there (where a fit leaves it), but otherwise still
+// slides under the bars and no further.
+TEST(CanvasGeometry, TheBoardMayStandWhereAFitBelowTheCardLeavesIt) {
+    const QMarginsF bars = CanvasGeometry::contentInsets;
+    QMarginsF framed = bars;
+    framed.setTop(300);
+    const QSizeF view(600, 700);
+    // The part below the card: 300 to 596, its middle at 448.
+    const auto boardTop = [&](qreal zoom, QSizeF board, QPointF origin) {
+        return -CanvasGeometry::clampOrigin(origin, zoom, board, view, bars, framed).y() * zoom;
+    };
+    struct Case {
+        qreal zoom;
+        qreal asked;     // the board's top on screen asked for
+        qreal expected;  // where it stands
+    };
+    // 8192 board units: 401 on screen at 0.049 (under the 540 between the bars), 655 at 0.08,
+    // 8192 at 1.
+    const std::vector<Case> cases = {
+        {0.049, -500, 448 - 8192 * 0.049 / 2},
+        {0.049, 900, 448 - 8192 * 0.049 / 2},
+        {0.08, 448 - 8192 * 0.08 / 2, 448 - 8192 * 0.08 / 2},
+        {0.08, 200, 448 - 8192 * 0.08 / 2},
+        {0.08, -300, 596 - 8192 * 0.08},
+        {1, 56, 56},
+        {1, 400, 56},
+        {1, -99999, 596 - 8192},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(boardTop(c.zoom, {8192, 8192}, {0, -c.asked / c.zoom}), c.expected, 1e-6)
+            << c.zoom << " " << c.asked;
+    // Across, the card's width kept clear on both sides centres where the bars do.
+    QMarginsF beside = bars;
+    beside.setLeft(180);
+    beside.setRight(180);
+    EXPECT_NEAR(CanvasGeometry::clampOrigin({1234, 0}, 0.049, {8192, 8192}, view, bars, beside).x(),
+                CanvasGeometry::clampOrigin({1234, 0}, 0.049, {8192, 8192}, view, bars).x(), 1e-6);
+}
+
 // A card in the top-right corner: a wide view keeps the card's width clear on both sides, a
 // narrow one frames below the card; either way the framed target misses the card.
 TEST(CanvasGeometry, AFitFramesClearOfTheCardInTheCorner) {

@@ -689,6 +689,52 @@ TEST(ZoomableCanvas, FitsOnTheFirstUpdateAndWhenEitherCounterMoves) {
     EXPECT_NEAR(f.canvas.zoom(), secondFit, 1e-9);
 }
 
+// A very large image (an upscale, a big imported file) or a very wide or tall one, fitted on the
+// canvases of the smallest window and a large one while the job cards cover the top-right corner:
+// the whole image lies between the bars and clear of the cards, however low the magnification
+// must go for that. An image of the usual size fits the same way.
+TEST(ZoomableCanvas, AVeryLargeImageFitsWholeClearOfTheBarsAndTheCard) {
+    const QMarginsF bars(0, 56, 0, 263);
+    const QSizeF card(179, 226);
+    struct Case {
+        QSize view;
+        QSize image;
+    };
+    const std::vector<Case> cases = {
+        {{603, 675}, {4096, 4096}},  {{603, 675}, {4096, 512}},   {{603, 675}, {512, 4096}},
+        {{323, 675}, {4096, 4096}},  {{323, 675}, {512, 4096}},   {{1163, 1035}, {4096, 4096}},
+        {{1163, 1035}, {4096, 512}}, {{1163, 1035}, {512, 4096}}, {{603, 675}, {1024, 1024}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 view, %3x%4 image")
+                         .arg(c.view.width())
+                         .arg(c.view.height())
+                         .arg(c.image.width())
+                         .arg(c.image.height())
+                         .toStdString());
+        CanvasFixture f;
+        f.canvas.resize(c.view);
+        f.canvas.setCover(bars, card);
+        QImage pixels(c.image, QImage::Format_RGB32);
+        pixels.fill(Qt::darkCyan);
+        const QString path = f.dir.filePath("large.png");
+        ASSERT_TRUE(pixels.save(path));
+        f.apply(CanvasFixture::area({1024, 1024}, path));
+        f.canvas.zoomTo(1);
+        f.canvas.fitToGenArea();
+
+        const QRectF shown(f.canvas.fromBoard(f.canvas.imageRect()->topLeft()),
+                           f.canvas.imageRect()->size() * f.canvas.zoom());
+        const QRectF between(0, bars.top(), c.view.width(),
+                             c.view.height() - bars.top() - bars.bottom());
+        const QRectF cardOnScreen(c.view.width() - card.width(), 0, card.width(), card.height());
+        EXPECT_TRUE(between.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "×" << shown.height();
+        EXPECT_FALSE(shown.adjusted(1e-6, 1e-6, -1e-6, -1e-6).intersects(cardOnScreen))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "×" << shown.height();
+    }
+}
+
 TEST(ZoomableCanvas, ReportsTheMagnificationOnlyWhenItMovesMoreThanAHalfPercent) {
     CanvasFixture f;
     f.apply(CanvasFixture::area({1024, 1024}));

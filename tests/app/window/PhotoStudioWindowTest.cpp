@@ -39,6 +39,7 @@
 #include "app/canvas/EmptyStateView.h"
 #include "app/canvas/QuickActions.h"
 #include "app/canvas/QuickActionsBar.h"
+#include "app/canvas/TopIcon.h"
 #include "app/canvas/ZoomControl.h"
 #include "app/canvas/ZoomableCanvas.h"
 #include "app/design/ToolChip.h"
@@ -1073,6 +1074,86 @@ TEST(PhotoStudioWindow, ThePromptBarAndTheQueueLeaveRoomForEachOtherAndTheImage)
         EXPECT_TRUE(area->quickActions()->isHidden());
         EXPECT_EQ(canvas->bars(), covered);
         s.model().setIsGenerating(false);
+    }
+}
+
+// A very large picture (a 4× upscale, a big file brought into the project) or a very wide or tall
+// one, fitted with the Fit button while the queue shows four cards, at the smallest window and a
+// large one: the whole picture lies where a picture of the usual size is fitted, between the top
+// bar and the controls along the bottom and clear of the cards.
+TEST(PhotoStudioWindow, FitShowsAVeryLargePictureWholeClearOfTheCardsAndBars) {
+    for (const QSize window : {QSize(1080, 720), QSize(1920, 1080)}) {
+        SCOPED_TRACE(window.width());
+        Studio s({}, window);
+        // Both panels open: the least room the canvas has.
+        s.w.state().workspace().setShowLeftPanel(true);
+        s.w.state().workspace().setShowRightPanel(true);
+        s.w.view().leftModule()->panelHost()->settle();
+        s.w.view().workspaceArea()->rightModule()->settle();
+        QCoreApplication::processEvents();
+        const QString folder =
+            s.model().service().store().root() + "/" + s.model().selectedProject();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const GenQueue queue = GenQueue::forWindow(s.w.context());
+        for (const QString& label :
+             {QStringLiteral("Lake at golden hour"), QStringLiteral("Harbour at dusk"),
+              QStringLiteral("Lighthouse in fog"), QStringLiteral("Upscale x4")})
+            queue.enqueueJob(label);
+        for (const QSize picture : {QSize(4096, 4096), QSize(4096, 512), QSize(512, 4096)}) {
+            SCOPED_TRACE(picture.width() * 10000 + picture.height());
+            StoredGeneration g;
+            g.id = QStringLiteral("big%1x%2").arg(picture.width()).arg(picture.height());
+            g.file = g.id + ".png";
+            g.project = s.model().selectedProject();
+            g.width = picture.width();
+            g.height = picture.height();
+            QImage pixels(picture, QImage::Format_RGB32);
+            pixels.fill(Qt::darkCyan);
+            ASSERT_TRUE(pixels.save(folder + "/" + g.file));
+            s.model().setHistory(QList<StoredGeneration>{g} + s.model().history());
+            s.w.state().canvas().setFeaturedID(g.id);
+            QCoreApplication::processEvents();
+
+            CanvasArea* area = s.area();
+            ZoomableCanvas* canvas = area->stage()->canvas();
+            ASSERT_TRUE(waitUntil([&] {
+                return canvas->imageRect() && canvas->imageRect()->size() == QSizeF(picture);
+            }));
+            // Zoomed in first, so that it is the press that fits.
+            const qreal before = canvas->zoom();
+            QTest::keyClick(canvas, Qt::Key_Equal, Qt::ControlModifier);
+            ASSERT_GT(canvas->zoom(), before);
+            s.press(area->zoomControl()->fitButton());
+            QCoreApplication::processEvents();
+            canvas->settle();
+
+            ASSERT_NE(area->jobCards(), nullptr);
+            ASSERT_TRUE(area->jobCards()->isVisible());
+            ASSERT_TRUE(area->quickActions()->isVisible());
+            // The free part: below the top bar, above every control along the bottom, within
+            // the canvas's own place.
+            const QRect view(canvas->mapTo(area, QPoint(0, 0)), canvas->size());
+            qreal bottom = view.bottom() + 1;
+            for (QWidget* layer :
+                 {area->promptBar(), static_cast<QWidget*>(area->quickActions()),
+                  static_cast<QWidget*>(area->zoomControl()), area->ratioControl()})
+                if (layer && layer->isVisible()) bottom = std::min<qreal>(bottom, layer->y());
+            const QRectF free(QPointF(view.left(), area->topBar()->geometry().bottom() + 1),
+                              QPointF(view.right() + 1, bottom));
+            const std::optional<QRectF> board = canvas->imageRect();
+            const QRectF image =
+                QRectF(canvas->fromBoard(board->topLeft()), canvas->fromBoard(board->bottomRight()))
+                    .translated(view.topLeft());
+            const std::string shown = layout::rectText(image.toAlignedRect()).toStdString();
+            EXPECT_TRUE(free.adjusted(-0.5, -0.5, 0.5, 0.5).contains(image))
+                << shown << " free " << layout::rectText(free.toAlignedRect()).toStdString();
+            EXPECT_FALSE(image.adjusted(0.5, 0.5, -0.5, -0.5)
+                             .intersects(QRectF(area->jobCards()->geometry())))
+                << shown << " cards "
+                << layout::rectText(area->jobCards()->geometry()).toStdString();
+            // Still a picture one can see.
+            EXPECT_GT(std::max(image.width(), image.height()), 100) << shown;
+        }
     }
 }
 
