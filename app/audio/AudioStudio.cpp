@@ -72,6 +72,11 @@ AudioStudio::AudioStudio(EngineClient& engine, std::function<QString()> project,
     connect(&m_player, &SoundPlayer::failed, this, [this](const QString& name) {
         setStatus(QStringLiteral("Couldn't play ") + name + QStringLiteral("."));
     });
+    // A refusal goes once its reason has: the engine answers, or holds the key it lacked.
+    for (auto signal : {&EngineClient::onlineChanged, &EngineClient::cloudFalChanged,
+                        &EngineClient::cloudElevenLabsChanged})
+        connect(&m_engine, signal, this, &AudioStudio::settleRefusal);
+    connect(this, &AudioStudio::changed, this, &AudioStudio::settleRefusal);
 }
 
 // ---- persisted settings ----------------------------------------------------------------------
@@ -146,6 +151,15 @@ void AudioStudio::clearCbRef() {
 }
 void AudioStudio::setStatus(const QString& text) {
     m_status = text;
+    emit changed();
+}
+void AudioStudio::refuse(const QString& text, std::function<bool()> holds) {
+    m_refusal.set(text, std::move(holds));
+    setStatus(text);
+}
+void AudioStudio::settleRefusal() {
+    if (!m_refusal.gone(m_status)) return;
+    m_status.reset();
     emit changed();
 }
 void AudioStudio::setBusy(bool busy) {
@@ -226,7 +240,8 @@ bool AudioStudio::canGenerate() const {
 void AudioStudio::generate() {
     if (!canGenerate()) return;
     if (!m_engine.online()) {
-        setStatus(QStringLiteral("Engine is offline — start it from Preferences."));
+        refuse(QStringLiteral("Engine is offline — start it from Preferences."),
+               [this] { return !m_engine.online(); });
         return;
     }
     const QString prompt = m_text.trimmed();
@@ -265,7 +280,8 @@ void AudioStudio::generate() {
         const QString cloneWith = cloneEngine();
         const bool cloud = cloneWith == QLatin1String("elevenlabs");
         if (cloud && !m_engine.cloudElevenLabs()) {
-            setStatus(QStringLiteral("Add an ElevenLabs key in Preferences for cloud cloning."));
+            refuse(QStringLiteral("Add an ElevenLabs key in Preferences for cloud cloning."),
+                   [this] { return !m_engine.cloudElevenLabs(); });
             return;
         }
         const QString ref = *m_cloneRef;
@@ -279,7 +295,8 @@ void AudioStudio::generate() {
     }
     if (engine == QLatin1String("chatterbox")) {
         if (!m_cbInstalled) {
-            setStatus(QStringLiteral("Chatterbox isn't set up yet — click 'Set up' first."));
+            refuse(QStringLiteral("Chatterbox isn't set up yet — click 'Set up' first."),
+                   [this] { return !m_cbInstalled; });
             return;
         }
         const QString lang = cbLang();
@@ -479,6 +496,15 @@ void AudioStudio::reload() {
 
 void AudioStudio::projectSwitched() {
     m_player.stop();
+    // The line told of the project left (a job's result, a refused pick, a delete): it no longer
+    // applies. A job still running keeps its line, as when the studio is left, so the bar still
+    // says what the studio waits for; so does a refusal whose reason still holds (the engine
+    // offline, a key missing).
+    m_refusedSample.reset();
+    if (!m_busy && m_status && !m_refusal.shows(m_status)) {
+        m_status.reset();
+        emit changed();
+    }
     reload();
 }
 

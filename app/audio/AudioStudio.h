@@ -28,6 +28,7 @@
 #include "SoundPlayer.h"
 #include "engine/audio/EngineAudio.h"
 #include "engine/audio/EngineAudioTools.h"
+#include "kit/RefusalLine.h"
 
 namespace kelmora {
 
@@ -121,7 +122,8 @@ public:
     // ---- library ---------------------------------------------------------------------------
     void reload();
     // Another project was chosen while the studio shows: its clips are listed in place of the
-    // last one's, and a clip of the last one stops playing.
+    // last one's, a clip of the last one stops playing, and the status line, which told of the
+    // last one, goes (unless a job still runs: it keeps saying what the studio waits for).
     void projectSwitched();
     // Removes exactly the listed file `path` (stopping it when it plays), once it is a clip in a
     // project folder under the projects root; a file already gone is told and nothing else is
@@ -148,6 +150,8 @@ public:
     void addMusicBed(const QString& clip, const QString& music);
     // What the talking-video item says when the engine holds no fal key.
     static QString talkingVideoKeyMessage();
+    // Shows that message in the status line, until the engine holds the key.
+    void refuseTalkingVideo();
     // Shows a file selected in the file manager (replaceable for tests).
     using Revealer = std::function<void(const QString& path)>;
     void setRevealer(Revealer reveal) { m_reveal = std::move(reveal); }
@@ -208,6 +212,10 @@ private:
     QCoro::Task<> runMusicBed(QString file, QFuture<std::optional<QString>> copying);
     void clearWordState();
     void setBusy(bool busy);
+    // Shows a refusal in the status line for as long as `holds()` is true.
+    void refuse(const QString& text, std::function<bool()> holds);
+    // Clears the refusal shown once its reason has gone.
+    void settleRefusal();
     QString project() const { return m_project(); }
     void changedNow() { emit changed(); }
 
@@ -236,6 +244,8 @@ private:
     std::optional<QString> m_status;
     // What the last refused voice-sample pick said, while nothing has been taken since.
     std::optional<QString> m_refusedSample;
+    // A refusal whose reason the engine's state decides (offline, a missing key).
+    RefusalLine m_refusal;
     QStringList m_audios;
     QHash<QString, QString> m_speakerVoices;
     std::shared_ptr<AudioSpeechRun> m_speechRun;

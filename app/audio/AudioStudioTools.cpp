@@ -35,6 +35,10 @@ QString AudioStudio::talkingVideoKeyMessage() {
                           "& Voice. Local lip-sync isn't available on this computer yet.");
 }
 
+void AudioStudio::refuseTalkingVideo() {
+    refuse(talkingVideoKeyMessage(), [this] { return !m_engine.cloudFal(); });
+}
+
 QCoro::Task<> AudioStudio::runTool(QString running,
                                    std::function<QCoro::Task<FileResult>()> request,
                                    std::function<void(const QString& file)> onSuccess,
@@ -136,7 +140,7 @@ QFuture<std::optional<QString>> AudioStudio::copyIn(const QString& source, const
 void AudioStudio::makeTalkingVideo(const QString& clip, const QString& portrait) {
     if (m_busy) return;
     if (!m_engine.cloudFal()) {
-        setStatus(talkingVideoKeyMessage());
+        refuseTalkingVideo();
         return;
     }
     runTalkingVideo(fileNameOf(clip),

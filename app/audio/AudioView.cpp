@@ -227,7 +227,7 @@ void AudioView::confirmDelete(const QString& path) {
 void AudioView::startTalkingVideo(const QString& path) {
     if (m_studio->busy()) return;
     if (!m_studio->engine().cloudFal()) {
-        m_studio->setStatus(AudioStudio::talkingVideoKeyMessage());
+        m_studio->refuseTalkingVideo();
         return;
     }
     const QPointer<AudioStudio> studio(m_studio);

@@ -14,6 +14,7 @@
 #include "StylePresets.h"
 #include "app/generate/BusyGate.h"
 #include "app/generate/NamedImageWatch.h"
+#include "app/prefs/PrivacyState.h"
 #include "app/tools/EngineEditCall.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
@@ -66,7 +67,16 @@ InfluencerRuns::InfluencerRuns(WindowContext& context, InfluencerState& state, E
       m_context(context),
       m_state(state),
       m_onEnqueue(std::move(onEnqueue)),
-      m_onFinish(std::move(onFinish)) {}
+      m_onFinish(std::move(onFinish)) {
+    connect(&state, &InfluencerState::changed, this, &InfluencerRuns::settleRefusal);
+    EngineClient& engine = context.engine();
+    connect(&engine, &EngineClient::dtModelsChanged, this, &InfluencerRuns::settleRefusal);
+    connect(&engine, &EngineClient::lorasChanged, this, &InfluencerRuns::settleRefusal);
+    PrivacyState& privacy = context.state.privacy();
+    connect(&privacy, &PrivacyState::unlockedChanged, this, &InfluencerRuns::settleRefusal);
+    connect(&privacy, &PrivacyState::privateProjectsChanged, this, &InfluencerRuns::settleRefusal);
+    BusyGate::watch(context, this, [this] { settleRefusal(); });
+}
 
 bool InfluencerRuns::canStart() const {
     const std::optional<Persona> p = m_state.selectedPersona();
@@ -137,30 +147,36 @@ std::optional<QString> InfluencerRuns::configureModel(const Persona& p) {
     return std::nullopt;
 }
 
-std::optional<InfluencerRuns::Setup> InfluencerRuns::prepare() {
+std::optional<QString> InfluencerRuns::refusal() const {
     const std::optional<Persona> persona = m_state.selectedPersona();
-    if (!persona || trimmedWhite(persona->facePrompt).isEmpty()) return std::nullopt;
-    if (const std::optional<QString> reason = BusyGate::forWindow(m_context).reason()) {
-        m_state.setRunError(*reason);
-        return std::nullopt;
-    }
-    // A run that cannot start makes no folder and leaves the chosen project alone.
+    if (!persona) return std::nullopt;
+    if (const std::optional<QString> reason = BusyGate::forWindow(m_context).reason())
+        return reason;
     if (m_context.state.privateLocked() &&
-        m_context.state.privacy().privateProjects().contains(m_state.projectOf(*persona))) {
-        m_state.setRunError(privateProjectText);
-        return std::nullopt;
-    }
-    if (!InfluencerRules::isInstalled(m_state.effectiveModelCkpt(),
-                                      m_context.engine().dtModels())) {
-        m_state.setRunError(notInstalledText);
-        return std::nullopt;
-    }
+        m_context.state.privacy().privateProjects().contains(m_state.projectOf(*persona)))
+        return privateProjectText;
+    if (!InfluencerRules::isInstalled(m_state.effectiveModelCkpt(), m_context.engine().dtModels()))
+        return notInstalledText;
     // The model the run will use, as configureModel picks it: the persona's own when set.
     const QString ckpt = m_state.effectiveModelCkpt();
     const QString runModel = ckpt.isEmpty() ? m_context.model().selectedModelID() : ckpt;
     if (const std::optional<QString> missing =
-            missingLora(*persona, runModel, m_context.engine().loras())) {
-        m_state.setRunError(loraMissingText(*missing));
+            missingLora(*persona, runModel, m_context.engine().loras()))
+        return loraMissingText(*missing);
+    return std::nullopt;
+}
+
+void InfluencerRuns::settleRefusal() {
+    if (m_refusal.gone(m_state.runError())) m_state.setRunError(std::nullopt);
+}
+
+std::optional<InfluencerRuns::Setup> InfluencerRuns::prepare() {
+    const std::optional<Persona> persona = m_state.selectedPersona();
+    if (!persona || trimmedWhite(persona->facePrompt).isEmpty()) return std::nullopt;
+    // A run that cannot start makes no folder and leaves the chosen project alone.
+    if (const std::optional<QString> why = refusal()) {
+        m_refusal.set(*why, [this, why] { return refusal() == why; });
+        m_state.setRunError(*why);
         return std::nullopt;
     }
     StudioModel& model = m_context.model();

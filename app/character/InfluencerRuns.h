@@ -31,6 +31,7 @@
 #include "engine/core/LoRAFile.h"
 #include "kit/Models.h"
 #include "kit/Persona.h"
+#include "kit/RefusalLine.h"
 
 namespace kelmora {
 
@@ -121,6 +122,12 @@ private:
     };
     // The checks and settings shared by both runs; none when the run does not start.
     std::optional<Setup> prepare();
+    // Why a run of the current persona cannot start now (the gate, a private project, its model
+    // or LoRA missing); none when it can.
+    std::optional<QString> refusal() const;
+    // The error line of a refused run goes once that refusal no longer holds: another persona
+    // chosen, the model or LoRA there, the lock opened, the other run ended.
+    void settleRefusal();
     std::optional<QString> configureModel(const Persona& persona);
     QCoro::Task<> runShots(Setup setup, std::function<Shot(int)> next, int count);
 
@@ -128,6 +135,7 @@ private:
     InfluencerState& m_state;
     Enqueue m_onEnqueue;
     Finish m_onFinish;
+    RefusalLine m_refusal;
 };
 
 }  // namespace kelmora

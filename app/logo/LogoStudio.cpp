@@ -70,6 +70,7 @@ void LogoStudio::update(const std::function<void(State&)>& change) {
     change(m_state);
     m_state.count = std::clamp(m_state.count, minCount, maxCount);
     m_state.referenceStrength = std::clamp(m_state.referenceStrength, 0.2, 0.9);
+    if (m_refusal.gone(m_state.error)) m_state.error.reset();
     emit changed();
 }
 
@@ -115,6 +116,7 @@ void LogoStudio::generate() {
 QCoro::Task<> LogoStudio::generateTask() {
     if (m_state.busy) co_return;
     if (m_state.kind == u"wordmark" && !m_state.font) {
+        m_refusal.set(noFontText, [this] { return m_state.kind == u"wordmark" && !m_state.font; });
         update([](State& s) { s.error = noFontText; });
         co_return;
     }

@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "engine/media/EngineImageToolsRecords.h"
+#include "kit/RefusalLine.h"
 
 namespace kelmora {
 
@@ -82,6 +83,8 @@ public:
     explicit LogoStudio(EngineClient& engine, QObject* parent = nullptr);
 
     const State& state() const { return m_state; }
+    // Changes the state and tells the screen. The refusal of a wordmark without a font goes
+    // once a font is chosen or the kind is no longer a wordmark.
     void update(const std::function<void(State&)>& change);
 
     // The styles (the built-in ones when the engine offers none) and the fonts.
@@ -120,6 +123,7 @@ signals:
 private:
     EngineClient& m_engine;
     State m_state;
+    RefusalLine m_refusal;
 };
 
 }  // namespace kelmora

@@ -181,12 +181,35 @@ ProductStudio::Preparing ProductStudio::startPreparing(const QString& product) {
 }
 
 ProductStudio::ProductStudio(WindowContext& context, QObject* parent)
-    : QObject(parent), m_context(context) {}
+    : QObject(parent), m_context(context) {
+    connect(&context.engine(), &EngineClient::onlineChanged, this, &ProductStudio::settleRefusal);
+    BusyGate::watch(context, this, [this] { settleRefusal(); });
+}
 
 void ProductStudio::update(const std::function<void(State&)>& change) {
     change(m_state);
     m_state.variations = std::clamp(m_state.variations, minVariations, maxVariations);
+    if (m_refusal.gone(m_state.error)) m_state.error.reset();
     emit changed();
+}
+
+void ProductStudio::refuse(const QString& text, std::function<bool()> holds) {
+    m_refusal.set(text, std::move(holds));
+    update([&text](State& st) { st.error = text; });
+}
+
+void ProductStudio::settleRefusal() {
+    if (!m_refusal.gone(m_state.error)) return;
+    m_state.error.reset();
+    emit changed();
+}
+
+bool ProductStudio::sceneMissing() const {
+    return !m_state.selectedScene && !ProductPipeline::hasExtra(m_state.extraPrompt);
+}
+
+bool ProductStudio::gateClosed() const {
+    return BusyGate::forWindow(m_context).busy();
 }
 
 void ProductStudio::applyGoal(const ProductGoal& goal) {
@@ -323,23 +346,22 @@ QCoro::Task<> ProductStudio::generateTask() {
     const State s = m_state;
     if (s.busy) co_return;
     if (!s.productURL) {
-        update([](State& st) { st.error = ProductPipeline::noPhotoText; });
+        refuse(ProductPipeline::noPhotoText, [this] { return !m_state.productURL; });
         co_return;
     }
     if (!ctx.engine().online()) {
-        update([](State& st) { st.error = ProductPipeline::offlineText; });
+        refuse(ProductPipeline::offlineText, [this] { return !m_context.engine().online(); });
         co_return;
     }
-    if (!s.selectedScene && !ProductPipeline::hasExtra(s.extraPrompt)) {
-        update([](State& st) { st.error = ProductPipeline::noSceneText; });
+    if (sceneMissing()) {
+        refuse(ProductPipeline::noSceneText, [this] { return sceneMissing(); });
         co_return;
     }
     // Another run has the settings overridden: saving them now would save its overrides.
     const BusyGate gate = BusyGate::forWindow(ctx);
     std::optional<BusyGate::Lease> lease = gate.tryLease(runReason);
     if (!lease) {
-        const QString reason = gate.reason().value_or(runReason);
-        update([&reason](State& st) { st.error = reason; });
+        refuse(gate.reason().value_or(runReason), [this] { return gateClosed(); });
         co_return;
     }
 
@@ -395,18 +417,20 @@ QCoro::Task<> ProductStudio::generateTask() {
 // ---- the folder batch ------------------------------------------------------------------------
 
 bool ProductStudio::batchRefusal() {
-    const State& s = m_state;
-    std::optional<QString> why;
-    if (s.busy)
+    if (m_state.busy) return true;
+    if (!m_context.engine().online()) {
+        refuse(ProductPipeline::offlineText, [this] { return !m_context.engine().online(); });
         return true;
-    else if (!m_context.engine().online())
-        why = ProductPipeline::offlineText;
-    else if (!s.selectedScene && !ProductPipeline::hasExtra(s.extraPrompt))
-        why = ProductPipeline::batchNoSceneText;
-    else
-        why = BusyGate::forWindow(m_context).reason();
-    if (why) update([&why](State& st) { st.error = why; });
-    return why.has_value();
+    }
+    if (sceneMissing()) {
+        refuse(ProductPipeline::batchNoSceneText, [this] { return sceneMissing(); });
+        return true;
+    }
+    if (const std::optional<QString> why = BusyGate::forWindow(m_context).reason()) {
+        refuse(*why, [this] { return gateClosed(); });
+        return true;
+    }
+    return false;
 }
 
 void ProductStudio::runBatch(const QString& folder) {

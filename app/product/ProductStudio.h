@@ -32,6 +32,7 @@
 
 #include "ProductScenePresets.h"
 #include "kit/GenerationStore.h"
+#include "kit/RefusalLine.h"
 
 namespace kelmora {
 
@@ -84,7 +85,8 @@ public:
     explicit ProductStudio(WindowContext& context, QObject* parent = nullptr);
 
     const State& state() const { return m_state; }
-    // Changes the state and tells the screen.
+    // Changes the state and tells the screen. A refusal whose reason the change removed (a scene
+    // picked or described, a photo chosen) goes with it.
     void update(const std::function<void(State&)>& change);
 
     // A goal card: its category, scene and variation count; nothing else changes.
@@ -143,9 +145,16 @@ private:
     QCoro::Task<Shot> makeSceneFrom(Preparing preparing, QString prompt, QString label);
 
     void addResult(const StoredGeneration& item);
+    // Shows a guard's refusal in the error line for as long as `holds()` is true: the line goes
+    // once the user has removed its reason (or the engine answers, or the other run ends).
+    void refuse(const QString& text, std::function<bool()> holds);
+    void settleRefusal();
+    bool sceneMissing() const;
+    bool gateClosed() const;
 
     WindowContext& m_context;
     State m_state;
+    RefusalLine m_refusal;
     // The composite made last (its path and picture), for the ad kit a batch builds from it.
     std::optional<std::pair<QString, QImage>> m_recentComposite;
     // Where the product lies in each composite made this visit (by its file's absolute path):

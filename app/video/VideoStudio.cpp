@@ -61,6 +61,7 @@ VideoStudio::VideoStudio(EngineClient& engine, std::function<QString()> project,
     });
     connect(&engine, &EngineClient::cloudFalChanged, this, &VideoStudio::changed);
     connect(&engine, &EngineClient::onlineChanged, this, &VideoStudio::changed);
+    connect(this, &VideoStudio::changed, this, &VideoStudio::settleRefusal);
 }
 
 VideoStudio::~VideoStudio() {
@@ -130,6 +131,17 @@ void VideoStudio::setPrompt(const QString& prompt) {
 
 void VideoStudio::setStatus(const QString& text) {
     m_status = text;
+    emit changed();
+}
+
+void VideoStudio::refuse(const QString& text, std::function<bool()> holds) {
+    m_refusal.set(text, std::move(holds));
+    setStatus(text);
+}
+
+void VideoStudio::settleRefusal() {
+    if (!m_refusal.gone(m_status)) return;
+    m_status.reset();
     emit changed();
 }
 
@@ -259,8 +271,13 @@ void VideoStudio::applyStartImage(const QString& path) {
     if (provider() != QLatin1String("cloud") && !VideoRules::isImageToVideo(modelCkpt())) {
         const std::optional<QString> i2v = VideoRules::firstImageToVideo(videoModels());
         if (!i2v) {
-            setStatus(u"No image-to-video model installed — get a TI2V/I2V model in Models, or "
-                      "switch to a cloud provider."_qs);
+            refuse(
+                u"No image-to-video model installed — get a TI2V/I2V model in Models, or "
+                "switch to a cloud provider."_qs,
+                [this] {
+                    return provider() != QLatin1String("cloud") &&
+                           !VideoRules::firstImageToVideo(videoModels());
+                });
             return;
         }
         setModelCkpt(*i2v);
@@ -308,15 +325,18 @@ bool VideoStudio::canGenerate() const {
 void VideoStudio::generate() {
     if (!canGenerate()) return;
     if (!m_engine.online()) {
-        setStatus(u"Engine is offline — start it from Preferences."_qs);
+        refuse(u"Engine is offline — start it from Preferences."_qs,
+               [this] { return !m_engine.online(); });
         return;
     }
     auto run = std::make_shared<VideoGenerationRun>();
     const QString prompt = VideoRules::trimmedPrompt(m_prompt);
     if (provider() == QLatin1String("cloud")) {
         if (!m_engine.cloudFal()) {
-            setStatus(u"Add your fal key in Preferences → Cloud Video & Voice to generate in the "
-                      "cloud."_qs);
+            refuse(
+                u"Add your fal key in Preferences → Cloud Video & Voice to generate in the "
+                "cloud."_qs,
+                [this] { return !m_engine.cloudFal(); });
             return;
         }
         VideoRules::CloudRequest r{cloudModel(),
@@ -471,6 +491,12 @@ void VideoStudio::projectSwitched() {
         m_selected.clear();
         emit selectionChanged();
     }
+    // The line told of the project before (a clip made, exported or not deleted there): it no
+    // longer applies. A job still running keeps its line, so the bar says what it waits for, and
+    // so does a line about the studio itself that still holds (the start frame set, a refusal).
+    const bool stillTrue =
+        (m_status == startFrameSetText && m_startImage) || m_refusal.shows(m_status);
+    if (!m_busy && !stillTrue) m_status.reset();
     // A studio not shown lists the folder when its next visit starts.
     if (m_shown) reload();
     emit changed();

@@ -21,6 +21,7 @@
 
 #include "VideoRules.h"
 #include "engine/core/DTModel.h"
+#include "kit/RefusalLine.h"
 
 namespace kelmora {
 
@@ -79,6 +80,9 @@ public:
     bool generating() const { return bool(m_run); }
     std::optional<QString> status() const { return m_status; }
     void setStatus(const QString& text);
+    // Shows a refusal in the status line for as long as `holds()` is true: once its reason has
+    // gone (the engine answers, the key or model is there) the line goes.
+    void refuse(const QString& text, std::function<bool()> holds);
     // The status line once a start frame is chosen.
     static inline const QString startFrameSetText =
         QStringLiteral("Start frame set — describe the motion, then Generate.");
@@ -163,7 +167,8 @@ public:
     // Drops this visit's transient state; the clip list is kept until appear() lists the folder.
     void reset();
     // Another project was selected: while the studio is shown its clips and name follow at once,
-    // and the picks (file names of the project before) are dropped.
+    // the picks (file names of the project before) are dropped, and so is the status line, which
+    // told of the project before (unless a job still runs: it keeps saying what it waits for).
     void projectSwitched();
 
 signals:
@@ -184,6 +189,7 @@ private:
     QCoro::Task<> runInstallRife();
     void finishRun(const std::shared_ptr<VideoGenerationRun>& run, const QString& status,
                    bool reload);
+    void settleRefusal();
 
     EngineClient& m_engine;
     std::shared_ptr<EngineVideoTools> m_tools;
@@ -195,6 +201,7 @@ private:
     bool m_busy = false;
     std::shared_ptr<VideoGenerationRun> m_run;
     std::optional<QString> m_status;
+    RefusalLine m_refusal;
     bool m_rifeReady = false;
     QStringList m_videos;
     bool m_listing = false;

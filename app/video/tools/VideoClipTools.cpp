@@ -68,7 +68,7 @@ VideoClipTools::~VideoClipTools() = default;
 bool VideoClipTools::startJob(const QString& running) {
     if (m_host.busy()) return false;
     if (!m_engine.online()) {
-        m_host.setStatus(offlineText());
+        m_host.refuse(offlineText(), [engine = &m_engine] { return !engine->online(); });
         return false;
     }
     return m_host.beginJob(running);
@@ -274,7 +274,7 @@ QJsonObject VideoClipTools::voiceoverBody(const QString& clip) const {
 void VideoClipTools::addVoiceover(const QString& clip) {
     if (!canNarrate() || m_host.busy()) return;
     if (!m_engine.online()) {
-        m_host.setStatus(offlineText());
+        m_host.refuse(offlineText(), [engine = &m_engine] { return !engine->online(); });
         return;
     }
     QString start = QStringLiteral("Adding voiceover + captions…");

@@ -42,6 +42,12 @@ public:
     // Clears the flag and shows the result; `reload` lists the project folder again.
     virtual void endJob(const QString& result, bool reload) = 0;
     virtual void setStatus(const QString& text) = 0;
+    // Shows a refusal as the status for as long as `holds()` is true (the studio clears it once
+    // its reason has gone).
+    virtual void refuse(const QString& text, std::function<bool()> holds) {
+        (void)holds;
+        setStatus(text);
+    }
     // The selected project's name, read afresh for every request.
     virtual QString project() const = 0;
     // Select mode; turning it off empties the picks.

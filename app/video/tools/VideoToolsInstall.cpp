@@ -22,6 +22,9 @@ public:
     bool beginJob(const QString& running) override { return m_studio.beginJob(running); }
     void endJob(const QString& result, bool reload) override { m_studio.endJob(result, reload); }
     void setStatus(const QString& text) override { m_studio.setStatus(text); }
+    void refuse(const QString& text, std::function<bool()> holds) override {
+        m_studio.refuse(text, std::move(holds));
+    }
     QString project() const override { return m_studio.project(); }
     bool selecting() const override { return m_studio.selecting(); }
     void setSelecting(bool on) override { m_studio.setSelecting(on); }

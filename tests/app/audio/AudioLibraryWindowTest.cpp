@@ -285,4 +285,126 @@ TEST(AudioLibraryWindow, QuittingDuringARunAsksFirst) {
     EXPECT_TRUE(w.state().quitChecks().questions().isEmpty());
 }
 
+// A status line tells of the project it was shown in: choosing another project in the Projects
+// panel takes it away, whatever it said.
+TEST(AudioLibraryWindow, AStatusLineGoesWhenAnotherProjectIsChosen) {
+    WindowFixture w;
+    // The projects root the window's studio model was made with.
+    ProjectsRoot root(AppPaths::projectsRoot());
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    QCoro::waitFor(w.app->tellEngineOutputRoot());
+    root.clip("Beta/take.wav");
+    root.clip("Alpha/gone.wav");
+    test::run(w.context().model().refresh());
+    w.context().model().setSelectedProject("Alpha");
+    AudioView* audio = showStudio(w.view());
+    ASSERT_NE(audio, nullptr);
+    AudioStudio& studio = audio->studio();
+    AudioGenerationBar* bar = audio->bar();
+    QTemporaryDir files;
+    const QString notes = QDir(files.path()).filePath("notes.m4a");
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Hello, this is text, not a voice.");
+    }
+    bar->setFilePicker([&](QWidget*, std::function<void(QString)> use) { use(notes); });
+    auto type = [&](const QString& text) {
+        bar->textField()->clear();
+        QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
+        QTest::keyClicks(bar->textField(), text);
+    };
+
+    struct Case {
+        const char* cause;
+        std::function<void()> show;
+        QString line;
+    };
+    const QList<Case> cases = {
+        {"a sound made",
+         [&] {
+             studio.setAudioMode("sfx");
+             type("rain");
+             QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+         },
+         "✓ Sound ready"},
+        {"a voice sample refused",
+         [&] {
+             studio.setAudioMode("speech");
+             studio.setVoiceEngine("clone");
+             QTest::mouseClick(bar->cloneReferenceButton(), Qt::LeftButton);
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] {
+                     return studio.status().value_or(QString()).contains("isn't an audio file");
+                 },
+                 30000));
+         },
+         "\"notes.m4a\" isn't an audio file — pick a voice sample (WAV, MP3, M4A, AAC, FLAC, OGG "
+         "or AIFF)."},
+        {"a clip already gone",
+         [&] {
+             ASSERT_TRUE(QFile::remove(root.path("Alpha/gone.wav")));
+             deleteThroughTheMenu(audio, listedRow(audio, "gone.wav"));
+         },
+         "\"gone.wav\" is already gone — nothing was deleted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        root.clip("Alpha/gone.wav");
+        ASSERT_TRUE(w.clickProjectRow("Alpha"));
+        ASSERT_EQ(w.context().model().selectedProject(), "Alpha");
+        ASSERT_TRUE(audio->isVisible());
+        c.show();
+        EXPECT_EQ(studio.status().value_or(QString()).toStdString(), c.line.toStdString());
+        EXPECT_TRUE(bar->statusLabel()->isVisible());
+
+        ASSERT_TRUE(w.clickProjectRow("Beta"));
+        ASSERT_EQ(w.context().model().selectedProject(), "Beta");
+        EXPECT_EQ(studio.status(), std::nullopt);
+        EXPECT_FALSE(bar->statusLabel()->isVisible());
+        EXPECT_EQ(names(studio.audios()), QStringList{"take.wav"});
+    }
+}
+
+// A refusal stays while its reason does, also in another project, and goes with it: Generate
+// with the engine off says so until the engine answers.
+TEST(AudioLibraryWindow, TheOfflineLineGoesOnceTheEngineAnswers) {
+    WindowFixture w;
+    // The projects root the window's studio model was made with.
+    ProjectsRoot root(AppPaths::projectsRoot());
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    root.clip("Alpha/take.wav");
+    root.clip("Beta/take.wav");
+    test::run(w.context().model().refresh());
+    w.context().model().setSelectedProject("Alpha");
+    AudioView* audio = showStudio(w.view());
+    ASSERT_NE(audio, nullptr);
+    AudioStudio& studio = audio->studio();
+    AudioGenerationBar* bar = audio->bar();
+    studio.setAudioMode("sfx");
+    QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(bar->textField(), "rain");
+    w.context().engine().setOnline(false);
+    QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+    const QString offline = "Engine is offline — start it from Preferences.";
+    ASSERT_EQ(studio.status(), offline);
+
+    ASSERT_TRUE(w.clickProjectRow("Beta"));
+    EXPECT_EQ(studio.status(), offline);  // still true there
+    EXPECT_TRUE(bar->statusLabel()->isVisible());
+
+    w.context().engine().setOnline(true);
+    EXPECT_EQ(studio.status(), std::nullopt);
+    EXPECT_FALSE(bar->statusLabel()->isVisible());
+    // A line of another kind shown since is left alone by the engine's comings and goings.
+    studio.setStatus("✓ Sound ready");
+    w.context().engine().setOnline(false);
+    w.context().engine().setOnline(true);
+    EXPECT_EQ(studio.status(), "✓ Sound ready");
+}
+
 }  // namespace kelmora

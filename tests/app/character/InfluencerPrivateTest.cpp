@@ -2,6 +2,7 @@
 // not open a persona's private project (generating selects it, which would show its images).
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 
 #include "StudioWindow.h"
@@ -49,6 +50,9 @@ TEST(InfluencerPrivate, APersonasPrivateProjectStaysClosedWhileTheLockIs) {
     f.state().privacy().setPassInput(u"open sesame"_qs);
     run(prefs.lock().tryUnlock());
     ASSERT_TRUE(f.state().privacy().unlocked());
+    // The line said the project is locked: it goes with the lock.
+    EXPECT_FALSE(v->state().runError());
+    EXPECT_FALSE(v->errorLine()->isVisible());
     click(button);
     ASSERT_TRUE(waitUntil([&] {
         const QList<GenJob> jobs = f.state().generation().genQueue();

@@ -383,6 +383,90 @@ TEST(InfluencerRuns, APersonaLoraTheEngineNoLongerHasStopsTheRunAndThePersonaKee
     EXPECT_DOUBLE_EQ(w.v->state().selectedPersona()->loraWeight, 0.85);
 }
 
+// A run refused for a reason the user can remove says so under the button until the reason
+// has gone: its model downloaded, its LoRA back, another persona chosen, the other run ended.
+TEST(InfluencerRuns, ARefusalLineGoesOnceItsReasonHas) {
+    RunsWindow w;
+    ASSERT_TRUE(w.v);
+    InfluencerState& state = w.v->state();
+    EngineClient& engine = w.f.view().engine();
+    const Persona runner = *state.selectedPersona();
+    QTemporaryDir files;
+    const QString lora = files.filePath("style3.safetensors");
+    {
+        QFile f(lora);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("weights");
+    }
+    // A persona of its own per case, chosen, with `change` made to it.
+    auto persona = [&](const QString& name, const std::function<void(Persona&)>& change) {
+        Persona p = InfluencerRules::blankPersona(QString());
+        p.name = name;
+        p.facePrompt = runner.facePrompt;
+        change(p);
+        state.saveFromEditor(p);
+    };
+    std::optional<BusyGate::Lease> other;
+    struct Case {
+        const char* reason;
+        std::function<void()> setUp;
+        QString line;
+        std::function<void()> remove;
+    };
+    const QList<Case> cases = {
+        {"model not installed, then another persona chosen",
+         [&] { persona("Far", [](Persona& p) { p.modelCkpt = "not_here.ckpt"; }); },
+         InfluencerRuns::notInstalledText, [&] { state.setSelectedPersonaID(runner.id); }},
+        {"model not installed, then downloaded",
+         [&] { persona("Later", [](Persona& p) { p.modelCkpt = "sd_v1.5_f16.ckpt"; }); },
+         InfluencerRuns::notInstalledText,
+         [&] {
+             ASSERT_FALSE(run(engine.downloadDTModel("sd_v1.5_f16.ckpt")));
+             ASSERT_TRUE(waitUntil([&] {
+                 run(engine.refreshDTModels());
+                 return InfluencerRules::isInstalled("sd_v1.5_f16.ckpt", engine.dtModels());
+             }));
+         }},
+        {"LoRA gone, then back",
+         [&] {
+             ASSERT_TRUE(run(engine.importLoRA(lora)));  // the LoRA's base model, when known
+             persona("Styled", [](Persona& p) { p.loraFile = "style3.safetensors"; });
+             ASSERT_FALSE(run(engine.deleteLoRA("style3.safetensors")));
+         },
+         InfluencerRuns::loraMissingText("style3.safetensors"),
+         [&] { ASSERT_TRUE(run(engine.importLoRA(lora))); }},
+        {"another run, then it ends",
+         [&] {
+             state.setSelectedPersonaID(runner.id);
+             other = BusyGate::forWindow(w.f.context()).tryLease("Variations are being made.");
+             ASSERT_TRUE(other);
+         },
+         "Variations are being made.", [&] { other.reset(); }},
+    };
+    auto* button = child<QPushButton>(w.v, "generateButton");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        c.setUp();
+        // The button may be disabled while the gate is closed; the menu's Generate still asks.
+        if (button->isEnabled())
+            click(button);
+        else
+            run(w.runs().generateTask());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(state.runError(), c.line);
+        EXPECT_EQ(w.v->errorLine()->text(), c.line);
+        EXPECT_TRUE(w.v->errorLine()->isVisible());
+        state.setQuality("hd");  // leaves the reason as it is
+        EXPECT_EQ(state.runError(), c.line);
+        state.setQuality("standard");
+        c.remove();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(state.runError(), std::nullopt);
+        EXPECT_FALSE(w.v->errorLine()->isVisible());
+    }
+    EXPECT_TRUE(w.labels.isEmpty());  // nothing was generated
+}
+
 // ---- training ---------------------------------------------------------------------------------
 
 namespace {

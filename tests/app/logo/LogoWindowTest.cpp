@@ -234,6 +234,39 @@ TEST_F(LogoWindow, GeneratedLogosFillTheGridAndCanBeSelected) {
     EXPECT_TRUE(cell->isSelected());
 }
 
+// "Pick a font for the wordmark." goes once it no longer holds: a font chosen, or a kind that
+// needs none. Other changes leave it.
+TEST_F(LogoWindow, TheMissingFontLineGoesOnceItNoLongerHolds) {
+    goOnline();
+    LogoView* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([view] { return view->fontMenu()->count() > 1; }));
+    struct Case {
+        const char* removal;
+        std::function<void()> remove;
+    };
+    const QList<Case> cases = {
+        {"a font chosen", [&] { QTest::keyClick(view->fontMenu(), Qt::Key_Down); }},
+        {"a lettermark", [&] { clickSegment(view->kindTabs(), 0); }},
+        {"a symbol", [&] { clickSegment(view->kindTabs(), 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.removal);
+        clickSegment(view->kindTabs(), 2);  // Wordmark
+        view->studio().update([](LogoStudio::State& s) { s.font.reset(); });
+        ASSERT_EQ(view->fontMenu()->currentIndex(), 0);
+        QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+        ASSERT_EQ(view->studio().state().error, LogoStudio::noFontText);
+        EXPECT_TRUE(view->errorLine()->isVisibleTo(view));
+        QTest::keyClicks(view->colorField(), "teal");
+        EXPECT_EQ(view->studio().state().error, LogoStudio::noFontText);
+        c.remove();
+        EXPECT_EQ(view->studio().state().error, std::nullopt);
+        EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+        EXPECT_FALSE(view->studio().state().busy);  // nothing was sent
+    }
+}
+
 TEST_F(LogoWindow, ALogoExportsAsPngIcnsAndIconPack) {
     goOnline();
     LogoView* view = open();

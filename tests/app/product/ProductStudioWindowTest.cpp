@@ -445,6 +445,79 @@ TEST_F(ProductWindow, GuardsAndTheBusyGate) {
     EXPECT_TRUE(w.context().model().history().isEmpty());  // nothing was generated
 }
 
+// A refusal line says why Generate did nothing; once the user has removed that reason (picked
+// or described a scene, the other run ended, the engine answers) the line goes. A change that
+// leaves the reason in place leaves the line.
+TEST_F(ProductWindow, ARefusalGoesOnceItsReasonHas) {
+    goOnline();
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    choosePhoto(view, save("photo.png", productPhoto(96, 128)));
+    std::optional<BusyGate::Lease> other;
+    auto pickScene = [&] {
+        QTest::mouseClick(chipNamed(view->sceneChips(), "Seamless"), Qt::LeftButton);
+    };
+    struct Case {
+        const char* reason;
+        std::function<void()> refuse;
+        QString line;
+        std::function<void()> unrelated;  // leaves the reason as it is
+        std::function<void()> remove;
+    };
+    const QList<Case> cases = {
+        {"no scene, then one picked",
+         [&] { QTest::mouseClick(view->generateButton(), Qt::LeftButton); },
+         ProductPipeline::noSceneText, [&] { view->extraField()->insertPlainText(" \t"); },
+         pickScene},
+        {"no scene, then one described",
+         [&] { QTest::mouseClick(view->generateButton(), Qt::LeftButton); },
+         ProductPipeline::noSceneText,
+         [&] { QTest::mouseClick(view->categoryChips().last(), Qt::LeftButton); },
+         [&] { QTest::keyClicks(view->extraField(), "cool tones"); }},
+        {"a batch without a scene, then one picked",
+         [&] { QTest::mouseClick(view->batchButton(), Qt::LeftButton); },
+         ProductPipeline::batchNoSceneText, [&] { view->extraField()->insertPlainText(" "); },
+         pickScene},
+        {"another run, then it ends",
+         [&] {
+             pickScene();
+             other = BusyGate::forWindow(w.context()).tryLease("Variations are being made.");
+             ASSERT_TRUE(other);
+             QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+         },
+         "Variations are being made.", [&] { QTest::keyClicks(view->extraField(), "warm"); },
+         [&] { other.reset(); }},
+        {"the engine off, then answering",
+         [&] {
+             pickScene();
+             w.context().engine().setOnline(false);
+             view->studio().generate();  // the button is disabled meanwhile
+         },
+         ProductPipeline::offlineText, [&] { view->extraField()->insertPlainText(" "); },
+         [&] { w.context().engine().setOnline(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        view->studio().update([](ProductStudio::State& s) {
+            s.category = "Studio";
+            s.selectedScene.reset();
+            s.extraPrompt.clear();
+            s.error.reset();
+        });
+        c.refuse();
+        ASSERT_EQ(view->studio().state().error, c.line);
+        EXPECT_TRUE(view->errorLine()->isVisibleTo(view));
+        EXPECT_EQ(view->errorLine()->text(), c.line);
+        c.unrelated();
+        EXPECT_EQ(view->studio().state().error, c.line);
+        c.remove();
+        EXPECT_EQ(view->studio().state().error, std::nullopt);
+        EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+        EXPECT_FALSE(view->studio().state().busy);
+    }
+    EXPECT_TRUE(w.context().model().history().isEmpty());  // nothing was generated
+}
+
 TEST_F(ProductWindow, AnAdKitWritesEverySizeWithLogoAndBand) {
     goOnline();
     ProductStudioView* view = open();

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +25,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -569,6 +572,137 @@ TEST(VideoWindow, AProjectChosenInItsProjectsPanelShowsAtOnce) {
     QFile::remove(trash);
     EXPECT_TRUE(video->tiles().isEmpty());
     EXPECT_TRUE(video->emptyText()->isVisible());
+}
+
+// The status line tells of the project it was shown in: choosing another project in the
+// Projects panel takes it away, unless it still holds there (the start frame is still set).
+TEST(VideoWindow, AStatusLineGoesWhenAnotherProjectIsChosen) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"wan_v2.2_5b_ti2v_q8p.ckpt"});
+    writeFile("After", "clip.mp4", "clip of After");
+    writeFile("Before", "gone.mp4", "clip of Before");
+    ProjectActions::choose(w.context(), "Before");
+    test::run(w.context().model().refresh());
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    VideoStudio& studio = video->studio();
+    VideoGenerationBar* bar = video->bar();
+    QTemporaryDir files;
+    const QString still = QDir(files.path()).filePath("still.png");
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(still));
+    bar->setFilePicker([&](QWidget*, std::function<void(QString)> use) { use(still); });
+
+    struct Case {
+        const char* cause;
+        std::function<void()> show;
+        QString line;
+        bool stillTrue;  // in the project chosen next
+    };
+    const QList<Case> cases = {
+        {"a clip made",
+         [&] {
+             bar->promptField()->clear();
+             QTest::mouseClick(bar->promptField(), Qt::LeftButton);
+             QTest::keyClicks(bar->promptField(), "ocean waves");
+             QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+         },
+         "✓ Clip ready", false},
+        {"a clip already gone",
+         [&] {
+             VideoClipTile* gone = nullptr;
+             for (VideoClipTile* tile : video->tiles())
+                 if (QFileInfo(tile->path()).fileName() == "gone.mp4") gone = tile;
+             ASSERT_NE(gone, nullptr);
+             ASSERT_TRUE(QFile::remove(gone->path()));
+             deleteThroughTheMenu(video, gone);
+         },
+         "\"gone.mp4\" is no longer in its project folder — nothing was deleted.", false},
+        {"a start frame set", [&] { QTest::mouseClick(bar->startImageButton(), Qt::LeftButton); },
+         VideoStudio::startFrameSetText, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        writeFile("Before", "gone.mp4", "clip of Before");
+        ASSERT_TRUE(w.clickProjectRow("Before"));
+        ASSERT_EQ(w.context().model().selectedProject(), "Before");
+        ASSERT_TRUE(video->isVisible());
+        c.show();
+        ASSERT_EQ(studio.status().value_or(QString()).toStdString(), c.line.toStdString());
+        EXPECT_TRUE(bar->statusLabel()->isVisible());
+
+        ASSERT_TRUE(w.clickProjectRow("After"));
+        ASSERT_EQ(w.context().model().selectedProject(), "After");
+        EXPECT_EQ(studio.status(), c.stillTrue ? std::optional<QString>(c.line) : std::nullopt);
+        EXPECT_EQ(bar->statusLabel()->isVisible(), c.stillTrue);
+    }
+}
+
+// A refusal stays while its reason does, also in another project, and goes once it has gone:
+// the engine answering again, an image-to-video model installed.
+TEST(VideoWindow, ARefusalLineGoesOnceItsReasonHas) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    writeFile("After", "clip.mp4", "clip of After");
+    writeFile("Before", "clip.mp4", "clip of Before");
+    ProjectActions::choose(w.context(), "Before");
+    test::run(w.context().model().refresh());
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    VideoStudio& studio = video->studio();
+    VideoGenerationBar* bar = video->bar();
+    QTemporaryDir files;
+    const QString still = QDir(files.path()).filePath("still.png");
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(still));
+    bar->setFilePicker([&](QWidget*, std::function<void(QString)> use) { use(still); });
+    QTest::mouseClick(bar->promptField(), Qt::LeftButton);
+    QTest::keyClicks(bar->promptField(), "ocean waves");
+
+    struct Case {
+        const char* reason;
+        std::function<void()> refuse;
+        QString line;
+        std::function<void()> remove;
+    };
+    const QList<Case> cases = {
+        {"the engine off, then answering",
+         [&] {
+             w.context().engine().setOnline(false);
+             QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+         },
+         "Engine is offline — start it from Preferences.",
+         [&] { w.context().engine().setOnline(true); }},
+        {"no image-to-video model, then one installed",
+         [&] { QTest::mouseClick(bar->startImageButton(), Qt::LeftButton); },
+         "No image-to-video model installed — get a TI2V/I2V model in Models, or switch to a "
+         "cloud provider.",
+         [&] {
+             installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt", "wan_v2.2_5b_ti2v_q8p.ckpt"});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ASSERT_TRUE(w.clickProjectRow("Before"));
+        c.refuse();
+        ASSERT_EQ(studio.status().value_or(QString()).toStdString(), c.line.toStdString());
+        ASSERT_TRUE(w.clickProjectRow("After"));
+        EXPECT_EQ(studio.status(), c.line);  // still true there
+        EXPECT_TRUE(bar->statusLabel()->isVisible());
+        c.remove();
+        EXPECT_EQ(studio.status(), std::nullopt);
+        EXPECT_FALSE(bar->statusLabel()->isVisible());
+        EXPECT_FALSE(studio.busy());
+    }
 }
 
 // A project of a long name: the header cuts it with "…" where the row has no room for it (the
