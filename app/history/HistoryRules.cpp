@@ -3,16 +3,17 @@
 #include <array>
 #include <cmath>
 
+#include "kit/TextSearch.h"
 #include "kit/TextTrim.h"
 
 namespace kelmora::HistoryRules {
 
 QList<StoredGeneration> filtered(const QList<StoredGeneration>& history, const QString& search) {
-    const QString query = text::trimSpaces(search).toLower();
+    const QString query = text::searchFold(text::trimSpaces(search));
     if (query.isEmpty()) return history;
     QList<StoredGeneration> out;
     for (const StoredGeneration& entry : history)
-        if (entry.prompt.toLower().contains(query)) out.append(entry);
+        if (text::searchFold(entry.prompt).contains(query)) out.append(entry);
     return out;
 }
 

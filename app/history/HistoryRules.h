@@ -18,7 +18,8 @@ inline constexpr int maxShown = 40;
 inline constexpr int searchFrom = 7;
 
 // The history narrowed by the search text: spaces and tabs around it are ignored (line breaks
-// are not), letter case is ignored, and only the prompt is searched. A blank query gives the
+// are not), letter case is folded by text::searchFold ("istanbul" finds "İstanbul"), and only
+// the prompt is searched. A blank query gives the
 // history unchanged.
 QList<StoredGeneration> filtered(const QList<StoredGeneration>& history, const QString& search);
 

@@ -8,6 +8,7 @@
 
 #include "ModelRuleMatch.h"
 #include "app/design/DT.h"
+#include "kit/TextSearch.h"
 #include "kit/TextTrim.h"
 
 namespace kelmora::ModelRules {
@@ -61,7 +62,7 @@ const QStringList& fixedFamilyOrder() {
 
 QList<DTModel> filteredModels(const QList<DTModel>& models, const ModelLibraryFilter& filter,
                               const PrivateLock& lock) {
-    const QString query = text::trimSpaces(filter.search).toLower();
+    const QString query = text::searchFold(text::trimSpaces(filter.search));
     // A category name that no chip has filters nothing, like "All".
     const ModelCategory* category = nullptr;
     if (filter.category != u"All"_qs) {
@@ -76,8 +77,9 @@ QList<DTModel> filteredModels(const QList<DTModel>& models, const ModelLibraryFi
         if (lock.hides(m.ckpt)) continue;
         if (category && !match::containsAny((m.ckpt + u' ' + m.label).toLower(), category->keys))
             continue;
-        if (!query.isEmpty() && !m.label.toLower().contains(query) &&
-            !m.ckpt.toLower().contains(query) && !m.family.toLower().contains(query))
+        if (!query.isEmpty() && !text::searchFold(m.label).contains(query) &&
+            !text::searchFold(m.ckpt).contains(query) &&
+            !text::searchFold(m.family).contains(query))
             continue;
         shown.append(m);
     }

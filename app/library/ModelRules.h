@@ -48,8 +48,8 @@ const QStringList& fixedFamilyOrder();
 
 // The engine's checkpoints that the library shows: without the NSFW-marked ones while the
 // private lock is closed, then those in the chosen category, then those whose label,
-// checkpoint name or family holds the search text (spaces and tabs around it ignored, any
-// letter case). The engine's order is kept.
+// checkpoint name or family holds the search text (spaces and tabs around it ignored, letter
+// case folded by text::searchFold). The engine's order is kept.
 QList<DTModel> filteredModels(const QList<DTModel>& models, const ModelLibraryFilter& filter,
                               const PrivateLock& lock);
 

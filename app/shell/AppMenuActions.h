@@ -15,7 +15,11 @@ struct AppMenuActions {
     Action exportImage;
     Action copyImage;
     Action deleteImage;
+    // The menu item "Command Palette…": opens the palette as the user left it, query and all.
     Action commandPalette;
+    // Ctrl+K, which the item shows as its key: a fresh, empty query, and the palette opened or
+    // closed. A key press and a choice in the menu are told apart, so each calls its own.
+    Action paletteKey;
     Action shortcutsSheet;
     Action fitView;
     Action historyNext;

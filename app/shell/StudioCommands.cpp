@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -171,7 +172,10 @@ StudioCommands::StudioCommands(QMenuBar* bar, Source source, std::function<void(
     add(view, Command::historyPrev, QStringLiteral("Previous in History"),
         {ctrl(Qt::Key_BracketLeft)});
     view->addSeparator();
-    add(view, Command::commandPalette, QStringLiteral("Command Palette…"), {ctrl(Qt::Key_K)});
+    // The item owns Ctrl+K (so the menu shows it and no second owner makes the key
+    // ambiguous), but the key press does what the key does: see eventFilter.
+    add(view, Command::commandPalette, QStringLiteral("Command Palette…"), {ctrl(Qt::Key_K)})
+        ->installEventFilter(this);
     add(view, Command::toggleLeftPanel, QStringLiteral("Toggle Tools Panel"));
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
@@ -217,6 +221,18 @@ void StudioCommands::refresh() {
     // what the focused field can do.
     for (const auto& [action, op] : std::as_const(m_textActions))
         action->setEnabled(canEditFocused(TextEdit(op)));
+}
+
+bool StudioCommands::eventFilter(QObject* watched, QEvent* event) {
+    // A key press reaches an item as a shortcut event; a choice in the menu triggers it
+    // directly. An ambiguous key is left to the item, which only warns about it.
+    if (event->type() == QEvent::Shortcut && watched == action(Command::commandPalette) &&
+        !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+        const std::optional<AppMenuActions> actions = m_source ? m_source() : std::nullopt;
+        if (actions && actions->paletteKey) actions->paletteKey();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void StudioCommands::run(Command command) {

@@ -57,6 +57,11 @@ public:
     // Re-reads the source and updates every enabled state.
     void refresh();
 
+protected:
+    // Ctrl+K, the key the palette's item shows, calls AppMenuActions::paletteKey; choosing the
+    // item in the menu calls commandPalette.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QAction* add(QMenu* menu, Command command, const QString& text,
                  const QList<QKeySequence>& keys = {});

@@ -197,9 +197,11 @@ void ContentView::updateMenuActions() {
     a.deleteImage = [this] {
         if (auto item = featured()) m_state->overlays().setConfirmDelete(*item);
     };
-    // Ctrl+K and the menu item are one binding here: it starts from an empty query and
-    // toggles the palette.
-    a.commandPalette = [this] {
+    // The menu item opens the palette with the query it was closed with (Esc, a click beside
+    // it or a command run keep it), so the user finds the list they left.
+    a.commandPalette = [this] { m_state->workspace().setShowPalette(true); };
+    // Ctrl+K starts from an empty query and opens or closes the palette.
+    a.paletteKey = [this] {
         WorkspaceState& w = m_state->workspace();
         w.setPaletteQuery(QString());
         w.setShowPalette(!w.showPalette());

@@ -2,6 +2,7 @@
 
 #include "ViewRegistry.h"
 #include "WindowContext.h"
+#include "kit/TextSearch.h"
 #include "kit/TextTrim.h"
 
 namespace kelmora::palette {
@@ -94,12 +95,12 @@ QList<PaletteAction> allActions(WindowContext& context) {
 }
 
 QList<PaletteAction> paletteActions(WindowContext& context) {
-    const QString q = text::trimSpaces(context.state.workspace().paletteQuery()).toLower();
+    const QString q = text::searchFold(text::trimSpaces(context.state.workspace().paletteQuery()));
     QList<PaletteAction> all = allActions(context);
     if (q.isEmpty()) return all;
     QList<PaletteAction> out;
     for (PaletteAction& action : all)
-        if (action.title.toLower().contains(q)) out.append(std::move(action));
+        if (text::searchFold(action.title).contains(q)) out.append(std::move(action));
     return out;
 }
 

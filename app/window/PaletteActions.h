@@ -24,8 +24,8 @@ namespace palette {
 // Every command the window offers now ("Start the engine" only while the engine is offline),
 // in list order, before filtering.
 QList<PaletteAction> allActions(WindowContext& context);
-// The commands whose lowercased title holds the query (spaces and tabs trimmed, lowercased) as
-// one piece; all of them for an empty query.
+// The commands whose title holds the query (spaces and tabs trimmed) as one piece, both folded
+// by text::searchFold; all of them for an empty query.
 QList<PaletteAction> paletteActions(WindowContext& context);
 // Return in the query field: runs the first command and closes the palette; an empty list
 // changes nothing. True when a command ran.

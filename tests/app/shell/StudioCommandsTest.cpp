@@ -36,6 +36,7 @@ AppMenuActions everything(QStringList& calls, bool hasImage) {
     a.copyImage = note("copyImage");
     a.deleteImage = note("deleteImage");
     a.commandPalette = note("commandPalette");
+    a.paletteKey = note("paletteKey");
     a.shortcutsSheet = note("shortcutsSheet");
     a.fitView = note("fitView");
     a.historyNext = note("historyNext");
@@ -245,7 +246,7 @@ TEST_F(MenuBarTest, CtrlKOpensThePaletteEvenFromATextField) {
         field->setFocus();
         field->setCursorPosition(5);
         QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier);
-        EXPECT_EQ(calls, QStringList{"commandPalette"}) << (field == plain ? "plain" : "bound");
+        EXPECT_EQ(calls, QStringList{"paletteKey"}) << (field == plain ? "plain" : "bound");
         EXPECT_EQ(field->text(), QStringLiteral("hello world"));
 
         // The field keeps the keys it edits with.
@@ -258,6 +259,44 @@ TEST_F(MenuBarTest, CtrlKOpensThePaletteEvenFromATextField) {
         EXPECT_TRUE(calls.isEmpty());
     }
     qApp->removeEventFilter(guard);
+}
+
+// "Command Palette…" shows Ctrl+K as its key, but the key and a choice in the menu call their own
+// actions: the key starts the palette afresh, the menu reopens it as it was left.
+TEST_F(MenuBarTest, ThePalettesKeyAndItsMenuItemCallTheirOwnActions) {
+    QStringList calls;
+    publish(everything(calls, true));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QAction* item = action(Command::commandPalette);
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+
+    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(calls, QStringList{"paletteKey"});
+
+    // Chosen with the mouse in the View menu, opened from the menu bar.
+    calls.clear();
+    QMenuBar* bar = window.menuBar();
+    QAction* viewMenu = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == QStringLiteral("&View")) viewMenu = a;
+    ASSERT_NE(viewMenu, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(viewMenu).center());
+    QMenu* menu = viewMenu->menu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    QTest::mouseMove(menu, menu->actionGeometry(item).center());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    EXPECT_EQ(calls, QStringList{"commandPalette"});
+    EXPECT_FALSE(menu->isVisible());
+
+    // A record without the key's action leaves the key doing nothing, not the menu's action.
+    calls.clear();
+    AppMenuActions noKey = everything(calls, true);
+    noKey.paletteKey = nullptr;
+    publish(noKey);
+    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST_F(MenuBarTest, FocusedTextFieldKeepsItsEditingKeys) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -201,6 +203,86 @@ TEST(WindowKeys, EscapeClosesPaletteAndSheetAndCtrlKStartsEmpty) {
     QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(ws.leftPanel(), LeftPanel::prefs);
     EXPECT_TRUE(ws.showLeftPanel());
+}
+
+namespace {
+
+// Chooses `item` in the window's `menu` with the mouse, as a user does.
+void chooseFromMenu(StudioWindow& window, const QString& menuTitle, const QString& itemText) {
+    QMenuBar* bar = window.menuBar();
+    QAction* top = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == menuTitle) top = a;
+    ASSERT_NE(top, nullptr) << menuTitle.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+    QMenu* menu = top->menu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == itemText) item = a;
+    ASSERT_NE(item, nullptr) << itemText.toStdString();
+    QTest::mouseMove(menu, menu->actionGeometry(item).center());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    ASSERT_FALSE(menu->isVisible());
+}
+
+}  // namespace
+
+// View → "Command Palette…" reopens the palette as it was closed: the query and its list. Ctrl+K
+// starts from an empty query, and closes an open palette.
+TEST(WindowKeys, TheMenuReopensThePaletteWithItsQueryAndCtrlKStartsAfresh) {
+    enum class Close { escape, backdrop, runAction };
+    for (const Close close : {Close::escape, Close::backdrop, Close::runAction}) {
+        SCOPED_TRACE(int(close));
+        test::WindowFixture w;
+        StudioWindow& window = w.app->window();
+        window.resize(1200, 800);
+        showAndActivate(window);
+        WorkspaceState& ws = w.state().workspace();
+
+        QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+        ASSERT_TRUE(ws.showPalette());
+        auto* palette = w.view().findChild<CommandPalette*>();
+        ASSERT_NE(palette, nullptr);
+        QTest::keyClicks(palette->queryField(), "keyboard");
+        const QStringList filtered{"Keyboard shortcuts"};
+        ASSERT_EQ(palette->rowTitles(), filtered);
+        switch (close) {
+            case Close::escape:
+                QTest::keyClick(palette->queryField(), Qt::Key_Escape);
+                break;
+            case Close::backdrop:
+                QTest::mouseClick(palette, Qt::LeftButton, {}, QPoint(20, palette->height() - 20));
+                break;
+            case Close::runAction:
+                QTest::keyClick(palette->queryField(), Qt::Key_Return);
+                ASSERT_TRUE(ws.showShortcuts());
+                ws.setShowShortcuts(false);
+                break;
+        }
+        ASSERT_FALSE(ws.showPalette());
+
+        chooseFromMenu(window, "&View", "Command Palette…");
+        EXPECT_TRUE(ws.showPalette());
+        EXPECT_TRUE(palette->isVisible());
+        EXPECT_EQ(ws.paletteQuery(), "keyboard");
+        EXPECT_EQ(palette->queryField()->text(), "keyboard");
+        EXPECT_EQ(palette->rowTitles(), filtered);
+        // Chosen again while open, it stays open as it is.
+        chooseFromMenu(window, "&View", "Command Palette…");
+        EXPECT_TRUE(ws.showPalette());
+        EXPECT_EQ(ws.paletteQuery(), "keyboard");
+
+        // Ctrl+K closes the open palette, and opens it again with an empty query.
+        QTest::keyClick(palette->queryField(), Qt::Key_K, Qt::ControlModifier);
+        EXPECT_FALSE(ws.showPalette());
+        QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+        EXPECT_TRUE(ws.showPalette());
+        EXPECT_EQ(ws.paletteQuery(), "");
+        EXPECT_EQ(palette->queryField()->text(), "");
+        EXPECT_EQ(palette->rowTitles(), titles(palette::paletteActions(w.context())));
+        EXPECT_GT(palette->rowTitles().size(), 1);
+    }
 }
 
 TEST(ShortcutsSheet, ListsTheWindowsKeysInOrder) {
