@@ -1,17 +1,18 @@
 #include "InfluencerState.h"
 
-#include <algorithm>
+#include <exception>
 
 #include <QDir>
-#include <QHash>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QStringList>
 
 #include "CaptionTables.h"
 #include "InfluencerPresets.h"
 #include "InfluencerRules.h"
 #include "StylePresets.h"
 #include "kit/AppPaths.h"
+#include "kit/GenerationStore.h"
 #include "kit/InfluencerLogic.h"
 #include "kit/SettingsList.h"
 
@@ -22,6 +23,43 @@ namespace {
 QSet<QString> readFavorites() {
     const QStringList list = SettingsList::read(InfluencerState::favoritesKey);
     return QSet<QString>(list.begin(), list.end());
+}
+
+// What a folder's history says about whose shots it holds: none of the studio's shots (or no
+// history that can be read), a shot drawn from one of the persona's face descriptions, or
+// only shots of other faces.
+enum class PersonaShots { none, itsOwn, othersOnly };
+
+PersonaShots personaShotsIn(const QDir& root, const QString& project, const QStringList& faces) {
+    QList<StoredGeneration> entries;
+    try {
+        entries = GenerationStore(root.path()).readManifest(project);
+    } catch (const std::exception&) {
+        return PersonaShots::none;
+    }
+    bool studioShots = false;
+    for (const StoredGeneration& e : entries) {
+        // Every shot of the character studio ends in its realism wording and starts with the
+        // persona's face description.
+        if (!e.prompt.contains(InfluencerLogic::realismSuffix)) continue;
+        studioShots = true;
+        for (const QString& face : faces) {
+            const QString f = face.trimmed();
+            if (!f.isEmpty() && e.prompt.contains(f)) return PersonaShots::itsOwn;
+        }
+    }
+    return studioShots ? PersonaShots::othersOnly : PersonaShots::none;
+}
+
+bool holdsAnyFile(const QDir& root, const QString& project) {
+    return !QDir(root.filePath(project)).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
+}
+
+bool isEmptyFolderIn(const QDir& root, const QString& project) {
+    const QDir dir(root.filePath(project));
+    return dir.exists() &&
+           dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+               .isEmpty();
 }
 
 }  // namespace
@@ -76,26 +114,47 @@ std::optional<QString> InfluencerState::errorLine(const std::optional<QString>& 
 }
 
 void InfluencerState::saveFromEditor(const Persona& persona) {
-    QHash<QUuid, QString> before;
+    QStringList othersFolders;
     for (const Persona& p : m_store->personas())
-        if (p.id != persona.id) before.insert(p.id, projectOf(p));
+        if (p.id != persona.id) othersFolders.append(projectOf(p));
     const std::optional<Persona> earlier = m_store->persona(persona.id);
     const QString was = earlier ? projectOf(*earlier) : QString();
     if (earlier)
         m_store->update(persona);
     else
         m_store->add(persona);
+
     // Renamed to another persona's name, it would take that persona's folder and images: it
     // works in a folder of its own instead, and the other persona stays where it was. So does
-    // a new or renamed persona whose folder already holds files (left by a persona renamed or
-    // deleted since): its set and its export would be the other's pictures.
-    const QString taken = projectOf(persona);
+    // a persona whose folder holds pictures that are plainly not its own (left by a persona
+    // renamed or deleted since): its set and its export would be the other's pictures. A
+    // persona going back to a name it had keeps finding its own pictures there.
     const QDir root(AppPaths::projectsRoot());
-    const bool othersFiles =
-        taken != was &&
-        !QDir(root.filePath(taken)).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
-    if (othersFiles || std::find(before.cbegin(), before.cend(), taken) != before.cend())
-        root.mkpath(InfluencerRules::ownPersonaProject(persona));
+    const QString plain = InfluencerRules::personaProject(persona);
+    const QString own = InfluencerRules::ownPersonaProject(persona);
+    QStringList faces{persona.facePrompt};
+    if (earlier) faces.append(earlier->facePrompt);
+    bool another = othersFolders.contains(plain, Qt::CaseInsensitive);
+    bool itsPictures = plain == was;
+    if (!another && !itsPictures) {
+        if (!earlier) {
+            // A new persona has no pictures anywhere yet.
+            another = holdsAnyFile(root, plain);
+        } else {
+            const PersonaShots shots = personaShotsIn(root, plain, faces);
+            another = shots == PersonaShots::othersOnly;
+            itsPictures = shots == PersonaShots::itsOwn;
+        }
+    }
+    if (another)
+        root.mkpath(own);
+    else if (itsPictures && isEmptyFolderIn(root, own))
+        root.rmdir(own);  // made for it once and never used: its pictures are in the plain one
+    // A folder of its own made for its earlier name and never used is not left behind.
+    if (earlier) {
+        const QString earlierOwn = InfluencerRules::ownPersonaProject(*earlier);
+        if (earlierOwn != own && isEmptyFolderIn(root, earlierOwn)) root.rmdir(earlierOwn);
+    }
     setSelectedPersonaID(persona.id);
 }
 

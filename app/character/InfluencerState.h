@@ -60,6 +60,8 @@ public:
     std::optional<Persona> personaToDelete() const { return m_personaToDelete; }
     void setPersonaToDelete(const std::optional<Persona>& v) { set(m_personaToDelete, v); }
     // The editor's save: adds an unknown persona or replaces the stored one, and chooses it.
+    // Makes its own folder when its name's folder is another persona's (or holds another's
+    // shots); removes only empty suffixed folders of its own that it no longer uses.
     void saveFromEditor(const Persona& persona);
     // Appends a custom copy and chooses it.
     void duplicate(const Persona& persona);

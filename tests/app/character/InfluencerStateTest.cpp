@@ -6,15 +6,21 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include "app/character/InfluencerPresets.h"
 #include "app/character/InfluencerRules.h"
 #include "app/character/InfluencerState.h"
+#include "kit/AppPaths.h"
+#include "kit/GenerationStore.h"
+#include "kit/InfluencerLogic.h"
 
 using namespace kelmora;
 
@@ -123,6 +129,113 @@ TEST(InfluencerState, EditorSaveAddsOrReplacesAndChooses) {
     EXPECT_EQ(f.state->store().personas().first().name, "Renamed");
     EXPECT_EQ(f.state->store().personas().size(), 4);
     EXPECT_EQ(f.state->selectedPersona()->id, first.id);
+}
+
+// Which folder Astrid (the first shipped persona) works in after a row of editor saves, with
+// her shots and other files on disk. Her own shots in a folder bring her back to it under that
+// name again; a folder another persona works in, or one whose history holds only other faces'
+// shots, never becomes hers; a suffixed folder made for a name she no longer has, or never
+// used, goes only while empty; no file is ever removed.
+TEST(InfluencerState, RenamesKeepAPersonaWithItsOwnPictures) {
+    // Steps: "name:X" saves her as X; "face:X" saves her as X with a new face description;
+    // "save" saves her unchanged; "shot" writes a shot of hers into her folder; "file" a
+    // picture without history; "stranger:P" another face's shot into project P; "mkdir:P" an
+    // empty folder P.
+    struct Case {
+        const char* what;
+        QStringList steps;
+        QString project;
+        QStringList absent;
+    };
+    const QString astridOwn = "Influencer - Astrid 11111111";
+    const QString elenaOwn = "Influencer - Elena 11111111";
+    const Case cases[] = {
+        {"to another's name", {"shot", "name:Elena"}, elenaOwn, {"Influencer - Astrid 11111111"}},
+        {"to another's name and back",
+         {"shot", "name:Elena", "name:  Astrid  "},
+         "Influencer - Astrid",
+         {astridOwn, elenaOwn}},
+        {"back with a new face",
+         {"shot", "name:Elena", "face:Astrid"},
+         "Influencer - Astrid",
+         {astridOwn, elenaOwn}},
+        {"shot under another's name, then back",
+         {"shot", "name:Elena", "shot", "name:Astrid"},
+         "Influencer - Astrid",
+         {astridOwn}},
+        {"shot under another's name, away and back to it",
+         {"shot", "name:Elena", "shot", "name:Astrid", "name:Elena"},
+         elenaOwn,
+         {astridOwn}},
+        {"to a free name and back",
+         {"shot", "name:Zara", "name:Astrid"},
+         "Influencer - Astrid",
+         {astridOwn, "Influencer - Zara", "Influencer - Zara 11111111"}},
+        {"back to pictures without history",
+         {"file", "name:Zara", "name:Astrid"},
+         "Influencer - Astrid",
+         {astridOwn}},
+        {"onto another face's shots",
+         {"stranger:Influencer - Nova", "name:Nova"},
+         "Influencer - Nova 11111111",
+         {}},
+        {"onto another face's shots, then away",
+         {"stranger:Influencer - Nova", "name:Nova", "name:Astrid"},
+         "Influencer - Astrid",
+         {"Influencer - Nova 11111111"}},
+        {"an unused suffixed folder beside her own shots",
+         {"shot", "mkdir:" + astridOwn, "save"},
+         "Influencer - Astrid",
+         {astridOwn}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StateFixture f;
+        const QDir root(AppPaths::projectsRoot());
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(root.path()));
+        Persona astrid = f.state->store().personas().first();
+        const Persona elena = f.state->store().personas().at(1);
+        ASSERT_EQ(astrid.name, "Astrid");
+        QStringList written;
+        auto writeShot = [&](const QString& project, const QString& face, bool history) {
+            const QString dir = root.filePath(project);
+            const QString file = QString("shot%1.png").arg(written.size());
+            QDir().mkpath(dir);
+            QImage(8, 8, QImage::Format_RGB32).save(QDir(dir).filePath(file));
+            written.append(QDir(dir).filePath(file));
+            if (!history) return;
+            StoredGeneration e;
+            e.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            e.file = file;
+            e.project = project;
+            e.prompt = InfluencerLogic::assemblePrompt(face, "outdoor cafe", "", "");
+            e.width = e.height = 8;
+            e.modelID = "m.ckpt";
+            e.providerID = "local";
+            e.createdAt = QDateTime::currentDateTimeUtc();
+            GenerationStore::prependEntry(dir, e);
+        };
+        for (const QString& step : c.steps) {
+            const QString arg = step.section(':', 1);
+            if (step.startsWith("name:") || step.startsWith("face:") || step == "save") {
+                if (!arg.isEmpty()) astrid.name = arg;
+                if (step.startsWith("face:")) astrid.facePrompt += ", a small scar on the chin";
+                f.state->saveFromEditor(astrid);
+            } else if (step == "shot" || step == "file") {
+                writeShot(f.state->projectOf(astrid), astrid.facePrompt, step == "shot");
+            } else if (step.startsWith("stranger:")) {
+                writeShot(arg, "a tall red-haired man with a beard", true);
+            } else if (step.startsWith("mkdir:")) {
+                ASSERT_TRUE(root.mkpath(arg));
+            }
+        }
+        EXPECT_EQ(f.state->projectOf(astrid).toStdString(), c.project.toStdString());
+        EXPECT_EQ(f.state->projectOf(elena).toStdString(), "Influencer - Elena");
+        for (const QString& gone : c.absent)
+            EXPECT_FALSE(QFileInfo::exists(root.filePath(gone))) << gone.toStdString();
+        for (const QString& file : written) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    }
 }
 
 TEST(InfluencerState, SeedLockSwitchWritesTheFile) {

@@ -146,6 +146,34 @@ TEST(PersonaFiles, PersonasNamedAlikeShowFoldersOfTheirOwn) {
     EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), 3);
 }
 
+// Renamed to another persona's name and back through the editor, a persona shows and exports
+// its own folder with its set again, and no folder it does not use is left behind.
+TEST(PersonaFiles, RenamedBackAPersonaExportsItsOwnSetAgain) {
+    ExportStudio e;
+    ASSERT_TRUE(e.v);
+    ASSERT_TRUE(e.folder.endsWith("/Influencer - Astrid"));
+    auto rename = [&](const QString& name) {
+        click(child<QPushButton>(e.v, "editCharacter"));
+        PersonaEditSheet* sheet = e.v->editor();
+        if (!sheet) return QString();
+        typeInto(sheet->nameField(), name);
+        click(sheet->saveButton());
+        QCoreApplication::processEvents();
+        return child<ElidedLabel>(e.v, "projectName")->fullText();
+    };
+    EXPECT_EQ(rename("Elena"), "Influencer - Elena 11111111");
+    EXPECT_EQ(rename("  Astrid  "), "Influencer - Astrid");
+    const QDir root(AppPaths::projectsRoot());
+    EXPECT_FALSE(QFileInfo::exists(root.filePath("Influencer - Astrid 11111111")));
+    EXPECT_FALSE(QFileInfo::exists(root.filePath("Influencer - Elena 11111111")));
+
+    QTemporaryDir out;
+    e.exportTo(out.path());
+    const QDir destination(QDir(out.path()).filePath("Influencer - Astrid"));
+    EXPECT_EQ(destination.entryList(QDir::Files).size(), 6);
+    EXPECT_EQ(e.onDisk(), e.set);
+}
+
 // Renaming a persona to the name of one after it in the list leaves the other its folder and
 // pictures: the renamed one gets a folder of its own.
 TEST(PersonaFiles, RenamingToAnotherPersonasNameLeavesThatPersonaItsFolder) {
