@@ -270,6 +270,9 @@ void InfluencerView::syncEditor() {
     m_editor->setWindowModality(Qt::WindowModal);
     connect(m_editor, &QDialog::finished, this, [this] { m_state->setEditing(std::nullopt); });
     m_editor->open();
+    // The LoRA picker offers what the engine holds now, not what it held when last asked (a
+    // file may have been deleted or moved outside the studio meanwhile).
+    if (m_context.engine().online()) m_context.engine().refreshLoras();
 }
 
 void InfluencerView::syncDeleteConfirmation() {

@@ -1,6 +1,7 @@
 #include "GenerationRun.h"
 
 #include <QPointer>
+#include <QSet>
 #include <algorithm>
 #include <functional>
 
@@ -60,11 +61,29 @@ QCoro::Task<> GenerationRun::runGenerateTask() {
             ctx.showToast(*reason);
         co_return;
     }
+    if (m_checkingLoras) co_return;
     const std::optional<ModelInfo> selected = model->selectedModel();
     if (selected && selected->kind == ModelKind::local && !ctx.engine().online()) {
         ctx.showToast(ctx.offlineText());
         ctx.startEngine();
         co_return;
+    }
+    // Only the engine applies LoRAs; a model no provider claims (its list not read yet) goes
+    // to the engine too.
+    const bool toEngine = !selected || selected->kind == ModelKind::local;
+    if (toEngine && !model->selectedLoras().isEmpty()) {
+        const QPointer<GenerationRun> self(this);
+        m_checkingLoras = true;
+        const QStringList gone = co_await lorasGone(model);
+        if (!self) co_return;
+        m_checkingLoras = false;
+        if (!gone.isEmpty()) {
+            ctx.showToast(lorasGoneText(gone));
+            co_return;
+        }
+        // Something else started meanwhile (the character studio, a tool): as for any press
+        // while the gate is closed, nothing happens.
+        if (BusyGate::forWindow(ctx).reason()) co_return;
     }
 
     // The region and the image it lies on are the ones on screen at the press, before the
@@ -196,6 +215,44 @@ QCoro::Task<QString> GenerationRun::engineFailure(QString error) {
     EngineClient& engine = m_context.engine();
     const bool alive = co_await engine.ping();
     co_return alive ? error : m_context.offlineText();
+}
+
+QString GenerationRun::lorasGoneText(const QStringList& files) {
+    QStringList quoted;
+    for (const QString& file : files) quoted.append(u'“' + file + u'”');
+    if (files.size() == 1)
+        return QStringLiteral(
+                   "LoRA %1 is no longer in the LoRA library — it was switched off. "
+                   "Generate again to go without it.")
+            .arg(quoted.first());
+    return QStringLiteral(
+               "LoRAs %1 are no longer in the LoRA library — they were switched off. "
+               "Generate again to go without them.")
+        .arg(quoted.join(QStringLiteral(", ")));
+}
+
+QCoro::Task<QStringList> GenerationRun::lorasGone(std::shared_ptr<StudioModel> model) {
+    EngineClient& engine = m_context.engine();
+    const QPointer<EngineClient> alive(&engine);
+    QSet<QString> before;
+    for (const LoRAFile& l : engine.loras()) before.insert(l.file);
+    const QList<LoRARef> pressed = model->selectedLoras();
+    co_await engine.refreshLoras();
+    if (!alive) co_return QStringList();
+    QSet<QString> now;
+    for (const LoRAFile& l : engine.loras()) now.insert(l.file);
+    // Only files the list held before count: a file it never held (an accelerator still
+    // downloading) is the writer's business. A list that could not be read changes nothing.
+    QStringList gone;
+    for (const LoRARef& r : pressed)
+        if (before.contains(r.file) && !now.contains(r.file)) gone.append(r.file);
+    if (gone.isEmpty()) co_return gone;
+    // LoraSelectionFollow has switched them off already as the list changed; a model the
+    // window no longer shows is not followed, so it is done here too.
+    QList<LoRARef> kept = model->selectedLoras();
+    kept.removeIf([&](const LoRARef& r) { return gone.contains(r.file); });
+    if (kept.size() != model->selectedLoras().size()) model->setSelectedLoras(kept);
+    co_return gone;
 }
 
 QString GenerationRun::lockedBatchText(int made, int count) {

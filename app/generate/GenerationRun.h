@@ -7,6 +7,10 @@
 //     job card, with the speed tier and the photoreal boost applied for the run and taken back
 //     afterwards (RunOverrides), stopping after the first image that fails.
 //
+// Before a local model's run sends LoRAs, the engine's LoRA list is read again: a switched-on
+// file the engine has stopped listing since (deleted or moved outside the studio) is switched
+// off and the run does not start; the window says which file is gone.
+//
 // It owns no data: it works on the studio model, the engine client and the window's state
 // (GenerationState, the featured image, the settings), and views only call it and observe that
 // state. One per window, made by the generation area's set-up step, which hands runGenerate to
@@ -20,6 +24,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <memory>
 #include <optional>
@@ -64,12 +69,17 @@ public:
     std::optional<QString> quitQuestion() const;
     // What a batch says that stopped because the lock took its private project away.
     static QString lockedBatchText(int made, int count);
+    // What Generate says when switched-on LoRAs are no longer in the engine's library.
+    static QString lorasGoneText(const QStringList& files);
 
 signals:
     // A batch or a region edit has ended (after its last change to the window's state).
     void runEnded();
 
 private:
+    // Reads the engine's LoRA list again and gives the switched-on files of `model` that were
+    // listed before and are not any more, switching them off.
+    QCoro::Task<QStringList> lorasGone(std::shared_ptr<StudioModel> model);
     QCoro::Task<> runBatch(std::shared_ptr<StudioModel> model, RunOverrides overrides, int count);
     QCoro::Task<> runRegionEdit(std::shared_ptr<StudioModel> model, RegionEdit ask, QUuid job);
     // The text a failed engine job shows: the error itself, or the offline text when the local
@@ -82,6 +92,8 @@ private:
     WindowContext& m_context;
     // Images of the running batch that have not started yet.
     int m_notStarted = 0;
+    // Generate is reading the LoRA list before it starts; another press waits for it.
+    bool m_checkingLoras = false;
 };
 
 // The generation area: the run, hooked to the window's runGenerate.

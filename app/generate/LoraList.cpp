@@ -79,6 +79,12 @@ LoraList::LoraList(WindowContext& context, QWidget* parent) : QWidget(parent), m
     rebuildRows();
 }
 
+void LoraList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    EngineClient& engine = m_context.engine();
+    if (engine.online()) engine.refreshLoras();
+}
+
 LoraRow* LoraList::row(const QString& file) const {
     for (LoraRow* r : m_rows)
         if (r->lora().file == file) return r;

@@ -7,6 +7,9 @@
 // While the private lock is closed, NSFW-marked files are left out. Delete asks nothing: the
 // file is switched off at once, the engine is asked to delete it, and the row goes when the
 // engine no longer lists it ("Delete failed: …" otherwise).
+//
+// Each time the list comes into view it asks the engine for its list again, so a file deleted
+// or moved outside the studio meanwhile is no longer offered.
 
 #include <QList>
 #include <QWidget>
@@ -34,6 +37,9 @@ public:
 
     // Rebuilds the rows for the engine's list, the marks and the lock as they are now.
     void rebuildRows();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refreshNote();

@@ -1,5 +1,7 @@
 #include "LoraSelectionFollow.h"
 
+#include <QGuiApplication>
+
 #include "app/shell/AppContext.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
@@ -22,7 +24,15 @@ LoraSelectionFollow::LoraSelectionFollow(WindowContext& context, QObject* parent
     connect(&context.engine(), &EngineClient::lorasChanged, this,
             &LoraSelectionFollow::listChanged);
     connect(&context.app, &AppContext::modelChanged, this, &LoraSelectionFollow::watchModel);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive) studioActivated();
+    });
     watchModel();
+}
+
+void LoraSelectionFollow::studioActivated() {
+    EngineClient& engine = m_context.engine();
+    if (engine.online()) engine.refreshLoras();
 }
 
 void LoraSelectionFollow::listChanged() {

@@ -10,6 +10,11 @@
 // an image) drops it again, until the engine lists it once more. Between two lists, other files
 // a writer adds are left alone (a speed tier's accelerator that is still downloading).
 //
+// The engine lists the LoRA files of its folder, which can change behind the studio's back (a
+// file deleted or moved in the file manager). So the list is read again whenever the studio
+// comes back to the front, as the views that list LoRAs do when they open (the settings panel's
+// LoRA list, the persona editor) and Generate does before it sends LoRAs.
+//
 // Follows the current studio model across its rebuilds. Main thread only.
 
 #include <QList>
@@ -29,6 +34,8 @@ public:
 
 private:
     void listChanged();
+    // The studio came back to the front: the engine's list is read again.
+    void studioActivated();
     void watchModel();
     // Drops every entry whose file is in `keepOut` or, when `onlyListed` is given, not in it.
     void dropFiles(const QSet<QString>& keepOut, const QSet<QString>* onlyListed);

@@ -16,10 +16,41 @@ const QString kRunning = QStringLiteral("running");
 const QString kDone = QStringLiteral("done");
 const QString kError = QStringLiteral("error");
 
+bool madeALora(const std::optional<TrainStatus>& status) {
+    return status && status->status == kDone && status->produced;
+}
+
+// The engine keeps one status and names no run: a run is told from another by all it reports.
+bool sameReport(const TrainStatus& a, const TrainStatus& b) {
+    return a.status == b.status && a.returncode == b.returncode && a.produced == b.produced &&
+           a.log == b.log;
+}
+
 }  // namespace
 
 TrainingPanelFlow::TrainingPanelFlow(AppContext& app, ModelToolsState& state, QObject* parent)
-    : QObject(parent), m_app(app), m_state(state) {}
+    : QObject(parent), m_app(app), m_state(state) {
+    connect(&state, &ModelToolsState::trainNameChanged, this,
+            &TrainingPanelFlow::clearSettledRefusal);
+    connect(&state, &ModelToolsState::trainDatasetChanged, this,
+            &TrainingPanelFlow::clearSettledRefusal);
+}
+
+void TrainingPanelFlow::clearSettledRefusal() {
+    const std::optional<QString>& message = m_state.trainMsg();
+    if (!message) return;
+    if ((*message == nameRuleText && !nameProblem(m_state.trainName())) ||
+        (*message == datasetMissingText && !datasetProblem(m_state.trainDataset())))
+        m_state.setTrainMsg(std::nullopt);
+}
+
+bool TrainingPanelFlow::resultNotTaken(const std::optional<TrainStatus>& status) const {
+    return madeALora(status) && !(m_taken && sameReport(*m_taken, *status));
+}
+
+void TrainingPanelFlow::markTaken(const std::optional<TrainStatus>& status) {
+    if (madeALora(status)) m_taken = status;
+}
 
 QList<DTModel> TrainingPanelFlow::downloadedDTModels(const QList<DTModel>& models) {
     QList<DTModel> out;
@@ -48,13 +79,13 @@ bool TrainingPanelFlow::canStart() const {
 std::optional<QString> TrainingPanelFlow::nameProblem(const QString& name) {
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
     if (allowed.match(name).hasMatch()) return std::nullopt;
-    return QStringLiteral("Use 1–64 letters, digits, _ or - for the name.");
+    return nameRuleText;
 }
 
 std::optional<QString> TrainingPanelFlow::datasetProblem(const QString& path) {
     const QFileInfo info(path);
     if (!path.isEmpty() && info.isAbsolute() && info.isDir()) return std::nullopt;
-    return QStringLiteral("The dataset folder is missing — choose it again.");
+    return datasetMissingText;
 }
 
 void TrainingPanelFlow::offerFirstDownloadedBase() {
@@ -75,9 +106,12 @@ QCoro::Task<> TrainingPanelFlow::panelShownTask() {
     if (!self || !app) co_return;
     // A job that ended while nothing followed it (another run of the studio started it, or
     // the studio was closed meanwhile) left its LoRA in the engine's library: every model
-    // list reads it again, so the LoRA the status line names is offered too.
-    const std::optional<TrainStatus>& train = m_app.engine().train();
-    if (train && train->status == kDone && train->produced) co_await m_app.refreshModelLists();
+    // list reads it again, so the LoRA the status line names is offered too. Once: the engine
+    // goes on reporting that run until the next one starts.
+    const std::optional<TrainStatus> train = m_app.engine().train();
+    if (!resultNotTaken(train)) co_return;
+    markTaken(train);
+    co_await m_app.refreshModelLists();
 }
 
 std::optional<QString> TrainingPanelFlow::loraNamed(const QList<LoRAFile>& loras,
@@ -149,6 +183,7 @@ QCoro::Task<> TrainingPanelFlow::startTrainingTask(bool dryRun, bool replace) {
     co_await engine.pollTrain();
     if (!self) co_return;
     // Every model list follows, the LoRA lists with the new LoRA included.
+    markTaken(engine.train());
     co_await m_app.refreshModelLists();
 }
 

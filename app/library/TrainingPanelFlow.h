@@ -8,9 +8,15 @@
 // read again, so a new LoRA is offered at once.
 //
 // The name becomes the LoRA's file name on the engine, so it is checked before anything is sent:
-// 1 to 64 letters, digits, "_" or "-". The dataset must be an existing folder. The engine writes
-// the LoRA over any file of that name, so a real run whose name is already in the library asks
-// first (replaceAsked) and starts only when the user says to replace it.
+// 1 to 64 letters, digits, "_" or "-". The dataset must be an existing folder. Either refusal
+// stays under the name field only while it is true: it goes as soon as the name, or the dataset,
+// is one that would be taken. The engine writes the LoRA over any file of that name, so a real
+// run whose name is already in the library asks first (replaceAsked) and starts only when the
+// user says to replace it.
+//
+// A finished run's LoRA reaches the model lists once: the result of the run this panel followed,
+// or the first time the panel finds an unfollowed run done, is remembered as taken, and opening
+// the panel again reads the lists again only for another run's result.
 
 #include <QList>
 #include <QObject>
@@ -43,6 +49,11 @@ public:
     // The status block shows this many characters from the end of the engine's log.
     static constexpr qsizetype logTailLength = 600;
     static constexpr qsizetype maxNameLength = 64;
+    // The lines under the name field when a start is refused before anything is sent.
+    static inline const QString nameRuleText =
+        QStringLiteral("Use 1–64 letters, digits, _ or - for the name.");
+    static inline const QString datasetMissingText =
+        QStringLiteral("The dataset folder is missing — choose it again.");
 
     TrainingPanelFlow(AppContext& app, ModelToolsState& state, QObject* parent = nullptr);
 
@@ -66,8 +77,9 @@ public:
     // The first downloaded checkpoint is offered when no base is chosen yet.
     void offerFirstDownloadedBase();
     // The panel came into view: the base is offered as above, and the engine's status is read
-    // once; when it tells of a finished run that made a LoRA, the model lists are read again
-    // so the library holds it. Returns at once; the task form is awaitable (tests).
+    // once; when it tells of a finished run that made a LoRA and whose result was not taken
+    // yet, the model lists are read again so the library holds it. Returns at once; the task
+    // form is awaitable (tests).
     void panelShown();
     QCoro::Task<> panelShownTask();
 
@@ -97,8 +109,16 @@ signals:
     void replaceAsked(const QString& file);
 
 private:
+    // Takes a refusal line back once the field it is about would be taken.
+    void clearSettledRefusal();
+    // The status tells of a finished run that made a LoRA whose lists were not read yet.
+    bool resultNotTaken(const std::optional<TrainStatus>& status) const;
+    void markTaken(const std::optional<TrainStatus>& status);
+
     AppContext& m_app;
     ModelToolsState& m_state;
+    // The finished run whose LoRA the model lists were last read for.
+    std::optional<TrainStatus> m_taken;
 };
 
 }  // namespace kelmora

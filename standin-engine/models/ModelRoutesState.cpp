@@ -48,7 +48,8 @@ int imageCount(const QString& dir) {
 ModelLibrary::ModelLibrary(EngineContext& ctx)
     : m_ctx(ctx),
       m_modelsDir(QDir(ctx.dataDir()).filePath("models")),
-      m_modelsDirFile(QDir(ctx.dataDir()).filePath("models-dir")) {
+      m_modelsDirFile(QDir(ctx.dataDir()).filePath("models-dir")),
+      m_earlierModelsDirsFile(QDir(ctx.dataDir()).filePath("models-dirs-earlier")) {
     // Download sizes agree with the memory estimate the library shows for the same name.
     // Image checkpoints are among the engine's image models once downloaded, so a download the
     // library selects can be generated with; the canny control model is a built-in model already.
@@ -106,6 +107,15 @@ ModelLibrary::ModelLibrary(EngineContext& ctx)
         const QString dir = QString::fromUtf8(remembered.readAll()).trimmed();
         if (QDir::isAbsolutePath(dir)) m_modelsDir = QDir::cleanPath(dir);
     }
+    QFile earlier(m_earlierModelsDirsFile);
+    if (earlier.open(QIODevice::ReadOnly)) {
+        for (const QString& line : QString::fromUtf8(earlier.readAll()).split(u'\n')) {
+            const QString dir = QDir::cleanPath(line.trimmed());
+            if (QDir::isAbsolutePath(dir) && dir != m_modelsDir &&
+                !m_earlierModelsDirs.contains(dir))
+                m_earlierModelsDirs.append(dir);
+        }
+    }
     QDir().mkpath(checkpointsDir());
     QDir().mkpath(lorasDir());
     for (const QString& tier : m_fastInstalled.keys())
@@ -121,7 +131,7 @@ QString ModelLibrary::starterCheckpoint(const QString& starterID) {
 }
 
 void ModelLibrary::markDownloaded(Checkpoint& c) {
-    const QString path = QDir(checkpointsDir()).filePath(c.ckpt);
+    const QString path = checkpointPath(c.ckpt);
     if (!QFileInfo(path).isFile()) writePlaceholder(path, c.ckpt.toUtf8());
     c.status = QStringLiteral("done");
     c.error.reset();
@@ -130,11 +140,10 @@ void ModelLibrary::markDownloaded(Checkpoint& c) {
 }
 
 void ModelLibrary::syncWithDisk() {
-    const QDir dir(checkpointsDir());
     for (qsizetype i = m_checkpoints.size() - 1; i >= 0; --i) {
         Checkpoint& c = m_checkpoints[i];
         if (c.status == QStringLiteral("downloading")) continue;
-        const bool onDisk = QFileInfo(dir.filePath(c.ckpt)).isFile();
+        const bool onDisk = QFileInfo(checkpointPath(c.ckpt)).isFile();
         // An imported model is its file: without it, it leaves the list.
         if (!onDisk && c.family == QStringLiteral("Imported")) {
             m_checkpoints.removeAt(i);
@@ -149,7 +158,9 @@ void ModelLibrary::syncWithDisk() {
             c.sizeMB.reset();
         }
     }
-    const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
+    QFileInfoList files;
+    for (const QString& folder : checkpointFolders())
+        files += QDir(folder).entryInfoList(QDir::Files, QDir::Name);
     for (const QFileInfo& f : files) {
         if (!isModelFile(f.filePath()) || findCheckpoint(f.fileName())) continue;
         Checkpoint c;
@@ -172,13 +183,25 @@ QString ModelLibrary::modelsDir() const {
 bool ModelLibrary::setModelsDir(const QString& path) {
     if (!QDir::isAbsolutePath(path) || !QDir().mkpath(path)) return false;
     std::lock_guard lock(m_mutex);
-    m_modelsDir = QDir::cleanPath(path);
+    const QString chosen = QDir::cleanPath(path);
+    // The folder left keeps its downloaded models: they stay listed as downloaded from there.
+    if (chosen != m_modelsDir) {
+        m_earlierModelsDirs.removeAll(m_modelsDir);
+        m_earlierModelsDirs.prepend(m_modelsDir);
+    }
+    m_earlierModelsDirs.removeAll(chosen);
+    m_modelsDir = chosen;
     QDir().mkpath(checkpointsDir());
     QDir().mkpath(lorasDir());
     QSaveFile remembered(m_modelsDirFile);
     if (remembered.open(QIODevice::WriteOnly)) {
         remembered.write(m_modelsDir.toUtf8());
         remembered.commit();
+    }
+    QSaveFile earlier(m_earlierModelsDirsFile);
+    if (earlier.open(QIODevice::WriteOnly)) {
+        earlier.write(m_earlierModelsDirs.join(u'\n').toUtf8());
+        earlier.commit();
     }
     syncWithDisk();
     return true;
@@ -187,6 +210,22 @@ bool ModelLibrary::setModelsDir(const QString& path) {
 QString ModelLibrary::checkpointsDir() const {
     std::lock_guard lock(m_mutex);
     return QDir(m_modelsDir).filePath("checkpoints");
+}
+
+QStringList ModelLibrary::checkpointFolders() const {
+    std::lock_guard lock(m_mutex);
+    QStringList out{checkpointsDir()};
+    for (const QString& dir : m_earlierModelsDirs) out.append(QDir(dir).filePath("checkpoints"));
+    return out;
+}
+
+QString ModelLibrary::checkpointPath(const QString& ckpt) const {
+    const QStringList folders = checkpointFolders();
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(ckpt);
+        if (QFileInfo(path).isFile()) return path;
+    }
+    return QDir(folders.first()).filePath(ckpt);
 }
 
 QString ModelLibrary::lorasDir() const {
@@ -283,7 +322,8 @@ std::optional<QString> ModelLibrary::deleteCheckpoint(const QString& ckpt) {
     Checkpoint* c = findCheckpoint(ckpt);
     if (!c) return QStringLiteral("Unknown model: %1").arg(ckpt);
     if (!c->downloaded) return QStringLiteral("%1 is not downloaded.").arg(ckpt);
-    QFile::remove(QDir(checkpointsDir()).filePath(c->ckpt));
+    // Every copy goes, in the chosen folder and in the folders chosen before.
+    for (const QString& folder : checkpointFolders()) QFile::remove(QDir(folder).filePath(c->ckpt));
     c->downloaded = false;
     c->status.reset();
     c->sizeMB.reset();
@@ -562,7 +602,8 @@ QJsonObject ModelLibrary::storage() const {
             listed.append(f.absoluteFilePath());
         }
     };
-    add(checkpointsDir(), QStringLiteral("Image generation"), [](const QString&) { return true; });
+    for (const QString& folder : checkpointFolders())
+        add(folder, QStringLiteral("Image generation"), [](const QString&) { return true; });
     // A LoRA is in use once a render has applied it.
     add(lorasDir(), QStringLiteral("LoRA"),
         [&](const QString& file) { return m_ctx.loraUsed(file); });
@@ -581,18 +622,15 @@ std::optional<QString> ModelLibrary::deleteStorageItem(const QString& path) {
     // list was read; then it is no longer the engine's own file.
     const QFileInfo info(clean);
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    const bool ownFolder = folder == QFileInfo(checkpointsDir()).canonicalFilePath() ||
-                           folder == QFileInfo(lorasDir()).canonicalFilePath();
+    bool ownFolder = folder == QFileInfo(lorasDir()).canonicalFilePath();
+    for (const QString& checkpoints : checkpointFolders())
+        ownFolder = ownFolder || folder == QFileInfo(checkpoints).canonicalFilePath();
     if (info.isSymLink() || !info.isFile() || !ownFolder)
         return QStringLiteral("Not a storage item: %1").arg(path);
     if (!QFile::remove(clean)) return QStringLiteral("Cannot delete %1.").arg(path);
     m_listedStorage.removeAll(clean);
-    for (Checkpoint& c : m_checkpoints)
-        if (QDir(checkpointsDir()).filePath(c.ckpt) == clean) {
-            c.downloaded = false;
-            c.status.reset();
-            c.sizeMB.reset();
-        }
+    // A checkpoint whose file went is no longer downloaded (unless another folder holds a copy).
+    syncWithDisk();
     return std::nullopt;
 }
 

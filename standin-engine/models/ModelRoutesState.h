@@ -8,6 +8,11 @@
 // (whoever put it there: a download, the starter, an import, a Civitai download, an earlier run
 // of the engine), and every other model file found there is listed as an imported image model.
 // The chosen models folder is kept in the data folder, so all of it survives a restart.
+//
+// Choosing another models folder sends new downloads there; checkpoints already downloaded stay
+// where they are and stay downloaded: the folders chosen before are remembered (in the data
+// folder too) and their checkpoints are found, listed, served, counted in the storage list and
+// deleted there. LoRAs are read from the chosen folder only.
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,6 +20,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -33,6 +39,7 @@ public:
     // False when the path is not absolute or cannot be created.
     bool setModelsDir(const QString& path);
     QString lorasDir() const;
+    // The chosen folder's checkpoints folder, where downloads go.
     QString checkpointsDir() const;
 
     // ---- checkpoints --------------------------------------------------------------------
@@ -100,6 +107,12 @@ private:
     };
 
     Checkpoint* findCheckpoint(const QString& ckpt);
+    // The checkpoints folders holding downloaded models: the chosen one first, then those of the
+    // models folders chosen before.
+    QStringList checkpointFolders() const;
+    // Where `ckpt` is on disk: the first of checkpointFolders() that holds it, else the chosen
+    // folder's path for it.
+    QString checkpointPath(const QString& ckpt) const;
     // Brings the rows in line with the checkpoints folder; called under the lock before a read.
     void syncWithDisk();
     void markDownloaded(Checkpoint& c);
@@ -113,6 +126,9 @@ private:
     mutable std::recursive_mutex m_mutex;
     QString m_modelsDir;
     QString m_modelsDirFile;  // where the chosen models folder is remembered
+    // The models folders chosen before the current one, latest first, and where they are kept.
+    QStringList m_earlierModelsDirs;
+    QString m_earlierModelsDirsFile;
     QList<Checkpoint> m_checkpoints;
     QList<Starter> m_starters;
     QMap<QString, bool> m_fastInstalled;

@@ -1,10 +1,12 @@
 // The stand-in's model files are its state: every way a checkpoint reaches the checkpoints folder
 // (a catalogue download, the starter, an import, a Civitai download) lists it as downloaded, and
-// a second engine on the same data folder says the same; the chosen models folder is kept too.
+// a second engine on the same data folder says the same; the chosen models folder is kept too,
+// and models downloaded before another folder was chosen stay where they are, downloaded.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <functional>
@@ -156,4 +158,64 @@ TEST(StandinModelFiles, TheChosenModelsFolderIsKeptAcrossARestart) {
     EXPECT_EQ(api.get("/api/config/models-dir").object().value("path").toString(),
               QDir::cleanPath(models.path()));
     EXPECT_TRUE(checkpointRow(api, "sd_v1.5_f16.ckpt").value("downloaded").toBool());
+}
+
+// Choosing another models folder sends new downloads there; what was downloaded before stays
+// put and stays downloaded (listed, served, counted in the storage list and deletable), after a
+// restart too.
+TEST(StandinModelFiles, ModelsDownloadedBeforeTheFolderChangedStayDownloaded) {
+    QTemporaryDir data;
+    QTemporaryDir chosen;
+    const QString earlier = "animagine_xl_v3.1_q6p_q8p.ckpt";
+    const QString later = "z_image_turbo_1.0_q6p.ckpt";
+    const auto download = [](StandinApi& api, const QString& ckpt) {
+        api.post("/api/dt/models/download", QJsonObject{{"ckpt", ckpt}});
+        readUntil(api, "/api/dt/models", [&](const QJsonValue&) {
+            return checkpointRow(api, ckpt).value("downloaded").toBool();
+        });
+    };
+    const auto storagePaths = [](StandinApi& api) {
+        QStringList out;
+        for (const QJsonValue& v : api.get("/api/storage").object().value("items").toArray())
+            out.append(v.toObject().value("path").toString());
+        return out;
+    };
+    QString oldFolder;
+    {
+        StandinEngine engine({.extraArgs = {"--data-dir", data.path()}});
+        StandinApi api(engine);
+        oldFolder = api.get("/api/config/models-dir").object().value("path").toString();
+        download(api, earlier);
+        // A model file of its own in the old folder, as an import leaves it.
+        QFile own(QDir(oldFolder).filePath("checkpoints/my_portrait.safetensors"));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write("weights");
+        own.close();
+        ASSERT_EQ(api.post("/api/config/models-dir", QJsonObject{{"path", chosen.path()}}).status,
+                  200);
+        download(api, later);
+        EXPECT_TRUE(QFileInfo::exists(QDir(chosen.path()).filePath("checkpoints/" + later)));
+        EXPECT_FALSE(QFileInfo::exists(QDir(oldFolder).filePath("checkpoints/" + later)));
+    }
+
+    StandinEngine again({.extraArgs = {"--data-dir", data.path()}});
+    StandinApi api(again);
+    for (const QString& ckpt : {earlier, QString("my_portrait.safetensors"), later}) {
+        SCOPED_TRACE(ckpt.toStdString());
+        EXPECT_TRUE(checkpointRow(api, ckpt).value("downloaded").toBool());
+        EXPECT_TRUE(servesImageModel(api, ckpt));
+    }
+    const QString earlierPath = QDir(oldFolder).filePath("checkpoints/" + earlier);
+    EXPECT_TRUE(storagePaths(api).contains(earlierPath));
+
+    // Freed in Storage or deleted in the library, a model in the old folder goes.
+    EXPECT_EQ(api.post("/api/storage/delete", QJsonObject{{"path", earlierPath}}).status, 200);
+    EXPECT_FALSE(QFileInfo::exists(earlierPath));
+    EXPECT_FALSE(checkpointRow(api, earlier).value("downloaded").toBool());
+    EXPECT_EQ(
+        api.post("/api/dt/models/delete", QJsonObject{{"ckpt", "my_portrait.safetensors"}}).status,
+        200);
+    EXPECT_FALSE(
+        QFileInfo::exists(QDir(oldFolder).filePath("checkpoints/my_portrait.safetensors")));
+    EXPECT_TRUE(checkpointRow(api, "my_portrait.safetensors").isEmpty());
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "ModelToolsWindow.h"
@@ -364,4 +365,154 @@ TEST(TrainingPanelView, NoDownloadedModelShowsTheHintAndAStaleBaseStaysChosen) {
     ASSERT_TRUE(panel->datasetDialog());
     panel->datasetDialog()->reject();
     EXPECT_EQ(w.tools().trainDataset(), before);
+}
+
+// A line under the name field that refuses a start goes as soon as what it is about would be
+// taken, and only then: the name rule once the name is one the engine can use, the missing
+// folder once an existing folder is chosen. The engine's own refusal stays until the next start.
+TEST(TrainingPanelView, ARefusalLineGoesOnceWhatItIsAboutWouldBeTaken) {
+    // `name` types over the whole name, `nameEnd` types at its end, `folder` chooses one.
+    enum class Edit { name, nameEnd, folder };
+    struct Step {
+        Edit edit;
+        QString value;  // what is typed (a folder chosen is always one that exists)
+        bool lineStays;
+    };
+    struct Case {
+        const char* name;
+        QString startName;
+        bool folderGone;
+        std::optional<ScriptedReply> engineRefusal;
+        QString line;
+        QList<Step> steps;
+    };
+    const QString nameRule = "Use 1–64 letters, digits, _ or - for the name.";
+    const QString folderRule = "The dataset folder is missing — choose it again.";
+    const QList<Case> cases = {
+        {"a name with a space",
+         "my lora",
+         false,
+         std::nullopt,
+         nameRule,
+         {{Edit::nameEnd, " 2", true}, {Edit::folder, "", true}, {Edit::name, "my_lora", false}}},
+        {"a name too long",
+         QString(65, 'a'),
+         false,
+         std::nullopt,
+         nameRule,
+         // The field takes no more than 64 characters: typing one over the rule fits it.
+         {{Edit::name, QString(64, 'a'), false}}},
+        {"a folder that is gone",
+         "neon",
+         true,
+         std::nullopt,
+         folderRule,
+         {{Edit::name, "neon_v2", true}, {Edit::folder, "", false}}},
+        {"the engine refused",
+         "neon",
+         false,
+         detailReply(422, "Base model not downloaded: sd_v1.5_f16.ckpt"),
+         "Couldn't start training: Base model not downloaded: sd_v1.5_f16.ckpt",
+         {{Edit::name, "neon_v2", true}, {Edit::folder, "", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrainingWindow w;
+        if (c.engineRefusal) w.server.reply("POST", "/api/dt/train/start", *c.engineRefusal);
+        QTemporaryDir other;
+        w.tools().setTrainName(c.startName);
+        if (c.folderGone) w.tools().setTrainDataset(w.dataset.filePath("gone"));
+        auto* panel = w.open<TrainingPanel>(LeftPanel::training);
+        ASSERT_TRUE(panel);
+        QTest::mouseClick(panel->dryRunButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return panel->messageLabel()->isVisible(); }));
+        EXPECT_EQ(panel->messageLabel()->text(), c.line);
+
+        for (const Step& step : c.steps) {
+            if (step.edit != Edit::folder) {
+                if (step.edit == Edit::name) {
+                    panel->nameField()->selectAll();
+                    QTest::keyClick(panel->nameField(), Qt::Key_Backspace);
+                } else {
+                    QTest::keyClick(panel->nameField(), Qt::Key_End);
+                }
+                QTest::keyClicks(panel->nameField(), step.value);
+            } else {
+                // The folder picker, confirmed with a folder.
+                QTest::mouseClick(panel->chooseButton(), Qt::LeftButton);
+                ASSERT_TRUE(panel->datasetDialog());
+                const QString folder = other.path();
+                panel->datasetDialog()->selectFile(folder);
+                static_cast<QDialog*>(panel->datasetDialog())->accept();
+                ASSERT_EQ(w.tools().trainDataset(), folder);
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(panel->messageLabel()->isVisible(), step.lineStays)
+                << step.value.toStdString();
+            EXPECT_EQ(w.tools().trainMsg().has_value(), step.lineStays);
+            if (step.lineStays) {
+                EXPECT_EQ(panel->messageLabel()->text(), c.line);
+            }
+        }
+    }
+}
+
+// The engine goes on reporting a finished run until the next one starts: its LoRA is read into
+// the model lists once, not each time Training is opened.
+TEST(TrainingPanelView, AFinishedRunsLoraIsReadIntoTheListsOncePerRun) {
+    struct Opening {
+        const char* what;
+        QJsonObject status;
+        bool listsRead;
+    };
+    const QJsonObject firstRun =
+        status("done", QString("Training neon\nFinished\n"), QString("neon.safetensors"));
+    const QJsonObject secondRun =
+        status("done", QString("Training film\nFinished\n"), QString("film.safetensors"));
+    const Opening openings[] = {
+        {"a run that ended unfollowed", firstRun, true},
+        {"the same run, opened again", firstRun, false},
+        {"and once more", firstRun, false},
+        {"another run under way", status("running", QString("Training film\n")), false},
+        {"that run ended", secondRun, true},
+        {"the second run, opened again", secondRun, false},
+    };
+    TrainingWindow w;
+    QSignalSpy statusReads(&w.engine(), &EngineClient::trainChanged);
+    WorkspaceState& ws = w.state().workspace();
+    const auto modelListReads = [&] { return w.requestsTo("GET", "/api/dt/models").size(); };
+    bool first = true;
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(o.what);
+        w.statuses({o.status});
+        const qsizetype before = modelListReads();
+        const qsizetype reads = statusReads.size();
+        if (first) {
+            ASSERT_TRUE(w.open<TrainingPanel>(LeftPanel::training));
+            first = false;
+        } else {
+            ws.setShowLeftPanel(false);
+            QCoreApplication::processEvents();
+            ws.setShowLeftPanel(true);
+        }
+        ASSERT_TRUE(waitUntil([&] { return statusReads.size() > reads; }));
+        // A round of the lists asked for now joins one still on its way, so this reads them
+        // exactly once more whether or not the opening read them.
+        run(w.app->context().refreshModelLists());
+        EXPECT_EQ(modelListReads() - before, o.listsRead ? 2 : 1);
+    }
+
+    // A run the panel started and followed to its end was read when it ended.
+    w.statuses({status("running"),
+                status("done", QString("Training glow\nFinished\n"), QString("glow.safetensors"))});
+    w.tools().setTrainName("glow");
+    run(w.flow().startTrainingTask(false));
+    const qsizetype before = modelListReads();
+    const qsizetype reads = statusReads.size();
+    ws.setShowLeftPanel(false);
+    QCoreApplication::processEvents();
+    ws.setShowLeftPanel(true);
+    ASSERT_TRUE(waitUntil([&] { return statusReads.size() > reads; }));
+    run(w.app->context().refreshModelLists());
+    EXPECT_EQ(modelListReads() - before, 1);
 }

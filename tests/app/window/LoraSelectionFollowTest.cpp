@@ -167,3 +167,63 @@ TEST(LoraSelectionFollow, PuttingBackAnEarlierSelectionLeavesOutWhatTheEngineNoL
     EXPECT_EQ(w.selected(), (QStringList{"grain.safetensors", "film.safetensors"}));
     EXPECT_EQ(w.sentLoras(), (QStringList{"grain.safetensors", "film.safetensors"}));
 }
+
+// A switched-on LoRA deleted in the file manager while the studio is open. Nothing the studio
+// has read tells it so; it notices when it comes back to the front, when the LoRA list is opened
+// again (the row goes and the switch is off, so the next image is made without it) and at the
+// latest when Generate is pressed: that run says the file is gone and sends nothing.
+TEST(LoraSelectionFollow, ALoraDeletedOutsideTheStudioIsNoticedBeforeItIsSent) {
+    struct Case {
+        const char* name;
+        std::function<void(LoraWindow&)> notice;  // empty: Generate is the first to look
+    };
+    const std::vector<Case> cases = {
+        {"the studio comes back to the front",
+         [](LoraWindow&) {
+             // As the window system tells the application when the file manager gives way.
+             emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+             emit qApp->applicationStateChanged(Qt::ApplicationActive);
+         }},
+        {"the LoRA list is opened again",
+         [](LoraWindow& w) {
+             w.state().workspace().setShowLeftPanel(false);
+             QCoreApplication::processEvents();
+             w.view().leftModule()->panelHost()->settle();
+             QWidget* chip = w.view().findChild<QWidget*>("railChip-Settings");
+             ASSERT_NE(chip, nullptr);
+             QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+             QCoreApplication::processEvents();
+             w.view().leftModule()->panelHost()->settle();
+         }},
+        {"Generate is pressed", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoraWindow w;
+        ASSERT_TRUE(w.switchOn("film.safetensors"));
+        ASSERT_TRUE(w.switchOn("grain.safetensors"));
+        ASSERT_TRUE(QFile::remove(QDir(w.loras).filePath("film.safetensors")));
+        // The engine would say so if asked; the studio has not asked yet.
+        ASSERT_TRUE(w.panel()->loraList()->row("film.safetensors"));
+        ASSERT_EQ(w.selected(), (QStringList{"film.safetensors", "grain.safetensors"}));
+
+        if (c.notice) {
+            c.notice(w);
+            EXPECT_TRUE(
+                waitUntil([&] { return w.selected() == QStringList{"grain.safetensors"}; }, 5000));
+            ASSERT_TRUE(w.panel());
+            EXPECT_EQ(w.panel()->loraList()->row("film.safetensors"), nullptr);
+            EXPECT_EQ(w.sentLoras(), QStringList{"grain.safetensors"});
+            continue;
+        }
+        EXPECT_EQ(w.sentLoras(), QStringList{"no request"});
+        ASSERT_FALSE(w.toasts->shown.isEmpty());
+        EXPECT_EQ(w.toasts->shown.last(),
+                  "LoRA “film.safetensors” is no longer in the LoRA library — it was switched "
+                  "off. Generate again to go without it.");
+        EXPECT_EQ(w.selected(), QStringList{"grain.safetensors"});
+        EXPECT_EQ(w.panel()->loraList()->row("film.safetensors"), nullptr);
+        // Pressed again, it makes the image with what is left.
+        EXPECT_EQ(w.sentLoras(), QStringList{"grain.safetensors"});
+    }
+}
