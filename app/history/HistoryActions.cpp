@@ -43,14 +43,16 @@ QCoro::Task<> HistoryActions::deleteTask(StoredGeneration item) {
         co_return;
     }
     QPointer<HistoryActions> self(this);
+    // The image on the canvas as the user asked: the history may be read again while the engine
+    // deletes (the project's manifest changes on disk, see HistoryWatch).
+    const std::optional<StoredGeneration> shown =
+        featured::pick(m_context.model().history(), m_context.state.canvas().featuredID());
     // Only a generation's own file in its project folder is ever named to the engine; the
     // client refuses anything else too, and the engine a second time.
     if (FileNaming::isBareName(item.file))
         co_await m_context.engine().deleteGeneration(item.project, item.file);
     if (!self) co_return;
     CanvasState& canvas = m_context.state.canvas();
-    const std::optional<StoredGeneration> shown =
-        featured::pick(m_context.model().history(), canvas.featuredID());
     if (canvas.featuredID() == item.id) canvas.setFeaturedID(std::nullopt);
     // The model of this moment: the output folder may have changed while the engine worked.
     const std::shared_ptr<StudioModel> model = m_context.app.model();

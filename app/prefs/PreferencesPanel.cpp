@@ -1,6 +1,7 @@
 #include "PreferencesPanel.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -128,6 +129,14 @@ void PreferencesPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The folders are cut to the width the panel is laid out at.
     syncFolders();
+}
+
+bool PreferencesPanel::event(QEvent* event) {
+    // An assistant installed while the user was in another window shows as soon as they come
+    // back to the studio, without opening the panel again: two folder checks, no polling. The
+    // window hands its activation to every visible widget in it.
+    if (event->type() == QEvent::WindowActivate && isVisible()) redetectClients();
+    return QWidget::event(event);
 }
 
 void PreferencesPanel::appeared() {
@@ -457,10 +466,15 @@ void PreferencesPanel::syncAbout() {
     m_storage->setValue(AppPaths::projectsRoot());
 }
 
+void PreferencesPanel::redetectClients() {
+    if (MCPSetup::clients() != m_clientsShown) rebuildClients();
+}
+
 void PreferencesPanel::rebuildClients() {
     prefswidgets::clearLayout(m_clients);
     QWidget* host = m_clients->parentWidget();
-    for (const MCPSetup::Client& client : MCPSetup::clients()) {
+    m_clientsShown = MCPSetup::clients();
+    for (const MCPSetup::Client& client : m_clientsShown) {
         auto* line = new QWidget(host);
         line->setObjectName(QStringLiteral("clientRow_") + client.id);
         auto* row = new QHBoxLayout(line);

@@ -4,10 +4,13 @@
 // video and voice keys handed to the engine, the output and models folders, the Civitai switch
 // and About.
 
+#include <QList>
 #include <QWidget>
 #include <functional>
 
 #include <qcoro/qcorotask.h>
+
+#include "app/shell/MCPSetup.h"
 
 class QLabel;
 class QLineEdit;
@@ -38,6 +41,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QWidget* engineCard(QWidget* parent);
@@ -57,6 +61,8 @@ private:
     void syncFolders();
     void syncAbout();
     void rebuildClients();
+    // Rebuilds the assistants' rows when one was installed or removed since they were made.
+    void redetectClients();
     void refreshKeyCount();
     QCoro::Task<> showKeyCount(quint64 round);
     void pickFolder(const QString& message, std::function<void(QString)> done);
@@ -76,6 +82,8 @@ private:
     quint64 m_keyRound = 0;
     // Integrations.
     QVBoxLayout* m_clients;
+    // The assistants as the rows show them.
+    QList<MCPSetup::Client> m_clientsShown;
     QLabel* m_mcpStatus;
     // Cloud keys.
     QWidget* m_chips[3];

@@ -6,6 +6,7 @@
 #include "ToolsPanel.h"
 #include "ToolsServices.h"
 #include "app/history/HistoryActions.h"
+#include "app/history/HistoryWatch.h"
 #include "app/history/ImageMenu.h"
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
@@ -20,6 +21,7 @@ void registerTools(ViewRegistry& registry) {
         auto* history = new HistoryActions(context, owner);
         services->history = history;
         services->interrogation = new Interrogation(context, owner);
+        new HistoryWatch(context.app, owner);
 
         WindowActions& hooks = context.actions;
         hooks.navigateHistory = [history](int delta) { history->navigateHistory(delta); };

@@ -21,6 +21,7 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -268,6 +269,58 @@ TEST(PreferencesWindow, ConnectNeverOverwritesAnAssistantFileItCannotReadAsAnObj
     w.settle();
     EXPECT_TRUE(QFileInfo(config).isDir());
     EXPECT_TRUE(w.prefs().state().mcpStatus()->startsWith(u"⚠️ "_qs));
+}
+
+TEST(PreferencesWindow, AnAssistantInstalledWhileThePanelIsOpenShowsWhenTheUserComesBack) {
+    struct Case {
+        const char* name;
+        // How the user comes back to the panel after installing the assistant elsewhere.
+        std::function<void(PrefsPanelWindow&)> comeBack;
+    };
+    const QList<Case> cases{
+        {"the studio's window becomes the active one again",
+         [](PrefsPanelWindow& w) {
+             w.app->window().activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&w.app->window()));
+             w.settle();
+         }},
+        {"the panel is shown again",
+         [](PrefsPanelWindow& w) {
+             w.open(LeftPanel::config);
+             w.open(LeftPanel::prefs);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString cursorDir = QDir::home().filePath(u".cursor"_qs);
+        QDir(cursorDir).removeRecursively();
+        PrefsPanelWindow w;
+        auto button = [&w] {
+            QWidget* row = w.prefsPanel->findChild<QWidget*>(u"clientRow_cursor"_qs);
+            return row ? row->findChild<QPushButton*>(u"connectButton"_qs) : nullptr;
+        };
+        ASSERT_NE(button(), nullptr);
+        EXPECT_EQ(button()->text(), u"Not found"_qs);
+        EXPECT_FALSE(button()->isEnabled());
+
+        // The user leaves for another window and installs Cursor, which writes its file.
+        QWidget elsewhere;
+        elsewhere.resize(200, 100);
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        QDir().mkpath(cursorDir);
+        QFile config(QDir(cursorDir).filePath(u"mcp.json"_qs));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("{}");
+        config.close();
+
+        c.comeBack(w);
+        ASSERT_NE(button(), nullptr);
+        EXPECT_EQ(button()->text(), u"Connect"_qs);
+        EXPECT_TRUE(button()->isEnabled());
+        QDir(cursorDir).removeRecursively();
+    }
 }
 
 TEST(PreferencesWindow, CtrlCommaOpensThePreferences) {

@@ -1,0 +1,77 @@
+#include "HistoryWatch.h"
+
+#include <QFileInfo>
+
+#include "app/shell/AppContext.h"
+#include "kit/StudioModel.h"
+
+namespace kelmora {
+
+HistoryWatch::HistoryWatch(AppContext& app, QObject* parent)
+    : QObject(parent), m_app(app), m_watcher(this) {
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &HistoryWatch::changed);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &HistoryWatch::changed);
+    connect(&app, &AppContext::modelChanged, this, [this] {
+        bindModel();
+        watchProject();
+    });
+    bindModel();
+    watchProject();
+}
+
+QStringList HistoryWatch::watchedPaths() const {
+    return m_watcher.directories() + m_watcher.files();
+}
+
+void HistoryWatch::bindModel() {
+    for (const auto& c : m_modelConnections) disconnect(c);
+    m_modelConnections.clear();
+    StudioModel* model = m_app.model().get();
+    m_modelConnections.append(
+        connect(model, &StudioModel::selectedProjectChanged, this, &HistoryWatch::watchProject));
+    // A change seen during a run is looked at again once it ends.
+    m_modelConnections.append(connect(model, &StudioModel::isGeneratingChanged, this, [this] {
+        if (!m_app.model()->isGenerating()) changed();
+    }));
+}
+
+void HistoryWatch::watchProject() {
+    const QStringList old = watchedPaths();
+    if (!old.isEmpty()) m_watcher.removePaths(old);
+    const StudioModel& model = *m_app.model();
+    m_project = model.selectedProject();
+    // Choosing the project reads its history; what lands after that is news.
+    m_seen = model.service().store().manifestStamp(m_project);
+    attach();
+}
+
+void HistoryWatch::attach() {
+    const GenerationStore& store = m_app.model()->service().store();
+    const QStringList watched = watchedPaths();
+    QStringList add;
+    for (const QString& path :
+         {store.root(), store.projectDir(m_project), store.manifestURL(m_project)})
+        if (!watched.contains(path) && QFileInfo::exists(path)) add << path;
+    if (!add.isEmpty()) m_watcher.addPaths(add);
+}
+
+void HistoryWatch::changed() {
+    attach();
+    // A write comes as several changes (the image, the manifest's temporary file, its rename):
+    // they are looked at once, when the events of the moment are done.
+    if (m_checkQueued) return;
+    m_checkQueued = true;
+    QMetaObject::invokeMethod(this, &HistoryWatch::check, Qt::QueuedConnection);
+}
+
+void HistoryWatch::check() {
+    m_checkQueued = false;
+    const std::shared_ptr<StudioModel> model = m_app.model();
+    if (model->isGenerating()) return;
+    const std::optional<ManifestStamp> stamp = model->service().store().manifestStamp(m_project);
+    if (stamp == m_seen) return;
+    m_seen = stamp;
+    model->refresh();
+}
+
+}  // namespace kelmora
