@@ -201,7 +201,7 @@ AudioWordEditSheet::AudioWordEditSheet(AudioStudio& studio, QUuid item, QString 
     m_wordArea->setFrameShape(QFrame::NoFrame);
     m_wordArea->setWidgetResizable(true);
     m_wordArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_wordArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_wordArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // see fitHeight
     m_grid = new AudioWordGrid();
     m_grid->setAutoFillBackground(true);
     m_grid->setPalette(pal);
@@ -283,10 +283,16 @@ void AudioWordEditSheet::sync() {
 }
 
 void AudioWordEditSheet::fitHeight() {
-    // The word area grows with its chips up to its limit, then scrolls.
-    const int gridWidth = width() - 40;
+    // The word area grows with its chips up to its limit, then scrolls. The scroll bar is there
+    // exactly when the area scrolls: one that came and went by itself would take its width from
+    // the chips, which could then wrap onto a row below an area sized for one row fewer.
+    const QMargins margins = layout()->contentsMargins();
+    const int gridWidth = width() - margins.left() - margins.right();
     const int wanted = m_grid->heightForWidth(gridWidth);
-    m_wordArea->setFixedHeight(std::min(kWordAreaMax, std::max(wanted, 1)));
+    const bool scrolls = wanted > kWordAreaMax;
+    m_wordArea->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn
+                                                   : Qt::ScrollBarAlwaysOff);
+    m_wordArea->setFixedHeight(scrolls ? kWordAreaMax : std::max(wanted, 1));
     layout()->activate();
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
                                                      : sizeHint().height();

@@ -9,6 +9,7 @@
 
 #include "CapsuleButton.h"
 #include "GenerateControl.h"
+#include "GenerateReadiness.h"
 #include "GenerationRules.h"
 #include "GenerationState.h"
 #include "ModelWatch.h"
@@ -183,6 +184,10 @@ PromptBar::PromptBar(WindowContext& context, QWidget* parent)
     m_generateRow = new QHBoxLayout;
     m_generateRow->addStretch(1);
     column->addLayout(m_generateRow);
+    // Holds the status slot when its whole text fits neither beside the controls nor beside
+    // Generate: a line of its own under them, where it wraps.
+    m_statusLine = new QHBoxLayout;
+    column->addLayout(m_statusLine);
     panel->setGenerate(m_generate);
 
     // The fields write the studio model as the user types.
@@ -361,15 +366,28 @@ void PromptBar::arrangeRow() {
     m_aspectOut = aspectOut;
     m_aspectButton->setVisible(!aspectOut);
 
-    // The status slot sits after the More chip's gap, or first on the Generate line.
-    const bool statusInRow = m_row->indexOf(m_status) >= 0;
-    if (statusBelow == statusInRow) {
-        (statusInRow ? m_row : m_generateRow)->removeWidget(m_status);
-        if (statusBelow)
+    // The status slot sits after the More chip's gap, or first on the Generate line, while its
+    // whole text fits there; a reason cut to a word or two tells nothing, so otherwise it takes
+    // a line of its own under the controls and wraps there.
+    const int statusRoom = statusBelow
+                               ? available - m_generate->sizeHint().width() - 2 * m_row->spacing()
+                               : available - rowWidth(wrap, true, movedOut, aspectOut) - 4;
+    // While a run goes the slot keeps a line it has (its reason gave way to the token count):
+    // the bar, and so the canvas's fitted image above it, keeps its height through the run.
+    const bool statusAlone = m_status->sizeHint().width() > statusRoom ||
+                             (m_status->wrapping() && GenerateReadiness::busy(m_context));
+    QHBoxLayout* statusHome = statusAlone ? m_statusLine : statusBelow ? m_generateRow : m_row;
+    for (QHBoxLayout* line : {m_row, m_generateRow, m_statusLine})
+        if (line != statusHome && line->indexOf(m_status) >= 0) line->removeWidget(m_status);
+    if (statusHome->indexOf(m_status) < 0) {
+        if (statusHome == m_generateRow)
             m_generateRow->insertWidget(0, m_status);
-        else
+        else if (statusHome == m_row)
             m_row->insertWidget(m_row->indexOf(m_more) + 2, m_status);
+        else
+            m_statusLine->addWidget(m_status);
     }
+    m_status->setWrapping(statusAlone);
     if (wrap == m_wrapped) return;
     m_wrapped = wrap;
     if (wrap) {

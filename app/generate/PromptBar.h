@@ -63,6 +63,8 @@ public:
 
     // On a narrow canvas the Generate control takes a line of its own below the tools (with
     // the status slot where there is room beside it), so no control shrinks below its label.
+    // A status text too long for its place beside the controls or beside Generate goes on a
+    // line of its own under them, wrapping there (`StatusSlot::wrapping`).
     bool generateWrapped() const { return m_wrapped; }
     // Still narrower, the small tool chips leave the row for the top of the More menu (fit
     // first, then Clear, Enhance and the init image); these are the ones that left.
@@ -114,6 +116,7 @@ private:
     GenerateControl* m_generate;
     QHBoxLayout* m_row = nullptr;
     QHBoxLayout* m_generateRow = nullptr;
+    QHBoxLayout* m_statusLine = nullptr;
     bool m_wrapped = false;
     // The init image chip is offered (a local model), whether or not it fits the row.
     bool m_initOffered = false;

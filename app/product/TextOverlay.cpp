@@ -8,6 +8,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -18,8 +21,15 @@ namespace kelmora::TextOverlay {
 namespace {
 
 constexpr int kTextFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-// Drawing never clips: a long headline may run past the band.
+// The lines are laid out to fit the band before they are drawn (see fitText), so nothing is
+// clipped: a clip would also cut the soft edge of the letters' shadow.
 constexpr int kDrawFlags = kTextFlags | Qt::TextDontClip;
+// Copy that does not fit at full size is set smaller, down to half of it; below that it would
+// no longer read as a headline, so what still does not fit is cut short with an ellipsis.
+constexpr double kMinScale = 0.5;
+constexpr double kScaleStep = 0.05;
+// The text keeps this share of the band's height clear above and below it.
+constexpr double kBandPadding = 0.08;
 
 // The ad copy is set in Inter; when the family is not installed system-wide, the font files
 // shipped with the system's font package are loaded once.
@@ -50,6 +60,127 @@ QFont lineFont(double pixelSize, QFont::Weight weight, const QPaintDevice& devic
 double measure(const QString& text, const QFont& font, double width, QPaintDevice* device) {
     const QFontMetricsF fm(font, device);
     return fm.boundingRect(QRectF(0, 0, width, 1000000.0), kTextFlags, text).height();
+}
+
+// One text broken into the lines it is drawn in (joined by line breaks), its height as drawn
+// and its widest line.
+struct Lines {
+    QString text;
+    double height = 0;
+    double widest = 0;
+};
+
+// Breaks `text` into lines of at most `width`: between words, and inside a word only when
+// `breakWords` (a word longer than the line otherwise stays whole and runs past it). With
+// `maxLines`, the last line kept ends in an ellipsis when text is left over.
+Lines breakLines(const QString& text, const QFont& font, double width, bool breakWords,
+                 int maxLines, QPaintDevice* device) {
+    Lines out;
+    if (text.isEmpty()) return out;
+    QTextLayout layout(text, font, device);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(breakWords ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                  : QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (maxLines > 0 && lines.size() == maxLines) {
+            // Text is left over: the last line kept takes the rest, cut to the width.
+            const QFontMetricsF fm(font, device);
+            const QString rest = text.mid(layout.lineAt(maxLines - 1).textStart()).simplified();
+            lines.last() = fm.elidedText(rest, Qt::ElideRight, width);
+            out.widest = std::max(out.widest, fm.horizontalAdvance(lines.last()));
+            break;
+        }
+        QString piece = text.mid(line.textStart(), line.textLength());
+        while (!piece.isEmpty() && piece.back().isSpace()) piece.chop(1);
+        lines.append(piece);
+        out.widest = std::max(out.widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    out.text = lines.join(QChar::LineSeparator);
+    out.height = measure(out.text, font, width, device);
+    return out;
+}
+
+// The copy as it goes into the band: its lines and the scale of its fonts.
+struct Fitted {
+    Lines headline;
+    Lines subline;
+    double scale = 1;
+};
+
+// Wraps the copy between words at full size; when it is taller than the band (less its padding)
+// or a word is wider than the text width, both lines are set smaller in steps down to
+// kMinScale. A word too long for a line even then has to be broken: the largest of those sizes
+// at which the copy, broken inside words where it must, fits the band is taken. Failing that,
+// at kMinScale the subline keeps one line and the headline as many as fit, the last of each
+// cut with an ellipsis.
+Fitted fitText(const Geometry& g, const QString& headline, const std::optional<QString>& sub,
+               QPaintDevice* device) {
+    const double room = g.bandHeight * (1.0 - 2 * kBandPadding);
+    const auto fonts = [&](double scale) {
+        return std::pair{lineFont(g.headlineSize * scale, QFont::Bold, *device),
+                         lineFont(g.sublineSize * scale, QFont::Medium, *device)};
+    };
+    const auto gap = [&](double scale) { return sub ? g.gapFactor * g.headlineSize * scale : 0; };
+    const auto fits = [&](const Fitted& f) {
+        return f.headline.widest <= g.textWidth && f.subline.widest <= g.textWidth &&
+               f.headline.height + gap(f.scale) + f.subline.height <= room;
+    };
+    const auto layOut = [&](double scale, bool breakWords) {
+        Fitted f;
+        f.scale = scale;
+        const auto [head, small] = fonts(scale);
+        f.headline = breakLines(headline, head, g.textWidth, breakWords, 0, device);
+        f.subline = sub ? breakLines(*sub, small, g.textWidth, breakWords, 0, device) : Lines{};
+        return f;
+    };
+
+    // A text broken inside a word is given lines of even length (the narrowest width that still
+    // needs no more lines), so a long word never leaves a letter or two alone on its last line.
+    const auto evenOut = [&](const Lines& lines, const QFont& font, const QString& text) {
+        const qsizetype count = lines.text.count(QChar::LineSeparator);
+        if (count == 0) return lines;
+        Lines best = lines;
+        double low = g.textWidth / double(count + 1), high = g.textWidth;
+        for (int i = 0; i < 12; ++i) {
+            const double width = (low + high) / 2;
+            const Lines tried = breakLines(text, font, width, true, 0, device);
+            if (tried.text.count(QChar::LineSeparator) > count) {
+                low = width;
+            } else {
+                best = tried;
+                high = width;
+            }
+        }
+        return best;
+    };
+
+    const int steps = int(std::lround((1.0 - kMinScale) / kScaleStep));
+    for (bool breakWords : {false, true})
+        for (int step = 0; step <= steps; ++step) {
+            Fitted f = layOut(1.0 - step * kScaleStep, breakWords);
+            if (!fits(f)) continue;
+            if (breakWords) {
+                const auto [head, small] = fonts(f.scale);
+                f.headline = evenOut(f.headline, head, headline);
+                if (sub) f.subline = evenOut(f.subline, small, *sub);
+            }
+            return f;
+        }
+
+    Fitted f = layOut(kMinScale, true);
+    const auto [head, small] = fonts(kMinScale);
+    if (sub) f.subline = breakLines(*sub, small, g.textWidth, true, 1, device);
+    for (int lines = std::max(1, int(f.headline.text.count(QChar::LineSeparator))); lines >= 1;
+         --lines) {
+        f.headline = breakLines(headline, head, g.textWidth, true, lines, device);
+        if (fits(f)) break;
+    }
+    return f;
 }
 
 // White centred text over a soft black shadow (alpha 0.6, blur 0.12 x font size, no offset).
@@ -136,15 +267,21 @@ std::optional<QImage> render(const QImage& source, const QString& headline,
         painter.restore();
     }
 
-    const QFont headFont = lineFont(g.headlineSize, QFont::Bold, canvas);
-    const QFont subFont = lineFont(g.sublineSize, QFont::Medium, canvas);
-    const double h1 = measure(headline, headFont, g.textWidth, &canvas);
-    const double h2 = hasSub ? measure(*sub, subFont, g.textWidth, &canvas) : 0.0;
-    const TextBlock block = textBlock(g, h1, h2, hasSub);
+    const std::optional<QString> subline = hasSub ? sub : std::nullopt;
+    const Fitted fitted = fitText(g, headline, subline, &canvas);
+    Geometry scaled = g;
+    scaled.headlineSize = g.headlineSize * fitted.scale;
+    scaled.sublineSize = g.sublineSize * fitted.scale;
+    const QFont headFont = lineFont(scaled.headlineSize, QFont::Bold, canvas);
+    const QFont subFont = lineFont(scaled.sublineSize, QFont::Medium, canvas);
+    const TextBlock block =
+        textBlock(scaled, fitted.headline.height, fitted.subline.height, hasSub);
 
-    drawLine(painter, canvas, toTopLeft(block.headline, H), headline, headFont, g.headlineSize);
+    drawLine(painter, canvas, toTopLeft(block.headline, H), fitted.headline.text, headFont,
+             scaled.headlineSize);
     if (hasSub)
-        drawLine(painter, canvas, toTopLeft(block.subline, H), *sub, subFont, g.sublineSize);
+        drawLine(painter, canvas, toTopLeft(block.subline, H), fitted.subline.text, subFont,
+                 scaled.sublineSize);
     painter.end();
     return canvas;
 }

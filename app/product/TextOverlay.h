@@ -45,7 +45,10 @@ QRectF toTopLeft(const QRectF& r, double imageHeight);
 
 // Draws the band and text onto the encoded image and returns PNG data of the same pixel size
 // with an alpha channel; nothing when the data is not an image or cannot be drawn. `sub` counts
-// as absent when missing or empty. The texts are drawn as given.
+// as absent when missing or empty. The texts are drawn as given, within the band and its side
+// insets: wrapped between words, set smaller (down to half size) when they would not fit,
+// broken inside a word only when that word is longer than a line, and at last cut short with
+// an ellipsis.
 std::optional<QByteArray> render(const QByteArray& image, const QString& headline,
                                  const std::optional<QString>& sub, bool atTop);
 // The same on a decoded image, giving the drawn image (with an alpha channel).

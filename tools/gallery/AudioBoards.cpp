@@ -3,7 +3,8 @@
 // their own; five dialogue speakers wrapping onto two rows; the voice menu with its language
 // headings; a long library scrolled part way down (its rows made as they came into view); a
 // clip's tool menu (speech and sound effect), and the word-edit sheet while it transcribes, with
-// a word chosen, while it re-speaks, and when it found no words or failed.
+// a word chosen (with one row of words that fills the sheet's width, and with more rows than
+// its word area shows), while it re-speaks, and when it found no words or failed.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -90,10 +91,9 @@ QWidget* menuShot(const QString& clip) {
         QSize(1080, 720));
 }
 
-QByteArray wordsJson() {
-    const QStringList words = {"Welcome", " to", " the", " studio.", " Every", " sentence",
-                               " becomes", " its", " own", " clip,", " spoken", " in",
-                               " a", " warm", " voice."};
+QByteArray wordsJson(const QStringList& words = {"Welcome", " to", " the", " studio.", " Every",
+                                                 " sentence", " becomes", " its", " own", " clip,",
+                                                 " spoken", " in", " a", " warm", " voice."}) {
     QByteArray list;
     double t = 0;
     for (const QString& w : words) {
@@ -106,6 +106,24 @@ QByteArray wordsJson() {
         t += 0.35;
     }
     return R"({"text":"Welcome to the studio.","words":[)" + list + "]}";
+}
+
+// Words whose chips fill one row of the sheet exactly, but would not once a scroll bar took
+// its width (the widest chip sets four columns of 105 pixels: 426 / 105 = 4, 416 / 105 = 3).
+const QStringList kOneRowOfWords = {QStringLiteral("Extraordinaril"), QStringLiteral(" hi"),
+                                    QStringLiteral(" hi"), QStringLiteral(" there.")};
+
+// A transcript of many words: more rows than the sheet's word area shows.
+QStringList manyWords() {
+    QStringList words;
+    for (const QString& w :
+         QStringLiteral(
+             "Welcome back to the studio where every sentence becomes its own clip and every clip "
+             "can be edited word by word with a warm voice that carries the listener through the "
+             "whole story from the first line to the very last one.")
+             .split(' '))
+        words.append(words.isEmpty() ? w : " " + w);
+    return words;
 }
 
 // The word-edit sheet over the studio, its words answered by `replies`.
@@ -264,7 +282,9 @@ QList<Board> audioBoards(const QString&) {
         {QStringLiteral("audio-clip-menu-sfx"),
          [] { return menuShot(QStringLiteral("sfx_rain.wav")); }},
         {QStringLiteral("audio-word-edit-transcribing"),
-         [] { return wordEditShot({{QStringLiteral("POST /api/audio/words"), QByteArray()}}); }},
+         [] {
+             return wordEditShot({{QStringLiteral("POST /api/audio/words"), QByteArray()}});
+         }},
         {QStringLiteral("audio-word-edit-chosen"),
          [] {
              return wordEditShot({{QStringLiteral("POST /api/audio/words"), wordsJson()}},
@@ -272,6 +292,18 @@ QList<Board> audioBoards(const QString&) {
                                      studio.selectWord(3);
                                      studio.setWeReplacement(QStringLiteral("workshop."));
                                  });
+         }},
+        {QStringLiteral("audio-word-edit-one-row"),
+         [] {
+             return wordEditShot(
+                 {{QStringLiteral("POST /api/audio/words"), wordsJson(kOneRowOfWords)}},
+                 [](AudioStudio& studio) { studio.selectWord(0); });
+         }},
+        {QStringLiteral("audio-word-edit-many-words"),
+         [] {
+             return wordEditShot(
+                 {{QStringLiteral("POST /api/audio/words"), wordsJson(manyWords())}},
+                 [](AudioStudio& studio) { studio.selectWord(2); });
          }},
         {QStringLiteral("audio-word-edit-busy"),
          [] {
@@ -288,7 +320,9 @@ QList<Board> audioBoards(const QString&) {
                  {{QStringLiteral("POST /api/audio/words"), R"({"text":"","words":[]})"}});
          }},
         {QStringLiteral("audio-word-edit-failed"),
-         [] { return wordEditShot({{QStringLiteral("POST /api/audio/words"), "not json"}}); }},
+         [] {
+             return wordEditShot({{QStringLiteral("POST /api/audio/words"), "not json"}});
+         }},
     };
 }
 

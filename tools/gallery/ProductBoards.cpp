@@ -1,8 +1,12 @@
 // The product studio in the whole window: a fresh visit, a visit with a photo, a goal, a brand
-// logo, ad text and results, a run under way, and the small window.
+// logo, ad text and results, a run under way, and the small window; and the ad kit's four sizes
+// as written, with copy too long for their band (a long headline and subline along the top, a
+// single very long word along the bottom).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -12,6 +16,7 @@
 #include "WindowShot.h"
 #include "app/product/ProductPipeline.h"
 #include "app/product/ProductStudioView.h"
+#include "app/product/TextOverlay.h"
 #include "app/window/ContentView.h"
 #include "kit/GenerationStore.h"
 #include "kit/StudioModel.h"
@@ -125,6 +130,45 @@ QWidget* filledShot(QSize size, bool busy, bool batch = false, bool noneWorked =
                       engine.baseUrl());
 }
 
+// Every ad-kit size of one shot with its band, shown at a third of its size: each row one kind of
+// copy, each column one size.
+QWidget* adKitBoard() {
+    struct Copy {
+        QString headline;
+        std::optional<QString> sub;
+        bool atTop;
+    };
+    const Copy copies[] = {
+        {u"Everything you need for a bright and easy summer at home, on the road and at the beach"_qs,
+         u"Free shipping on every order this week only, with free returns and a gift in each box"_qs,
+         true},
+        {u"Supercalifragilisticexpialidociouslysummerysaletime"_qs, std::nullopt, false},
+    };
+    const QList<QSize> sizes = {{1080, 1080}, {1080, 1350}, {1080, 1920}, {1920, 1080}};
+    auto* board = new QWidget;
+    board->setAutoFillBackground(true);
+    QPalette palette = board->palette();
+    palette.setColor(QPalette::Window, QColor(24, 24, 28));
+    board->setPalette(palette);
+    auto* grid = new QGridLayout(board);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setSpacing(16);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < sizes.size(); ++column) {
+            const QSize size = sizes[column];
+            const QImage shot = bottleShot(size, QColor(200, 170, 140));
+            const std::optional<QImage> banded =
+                TextOverlay::render(shot, copies[row].headline, copies[row].sub, copies[row].atTop);
+            auto* label = new QLabel(board);
+            label->setPixmap(QPixmap::fromImage(
+                (banded ? *banded : shot)
+                    .scaled(size / 3, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            grid->addWidget(label, row, column, Qt::AlignTop | Qt::AlignLeft);
+        }
+    board->adjustSize();
+    return board;
+}
+
 }  // namespace
 
 QList<Board> productBoards(const QString&) {
@@ -136,8 +180,8 @@ QList<Board> productBoards(const QString&) {
         {u"product-batch-small"_qs, [] { return filledShot(QSize(1080, 720), false, true); }},
         {u"product-batch-none-small"_qs,
          [] { return filledShot(QSize(1080, 720), false, false, true); }},
-        {u"product-batch-full-hd"_qs,
-         [] { return filledShot(QSize(1920, 1080), false, true); }},
+        {u"product-batch-full-hd"_qs, [] { return filledShot(QSize(1920, 1080), false, true); }},
+        {u"product-ad-kit-long-copy"_qs, adKitBoard},
     };
 }
 

@@ -194,6 +194,34 @@ QList<Board> promptBoards() {
                  },
                  QSize(1080, 720));
          }},
+        {u"prompt-bar-offline-1080x720"_qs,
+         [] {
+             // The smallest window with both columns open and the longest reason beside
+             // Generate: a local model with no engine set up.
+             return windowShot(
+                 [](ContentView& v) {
+                     studio(v);
+                     v.state().workspace().setShowRightPanel(true);
+                     v.model().setSelectedModelID(u"z-image-turbo"_qs);
+                     v.model().setPrompt(kPrompt);
+                     placeBar(v);
+                     settle(v);
+                 },
+                 QSize(1080, 720));
+         }},
+        {u"prompt-bar-cloud-key-1080x720"_qs,
+         [] {
+             return windowShot(
+                 [](ContentView& v) {
+                     studio(v);
+                     v.state().workspace().setShowRightPanel(true);
+                     v.model().setSelectedModelID(u"flux-2-pro"_qs);
+                     v.model().setPrompt(kPrompt);
+                     placeBar(v);
+                     settle(v);
+                 },
+                 QSize(1080, 720));
+         }},
         {u"prompt-bar-flux"_qs,
          [] {
              return shot([](ContentView& v) {

@@ -3,6 +3,7 @@
 // menu, each producing a file that ffprobe reads; word editing through the sheet with real
 // clicks and keys.
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,10 +18,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <QWheelEvent>
 
 #include "Coro.h"
 #include "LoopbackServer.h"
@@ -360,6 +363,78 @@ TEST_F(AudioToolsEndToEnd, WordEditThroughTheSheet) {
     const auto probed = probe(studio().audios().first());
     ASSERT_TRUE(probed);
     EXPECT_TRUE(probed->audio);
+}
+
+// A transcript whose chips fill one row of the sheet, but not once a scroll bar takes its width:
+// a long word and as many short ones as make the row.
+QString oneRowButForAScrollBar(int rowWidth, int scrollBar) {
+    const QString base = QStringLiteral("Extraordinarilywonderfulnessmakersofeverything");
+    const auto columns = [](int width, int widest) { return (width + 6) / (widest + 6); };
+    for (int length = 4; length <= base.size(); ++length) {
+        const int widest = std::max(54, AudioWordChip(base.left(length)).sizeHint().width());
+        const int row = columns(rowWidth, widest);
+        if (row > 1 && columns(rowWidth - scrollBar, widest) < row)
+            return base.left(length) + QString(" hi").repeated(row - 2) + " there.";
+    }
+    return {};
+}
+
+// At the smallest window every word of the sheet can be reached: words that fit the area show
+// whole without a scroll bar, and a transcript taller than the area scrolls with the wheel to
+// its last word; that word, clicked, is the one chosen.
+TEST_F(AudioToolsEndToEnd, EveryWordOnTheSheetCanBeReached) {
+    const int scrollBar = audio->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QString oneRow = oneRowButForAScrollBar(460 - 2 * 20, scrollBar);
+    ASSERT_FALSE(oneRow.isEmpty());
+    const QStringList scripts = {
+        oneRow,
+        "Welcome back to the studio where every sentence becomes its own clip and every clip can "
+        "be edited word by word with a warm voice that carries the listener through the whole "
+        "story from the first line to the very last one."};
+    for (const QString& script : scripts) {
+        SCOPED_TRACE(script.toStdString());
+        AudioGenerationBar* bar = audio->bar();
+        QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
+        bar->textField()->selectAll();
+        QTest::keyClicks(bar->textField(), script);
+        QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+        waitIdle();
+        ASSERT_EQ(studio().status(), "✓ Audio ready");
+        choose(audio->rows().first(), "Edit a word");
+        AudioWordEditSheet* sheet = audio->wordEditSheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->wordArea()->isVisible(); }, 30000));
+        QCoreApplication::processEvents();
+        QScrollArea* area = sheet->wordArea();
+        const QList<AudioWordChip*> chips = sheet->wordGrid()->chips();
+        ASSERT_EQ(chips.size(), script.split(' ').size());
+        const auto whole = [](QWidget* chip) {
+            return chip->visibleRegion().boundingRect() == chip->rect();
+        };
+        if (sheet->wordGrid()->heightForWidth(area->width()) <= 120) {
+            // All in view, with nothing to scroll.
+            EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+            for (AudioWordChip* chip : chips)
+                EXPECT_TRUE(whole(chip)) << chip->text().toStdString();
+        } else {
+            EXPECT_EQ(area->height(), 120);
+            EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+            EXPECT_FALSE(whole(chips.last()));
+            for (int i = 0; i < 20 && !whole(chips.last()); ++i) {
+                const QPointF at = area->viewport()->rect().center();
+                QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(area->viewport(), &wheel);
+                QCoreApplication::processEvents();
+            }
+        }
+        ASSERT_TRUE(whole(chips.last()));
+        QTest::mouseClick(chips.last(), Qt::LeftButton);
+        EXPECT_TRUE(chips.last()->chosen());
+        EXPECT_EQ(sheet->replacementField()->text(), AudioStudio::trimBlanks(chips.last()->text()));
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        ASSERT_EQ(audio->wordEditSheet(), nullptr);
+    }
 }
 
 TEST_F(AudioToolsEndToEnd, SheetShowsTranscriptionFailureAndCancelCloses) {

@@ -669,6 +669,67 @@ TEST_F(ProductWindow, AnAdKitThatWritesNothingIsAnError) {
               "Couldn't build the ad kit — no social size could be written.");
 }
 
+// Ad copy longer than its band, typed into the screen: every size written keeps its white text
+// inside the band and the side insets (the shot itself has no white), and the copy is there.
+TEST_F(ProductWindow, AnAdKitKeepsLongCopyInsideItsBandAtEverySize) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    const StoredGeneration shot = result("shot", "shot.png", flatPhoto(900, 700));
+    view->studio().update([&shot](ProductStudio::State& s) { s.results = {shot}; });
+    ASSERT_TRUE(waitUntil([view] {
+        const QList<ProductResultTile*> tiles = view->tiles();
+        return tiles.size() == 1 && tiles[0]->adKitButton()->width() > 0;
+    }));
+    struct Case {
+        QString headline, subline;
+        bool atTop;
+    };
+    const Case cases[] = {
+        {"Everything you need for a bright and easy summer at home, on the road and at the beach",
+         "Free shipping on every order this week only, with free returns and a gift in each box",
+         true},
+        {"Supercalifragilisticexpialidociouslysummerysaletime", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headline.toStdString());
+        view->headlineField()->selectAll();
+        QTest::keyClicks(view->headlineField(), c.headline);
+        view->subtextField()->selectAll();
+        if (c.subline.isEmpty())
+            QTest::keyClick(view->subtextField(), Qt::Key_Delete);
+        else
+            QTest::keyClicks(view->subtextField(), c.subline);
+        clickSegment(view->bandTabs(), c.atTop ? 1 : 0);
+        ASSERT_EQ(view->studio().state().adTextTop, c.atTop);
+        ProductResultTile* tile = view->tiles().last();  // the shot, after any kit's sizes
+        clickAndWait(view, tile->adKitButton());
+        const QList<StoredGeneration> results = view->studio().state().results;
+        ASSERT_GE(results.size(), 5);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(results[i].file.toStdString());
+            const QImage written = QImage(QDir(projectDir()).filePath(results[i].file))
+                                       .convertToFormat(QImage::Format_ARGB32);
+            ASSERT_FALSE(written.isNull());
+            const int width = written.width(), height = written.height();
+            const double band = (c.subline.isEmpty() ? 0.24 : 0.34) * height;
+            const double bandTop = c.atTop ? 0 : height - band;
+            const double inset = 0.06 * width;
+            int inside = 0, outside = 0;
+            for (int y = 0; y < height; ++y) {
+                const QRgb* row = reinterpret_cast<const QRgb*>(written.constScanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    if (qGray(row[x]) <= 200) continue;
+                    const bool inBand = y >= bandTop && y < bandTop + band && x >= inset - 1 &&
+                                        x <= width - inset + 1;
+                    ++(inBand ? inside : outside);
+                }
+            }
+            EXPECT_EQ(outside, 0) << width << "x" << height;
+            EXPECT_GT(inside, 500) << width << "x" << height;
+        }
+    }
+}
+
 TEST_F(ProductWindow, SavingACopyReplacesTheFileOnlyWhenTheCopyIsComplete) {
     ProductStudioView* view = open();
     ASSERT_NE(view, nullptr);

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <map>
 
 #include "app/product/TextOverlay.h"
 
@@ -75,7 +76,7 @@ TEST(TextOverlayGeometry, FollowsWidthForTextAndHeightForTheBand) {
 
 TEST(TextOverlayGeometry, TextBlockIsCentredOnTheBand) {
     const auto g = TextOverlay::geometry({1080, 1080}, true, false);
-    // A tall (wrapped) headline stays centred and may run past the band.
+    // A tall (wrapped) headline stays centred on the band.
     for (double h1 : {98.0, 300.0, 500.0}) {
         const auto b = TextOverlay::textBlock(g, h1, 55, true);
         const double blockTop = b.headline.bottom();  // bottom-left origin: top = y + height
@@ -149,9 +150,60 @@ TEST(TextOverlayRender, LongHeadlineWrapsAndStaysCentred) {
     ASSERT_FALSE(out.isNull());
     const auto [first, last] = textRows(out);
     const double bandMiddle = 600 - 0.24 * 600 / 2;
-    EXPECT_GT(last - first, 2 * 0.075 * 600);  // more than one line
+    EXPECT_GT(last - first, 0.075 * 600);  // more than one line
     EXPECT_NEAR((first + last) / 2.0, bandMiddle, 0.25 * 0.075 * 600);
-    EXPECT_LT(first, 600 - 0.24 * 600);  // runs past the band's inner edge
+    EXPECT_GT(first, 600 - 0.24 * 600);  // within the band
+}
+
+// Copy too long for its band at any ad-kit size: wrapped, set smaller or cut short, but never
+// drawn outside the band nor past the side insets (the text is the only white on the picture).
+TEST(TextOverlayRender, LongCopyStaysInsideTheBandAtEverySize) {
+    const QString longHeadline = QStringLiteral(
+        "Everything you need for a bright and easy summer at home, on the road and at the beach");
+    const QString longWord = QStringLiteral("Supercalifragilisticexpialidociouslysummerysaletime");
+    const QString longSub = QStringLiteral(
+        "Free shipping on every order this week only, with returns that cost you nothing at all "
+        "and a gift in every box");
+    std::map<int, QByteArray> greys;
+    const auto grey = [&greys](QSize size) {
+        QByteArray& bytes = greys[size.width() * 10000 + size.height()];
+        if (bytes.isEmpty()) bytes = plain(size.width(), size.height(), QColor(128, 128, 128));
+        return bytes;
+    };
+    struct Case {
+        QString headline;
+        std::optional<QString> sub;
+    };
+    const Case cases[] = {{longHeadline, std::nullopt},
+                          {longWord, std::nullopt},
+                          {longHeadline, longSub},
+                          {longWord, QString(longWord)},
+                          {longHeadline + " " + longHeadline + " " + longHeadline, longSub}};
+    for (QSize size : {QSize(1080, 1080), QSize(1080, 1350), QSize(1080, 1920), QSize(1920, 1080)})
+        for (const Case& c : cases)
+            for (bool atTop : {false, true}) {
+                SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " "
+                                                << c.headline.left(20).toStdString() << " sub "
+                                                << c.sub.has_value() << " top " << atTop);
+                const QImage out = decode(TextOverlay::render(grey(size), c.headline, c.sub, atTop))
+                                       .convertToFormat(QImage::Format_ARGB32);
+                ASSERT_EQ(out.size(), size);
+                const double band = (c.sub ? 0.34 : 0.24) * size.height();
+                const double bandTop = atTop ? 0 : size.height() - band;
+                const double inset = 0.06 * size.width();
+                int inside = 0, outside = 0;
+                for (int y = 0; y < out.height(); ++y) {
+                    const QRgb* row = reinterpret_cast<const QRgb*>(out.constScanLine(y));
+                    for (int x = 0; x < out.width(); ++x) {
+                        if (qGray(row[x]) <= 200) continue;
+                        const bool inBand = y >= bandTop && y < bandTop + band && x >= inset - 1 &&
+                                            x <= size.width() - inset + 1;
+                        ++(inBand ? inside : outside);
+                    }
+                }
+                EXPECT_EQ(outside, 0);
+                EXPECT_GT(inside, 500);  // the copy is there, at a readable size
+            }
 }
 
 TEST(TextOverlayRender, KeepsPixelSizeAndHasAlpha) {

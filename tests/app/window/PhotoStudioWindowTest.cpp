@@ -1160,6 +1160,80 @@ TEST(PhotoStudioWindow, FitShowsAVeryLargePictureWholeClearOfTheCardsAndBars) {
 // On the empty canvas of the smallest window, with the panels open or closed, the card lies
 // clear of the prompt bar and of the corner controls, and a click where its button shows
 // (delivered to the window, which finds the widget under the pointer) fills in the sample.
+// Why Generate is off can be read whole at every window size, the smallest with both columns
+// open included: where its place beside the controls or beside Generate is too short, the reason
+// takes a line of its own under them and wraps there; the controls keep their room either way.
+TEST(PhotoStudioWindow, TheReasonBesideGenerateIsReadableWholeAtEverySize) {
+    WindowFixture w;
+    w.engine.stop();  // no engine: a local model cannot run
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    WorkspaceState& workspace = w.state().workspace();
+    workspace.setShowHome(false);
+    QCoreApplication::processEvents();
+    EngineClient& engine = w.context().engine();
+    StudioModel& model = w.context().model();
+    const QString prompt = QStringLiteral("a red fox curled up in fresh snow at dawn");
+    struct Case {
+        QString model, prompt;
+        QString reason;  // empty: the window's offline text
+    };
+    const Case cases[] = {
+        {"z-image-turbo", prompt, {}},
+        {"flux-2-pro", prompt, "bfl key required (🔑)"},
+        {"z-image-turbo", "", "Write a prompt"},
+    };
+    for (const QSize size : {QSize(1080, 720), QSize(1280, 800), QSize(1560, 940)})
+        for (const bool columns : {true, false})
+            for (const Case& c : cases) {
+                const QString reason = c.reason.isEmpty() ? w.context().offlineText() : c.reason;
+                SCOPED_TRACE(testing::Message()
+                             << size.width() << "x" << size.height()
+                             << (columns ? " columns " : " ") << reason.toStdString());
+                w.app->window().resize(size);
+                workspace.setShowLeftPanel(columns);
+                workspace.setShowRightPanel(columns);
+                w.view().leftModule()->panelHost()->settle();
+                w.view().workspaceArea()->rightModule()->settle();
+                engine.setOnline(false);
+                model.setSelectedModelID(c.model);
+                model.setPrompt(c.prompt);
+                auto* area = qobject_cast<CanvasArea*>(w.view().workspaceArea()->canvasArea());
+                ASSERT_NE(area, nullptr);
+                auto* bar = qobject_cast<PromptBar*>(area->promptBar());
+                ASSERT_NE(bar, nullptr);
+                StatusSlot* slot = bar->statusSlot();
+                // The key store answers a moment later.
+                ASSERT_TRUE(waitUntil([&] { return slot->text() == reason; }));
+                // The bar's row and then its new height are laid out.
+                for (int i = 0; i < 3; ++i) {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                    QCoreApplication::processEvents();
+                }
+
+                EXPECT_EQ(slot->shownText().toStdString(), reason.toStdString());
+                if (slot->wrapping()) {
+                    EXPECT_GE(slot->height(), slot->heightForWidth(slot->width()));
+                }
+                EXPECT_GE(slot->width(), slot->wrapping() ? slot->minimumSizeHint().width()
+                                                          : slot->sizeHint().width());
+                EXPECT_EQ(slot->toolTip().toStdString(), reason.toStdString());
+                EXPECT_EQ(layout::outsideParents(bar), QStringList());
+                EXPECT_TRUE(area->rect().contains(bar->geometry()));
+                const QList<QWidget*> row{bar->fitChip(),        bar->modelButton(),
+                                          bar->aspectButton(),   bar->initImageChip(),
+                                          bar->clearChip(),      bar->enhanceChip(),
+                                          bar->moreChip(),       slot,
+                                          bar->generateControl()};
+                EXPECT_EQ(layout::overlaps(row), QStringList());
+                for (QWidget* control : row)
+                    if (control != slot && !control->isHidden()) {
+                        EXPECT_GE(control->width(), control->sizeHint().width())
+                            << layout::describe(control).toStdString();
+                    }
+            }
+}
+
 TEST(PhotoStudioWindow, TheEmptyCanvasCardIsClearOfTheControlsAndTakesAClick) {
     for (const bool panels : {true, false}) {
         SCOPED_TRACE(panels ? "both panels" : "no panels");
