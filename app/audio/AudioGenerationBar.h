@@ -45,6 +45,7 @@ public:
     // The dialogue speakers' chips, wrapping onto more rows when they do not fit on one.
     AudioWrapRow* speakerRow() const { return m_speakerChips; }
     AudioLinkButton* cloneReferenceButton() const { return m_cloneRef; }
+    AudioLinkButton* chatterboxReferenceButton() const { return m_cbRef; }
     AudioLinkButton* chatterboxSetUpButton() const { return m_cbSetUp; }
     AudioLinkButton* musicSetUpButton() const { return m_musicSetUp; }
     QLabel* sfxReadout() const { return m_sfxReadout; }

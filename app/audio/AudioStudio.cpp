@@ -141,6 +141,7 @@ void AudioStudio::setElVoiceId(const QString& id) {
 }
 void AudioStudio::clearCloneRef() {
     m_cloneRef.reset();
+    m_cloneRefFolder.clear();
     m_cloneRefName.clear();
     emit changed();
 }
@@ -284,13 +285,15 @@ void AudioStudio::generate() {
                    [this] { return !m_engine.cloudElevenLabs(); });
             return;
         }
-        const QString ref = *m_cloneRef;
-        runOne(cloud ? QStringLiteral("Cloning via ElevenLabs…")
-                     : QStringLiteral("Cloning the voice… (first run loads the model, ~a minute)"),
-               [this, prompt, ref, cloneWith](EngineAudio& audio) {
-                   return audio.audioClone(project(), prompt, ref, std::nullopt, cloneWith);
-               },
-               QStringLiteral("✓ Cloned clip ready"), QStringLiteral("Clone failed: "));
+        const QString projectNow = project();
+        runWithSample(
+            false, projectNow,
+            cloud ? QStringLiteral("Cloning via ElevenLabs…")
+                  : QStringLiteral("Cloning the voice… (first run loads the model, ~a minute)"),
+            [projectNow, prompt, cloneWith](EngineAudio& audio, const QString& sample) {
+                return audio.audioClone(projectNow, prompt, sample, std::nullopt, cloneWith);
+            },
+            QStringLiteral("✓ Cloned clip ready"), QStringLiteral("Clone failed: "));
         return;
     }
     if (engine == QLatin1String("chatterbox")) {
@@ -300,15 +303,25 @@ void AudioStudio::generate() {
             return;
         }
         const QString lang = cbLang();
-        std::optional<QString> ref;
-        if (m_cbRef) ref = QFileInfo(*m_cbRef).fileName();
-        const QString langName = cbLangName();
-        runOne(QStringLiteral("Speaking ") + langName +
-                   QStringLiteral(" (Chatterbox)… (first run loads the model)"),
-               [this, prompt, lang, ref](EngineAudio& audio) {
-                   return audio.chatterboxTTS(project(), prompt, lang, ref);
-               },
-               QString(), QStringLiteral("Chatterbox failed: "));
+        const QString running = QStringLiteral("Speaking ") + cbLangName() +
+                                QStringLiteral(" (Chatterbox)… (first run loads the model)");
+        const QString failed = QStringLiteral("Chatterbox failed: ");
+        if (!m_cbRef) {
+            runOne(
+                running,
+                [this, prompt, lang](EngineAudio& audio) {
+                    return audio.chatterboxTTS(project(), prompt, lang, std::nullopt);
+                },
+                QString(), failed);
+            return;
+        }
+        const QString projectNow = project();
+        runWithSample(
+            true, projectNow, running,
+            [projectNow, prompt, lang](EngineAudio& audio, const QString& sample) {
+                return audio.chatterboxTTS(projectNow, prompt, lang, sample);
+            },
+            QString(), failed);
         return;
     }
     const QStringList chunks =
@@ -346,6 +359,79 @@ QCoro::Task<> AudioStudio::runOne(QString running,
     } else {
         setStatus(failurePrefix + orUnknown(result.error));
     }
+}
+
+QCoro::Task<> AudioStudio::runWithSample(
+    bool chatterbox, QString projectNow, QString running,
+    std::function<QCoro::Task<FileResult>(EngineAudio&, QString sample)> request, QString success,
+    QString failurePrefix) {
+    const QPointer<AudioStudio> self(this);
+    const int visit = m_visit;
+    const QString copy = chatterbox ? *m_cbRef : QDir(m_cloneRefFolder).filePath(*m_cloneRef);
+    const QString picked = chatterbox ? m_cbRefName : m_cloneRefName;
+    const auto stillChosen = [this, chatterbox, copy, visit] {
+        if (visit != m_visit) return false;
+        if (chatterbox) return m_cbRef == copy;
+        return m_cloneRef && QDir(m_cloneRefFolder).filePath(*m_cloneRef) == copy;
+    };
+    QString sample = QFileInfo(copy).fileName();
+    // The sample was copied into the folder of the project chosen when it was picked; the engine
+    // looks for it in the folder of the project this run goes to.
+    const std::optional<QString> here = ProjectFolder::current(projectNow);
+    if (here && QDir::cleanPath(QFileInfo(copy).absolutePath()) != QDir::cleanPath(*here)) {
+        m_busy = true;
+        setStatus(running);
+        struct Carried {
+            bool gone = false;
+            std::optional<QString> copy;
+        };
+        const QString prefix = chatterbox ? QStringLiteral("cbref_") : QStringLiteral("ref_");
+        QFuture<Carried> carrying = QtConcurrent::run([copy, folder = *here, prefix] {
+            Carried result;
+            result.gone = !QFileInfo(copy).isFile();
+            if (!result.gone) result.copy = AudioLibrary::copyVoiceSample(copy, folder, prefix);
+            return result;
+        });
+        const Carried carried = co_await carrying;
+        if (!self) co_return;
+        if (!carried.copy) {
+            m_busy = false;
+            if (carried.gone) {
+                // The button must not go on naming a sample no run can use.
+                if (stillChosen()) {
+                    if (chatterbox) {
+                        m_cbRef.reset();
+                        m_cbRefName.clear();
+                    } else {
+                        m_cloneRef.reset();
+                        m_cloneRefFolder.clear();
+                        m_cloneRefName.clear();
+                    }
+                }
+                const QString lastProject = QFileInfo(QFileInfo(copy).absolutePath()).fileName();
+                setStatus(QStringLiteral("The voice sample \"") + picked +
+                          QStringLiteral("\" is gone from project \"") + lastProject +
+                          QStringLiteral("\" — pick it again."));
+            } else {
+                setStatus(QStringLiteral("Couldn't import the reference audio."));
+            }
+            co_return;
+        }
+        // Later runs in this project use this copy.
+        if (stillChosen()) {
+            if (chatterbox) {
+                m_cbRef = QDir(*here).filePath(*carried.copy);
+            } else {
+                m_cloneRef = *carried.copy;
+                m_cloneRefFolder = *here;
+            }
+        }
+        sample = *carried.copy;
+    }
+    // Named first: GCC 12 mishandles temporary lambdas inside a coroutine's full expressions.
+    std::function<QCoro::Task<FileResult>(EngineAudio&)> send =
+        [request, sample](EngineAudio& audio) { return request(audio, sample); };
+    co_await runOne(running, std::move(send), success, failurePrefix);
 }
 
 QCoro::Task<> AudioStudio::runSpeech(QStringList chunks, QString engineName, QString voice,
@@ -586,6 +672,7 @@ QCoro::Task<> AudioStudio::importReference(QString source, QString prefix, bool 
         m_cbRefName = name;
     } else {
         m_cloneRef = *import.copy;
+        m_cloneRefFolder = *folder;
         m_cloneRefName = name;
     }
     emit changed();
@@ -614,6 +701,7 @@ void AudioStudio::reset() {
     m_kokoroVoices.clear();
     m_piperVoices.clear();
     m_cloneRef.reset();
+    m_cloneRefFolder.clear();
     m_cloneRefName.clear();
     m_cbRef.reset();
     m_cbRefName.clear();

@@ -195,6 +195,15 @@ private:
     QCoro::Task<> runOne(QString running,
                          std::function<QCoro::Task<FileResult>(EngineAudio&)> request,
                          QString success, QString failurePrefix);
+    // A clone or Chatterbox run with the chosen voice sample, sent to `projectNow`. The engine
+    // reads the sample from that project's folder: a sample copied into the folder of a project
+    // chosen before is copied into this one first (off the window's thread, the studio busy
+    // meanwhile), and the reference then names that copy. A copy that is gone from the old
+    // folder clears the reference and says so; nothing is sent then.
+    QCoro::Task<> runWithSample(
+        bool chatterbox, QString projectNow, QString running,
+        std::function<QCoro::Task<FileResult>(EngineAudio&, QString sample)> request,
+        QString success, QString failurePrefix);
     QCoro::Task<> runSpeech(QStringList chunks, QString engineName, QString voice,
                             std::optional<QString> voiceId);
     QCoro::Task<> setUp(bool chatterbox);
@@ -235,6 +244,8 @@ private:
     QStringList m_kokoroVoices;
     QList<PiperVoice> m_piperVoices;
     std::optional<QString> m_cloneRef;
+    // The project folder the clone reference's copy lies in.
+    QString m_cloneRefFolder;
     QString m_cloneRefName;
     std::optional<QString> m_cbRef;
     QString m_cbRefName;

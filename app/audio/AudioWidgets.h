@@ -51,6 +51,7 @@ public:
     AudioLinkButton(const QString& symbol, const QString& title, QWidget* parent = nullptr);
     void setTitle(const QString& title);
     void setColor(const QColor& color);
+    QColor color() const { return m_color; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

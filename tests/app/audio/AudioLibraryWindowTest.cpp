@@ -1,6 +1,7 @@
 // The audio library in the real window: Delete removes exactly the listed file even after another
 // project was chosen, composed music is listed beside the hidden music-bed copies, a new clip is
-// scrolled into view, and a job still running when the studio is left is shown on return.
+// scrolled into view, a job still running when the studio is left is shown on return, and a
+// voice sample picked in one project is used in the next one chosen.
 
 #include <QDateTime>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include "app/audio/AudioStudio.h"
 #include "app/audio/AudioView.h"
 #include "app/audio/AudioWidgets.h"
+#include "app/design/DT.h"
 #include "app/design/SymbolButton.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
@@ -264,6 +266,99 @@ TEST(AudioLibraryWindow, ARunningJobIsShownOnReturn) {
     EXPECT_TRUE(studio.text().isEmpty());  // the rest of the visit starts afresh
     ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 10000));
     EXPECT_EQ(bar->statusLabel()->text(), "✓ Sound ready");
+}
+
+// A voice sample picked in one project stays chosen in the next one the user picks, and runs
+// there: its copy lay in the first project's folder only, so the run copies it into the folder
+// the engine reads (once, not at every run). A sample whose copy is gone from the project it was
+// last copied into is no longer shown as chosen, and the line says where it went missing.
+TEST(AudioLibraryWindow, AVoiceSamplePickedInOneProjectIsUsedInTheNext) {
+    WindowFixture w;
+    // The projects root the window's studio model was made with.
+    ProjectsRoot root(AppPaths::projectsRoot());
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    QCoro::waitFor(w.app->tellEngineOutputRoot());
+    root.clip("Alpha/take.wav");
+    root.clip("Beta/take.wav");
+    test::run(w.context().model().refresh());
+    w.context().model().setSelectedProject("Alpha");
+    AudioView* audio = showStudio(w.view());
+    ASSERT_NE(audio, nullptr);
+    AudioStudio& studio = audio->studio();
+    AudioGenerationBar* bar = audio->bar();
+    QTemporaryDir picks;
+    const QString sample = test::writeSilentWav(QDir(picks.path()).filePath("voice.wav"), 0.5);
+    bar->setFilePicker([&](QWidget*, std::function<void(QString)> use) { use(sample); });
+    QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(bar->textField(), "Hello there.");
+    studio.setVoiceEngine("chatterbox");
+    QTest::mouseClick(bar->chatterboxSetUpButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return studio.cbInstalled() && !studio.busy(); }, 30000));
+
+    auto copies = [&](const QString& project, const QString& prefix) {
+        return QDir(root.path(project)).entryList({prefix + "*"}, QDir::Files);
+    };
+    auto clips = [&](const QString& project) {
+        return AudioLibrary::list(root.path(project)).size();
+    };
+    auto generate = [&] {
+        QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return !studio.busy(); }, 60000);
+    };
+    struct Case {
+        const char* engine;
+        AudioLinkButton* button;
+        QString prefix;
+        QString nothingChosen;  // the button's title with no sample
+    };
+    const QList<Case> cases = {
+        {"clone", bar->cloneReferenceButton(), "ref_", "Reference voice (5–10s)…"},
+        {"chatterbox", bar->chatterboxReferenceButton(), "cbref_", "Voice (optional)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engine);
+        ASSERT_TRUE(w.clickProjectRow("Alpha"));
+        studio.setVoiceEngine(c.engine);
+        ASSERT_TRUE(c.button->isVisible());
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.button->text() == "voice.wav"; }, 30000));
+        ASSERT_EQ(copies("Alpha", c.prefix).size(), 1);
+
+        ASSERT_TRUE(w.clickProjectRow("Beta"));
+        ASSERT_EQ(w.context().model().selectedProject(), "Beta");
+        EXPECT_EQ(c.button->text(), "voice.wav");
+        EXPECT_EQ(c.button->color(), DT::accent);
+        const qsizetype before = clips("Beta");
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            ASSERT_TRUE(bar->generateButton()->isEnabled());
+            ASSERT_TRUE(generate());
+            const QString line = studio.status().value_or(QString());
+            EXPECT_TRUE(line.startsWith("✓")) << line.toStdString();
+            EXPECT_EQ(clips("Beta"), before + run);
+            EXPECT_EQ(copies("Beta", c.prefix).size(), 1);
+            EXPECT_EQ(c.button->text(), "voice.wav");
+            EXPECT_EQ(c.button->color(), DT::accent);
+        }
+        EXPECT_EQ(copies("Alpha", c.prefix).size(), 1);
+
+        // The copy the sample was last used from goes (as with its project's folder).
+        for (const QString& name : copies("Beta", c.prefix))
+            ASSERT_TRUE(QFile::remove(QDir(root.path("Beta")).filePath(name)));
+        ASSERT_TRUE(w.clickProjectRow("Alpha"));
+        const qsizetype alphaClips = clips("Alpha");
+        ASSERT_TRUE(generate());
+        EXPECT_EQ(studio.status().value_or(QString()).toStdString(),
+                  "The voice sample \"voice.wav\" is gone from project \"Beta\" — pick it again.");
+        EXPECT_EQ(c.button->text().toStdString(), c.nothingChosen.toStdString());
+        EXPECT_EQ(c.button->color(), DT::textDim);
+        EXPECT_EQ(clips("Alpha"), alphaClips);
+        EXPECT_EQ(copies("Alpha", c.prefix).size(), 1);
+        // Chatterbox speaks with its own voice without a sample; cloning needs one.
+        EXPECT_EQ(bar->generateButton()->isEnabled(), QString(c.engine) == "chatterbox");
+    }
 }
 
 }  // namespace
