@@ -26,15 +26,20 @@ namespace kelmora {
 
 namespace {
 
-// One row of the project menu: an optional symbol and a title, lit under the pointer.
+// Room either side of the project menu's label for its focus ring.
+constexpr int kRingRoom = 4;
+
+// One row of the project menu: an optional symbol and a title, lit under the pointer and
+// ringed while it has the keys (the popover's menu keys move them over the rows).
 class MenuRow : public QAbstractButton {
 public:
     MenuRow(const QString& symbol, const QString& title, bool current, QWidget* parent)
         : QAbstractButton(parent), m_symbol(symbol), m_current(current) {
         setText(title);
         setObjectName(title);
+        setAccessibleName(title);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
     }
     QSize sizeHint() const override {
         const QFontMetrics fm(Typography::font(TextStyle::callout));
@@ -49,6 +54,12 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(DT::alpha(DT::accent, 0.85));
             p.drawRoundedRect(QRectF(rect()), 6, 6);
+        }
+        if (hasFocus()) {
+            // White on the lit row, where an accent ring would vanish.
+            p.setPen(QPen(m_hovered ? DT::white(0.8) : DT::alpha(DT::accent, 0.8), 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 6, 6);
         }
         const QColor colour = m_hovered ? QColor(Qt::white) : DT::text;
         if (!m_symbol.isEmpty()) Icons::paint(p, QRectF(6, 0, 18, height()), m_symbol, colour, 11);
@@ -100,14 +111,15 @@ QLabel* smallLabel(const QString& name, QWidget* parent) {
 ProjectMenuButton::ProjectMenuButton(QWidget* parent) : QAbstractButton(parent) {
     setObjectName(QStringLiteral("projectMenu"));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, it opens the menu with Space like any button.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize ProjectMenuButton::sizeHint() const {
     const QFontMetricsF fm(Typography::font(TextStyle::callout, QFont::Bold));
     const int w = int(Icons::glyphPixels(11)) + 5 + qCeil(fm.horizontalAdvance(text())) + 1 + 5 +
-                  int(Icons::glyphPixels(8));
+                  int(Icons::glyphPixels(8)) + 2 * kRingRoom;
     return {w, std::max(qCeil(fm.height()), 18)};
 }
 
@@ -115,15 +127,22 @@ void ProjectMenuButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QColor colour = m_hovered || isDown() ? DT::text : DT::alpha(DT::text, 0.92);
     const qreal stack = Icons::glyphPixels(11), chevron = Icons::glyphPixels(8);
-    Icons::paint(p, QRectF(0, 0, stack, height()), QStringLiteral("photo.stack"), colour, 11);
+    const qreal left = kRingRoom, right = width() - kRingRoom;
+    Icons::paint(p, QRectF(left, 0, stack, height()), QStringLiteral("photo.stack"), colour, 11);
     const QFont font = Typography::font(TextStyle::callout, QFont::Bold);
     p.setFont(font);
     p.setPen(colour);
-    const qreal textWidth = width() - stack - chevron - 10;
-    p.drawText(QRectF(stack + 5, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
+    const qreal textWidth = right - left - stack - chevron - 10;
+    p.drawText(QRectF(left + stack + 5, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textWidth));
-    Icons::paint(p, QRectF(width() - chevron, 0, chevron, height()), QStringLiteral("chevron.down"),
+    Icons::paint(p, QRectF(right - chevron, 0, chevron, height()), QStringLiteral("chevron.down"),
                  DT::textDim, 8);
+    if (hasFocus()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(DT::alpha(DT::accent, 0.8), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 6, 6);
+    }
 }
 
 void ProjectMenuButton::enterEvent(QEnterEvent* event) {
@@ -244,8 +263,10 @@ void CanvasTopBar::openProjectMenu() {
         CanvasRules::visibleProjects(model.projects(), m_context.state.privacy().privateProjects(),
                                      m_context.state.privateLocked());
     QList<MenuRow*> rows;
+    MenuRow* current = nullptr;
     for (const QString& name : names) {
         auto* row = new MenuRow(QString(), name, name == model.selectedProject(), content);
+        if (name == model.selectedProject()) current = row;
         column->addWidget(row);
         rows.append(row);
     }
@@ -285,6 +306,8 @@ void CanvasTopBar::openProjectMenu() {
             m_context.chooseProject(name);
         });
     }
+    // The keys start on the selected project (on "New project…" when it is not listed).
+    menu->setMenuKeys(current);
     menu->showFor(m_project, Popover::Edge::below);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The bar along the top of the canvas: the project menu, the number of images, the actions on
 // the featured image (show in the file manager, export, the image menu), the selected model's
-// cost and, while the tools panel is hidden, the button that shows it.
+// cost and, while the tools panel is hidden, the button that shows it. The project menu works
+// from the keyboard too: Tab reaches its button, Space opens it on the selected project, and
+// the popover's menu keys (Popover::setMenuKeys) move over its rows.
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -19,7 +21,8 @@ namespace kelmora {
 struct WindowContext;
 class TopIcon;
 
-// The project menu's label: the stack symbol, the project's name and a small chevron.
+// The project menu's label: the stack symbol, the project's name and a small chevron, ringed
+// while it has the keys.
 class ProjectMenuButton : public QAbstractButton {
     Q_OBJECT
 public:

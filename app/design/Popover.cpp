@@ -39,6 +39,12 @@ Popover::~Popover() {
 
 void Popover::setContent(QWidget* content) {
     if (m_content) {
+        // The keys stay in the popover while its content changes: hidden with them, the old
+        // content would pass them on to whatever comes next in the window, and the popover would
+        // give them back there as it closes.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == m_content || m_content->isAncestorOf(focus)))
+            setFocus(Qt::OtherFocusReason);
         // Gone at once, though deleted later: a click being handled may come from it.
         m_content->hide();
         m_content->deleteLater();

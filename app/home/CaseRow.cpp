@@ -7,6 +7,7 @@
 #include "app/design/Icons.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/PlainToolTip.h"
+#include "app/design/Shape.h"
 #include "app/design/Typography.h"
 #include "app/library/ModelFit.h"
 #include "app/window/HoverHighlight.h"
@@ -120,6 +121,12 @@ void CaseRow::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(left, top + title.height() + lineSpacing, width, detail.height()),
                Qt::AlignLeft | Qt::AlignVCenter,
                detail.elidedText(m_detail, Qt::ElideRight, width));
+    if (hasFocus()) {
+        // The keyboard's row (the popover's menu keys move it).
+        p.setPen(QPen(DT::alpha(DT::accent, 0.8), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(Shape::rounded(HoverHighlight::cornerRadius).insetPath(QRectF(rect()), 0.6));
+    }
 }
 
 }  // namespace kelmora

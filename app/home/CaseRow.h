@@ -2,7 +2,8 @@
 // One row of a cases popover: a borderless button over its whole width with the symbol in the
 // accent colour, the title (12 semibold) over a secondary line, and at the right end the kit's
 // readiness — "Ready" in green, or what it still has to download — or nothing. The window's
-// list-row style (HoverHighlight) lights it under the pointer.
+// list-row style (HoverHighlight) lights it under the pointer; a ring marks it while it has the
+// keys.
 
 #include <QAbstractButton>
 

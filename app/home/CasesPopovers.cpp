@@ -9,6 +9,7 @@
 #include "CasesGallery.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
+#include "app/design/Shape.h"
 #include "app/design/Typography.h"
 #include "app/library/ModelToolsWidgets.h"
 #include "app/window/HoverHighlight.h"
@@ -18,7 +19,7 @@ namespace kelmora {
 namespace {
 
 // "Save current setup as a case…": a borderless row with its symbol, clickable over its whole
-// width.
+// width, ringed while it has the keys.
 class ActionRow : public QAbstractButton {
 public:
     ActionRow(const QString& icon, const QString& title, QWidget* parent)
@@ -45,6 +46,11 @@ protected:
         p.setFont(font());
         p.setPen(DT::text);
         p.drawText(inner.adjusted(iconBox + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+        if (hasFocus()) {
+            p.setPen(QPen(DT::alpha(DT::accent, 0.8), 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(Shape::rounded(HoverHighlight::cornerRadius).insetPath(QRectF(rect()), 0.6));
+        }
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "HomeComposer.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -166,6 +167,8 @@ void HomeComposer::openSpeedMenu() {
     connect(list, &HomeComposerSpeedList::chosen, this, &HomeComposer::chooseSpeed);
     m_speedMenu->setContent(list);
     m_speedMenu->setContentWidth(HomeComposerSpeedList::width);
+    // The keys start on the mode in use.
+    m_speedMenu->setMenuKeys(list->row(m_context.state.settings().fastMode()));
     m_speedMenu->showFor(m_speed, Popover::Edge::below);
 }
 
@@ -190,9 +193,15 @@ void HomeComposer::showCasesMenu() {
     const int natural = probe->sizeHint().height();
     delete probe;
     const bool openBelow = natural <= below || below >= above;
+    // Made again while open (the engine's lists changed), it keeps the keys on the same kit.
+    QString kitWithKeys;
+    if (auto* focused = qobject_cast<HomeComposerMenuRow*>(QApplication::focusWidget());
+        focused && m_casesMenu->isAncestorOf(focused))
+        kitWithKeys = focused->choice();
     auto* list = new HomeComposerCasesList(sections, openBelow ? below : above);
     connect(list, &HomeComposerCasesList::chosen, this, &HomeComposer::chooseKit);
     m_casesMenu->setContent(list);
+    m_casesMenu->setMenuKeys(list->row(kitWithKeys));
     m_casesMenu->setContentWidth(HomeComposerCasesList::width);
     m_casesMenu->showFor(m_cases, openBelow ? Popover::Edge::below : Popover::Edge::above);
 }

@@ -8,6 +8,7 @@
 
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
+#include "app/design/Shape.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "app/window/HoverHighlight.h"
@@ -70,6 +71,13 @@ void HomeComposerMenuRow::paintEvent(QPaintEvent*) {
     p.setPen(DT::text);
     p.drawText(QRectF(x, inner.top(), room, inner.height()), Qt::AlignVCenter | Qt::AlignLeft,
                title);
+    if (hasFocus()) {
+        p.save();
+        p.setPen(QPen(DT::alpha(DT::accent, 0.8), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(Shape::rounded(HoverHighlight::cornerRadius).insetPath(QRectF(rect()), 0.6));
+        p.restore();
+    }
     if (m_note.isEmpty() || title != m_title) return;
     x += fm.horizontalAdvance(m_title);
     p.setPen(DT::textDim);
@@ -86,6 +94,7 @@ HomeComposerSpeedList::HomeComposerSpeedList(QWidget* parent) : QWidget(parent) 
     column->setSpacing(2);
     for (const composer::SpeedItem& item : composer::speedItems()) {
         auto* row = new HomeComposerMenuRow(QString(), item.title, QString(), this);
+        row->setChoice(item.mode);
         const QString mode = item.mode;
         connect(row, &QAbstractButton::clicked, this, [this, mode] { emit chosen(mode); });
         column->addWidget(row);
@@ -94,6 +103,12 @@ HomeComposerSpeedList::HomeComposerSpeedList(QWidget* parent) : QWidget(parent) 
 
 QList<HomeComposerMenuRow*> HomeComposerSpeedList::rows() const {
     return findChildren<HomeComposerMenuRow*>();
+}
+
+HomeComposerMenuRow* HomeComposerSpeedList::row(const QString& mode) const {
+    for (HomeComposerMenuRow* r : rows())
+        if (r->choice() == mode) return r;
+    return nullptr;
 }
 
 HomeComposerCasesList::HomeComposerCasesList(const QList<composer::CaseMenuSection>& sections,
@@ -126,6 +141,7 @@ HomeComposerCasesList::HomeComposerCasesList(const QList<composer::CaseMenuSecti
         column->addWidget(header);
         for (const composer::CaseMenuRow& r : section.rows) {
             auto* row = new HomeComposerMenuRow(r.icon, r.title, r.text.mid(r.title.size()), body);
+            row->setChoice(r.kitID);
             const QString kitID = r.kitID;
             connect(row, &QAbstractButton::clicked, this, [this, kitID] { emit chosen(kitID); });
             column->addWidget(row);
@@ -141,6 +157,12 @@ HomeComposerCasesList::HomeComposerCasesList(const QList<composer::CaseMenuSecti
 
 QList<HomeComposerMenuRow*> HomeComposerCasesList::rows() const {
     return findChildren<HomeComposerMenuRow*>();
+}
+
+HomeComposerMenuRow* HomeComposerCasesList::row(const QString& kitID) const {
+    for (HomeComposerMenuRow* r : rows())
+        if (r->choice() == kitID) return r;
+    return nullptr;
 }
 
 QStringList HomeComposerCasesList::headers() const {

@@ -304,6 +304,8 @@ void HomeKits::syncPopover() {
     m_popover->setContent(content);
     m_popover->setContentWidth(content ? content->minimumWidth() : 0);
     markBusyRows();
+    // The keys start on the first row; no row stands for a current choice.
+    m_popover->setMenuKeys(nullptr);
     m_popover->showFor(anchor, Popover::Edge::below);
 }
 

@@ -189,6 +189,7 @@ void HomeRecents::syncMenu() {
             [this](const std::optional<QString>& project) { choose(project); });
     m_popover->setContent(list);
     m_popover->setContentWidth(ProjectMenuList::width);
+    m_popover->setMenuKeys(list->currentRow());
     m_popover->showFor(m_filter, Popover::Edge::below);
 }
 

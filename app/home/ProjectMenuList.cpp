@@ -81,6 +81,12 @@ void ProjectMenuRow::paintEvent(QPaintEvent*) {
     p.setPen(ink);
     p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
                fontMetrics().elidedText(text(), Qt::ElideMiddle, int(titleRect.width())));
+    if (hasFocus()) {
+        // The keyboard's row; white on the selected row's accent fill.
+        p.setPen(QPen(m_selected ? DT::white(0.85) : DT::alpha(DT::accent, 0.8), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(shape.insetPath(r, 0.6));
+    }
 }
 
 ProjectMenuList::ProjectMenuList(const QStringList& projects,
@@ -123,6 +129,12 @@ ProjectMenuList::ProjectMenuList(const QStringList& projects,
 
 QList<ProjectMenuRow*> ProjectMenuList::rows() const {
     return findChildren<ProjectMenuRow*>();
+}
+
+ProjectMenuRow* ProjectMenuList::currentRow() const {
+    for (ProjectMenuRow* row : rows())
+        if (row->isSelected()) return row;
+    return nullptr;
 }
 
 }  // namespace kelmora

@@ -1,7 +1,8 @@
 #pragma once
 // The project menu of the recent creations: "All projects", then every project of the studio
 // (at most 280 px of them, scrolling beyond), the filtered one marked. A choice changes only the
-// home page's filter, never the studio's selected project.
+// home page's filter, never the studio's selected project. The rows take the focus by Tab and
+// are ringed while they have it, so the popover's menu keys work them from the keyboard.
 
 #include <QAbstractButton>
 #include <QStringList>
@@ -11,7 +12,8 @@
 namespace kelmora {
 
 // One row: an icon, the title (cut in the middle when long) and a checkmark when selected; the
-// window's list-row style (HoverHighlight) lights it under the pointer.
+// window's list-row style (HoverHighlight) lights it under the pointer, and a ring marks it
+// while it has the keys.
 class ProjectMenuRow : public QAbstractButton {
     Q_OBJECT
 public:
@@ -43,6 +45,8 @@ public:
                     QWidget* parent = nullptr);
 
     QList<ProjectMenuRow*> rows() const;
+    // The row of the current filter, where the keys start as the menu opens.
+    ProjectMenuRow* currentRow() const;
 
 signals:
     // A row was chosen.

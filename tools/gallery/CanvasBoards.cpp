@@ -1,8 +1,10 @@
 // The canvas area in its states, as whole windows: empty, an image at fit, zoomed in, comparing
 // two images, the busy card, the project menu and the edit set-up dialog.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -261,6 +263,20 @@ QList<Board> canvasBoards(const QString&) {
                  withImages(v);
                  settleCanvas(v);
                  area(v)->topBar()->openProjectMenu();
+             });
+         }},
+        {u"canvas-project-menu-keys"_qs,
+         [] {
+             // Worked from the keyboard: the row below the selected project has the keys.
+             return windowShot([](ContentView& v) {
+                 withImages(v);
+                 settleCanvas(v);
+                 // Drawn unseen, the window is made the active one by hand so the keys reach it.
+                 QApplication::setActiveWindow(v.window());
+                 area(v)->topBar()->openProjectMenu();
+                 QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                 if (QWidget* focus = QApplication::focusWidget())
+                     QApplication::sendEvent(focus, &down);
              });
          }},
         {u"canvas-dialog-edit-setup"_qs,

@@ -1,9 +1,11 @@
 // The home page's cases gallery as whole windows: the cards with Featured, My Cases, pictures
 // and the applied-case badge; each kind of popover open; the "Name your case" alert; the
 // question "Set up this mode?"; and a kit being set up (spinner, built-in cards waiting).
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -135,6 +137,15 @@ QList<Board> boardsFor(const QString& scratchDir) {
         {u"cases-gallery-min"_qs, online({}, QSize(1080, 720))},
         {u"cases-popover-kits"_qs,
          online([](ContentView& v) { v.state().home().setExpandedCase(u"portraitpro"_qs); })},
+        {u"cases-popover-kits-keys"_qs, online([](ContentView& v) {
+             // Worked from the keyboard: the second kit has the keys.
+             // Drawn unseen, the window is made the active one by hand so the keys reach it.
+             QApplication::setActiveWindow(v.window());
+             v.state().home().setExpandedCase(u"portraitpro"_qs);
+             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+             if (QWidget* focus = QApplication::focusWidget())
+                 QApplication::sendEvent(focus, &down);
+         })},
         {u"cases-popover-featured"_qs, online([](ContentView& v) {
              v.state().home().setExpandedCase(CasesGallery::featuredID);
          })},

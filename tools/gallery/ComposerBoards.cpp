@@ -1,8 +1,10 @@
 // The home page's composer, quick-start tiles and blueprint cards, as whole windows at the
 // default size and at the window's smallest: the page as it opens, a filled composer with every
 // control lit, the speed and cases menus, and the blueprints row.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <list>
@@ -113,6 +115,18 @@ QList<Board> composerBoards(const QString&) {
                  v.state().settings().setFastMode(u"fast"_qs);
                  pumpFor(100);
                  v.findChild<HomeComposer*>()->openSpeedMenu();
+             }),
+        shot(u"home-composer-speed-menu-keys"_qs, windowSize,
+             [](ContentView& v) {
+                 // Worked from the keyboard: the row below the mode in use has the keys.
+                 v.state().settings().setFastMode(u"off"_qs);
+                 pumpFor(100);
+                 // Drawn unseen, the window is made the active one by hand so the keys reach it.
+                 QApplication::setActiveWindow(v.window());
+                 v.findChild<HomeComposer*>()->openSpeedMenu();
+                 QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                 if (QWidget* focus = QApplication::focusWidget())
+                     QApplication::sendEvent(focus, &down);
              }),
         shot(u"home-composer-cases-menu"_qs, windowSize,
              [](ContentView& v) {

@@ -1,10 +1,12 @@
 // The home page in its states, as whole windows at the default size and at the window's
 // smallest: offline with the engine banner, online with recent creations, the starter-model
 // banner (offered and downloading), a run in progress, an enlarged poster and the project menu.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 
@@ -167,6 +169,19 @@ QList<Board> homeBoards(const QString&) {
              home->scrollArea()->ensureWidgetVisible(home->recents(), 0, 40);
              v.state().home().setHomeProject(u"Client shoot"_qs);
              v.state().home().setShowProjectMenu(true);
+         })},
+        {u"home-project-menu-keys"_qs, shot([](ContentView& v) {
+             // Worked from the keyboard: the project above the filtered one has the keys.
+             goOnline(v);
+             loadRecents(v);
+             HomeView* home = homeOf(v);
+             home->scrollArea()->ensureWidgetVisible(home->recents(), 0, 40);
+             v.state().home().setHomeProject(u"Client shoot"_qs);
+             // Drawn unseen, the window is made the active one by hand so the keys reach it.
+             QApplication::setActiveWindow(v.window());
+             v.state().home().setShowProjectMenu(true);
+             QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+             if (QWidget* focus = QApplication::focusWidget()) QApplication::sendEvent(focus, &up);
          })},
     };
     return boards;

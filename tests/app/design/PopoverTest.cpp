@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QShortcut>
@@ -128,4 +129,41 @@ TEST(Popover, MenuKeysPassOverHeadingsAndRowsThatCannotBeChosen) {
     QSignalSpy clicked(rows[u"b"_qs], &QAbstractButton::clicked);
     press(Qt::Key_Enter);
     EXPECT_EQ(clicked.size(), 1);
+}
+
+TEST(Popover, NewContentWhileTheKeysAreOnARowKeepsThemInsideAndClosingGivesThemBack) {
+    Window w;
+    w.popover->dismiss();
+    w.root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.root));
+    auto* field = new QLineEdit(&w.root);
+    field->setGeometry(500, 40, 200, 24);
+    field->show();
+    field->setFocus(Qt::MouseFocusReason);
+    const auto list = [](const QStringList& names) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        QMap<QString, QPushButton*> rows;
+        for (const QString& name : names) {
+            auto* row = new QPushButton(name, content);
+            row->setFocusPolicy(Qt::TabFocus);
+            column->addWidget(row);
+            rows.insert(name, row);
+        }
+        return std::pair(content, rows);
+    };
+    auto [first, firstRows] = list({u"a"_qs, u"b"_qs});
+    w.popover->setContent(first);
+    w.popover->setMenuKeys(firstRows[u"b"_qs]);
+    w.popover->showFor(w.anchor, Popover::Edge::right);
+    ASSERT_EQ(QApplication::focusWidget(), firstRows[u"b"_qs]);
+    // Its owner fills it again while it is open (the lists it shows changed).
+    auto [second, secondRows] = list({u"a"_qs, u"b"_qs, u"c"_qs});
+    w.popover->setContent(second);
+    w.popover->setMenuKeys(secondRows[u"c"_qs]);
+    w.popover->showFor(w.anchor, Popover::Edge::right);
+    EXPECT_EQ(QApplication::focusWidget(), secondRows[u"c"_qs]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(w.popover->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }

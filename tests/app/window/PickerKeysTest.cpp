@@ -1,12 +1,15 @@
-// The photo studio's popover pickers (the settings panel's model picker, the sketch editor's
-// style menu, the rail's workspace menu) worked from the keyboard in the whole window: opened
-// from their button they take the keys on the current row, Up and Down (Tab and Shift+Tab too)
-// move over the rows past the headings and round the ends, Return picks the row as a click
-// does, and Escape leaves the choice as it was; closed either way, they give the keys back.
+// The studio's popover pickers and menus (the settings panel's model picker, the sketch
+// editor's style menu, the rail's workspace menu, the canvas's project menu, and on the home
+// page the recents' project menu, a case's kits and the composer's speed and cases menus)
+// worked from the keyboard in the whole window: opened from their button they take the keys on
+// the current row (the first where no row is current), Up and Down (Tab and Shift+Tab too) move
+// over the rows past the headings and round the ends, Return picks the row as a click does,
+// and Escape leaves the choice as it was; closed either way, they give the keys back.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -16,11 +19,25 @@
 #include "Coro.h"
 #include "TestEnv.h"
 #include "WindowFixture.h"
+#include "app/canvas/CanvasRules.h"
+#include "app/canvas/CanvasTopBar.h"
 #include "app/canvas/EditorLayer.h"
 #include "app/design/Popover.h"
 #include "app/generate/ModelSection.h"
 #include "app/generate/PromptField.h"
 #include "app/generate/SettingsPanel.h"
+#include "app/home/CaseCard.h"
+#include "app/home/CaseRow.h"
+#include "app/home/HomeComposer.h"
+#include "app/home/HomeComposerMenus.h"
+#include "app/home/HomeComposerParts.h"
+#include "app/home/HomeComposerRules.h"
+#include "app/home/HomeKits.h"
+#include "app/home/HomeRecents.h"
+#include "app/home/HomeState.h"
+#include "app/home/ProjectFilterButton.h"
+#include "app/home/ProjectMenuList.h"
+#include "app/home/StudioCases.h"
 #include "app/library/ModelPickerModel.h"
 #include "app/library/PrivateLock.h"
 #include "app/rail/ModeMenu.h"
@@ -33,6 +50,7 @@
 #include "app/sketch/SketchStylePicker.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
+#include "engine/installer/EngineProcess.h"
 #include "kit/StudioModel.h"
 
 using namespace kelmora;
@@ -84,10 +102,25 @@ struct KeysStudio {
     WorkspaceButton* workspaceButton() {
         return qobject_cast<RailColumn*>(w.view().leftModule()->rail())->workspaceButton();
     }
+    // Project folders beside the default one, listed once the model has looked again.
+    void addProjects(const QStringList& names) {
+        for (const QString& name : names) QDir().mkpath(model().service().store().projectDir(name));
+        run(model().refresh());
+    }
+    // The home page, on screen.
+    void showHome() {
+        w.state().workspace().setShowHome(true);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitForStudio(w.view()));
+    }
+    template <class T>
+    T* find() {
+        return w.view().findChild<T*>();
+    }
 };
 
 // One picker: its button, its popover while open, what each row stands for, every row in the
-// order shown, and what is chosen now.
+// order shown, and what is chosen now (none for a menu of actions, where no row is current).
 struct KeyPicker {
     QAbstractButton* button = nullptr;
     std::function<Popover*()> popover;
@@ -148,6 +181,94 @@ const std::vector<KeyPickerCase>& keyPickerCases() {
              p.chosen = [&workspace] { return appModeName(workspace.appMode()); };
              return p;
          }},
+        {"canvas project menu",
+         [](KeysStudio& s) {
+             s.addProjects({u"Beach"_qs, u"Studio shots"_qs});
+             auto* bar = s.find<CanvasTopBar>();
+             KeyPicker p;
+             p.button = bar->projectButton();
+             p.popover = [bar] { return bar->projectMenu(); };
+             p.rowValue = [](QWidget* row) {
+                 auto* b = qobject_cast<QAbstractButton*>(row);
+                 return b ? b->text() : QString();
+             };
+             p.rows = QStringList{u"New project…"_qs} +
+                      CanvasRules::visibleProjects(s.model().projects(), {}, false);
+             // The first project: the next row down is another project, not "New project…".
+             s.model().setSelectedProject(p.rows[1]);
+             p.chosen = [&s] { return s.model().selectedProject(); };
+             return p;
+         }},
+        {"home project menu",
+         [](KeysStudio& s) {
+             s.addProjects({u"Beach"_qs, u"Studio shots"_qs});
+             s.showHome();
+             auto* recents = s.find<HomeRecents>();
+             HomeState& home = s.w.state().home();
+             const auto title = [](const std::optional<QString>& project) {
+                 return project.value_or(u"All projects"_qs);
+             };
+             KeyPicker p;
+             p.button = recents->filterButton();
+             p.popover = [recents] { return recents->projectMenu(); };
+             p.rowValue = [title](QWidget* row) {
+                 auto* r = qobject_cast<ProjectMenuRow*>(row);
+                 return r ? title(r->project()) : QString();
+             };
+             p.rows = QStringList{u"All projects"_qs} + s.model().projects();
+             home.setHomeProject(p.rows[1]);
+             p.chosen = [&home, title] { return title(home.homeProject()); };
+             return p;
+         }},
+        {"composer speed menu",
+         [](KeysStudio& s) {
+             s.showHome();
+             HomeComposer* composer = s.find<HomeComposer>();
+             WindowSettings& settings = s.w.state().settings();
+             KeyPicker p;
+             p.button = composer->speedButton();
+             p.popover = [composer] { return composer->speedMenu(); };
+             p.rowValue = [](QWidget* row) {
+                 auto* r = qobject_cast<HomeComposerMenuRow*>(row);
+                 return r ? r->choice() : QString();
+             };
+             for (const composer::SpeedItem& item : composer::speedItems())
+                 p.rows.append(item.mode);
+             // The last mode: the next row down is "off", which is taken at once.
+             settings.setFastMode(p.rows.last());
+             p.chosen = [&settings] { return settings.fastMode(); };
+             return p;
+         }},
+        {"composer cases menu",
+         [](KeysStudio& s) {
+             s.showHome();
+             HomeComposer* composer = s.find<HomeComposer>();
+             KeyPicker p;
+             p.button = composer->casesButton();
+             p.popover = [composer] { return composer->casesMenu(); };
+             p.rowValue = [](QWidget* row) {
+                 auto* r = qobject_cast<HomeComposerMenuRow*>(row);
+                 return r ? r->choice() : QString();
+             };
+             for (const StudioCase& c : studioCases())
+                 for (const SetupKit& kit : c.modes) p.rows.append(kit.id);
+             return p;
+         }},
+        {"case kits",
+         [](KeysStudio& s) {
+             s.showHome();
+             HomeKits* kits = s.find<HomeKits>();
+             const StudioCase& first = studioCases().first();
+             KeyPicker p;
+             p.button = kits->card(first.id);
+             p.popover = [kits] { return kits->popover(); };
+             p.rowValue = [](QWidget* row) {
+                 auto* r = qobject_cast<CaseRow*>(row);
+                 return r ? r->kitID() : QString();
+             };
+             for (const SetupKit& kit : first.modes) p.rows.append(kit.id);
+             return p;
+         }},
     };
     return cases;
 }
@@ -176,9 +297,9 @@ TEST(PickerKeys, OpenOnTheChosenRowAndArrowsMoveOverTheRowsRoundTheEnds) {
         KeyPicker p = c.make(s);
         ASSERT_GE(p.rows.size(), 3);
         const qsizetype n = p.rows.size();
-        const qsizetype at = p.rows.indexOf(p.chosen());
+        const qsizetype at = p.chosen ? p.rows.indexOf(p.chosen()) : 0;
         ASSERT_GE(at, 0);
-        const QString before = p.chosen();
+        const QString before = p.chosen ? p.chosen() : QString();
         const auto row = [&](qsizetype i) { return p.rows[i % n].toStdString(); };
 
         openPickerByKeys(p);
@@ -197,7 +318,9 @@ TEST(PickerKeys, OpenOnTheChosenRowAndArrowsMoveOverTheRowsRoundTheEnds) {
         KeysStudio::press(Qt::Key_Down);
         EXPECT_EQ(focusedPickerRow(p), row(0));
         // Moving is not choosing.
-        EXPECT_EQ(p.chosen().toStdString(), before.toStdString());
+        if (p.chosen) {
+            EXPECT_EQ(p.chosen().toStdString(), before.toStdString());
+        }
         EXPECT_TRUE(p.popover()->isVisible());
     }
 }
@@ -208,17 +331,22 @@ TEST(PickerKeys, ReturnPicksTheRowAsAClickDoesAndEscapeLeavesTheChoice) {
         KeysStudio s;
         KeyPicker p = c.make(s);
         QSettings().setValue(ModelPickerModel::recentsKey, u"schnell"_qs);
-        const qsizetype at = p.rows.indexOf(p.chosen());
+        const qsizetype at = p.chosen ? p.rows.indexOf(p.chosen()) : 0;
         ASSERT_GE(at, 0);
-        const QString before = p.chosen();
+        const QString before = p.chosen ? p.chosen() : QString();
         const QString next = p.rows[(at + 1) % p.rows.size()];
 
         openPickerByKeys(p);
         KeysStudio::press(Qt::Key_Down);
         KeysStudio::press(Qt::Key_Escape);
         EXPECT_FALSE(p.popover() && p.popover()->isVisible());
-        EXPECT_EQ(p.chosen().toStdString(), before.toStdString());
+        if (p.chosen) {
+            EXPECT_EQ(p.chosen().toStdString(), before.toStdString());
+        }
         EXPECT_EQ(QApplication::focusWidget(), p.button);
+        // A menu of actions: what Return sets going is another test's (the popover clicks the
+        // row as for the others).
+        if (!p.chosen) continue;
 
         openPickerByKeys(p);
         KeysStudio::press(Qt::Key_Down);
@@ -279,4 +407,27 @@ TEST(PickerKeys, OpenedWithTheMouseItGivesTheKeysBackWhereThePressLeftThem) {
         EXPECT_FALSE(p.popover()->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), before);
     }
+}
+
+TEST(PickerKeys, AMenuFilledAgainWhileOpenKeepsTheKeysOnTheirRowAndGivesThemBackAsItCloses) {
+    KeysStudio s;
+    // The composer's cases menu: a download ending while it is open marks its rows again.
+    KeyPicker p = keyPickerCases()[6].make(s);
+    openPickerByKeys(p);
+    KeysStudio::press(Qt::Key_Down);
+    KeysStudio::press(Qt::Key_Down);
+    const std::string row = focusedPickerRow(p);
+    ASSERT_EQ(row, p.rows[2].toStdString());
+    QWidget* before = p.popover()->content();
+    EngineProcess& process = s.w.context().engineProcess;
+    FastTiers tiers = process.fastTiers();
+    tiers[u"turbo"_qs].installed = !tiers[u"turbo"_qs].installed;
+    process.setFastTiers(tiers);
+    ASSERT_NE(p.popover()->content(), before);
+    EXPECT_EQ(focusedPickerRow(p), row);
+    KeysStudio::press(Qt::Key_Down);
+    EXPECT_EQ(focusedPickerRow(p), p.rows[3].toStdString());
+    KeysStudio::press(Qt::Key_Escape);
+    EXPECT_FALSE(p.popover()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), p.button);
 }
