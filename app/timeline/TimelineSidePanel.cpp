@@ -50,7 +50,8 @@ TimelineSidePanel::TimelineSidePanel(TimelineState& state, QWidget* parent)
     summary->addWidget(heading(QStringLiteral("PROJECT"), m_summary));
     for (const char* label : {"Clips", "Titles", "Duration", "Exported", "FPS", "Tracks"})
         infoRow(QString::fromLatin1(label), m_summary, summary);
-    // The rendered video's length, shown while cross-fades make it shorter than the timeline.
+    // The rendered video's length, shown while cross-fades make it read shorter than the
+    // timeline.
     row(QStringLiteral("Exported"))->setToolTip(
         QStringLiteral("Each cross-fade overlaps the clips on either side of a cut, so the "
                        "exported video is shorter than the timeline."));
@@ -124,7 +125,9 @@ void TimelineSidePanel::refresh() {
         row(QStringLiteral("Duration"))->setValue(Timeline::tc(m_state.total()));
         const double exported = m_state.exportLength();
         row(QStringLiteral("Exported"))->setValue(Timeline::tc(exported));
-        row(QStringLiteral("Exported"))->setVisible(exported < m_state.total() - 1e-9);
+        // Only where it reads shorter than the duration: the same figure twice says nothing.
+        row(QStringLiteral("Exported"))
+            ->setVisible(Timeline::tc(exported) != Timeline::tc(m_state.total()));
         row(QStringLiteral("FPS"))->setValue(QStringLiteral("30"));
         row(QStringLiteral("Tracks"))->setValue(QStringLiteral("V1 · T1 · A music"));
         return;

@@ -161,6 +161,28 @@ TEST(TimelineEditor, OpensWithTheChosenClipAndStartsAfreshAfterExit) {
     EXPECT_EQ(s.state().items().size(), 1);
 }
 
+TEST(TimelineEditor, TheSummaryShowsTheExportedLengthOnlyWhereItReadsShorter) {
+    // Two clips cross-faded: the export loses one fade (0.5 s at most) to the overlap.
+    const struct {
+        double first;
+        const char* duration;
+        const char* exported;  // nullptr: no row
+    } cases[] = {{2.0, "0:05", "0:04"}, {2.9, "0:05", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        Studio s;
+        const QString first = s.files.video(u"delta.mp4"_qs, c.first);
+        s.open({first, s.b});
+        TimelineSidePanel* panel = s.editor()->sidePanel();
+        EXPECT_EQ(panel->row(u"Duration"_qs)->value(), QString::fromLatin1(c.duration));
+        InfoRow* exported = panel->row(u"Exported"_qs);
+        EXPECT_EQ(exported->isVisible(), c.exported != nullptr);
+        if (c.exported) {
+            EXPECT_EQ(exported->value(), QString::fromLatin1(c.exported));
+        }
+    }
+}
+
 TEST(TimelineEditor, ExitAsksAfterAnyEditOfTheClips) {
     Studio s;
     s.open({s.a, s.b});
