@@ -105,6 +105,23 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The window at its smallest size with `clips` written into the projects root its studio model
+// was made with, `project` chosen and the audio studio shown; the engine counts as running when
+// `online` (told where the projects are).
+AudioView* showStudioIn(WindowFixture& w, ProjectsRoot& root, const QStringList& clips,
+                        const QString& project, bool online) {
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    if (online) {
+        w.context().engine().setOnline(true);
+        QCoro::waitFor(w.app->tellEngineOutputRoot());
+    }
+    for (const QString& clip : clips) root.clip(clip);
+    test::run(w.context().model().refresh());
+    w.context().model().setSelectedProject(project);
+    return showStudio(w.view());
+}
+
 TEST(AudioLibraryWindow, AProjectSwitchListsItsClipsAndDeleteRemovesExactlyTheListedFile) {
     ProjectsRoot root;
     WindowFixture w;
@@ -276,15 +293,7 @@ TEST(AudioLibraryWindow, AVoiceSamplePickedInOneProjectIsUsedInTheNext) {
     WindowFixture w;
     // The projects root the window's studio model was made with.
     ProjectsRoot root(AppPaths::projectsRoot());
-    w.app->window().resize(1080, 720);
-    w.app->window().show();
-    w.context().engine().setOnline(true);
-    QCoro::waitFor(w.app->tellEngineOutputRoot());
-    root.clip("Alpha/take.wav");
-    root.clip("Beta/take.wav");
-    test::run(w.context().model().refresh());
-    w.context().model().setSelectedProject("Alpha");
-    AudioView* audio = showStudio(w.view());
+    AudioView* audio = showStudioIn(w, root, {"Alpha/take.wav", "Beta/take.wav"}, "Alpha", true);
     ASSERT_NE(audio, nullptr);
     AudioStudio& studio = audio->studio();
     AudioGenerationBar* bar = audio->bar();
@@ -386,15 +395,7 @@ TEST(AudioLibraryWindow, AStatusLineGoesWhenAnotherProjectIsChosen) {
     WindowFixture w;
     // The projects root the window's studio model was made with.
     ProjectsRoot root(AppPaths::projectsRoot());
-    w.app->window().resize(1080, 720);
-    w.app->window().show();
-    w.context().engine().setOnline(true);
-    QCoro::waitFor(w.app->tellEngineOutputRoot());
-    root.clip("Beta/take.wav");
-    root.clip("Alpha/gone.wav");
-    test::run(w.context().model().refresh());
-    w.context().model().setSelectedProject("Alpha");
-    AudioView* audio = showStudio(w.view());
+    AudioView* audio = showStudioIn(w, root, {"Beta/take.wav", "Alpha/gone.wav"}, "Alpha", true);
     ASSERT_NE(audio, nullptr);
     AudioStudio& studio = audio->studio();
     AudioGenerationBar* bar = audio->bar();
@@ -470,13 +471,7 @@ TEST(AudioLibraryWindow, TheOfflineLineGoesOnceTheEngineAnswers) {
     WindowFixture w;
     // The projects root the window's studio model was made with.
     ProjectsRoot root(AppPaths::projectsRoot());
-    w.app->window().resize(1080, 720);
-    w.app->window().show();
-    root.clip("Alpha/take.wav");
-    root.clip("Beta/take.wav");
-    test::run(w.context().model().refresh());
-    w.context().model().setSelectedProject("Alpha");
-    AudioView* audio = showStudio(w.view());
+    AudioView* audio = showStudioIn(w, root, {"Alpha/take.wav", "Beta/take.wav"}, "Alpha", false);
     ASSERT_NE(audio, nullptr);
     AudioStudio& studio = audio->studio();
     AudioGenerationBar* bar = audio->bar();

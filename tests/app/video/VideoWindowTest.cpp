@@ -96,6 +96,15 @@ void installModels(WindowFixture& w, const QStringList& ckpts) {
     test::run(w.context().engine().refreshDTModels());
 }
 
+// A still picture whose file the bar's picker gives, in `dir`.
+void pickStillFrom(VideoGenerationBar* bar, const QTemporaryDir& dir) {
+    const QString still = QDir(dir.path()).filePath("still.png");
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(still));
+    bar->setFilePicker([still](QWidget*, std::function<void(QString)> use) { use(still); });
+}
+
 TEST(VideoWindow, NoModelStateLeadsToModels) {
     test::WindowFixture w;
     w.app->window().resize(1080, 720);
@@ -591,11 +600,7 @@ TEST(VideoWindow, AStatusLineGoesWhenAnotherProjectIsChosen) {
     VideoStudio& studio = video->studio();
     VideoGenerationBar* bar = video->bar();
     QTemporaryDir files;
-    const QString still = QDir(files.path()).filePath("still.png");
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(still));
-    bar->setFilePicker([&](QWidget*, std::function<void(QString)> use) { use(still); });
+    pickStillFrom(bar, files);
 
     struct Case {
         const char* cause;
@@ -660,11 +665,7 @@ TEST(VideoWindow, ARefusalLineGoesOnceItsReasonHas) {
     VideoStudio& studio = video->studio();
     VideoGenerationBar* bar = video->bar();
     QTemporaryDir files;
-    const QString still = QDir(files.path()).filePath("still.png");
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(still));
-    bar->setFilePicker([&](QWidget*, std::function<void(QString)> use) { use(still); });
+    pickStillFrom(bar, files);
     QTest::mouseClick(bar->promptField(), Qt::LeftButton);
     QTest::keyClicks(bar->promptField(), "ocean waves");
 
