@@ -130,6 +130,11 @@ void StudioModel::setStrength(double v) {
 void StudioModel::setSelectedLoras(const QList<LoRARef>& v) {
     setIfChanged(this, m_selectedLoras, v, &StudioModel::selectedLorasChanged);
 }
+QList<LoRARef> StudioModel::appliedLoras() const {
+    QList<LoRARef> out = m_selectedLoras;
+    out.removeIf([this](const LoRARef& r) { return m_withheldLoras.contains(r.file); });
+    return out;
+}
 void StudioModel::setScheduler(const QString& v) {
     setIfChanged(this, m_scheduler, v, &StudioModel::schedulerChanged);
 }
@@ -232,6 +237,7 @@ void StudioModel::takeSettings(const StudioModel& other) {
     setInitImagePath(other.initImagePath());
     setStrength(other.strength());
     setSelectedLoras(other.selectedLoras());
+    setWithheldLoras(other.withheldLoras());
     setScheduler(other.scheduler());
     setDtSampler(other.dtSampler());
     setAutoDetail(other.autoDetail());

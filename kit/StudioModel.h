@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QStringList>
 #include <chrono>
@@ -101,6 +102,12 @@ public:
     void setStrength(double v);
     QList<LoRARef> selectedLoras() const { return m_selectedLoras; }
     void setSelectedLoras(const QList<LoRARef>& v);
+    // LoRA files that stay selected but go out with no request: the window withholds the ones
+    // its closed private lock hides, so they apply again, as selected, once it opens.
+    QSet<QString> withheldLoras() const { return m_withheldLoras; }
+    void setWithheldLoras(const QSet<QString>& v) { m_withheldLoras = v; }
+    // What a request applies: the selected LoRAs without the withheld files, in order.
+    QList<LoRARef> appliedLoras() const;
     QString scheduler() const { return m_scheduler; }
     void setScheduler(const QString& v);
     std::optional<int> dtSampler() const { return m_dtSampler; }
@@ -161,8 +168,8 @@ public:
 
     // Takes over `other`'s generation settings as the user left them: the engine's models, the
     // selected model, prompt and negative prompt, size, seed, steps, guidance, input image,
-    // strength, LoRAs, sampler and auto-detail (a model built for another projects folder
-    // starts where the user was). Projects, history and runs stay this model's own.
+    // strength, LoRAs (the withheld ones too), sampler and auto-detail (a model built for another
+    // projects folder starts where the user was). Projects, history and runs stay this model's own.
     void takeSettings(const StudioModel& other);
 
     // The engine names some models twice: under its own short id ("z-image-turbo", "Z-Image
@@ -295,6 +302,7 @@ private:
     std::optional<QString> m_initImagePath;
     double m_strength = 0.6;
     QList<LoRARef> m_selectedLoras;
+    QSet<QString> m_withheldLoras;
     QString m_scheduler;
     std::optional<int> m_dtSampler;
     bool m_autoDetail = false;

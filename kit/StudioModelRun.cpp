@@ -92,7 +92,7 @@ GenerationRequest StudioModel::makeRequest(const ModelInfo& model) const {
     r.project = m_selectedProject;
     r.initImagePath = m_initImagePath;
     if (m_initImagePath) r.strength = m_strength;
-    if (!m_selectedLoras.isEmpty()) r.loras = m_selectedLoras;
+    if (const QList<LoRARef> loras = appliedLoras(); !loras.isEmpty()) r.loras = loras;
     if (!m_scheduler.isEmpty()) r.scheduler = m_scheduler;
     r.dtSampler = m_dtSampler;
     r.autoDetail = m_autoDetail;

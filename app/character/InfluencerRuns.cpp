@@ -14,6 +14,7 @@
 #include "StylePresets.h"
 #include "app/generate/BusyGate.h"
 #include "app/generate/NamedImageWatch.h"
+#include "app/library/LibraryState.h"
 #include "app/prefs/PrivacyState.h"
 #include "app/tools/EngineEditCall.h"
 #include "app/window/WindowContext.h"
@@ -75,6 +76,8 @@ InfluencerRuns::InfluencerRuns(WindowContext& context, InfluencerState& state, E
     PrivacyState& privacy = context.state.privacy();
     connect(&privacy, &PrivacyState::unlockedChanged, this, &InfluencerRuns::settleRefusal);
     connect(&privacy, &PrivacyState::privateProjectsChanged, this, &InfluencerRuns::settleRefusal);
+    connect(&context.state.library(), &LibraryState::nsfwModelsChanged, this,
+            &InfluencerRuns::settleRefusal);
     BusyGate::watch(context, this, [this] { settleRefusal(); });
 }
 
@@ -120,8 +123,11 @@ std::optional<QString> InfluencerRuns::configureModel(const Persona& p) {
     } else if (InfluencerLogic::loraMatchesModel(p.loraFile, m)) {
         model.setSelectedLoras({LoRARef{p.loraFile, p.loraWeight}});
     } else {
+        // Never one the lock hides: it would not be applied.
+        const NameSet withheld = model.withheldLoras();
         QStringList names;
-        for (const LoRAFile& l : engine.loras()) names.append(l.file);
+        for (const LoRAFile& l : engine.loras())
+            if (!withheld.contains(l.file)) names.append(l.file);
         const std::optional<QString> best = InfluencerLogic::bestRealismLora(m, names);
         model.setSelectedLoras(best ? QList<LoRARef>{LoRARef{*best, p.loraWeight}}
                                     : QList<LoRARef>{});
@@ -160,6 +166,10 @@ std::optional<QString> InfluencerRuns::refusal() const {
     // The model the run will use, as configureModel picks it: the persona's own when set.
     const QString ckpt = m_state.effectiveModelCkpt();
     const QString runModel = ckpt.isEmpty() ? m_context.model().selectedModelID() : ckpt;
+    if (m_context.state.privateLocked() &&
+        m_context.state.library().nsfwModels().contains(persona->loraFile) &&
+        InfluencerLogic::loraMatchesModel(persona->loraFile, runModel))
+        return privateLoraText;
     if (const std::optional<QString> missing =
             missingLora(*persona, runModel, m_context.engine().loras()))
         return loraMissingText(*missing);

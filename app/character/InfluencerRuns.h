@@ -49,6 +49,10 @@ public:
     // The persona's project is private and the lock is closed: its images stay out of sight.
     static inline const QString privateProjectText =
         QStringLiteral("This persona's project is private — unlock Private Mode to generate.");
+    // The persona's LoRA is marked NSFW and the lock is closed: it is not applied while hidden,
+    // and the persona is not made without it.
+    static inline const QString privateLoraText =
+        QStringLiteral("This persona's LoRA is private — unlock Private Mode to generate.");
     static inline const QString notInstalledText =
         QStringLiteral("This persona's model isn't installed — download it in Models, then retry.");
     // The persona's LoRA would be applied, but the engine no longer has the file (deleted,
@@ -122,8 +126,8 @@ private:
     };
     // The checks and settings shared by both runs; none when the run does not start.
     std::optional<Setup> prepare();
-    // Why a run of the current persona cannot start now (the gate, a private project, its model
-    // or LoRA missing); none when it can.
+    // Why a run of the current persona cannot start now (the gate, a private project or LoRA,
+    // its model or LoRA missing); none when it can.
     std::optional<QString> refusal() const;
     // The error line of a refused run goes once that refusal no longer holds: another persona
     // chosen, the model or LoRA there, the lock opened, the other run ended.

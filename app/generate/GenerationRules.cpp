@@ -94,7 +94,9 @@ std::optional<QStringList> recordRecentPrompt(const QStringList& recent, const Q
 
 std::optional<QString> loraMismatch(const std::optional<QString>& base, const QString& selectedID) {
     if (!base) return std::nullopt;
-    const std::optional<QString> family = ModelRules::baseFamily(selectedID);
+    std::optional<QString> family = ModelRules::baseFamily(selectedID);
+    if (!family && supportsLora(selectedID) && !selectedID.endsWith(QLatin1String(".ckpt")))
+        family = QStringLiteral("FLUX.1");
     if (!family || *base == *family) return std::nullopt;
     return QStringLiteral("This LoRA is for ") + *base +
            QStringLiteral("; the selected model is ") + *family;

@@ -79,8 +79,9 @@ std::optional<QString> inpaintModel(const QList<DTModel>& dtModels, const QStrin
 std::optional<QStringList> recordRecentPrompt(const QStringList& recent, const QString& prompt);
 
 // "This LoRA is for SDXL; the selected model is FLUX.1" when a LoRA's base family (as written,
-// case-sensitive) differs from the selected checkpoint's family; none without a base or when
-// the selected model's family is unknown.
+// case-sensitive) differs from the selected model's family; none without a base or when
+// the selected model's family is unknown. The engine's own FLUX models "schnell" and "dev",
+// which apply LoRAs too, are of the FLUX.1 family.
 std::optional<QString> loraMismatch(const std::optional<QString>& base, const QString& selectedID);
 
 // ---- over the window ---------------------------------------------------------------------------

@@ -71,7 +71,7 @@ QCoro::Task<> GenerationRun::runGenerateTask() {
     // Only the engine applies LoRAs; a model no provider claims (its list not read yet) goes
     // to the engine too.
     const bool toEngine = !selected || selected->kind == ModelKind::local;
-    if (toEngine && !model->selectedLoras().isEmpty()) {
+    if (toEngine && !model->appliedLoras().isEmpty()) {
         const QPointer<GenerationRun> self(this);
         m_checkingLoras = true;
         const QStringList gone = co_await lorasGone(model);
@@ -236,7 +236,7 @@ QCoro::Task<QStringList> GenerationRun::lorasGone(std::shared_ptr<StudioModel> m
     const QPointer<EngineClient> alive(&engine);
     QSet<QString> before;
     for (const LoRAFile& l : engine.loras()) before.insert(l.file);
-    const QList<LoRARef> pressed = model->selectedLoras();
+    const QList<LoRARef> pressed = model->appliedLoras();
     co_await engine.refreshLoras();
     if (!alive) co_return QStringList();
     QSet<QString> now;

@@ -24,6 +24,13 @@ LoraSelectionFollow::LoraSelectionFollow(WindowContext& context, QObject* parent
     connect(&context.engine(), &EngineClient::lorasChanged, this,
             &LoraSelectionFollow::listChanged);
     connect(&context.app, &AppContext::modelChanged, this, &LoraSelectionFollow::watchModel);
+    WindowState& state = context.state;
+    connect(&state.privacy(), &PrivacyState::unlockedChanged, this,
+            &LoraSelectionFollow::withholdHidden);
+    connect(&state.settings(), &WindowSettings::passHashChanged, this,
+            &LoraSelectionFollow::withholdHidden);
+    connect(&state.library(), &LibraryState::nsfwModelsChanged, this,
+            &LoraSelectionFollow::withholdHidden);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) studioActivated();
     });
@@ -49,6 +56,13 @@ void LoraSelectionFollow::watchModel() {
     m_modelWatch = connect(model, &StudioModel::selectedLorasChanged, this,
                            [this] { dropFiles(m_gone, nullptr); });
     dropFiles(m_gone, nullptr);
+    withholdHidden();
+}
+
+void LoraSelectionFollow::withholdHidden() {
+    WindowState& state = m_context.state;
+    m_context.model().setWithheldLoras(state.privateLocked() ? state.library().nsfwModels()
+                                                             : NameSet());
 }
 
 void LoraSelectionFollow::dropFiles(const QSet<QString>& keepOut, const QSet<QString>* onlyListed) {

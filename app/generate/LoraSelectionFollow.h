@@ -15,6 +15,11 @@
 // comes back to the front, as the views that list LoRAs do when they open (the settings panel's
 // LoRA list, the persona editor) and Generate does before it sends LoRAs.
 //
+// While the private lock is closed, the files it hides (marked NSFW) stay selected but are
+// withheld from every request (StudioModel::withheldLoras): the list shows no row for them, so
+// nothing goes out that the screen does not show, and once the lock opens they are on again as
+// the user left them.
+//
 // Follows the current studio model across its rebuilds. Main thread only.
 
 #include <QList>
@@ -37,6 +42,8 @@ private:
     // The studio came back to the front: the engine's list is read again.
     void studioActivated();
     void watchModel();
+    // Withholds what the lock hides now, or nothing while it is open.
+    void withholdHidden();
     // Drops every entry whose file is in `keepOut` or, when `onlyListed` is given, not in it.
     void dropFiles(const QSet<QString>& keepOut, const QSet<QString>* onlyListed);
 

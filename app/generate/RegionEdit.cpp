@@ -33,7 +33,7 @@ RegionEdit RegionEdit::fromModel(const StudioModel& studio, const QString& engin
     e.steps = studio.steps();
     e.guidance = studio.guidance();
     e.seedText = studio.seedText();
-    e.loras = studio.selectedLoras();
+    e.loras = studio.appliedLoras();
     return e;
 }
 

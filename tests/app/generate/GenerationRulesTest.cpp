@@ -186,6 +186,13 @@ TEST(GenerationRules, LoraFamilyWarning) {
     EXPECT_EQ(R::loraMismatch(QStringLiteral("SDXL"), "sd_xl_base_1.0.ckpt"), std::nullopt);
     EXPECT_EQ(R::loraMismatch(std::nullopt, "flux_1_schnell_q8p.ckpt"), std::nullopt);
     EXPECT_EQ(R::loraMismatch(QStringLiteral("SDXL"), "gpt-image-1"), std::nullopt);
+    // The engine's FLUX models by their bare names.
+    for (const char* flux : {"schnell", "dev"}) {
+        EXPECT_EQ(R::loraMismatch(QStringLiteral("SDXL"), flux),
+                  "This LoRA is for SDXL; the selected model is FLUX.1")
+            << flux;
+        EXPECT_EQ(R::loraMismatch(QStringLiteral("FLUX.1"), flux), std::nullopt) << flux;
+    }
 }
 
 TEST(GenInfo, FmtTime) {

@@ -280,7 +280,14 @@ TEST(SettingsPanel, LoraListSwitchesWeighsMarksAndDeletes) {
     EXPECT_FALSE(list->row(u"Film.safetensors"_qs)->isOn());
     ControlsFixture::clickSlider(film->weightRow()->slider(), 0.0);
     EXPECT_EQ(f.model().selectedLoras(), (QList<LoRARef>{{u"film.safetensors"_qs, 0.0}}));
-    // A LoRA for another family says so, once the model's family is known.
+    // A LoRA for another family says so, once the model's family is known: the engine's own
+    // "dev" is a FLUX.1 model; a checkpoint named after no family warns of nothing.
+    EXPECT_TRUE(list->row(u"sdxl_glow.safetensors"_qs)->mismatchLabel()->isVisible());
+    EXPECT_TRUE(list->row(u"sdxl_glow.safetensors"_qs)
+                    ->mismatchLabel()
+                    ->text()
+                    .endsWith(u"; the selected model is FLUX.1"_qs));
+    f.model().setSelectedModelID(u"my_own_merge.ckpt"_qs);
     EXPECT_FALSE(list->row(u"sdxl_glow.safetensors"_qs)->mismatchLabel()->isVisible());
     f.model().setSelectedModelID(u"flux_2_klein_4b_q6p.ckpt"_qs);
     EXPECT_TRUE(list->row(u"sdxl_glow.safetensors"_qs)->mismatchLabel()->isVisible());

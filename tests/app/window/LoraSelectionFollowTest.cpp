@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "WindowFixture.h"
@@ -17,6 +19,7 @@
 #include "app/generate/IconButton.h"
 #include "app/generate/LoraList.h"
 #include "app/generate/LoraRow.h"
+#include "app/generate/RegionEdit.h"
 #include "app/generate/SettingsPanel.h"
 #include "app/prefs/PrefsActions.h"
 #include "app/window/ImportFlow.h"
@@ -85,6 +88,49 @@ struct LoraWindow : WindowFixture {
         QStringList out;
         for (const LoRAFile& l : view().engine().loras())
             if (SettingsPanel* p = panel(); p && p->loraList()->row(l.file)) out.append(l.file);
+        return out;
+    }
+    // Opens a left panel as the rail does and lets it settle.
+    void open(LeftPanel panel) {
+        state().workspace().setLeftPanel(panel);
+        state().workspace().setShowLeftPanel(true);
+        QCoreApplication::processEvents();
+        view().leftModule()->panelHost()->settle();
+        QCoreApplication::processEvents();
+    }
+    // Types into the visible field `field` of the Private panel and clicks its `button`, then
+    // waits until the lock is done making or checking the password.
+    bool typeAndPress(const QString& field, const QString& button, const QString& text) {
+        open(LeftPanel::privacy);
+        QLineEdit* edit = nullptr;
+        QPushButton* press = nullptr;
+        for (QLineEdit* e : view().findChildren<QLineEdit*>(field))
+            if (e->isVisible()) edit = e;
+        for (QPushButton* b : view().findChildren<QPushButton*>(button))
+            if (b->isVisible()) press = b;
+        if (!edit || !press) return false;
+        QTest::keyClicks(edit, text);
+        QTest::mouseClick(press, Qt::LeftButton);
+        PrefsActions* prefs = view().findChild<PrefsActions*>();
+        return prefs && waitUntil([&] { return !prefs->lock().isBusy(); }, 10000);
+    }
+    bool pressLock() {
+        open(LeftPanel::privacy);
+        for (QPushButton* b : view().findChildren<QPushButton*>("lockButton"))
+            if (b->isVisible()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                QCoreApplication::processEvents();
+                return true;
+            }
+        return false;
+    }
+    // The LoRAs a region edit of the current settings would ask the engine to apply.
+    QStringList regionLoras() {
+        const RegionEdit edit = RegionEdit::fromModel(view().model(), "flux_1_fill_dev.ckpt",
+                                                      "base.png", QRectF(0, 0, 64, 64));
+        QStringList out;
+        for (const QJsonValue& v : edit.body().value("loras").toArray())
+            out.append(v.toObject().value("file").toString());
         return out;
     }
     // Generates one image and gives the LoRAs the engine was asked to apply.
@@ -225,5 +271,74 @@ TEST(LoraSelectionFollow, ALoraDeletedOutsideTheStudioIsNoticedBeforeItIsSent) {
         EXPECT_EQ(w.panel()->loraList()->row("film.safetensors"), nullptr);
         // Pressed again, it makes the image with what is left.
         EXPECT_EQ(w.sentLoras(), QStringList{"grain.safetensors"});
+    }
+}
+
+// A LoRA switched on, then marked NSFW and hidden by closing the private lock: the list shows no
+// row for it, so nothing may apply it: neither a generation nor a region edit sends it. The
+// user's choice stays as it was, so after unlocking the row is back, switched on, and it is sent
+// again.
+TEST(LoraSelectionFollow, ALoraTheClosedLockHidesIsNotSentAndComesBackOnWhenUnlocked) {
+    LoraWindow w;
+    ASSERT_TRUE(w.switchOn("film.safetensors"));
+    ASSERT_TRUE(w.switchOn("grain.safetensors"));
+    LoraRow* row = w.panel()->loraList()->row("film.safetensors");
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row->nsfwButton(), Qt::LeftButton, {}, row->nsfwButton()->rect().center());
+    ASSERT_TRUE(w.typeAndPress("passSetInput", "setPasswordButton", "open sesame"));
+    ASSERT_TRUE(w.state().privacy().unlocked());
+    EXPECT_EQ(w.sentLoras(), (QStringList{"film.safetensors", "grain.safetensors"}));
+
+    ASSERT_TRUE(w.pressLock());
+    ASSERT_TRUE(w.state().privateLocked());
+    w.open(LeftPanel::config);
+    EXPECT_EQ(w.rowsShown(), QStringList{"grain.safetensors"});
+    EXPECT_EQ(w.sentLoras(), QStringList{"grain.safetensors"});
+    EXPECT_EQ(w.regionLoras(), QStringList{"grain.safetensors"});
+    // Written back while the lock is closed (settings pasted, a run's restore): still not sent.
+    w.view().model().setSelectedLoras({{"film.safetensors", 0.5}});
+    EXPECT_EQ(w.sentLoras(), QStringList{});
+    EXPECT_EQ(w.regionLoras(), QStringList{});
+
+    ASSERT_TRUE(w.typeAndPress("passInput", "unlockButton", "open sesame"));
+    ASSERT_FALSE(w.state().privateLocked());
+    w.open(LeftPanel::config);
+    row = w.panel()->loraList()->row("film.safetensors");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isOn());
+    EXPECT_EQ(w.selected(), QStringList{"film.safetensors"});
+    EXPECT_EQ(w.sentLoras(), QStringList{"film.safetensors"});
+    EXPECT_EQ(w.regionLoras(), QStringList{"film.safetensors"});
+}
+
+// The row of a LoRA made for another family than the selected model says so, for the engine's
+// own FLUX models too.
+TEST(LoraSelectionFollow, ALoraOfAnotherFamilyIsFlaggedOnItsRow) {
+    struct Case {
+        const char* model;
+        const char* file;
+        const char* warning;  // empty: none
+    };
+    const std::vector<Case> cases = {
+        {"schnell", "grain_xl.safetensors", "This LoRA is for SDXL; the selected model is FLUX.1"},
+        {"dev", "grain_xl.safetensors", "This LoRA is for SDXL; the selected model is FLUX.1"},
+        {"schnell", "flux_film.safetensors", ""},
+        {"sd_xl_base_1.0.ckpt", "grain_xl.safetensors", ""},
+    };
+    LoraWindow w;
+    for (const char* file : {"grain_xl.safetensors", "flux_film.safetensors"})
+        LoraWindow::write(w.loras, file);
+    run(w.view().engine().refreshLoras());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " / " + c.file);
+        w.view().model().setSelectedModelID(c.model);
+        ASSERT_TRUE(w.switchOn(c.file));
+        LoraRow* row = w.panel()->loraList()->row(c.file);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->mismatchLabel()->isVisibleTo(row), *c.warning != 0);
+        if (*c.warning) {
+            EXPECT_EQ(row->mismatchLabel()->text(), c.warning);
+        }
+        ASSERT_TRUE(w.switchOn(c.file));  // off again
     }
 }
