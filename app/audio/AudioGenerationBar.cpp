@@ -185,6 +185,7 @@ void AudioGenerationBar::build() {
     speech->addWidget(m_cbSetUp);
     m_elHint = label(QStringLiteral("Add an ElevenLabs key in Preferences"), TextStyle::caption,
                      kHintOrange, rest);
+    m_elHint->setObjectName(QStringLiteral("audioElevenLabsNote"));
     speech->addWidget(m_elHint);
     m_elVoice = new AudioMenuButton(180, rest);
     connect(m_elVoice, &AudioMenuButton::picked, &m_studio, &AudioStudio::setElVoiceId);
@@ -383,8 +384,17 @@ void AudioGenerationBar::sync() {
     m_cbRef->setColor(s.cbRef() ? DT::accent : DT::textDim);
     m_cbClear->setVisible(chatterbox && s.cbInstalled() && s.cbRef().has_value());
     m_cbSetUp->setVisible(chatterbox && !s.cbInstalled());
-    m_elHint->setVisible(eleven && !engine.cloudElevenLabs());
-    m_elVoice->setVisible(eleven && engine.cloudElevenLabs());
+    // Where no ElevenLabs voice can be chosen, the menu's place says why (Generate waits for
+    // one): a key to add, the list loading, a failed load, a key without voices.
+    const std::optional<QString> elNote = eleven ? s.elVoicesNote() : std::nullopt;
+    m_elHint->setVisible(elNote.has_value());
+    if (elNote) {
+        m_elHint->setText(*elNote);
+        const QString css = BarLayout::colorCss(
+            s.loadingVoices() && engine.cloudElevenLabs() ? DT::textDim : kHintOrange);
+        if (m_elHint->styleSheet() != css) m_elHint->setStyleSheet(css);
+    }
+    m_elVoice->setVisible(eleven && engine.cloudElevenLabs() && !s.elVoices().isEmpty());
     if (eleven && engine.cloudElevenLabs()) {
         QList<AudioMenuButton::Entry> voices;
         for (const ElVoice& v : s.elVoices())

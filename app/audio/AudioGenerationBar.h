@@ -48,6 +48,9 @@ public:
     AudioLinkButton* chatterboxReferenceButton() const { return m_cbRef; }
     AudioLinkButton* chatterboxSetUpButton() const { return m_cbSetUp; }
     AudioLinkButton* musicSetUpButton() const { return m_musicSetUp; }
+    // ElevenLabs: the voice menu, and what stands in its place while no voice can be chosen.
+    AudioMenuButton* elevenLabsVoiceMenu() const { return m_elVoice; }
+    QLabel* elevenLabsNote() const { return m_elHint; }
     QLabel* sfxReadout() const { return m_sfxReadout; }
     QSlider* sfxSlider() const { return m_sfxSlider; }
     QSlider* musicSlider() const { return m_musicSlider; }

@@ -77,6 +77,15 @@ AudioStudio::AudioStudio(EngineClient& engine, std::function<QString()> project,
                         &EngineClient::cloudElevenLabsChanged})
         connect(&m_engine, signal, this, &AudioStudio::settleRefusal);
     connect(this, &AudioStudio::changed, this, &AudioStudio::settleRefusal);
+    // Keys saved in Preferences while the studio shows: the ElevenLabs voices of the new key
+    // are listed at once, so a voice is chosen and Generate works without leaving the studio.
+    // So are the voices once the engine answers again after a load that found it down.
+    connect(&m_engine, &EngineClient::cloudElevenLabsChanged, this,
+            &AudioStudio::voicesMayHaveChanged);
+    connect(&m_engine, &EngineClient::cloudKeysSaved, this, &AudioStudio::voicesMayHaveChanged);
+    connect(&m_engine, &EngineClient::onlineChanged, this, [this] {
+        if (m_engine.online()) voicesMayHaveChanged();
+    });
 }
 
 // ---- persisted settings ----------------------------------------------------------------------
@@ -187,21 +196,62 @@ QCoro::Task<> AudioStudio::loadVoices() {
     const QPointer<AudioStudio> self(this);
     const int visit = m_visit;
     const std::shared_ptr<EngineAudio> audio = m_audio;
+    ++m_voiceLoads;
+    ++m_keyReads;
+    emit changed();  // loading: the ElevenLabs menu's place says so
     co_await m_engine.refreshCloudKeys();
-    if (!self || visit != m_visit) co_return;
+    if (!self) co_return;
+    --m_keyReads;
+    if (visit != m_visit) {
+        --m_voiceLoads;
+        emit changed();
+        co_return;
+    }
     emit changed();  // the cloud-key flags decide what the bar offers
-    AudioVoices voices;
+    std::optional<AudioVoices> voices;
+    QString failure;
     try {
         voices = co_await audio->audioVoices();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
     } catch (...) {
-        co_return;  // the lists keep what they held; nothing is shown
+        failure = QStringLiteral("unknown");
     }
-    if (!self || visit != m_visit) co_return;
-    m_kokoroVoices = voices.kokoro;
-    m_piperVoices = voices.piper;
-    m_elVoices = voices.elevenlabs;
+    if (!self) co_return;
+    --m_voiceLoads;
+    if (visit != m_visit) {
+        emit changed();
+        co_return;
+    }
+    if (!voices) {
+        // The lists keep what they held; where no voice can be chosen, the bar tells why.
+        m_voicesError = failure;
+        emit changed();
+        co_return;
+    }
+    m_voicesError.reset();
+    m_kokoroVoices = voices->kokoro;
+    m_piperVoices = voices->piper;
+    m_elVoices = voices->elevenlabs;
     m_elVoiceId = AudioVoiceRules::chooseElVoice(m_elVoiceId, m_elVoices);
     emit changed();
+}
+
+void AudioStudio::voicesMayHaveChanged() {
+    // A load still asking for the keys asks for the voices after that, so it lists them as the
+    // engine holds them now.
+    if (!m_shown || m_keyReads > 0) return;
+    loadVoices();
+}
+
+std::optional<QString> AudioStudio::elVoicesNote() const {
+    if (!m_engine.cloudElevenLabs()) return QStringLiteral("Add an ElevenLabs key in Preferences");
+    if (!m_elVoiceId.isEmpty()) return std::nullopt;
+    if (m_voiceLoads > 0) return QStringLiteral("Loading ElevenLabs voices…");
+    if (m_voicesError)
+        return QStringLiteral("Couldn't load the ElevenLabs voices: ") + *m_voicesError;
+    if (!m_elVoices.isEmpty()) return QStringLiteral("Pick an ElevenLabs voice");
+    return QStringLiteral("This ElevenLabs key offers no voices — check it in Preferences.");
 }
 
 // ---- dialogue --------------------------------------------------------------------------------
@@ -681,6 +731,7 @@ QCoro::Task<> AudioStudio::importReference(QString source, QString prefix, bool 
 // ---- visits ----------------------------------------------------------------------------------
 
 void AudioStudio::appear() {
+    m_shown = true;
     reload();
     loadVoices();
     // Chatterbox first, then the music model, one after the other.
@@ -692,6 +743,8 @@ void AudioStudio::appear() {
 
 void AudioStudio::reset() {
     ++m_visit;
+    m_shown = false;
+    m_voicesError.reset();
     m_player.stop();
     m_text.clear();
     m_perSentence = false;

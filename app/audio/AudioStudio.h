@@ -97,6 +97,12 @@ public:
     QSet<QString> piperIds() const;
     QString cbLangName() const { return AudioVoiceRules::cbLangName(cbLang()); }
     QCoro::Task<> loadVoices();
+    // True while a voice list is being asked for.
+    bool loadingVoices() const { return m_voiceLoads > 0; }
+    // Why no ElevenLabs voice can be chosen, told where the voice menu would be: the key is
+    // missing, the list is still loading, its load failed, or it came back without a voice.
+    // None once a voice is chosen.
+    std::optional<QString> elVoicesNote() const;
 
     // ---- dialogue --------------------------------------------------------------------------
     QList<AudioScript::Turn> parseDialogue() const { return AudioScript::parseDialogue(m_text); }
@@ -227,6 +233,9 @@ private:
     void settleRefusal();
     QString project() const { return m_project(); }
     void changedNow() { emit changed(); }
+    // The engine's keys or its state changed while the studio shows: the voice lists (the
+    // ElevenLabs voices are those of the key the engine holds) are asked for again.
+    void voicesMayHaveChanged();
 
     EngineClient& m_engine;
     // Shared with the requests in flight, which may outlive a run that stopped waiting for them.
@@ -243,6 +252,12 @@ private:
     QList<ElVoice> m_elVoices;
     QStringList m_kokoroVoices;
     QList<PiperVoice> m_piperVoices;
+    // Voice loads running, and of those the ones still asking for the cloud keys (whose voice
+    // list, asked for next, already follows a key change seen meanwhile).
+    int m_voiceLoads = 0;
+    int m_keyReads = 0;
+    // Why the last voice load failed, until one succeeds.
+    std::optional<QString> m_voicesError;
     std::optional<QString> m_cloneRef;
     // The project folder the clone reference's copy lies in.
     QString m_cloneRefFolder;
@@ -271,6 +286,8 @@ private:
     int m_weLoad = 0;
     // Bumped by reset(), so replies of an earlier visit change nothing.
     int m_visit = 0;
+    // Between appear() and reset().
+    bool m_shown = false;
 };
 
 }  // namespace kelmora

@@ -213,6 +213,20 @@ void VideoGenerationBar::build() {
     connect(m_localModel, &AudioMenuButton::picked, this,
             [this](const QString& v) { m_studio.setModelCkpt(v); });
     settings->addWidget(m_localModel);
+    QHBoxLayout* localNote = nullptr;
+    m_localNoteBox = row(models, localNote, 4);
+    m_localNoteBox->setObjectName(QStringLiteral("videoLocalModelNoteBox"));
+    m_localNoteBox->setToolTip(
+        QStringLiteral("Local video needs a downloaded video model (Models → Video). Or choose "
+                       "Cloud ✨ to generate on fal with your key."));
+    localNote->addWidget(
+        new SymbolView(QStringLiteral("arrow.down.circle"), 11, kOrange, m_localNoteBox));
+    m_localNote = new QLabel(m_localNoteBox);
+    m_localNote->setObjectName(QStringLiteral("videoLocalModelNote"));
+    m_localNote->setFont(Typography::system(11, QFont::DemiBold));
+    m_localNote->setStyleSheet(colorCss(kOrange));
+    localNote->addWidget(m_localNote);
+    settings->addWidget(m_localNoteBox);
     QHBoxLayout* falKey = nullptr;
     m_falKeyBox = row(models, falKey, 4);
     m_falKeyBox->setObjectName(QStringLiteral("videoFalKeyBox"));
@@ -439,8 +453,13 @@ void VideoGenerationBar::sync() {
 
     // Provider and models.
     m_provider->setSelection(s.provider());
-    m_localModel->setVisible(!cloud);
+    // With no local model to run, the empty menu's place says why Generate waits.
+    const std::optional<QString> localNote = s.localModelNote();
+    const bool noLocalModel = s.videoModels().isEmpty() && s.modelCkpt().isEmpty();
+    m_localModel->setVisible(!cloud && !noLocalModel);
     if (m_localModel->current() != s.modelCkpt()) syncModels();
+    m_localNoteBox->setVisible(localNote.has_value());
+    m_localNote->setText(localNote.value_or(QString()));
     m_falKeyBox->setVisible(cloud && !m_studio.engine().cloudFal());
     m_cloudModel->setVisible(cloud);
     if (m_cloudModel->current() != s.cloudModel()) {

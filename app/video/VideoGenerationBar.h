@@ -51,6 +51,9 @@ public:
     AudioMenuButton* localModelPicker() const { return m_localModel; }
     AudioMenuButton* cloudModelPicker() const { return m_cloudModel; }
     QLabel* falKeyLabel() const { return m_falKey; }
+    // Why Generate waits with the local provider: no local video model (in the empty menu's
+    // place).
+    QLabel* localModelNote() const { return m_localNote; }
     // The key symbol and the label.
     QWidget* falKeyBox() const { return m_falKeyBox; }
     QWidget* motionControl() const { return m_motionBox; }
@@ -125,6 +128,8 @@ private:
     AudioMenuButton* m_localModel = nullptr;
     QWidget* m_falKeyBox = nullptr;
     QLabel* m_falKey = nullptr;
+    QWidget* m_localNoteBox = nullptr;
+    QLabel* m_localNote = nullptr;
     AudioMenuButton* m_cloudModel = nullptr;
     QWidget* m_motionBox = nullptr;
     QSlider* m_motion = nullptr;

@@ -59,7 +59,13 @@ VideoStudio::VideoStudio(EngineClient& engine, std::function<QString()> project,
         if (m_shown) adoptDefaultModel();
         emit changed();
     });
-    connect(&engine, &EngineClient::cloudFalChanged, this, &VideoStudio::changed);
+    // A fal key the engine takes while the studio shows (saved in Preferences), with no local
+    // video model to run: the studio turns to the cloud, as a visit that finds the key does, so
+    // Generate works with the key the screen now offers.
+    connect(&engine, &EngineClient::cloudFalChanged, this, [this] {
+        if (m_shown && m_engine.cloudFal() && videoModels().isEmpty()) setProvider(u"cloud"_qs);
+        emit changed();
+    });
     connect(&engine, &EngineClient::onlineChanged, this, &VideoStudio::changed);
     connect(this, &VideoStudio::changed, this, &VideoStudio::settleRefusal);
 }
@@ -320,6 +326,12 @@ void VideoStudio::consumePendingStart() {
 bool VideoStudio::canGenerate() const {
     if (m_busy || VideoRules::trimmedPrompt(m_prompt).isEmpty()) return false;
     return provider() == QLatin1String("cloud") ? !cloudModel().isEmpty() : !modelCkpt().isEmpty();
+}
+
+std::optional<QString> VideoStudio::localModelNote() const {
+    if (provider() == QLatin1String("cloud") || !modelCkpt().isEmpty()) return std::nullopt;
+    if (!videoModels().isEmpty()) return u"Pick a local video model"_qs;
+    return u"No local video model — download one or switch to Cloud ✨"_qs;
 }
 
 void VideoStudio::generate() {

@@ -147,6 +147,9 @@ public:
 
     // ---- generation ------------------------------------------------------------------------
     bool canGenerate() const;
+    // Why Generate waits with the local provider chosen: no local video model to run it (or
+    // none chosen). None while a local model is chosen or the cloud is.
+    std::optional<QString> localModelNote() const;
     void generate();
     // Stops waiting for the generation (or, with a tool running, only tells the engine).
     void cancelGenerate();

@@ -133,6 +133,7 @@ public:
     QCoro::Task<QList<ModelInfo>> localModels();
     QCoro::Task<bool> refreshCloudKeys();
     // Sends only the keys that are given; the engine keeps its stored value for the others.
+    // Announces cloudKeysSaved() once the engine has taken them.
     QCoro::Task<bool> setCloudKeys(OptionalText fal, OptionalText elevenlabs, OptionalText hf);
     QCoro::Task<OptionalText> modelsDir();
     // None on success, else a message for the user.
@@ -192,6 +193,10 @@ signals:
     void cloudFalChanged();
     void cloudElevenLabsChanged();
     void cloudHFChanged();
+    // The engine took keys sent with setCloudKeys(), on every save: a key replaced by another
+    // leaves the presence flags as they were, yet what the engine offers for it (an account's
+    // voices) may differ.
+    void cloudKeysSaved();
     void downloadStatsChanged();
     void importStatusChanged();
 

@@ -103,6 +103,7 @@ QCoro::Task<bool> EngineClient::setCloudKeys(OptionalText fal, OptionalText elev
         setCloudKeyFlags(json::decode<CloudKeys>(replyBody));
     } catch (const json::DecodeError&) {
     }
+    emit cloudKeysSaved();
     co_return true;
 }
 

@@ -1,5 +1,6 @@
 // The generation bar in the real window: voice menus title each language group, five dialogue
-// speakers all show at the smallest window, and a voice sample that is not audio is refused.
+// speakers all show at the smallest window, a voice sample that is not audio is refused, and an
+// ElevenLabs key saved in Preferences beside the studio lists its voices there.
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +28,7 @@
 #include "app/video/VideoRules.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
+#include "tests/app/prefs/SaveCloudKeys.h"
 #include "tests/app/timeline/ClipFixtures.h"
 #include "tests/app/window/WindowFixture.h"
 
@@ -51,6 +54,17 @@ protected:
     void TearDown() override { QSettings().remove(AppPaths::outputRootKey); }
 
     AudioStudio& studio() { return audio->studio(); }
+
+    // Clicks the speech engine's tab and waits for the voices it loads.
+    void chooseEngine(const QString& engine) {
+        GlassTabs* tabs = bar->engineTabs();
+        for (qsizetype i = 0; i < tabs->items().size(); ++i)
+            if (tabs->items()[i].value.toString() == engine)
+                QTest::mouseClick(tabs, Qt::LeftButton, {},
+                                  tabs->segmentRects().at(i).center().toPoint());
+        ASSERT_EQ(studio().voiceEngine(), engine);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !studio().loadingVoices(); }, 5000));
+    }
 
     // The heading above each row of the menu, by the row's title ("Dora ♀" → its groups).
     static QMultiMap<QString, QString> headingsByTitle(QMenu* menu) {
@@ -362,6 +376,76 @@ TEST_F(AudioBarWindow, TabInTheScriptMovesOnAndTypesNothing) {
     QTest::keyClick(field, Qt::Key_Tab);
     EXPECT_EQ(field->toPlainText(), "Hello");
     EXPECT_FALSE(field->hasFocus());
+}
+
+// An ElevenLabs key saved in Preferences while the studio shows ElevenLabs: the account's
+// voices are listed at once and Generate speaks with the first. Wherever Generate waits, the
+// voice menu's place says why (a key to add, the voices loading), never a grey button alone.
+// A key saved again lists the voices again: they are that key's account's.
+TEST_F(AudioBarWindow, AnElevenLabsKeySavedInPreferencesListsItsVoices) {
+    chooseEngine("elevenlabs");
+    QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(bar->textField(), "Hello there.");
+    ASSERT_TRUE(bar->elevenLabsNote()->isVisible());
+    EXPECT_EQ(bar->elevenLabsNote()->text(), "Add an ElevenLabs key in Preferences");
+    EXPECT_FALSE(bar->elevenLabsVoiceMenu()->isVisible());
+    EXPECT_FALSE(bar->generateButton()->isEnabled());
+
+    // What the bar shows after each change of the studio.
+    QStringList notes;
+    int unexplained = 0;
+    int loads = 0;
+    const QMetaObject::Connection watch =
+        QObject::connect(&studio(), &AudioStudio::changed, bar, [&] {
+            const bool note = bar->elevenLabsNote()->isVisible();
+            if (note && (notes.isEmpty() || notes.last() != bar->elevenLabsNote()->text()))
+                notes.append(bar->elevenLabsNote()->text());
+            if (!note && !bar->generateButton()->isEnabled() && !studio().busy()) ++unexplained;
+            if (studio().loadingVoices()) ++loads;
+        });
+    const auto unwatch = qScopeGuard([&] { QObject::disconnect(watch); });
+    test::saveCloudKeys(w, QString(), "el-key-1");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return bar->elevenLabsVoiceMenu()->isVisible() && bar->generateButton()->isEnabled();
+        },
+        5000));
+    EXPECT_EQ(bar->elevenLabsVoiceMenu()->current(), "21m00Tcm4TlvDq8ikWAM");
+    EXPECT_FALSE(bar->elevenLabsNote()->isVisible());
+    EXPECT_TRUE(notes.contains("Loading ElevenLabs voices…")) << notes.join(" | ").toStdString();
+    EXPECT_EQ(unexplained, 0);
+
+    QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio().busy(); }, 60000));
+    EXPECT_EQ(studio().status(), "✓ Audio ready");
+
+    // Another key for the same service: the flag the engine reports stays as it was.
+    loads = 0;
+    test::saveCloudKeys(w, QString(), "el-key-2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads > 0 && !studio().loadingVoices(); }, 5000));
+    EXPECT_TRUE(bar->generateButton()->isEnabled());
+    EXPECT_EQ(unexplained, 0);
+}
+
+// The voices cannot be listed (the engine holds the key but has stopped): the voice menu's
+// place says so, with the engine's reason, and Generate stays off. Other engines are not told.
+TEST_F(AudioBarWindow, ElevenLabsVoicesThatCannotBeListedAreSaidSo) {
+    test::saveCloudKeys(w, QString(), "el-key");
+    w.engine.stop();
+    chooseEngine("elevenlabs");
+    QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(bar->textField(), "Hello there.");
+    ASSERT_TRUE(bar->elevenLabsNote()->isVisible());
+    EXPECT_TRUE(bar->elevenLabsNote()->text().startsWith("Couldn't load the ElevenLabs voices: "))
+        << bar->elevenLabsNote()->text().toStdString();
+    EXPECT_GT(bar->elevenLabsNote()->text().size(),
+              QString("Couldn't load the ElevenLabs voices: ").size());
+    EXPECT_FALSE(bar->elevenLabsVoiceMenu()->isVisible());
+    EXPECT_FALSE(bar->generateButton()->isEnabled());
+
+    chooseEngine("local");
+    EXPECT_FALSE(bar->elevenLabsNote()->isVisible());
+    EXPECT_TRUE(bar->generateButton()->isEnabled());
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // the Models panel, a clip generated locally that lands as a tile showing its picture, plays in
 // the sheet and is deleted to the trash, select mode's pick numbers with real clicks, a new
 // visit starting afresh, the generation bar keeping its controls whole at the smallest and a
-// large window, and the settings panel of the video workspace writing what the studio reads.
+// large window, the settings panel of the video workspace writing what the studio reads, and a
+// fal key saved in Preferences beside the studio leading to a Generate that works.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@
 #include "app/audio/AudioWidgets.h"
 #include "app/design/DT.h"
 #include "app/design/ElidedText.h"
+#include "app/design/GlassTabs.h"
 #include "app/design/ImageCache.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
@@ -63,6 +65,7 @@
 #include "app/window/WorkspaceArea.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
+#include "tests/app/prefs/SaveCloudKeys.h"
 #include "tests/app/window/WindowFixture.h"
 #include "tests/support/LoadedLibraries.h"
 #include "tests/support/TestEnv.h"
@@ -126,6 +129,72 @@ TEST(VideoWindow, NoModelStateLeadsToModels) {
     QTest::mouseClick(video->openModelsButton(), Qt::LeftButton);
     EXPECT_EQ(w.state().workspace().leftPanel(), LeftPanel::models);
     EXPECT_TRUE(w.state().workspace().showLeftPanel());
+}
+
+// A fal key saved in Preferences beside the studio. With no local video model the screen turns
+// from the no-model state to the gallery and the bar, and the bar turns to Cloud ✨, where a
+// typed scene generates; back on Local the bar says why Generate waits. With a local model
+// the studio stays on it and generates there.
+TEST(VideoWindow, AFalKeySavedInPreferencesLeadsToAWorkingGenerate) {
+    struct Case {
+        const char* name;
+        QStringList models;
+        QString provider;  // after the key is saved
+        QString made;      // the status line of the clip made
+    };
+    const QList<Case> cases = {
+        {"no local model", {}, "cloud", "✓ Cloud clip ready (HD)"},
+        {"a local model", {"wan_v2.1_1.3b_480p_q8p.ckpt"}, "local", "✓ Clip ready"},
+    };
+    const QString noModel = "No local video model — download one or switch to Cloud ✨";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case from a first start: no settings, no clips.
+        QSettings().clear();
+        QDir(AppPaths::projectsRoot()).removeRecursively();
+        WindowFixture w;
+        w.app->window().resize(1920, 1080);
+        w.app->window().show();
+        w.context().engine().setOnline(true);
+        if (!c.models.isEmpty()) installModels(w, c.models);
+        VideoView* video = openVideo(w);
+        ASSERT_NE(video, nullptr);
+        VideoStudio& studio = video->studio();
+        VideoGenerationBar* bar = video->bar();
+        EXPECT_EQ(video->noModelState()->isVisible(), c.models.isEmpty());
+
+        test::saveCloudKeys(w, "fal-key", QString());
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_FALSE(video->noModelState()->isVisible());
+        EXPECT_TRUE(video->emptyText()->isVisible());
+        EXPECT_EQ(studio.provider(), c.provider);
+        EXPECT_EQ(bar->providerTabs()->selection().toString(), c.provider);
+        EXPECT_FALSE(bar->localModelNote()->isVisible());
+        QTest::mouseClick(bar->promptField(), Qt::LeftButton);
+        QTest::keyClicks(bar->promptField(), "ocean waves");
+        ASSERT_TRUE(bar->generateButton()->isEnabled());
+        QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+        EXPECT_EQ(studio.status(), c.made);
+        EXPECT_EQ(video->tiles().size(), 1);
+
+        // Each provider's tab: Generate works, or the bar says why it waits.
+        for (const QString provider : {"local", "cloud"}) {
+            SCOPED_TRACE(provider.toStdString());
+            GlassTabs* tabs = bar->providerTabs();
+            const int index = provider == "local" ? 0 : 1;
+            QTest::mouseClick(tabs, Qt::LeftButton, {},
+                              tabs->segmentRects().at(index).center().toPoint());
+            ASSERT_EQ(studio.provider(), provider);
+            const bool waits = provider == "local" && c.models.isEmpty();
+            EXPECT_EQ(bar->generateButton()->isEnabled(), !waits);
+            EXPECT_EQ(bar->localModelNote()->isVisible(), waits);
+            if (waits) {
+                EXPECT_EQ(bar->localModelNote()->text(), noModel);
+            }
+            EXPECT_EQ(bar->localModelPicker()->isVisible(), provider == "local" && !waits);
+        }
+    }
 }
 
 TEST(VideoWindow, GeneratePlayPickAndDeleteAClip) {

@@ -97,6 +97,8 @@ TEST_F(AgainstScript, LocalModelsMapRowsOrFailWhole) {
 }
 
 TEST_F(AgainstScript, CloudKeysSendOnlyWhatIsGiven) {
+    // Every save the engine takes is announced, also one that leaves the flags as they were.
+    test::SignalCounter saves(&client, &EngineClient::cloudKeysSaved);
     server.reply("POST", "/api/config/keys", {.status = 200, .body = ""});
     EXPECT_TRUE(test::run(client.setCloudKeys(std::nullopt, QString("x"), std::nullopt)));
     EXPECT_EQ(json::parse(server.requests().last().body).toObject(),
@@ -105,6 +107,7 @@ TEST_F(AgainstScript, CloudKeysSendOnlyWhatIsGiven) {
 
     EXPECT_TRUE(test::run(client.setCloudKeys(std::nullopt, std::nullopt, std::nullopt)));
     EXPECT_EQ(json::parse(server.requests().last().body).toObject(), QJsonObject{});
+    EXPECT_EQ(saves.count(), 2);
 
     server.reply("GET", "/api/config/keys", {.body = R"({"fal":true})"});
     EXPECT_TRUE(test::run(client.refreshCloudKeys()));
@@ -118,6 +121,7 @@ TEST_F(AgainstScript, CloudKeysSendOnlyWhatIsGiven) {
     server.reply("POST", "/api/config/keys", {.status = 500, .body = R"({"fal":false})"});
     EXPECT_FALSE(test::run(client.setCloudKeys(QString("k"), std::nullopt, std::nullopt)));
     EXPECT_TRUE(client.cloudFal());
+    EXPECT_EQ(saves.count(), 2);
 }
 
 TEST_F(AgainstStandin, CloudKeysAreKeptPrivatelyAndNeverEchoed) {
