@@ -1,5 +1,6 @@
 #include "QuickActions.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
 
@@ -94,8 +95,36 @@ void variation(const StoredGeneration& image, WindowContext& context) {
     WindowActions::call(context.actions.runGenerate);
 }
 
+bool readsFile(QuickAction action) {
+    switch (action) {
+        case QuickAction::upscale:
+        case QuickAction::edit:
+        case QuickAction::inpaint:
+        case QuickAction::initImage:
+        case QuickAction::toVideo:
+        case QuickAction::copy:
+        case QuickAction::exportImage:
+            return true;
+        case QuickAction::variation:
+        case QuickAction::compare:
+        case QuickAction::remove:
+            return false;
+    }
+    return false;
+}
+
 void run(QuickAction action, const StoredGeneration& image, WindowContext& context) {
     WindowActions& hooks = context.actions;
+    // The canvas may still show a picture whose file went away behind the studio's back: the
+    // tools would each fail in words of their own ("Could not upscale the image."), so the one
+    // reason is said here. Deleting the entry still works.
+    if (readsFile(action)) {
+        const std::optional<QString> path = context.model().imageURL(image);
+        if (!path || !QFileInfo(*path).isFile()) {
+            context.showToast(fileGoneText);
+            return;
+        }
+    }
     switch (action) {
         case QuickAction::variation:
             variation(image, context);

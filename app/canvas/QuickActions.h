@@ -55,6 +55,14 @@ inline const QString modelMissingText =
 std::optional<QString> variationRefusal(const QString& modelID,
                                         const std::optional<ModelInfo>& maker, bool engineOnline);
 
+// What an action that works on the image's file says when the file is no longer in the project
+// folder (moved or deleted outside the studio); the action does nothing then.
+inline const QString fileGoneText = QStringLiteral(
+    "This image's file is gone from the project folder — it was moved or deleted outside the "
+    "studio.");
+// True for the actions that read or hand on the image's file.
+bool readsFile(QuickAction action);
+
 // Runs an action on the image; Variation loads the image's settings and generates with a new
 // seed only when they can run (else it says why and changes nothing); Upscale returns at once and
 // opens its dialog when the engine has said whether its sharp-upscale tool is installed.

@@ -109,10 +109,6 @@ void InfluencerState::shown() {
     setSelectedPersonaID(m_store->personas().first().id);
 }
 
-std::optional<QString> InfluencerState::errorLine(const std::optional<QString>& modelError) const {
-    return m_runError ? m_runError : modelError;
-}
-
 void InfluencerState::saveFromEditor(const Persona& persona) {
     QStringList othersFolders;
     for (const Persona& p : m_store->personas())

@@ -51,8 +51,11 @@ public:
 
     std::optional<QString> runError() const { return m_runError; }
     void setRunError(const std::optional<QString>& v) { set(m_runError, v); }
-    // The error line: the studio's own error first, else the generator's.
-    std::optional<QString> errorLine(const std::optional<QString>& modelError) const;
+    // The error line: the studio's own errors only (its refusals, its runs' failures, its
+    // files). The studio model's last error is the whole window's (a key the keyring refused,
+    // a run of another studio) and is not this screen's to show; a run of this studio leaves
+    // its failure here when it ends.
+    std::optional<QString> errorLine() const { return m_runError; }
 
     // ---- personas ----
     std::optional<Persona> editing() const { return m_editing; }

@@ -82,7 +82,7 @@ InfluencerView::InfluencerView(WindowContext& context, PersonaStore& store, Enqu
     layout->addWidget(scroll, 1);
 
     m_syncs.append([this, scroll] {
-        const std::optional<QString> line = m_state->errorLine(m_context.model().lastError());
+        const std::optional<QString> line = m_state->errorLine();
         const bool news = line && (m_errorLine->isHidden() || m_errorLine->text() != *line);
         m_errorLine->setVisible(line.has_value());
         m_errorLine->setText(line.value_or(QString()));

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -181,7 +182,32 @@ void Popover::place() {
     QWidget* host = parentWidget();
     if (!host || !m_anchor) return;
     const QRect anchor(m_anchor->mapTo(host, QPoint(0, 0)), m_anchor->size());
-    const QSize size = sizeHint().expandedTo(minimumSizeHint());
+    // The room it may take: the host, less a window's menu bar, which stays in sight and
+    // usable (a popover over it hid its own first rows under the menus).
+    QRect room = host->rect();
+    if (auto* main = qobject_cast<QMainWindow*>(host))
+        if (QWidget* bar = main->menuWidget(); bar && bar->isVisible())
+            room.setTop(std::max(room.top(), bar->geometry().bottom() + 1));
+    // Taller than the room, it takes the room's height and its content shrinks to fit (a list
+    // scrolls in its own scroll area). The content's own heights are kept beside it, so a
+    // later opening with more room shows it whole again.
+    static const char* const naturalHeights = "popoverNaturalHeights";
+    if (m_content && m_content->property(naturalHeights).isValid()) {
+        const QSize natural = m_content->property(naturalHeights).toSize();
+        m_content->setProperty(naturalHeights, QVariant());
+        m_content->setMinimumHeight(natural.width());
+        m_content->setMaximumHeight(natural.height());
+        adjustSize();
+    }
+    QSize size = sizeHint().expandedTo(minimumSizeHint());
+    if (size.height() > room.height() && m_content) {
+        const int around = size.height() - m_content->sizeHint().height();
+        m_content->setProperty(naturalHeights,
+                               QSize(m_content->minimumHeight(), m_content->maximumHeight()));
+        m_content->setMinimumHeight(0);
+        m_content->setMaximumHeight(std::max(0, room.height() - around));
+        size.setHeight(room.height());
+    }
     QPoint topLeft;
     switch (m_edge) {
         case Edge::below:
@@ -199,9 +225,11 @@ void Popover::place() {
                        anchor.center().y() - size.height() / 2};
             break;
     }
-    // Stay inside the host; the arrow keeps pointing at the anchor.
-    topLeft.setX(qBound(0, topLeft.x(), qMax(0, host->width() - size.width())));
-    topLeft.setY(qBound(0, topLeft.y(), qMax(0, host->height() - size.height())));
+    // Stay inside the room; the arrow keeps pointing at the anchor.
+    topLeft.setX(
+        qBound(room.left(), topLeft.x(), qMax(room.left(), room.right() + 1 - size.width())));
+    topLeft.setY(
+        qBound(room.top(), topLeft.y(), qMax(room.top(), room.bottom() + 1 - size.height())));
     setGeometry(QRect(topLeft, size));
     const bool vertical = m_edge == Edge::below || m_edge == Edge::above;
     const int along =

@@ -64,8 +64,7 @@ QCoro::Task<> GenerationRun::runGenerateTask() {
     if (m_checkingLoras) co_return;
     const std::optional<ModelInfo> selected = model->selectedModel();
     if (selected && selected->kind == ModelKind::local && !ctx.engine().online()) {
-        ctx.showToast(ctx.offlineText());
-        ctx.startEngine();
+        ctx.startOfflineEngine();
         co_return;
     }
     // Only the engine applies LoRAs; a model no provider claims (its list not read yet) goes

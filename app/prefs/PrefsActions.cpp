@@ -42,7 +42,17 @@ PrefsActions::PrefsActions(WindowContext& context, QWidget* window,
     connect(&context.state.privacy(), &PrivacyState::privateProjectsChanged, this,
             [this] { sendHiddenProjects(); });
     connect(&context.engine(), &EngineClient::onlineChanged, this, [this] {
-        if (m_context.engine().online()) sendHiddenProjects();
+        if (m_context.engine().online()) {
+            sendHiddenProjects();
+            return;
+        }
+        // The storage report is the engine's: with the engine gone it can no longer be read,
+        // and sizes read earlier would stand there as if they were current. A read still under
+        // way is not waited for.
+        if (!m_state.storageInfo()) return;
+        ++m_storageReads;
+        m_state.setStorageFailed(true);
+        m_state.setStorageInfo(std::nullopt);
     });
     // A window starts locked: a private project selected then (the default one, say) gives way
     // as soon as the projects are known.

@@ -16,6 +16,7 @@
 #include "app/library/ModelToolsWidgets.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/WindowContext.h"
+#include "engine/core/EngineClient.h"
 
 namespace kelmora {
 
@@ -117,6 +118,12 @@ StoragePanel::StoragePanel(WindowContext& context, PrefsActions& actions, QWidge
     // report already read is shown as it is; Rescan reads again.
     onLastingShow(this, [this] {
         if (!m_actions.state().storageInfo()) m_actions.loadStorage();
+    });
+    // The engine back while the panel says it couldn't be read: the panel reads it again.
+    EngineClient& engine = context.engine();
+    connect(&engine, &EngineClient::onlineChanged, this, [this, &engine] {
+        if (engine.online() && isVisible() && !m_actions.state().storageInfo())
+            m_actions.loadStorage();
     });
 }
 

@@ -100,6 +100,8 @@ public:
     EngineInstaller& engineInstaller() const { return *m_engineInstaller; }
     EngineProcess& engineProcess() const { return *m_engineProcess; }
     EngineInstallSheet* installSheet() const;
+    // How far below the window's top edge the install sheet hangs.
+    static constexpr int installSheetTop = 12;
     bool didAutoStartEngine() const { return m_engineProcess->didAutoStartEngine(); }
     QString engineScriptPath() const { return EngineProcess::engineScriptPath(); }
     const FastTiers& fastTiers() const { return m_engineProcess->fastTiers(); }

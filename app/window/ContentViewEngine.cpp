@@ -47,6 +47,11 @@ void ContentView::setShowInstaller(bool show) {
             },
             0, this);
         m_installSheet->setAttribute(Qt::WA_DeleteOnClose);
+        // A sheet hangs from the top of the window, not over its middle: centred there it
+        // covered the canvas's own "Start creating" card and its "Set up engine" button.
+        m_installSheet->adjustSize();
+        const QPoint top = mapToGlobal(QPoint(width() / 2, 0));
+        m_installSheet->move(top.x() - m_installSheet->width() / 2, top.y() + installSheetTop);
         m_installSheet->open();
     } else if (m_installSheet) {
         m_installSheet->close();

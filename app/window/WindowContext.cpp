@@ -19,6 +19,11 @@ QString WindowContext::offlineText() const {
         "Set up the local engine first — use the banner on Home (one-time install).");
 }
 
+void WindowContext::startOfflineEngine() const {
+    if (QFileInfo::exists(engineProcess.resolvedEnginePath())) showToast(offlineText());
+    engineProcess.startEngine();
+}
+
 void WindowContext::enterStudio(std::optional<LeftPanel> panel, bool generate) const {
     if (panel) {
         state.workspace().setLeftPanel(*panel);

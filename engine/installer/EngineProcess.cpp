@@ -114,6 +114,15 @@ std::optional<QString> EngineProcess::portRefusal() const {
     return match.captured(0);
 }
 
+QString EngineProcess::gaveUpText() const {
+    // The storage panel has no way to open a folder: the message names the folder itself, so
+    // the log can be found with any file manager or terminal.
+    return QStringLiteral(
+               "Engine still isn't responding — check engine.log in the app's data folder "
+               "(Storage → reveal). Data folder: %1")
+        .arg(QDir::toNativeSeparators(QFileInfo(logPath()).absolutePath()));
+}
+
 QCoro::Task<> EngineProcess::waitForReadiness() {
     QPointer<EngineProcess> self(this);
     EngineClient* client = &m_client;
@@ -140,9 +149,7 @@ QCoro::Task<> EngineProcess::waitForReadiness() {
         co_await loadAfterConnect(true);
         if (!self) co_return;
     } else {
-        emit toast(QStringLiteral(
-            "Engine still isn't responding — check engine.log in the app's data folder "
-            "(Storage → reveal)."));
+        emit toast(gaveUpText());
     }
     setIsStarting(false);
     emit readinessEnded(connected);

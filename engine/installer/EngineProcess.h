@@ -53,6 +53,8 @@ public:
     EngineClient& client() const { return m_client; }
     const QString& supportDir() const { return m_installer.supportDir; }
     QString logPath() const;
+    // What the user reads when the engine started here never answered: where its log is.
+    QString gaveUpText() const;
     QString pidPath() const;
     // <support folder>/engine
     QString engineDir() const;

@@ -360,8 +360,7 @@ TEST(InfluencerState, ErrorLineAndUnwritablePersonasFile) {
     const QString folder = dir.filePath("support");
     QDir().mkpath(folder);
     InfluencerState state(QDir(folder).filePath("personas.json"));
-    EXPECT_EQ(state.errorLine(std::nullopt), std::nullopt);
-    EXPECT_EQ(state.errorLine(QStringLiteral("engine said no")), "engine said no");
+    EXPECT_EQ(state.errorLine(), std::nullopt);
 
     // The folder has become a file: the change is reported, not lost silently.
     ASSERT_TRUE(QDir(folder).removeRecursively());
@@ -372,5 +371,5 @@ TEST(InfluencerState, ErrorLineAndUnwritablePersonasFile) {
     ASSERT_TRUE(state.runError());
     EXPECT_TRUE(state.runError()->startsWith("Couldn't save your personas"))
         << state.runError()->toStdString();
-    EXPECT_EQ(state.errorLine(QStringLiteral("engine said no")), state.runError());
+    EXPECT_EQ(state.errorLine(), state.runError());
 }

@@ -327,8 +327,6 @@ TEST_F(RunTest, WhatStopsAPress) {
         QStringList toasts;
         int installerRequests;
     };
-    const QString offline = QStringLiteral(
-        "Set up the local engine first — use the banner on Home (one-time install).");
     const Case cases[] = {
         {"armed", [](RunFixture& x) { x.generation().setGenerateArmed(true); }, {}, 0},
         {"generating", [](RunFixture& x) { x.model().setIsGenerating(true); }, {}, 0},
@@ -342,9 +340,11 @@ TEST_F(RunTest, WhatStopsAPress) {
          [](RunFixture& x) { x.state.tools().setReplaceBgBusy(true); },
          {"A background replacement is running."},
          0},
-        {"local model, engine offline",
+        // No engine installed: the install sheet opens and is the one word; a toast sending
+        // the user to Home would point past it.
+        {"local model, engine offline and not installed",
          [](RunFixture& x) { x.client().setOnline(false); },
-         {offline},
+         {},
          1},
     };
     for (const Case& c : cases) {

@@ -499,3 +499,30 @@ TEST(StorageWindow, AnOlderReportFinishingLateNeverReplacesANewerOne) {
     ASSERT_EQ(actions.state().storageInfo()->items.size(), 1);
     EXPECT_EQ(actions.state().storageInfo()->items.first().label, "now.safetensors");
 }
+
+TEST(StorageWindow, WhileTheEngineIsDownThePanelSaysItCannotReadItNotTheOldSizes) {
+    test::PrefsWindow w;
+    w.open(LeftPanel::storage);
+    auto* panel = w.panel<StoragePanel>();
+    ASSERT_NE(panel, nullptr);
+    auto* faces = panel->findChild<QStackedWidget*>();
+    ASSERT_TRUE(test::waitUntil([&] { return faces->currentIndex() == 2; }));
+    auto* failed = panel->findChild<QWidget*>(u"failed"_qs);
+
+    // The engine goes away and the studio finds out (its status check, the engine's start
+    // stopping the one running): the panel, open or opened again, no longer shows the sizes.
+    ASSERT_TRUE(w.engine.stop());
+    ASSERT_FALSE(run(w.client().ping()));
+    w.settle();
+    EXPECT_EQ(faces->currentIndex(), 1);
+    EXPECT_TRUE(failed->isVisible());
+    EXPECT_FALSE(w.prefs().state().storageInfo());
+    w.open(LeftPanel::projects);
+    w.open(LeftPanel::storage);
+    EXPECT_EQ(faces->currentIndex(), 1);
+
+    // Back again: the open panel reads the report by itself.
+    ASSERT_TRUE(w.engine.restart());
+    ASSERT_TRUE(run(w.client().ping()));
+    EXPECT_TRUE(test::waitUntil([&] { return faces->currentIndex() == 2; }));
+}

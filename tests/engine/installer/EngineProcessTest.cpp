@@ -31,9 +31,12 @@ const QByteArray kFixtureScript =
     "wait $child\n";
 
 const QString kStarting = "Starting engine… (first launch may take a few seconds)";
-const QString kGaveUp =
-    "Engine still isn't responding — check engine.log in the app's data folder (Storage → "
-    "reveal).";
+// The folder named is where engine.log is, so the user can find it without the studio's help.
+QString gaveUp(const QString& supportFolder) {
+    return "Engine still isn't responding — check engine.log in the app's data folder (Storage → "
+           "reveal). Data folder: " +
+           supportFolder;
+}
 
 quint16 closedPort() {
     QTcpServer probe;
@@ -160,7 +163,8 @@ TEST_F(ProcessTest, LaunchLogsBothStreamsRecordsThePidAndGivesUpAfterFortyAttemp
 
     ASSERT_TRUE(waitForReadiness());
     EXPECT_EQ(readiness, QList<bool>{false});
-    EXPECT_EQ(toasts.last(), kGaveUp);
+    EXPECT_EQ(toasts.last(), gaveUp(support));
+    EXPECT_TRUE(QFileInfo(QDir(support).filePath("engine.log")).isFile());
     EXPECT_EQ(clock->sleeps(), QList<std::chrono::milliseconds>(40, 1000ms));
     EXPECT_FALSE(client->online());
     EXPECT_FALSE(process->isStarting());
@@ -228,7 +232,7 @@ TEST_F(ProcessTest, TheFortiethAttemptStillConnectsAndTellsTheEngineTheProjectsR
                       AppPaths::projectsRoot());
         } else {
             EXPECT_EQ(readiness, QList<bool>{false});
-            EXPECT_EQ(toasts.last(), kGaveUp);
+            EXPECT_EQ(toasts.last(), gaveUp(support));
             EXPECT_TRUE(loaded.isEmpty());
             // It answers later; a later status check finds it.
             EXPECT_TRUE(run(client->ping()));
