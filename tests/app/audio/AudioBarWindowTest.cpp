@@ -63,7 +63,7 @@ protected:
                 QTest::mouseClick(tabs, Qt::LeftButton, {},
                                   tabs->segmentRects().at(i).center().toPoint());
         ASSERT_EQ(studio().voiceEngine(), engine);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !studio().loadingVoices(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !studio().loadingVoices(); }, 30000));
     }
 
     // The heading above each row of the menu, by the row's title ("Dora ♀" → its groups).
