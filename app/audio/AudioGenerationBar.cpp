@@ -15,6 +15,7 @@
 #include "app/design/DT.h"
 #include "app/design/GlassSurface.h"
 #include "app/design/GlassTabs.h"
+#include "app/design/KeysHandOff.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/Typography.h"
@@ -426,6 +427,9 @@ void AudioGenerationBar::sync() {
     m_cancel->setVisible(s.busy());
     m_generate->setTitle(s.busy() ? QStringLiteral("Generating…") : QStringLiteral("Generate"));
     const bool can = s.canGenerate();
+    // A press gave Generate the keys; as the run turns it off they go back to the text, not on
+    // to the next control, where a stray Space would press it.
+    if (!can) KeysHandOff::away(m_generate, m_text);
     m_generate->setEnabled(can);
     m_generate->setFill(can ? DT::accent : DT::alpha(DT::accent, 0.4));
     place();

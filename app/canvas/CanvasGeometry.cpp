@@ -70,7 +70,16 @@ QMarginsF fitInsets(const QRectF& target, const QSizeF& viewport, const QMargins
     beside.setRight(std::max(insets.right(), corner.width()));
     QMarginsF below = insets;
     below.setTop(std::max(insets.top(), corner.height()));
-    return fitZoom(target, viewport, beside) >= fitZoom(target, viewport, below) ? beside : below;
+    const qreal besideZoom = fitZoom(target, viewport, beside);
+    const qreal belowZoom = fitZoom(target, viewport, below);
+    const QMarginsF& centred = besideZoom >= belowZoom ? beside : below;
+    // A wide card (a failed job's) leaves little room between two card-wide margins, and a
+    // column of cards little below them: then the room left of the cards frames the target,
+    // off the middle, when that shows it clearly larger.
+    QMarginsF aside = insets;
+    aside.setRight(std::max(insets.right(), corner.width()));
+    const qreal asideZoom = fitZoom(target, viewport, aside);
+    return asideZoom >= offsetFitGain * std::max(besideZoom, belowZoom) ? aside : centred;
 }
 
 QPointF originCentring(const QRectF& target, qreal zoom, const QSizeF& viewport,

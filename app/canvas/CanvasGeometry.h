@@ -65,11 +65,16 @@ qreal fitZoom(const QRectF& target, const QSizeF& viewport, const QMarginsF& ins
 // not fit even at minZoom.
 qreal zoomFloor(const QRectF& target, const QSizeF& viewport, const QMarginsF& insets);
 
+// How much larger a fit beside the card in the corner must show the target than a centred one
+// before it is framed off the middle.
+inline constexpr qreal offsetFitGain = 1.25;
+
 // The insets a fit frames `target` between when, besides the bars (`insets`), a card covers
 // the viewport's top-right corner (`corner`: its width from the right edge and its height from
 // the top): either the card's width stays clear on both sides, so what is framed stays in the
-// middle, or the frame starts below the card, whichever shows the target larger. Without a
-// card, `insets` themselves.
+// middle, or the frame starts below the card, whichever shows the target larger; but when the
+// room left of the card alone shows it offsetFitGain times larger than both, the frame is that
+// room, off the middle. Without a card, `insets` themselves.
 QMarginsF fitInsets(const QRectF& target, const QSizeF& viewport, const QMarginsF& insets,
                     const QSizeF& corner);
 

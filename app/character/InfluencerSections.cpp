@@ -25,6 +25,7 @@
 #include "app/canvas/FileReveal.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
+#include "app/design/KeysHandOff.h"
 #include "app/design/PanelSection.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/Theme.h"
@@ -338,6 +339,7 @@ QWidget* InfluencerView::qualitySection() {
                                    : QString());
         pack->setValue(m_state->packCount());
         packButton->setText(InfluencerRules::packButtonText(m_state->packCount()));
+        if (!m_runs->canStart()) KeysHandOff::away(packButton, nullptr);
         packButton->setEnabled(m_runs->canStart());
     });
     return card;

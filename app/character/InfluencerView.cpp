@@ -20,6 +20,7 @@
 #include "app/design/CoachBanner.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
+#include "app/design/KeysHandOff.h"
 #include "app/design/PanelSection.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/Theme.h"
@@ -421,6 +422,9 @@ QWidget* InfluencerView::generateButton() {
                                    : InfluencerRules::generateButtonText(m_state->variations()));
         button->setIcon(generating ? QIcon()
                                    : Icons::icon(QStringLiteral("sparkles"), 14, Qt::white));
+        // A press gave the button the keys; as the run turns it off they go to no other
+        // control, where a stray Space would press it.
+        if (!m_runs->canStart()) KeysHandOff::away(button, nullptr);
         button->setEnabled(m_runs->canStart());
     });
     return button;

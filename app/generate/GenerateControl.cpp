@@ -19,6 +19,7 @@
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
 #include "app/design/Icons.h"
+#include "app/design/KeysHandOff.h"
 #include "app/design/Theme.h"
 #include "app/design/ToolChip.h"
 #include "app/design/Typography.h"
@@ -256,6 +257,9 @@ void GenerateControl::refresh() {
     m_photorealLit = isLit(m_photoreal);
     m_fastLit = isLit(m_fast);
     showChips();
+    // Generate pressed from the keyboard has the keys; as the run turns it off they go back to
+    // the prompt, not on to the next control, where a stray Space would press or toggle it.
+    if (r.disabled) KeysHandOff::away(m_button, m_keysTo);
     m_button->setEnabled(!r.disabled);
     m_button->setToolTip(GenerateReadiness::generateTooltip(r.reason));
     m_button->setLabel(GenerateReadiness::generateLabel(GenerateReadiness::busy(m_context),

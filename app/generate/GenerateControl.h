@@ -8,6 +8,7 @@
 //     connect(promptField, &PromptField::generateRequested, generate, &GenerateControl::press);
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
 #include "GenerateReadiness.h"
@@ -53,6 +54,8 @@ public:
     CloudKeyCheck* keyCheck() const { return m_keys; }
 
     GenerateButton* generateButton() const { return m_button; }
+    // Where the keys go when Generate turns off while it has them (the prompt being typed).
+    void setKeysHandOff(QWidget* field) { m_keysTo = field; }
     ToolChip* photorealChip() const { return m_photoreal; }
     ToolChip* fastChip() const { return m_fast; }
     IconButton* moreButton() const { return m_up; }
@@ -92,6 +95,7 @@ private:
     WindowContext& m_context;
     CloudKeyCheck* m_keys;
     GenerateButton* m_button;
+    QPointer<QWidget> m_keysTo;
     ToolChip* m_photoreal;
     ToolChip* m_fast;
     QMenu* m_fastMenu;

@@ -1,11 +1,9 @@
 #include "ModelSection.h"
 
 #include <QBoxLayout>
-#include <QCursor>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 
 #include "GenerationState.h"
 #include "ModelWatch.h"
@@ -129,18 +127,10 @@ ModelSection::ModelSection(WindowContext& context, QWidget* parent)
     column->addWidget(library, 0, Qt::AlignLeft);
 
     GenerationState& generation = context.state.generation();
-    connect(m_button, &QAbstractButton::clicked, this, [this, &generation] {
-        if (m_dismissedByButton) {
-            // The press on this button already closed the picker as a click outside it.
-            m_dismissedByButton = false;
-            return;
-        }
-        generation.setShowModelPicker(!generation.showModelPicker());
-    });
-    // A press that closed the picker is answered by its release only; a drag off the button
-    // (no click) must not swallow the next click.
-    connect(m_button, &QAbstractButton::released, this,
-            [this] { QTimer::singleShot(0, this, [this] { m_dismissedByButton = false; }); });
+    // The open picker leaves a press on this button to the button (it is no click outside), so
+    // every click toggles it, whether the picker was last closed by a click, Escape or a pick.
+    connect(m_button, &QAbstractButton::clicked, this,
+            [&generation] { generation.setShowModelPicker(!generation.showModelPicker()); });
     connect(m_library, &QAbstractButton::clicked, this,
             [this] { m_context.state.workspace().setLeftPanel(LeftPanel::models); });
     connect(&generation, &GenerationState::showModelPickerChanged, this,
@@ -180,12 +170,8 @@ void ModelSection::syncPopover() {
     if (!m_popover) {
         m_popover = new Popover(window());
         m_popover->setObjectName(QStringLiteral("modelPickerPopover"));
-        connect(m_popover, &Popover::dismissed, this, [this, &generation] {
-            m_dismissedByButton =
-                m_button->isVisible() &&
-                m_button->rect().contains(m_button->mapFromGlobal(QCursor::pos()));
-            generation.setShowModelPicker(false);
-        });
+        connect(m_popover, &Popover::dismissed, this,
+                [&generation] { generation.setShowModelPicker(false); });
     }
     // Made afresh each time, so it lists the catalogue and the lock as they are now.
     auto* picker = new ModelPickerPopover(m_context.model(), m_context.state.privacy().unlocked());

@@ -62,7 +62,6 @@ private:
     QLabel* m_description;
     QAbstractButton* m_library;
     QPointer<Popover> m_popover;
-    bool m_dismissedByButton = false;
 };
 
 }  // namespace kelmora

@@ -189,6 +189,7 @@ PromptBar::PromptBar(WindowContext& context, QWidget* parent)
     m_statusLine = new QHBoxLayout;
     column->addLayout(m_statusLine);
     panel->setGenerate(m_generate);
+    m_generate->setKeysHandOff(m_prompt);
 
     // The fields write the studio model as the user types.
     connect(m_prompt, &PromptField::edited, this,

@@ -73,6 +73,10 @@ SettingsPanel::SettingsPanel(WindowContext& context, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A click on a control that takes no focus by click (the model row) would give it to the
+    // scroll area, its first ancestor that does, taking the keys from the prompt being typed in;
+    // a picker opened there would give them back to the scroll area as it closes.
+    m_scroll->setFocusPolicy(Qt::TabFocus);
     auto* body = new QWidget(m_scroll);
     body->setObjectName(QStringLiteral("settingsBody"));
     auto* sections = new QVBoxLayout(body);

@@ -29,6 +29,7 @@
 #include "app/design/DT.h"
 #include "app/design/GlassTabs.h"
 #include "app/design/Icons.h"
+#include "app/design/KeysHandOff.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/Theme.h"
@@ -501,7 +502,11 @@ void LogoView::sync() {
 
     m_generate->setText(s.busy ? QStringLiteral("Generating…") : QStringLiteral("Generate"));
     m_generateSpinner->setVisible(s.busy);
-    m_generate->setEnabled(m_studio->canGenerate());
+    // A press gave Generate the keys; as the run turns it off they go back to the text, not on
+    // to the next control, where a stray Space would press it.
+    const bool canGenerate = m_studio->canGenerate();
+    if (!canGenerate) KeysHandOff::away(m_generate, m_text);
+    m_generate->setEnabled(canGenerate);
     m_offline->setVisible(!online);
     m_error->setVisible(s.error.has_value());
     if (s.error) m_error->setText(*s.error);

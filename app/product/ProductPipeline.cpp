@@ -108,7 +108,11 @@ QString runFailure(const std::optional<QString>& lastError) {
     const QString why = lastError && !lastError->isEmpty()
                             ? *lastError
                             : QStringLiteral("no subject found or a model problem");
-    return u"Couldn't generate: "_qs + why + u"."_qs;
+    // The studio model's errors are whole sentences already ("Network error: Connection
+    // refused."): a second full stop would follow theirs.
+    const bool ended = why.endsWith(u'.') || why.endsWith(u'!') || why.endsWith(u'?') ||
+                       why.endsWith(QChar(0x2026));
+    return u"Couldn't generate: "_qs + why + (ended ? QString() : u"."_qs);
 }
 
 QString batchProgress(int i, int n) {

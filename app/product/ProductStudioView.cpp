@@ -29,6 +29,7 @@
 #include "app/design/DT.h"
 #include "app/design/GlassTabs.h"
 #include "app/design/Icons.h"
+#include "app/design/KeysHandOff.h"
 #include "app/design/LocalImage.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
@@ -168,6 +169,8 @@ bool ProductResultTile::showsImage() const {
 }
 
 void ProductResultTile::setBusy(bool busy, bool branded) {
+    // A press gave Ad kit the keys; as the kit turns it off they go to no other control.
+    if (busy) KeysHandOff::away(m_adKit, nullptr);
     m_adKit->setEnabled(!busy);
     m_adKit->setToolTip(branded ? QStringLiteral("All social sizes · branded")
                                 : QStringLiteral("All social sizes"));
@@ -606,9 +609,14 @@ void ProductStudioView::sync() {
 
     m_generate->setText(generateTitle(s));
     m_generateSpinner->setVisible(s.busy);
-    m_generate->setEnabled(!s.busy && s.productURL && online);
+    // A press gave Generate the keys; as the run turns it off they go back to the scene's text,
+    // not on to the next control, where a stray Space would toggle it.
+    const bool canGenerate = !s.busy && s.productURL && online;
+    if (!canGenerate) KeysHandOff::away(m_generate, m_extra);
+    m_generate->setEnabled(canGenerate);
 
     m_kitSwitch->setChecked(s.batchExportKit);
+    if (s.busy || !online) KeysHandOff::away(m_batch, m_extra);
     m_batch->setEnabled(!s.busy && online);
 
     m_offline->setVisible(!online);

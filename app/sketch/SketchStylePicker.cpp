@@ -72,7 +72,14 @@ SketchStylePicker::SketchStylePicker(QWidget* host, QWidget* parent)
     setToolTip(QStringLiteral("Style"));
     setAccessibleName(QStringLiteral("Style"));
     setFixedSize(sizeHint());
-    connect(this, &QAbstractButton::clicked, this, &SketchStylePicker::openMenu);
+    // The open menu leaves a press on this button to the button: its click closes the menu, as
+    // the other menu buttons do.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (popover())
+            m_popover->dismiss();
+        else
+            openMenu();
+    });
 }
 
 SketchStylePicker::~SketchStylePicker() {

@@ -24,6 +24,7 @@
 #include "app/design/GlassSurface.h"
 #include "app/design/GlassTabs.h"
 #include "app/design/ImageCache.h"
+#include "app/design/KeysHandOff.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/SymbolView.h"
@@ -515,6 +516,9 @@ void VideoGenerationBar::sync() {
     // Generate, or progress and stop.
     const bool busy = s.busy();
     const bool can = s.canGenerate();
+    // A press gave Generate the keys; as the run turns it off they go back to the prompt, not on
+    // to the next control, where a stray Space would press it.
+    if (busy || !can) KeysHandOff::away(m_generate, m_prompt);
     m_generate->setVisible(!busy);
     m_generate->setEnabled(can);
     m_generate->setFill(can ? DT::accent : QColor::fromRgbF(DT::accent.redF(), DT::accent.greenF(),

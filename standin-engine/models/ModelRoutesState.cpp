@@ -97,6 +97,9 @@ ModelLibrary::ModelLibrary(EngineContext& ctx)
                    "SD1.5", 2048),
         offered("wan_v2.2_5b_ti2v_q8p.ckpt", "Wan 2.2 TI2V 5B", "Official", 5120, 1),
     };
+    for (const char* video : {"wan_v2.1_1.3b_480p_q8p.ckpt", "ltx_2_19b_distilled_q6p.ckpt",
+                              "wan_v2.2_5b_ti2v_q8p.ckpt"})
+        findCheckpoint(QString::fromLatin1(video))->videoModel = true;
     m_starters = {
         {"z-image-turbo", "Z-Image Turbo", 6, 0, "idle"},
         {"flux-schnell", "FLUX.1 schnell", 12, 0, "idle"},
@@ -587,25 +590,40 @@ QJsonObject ModelLibrary::storage() const {
     qint64 total = 0;
     QStringList listed;
     // Links are never listed: what the list names is a file of the engine's own folders.
-    auto add = [&](const QString& dirPath, const QString& usage,
+    // A file is filed under what its model is: a video model of the catalogue under video, any
+    // other checkpoint (an imported one too) under image.
+    struct Group {
+        QString category, usage;
+    };
+    auto add = [&](const QString& dirPath, const std::function<Group(const QString&)>& group,
                    const std::function<bool(const QString&)>& inUse) {
         const QFileInfoList files =
             QDir(dirPath).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
         for (const QFileInfo& f : files) {
+            const Group g = group(f.fileName());
             items.append(QJsonObject{{"label", f.fileName()},
                                      {"bytes", f.size()},
                                      {"path", f.absoluteFilePath()},
-                                     {"category", QStringLiteral("image")},
-                                     {"usage", usage},
+                                     {"category", g.category},
+                                     {"usage", g.usage},
                                      {"in_use", inUse(f.fileName())}});
             total += f.size();
             listed.append(f.absoluteFilePath());
         }
     };
+    const auto checkpointGroup = [this](const QString& file) {
+        for (const Checkpoint& c : m_checkpoints)
+            if (c.ckpt == file && c.videoModel) return Group{"video", "Video generation"};
+        return Group{"image", "Image generation"};
+    };
     for (const QString& folder : checkpointFolders())
-        add(folder, QStringLiteral("Image generation"), [](const QString&) { return true; });
+        add(folder, checkpointGroup, [](const QString&) { return true; });
     // A LoRA is in use once a render has applied it.
-    add(lorasDir(), QStringLiteral("LoRA"),
+    add(
+        lorasDir(),
+        [](const QString&) {
+            return Group{"image", "LoRA"};
+        },
         [&](const QString& file) { return m_ctx.loraUsed(file); });
     m_listedStorage = listed;
     return {{"total_bytes", total}, {"items", items}};

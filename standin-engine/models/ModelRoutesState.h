@@ -89,6 +89,7 @@ private:
         bool failsMidway = false;  // ends in "error" to show a broken download
         int parts = 1;             // a download in several files reports its part and percentage
         bool imageModel = false;   // once downloaded, listed among the engine's image models
+        bool videoModel = false;   // a video model: the storage list files it under video
     };
     struct Job {
         QString status = QStringLiteral("running");

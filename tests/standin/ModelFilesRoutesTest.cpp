@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QMap>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -218,4 +219,47 @@ TEST(StandinModelFiles, ModelsDownloadedBeforeTheFolderChangedStayDownloaded) {
     EXPECT_FALSE(
         QFileInfo::exists(QDir(oldFolder).filePath("checkpoints/my_portrait.safetensors")));
     EXPECT_TRUE(checkpointRow(api, "my_portrait.safetensors").isEmpty());
+}
+
+// The storage list files each model under what it is: a downloaded video model under video
+// ("Video generation"), an image model and a checkpoint of the user's own under image, a LoRA
+// under image as a LoRA.
+TEST(StandinModelFiles, StorageFilesEachModelUnderWhatItIs) {
+    QTemporaryDir data;
+    StandinEngine engine({.extraArgs = {"--data-dir", data.path()}});
+    StandinApi api(engine);
+    for (const QString ckpt : {"wan_v2.1_1.3b_480p_q8p.ckpt", "wan_v2.2_5b_ti2v_q8p.ckpt",
+                               "ltx_2_19b_distilled_q6p.ckpt", "z_image_turbo_1.0_q6p.ckpt"}) {
+        api.post("/api/dt/models/download", QJsonObject{{"ckpt", ckpt}});
+        readUntil(api, "/api/dt/models", [&](const QJsonValue&) {
+            return checkpointRow(api, ckpt).value("downloaded").toBool();
+        });
+    }
+    const QString folder = api.get("/api/config/models-dir").object().value("path").toString();
+    for (const QString own :
+         {"checkpoints/my_portrait.safetensors", "loras/my_style.safetensors"}) {
+        QFile f(QDir(folder).filePath(own));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("weights");
+    }
+
+    QMap<QString, std::pair<QString, QString>> listed;  // label: category, usage
+    for (const QJsonValue& v : api.get("/api/storage").object().value("items").toArray()) {
+        const QJsonObject item = v.toObject();
+        listed.insert(item.value("label").toString(),
+                      {item.value("category").toString(), item.value("usage").toString()});
+    }
+    const std::pair<QString, QString> video{"video", "Video generation"};
+    const std::pair<QString, QString> image{"image", "Image generation"};
+    const QList<std::pair<QString, std::pair<QString, QString>>> cases = {
+        {"wan_v2.1_1.3b_480p_q8p.ckpt", video},  {"wan_v2.2_5b_ti2v_q8p.ckpt", video},
+        {"ltx_2_19b_distilled_q6p.ckpt", video}, {"z_image_turbo_1.0_q6p.ckpt", image},
+        {"my_portrait.safetensors", image},      {"my_style.safetensors", {"image", "LoRA"}},
+    };
+    for (const auto& [label, expected] : cases) {
+        SCOPED_TRACE(label.toStdString());
+        ASSERT_TRUE(listed.contains(label));
+        EXPECT_EQ(listed.value(label).first.toStdString(), expected.first.toStdString());
+        EXPECT_EQ(listed.value(label).second.toStdString(), expected.second.toStdString());
+    }
 }

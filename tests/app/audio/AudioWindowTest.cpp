@@ -46,6 +46,29 @@ AudioView* openAudio(WindowFixture& w) {
     return w.view().findChild<AudioView*>();
 }
 
+// Generate takes the keys with its click and turns off for the run: the keys go back to the
+// text, never on to the next control, where the next Space would press it.
+TEST(AudioWindow, ARunStartedByGenerateGivesTheKeysBackToTheText) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.app->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.app->window()));
+    w.context().engine().setOnline(true);
+    QCoro::waitFor(w.app->tellEngineOutputRoot());
+    AudioView* audio = openAudio(w);
+    ASSERT_NE(audio, nullptr);
+    AudioGenerationBar* bar = audio->bar();
+    QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
+    QTest::keyClicks(bar->textField(), "Hello from the studio.");
+    ASSERT_TRUE(bar->generateButton()->isEnabled());
+    QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(audio->studio().busy());
+    EXPECT_EQ(QApplication::focusWidget(), bar->textField());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !audio->studio().busy(); }, 60000));
+    EXPECT_EQ(QApplication::focusWidget(), bar->textField());
+}
+
 TEST(AudioWindow, SpeakPlayAndDeleteAClip) {
     WindowFixture w;
     w.app->window().resize(1080, 720);

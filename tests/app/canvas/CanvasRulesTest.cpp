@@ -408,6 +408,45 @@ TEST(CanvasGeometry, TheBoardMayStandWhereAFitBelowTheCardLeavesIt) {
                 CanvasGeometry::clampOrigin({1234, 0}, 0.049, {8192, 8192}, view, bars).x(), 1e-6);
 }
 
+// A wide, tall column of cards (a failed job's card under running ones) leaves little room
+// between two card-wide margins and little below it: the fit then frames the room left of the
+// cards, off the middle, but only where that shows the target clearly larger.
+TEST(CanvasGeometry, AFitFramesBesideTheCardsOnlyWhereThatShowsTheTargetClearlyLarger) {
+    const QRectF target(0, 0, 1204, 1204);
+    struct Case {
+        QSizeF viewport;
+        QMarginsF bars;
+        QSizeF card;
+        bool aside;
+    };
+    const std::vector<Case> cases = {
+        // A narrow canvas and a tall column: 27 % beside it against 4 % centred.
+        {{610, 675}, {0, 56, 0, 270}, {280, 350}, true},
+        // A short card where the height limits: 22 % below it, 26 % beside it; centred.
+        {{639, 675}, {0, 56, 0, 300}, {280, 111}, false},
+        // A wide canvas keeps the card's width clear on both sides.
+        {{1600, 1000}, CanvasGeometry::contentInsets, {300, 200}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewport.width() * 10000 + c.card.height());
+        const QMarginsF insets = CanvasGeometry::fitInsets(target, c.viewport, c.bars, c.card);
+        EXPECT_EQ(insets.left() == c.bars.left() && insets.right() == c.card.width(), c.aside);
+        const qreal zoom = CanvasGeometry::fitZoom(target, c.viewport, insets);
+        const QPointF origin = CanvasGeometry::originCentring(target, zoom, c.viewport, insets);
+        const QRectF shown((target.topLeft() - origin) * zoom, target.size() * zoom);
+        const QRectF cardOnScreen(c.viewport.width() - c.card.width(), 0, c.card.width(),
+                                  c.card.height());
+        EXPECT_FALSE(shown.adjusted(1, 1, -1, -1).intersects(cardOnScreen));
+        const QRectF free(c.bars.left(), c.bars.top(),
+                          c.viewport.width() - c.bars.left() - c.bars.right(),
+                          c.viewport.height() - c.bars.top() - c.bars.bottom());
+        EXPECT_TRUE(free.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(shown));
+        if (c.aside) {
+            EXPECT_GT(zoom, 0.25);
+        }
+    }
+}
+
 // A card in the top-right corner: a wide view keeps the card's width clear on both sides, a
 // narrow one frames below the card; either way the framed target misses the card.
 TEST(CanvasGeometry, AFitFramesClearOfTheCardInTheCorner) {

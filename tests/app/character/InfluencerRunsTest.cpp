@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -115,6 +116,23 @@ struct RunsWindow {
 };
 
 }  // namespace
+
+// Generate takes the keys with its click and turns off for the run: the keys go to no other
+// button of the studio, where the next Space would press it.
+TEST(InfluencerRuns, ARunStartedByGenerateLeavesNoOtherButtonWithTheKeys) {
+    RunsWindow w;
+    ASSERT_TRUE(w.v);
+    w.f.app->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.f.app->window()));
+    auto* button = child<QPushButton>(w.v, "generateButton");
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_FALSE(button->isEnabled());
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(!focus || !qobject_cast<QAbstractButton*>(focus))
+        << focus->metaObject()->className() << " " << focus->objectName().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !BusyGate::forWindow(w.f.context()).busy(); }));
+}
 
 TEST(InfluencerRuns, ShotVariationsStepThroughTheLockedSeedAndRestoreEverySetting) {
     RunsWindow w;

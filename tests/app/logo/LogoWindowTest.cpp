@@ -3,6 +3,7 @@
 // grid, selection, and the exports of a logo.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -236,6 +237,23 @@ TEST_F(LogoWindow, GeneratedLogosFillTheGridAndCanBeSelected) {
 
 // "Pick a font for the wordmark." goes once it no longer holds: a font chosen, or a kind that
 // needs none. Other changes leave it.
+// Generate takes the keys with its click and turns off for the run: the keys go back to the
+// text, never on to the next control, where the next Space would press it.
+TEST_F(LogoWindow, ARunStartedByGenerateGivesTheKeysBackToTheText) {
+    goOnline();
+    LogoView* view = open();
+    ASSERT_NE(view, nullptr);
+    w.app->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.app->window()));
+    ASSERT_TRUE(view->generateButton()->isEnabled());
+    QSignalSpy ended(&view->studio(), &LogoStudio::generationEnded);
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->studio().state().busy || !ended.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), view->textField());
+    ASSERT_TRUE(!ended.isEmpty() || ended.wait(30000));
+    EXPECT_EQ(QApplication::focusWidget(), view->textField());
+}
+
 TEST_F(LogoWindow, TheMissingFontLineGoesOnceItNoLongerHolds) {
     goOnline();
     LogoView* view = open();

@@ -145,6 +145,11 @@ TEST(ProductPipeline, StatusLines) {
         {pp::runFailure(QString()), "Couldn't generate: no subject found or a model problem."},
         {pp::runFailure("No usable model selected"),
          "Couldn't generate: No usable model selected."},
+        // The studio model's own sentences keep their one full stop.
+        {pp::runFailure("Network error: Connection refused."),
+         "Couldn't generate: Network error: Connection refused."},
+        {pp::runFailure("Generation cancelled."), "Couldn't generate: Generation cancelled."},
+        {pp::runFailure("Is the engine running?"), "Couldn't generate: Is the engine running?"},
         {pp::batchProgress(1, 4), "Generating campaign… product 1/4"},
         {pp::batchSuccess(2, 3, true, true), "✓ 2/3 product campaigns ready · all sizes + logo"},
         {pp::batchSuccess(2, 3, true, false), "✓ 2/3 product campaigns ready · all sizes"},

@@ -3,6 +3,7 @@
 // copies, the folder batch, the busy gate and a fresh screen on every visit.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -375,6 +376,45 @@ TEST_F(ProductWindow, ARunCompositesEveryVariationAndPutsTheSettingsBack) {
         canvas->settle();
         return !canvas->preparedView().isNull();
     }));
+}
+
+// Generate takes the keys with its click and turns off for the run: the keys go to the scene's
+// text, never on to the next control, where the next Space would toggle "Also export every
+// social size"; an ad kit started from its tile leaves them on no other button either.
+TEST_F(ProductWindow, ARunStartedByGenerateLeavesNoOtherControlWithTheKeys) {
+    goOnline();
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    w.app->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.app->window()));
+    choosePhoto(view, save("photo.png", productPhoto(96, 128)));
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Seamless"), Qt::LeftButton);
+    QTest::mouseClick(view->variationsStepper()->minusButton(), Qt::LeftButton);
+    const bool kitSwitch = view->kitSwitch()->isChecked();
+
+    QPushButton* generate = view->generateButton();
+    ASSERT_TRUE(generate->isEnabled());
+    QSignalSpy ended(&view->studio(), &ProductStudio::operationEnded);
+    QTest::mouseClick(generate, Qt::LeftButton);
+    ASSERT_TRUE(view->studio().state().busy);
+    EXPECT_EQ(QApplication::focusWidget(), view->extraField());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(view->kitSwitch()->isChecked(), kitSwitch);
+    ASSERT_TRUE(ended.wait(120000));
+    ASSERT_EQ(view->tiles().size(), 1);
+
+    QCoreApplication::processEvents();
+    QAbstractButton* adKit = view->tiles().first()->adKitButton();
+    QSignalSpy kitEnded(&view->studio(), &ProductStudio::operationEnded);
+    QTest::mouseClick(adKit, Qt::LeftButton);
+    // A quick kit may already have ended inside the press.
+    ASSERT_TRUE(view->studio().state().busy || !kitEnded.isEmpty());
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(!focus || !qobject_cast<QAbstractButton*>(focus))
+        << focus->metaObject()->className() << " " << focus->objectName().toStdString();
+    if (kitEnded.isEmpty()) {
+        ASSERT_TRUE(kitEnded.wait(120000));
+    }
 }
 
 TEST_F(ProductWindow, ARunWithoutASubjectFailsAsAWholeAndStillRestoresTheModel) {

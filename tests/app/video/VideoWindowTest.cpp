@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -294,6 +295,31 @@ TEST(VideoWindow, GeneratePlayPickAndDeleteAClip) {
 // arrives (0.4 s, as a loaded machine does, or a first picture setting up the graphics stack):
 // a picture handed over that late once stopped the stream for good part-way, with the pause
 // icon still showing.
+// Generate takes the keys with its click and goes for the run: the keys go back to the prompt,
+// never on to the next control (the header's "Select"), where the next Space would press it.
+TEST(VideoWindow, ARunStartedByGenerateGivesTheKeysBackToThePrompt) {
+    test::WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.app->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.app->window()));
+    w.context().engine().setOnline(true);
+    installModels(w, {"ltx_2_19b_distilled_q6p.ckpt"});
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    VideoStudio& studio = video->studio();
+    VideoGenerationBar* bar = video->bar();
+    QTest::mouseClick(bar->promptField(), Qt::LeftButton);
+    QTest::keyClicks(bar->promptField(), "ocean waves");
+    ASSERT_TRUE(bar->generateButton()->isEnabled());
+
+    QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(studio.busy());
+    EXPECT_EQ(QApplication::focusWidget(), bar->promptField());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+    EXPECT_EQ(QApplication::focusWidget(), bar->promptField());
+}
+
 TEST(VideoWindow, PlayAfterTheEndPlaysToTheEndTwiceWhileTheWindowIsBusy) {
     test::WindowFixture w;
     w.app->window().resize(1080, 720);

@@ -784,6 +784,27 @@ TEST(PhotoStudioWindow, ClickingThePictureGivesTheImageKeysBackFromThePrompt) {
     if (QMessageBox* box = s.w.view().dialogs()->deleteDialog()) box->reject();
 }
 
+// Generate reached with Tab and pressed with Space turns off for the run: the keys go back to
+// the prompt, never on to the next control, where the next Space would press or toggle it.
+TEST(PhotoStudioWindow, ARunStartedFromTheKeyboardGivesTheKeysBackToThePrompt) {
+    Studio s;
+    QWidget& window = s.w.app->window();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* bar = qobject_cast<PromptBar*>(s.area()->promptBar());
+    ASSERT_NE(bar, nullptr);
+    GenerateButton* generate = s.generateButton();
+    ASSERT_TRUE(generate && generate->isEnabled());
+    generate->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), generate);
+
+    QTest::keyClick(generate, Qt::Key_Space);
+    ASSERT_TRUE(s.model().isGenerating());
+    EXPECT_EQ(QApplication::focusWidget(), bar->promptField());
+    ASSERT_TRUE(waitUntil([&] { return !s.model().isGenerating(); }));
+    EXPECT_EQ(QApplication::focusWidget(), bar->promptField());
+}
+
 // The delete question shows the picture it is about: a run that adds a newer image while it is
 // open moves the canvas on to that image, and Delete still removes the one asked about, which
 // is the one the question shows.
@@ -1155,6 +1176,53 @@ TEST(PhotoStudioWindow, FitShowsAVeryLargePictureWholeClearOfTheCardsAndBars) {
             EXPECT_GT(std::max(image.width(), image.height()), 100) << shown;
         }
     }
+}
+
+// At the smallest window a run that failed leaves its wide card under the running jobs' cards
+// in the canvas's top-right corner: a fit then shows the generation area and the picture large
+// in the free room left of the cards (not squeezed between two card-wide margins, or under the
+// column of cards), whole, clear of the cards and the bars.
+TEST(PhotoStudioWindow, FitUsesTheRoomBesideAWideFailedJobCard) {
+    Studio s({}, QSize(1080, 720));
+    s.w.state().workspace().setShowRightPanel(false);
+    s.w.view().workspaceArea()->rightModule()->settle();
+    QCoreApplication::processEvents();
+    const StoredGeneration picture = s.make({1024, 1024}, QStringLiteral("a harbour"));
+    s.w.state().canvas().setFeaturedID(picture.id);
+    // Jobs of the tools still running, and a run that fails as the engine goes away.
+    const GenQueue queue = GenQueue::forWindow(s.w.context());
+    for (const QString& label : {QStringLiteral("Upscale x4"), QStringLiteral("Remove background"),
+                                 QStringLiteral("Variation")})
+        queue.enqueueJob(label);
+    s.w.engine.stop();
+    s.press(s.generateButton());
+    ASSERT_TRUE(s.runEnds());
+    CanvasArea* area = s.area();
+    ASSERT_TRUE(waitUntil([&] { return area->jobCards() && area->jobCards()->isVisible(); }));
+    QCoreApplication::processEvents();
+    ZoomableCanvas* canvas = area->stage()->canvas();
+    ASSERT_TRUE(waitUntil([&] { return canvas->imageRect().has_value(); }));
+
+    QTest::keyClick(canvas, Qt::Key_Equal, Qt::ControlModifier);
+    s.press(area->zoomControl()->fitButton());
+    QCoreApplication::processEvents();
+    canvas->settle();
+
+    const QRect view(canvas->mapTo(area, QPoint(0, 0)), canvas->size());
+    const QRectF board = canvas->genRect().united(*canvas->imageRect());
+    const QRectF shown =
+        QRectF(canvas->fromBoard(board.topLeft()), canvas->fromBoard(board.bottomRight()))
+            .translated(view.topLeft());
+    const QRectF cards(area->jobCards()->geometry());
+    const std::string text = layout::rectText(shown.toAlignedRect()).toStdString() + " cards " +
+                             layout::rectText(cards.toAlignedRect()).toStdString();
+    EXPECT_FALSE(shown.adjusted(0.5, 0.5, -0.5, -0.5).intersects(cards)) << text;
+    EXPECT_TRUE(QRectF(view)
+                    .adjusted(-0.5, area->topBar()->geometry().bottom() + 0.5, 0.5, 0.5)
+                    .contains(shown))
+        << text;
+    // Most of the room left of the cards.
+    EXPECT_GT(shown.width(), (cards.left() - view.left()) * 0.6) << text;
 }
 
 // On the empty canvas of the smallest window, with the panels open or closed, the card lies

@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -127,6 +129,8 @@ struct KeyPicker {
     std::function<QString(QWidget*)> rowValue;
     QStringList rows;
     std::function<QString()> chosen;
+    // The text field one types in beside the picker.
+    std::function<QWidget*()> field;
 };
 
 struct KeyPickerCase {
@@ -149,6 +153,7 @@ const std::vector<KeyPickerCase>& keyPickerCases() {
                       PrivateLock::read(settings, false)))
                  for (const ModelPickerRow& row : g.rows) p.rows.append(row.model.id);
              p.chosen = [&s] { return s.model().selectedModelID(); };
+             p.field = [&s] { return s.w.view().findChild<PromptField*>(); };
              return p;
          }},
         {"sketch style",
@@ -163,6 +168,11 @@ const std::vector<KeyPickerCase>& keyPickerCases() {
              };
              for (const SketchStyle& style : SketchRules::styles()) p.rows.append(style.label);
              p.chosen = [picker] { return SketchRules::styles()[picker->styleIndex()].label; };
+             p.field = [&s] {
+                 auto* layer =
+                     qobject_cast<SketchLayer*>(s.w.view().overlays(OverlayLevel::sketch).value(0));
+                 return layer && layer->editor() ? layer->editor()->promptField() : nullptr;
+             };
              return p;
          }},
         {"workspace menu",
@@ -179,6 +189,7 @@ const std::vector<KeyPickerCase>& keyPickerCases() {
              for (const ModeMenuItem& item : ModeMenuRules::items())
                  p.rows.append(appModeName(item.mode));
              p.chosen = [&workspace] { return appModeName(workspace.appMode()); };
+             p.field = [&s] { return s.w.view().findChild<PromptField*>(); };
              return p;
          }},
         {"canvas project menu",
@@ -279,6 +290,22 @@ void openPickerByKeys(KeyPicker& p) {
     p.button->setFocus(Qt::TabFocusReason);
     KeysStudio::press(Qt::Key_Space);
     ASSERT_TRUE(p.popover() && p.popover()->isVisible());
+}
+
+// A click on the picker's button with the pointer brought over it first, as a hand does.
+void clickPickerButton(const KeyPicker& p) {
+    const QPoint middle = p.button->rect().center();
+    QTest::mouseMove(p.button, middle);
+    QTest::mouseClick(p.button, Qt::LeftButton, {}, middle);
+    // The window goes on with its events before the hand does anything else.
+    QCoreApplication::processEvents();
+}
+
+// What a text field holds.
+QString fieldText(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return line->text();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(field)) return text->toPlainText();
+    return {};
 }
 
 // The row that has the focus, "(outside)" when the focus is not in the open picker.
@@ -430,4 +457,54 @@ TEST(PickerKeys, AMenuFilledAgainWhileOpenKeepsTheKeysOnTheirRowAndGivesThemBack
     KeysStudio::press(Qt::Key_Escape);
     EXPECT_FALSE(p.popover()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), p.button);
+}
+
+// Closed from the keyboard (Escape, or a row picked with Return) with the pointer still over
+// its button, a picker opens again at the next click on that button.
+TEST(PickerKeys, TheNextClickOnTheButtonOpensThePickerTheKeysClosed) {
+    for (const KeyPickerCase& c : keyPickerCases()) {
+        SCOPED_TRACE(c.name);
+        KeysStudio s;
+        KeyPicker p = c.make(s);
+        // The pickers beside a text field; the home page's menus start work on Return.
+        if (!p.field) continue;
+        ASSERT_TRUE(p.button && p.button->isVisible());
+        for (const Qt::Key close : {Qt::Key_Escape, Qt::Key_Return}) {
+            SCOPED_TRACE(close == Qt::Key_Escape ? "escape" : "return");
+            clickPickerButton(p);
+            ASSERT_TRUE(p.popover() && p.popover()->isVisible());
+            if (close == Qt::Key_Return) KeysStudio::press(Qt::Key_Down);
+            KeysStudio::press(close);
+            ASSERT_FALSE(p.popover() && p.popover()->isVisible());
+            clickPickerButton(p);
+            EXPECT_TRUE(p.popover() && p.popover()->isVisible());
+            // A click on the open picker's button closes it.
+            clickPickerButton(p);
+            EXPECT_FALSE(p.popover() && p.popover()->isVisible());
+        }
+    }
+}
+
+// Typing in a text field, the user clicks a picker's button and closes the picker with Escape:
+// the keys are back in that field and the next letter lands there.
+TEST(PickerKeys, APickerOpenedByAClickGivesTheKeysBackToTheFieldBeingTyped) {
+    for (const KeyPickerCase& c : keyPickerCases()) {
+        SCOPED_TRACE(c.name);
+        KeysStudio s;
+        KeyPicker p = c.make(s);
+        if (!p.field) continue;  // a menu with no text field beside it
+        QWidget* field = p.field();
+        ASSERT_TRUE(field && field->isVisible());
+        field->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(field, QStringLiteral("A"));
+        ASSERT_EQ(fieldText(field).toStdString(), "A");
+
+        clickPickerButton(p);
+        ASSERT_TRUE(p.popover() && p.popover()->isVisible());
+        KeysStudio::press(Qt::Key_Escape);
+        ASSERT_FALSE(p.popover() && p.popover()->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        KeysStudio::press(Qt::Key_B);
+        EXPECT_EQ(fieldText(field).toStdString(), "Ab");
+    }
 }
