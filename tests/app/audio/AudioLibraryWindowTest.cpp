@@ -478,6 +478,8 @@ TEST(AudioLibraryWindow, TheOfflineLineGoesOnceTheEngineAnswers) {
     studio.setAudioMode("sfx");
     QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
     QTest::keyClicks(bar->textField(), "rain");
+    // Gone for real: no status check of the window's can bring it back meanwhile.
+    w.engine.stop();
     w.context().engine().setOnline(false);
     QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
     const QString offline = "Engine is offline — start it from Preferences.";
