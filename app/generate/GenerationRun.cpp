@@ -210,10 +210,16 @@ void GenerationRun::showInCurrentModel(const StudioModel& model) {
 QCoro::Task<QString> GenerationRun::engineFailure(QString error) {
     // A failed local run asks the engine whether it is still there: when it went away (it was
     // stopped, or it crashed) the window shows the offline state and the job says so, instead of
-    // a cancel nobody asked for or a connection error.
-    EngineClient& engine = m_context.engine();
-    const bool alive = co_await engine.ping();
-    co_return alive ? error : m_context.offlineText();
+    // a cancel nobody asked for or a connection error. The window may have gone on believing
+    // the engine was there until this request found it gone, so the run then ends as a press
+    // with the engine known offline does: the user is told and the engine is started.
+    const QPointer<GenerationRun> self(this);
+    const bool alive = co_await m_context.engine().ping();
+    if (!self || alive) co_return error;
+    const QString offline = m_context.offlineText();
+    m_context.showToast(offline);
+    m_context.startEngine();
+    co_return offline;
 }
 
 QString GenerationRun::lorasGoneText(const QStringList& files) {

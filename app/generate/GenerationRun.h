@@ -83,7 +83,8 @@ private:
     QCoro::Task<> runBatch(std::shared_ptr<StudioModel> model, RunOverrides overrides, int count);
     QCoro::Task<> runRegionEdit(std::shared_ptr<StudioModel> model, RegionEdit ask, QUuid job);
     // The text a failed engine job shows: the error itself, or the offline text when the local
-    // engine no longer answers (the engine's online flag follows the answer).
+    // engine no longer answers (the engine's online flag follows the answer); then, as for a
+    // press while the engine is offline, the offline toast is shown and the engine started.
     QCoro::Task<QString> engineFailure(QString error);
     void writeCasePreview(const StudioModel& model);
     // Reads the projects again when the window's model is no longer the run's `model`.

@@ -9,6 +9,7 @@
 #include "app/canvas/FileReveal.h"
 #include "app/window/Featured.h"
 #include "app/window/WindowContext.h"
+#include "engine/core/EngineClient.h"
 #include "kit/FileNaming.h"
 
 namespace kelmora {
@@ -49,9 +50,17 @@ QCoro::Task<> HistoryActions::deleteTask(StoredGeneration item) {
         featured::pick(m_context.model().history(), m_context.state.canvas().featuredID());
     // Only a generation's own file in its project folder is ever named to the engine; the
     // client refuses anything else too, and the engine a second time.
+    OptionalText unreached;
     if (FileNaming::isBareName(item.file))
-        co_await m_context.engine().deleteGeneration(item.project, item.file);
+        unreached = co_await m_context.engine().deleteGeneration(item.project, item.file);
     if (!self) co_return;
+    if (unreached) {
+        // The engine was not there (it stopped or crashed since it last answered): nothing was
+        // deleted, the image stays where it is, and the user hears why.
+        m_context.showToast(m_context.engine().online() ? deleteFailedPrefix + *unreached
+                                                        : m_context.offlineText());
+        co_return;
+    }
     CanvasState& canvas = m_context.state.canvas();
     if (canvas.featuredID() == item.id) canvas.setFeaturedID(std::nullopt);
     // The model of this moment: the output folder may have changed while the engine worked.

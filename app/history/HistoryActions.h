@@ -5,6 +5,7 @@
 // tools area makes it in its set-up step and fills the window's hooks with it.
 
 #include <QObject>
+#include <QString>
 
 #include <qcoro/qcorotask.h>
 
@@ -23,9 +24,14 @@ public:
     // no image featured it counts from the newest.
     void navigateHistory(int delta);
 
+    // Before the reason when the engine, still counted online, could not be reached for a
+    // delete (it did not answer in time).
+    static inline const QString deleteFailedPrefix = QStringLiteral("Delete failed: ");
+
     // Deletes the image through the engine (which removes the file and its manifest entry),
     // then reloads the history; the canvas leaves the image when it was showing it. With the
-    // engine offline it only says so. Returns at once.
+    // engine offline, or found gone by the request, it only says so and the image stays.
+    // Returns at once.
     void deleteGen(const StoredGeneration& item);
     // The same, awaitable (tests).
     QCoro::Task<> deleteTask(StoredGeneration item);

@@ -27,7 +27,19 @@ EngineClient::EngineClient(QUrl base, std::shared_ptr<Clock> clock, QObject* par
       m_base(std::move(base)),
       m_clock(clock ? std::move(clock) : Clock::system()),
       m_session(new EngineSession(EngineSession::shortLimits(), this)),
-      m_longSession(new EngineSession(EngineSession::longLimits(), this)) {}
+      m_longSession(new EngineSession(EngineSession::longLimits(), this)) {
+    // Every view that follows `online` learns of a stopped or crashed engine from the first call
+    // that finds it gone, not only from the next status check.
+    for (EngineSession* session : {m_session, m_longSession})
+        connect(session, &EngineSession::unreachable, this, &EngineClient::engineUnreachable);
+}
+
+void EngineClient::engineUnreachable(std::chrono::steady_clock::time_point sentAt) {
+    // A call made before the engine last answered (an engine restarted meanwhile) says nothing
+    // of the engine now.
+    if (sentAt < m_answeredAt) return;
+    setOnline(false);
+}
 
 QUrl EngineClient::url(const QString& path) const {
     QUrl u = m_base;
@@ -63,13 +75,16 @@ QCoro::Task<QByteArray> EngineClient::postLong(QString path, QJsonObject body) {
 }
 
 QCoro::Task<OptionalText> EngineClient::postError(QString path, QJsonObject body) {
+    // The call that finds the engine gone says what it found (and takes the client offline);
+    // calls made once the engine is known down say that it is offline.
+    const bool onlineAtCall = m_online;
     try {
         co_await post(std::move(path), std::move(body));
         co_return std::nullopt;
     } catch (const EngineError& e) {
         co_return e.detail();
     } catch (const EngineTransportError& e) {
-        co_return m_online ? e.message() : offlineText();
+        co_return onlineAtCall ? e.message() : offlineText();
     }
 }
 
@@ -96,6 +111,7 @@ QCoro::Task<FileResult> EngineClient::audioPost(QString path, QJsonObject body) 
 // ---- setters ---------------------------------------------------------------------------------
 
 void EngineClient::setOnline(bool online) {
+    if (online) m_answeredAt = std::chrono::steady_clock::now();
     setIfChanged(this, m_online, online, &EngineClient::onlineChanged);
 }
 

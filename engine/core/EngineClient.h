@@ -78,7 +78,9 @@ public:
     const OptionalTrainStatus& importStatus() const { return m_importStatus; }
 
     // Besides ping() and the download watch, the engine start's readiness wait records here
-    // whether the engine answers.
+    // whether the engine answers. Any call of either session that finds nobody at the address
+    // (refused, never connected, cut off before its answer) sets it false too, unless it was
+    // made before the engine last answered.
     void setOnline(bool online);
 
     // ---- request helpers, shared by every operation family ----------------------------------
@@ -120,7 +122,8 @@ public:
     // The same on the long session, for work that answers only when it is done.
     QCoro::Task<QByteArray> postLong(QString path, QJsonObject body);
     // post() that never throws: none on success, else the engine's detail, or for a transport
-    // failure its own sentence while the engine is known online and offlineText() otherwise.
+    // failure its own sentence when the engine counted as online as the call was made and
+    // offlineText() otherwise.
     QCoro::Task<OptionalText> postError(QString path, QJsonObject body);
     // A tool call on the long session that names the file it wrote: the reply's "file", or the
     // engine's detail, "Failed (<code>).", or "Request failed (connection).".
@@ -143,8 +146,10 @@ public:
     QCoro::Task<std::optional<StorageInfo>> storage();
     QCoro::Task<bool> storageDelete(QString path);
     // Asks the engine to delete one generation's file and entry; a name that is no
-    // generation's file (the manifest, a hidden file, a path) is never sent.
-    QCoro::Task<> deleteGeneration(QString project, QString file);
+    // generation's file (the manifest, a hidden file, a path) is never sent. None once the
+    // engine answered, whatever it said (the history read afterwards shows what it left);
+    // when it could not be reached, as postError() words it: nothing was deleted.
+    QCoro::Task<OptionalText> deleteGeneration(QString project, QString file);
     // Asks the engine to stop its running generation. `job` names the kind to stop when other
     // work may run beside it ("video": only a clip under way, never an image generation).
     QCoro::Task<> cancelGeneration(QString job = {});
@@ -210,6 +215,8 @@ private:
     void setTrain(OptionalTrainStatus v);
     void setImportStatus(OptionalTrainStatus v);
 
+    void engineUnreachable(std::chrono::steady_clock::time_point sentAt);
+
     void updateDownloadStats(const QList<DTModel>& fresh);
     QCoro::Task<OptionalTrainStatus> fetchJobStatus(QString path);
 
@@ -239,6 +246,8 @@ private:
     OptionalTrainStatus m_train;
     OptionalText m_lastError;
     bool m_online = false;
+    // When the engine was last heard answering (online set true).
+    std::chrono::steady_clock::time_point m_answeredAt{};
     bool m_cloudFal = false;
     bool m_cloudElevenLabs = false;
     bool m_cloudHF = false;

@@ -156,16 +156,22 @@ QCoro::Task<bool> EngineClient::storageDelete(QString path) {
     }
 }
 
-QCoro::Task<> EngineClient::deleteGeneration(QString project, QString file) {
+QCoro::Task<OptionalText> EngineClient::deleteGeneration(QString project, QString file) {
     // Only a generation's own file is ever asked for: never the project's manifest, a hidden
     // file beside a clip, or a name outside the folder, whatever a manifest entry says.
-    if (!FileNaming::isOutputName(file)) co_return;
+    if (!FileNaming::isOutputName(file)) co_return std::nullopt;
     QJsonObject body{{QStringLiteral("project"), project}, {QStringLiteral("file"), file}};
+    const bool onlineAtCall = m_online;
     try {
         co_await post(QStringLiteral("/api/delete"), body);
+    } catch (const EngineTransportError& e) {
+        // Nobody deleted anything: the caller says so rather than showing the image as if the
+        // delete had been refused.
+        co_return onlineAtCall ? e.message() : offlineText();
     } catch (const std::exception&) {
-        // The history shows what the project folder holds; nothing to report here.
+        // A refusal or an odd answer: the history shows what the project folder holds.
     }
+    co_return std::nullopt;
 }
 
 QCoro::Task<> EngineClient::cancelGeneration(QString job) {

@@ -56,20 +56,21 @@ int EngineSession::openCalls() const {
 }
 
 QCoro::Task<EngineReply> EngineSession::get(QUrl url) {
-    // A connection the engine closes just as a request goes out (a restart) ends without an
-    // answer. A read changes nothing, so it is asked once more.
-    bool retry = false;
-    try {
-        co_return co_await send(QNetworkRequest(url), QByteArrayLiteral("GET"), {},
-                                m_limits.getIdle);
-    } catch (const EngineTransportError& e) {
-        if (e.kind() != EngineTransportError::Kind::connectionLost) throw;
-        retry = true;
+    const auto sentAt = std::chrono::steady_clock::now();
+    std::optional<EngineTransportError> failed;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            co_return co_await exchange(QNetworkRequest(url), QByteArrayLiteral("GET"), {},
+                                        m_limits.getIdle, nullptr);
+        } catch (const EngineTransportError& e) {
+            failed = e;
+        }
+        // A connection the engine closes just as a request goes out (a restart) ends without an
+        // answer. A read changes nothing, so it is asked once more.
+        if (attempt == 2 || failed->kind() != EngineTransportError::Kind::connectionLost) break;
     }
-    if (retry)
-        co_return co_await send(QNetworkRequest(url), QByteArrayLiteral("GET"), {},
-                                m_limits.getIdle);
-    co_return EngineReply{};
+    noteFailure(*failed, sentAt);
+    throw *failed;
 }
 
 QCoro::Task<EngineReply> EngineSession::post(QUrl url, QJsonObject body, const QObject* abortWith) {
@@ -82,6 +83,31 @@ QCoro::Task<EngineReply> EngineSession::post(QUrl url, QJsonObject body, const Q
 QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray verb,
                                              QByteArray body, std::chrono::milliseconds idle,
                                              const QObject* abortWith) {
+    const auto sentAt = std::chrono::steady_clock::now();
+    std::optional<EngineTransportError> failed;
+    try {
+        co_return co_await exchange(std::move(request), std::move(verb), std::move(body), idle,
+                                    abortWith);
+    } catch (const EngineTransportError& e) {
+        failed = e;
+    }
+    noteFailure(*failed, sentAt);
+    throw *failed;
+}
+
+void EngineSession::noteFailure(const EngineTransportError& error,
+                                std::chrono::steady_clock::time_point sentAt) {
+    using K = EngineTransportError::Kind;
+    // Refused, never connected, or cut off before the answer: the engine is not there (it was
+    // stopped, or it crashed). Any HTTP answer, even a broken one, came from something that
+    // listens; a slow answer may be a busy engine.
+    if (error.kind() == K::cannotConnect || error.kind() == K::connectionLost)
+        emit unreachable(sentAt);
+}
+
+QCoro::Task<EngineReply> EngineSession::exchange(QNetworkRequest request, QByteArray verb,
+                                                 QByteArray body, std::chrono::milliseconds idle,
+                                                 const QObject* abortWith) {
     PlainHTTPHeaders headers;
     for (const QByteArray& name : request.rawHeaderList())
         headers.append({name, request.rawHeader(name)});

@@ -16,6 +16,7 @@
 
 namespace kelmora {
 
+class EngineTransportError;
 class PlainHTTPConnections;
 
 // An HTTP answer of the engine, whatever its status.
@@ -68,7 +69,21 @@ public:
     // Calls sent and not yet answered.
     int openCalls() const;
 
+signals:
+    // A call found nobody at the engine's address: the connection was refused, was not made
+    // within the call's idle limit, or closed before the answer came (after the one retry of a
+    // read). An HTTP answer of any status, a slow answer or a caller's abort is no such sign.
+    // `sentAt` is when the call was made, so that a sign older than a newer answer is told apart.
+    void unreachable(std::chrono::steady_clock::time_point sentAt);
+
 private:
+    // One exchange, redirects followed, without telling of an unreachable engine.
+    QCoro::Task<EngineReply> exchange(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                      std::chrono::milliseconds idle, const QObject* abortWith);
+    // Tells of an unreachable engine when the failure is a sign of it.
+    void noteFailure(const EngineTransportError& error,
+                     std::chrono::steady_clock::time_point sentAt);
+
     Limits m_limits;
     PlainHTTPConnections* m_connections;
 };

@@ -67,7 +67,11 @@ PlainHTTPCall::PlainHTTPCall(PlainHTTPConnections* pool, PlainHTTPRequest reques
     : QObject(pool), m_pool(pool), m_request(std::move(request)), m_cap(std::max<qint64>(0, cap)) {
     m_idle.setSingleShot(true);
     m_idle.setInterval(idle);
-    connect(&m_idle, &QTimer::timeout, this, [this] { finish(Failure::timedOut); });
+    // A connection still not made when the limit comes means nobody takes calls there; a
+    // silence after it is a slow answer.
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        finish(m_stage == Stage::connecting ? Failure::cannotConnect : Failure::timedOut);
+    });
 }
 
 PlainHTTPCall::~PlainHTTPCall() {

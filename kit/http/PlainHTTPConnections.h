@@ -52,11 +52,12 @@ class PlainHTTPCall : public QObject {
 public:
     enum class Failure {
         none,
-        // Nothing listens there, or the address could not be reached.
+        // Nothing listens there, or the address could not be reached (a connection not made
+        // within the idle limit included).
         cannotConnect,
         // The connection ended before the whole answer came.
         connectionLost,
-        // No byte went either way for the call's idle limit.
+        // No byte went either way for the call's idle limit once connected.
         timedOut,
         // abort() was called.
         aborted,

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <memory>
+#include <vector>
 
 #include "TestEnv.h"
 #include "kit/http/PlainHTTPConnections.h"
@@ -245,6 +247,26 @@ TEST(PlainHTTPConnections, SilenceEndsACallAndNobodyListeningIsToldApart) {
     server.server.close();
     PlainHTTPCall* refused = connections.send({"GET", closed}, 5s, 1024);
     EXPECT_EQ(waitFor(refused)->failure(), Failure::cannotConnect);
+}
+
+// A server whose queue of connections is full takes no more (the system drops the new ones'
+// first packets): a call still connecting at its idle limit could not reach anybody, which is
+// told apart from a server that took the request and stays silent.
+TEST(PlainHTTPConnections, AConnectionNotMadeWithinTheIdleLimitCannotConnect) {
+    QTcpServer full;
+    full.setListenBacklogSize(0);
+    ASSERT_TRUE(full.listen(QHostAddress::LocalHost, 0));
+    full.pauseAccepting();
+    std::vector<std::unique_ptr<QTcpSocket>> queued;
+    for (int i = 0; i < 4; ++i) {
+        queued.push_back(std::make_unique<QTcpSocket>());
+        queued.back()->connectToHost(QHostAddress::LocalHost, full.serverPort());
+    }
+    test::waitUntil([] { return false; }, 100);
+    PlainHTTPConnections connections;
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/x").arg(full.serverPort()));
+    PlainHTTPCall* call = connections.send({"GET", url}, 150ms, 1024);
+    EXPECT_EQ(waitFor(call)->failure(), Failure::cannotConnect);
 }
 
 // A call deleted while open closes its connection; the pool deleted with calls open takes them.

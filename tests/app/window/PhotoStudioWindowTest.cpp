@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -326,6 +327,81 @@ TEST(PhotoStudioWindow, AnEngineThatStopsDuringARunLeavesTheWindowOffline) {
     EXPECT_FALSE(client.online());
     EXPECT_EQ(s.generateButton()->toolTip(), s.w.context().offlineText());
     EXPECT_FALSE(s.w.toasts->shown.contains(QStringLiteral("Generation cancelled.")));
+}
+
+// The engine process is killed while the window stands still, so the window still counts it
+// online. Delete (the canvas's trash, then the question's Delete) finds nobody there: the window
+// says the engine is offline, each time it is tried, the image and its file stay, and from the
+// first failed call the canvas's row drops the engine tools, as it does for a known offline
+// engine.
+TEST(PhotoStudioWindow, DeleteAfterTheEngineDiedSaysItIsOfflineAndKeepsTheImage) {
+    Studio s;
+    const StoredGeneration kept = s.make({256, 256}, QStringLiteral("kept"));
+    const QString path = *s.model().imageURL(kept);
+    QCoreApplication::processEvents();
+    ASSERT_NE(s.quickAction(QStringLiteral("Upscale")), nullptr);
+    ASSERT_NE(s.quickAction(QStringLiteral("Inpaint")), nullptr);
+    EngineClient& client = s.w.view().engine();
+
+    s.w.engine.kill();
+    ASSERT_TRUE(client.online());
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        s.w.toasts->shown.clear();
+        s.press(s.quickAction(QStringLiteral("Delete")));
+        QMessageBox* box = s.w.view().dialogs()->deleteDialog();
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->text(), QStringLiteral("Delete image?"));
+        QAbstractButton* confirm = nullptr;
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == QStringLiteral("Delete")) confirm = b;
+        ASSERT_NE(confirm, nullptr);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !s.w.toasts->shown.isEmpty(); }, 5000));
+        EXPECT_EQ(s.w.toasts->shown, QStringList{s.w.context().offlineText()});
+        EXPECT_FALSE(client.online());
+        EXPECT_TRUE(QFile::exists(path));
+        ASSERT_FALSE(s.model().history().isEmpty());
+        EXPECT_EQ(s.model().history().first().id, kept.id);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.quickAction(QStringLiteral("Upscale")), nullptr);
+        EXPECT_EQ(s.quickAction(QStringLiteral("Inpaint")), nullptr);
+        EXPECT_NE(s.quickAction(QStringLiteral("Variation")), nullptr);
+    }
+}
+
+// The first Generate after the engine process was killed does what a press with the engine
+// known offline does: it says the engine is offline and starts it through its start script.
+// The job that found the engine gone says so too.
+TEST(PhotoStudioWindow, TheFirstGenerateAfterTheEngineDiedStartsTheEngine) {
+    QTemporaryDir scripts;
+    const QString started = scripts.filePath(QStringLiteral("started"));
+    const QString script = scripts.filePath(QStringLiteral("start-engine.sh"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\ntouch \"" + started.toUtf8() + "\"\n");
+    }
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    Studio s;
+    QSettings().setValue(EngineProcess::engineScriptPathKey, script);
+    EngineClient& client = s.w.view().engine();
+    s.w.engine.kill();
+    ASSERT_TRUE(client.online());
+    s.w.toasts->shown.clear();
+
+    s.press(s.generateButton());
+    ASSERT_TRUE(s.runEnds());
+    const QString offline =
+        QStringLiteral("The engine is offline — start it from the banner on Home.");
+    ASSERT_EQ(s.w.context().offlineText(), offline);
+    ASSERT_FALSE(s.w.toasts->shown.isEmpty());
+    EXPECT_EQ(s.w.toasts->shown.first(), offline);
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(started); }, 5000));
+    EXPECT_FALSE(client.online());
+    const QList<GenJob> jobs = s.w.state().generation().genQueue();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().error, offline);
 }
 
 // A click on Generate: the history's busy tile turns while the engine works and goes once the

@@ -31,7 +31,7 @@ struct AgainstScript : ::testing::Test {
 
 }  // namespace
 
-TEST_F(AgainstStandin, PingFollowsTheEngineAndOnlyPingWritesOnline) {
+TEST_F(AgainstStandin, PingFollowsTheEngineAndTheFirstCallThatFindsItGoneTakesItOffline) {
     test::SignalCounter onlineChanges(&client, &EngineClient::onlineChanged);
     EXPECT_TRUE(test::run(client.ping()));
     EXPECT_TRUE(test::run(client.ping()));
@@ -40,14 +40,17 @@ TEST_F(AgainstStandin, PingFollowsTheEngineAndOnlyPingWritesOnline) {
 
     engine.stop();
     EXPECT_TRUE(test::run(client.localModels()).isEmpty());
+    EXPECT_FALSE(client.online());  // the read found nobody there
+    EXPECT_EQ(onlineChanges.count(), 2);
     EXPECT_FALSE(test::run(client.storage()));
-    EXPECT_TRUE(client.online());  // failed reads leave it alone
     EXPECT_FALSE(test::run(client.ping()));
     EXPECT_FALSE(client.online());
     EXPECT_EQ(onlineChanges.count(), 2);
-    // With the engine known down, a failed call says so; fire-and-forget calls stay quiet.
+    // With the engine known down, a failed call says so, a delete too (nothing was deleted);
+    // a cancel stays quiet.
     EXPECT_EQ(test::run(client.downloadDTModel("x.ckpt")), "Engine is offline (port 8765).");
-    EXPECT_NO_THROW(test::run(client.deleteGeneration("Genel", "a.png")));
+    EXPECT_EQ(test::run(client.deleteGeneration("Genel", "a.png")),
+              "Engine is offline (port 8765).");
     EXPECT_NO_THROW(test::run(client.cancelGeneration()));
 }
 
@@ -207,11 +210,25 @@ TEST_F(AgainstStandin, DeletingAGenerationRemovesFileAndManifestEntry) {
         store.registerImage("Tatil", name, 8, 8, "label", "schnell",
                             QDateTime::currentDateTimeUtc());
     }
-    test::run(client.deleteGeneration("Tatil", "a.png"));
+    EXPECT_EQ(test::run(client.deleteGeneration("Tatil", "a.png")), std::nullopt);
     EXPECT_FALSE(QFile::exists(QDir(dir).filePath("a.png")));
     const auto entries = store.readManifest("Tatil");
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].file, "b.png");
+}
+
+// A delete the engine answered, even with a refusal, reports nothing (the history read
+// afterwards shows what the engine left); one that never reached it says why nothing happened.
+TEST_F(AgainstScript, ADeleteReportsOnlyAnEngineItCouldNotReach) {
+    server.reply("POST", "/api/delete", {.status = 404, .body = R"({"detail":"no such image"})"});
+    EXPECT_EQ(test::run(client.deleteGeneration("Tatil", "a.png")), std::nullopt);
+
+    EngineClient gone(test::closedPortBase());
+    gone.setOnline(true);
+    EXPECT_EQ(test::run(gone.deleteGeneration("Tatil", "a.png")),
+              "Could not connect to the server.");
+    EXPECT_FALSE(gone.online());
+    EXPECT_EQ(test::run(gone.deleteGeneration("Tatil", "a.png")), "Engine is offline (port 8765).");
 }
 
 TEST_F(AgainstScript, DeletingNeverAsksForTheManifestOrAHiddenFile) {

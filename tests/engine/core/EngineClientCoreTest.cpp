@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <functional>
 
 #include "Coro.h"
@@ -171,6 +172,113 @@ TEST(EngineClientOffline, PostErrorSaysOfflineOnlyWhileTheEngineIsKnownDown) {
     EXPECT_EQ(test::run(client.postError("/api/dt/models/download", body)),
               "Could not connect to the server.");
     EXPECT_THROW(test::run(client.getBytes("/api/status")), EngineTransportError);
+}
+
+namespace {
+
+// A server on 127.0.0.1 that takes each connection and, once a request comes, writes `raw`
+// (nothing at all, or bytes that are no HTTP answer) and closes the connection.
+struct RawServer {
+    QTcpServer server;
+    explicit RawServer(QByteArray raw) {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, raw] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, raw] {
+                    socket->readAll();
+                    if (socket->state() != QAbstractSocket::ConnectedState) return;
+                    socket->write(raw);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl base() const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+    }
+};
+
+// Runs one call of the client to its end, whatever it throws.
+void callThrough(QCoro::Task<QByteArray> call) {
+    try {
+        test::run(std::move(call));
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+// The first call, on either session, that finds nobody at the engine's address takes the client
+// offline, so every view that follows `online` shows it at once. Any HTTP answer, even an error
+// or a broken one, and a slow answer come from an engine that is there.
+TEST(EngineClientOnline, ACallThatFindsNobodyThereTakesTheClientOffline) {
+    LoopbackServer server;
+    server.reply("GET", "/api/x", {.status = 500, .body = R"({"detail":"boom"})"});
+    server.reply("POST", "/api/x", {.body = "{}", .delay = 3s});
+    RawServer dropping("");
+    RawServer garbling("NOT HTTP AT ALL\r\n\r\n");
+    const QUrl refused = closedPortBase();
+    using Call = std::function<QCoro::Task<QByteArray>(EngineClient&)>;
+    const Call read = [](EngineClient& c) { return c.getBytes("/api/x"); };
+    const Call post = [](EngineClient& c) { return c.post("/api/x", {}); };
+    const Call work = [](EngineClient& c) { return c.postLong("/api/x", {}); };
+    struct Case {
+        const char* name;
+        QUrl base;
+        Call call;
+        bool online;
+    };
+    const Case cases[] = {
+        {"refused read", refused, read, false},
+        {"refused long work", refused, work, false},
+        {"read cut off before its answer, twice", dropping.base(), read, false},
+        {"post cut off before its answer", dropping.base(), post, false},
+        {"error status", QUrl(server.baseUrl()), read, true},
+        {"not HTTP", garbling.base(), read, true},
+        {"no byte within the idle limit", QUrl(server.baseUrl()), post, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineClient client(c.base);
+        client.session().setLimits({200ms, 200ms, std::nullopt});
+        client.setOnline(true);
+        test::SignalCounter changes(&client, &EngineClient::onlineChanged);
+        callThrough(c.call(client));
+        EXPECT_EQ(client.online(), c.online);
+        EXPECT_EQ(changes.count(), c.online ? 0 : 1);
+    }
+}
+
+// A call made before the engine last answered says nothing of the engine now (it was restarted
+// while the call was open); a call made after that answer does.
+TEST(EngineClientOnline, ACallOlderThanTheEnginesLastAnswerLeavesOnlineAlone) {
+    QTcpServer holding;
+    ASSERT_TRUE(holding.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket*> held;
+    QObject::connect(&holding, &QTcpServer::newConnection, &holding, [&] {
+        while (QTcpSocket* socket = holding.nextPendingConnection()) held.append(socket);
+    });
+    EngineClient client(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(holding.serverPort())));
+    client.setOnline(true);
+    bool failed = false;
+    auto open = [&]() -> QCoro::Task<> {
+        try {
+            co_await client.post("/api/x", {});
+        } catch (const EngineTransportError&) {
+            failed = true;
+        }
+    };
+    QCoro::Task<> call = open();
+    ASSERT_TRUE(test::waitUntil([&] { return !held.isEmpty(); }));
+    client.setOnline(true);  // a status check answered meanwhile
+    held.first()->abort();
+    ASSERT_TRUE(test::waitUntil([&] { return failed; }));
+    EXPECT_TRUE(client.online());
+
+    holding.close();
+    callThrough(client.getBytes("/api/x"));
+    EXPECT_FALSE(client.online());
 }
 
 TEST_F(EngineClientCore, ATimeOutIsReportedAsSuchOrAsOfflineDependingOnOnline) {
