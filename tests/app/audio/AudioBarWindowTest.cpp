@@ -431,7 +431,17 @@ TEST_F(AudioBarWindow, AnElevenLabsKeySavedInPreferencesListsItsVoices) {
 // place says so, with the engine's reason, and Generate stays off. Other engines are not told.
 TEST_F(AudioBarWindow, ElevenLabsVoicesThatCannotBeListedAreSaidSo) {
     test::saveCloudKeys(w, QString(), "el-key");
+    // Saving the key may have listed the voices already; once the engine is gone, leaving the
+    // studio forgets them and coming back asks again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio().loadingVoices(); }, 30000));
     w.engine.stop();
+    w.state().workspace().setAppMode(AppMode::photo);
+    ASSERT_TRUE(test::waitForStudio(w.view()));
+    w.state().workspace().setAppMode(AppMode::audio);
+    ASSERT_TRUE(test::waitForStudio(w.view()));
+    audio = w.view().findChild<AudioView*>();
+    ASSERT_NE(audio, nullptr);
+    bar = audio->bar();
     chooseEngine("elevenlabs");
     QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
     QTest::keyClicks(bar->textField(), "Hello there.");
