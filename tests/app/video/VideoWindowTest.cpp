@@ -613,6 +613,21 @@ QString writeFile(const QString& project, const QString& name, const QByteArray&
     return path;
 }
 
+// The video studio at the smallest window with `ckpt` installed, on project "Before" (holding
+// `beforeClip`) beside project "After" (holding clip.mp4).
+VideoView* openVideoOnTwoProjects(WindowFixture& w, const QString& ckpt,
+                                  const QString& beforeClip) {
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {ckpt});
+    writeFile("After", "clip.mp4", "clip of After");
+    writeFile("Before", beforeClip, "clip of Before");
+    ProjectActions::choose(w.context(), "Before");
+    test::run(w.context().model().refresh());
+    return openVideo(w);
+}
+
 // Right-clicks the tile and chooses "Delete" in its menu, then "Delete" in the confirmation.
 void deleteThroughTheMenu(VideoView* video, VideoClipTile* tile) {
     const QPoint at(tile->width() / 2, tile->height() / 2);
@@ -682,15 +697,7 @@ TEST(VideoWindow, AProjectChosenInItsProjectsPanelShowsAtOnce) {
 // Projects panel takes it away, unless it still holds there (the start frame is still set).
 TEST(VideoWindow, AStatusLineGoesWhenAnotherProjectIsChosen) {
     WindowFixture w;
-    w.app->window().resize(1080, 720);
-    w.app->window().show();
-    w.context().engine().setOnline(true);
-    installModels(w, {"wan_v2.2_5b_ti2v_q8p.ckpt"});
-    writeFile("After", "clip.mp4", "clip of After");
-    writeFile("Before", "gone.mp4", "clip of Before");
-    ProjectActions::choose(w.context(), "Before");
-    test::run(w.context().model().refresh());
-    VideoView* video = openVideo(w);
+    VideoView* video = openVideoOnTwoProjects(w, "wan_v2.2_5b_ti2v_q8p.ckpt", "gone.mp4");
     ASSERT_NE(video, nullptr);
     VideoStudio& studio = video->studio();
     VideoGenerationBar* bar = video->bar();
@@ -747,15 +754,7 @@ TEST(VideoWindow, AStatusLineGoesWhenAnotherProjectIsChosen) {
 // the engine answering again, an image-to-video model installed.
 TEST(VideoWindow, ARefusalLineGoesOnceItsReasonHas) {
     WindowFixture w;
-    w.app->window().resize(1080, 720);
-    w.app->window().show();
-    w.context().engine().setOnline(true);
-    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
-    writeFile("After", "clip.mp4", "clip of After");
-    writeFile("Before", "clip.mp4", "clip of Before");
-    ProjectActions::choose(w.context(), "Before");
-    test::run(w.context().model().refresh());
-    VideoView* video = openVideo(w);
+    VideoView* video = openVideoOnTwoProjects(w, "wan_v2.1_1.3b_480p_q8p.ckpt", "clip.mp4");
     ASSERT_NE(video, nullptr);
     VideoStudio& studio = video->studio();
     VideoGenerationBar* bar = video->bar();
