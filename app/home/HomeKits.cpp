@@ -157,7 +157,14 @@ HomeKits::HomeKits(WindowContext& context, CasesGallery& gallery, QWidget* paren
     HomeState& home = context.state.home();
     auto addCard = [this, &home](const QString& id, const QString& icon, bool lifts) {
         auto* card = new CaseCard(id, icon, lifts);
-        connect(card, &QAbstractButton::clicked, this, [&home, id] { home.setExpandedCase(id); });
+        // The open popover leaves a press on its card to the card: a click on the card of the
+        // open case closes it, as the other menu buttons do; a click on another card replaces it.
+        connect(card, &QAbstractButton::clicked, this, [this, &home, id] {
+            if (home.expandedCase() == id && popover())
+                home.setExpandedCase(std::nullopt);
+            else
+                home.setExpandedCase(id);
+        });
         m_grid->addCard(card);
         m_cards.insert(id, card);
         return card;

@@ -136,6 +136,39 @@ TEST(HomeKits, OnePopoverAtATimeWithEachKitMarkedReadyOrItsDownload) {
     EXPECT_FALSE(t.kits()->popover());
 }
 
+// A click on the card whose popover is open closes it, as a menu button's click does; the next
+// click opens it again. Every kind of card does so.
+TEST(HomeKits, AClickOnTheOpenCardClosesItsPopoverAndTheNextOpensItAgain) {
+    struct Case {
+        const char* card;
+        std::function<bool(CasesFixture&)> open;
+    };
+    const std::vector<Case> cases = {
+        {"creator", [](CasesFixture& t) { return t.openList<CaseKitList>() != nullptr; }},
+        {"featured", [](CasesFixture& t) { return t.openList<FeaturedCaseList>() != nullptr; }},
+        {"mycases", [](CasesFixture& t) { return t.openList<MyCasesList>() != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        CasesFixture t([] {
+            writeCases(supportFile(RemoteCasesFeed::cacheFileName),
+                       {savedCase("spring-1", "Spring pastels", kSd15)});
+        });
+        ASSERT_TRUE(t.card(c.card) && t.card(c.card)->isVisible());
+        t.clickCard(c.card);
+        EXPECT_EQ(t.home().expandedCase(), c.card);
+        EXPECT_TRUE(c.open(t));
+
+        t.clickCard(c.card);
+        EXPECT_FALSE(t.home().expandedCase());
+        EXPECT_FALSE(t.kits()->popover());
+
+        t.clickCard(c.card);
+        EXPECT_EQ(t.home().expandedCase(), c.card);
+        EXPECT_TRUE(c.open(t));
+    }
+}
+
 // Behind the home page the photo studio's Settings column is open, as on a first start; the
 // audio kit enters its studio as the mode menu does, so that column is not left beside it.
 TEST(HomeKits, AReadyKitIsAppliedAtOnceWithItsCaseTitle) {

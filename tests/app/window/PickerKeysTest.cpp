@@ -466,11 +466,11 @@ TEST(PickerKeys, TheNextClickOnTheButtonOpensThePickerTheKeysClosed) {
         SCOPED_TRACE(c.name);
         KeysStudio s;
         KeyPicker p = c.make(s);
-        // The pickers beside a text field; the home page's menus start work on Return.
-        if (!p.field) continue;
         ASSERT_TRUE(p.button && p.button->isVisible());
         for (const Qt::Key close : {Qt::Key_Escape, Qt::Key_Return}) {
             SCOPED_TRACE(close == Qt::Key_Escape ? "escape" : "return");
+            // A menu of actions: Return on its row sets the action going (a kit is applied).
+            if (close == Qt::Key_Return && !p.chosen) continue;
             clickPickerButton(p);
             ASSERT_TRUE(p.popover() && p.popover()->isVisible());
             if (close == Qt::Key_Return) KeysStudio::press(Qt::Key_Down);
