@@ -85,8 +85,7 @@ void variation(const StoredGeneration& image, WindowContext& context) {
         return;
     }
     if ((!maker || maker->kind == ModelKind::local) && !online) {
-        context.showToast(context.offlineText());
-        context.startEngine();
+        context.startOfflineEngine();
         return;
     }
     WindowActions::call(context.actions.loadSettings, image);
@@ -113,18 +112,19 @@ bool readsFile(QuickAction action) {
     return false;
 }
 
+bool saysFileGone(const StoredGeneration& image, WindowContext& context) {
+    const std::optional<QString> path = context.model().imageURL(image);
+    if (path && QFileInfo(*path).isFile()) return false;
+    context.showToast(fileGoneText);
+    return true;
+}
+
 void run(QuickAction action, const StoredGeneration& image, WindowContext& context) {
     WindowActions& hooks = context.actions;
     // The canvas may still show a picture whose file went away behind the studio's back: the
     // tools would each fail in words of their own ("Could not upscale the image."), so the one
     // reason is said here. Deleting the entry still works.
-    if (readsFile(action)) {
-        const std::optional<QString> path = context.model().imageURL(image);
-        if (!path || !QFileInfo(*path).isFile()) {
-            context.showToast(fileGoneText);
-            return;
-        }
-    }
+    if (readsFile(action) && saysFileGone(image, context)) return;
     switch (action) {
         case QuickAction::variation:
             variation(image, context);

@@ -62,6 +62,10 @@ inline const QString fileGoneText = QStringLiteral(
     "studio.");
 // True for the actions that read or hand on the image's file.
 bool readsFile(QuickAction action);
+// When the image's file is no longer in the project folder, says so (`fileGoneText`) and returns
+// true: the action that needs the file then does nothing. The quick actions and the image menu's
+// tools check with this before they start.
+bool saysFileGone(const StoredGeneration& image, WindowContext& context);
 
 // Runs an action on the image; Variation loads the image's settings and generates with a new
 // seed only when they can run (else it says why and changes nothing); Upscale returns at once and

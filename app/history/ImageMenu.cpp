@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "HistoryActions.h"
+#include "app/canvas/QuickActions.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
 #include "app/generate/GenerationRules.h"
@@ -25,6 +26,16 @@ QAction* toolItem(QMenu& menu, const QString& symbol, const QString& title, cons
     action->setEnabled(bool(hook));
     QObject::connect(action, &QAction::triggered, &menu, run);
     return action;
+}
+
+// `run` for a tool that reads the image's file. A file moved or deleted outside the studio is
+// said in the canvas's quick actions' words before the tool starts, rather than by each tool's
+// own vaguer failure ("Couldn't export", "Motion failed: …").
+template <class Run>
+auto needingFile(WindowContext* ctx, const StoredGeneration& item, Run run) {
+    return [ctx, item, run] {
+        if (!QuickActions::saysFileGone(item, *ctx)) run();
+    };
 }
 
 }  // namespace
@@ -63,20 +74,22 @@ void fill(QMenu& menu, WindowContext& context, HistoryActions& actions,
                                    QStringLiteral("Remove background"));
     removeBg->setObjectName(QStringLiteral("removeBackgroundMenu"));
     toolItem(*removeBg, QStringLiteral("bolt.fill"), QStringLiteral("Fast (instant)"),
-             hooks.removeBackground,
-             [ctx, item] { WindowActions::call(ctx->actions.removeBackground, item); });
+             hooks.removeBackground, needingFile(ctx, item, [ctx, item] {
+                 WindowActions::call(ctx->actions.removeBackground, item);
+             }));
     toolItem(*removeBg, QStringLiteral("sparkles"), QStringLiteral("AI (best edges)"),
-             hooks.removeBackgroundAI,
-             [ctx, item] { WindowActions::call(ctx->actions.removeBackgroundAI, item); });
+             hooks.removeBackgroundAI, needingFile(ctx, item, [ctx, item] {
+                 WindowActions::call(ctx->actions.removeBackgroundAI, item);
+             }));
     removeBg->menuAction()->setEnabled(hooks.removeBackground || hooks.removeBackgroundAI);
 
     QAction* replaceBg = menu.addAction(iconOf(QStringLiteral("photo.on.rectangle.angled")),
                                         QStringLiteral("Replace background…"));
     replaceBg->setEnabled(options.replaceBackground);
-    QObject::connect(replaceBg, &QAction::triggered, history, [ctx, item] {
-        ctx->state.tools().setReplaceBgPrompt(QString());
-        ctx->state.overlays().setReplaceBgItem(item);
-    });
+    QObject::connect(replaceBg, &QAction::triggered, history, needingFile(ctx, item, [ctx, item] {
+                         ctx->state.tools().setReplaceBgPrompt(QString());
+                         ctx->state.overlays().setReplaceBgItem(item);
+                     }));
 
     toolItem(menu, QStringLiteral("square.grid.2x2"), QStringLiteral("Generate 4 variations"),
              hooks.generateVariations,
@@ -93,8 +106,9 @@ void fill(QMenu& menu, WindowContext& context, HistoryActions& actions,
                      [history, item] { history->showInFileManager(item); });
 
     toolItem(menu, QStringLiteral("square.and.arrow.down"), QStringLiteral("Export"),
-             hooks.exportImage,
-             [ctx, item] { WindowActions::call(ctx->actions.exportImage, item); });
+             hooks.exportImage, needingFile(ctx, item, [ctx, item] {
+                 WindowActions::call(ctx->actions.exportImage, item);
+             }));
 
     QMenu* social =
         menu.addMenu(iconOf(QStringLiteral("crop")), QStringLiteral("Export for social…"));
@@ -102,7 +116,7 @@ void fill(QMenu& menu, WindowContext& context, HistoryActions& actions,
     social->menuAction()->setEnabled(bool(hooks.exportSocial));
     const int presetCount = int(SmartCrop::presets().size());
     toolItem(*social, QString(), QStringLiteral("All sizes"), hooks.exportSocial,
-             [ctx, item, presetCount] {
+             needingFile(ctx, item, [ctx, item, presetCount] {
                  // One job that finds the subject once, when the export offers it.
                  if (ctx->actions.exportSocialAll) {
                      ctx->actions.exportSocialAll(item);
@@ -110,20 +124,23 @@ void fill(QMenu& menu, WindowContext& context, HistoryActions& actions,
                  }
                  for (int i = 0; i < presetCount; ++i)
                      WindowActions::call(ctx->actions.exportSocial, item, i);
-             });
+             }));
     social->addSeparator();
     for (int i = 0; i < presetCount; ++i)
         toolItem(*social, QString(), SmartCrop::presets().at(i).label, hooks.exportSocial,
-                 [ctx, item, i] { WindowActions::call(ctx->actions.exportSocial, item, i); });
+                 needingFile(ctx, item, [ctx, item, i] {
+                     WindowActions::call(ctx->actions.exportSocial, item, i);
+                 }));
 
     QMenu* motion = menu.addMenu(iconOf(QStringLiteral("video.badge.plus")),
                                  QStringLiteral("Make video (motion)…"));
     motion->setObjectName(QStringLiteral("motionMenu"));
     motion->menuAction()->setEnabled(bool(hooks.kenBurns));
     for (const auto& [title, name] : motions())
-        toolItem(*motion, QString(), title, hooks.kenBurns, [ctx, item, name = name] {
-            WindowActions::call(ctx->actions.kenBurns, item, name);
-        });
+        toolItem(*motion, QString(), title, hooks.kenBurns,
+                 needingFile(ctx, item, [ctx, item, name = name] {
+                     WindowActions::call(ctx->actions.kenBurns, item, name);
+                 }));
 
     menu.addSeparator();
     // Deletes at once: this item asks no confirmation (the window's Delete command does).

@@ -72,8 +72,7 @@ QCoro::Task<> SketchRefinement::refineSketchTask(QString sketchFile, QString pro
     }
     EngineClient& engine = ctx.engine();
     if (!engine.online()) {
-        ctx.showToast(offlineText);
-        ctx.startEngine();
+        ctx.startOfflineEngine(offlineText);
         co_return;
     }
     if (!controlModelReady(engine)) {

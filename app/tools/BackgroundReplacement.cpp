@@ -57,8 +57,7 @@ QCoro::Task<> BackgroundReplacement::replaceBackgroundTask(StoredGeneration item
         co_return;
     }
     if (!ctx.engine().online()) {
-        ctx.showToast(ctx.offlineText());
-        ctx.startEngine();
+        ctx.startOfflineEngine();
         co_return;
     }
     if (!describes(prompt)) {

@@ -133,8 +133,7 @@ QCoro::Task<> ImageMenuTools::generateVariationsTask(StoredGeneration item, int 
     WindowContext& ctx = m_context;
     if (count < 1) co_return;
     if (!ctx.engine().online()) {
-        ctx.showToast(ctx.offlineText());
-        ctx.startEngine();
+        ctx.startOfflineEngine();
         co_return;
     }
     // Nothing else may change the settings until they are back, nor a second run of these.
@@ -190,8 +189,7 @@ QCoro::Task<> ImageMenuTools::kenBurnsTask(StoredGeneration item, QString motion
     WindowContext& ctx = m_context;
     if (!kMotions.contains(motion)) co_return;
     if (!ctx.engine().online()) {
-        ctx.showToast(ctx.offlineText());
-        ctx.startEngine();
+        ctx.startOfflineEngine();
         co_return;
     }
     const QString aspect = motionAspect(item.width, item.height);

@@ -58,8 +58,7 @@ QCoro::Task<> ImageToolActions::removeBackgroundAITask(StoredGeneration item) {
     WindowContext& ctx = m_context;
     EngineClient& engine = ctx.engine();
     if (!engine.online()) {
-        ctx.showToast(ctx.offlineText());
-        ctx.startEngine();
+        ctx.startOfflineEngine();
         co_return;
     }
     std::shared_ptr<StudioModel> model = ctx.app.model();

@@ -82,8 +82,7 @@ Upscaler::Upscaler(WindowContext& context, QObject* parent) : QObject(parent), m
 
 bool Upscaler::engineReady() {
     if (m_context.engine().online()) return true;
-    m_context.showToast(m_context.offlineText());
-    m_context.startEngine();
+    m_context.startOfflineEngine();
     return false;
 }
 

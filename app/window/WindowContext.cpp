@@ -19,8 +19,9 @@ QString WindowContext::offlineText() const {
         "Set up the local engine first — use the banner on Home (one-time install).");
 }
 
-void WindowContext::startOfflineEngine() const {
-    if (QFileInfo::exists(engineProcess.resolvedEnginePath())) showToast(offlineText());
+void WindowContext::startOfflineEngine(const QString& installedText) const {
+    if (QFileInfo::exists(engineProcess.resolvedEnginePath()))
+        showToast(installedText.isEmpty() ? offlineText() : installedText);
     engineProcess.startEngine();
 }
 

@@ -33,10 +33,11 @@ struct WindowContext {
     void startEngine() const;
     // The sentence for an action that needs the engine while it is offline.
     QString offlineText() const;
-    // What Generate does when it finds the engine offline: says so and starts it. With no
-    // engine installed the install sheet opens instead, and it alone tells the user what to do:
-    // a toast sending them to Home would point past a sheet that keeps them from going there.
-    void startOfflineEngine() const;
+    // What Generate, the image tools and the sketch's Refine do when they find the engine
+    // offline: say so (`installedText`, or offlineText() when empty) and start it. With no engine
+    // installed the install sheet opens instead, and it alone tells the user what to do: a toast
+    // sending them to Home would point past a sheet that keeps them from going there.
+    void startOfflineEngine(const QString& installedText = QString()) const;
     // Leaves the home page for the studio, optionally opening a left panel and starting a
     // generation when the prompt holds more than spaces and tabs.
     void enterStudio(std::optional<LeftPanel> panel, bool generate) const;

@@ -182,8 +182,6 @@ TEST_F(Creative, AFullSizedPictureIsRefusedWithTheSharpOffer) {
 TEST_F(Creative, TheBusyGateOrAnOfflineEngineStopIt) {
     t.f->connect();
     const StoredGeneration entry = t.addImage("SRC", {64, 48});
-    const QString offline =
-        "Set up the local engine first — use the banner on Home (one-time install).";
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -203,7 +201,8 @@ TEST_F(Creative, TheBusyGateOrAnOfflineEngineStopIt) {
          [this] { t.f->generation().setActiveTool("Variations are being made."); },
          {"Variations are being made."},
          0},
-        {"offline", [this] { t.f->client().setOnline(false); }, {offline}, 1},
+        // No engine is installed: the install sheet opens, and no toast sends the user past it.
+        {"offline", [this] { t.f->client().setOnline(false); }, {}, 1},
     };
     for (const Case& c : cases) {
         t.toasts().clear();
@@ -334,8 +333,8 @@ TEST_F(ScriptedSharp, OfflineItSaysSoStartsTheEngineAndSendsNothing) {
     QSignalSpy installer(&t.f->process, &EngineProcess::installerRequested);
     engine.server.clearRequests();
     run(t.upscaler->fastUpscaleTask(entry, 4));
-    EXPECT_EQ(t.toasts(), QStringList{"Set up the local engine first — use the banner on Home "
-                                      "(one-time install)."});
+    // No engine is installed: the install sheet opens alone.
+    EXPECT_EQ(t.toasts(), QStringList{});
     EXPECT_EQ(installer.count(), 1);
     EXPECT_EQ(count("POST", "/api/upscale"), 0);
 }

@@ -127,8 +127,9 @@ TEST_F(ReplaceTest, WhatStopsAReplacementBeforeItStarts) {
     };
     const auto open = [](ImageToolsFixture&) { return std::optional<BusyGate::Lease>(); };
     const QList<Case> cases = {
+        // No engine is installed: the install sheet opens, and no toast sends the user past it.
         {"offline", false, "a beach", open,
-         [](ImageToolsFixture& t) { return std::optional(t.f->context.offlineText()); }},
+         [](ImageToolsFixture&) { return std::optional<QString>(); }},
         {"spaces and tabs", true, " \t ", open,
          [](ImageToolsFixture&) {
              return std::optional<QString>("Describe the new background first.");

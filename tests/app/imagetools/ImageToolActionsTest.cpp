@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 #include "ImageToolsFixture.h"
 #include "app/generate/BusyGate.h"
+#include "engine/installer/EngineProcess.h"
 
 using namespace kelmora;
 using namespace kelmora::test;
@@ -88,9 +90,12 @@ TEST(RemoveBackground, AICutOutOfflineSaysSoAndStartsNothingElse) {
     ImageToolsFixture t;
     const StoredGeneration item = t.addImage(discPicture(96, 80), "portrait.png");
 
+    QSignalSpy installer(&t.f->process, &EngineProcess::installerRequested);
     run(t.tools.removeBackgroundAITask(item));
 
-    EXPECT_EQ(t.toasts(), QStringList{t.f->context.offlineText()});
+    // No engine is installed: the install sheet opens, and no toast sends the user past it.
+    EXPECT_EQ(installer.count(), 1);
+    EXPECT_EQ(t.toasts(), QStringList{});
     EXPECT_TRUE(t.jobs().isEmpty());
     EXPECT_EQ(t.model().history().size(), 1);
 }

@@ -11,7 +11,9 @@
 
 #include "Coro.h"
 #include "SyntheticImages.h"
+#include "TestEnv.h"
 #include "app/generate/BusyGate.h"
+#include "app/install/EngineInstallSheet.h"
 #include "app/tools/BackgroundReplacement.h"
 #include "app/tools/ReplaceBackgroundSheet.h"
 #include "app/window/WindowDialogs.h"
@@ -150,7 +152,11 @@ TEST_F(SheetTest, OfflineTheSheetStaysOpenAndNothingIsGenerated) {
     QTest::keyClick(sheet->field(), Qt::Key_Return);
     QCoreApplication::processEvents();
 
-    EXPECT_TRUE(w.toasts->shown.contains(w.context().offlineText()));
+    // No engine is installed: the install sheet opens, and no toast sends the user past it.
+    ASSERT_TRUE(waitUntil([&] { return w.view().installSheet() != nullptr; }));
+    for (const QString& toast : w.toasts->shown)
+        EXPECT_FALSE(toast.contains("Home")) << toast.toStdString();
+    w.view().installSheet()->close();
     EXPECT_NE(dialog(), nullptr);
     EXPECT_TRUE(w.state().overlays().replaceBgItem());
     EXPECT_TRUE(w.state().generation().genQueue().isEmpty());

@@ -24,8 +24,6 @@ using namespace kelmora::test;
 namespace {
 
 const QString kKlein = QStringLiteral("flux_2_klein_4b_q6p.ckpt");
-const QString kOffline =
-    QStringLiteral("Set up the local engine first — use the banner on Home (one-time install).");
 
 struct Tools {
     std::unique_ptr<RunFixture> f;
@@ -174,7 +172,8 @@ TEST(Variations, NothingStartsOfflineWhileTheGateIsClosedOrASecondTime) {
         t.f->client().setOnline(false);
         QSignalSpy installer(&t.f->process, &EngineProcess::installerRequested);
         run(t.tools->generateVariationsTask(Tools::item(kKlein), 4));
-        EXPECT_EQ(t.f->toasts.shown, QStringList{kOffline});
+        // No engine is installed: the install sheet opens, and no toast sends the user past it.
+        EXPECT_EQ(t.f->toasts.shown, QStringList{});
         EXPECT_EQ(installer.count(), 1);
         EXPECT_TRUE(t.f->generation().genQueue().isEmpty());
     }
@@ -260,8 +259,11 @@ TEST(MotionClip, TheEngineMakesTheClipOfARealImageAndOfflineNothingIsSent) {
 
     t.f->toasts.shown.clear();
     t.f->client().setOnline(false);
+    QSignalSpy installer(&t.f->process, &EngineProcess::installerRequested);
     run(t.tools->kenBurnsTask(still, "zoom_in"));
-    EXPECT_EQ(t.f->toasts.shown, QStringList{kOffline});
+    // No engine is installed: the install sheet opens alone.
+    EXPECT_EQ(t.f->toasts.shown, QStringList{});
+    EXPECT_EQ(installer.count(), 1);
 }
 
 // ---- edit -------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -168,11 +169,33 @@ TEST_F(RefineTest, OfflineItStartsTheEngineAndQueuesNothing) {
     const QString sketch = sketchFile();
     run(refinement->refineSketchTask(sketch, "a", 0.72, false));
     EXPECT_EQ(start.count(), 1);
-    ASSERT_FALSE(f->toasts.shown.isEmpty());
-    EXPECT_EQ(f->toasts.shown.first(), SketchRefinement::offlineText);
+    // The install sheet alone says what to do: no toast speaks of starting an engine that
+    // isn't there.
+    EXPECT_EQ(f->toasts.shown, QStringList{});
     EXPECT_TRUE(f->generation().genQueue().isEmpty());
     EXPECT_FALSE(f->state.overlays().sketchBusy());
     EXPECT_FALSE(QFile::exists(sketch));
+}
+
+// With an engine installed but not running, Refine says it is starting the engine, and starts
+// it rather than asking for the installer.
+TEST_F(RefineTest, OfflineWithAnEngineInstalledItSaysItStartsIt) {
+    QTemporaryDir scripts;
+    const QString script = scripts.filePath("start-engine.sh");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nexit 0\n");
+    }
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    QSettings().setValue(EngineProcess::engineScriptPathKey, script);
+    ASSERT_FALSE(f->client().online());
+    QSignalSpy installer(&f->process, &EngineProcess::installerRequested);
+    run(refinement->refineSketchTask(sketchFile(), "a", 0.72, false));
+    EXPECT_EQ(installer.count(), 0);
+    ASSERT_FALSE(f->toasts.shown.isEmpty());
+    EXPECT_EQ(f->toasts.shown.first(), SketchRefinement::offlineText);
+    EXPECT_TRUE(f->generation().genQueue().isEmpty());
 }
 
 TEST_F(RefineTest, ASecondRefineWhileOneRunsIsIgnored) {

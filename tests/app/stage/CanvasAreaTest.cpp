@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -352,6 +353,34 @@ TEST(CanvasArea, VariationLoadsTheSettingsThenGeneratesWithANewSeed) {
     w.click(w.area->quickActions()->button(QuickAction::variation));
     EXPECT_EQ(calls, (QStringList{"load " + made.id, "run"}));
     EXPECT_EQ(seedAtRun, QString());
+}
+
+// A Variation of a local model's image with the engine off and none installed opens the install
+// sheet, which alone says what to do: no toast sends the user to Home past it.
+TEST(CanvasArea, VariationWithoutAnEngineInstalledOpensTheInstallSheetAlone) {
+    AreaFixture w;
+    ASSERT_FALSE(QFile::exists(w.view().resolvedEnginePath()));
+    const StoredGeneration toolImage = w.addImage("a.png");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    ASSERT_TRUE(picture.save(QFileInfo(*w.model().imageURL(toolImage)).dir().filePath("b.png")));
+    w.select(model("local.ckpt", ModelKind::local));
+    const StoredGeneration made = w.model().service().registerImage(
+        w.model().selectedProject(), "b.png", 64, 48, "a red door", "local.ckpt",
+        QDateTime::currentDateTimeUtc());
+    test::run(w.model().refresh());
+    bool ran = false;
+    w.view().actions().runGenerate = [&] { ran = true; };
+    QSignalSpy installer(&w.view().engineProcess(), &EngineProcess::installerRequested);
+    w.toasts->shown.clear();
+
+    w.state().canvas().setFeaturedID(made.id);
+    QCoreApplication::processEvents();
+    w.view().engine().setOnline(false);
+    w.click(w.area->quickActions()->button(QuickAction::variation));
+    EXPECT_EQ(installer.count(), 1);
+    EXPECT_EQ(w.toasts->shown, QStringList{});
+    EXPECT_FALSE(ran);
 }
 
 TEST(CanvasArea, ToVideoTwiceLeavesOnlyTheSecondImageForTheVideoStudio) {

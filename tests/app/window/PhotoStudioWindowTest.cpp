@@ -59,6 +59,7 @@
 #include "app/history/GridPlaceholder.h"
 #include "app/history/ThumbnailGrid.h"
 #include "app/history/VersionGrid.h"
+#include "app/install/EngineInstallSheet.h"
 #include "app/tools/ToolsPanel.h"
 #include "app/window/RightModule.h"
 #include "app/window/ScreenPicture.h"
@@ -238,7 +239,8 @@ TEST(PhotoStudioWindow, GenerateMakesTheSizeOnScreenAndVariationKeepsItsImagesSi
 // Variation remakes an image from its own settings, so it starts only when they can run: an
 // image a tool made (a product kit's social export names the model "tool" and its size as its
 // prompt) and, with the engine off, an image of a local model leave the composer's model, size
-// and prompt as they are, and the toast says why. A project switch afterwards keeps the model.
+// and prompt as they are, and the toast says why (with no engine installed, the install sheet
+// alone does). A project switch afterwards keeps the model.
 TEST(PhotoStudioWindow, AVariationThatCannotRunLeavesTheComposerAsItIs) {
     Studio s;
     const StoredGeneration made = s.make({512, 512}, QStringLiteral("a red door"));
@@ -274,12 +276,14 @@ TEST(PhotoStudioWindow, AVariationThatCannotRunLeavesTheComposerAsItIs) {
         const char* name;
         StoredGeneration image;
         bool engineOn;
-        QString toast;
+        // None: the install sheet opens instead, and no toast sends the user past it.
+        std::optional<QString> toast;
     };
+    ASSERT_FALSE(QFile::exists(s.w.view().resolvedEnginePath()));
     const QList<Case> cases{
         {"a tool's image", *social, true, QuickActions::toolImageText},
         {"a tool's image, the engine off", *social, false, QuickActions::toolImageText},
-        {"a generated image, the engine off", made, false, s.w.context().offlineText()},
+        {"a generated image, the engine off", made, false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,10 +296,17 @@ TEST(PhotoStudioWindow, AVariationThatCannotRunLeavesTheComposerAsItIs) {
         s.w.state().canvas().setFeaturedID(c.image.id);
         QCoreApplication::processEvents();
         typeComposer();
+        s.w.toasts->shown.clear();
         s.press(s.quickAction(QStringLiteral("Variation")));
         QCoreApplication::processEvents();
-        ASSERT_FALSE(s.w.toasts->shown.isEmpty());
-        EXPECT_EQ(s.w.toasts->shown.last(), c.toast);
+        if (c.toast) {
+            ASSERT_FALSE(s.w.toasts->shown.isEmpty());
+            EXPECT_EQ(s.w.toasts->shown.last(), *c.toast);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return s.w.view().installSheet() != nullptr; }));
+            EXPECT_EQ(s.w.toasts->shown, QStringList{});
+            s.w.view().installSheet()->close();
+        }
         composerUnchanged();
     }
 

@@ -1,19 +1,23 @@
 // What the window tells the user leads somewhere in the real window: a popover picker opens
 // whole inside the window, under its menu bar; Generate without an engine installed opens the
 // install sheet clear of the canvas's own card and sends the user nowhere else; a picture whose
-// file went away says so when a quick action needs the file.
+// file went away says so when a quick action or a tool of its image menu needs the file.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include "Coro.h"
 #include "TestEnv.h"
 #include "WindowFixture.h"
 #include "app/canvas/CanvasArea.h"
+#include "app/canvas/CanvasTopBar.h"
 #include "app/canvas/EmptyStateView.h"
 #include "app/canvas/QuickActions.h"
 #include "app/canvas/QuickActionsBar.h"
@@ -52,6 +56,38 @@ struct ShownWindow {
         return {widget->mapTo(&w.app->window(), QPoint(0, 0)), widget->size()};
     }
 };
+
+QAction* actionTitled(QMenu* menu, const QString& title) {
+    for (QAction* a : menu->actions())
+        if (a->text() == title) return a;
+    return nullptr;
+}
+
+// Presses `button`, whose menu pops up and holds the press until it closes, and clicks through
+// the menus that open, one title of `path` in each. A step not found closes the menus and is
+// reported: the press then returns.
+void pickFromMenu(QWidget* button, const QStringList& path) {
+    QTimer::singleShot(0, button, [path] {
+        for (const QString& title : path) {
+            QMenu* menu = nullptr;
+            QAction* action = nullptr;
+            const bool open = QTest::qWaitFor(
+                [&] {
+                    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    action = menu ? actionTitled(menu, title) : nullptr;
+                    return action && menu->isVisible();
+                },
+                2000);
+            if (!open || !action->isEnabled()) {
+                ADD_FAILURE() << "no enabled item " << title.toStdString();
+                while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+                return;
+            }
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        }
+    });
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
 
 }  // namespace
 
@@ -123,22 +159,39 @@ TEST(WindowMessages, AQuickActionOnAPictureWhoseFileWentAwaySaysSo) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(QFile::remove(*s.model().imageURL(shown)));
 
+    // A quick action, or else the items picked in the canvas's image menu.
     struct Case {
         const char* title;
-        QuickAction action;
+        std::optional<QuickAction> action;
+        QStringList menuPath = {};
     };
-    for (const Case& c :
-         {Case{"Upscale", QuickAction::upscale}, Case{"Export", QuickAction::exportImage},
-          Case{"Init Image", QuickAction::initImage}}) {
+    for (const Case& c : {
+             Case{"Upscale", QuickAction::upscale},
+             Case{"Export", QuickAction::exportImage},
+             Case{"Init Image", QuickAction::initImage},
+             Case{"menu Export", std::nullopt, {"Export"}},
+             Case{"menu Remove background", std::nullopt, {"Remove background", "Fast (instant)"}},
+             Case{"menu AI background", std::nullopt, {"Remove background", "AI (best edges)"}},
+             Case{"menu social sizes", std::nullopt, {"Export for social…", "All sizes"}},
+             Case{"menu motion", std::nullopt, {"Make video (motion)…", "Zoom in"}},
+             Case{"menu Replace background", std::nullopt, {"Replace background…"}},
+         }) {
         SCOPED_TRACE(c.title);
         s.w.toasts->shown.clear();
-        QuickActionButton* button = area->quickActions()->button(c.action);
-        ASSERT_TRUE(button && button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        if (c.action) {
+            QuickActionButton* button = area->quickActions()->button(*c.action);
+            ASSERT_TRUE(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        } else {
+            QToolButton* button = area->topBar()->imageMenuButton();
+            ASSERT_TRUE(button && button->isVisible());
+            pickFromMenu(button, c.menuPath);
+        }
         ASSERT_TRUE(waitUntil([&] { return !s.w.toasts->shown.isEmpty(); }));
         EXPECT_EQ(s.w.toasts->shown, QStringList{QuickActions::fileGoneText});
         // Nothing goes on with a file that is not there.
         EXPECT_FALSE(s.w.state().overlays().confirmUpscale());
         EXPECT_FALSE(s.model().initImagePath());
+        EXPECT_FALSE(s.w.state().overlays().replaceBgItem());
     }
 }
