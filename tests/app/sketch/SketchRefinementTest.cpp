@@ -189,6 +189,10 @@ TEST_F(RefineTest, OfflineWithAnEngineInstalledItSaysItStartsIt) {
     }
     QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
     QSettings().setValue(EngineProcess::engineScriptPathKey, script);
+    // The script goes with this test: later tests in the process find no engine installed.
+    const struct Forget {
+        ~Forget() { QSettings().remove(EngineProcess::engineScriptPathKey); }
+    } forget;
     ASSERT_FALSE(f->client().online());
     QSignalSpy installer(&f->process, &EngineProcess::installerRequested);
     run(refinement->refineSketchTask(sketchFile(), "a", 0.72, false));
