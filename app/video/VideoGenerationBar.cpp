@@ -214,33 +214,32 @@ void VideoGenerationBar::build() {
     connect(m_localModel, &AudioMenuButton::picked, this,
             [this](const QString& v) { m_studio.setModelCkpt(v); });
     settings->addWidget(m_localModel);
-    QHBoxLayout* localNote = nullptr;
-    m_localNoteBox = row(models, localNote, 4);
-    m_localNoteBox->setObjectName(QStringLiteral("videoLocalModelNoteBox"));
-    m_localNoteBox->setToolTip(
+    // An orange note of one line with its symbol, the whole advice in its tooltip.
+    const auto note = [&](const char* name, const QString& symbol, const QString& tip,
+                          QLabel*& label) {
+        QHBoxLayout* line = nullptr;
+        QWidget* box = row(models, line, 4);
+        box->setObjectName(QString::fromLatin1(name) + QStringLiteral("Box"));
+        box->setToolTip(tip);
+        line->addWidget(new SymbolView(symbol, 11, kOrange, box));
+        label = new QLabel(box);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setFont(Typography::system(11, QFont::DemiBold));
+        label->setStyleSheet(colorCss(kOrange));
+        line->addWidget(label);
+        settings->addWidget(box);
+        return box;
+    };
+    m_localNoteBox = note(
+        "videoLocalModelNote", QStringLiteral("arrow.down.circle"),
         QStringLiteral("Local video needs a downloaded video model (Models → Video). Or choose "
-                       "Cloud ✨ to generate on fal with your key."));
-    localNote->addWidget(
-        new SymbolView(QStringLiteral("arrow.down.circle"), 11, kOrange, m_localNoteBox));
-    m_localNote = new QLabel(m_localNoteBox);
-    m_localNote->setObjectName(QStringLiteral("videoLocalModelNote"));
-    m_localNote->setFont(Typography::system(11, QFont::DemiBold));
-    m_localNote->setStyleSheet(colorCss(kOrange));
-    localNote->addWidget(m_localNote);
-    settings->addWidget(m_localNoteBox);
-    QHBoxLayout* falKey = nullptr;
-    m_falKeyBox = row(models, falKey, 4);
-    m_falKeyBox->setObjectName(QStringLiteral("videoFalKeyBox"));
-    m_falKeyBox->setToolTip(
-        QStringLiteral("Cloud video needs a fal API key. Set it in Preferences → Cloud "
-                       "Video & Voice — Seedance Lite is very cheap."));
-    falKey->addWidget(new SymbolView(QStringLiteral("key.fill"), 11, kOrange, m_falKeyBox));
-    m_falKey = new QLabel(QStringLiteral("Set a fal key in Preferences"), m_falKeyBox);
-    m_falKey->setObjectName(QStringLiteral("videoFalKey"));
-    m_falKey->setFont(Typography::system(11, QFont::DemiBold));
-    m_falKey->setStyleSheet(colorCss(kOrange));
-    falKey->addWidget(m_falKey);
-    settings->addWidget(m_falKeyBox);
+                       "Cloud ✨ to generate on fal with your key."),
+        m_localNote);
+    m_falKeyBox = note("videoFalKey", QStringLiteral("key.fill"),
+                       QStringLiteral("Cloud video needs a fal API key. Set it in Preferences → "
+                                      "Cloud Video & Voice — Seedance Lite is very cheap."),
+                       m_falKey);
+    m_falKey->setText(QStringLiteral("Set a fal key in Preferences"));
     m_cloudModel = new AudioMenuButton(190, models);
     m_cloudModel->setObjectName(QStringLiteral("videoCloudModel"));
     QList<AudioMenuButton::Entry> cloudEntries;
