@@ -228,6 +228,11 @@ bool HistoryReader::lastReadWas(const QString& path) const {
     return m_stamp && m_path == path;
 }
 
+bool HistoryReader::lastReadWas(const QString& path, const ManifestStamp& stamp) const {
+    QMutexLocker lock(&m_mutex);
+    return m_stamp && m_path == path && *m_stamp == stamp;
+}
+
 HistoryReader::Result HistoryReader::read(const GenerationService& service, const QString& project,
                                           const Ahead& ahead) {
     Result result = readHistory(service.store(), project, ahead);

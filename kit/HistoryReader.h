@@ -70,6 +70,8 @@ public:
     // Whether the last read was of the manifest at `path` (as GenerationStore::manifestURL
     // names it), so reading it again decodes at most what was added since.
     bool lastReadWas(const QString& path) const;
+    // Whether the last read was of that manifest as `stamp` finds it.
+    bool lastReadWas(const QString& path, const ManifestStamp& stamp) const;
 
 private:
     // What the last read found, as the next read compares with it.

@@ -211,6 +211,9 @@ public:
     // unchanged since the last read is not decoded again. Refreshes may overlap: a result
     // older than one already published is dropped. Reports nothing.
     QCoro::Task<> refresh();
+    // Whether the history was last read from the selected project's manifest as `stamp` (its
+    // stamp now) finds it: a refresh would read nothing new.
+    bool historyReadAt(const ManifestStamp& stamp) const;
 
     // Records an image a tool has already written into the selected project's folder (on a
     // worker thread), then refreshes. Nothing when it could not be recorded.

@@ -17,6 +17,10 @@ QCoro::Task<> StudioModel::refresh() {
     co_await refreshFrom(startRefreshRead());
 }
 
+bool StudioModel::historyReadAt(const ManifestStamp& stamp) const {
+    return m_historyReader->lastReadWas(m_service.store().manifestURL(m_selectedProject), stamp);
+}
+
 StudioModel::RefreshRead StudioModel::startRefreshRead(bool handAhead) {
     QPointer<StudioModel> self(this);
     const quint64 serial = ++m_refreshes;

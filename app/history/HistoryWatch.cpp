@@ -71,6 +71,8 @@ void HistoryWatch::check() {
     const std::optional<ManifestStamp> stamp = model->service().store().manifestStamp(m_project);
     if (stamp == m_seen) return;
     m_seen = stamp;
+    // The studio's own runs and deletes read the manifest as they wrote it.
+    if (stamp && model->historyReadAt(*stamp)) return;
     model->refresh();
 }
 

@@ -4,8 +4,9 @@
 // keeps running and writes the image and its manifest entry when done), or one an assistant
 // asked for through the engine's MCP server. The system tells the studio of file changes in the
 // project folder and its manifest (no polling); when the manifest is not what it was last seen
-// as, the studio model refreshes. While the model runs a generation it refreshes at the run's
-// end anyway, so changes then wait for it. One per window, made by the tools area's set-up.
+// as, nor as the model last read it (its own runs and deletes), the studio model refreshes. While
+// the model runs a generation it refreshes at the run's end anyway, so changes then wait for it.
+// One per window, made by the tools area's set-up.
 
 #include <QFileSystemWatcher>
 #include <QList>
