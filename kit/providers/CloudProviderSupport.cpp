@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QtEndian>
 
 #include "kit/Json.h"
 #include "kit/http/HTTPClient.h"
@@ -52,7 +53,63 @@ QString withoutDataURLPrefix(const QString& value) {
     return value.mid(comma + 1);
 }
 
+namespace {
+
+// A PNG's chunks, walked from the header to IEND: every chunk must lie whole within the bytes.
+bool isWholePng(const QByteArray& data) {
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!data.startsWith(signature)) return false;
+    qsizetype at = signature.size();
+    bool sawHeader = false;
+    bool sawData = false;
+    while (data.size() - at >= 12) {
+        const quint32 length = qFromBigEndian<quint32>(data.constData() + at);
+        const QByteArrayView type(data.constData() + at + 4, 4);
+        if (!sawHeader && type != QByteArrayView("IHDR")) return false;
+        sawHeader = true;
+        if (qint64(length) > qint64(data.size() - at) - 12) return false;
+        if (type == QByteArrayView("IDAT")) sawData = true;
+        if (type == QByteArrayView("IEND")) return sawData;
+        at += 12 + qsizetype(length);
+    }
+    return false;
+}
+
+// A JPEG ends with its end-of-image marker.
+bool isWholeJpeg(const QByteArray& data) {
+    return data.size() >= 4 && data.startsWith(QByteArrayView("\xff\xd8\xff", 3)) &&
+           data.endsWith(QByteArrayView("\xff\xd9", 2));
+}
+
+// A WebP file names its own length in its RIFF header.
+bool isWholeWebp(const QByteArray& data) {
+    if (data.size() < 12 || !data.startsWith(QByteArrayView("RIFF")) ||
+        QByteArrayView(data.constData() + 8, 4) != QByteArrayView("WEBP"))
+        return false;
+    const quint32 length = qFromLittleEndian<quint32>(data.constData() + 4);
+    return length >= 4 && qint64(length) + 8 <= qint64(data.size());
+}
+
+// A GIF ends with its trailer byte.
+bool isWholeGif(const QByteArray& data) {
+    return data.size() > 13 &&
+           (data.startsWith(QByteArrayView("GIF87a")) ||
+            data.startsWith(QByteArrayView("GIF89a"))) &&
+           data.endsWith(';');
+}
+
+}  // namespace
+
+bool isWholePicture(const QByteArray& data) {
+    return isWholePng(data) || isWholeJpeg(data) || isWholeWebp(data) || isWholeGif(data);
+}
+
 GeneratedImage result(QByteArray data, const ModelInfo& model, GenerationRequest request) {
+    // Saved as the run's picture and reported as made: an error page, an empty image or a
+    // download cut short would sit in the history as a picture that never shows.
+    if (!isWholePicture(data))
+        throw ProviderError::server(0,
+                                    QStringLiteral("the image data is incomplete or not an image"));
     GeneratedImage image;
     image.data = std::move(data);
     image.modelID = request.modelID;

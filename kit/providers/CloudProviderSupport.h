@@ -39,8 +39,14 @@ QString generationsImage(const QJsonObject& reply, int status);
 // text unchanged.
 QString withoutDataURLPrefix(const QString& value);
 
+// Whether `data` is a whole picture of a kind the studio shows (PNG, JPEG, WebP or GIF): its
+// signature, and its own framing read to the end with nothing cut off. An empty body, an error
+// page served as a success, or a download cut short is not.
+bool isWholePicture(const QByteArray& data);
+
 // The image as the provider hands it back: the request's seed (0 without one), the model's
-// price, made now.
+// price, made now. Bytes that are not a whole picture are never handed on to be saved as one:
+// they throw ProviderError::server(0, "the image data is incomplete or not an image").
 GeneratedImage result(QByteArray data, const ModelInfo& model, GenerationRequest request);
 
 // The images-generations round trip that xAI and OpenAI share: POST `body` with the key as a

@@ -7,6 +7,7 @@
 #include "Coro.h"
 #include "FakeHTTPClient.h"
 #include "ManualClock.h"
+#include "PictureBytes.h"
 #include "kit/providers/BFLProvider.h"
 
 using namespace kelmora;
@@ -17,7 +18,7 @@ using kelmora::test::run;
 
 namespace {
 
-const QByteArray kFluxPng("\x89PNG\r\n\x1a\nflux", 12);
+const QByteArray kFluxPng = test::wholePng("flux");
 const QString kPoll = "https://api.eu1.bfl.ai/v1/get_result?id=abc";
 const QString kSample = "https://delivery-eu1.bfl.ai/results/abc/sample.png";
 
@@ -171,6 +172,18 @@ TEST_F(BFLTest, RepliesThatEndTheTask) {
         {"poll rate limited is not retried", {{429, "{}"}}, ProviderError::rateLimited(), 2},
         {"poll refused", {{403, "{}"}}, ProviderError::invalidAPIKey("bfl"), 2},
         {"download failed", {{200, ready()}, {404, "gone"}}, ProviderError::server(404, "gone"), 3},
+        {"download is a page, not a picture",
+         {{200, ready()}, {200, "<html><body>AccessDenied</body></html>"}},
+         ProviderError::server(0, "the image data is incomplete or not an image"),
+         3},
+        {"download cut short",
+         {{200, ready()}, {200, kFluxPng.left(kFluxPng.size() / 2)}},
+         ProviderError::server(0, "the image data is incomplete or not an image"),
+         3},
+        {"download empty",
+         {{200, ready()}, {200, QByteArray()}},
+         ProviderError::server(0, "the image data is incomplete or not an image"),
+         3},
     };
     for (const Case& c : cases) {
         http = std::make_shared<FakeHTTPClient>();

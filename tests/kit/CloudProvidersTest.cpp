@@ -4,9 +4,12 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QtEndian>
 
 #include "Coro.h"
 #include "FakeHTTPClient.h"
+#include "PictureBytes.h"
+#include "kit/providers/CloudProviderSupport.h"
 #include "kit/providers/GoogleProvider.h"
 #include "kit/providers/GrokProvider.h"
 #include "kit/providers/OpenAIProvider.h"
@@ -17,7 +20,7 @@ using kelmora::test::run;
 
 namespace {
 
-const QByteArray kCloudPng("\x89PNG\r\n\x1a\nimage", 13);
+const QByteArray kCloudPng = test::wholePng("image");
 
 QByteArray b64() {
     return kCloudPng.toBase64();
@@ -288,6 +291,65 @@ TEST_F(CloudTest, EveryProviderFailsTheSameWay) {
 
         http->enqueue(200, "[1]");
         EXPECT_EQ(failure(p, r, QString("k")).kind(), ProviderError::Kind::server);
+    }
+}
+
+TEST(CloudPicture, OnlyAWholePictureCounts) {
+    QByteArray webp = QByteArray("RIFF....WEBPVP8L", 16) + QByteArray(21, 'w');
+    qToLittleEndian<quint32>(quint32(webp.size() - 8), webp.data() + 4);
+    const struct {
+        const char* kind;
+        QByteArray bytes;
+    } pictures[] = {
+        {"png", test::wholePng("whole")},
+        {"jpeg", QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF\x00", 11) + QByteArray(40, 'j') +
+                     QByteArray("\xff\xd9", 2)},
+        {"webp", webp},
+        {"gif", QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + QByteArray(20, 'g') + ';'},
+    };
+    for (const auto& p : pictures) {
+        EXPECT_TRUE(cloud::isWholePicture(p.bytes)) << p.kind;
+        // Cut anywhere, it is not whole.
+        for (qsizetype n = 0; n < p.bytes.size(); ++n)
+            EXPECT_FALSE(cloud::isWholePicture(p.bytes.left(n))) << p.kind << " cut at " << n;
+    }
+
+    const QByteArray png = test::wholePng("whole");
+    const QByteArray notPictures[] = {
+        "<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1></body></html>",
+        R"({"error":{"message":"quota exceeded"}})",
+        "<?xml version=\"1.0\"?><Error><Code>AccessDenied</Code></Error>",
+        QByteArray("\x89PNG\r\n\x1a\nimage", 13),
+        // Chunks that claim more than there is, and a header without any pixels.
+        png.left(8) + test::pngChunk("IHDR", QByteArray(13, '\1')).chopped(1) +
+            test::pngChunk("IEND", QByteArray()),
+        png.left(8) + test::pngChunk("IHDR", QByteArray(13, '\1')) +
+            test::pngChunk("IEND", QByteArray()),
+        QByteArray("\xff\xd8\xff", 3),
+    };
+    for (const QByteArray& bytes : notPictures)
+        EXPECT_FALSE(cloud::isWholePicture(bytes)) << bytes.left(40).toHex().constData();
+}
+
+TEST_F(CloudTest, AnImageThatIsNotAWholePictureIsNeverHandedOnAsMade) {
+    // The service answered with success, but what it carried is empty, cut short or a page.
+    const QByteArray notPictures[] = {QByteArray(), kCloudPng.left(kCloudPng.size() - 12),
+                                      "<html><body>Service Unavailable</body></html>"};
+    std::shared_ptr<ImageProvider> providers[] = {std::make_shared<GoogleProvider>(http),
+                                                  std::make_shared<GrokProvider>(http),
+                                                  std::make_shared<OpenAIProvider>(http)};
+    const QString models[] = {"gemini-3.1-flash-image", "grok-imagine-image", "gpt-image-1.5-high"};
+    for (int i = 0; i < 3; ++i) {
+        for (const QByteArray& bytes : notPictures) {
+            const QString text = QString(bytes.toBase64());
+            http->enqueue(
+                200, i == 0
+                         ? geminiReply({QJsonObject{{"inlineData", QJsonObject{{"data", text}}}}})
+                         : generationsReply(bytes.toBase64()));
+            EXPECT_EQ(failure(*providers[i], request(models[i]), QString("k")),
+                      ProviderError::server(0, "the image data is incomplete or not an image"))
+                << models[i].toStdString() << " " << bytes.left(20).constData();
+        }
     }
 }
 

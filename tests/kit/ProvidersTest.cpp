@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include "Coro.h"
 #include "FakeHTTPClient.h"
+#include "PictureBytes.h"
+#include "kit/GenerationService.h"
 #include "kit/InMemoryKeyStore.h"
 #include "kit/providers/BFLProvider.h"
 #include "kit/providers/Providers.h"
@@ -122,4 +126,27 @@ TEST_F(ProvidersTest, RoutesByModelWithTheStoredKey) {
         EXPECT_EQ(http->sent().last().url.host(), host);
         EXPECT_EQ(http->sent().last().url.scheme(), "https");
     }
+}
+
+TEST_F(ProvidersTest, APictureThatArrivesCutShortLeavesTheProjectAsItWas) {
+    QTemporaryDir tmp;
+    const GenerationStore store(tmp.path() + "/root");
+    const GenerationService service(registry, store);
+    keys->setKeyNow(QString("bfl-key"), "bfl");
+    const QByteArray png = test::wholePng("flux");
+    const QString sample = "https://delivery-eu1.bfl.ai/results/abc/sample.png";
+    http->enqueue(200, R"({"polling_url":"https://api.eu1.bfl.ai/v1/get_result?id=abc"})");
+    http->enqueue(200, QJsonDocument(QJsonObject{{"status", "Ready"},
+                                                 {"result", QJsonObject{{"sample", sample}}}})
+                           .toJson());
+    http->enqueue(200, png.left(png.size() - 20));
+
+    try {
+        run(service.generate(request("flux-2-pro")));
+        ADD_FAILURE() << "a cut picture was saved as made";
+    } catch (const ProviderError& e) {
+        EXPECT_EQ(e, ProviderError::server(0, "the image data is incomplete or not an image"));
+    }
+    EXPECT_EQ(http->sent().size(), 3);
+    EXPECT_FALSE(QDir(store.projectDir("P")).exists()) << "nothing of the run is in the project";
 }
