@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "CloudProviders.h"
 #include "PrefsActions.h"
@@ -113,8 +114,13 @@ PreferencesPanel::PreferencesPanel(WindowContext& context, PrefsActions& actions
             &PreferencesPanel::syncFolders);
     connect(&actions.state(), &PrefsState::mcpStatusChanged, this, &PreferencesPanel::rebuildClients);
     connect(&actions, &PrefsActions::keysChanged, this, &PreferencesPanel::refreshKeyCount);
-    connect(&actions, &PrefsActions::cloudInputsCleared, this, [this] {
-        for (QLineEdit* f : {m_fal, m_eleven, m_hf}) f->clear();
+    connect(&actions, &PrefsActions::cloudInputsChanged, this, [this] {
+        const PrefsState& state = m_actions.state();
+        const std::pair<QLineEdit*, QString> fields[] = {
+            {m_fal, state.falKeyInput}, {m_eleven, state.elevenKeyInput}, {m_hf, state.hfKeyInput}};
+        // A field being typed in keeps its cursor.
+        for (const auto& [field, text] : fields)
+            if (field->text() != text) field->setText(text);
     });
     syncEngine();
     syncCloud();

@@ -113,8 +113,9 @@ private:
 signals:
     // A key was stored or removed (the panels ask the store again).
     void keysChanged();
-    // "Save keys" emptied the three cloud key fields.
-    void cloudInputsCleared();
+    // "Save keys" emptied the three cloud key fields, or gave back the keys the engine did not
+    // take.
+    void cloudInputsChanged();
 
 private:
     WindowContext& m_context;

@@ -24,13 +24,22 @@ QCoro::Task<> PrefsActions::saveCloudKeys() {
     const std::optional<QString> fal = keyToSend(m_state.falKeyInput);
     const std::optional<QString> eleven = keyToSend(m_state.elevenKeyInput);
     const std::optional<QString> hf = keyToSend(m_state.hfKeyInput);
+    const QString typed[] = {m_state.falKeyInput, m_state.elevenKeyInput, m_state.hfKeyInput};
     m_state.falKeyInput.clear();
     m_state.elevenKeyInput.clear();
     m_state.hfKeyInput.clear();
-    emit cloudInputsCleared();
+    emit cloudInputsChanged();
     QPointer<PrefsActions> self(this);
     const bool saved = co_await m_context.engine().setCloudKeys(fal, eleven, hf);
     if (!self) co_return;
+    if (!saved) {
+        // The engine did not take them: a key a service shows only once must not be lost with
+        // the attempt. Each goes back to its field unless something new was typed there.
+        QString* inputs[] = {&m_state.falKeyInput, &m_state.elevenKeyInput, &m_state.hfKeyInput};
+        for (int i = 0; i < 3; ++i)
+            if (inputs[i]->isEmpty()) *inputs[i] = typed[i];
+        emit cloudInputsChanged();
+    }
     m_context.showToast(saved ? QStringLiteral("✓ Cloud keys saved")
                               : QStringLiteral("Couldn't save keys"));
 }

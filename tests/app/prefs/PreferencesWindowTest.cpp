@@ -134,14 +134,37 @@ TEST(PreferencesWindow, SaveKeysSendsOnlyFilledTrimmedFieldsAndEmptiesThem) {
         EXPECT_EQ(held, c.after);
     }
     EXPECT_TRUE(w.client().cloudFal() && w.client().cloudElevenLabs() && w.client().cloudHF());
+}
 
-    w.engine.stop();
+TEST(PreferencesWindow, KeysTheEngineDidNotTakeStayInTheirFieldsForTheNextSave) {
+    PrefsPanelWindow w;
+    auto* fal = w.prefsPanel->findChild<QLineEdit*>(u"falKeyField"_qs);
+    auto* eleven = w.prefsPanel->findChild<QLineEdit*>(u"elevenKeyField"_qs);
+    auto* hf = w.prefsPanel->findChild<QLineEdit*>(u"hfKeyField"_qs);
+    auto* save = w.prefsPanel->findChild<QPushButton*>(u"saveCloudKeysButton"_qs);
+
+    ASSERT_TRUE(w.engine.stop());
     QTest::keyClicks(fal, u"fal-3"_qs);
+    QTest::keyClicks(eleven, u" el-3 "_qs);
     w.toasts->shown.clear();
     QTest::mouseClick(save, Qt::LeftButton);
     w.pump([&] { return !w.toasts->shown.isEmpty(); }, 500);
     EXPECT_EQ(w.toasts->shown, QStringList{u"Couldn't save keys"_qs});
-    EXPECT_EQ(fal->text(), QString());
+    // Each key is back as it was typed, ready to be saved once the engine is there.
+    EXPECT_EQ(fal->text(), u"fal-3"_qs);
+    EXPECT_EQ(eleven->text(), u" el-3 "_qs);
+    EXPECT_EQ(hf->text(), QString());
+    EXPECT_FALSE(w.client().cloudFal());
+
+    ASSERT_TRUE(w.engine.restart());
+    w.toasts->shown.clear();
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(fal->text() + eleven->text() + hf->text(), QString());
+    w.pump([&] { return !w.toasts->shown.isEmpty(); }, 500);
+    EXPECT_EQ(w.toasts->shown, QStringList{u"✓ Cloud keys saved"_qs});
+    EXPECT_TRUE(w.client().cloudFal() && w.client().cloudElevenLabs());
+    EXPECT_FALSE(w.client().cloudHF());
+    EXPECT_EQ(fal->text() + eleven->text() + hf->text(), QString());
 }
 
 TEST(PreferencesWindow, FoldersGoToTheEngineAndTheOutputFolderRebuildsTheStudioModel) {
