@@ -58,10 +58,12 @@ QCoro::Task<> CivitaiPanelFlow::search() {
 QCoro::Task<> CivitaiPanelFlow::saveToken() {
     const QPointer<CivitaiPanelFlow> self(this);
     // Sent exactly as typed; the field is emptied once the engine has it, so the key is held
-    // only while it is on its way.
+    // only while it is on its way. A key the engine did not take stays for another try (the
+    // site shows a new key only once), and so does whatever was typed meanwhile.
     const QString token = m_state.civitaiTokenInput();
-    co_await m_civitai.setCivitaiToken(token);
-    if (self) m_state.setCivitaiTokenInput(QString());
+    const bool taken = co_await m_civitai.setCivitaiToken(token);
+    if (self && taken && m_state.civitaiTokenInput() == token)
+        m_state.setCivitaiTokenInput(QString());
 }
 
 QCoro::Task<> CivitaiPanelFlow::refreshToken() {

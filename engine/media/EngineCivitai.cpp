@@ -74,16 +74,19 @@ QCoro::Task<> EngineCivitai::civitaiSearch(QString query, QString type, bool nsf
     setSearching(false);
 }
 
-QCoro::Task<> EngineCivitai::setCivitaiToken(QString token) {
+QCoro::Task<bool> EngineCivitai::setCivitaiToken(QString token) {
     const QPointer<EngineCivitai> self(this);
     QJsonObject body{{QStringLiteral("token"), token}};
+    bool taken = false;
     try {
         co_await m_client.post(QStringLiteral("/api/civitai/token"), body);
+        taken = true;
     } catch (const std::exception&) {
         // What the engine holds afterwards is read back below either way.
     }
-    if (!self) co_return;
+    if (!self) co_return taken;
     co_await refreshCivitaiToken();
+    co_return taken;
 }
 
 QCoro::Task<> EngineCivitai::refreshCivitaiToken() {

@@ -57,8 +57,9 @@ public:
     QUrl searchUrl(const QString& query, const QString& type, bool nsfw) const;
     // type: "Checkpoint" or "LORA". Replaces civitaiResults when it ends (empty on failure).
     QCoro::Task<> civitaiSearch(QString query, QString type, bool nsfw);
-    // Hands the key to the engine, then asks the engine whether it holds one.
-    QCoro::Task<> setCivitaiToken(QString token);
+    // Hands the key to the engine, then asks the engine whether it holds one. True when the
+    // engine took the key (answered the hand-over with success).
+    QCoro::Task<bool> setCivitaiToken(QString token);
     QCoro::Task<> refreshCivitaiToken();
     // kind: "checkpoint" or "lora". None when the engine took the download, else a message for
     // the user. Reads the status once either way.

@@ -445,6 +445,41 @@ TEST(CivitaiPanel, TheVersionMenuShowsEachVersionsTitleAboveItsFiles) {
     EXPECT_EQ(choice.base, QString("SD 1.5"));
 }
 
+TEST(CivitaiPanel, AKeyTheEngineDidNotTakeStaysInTheFieldForAnotherTry) {
+    CivitaiWindow w;
+    // The engine answers that it holds a key once the first save has come back (one it held
+    // from before): whatever it holds, the key it refused is not thrown away.
+    w.server.replies(
+        "GET", "/api/civitai/token",
+        {jsonReply(QJsonObject{{"set", false}}), jsonReply(QJsonObject{{"set", true}})});
+    w.server.replies(
+        "POST", "/api/civitai/token",
+        {detailReply(500, "could not write the key file"), jsonReply(QJsonObject{{"set", true}})});
+    auto* panel = w.open<CivitaiPanel>(LeftPanel::civitai);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitUntil([&] { return !w.requestsTo("GET", "/api/civitai/token").isEmpty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(w.civitai().civitaiHasToken());
+
+    QTest::keyClicks(panel->tokenField(), "k-789");
+    QTest::mouseClick(panel->saveButton(), Qt::LeftButton);
+    // The save ends as the engine's answer on its key comes in.
+    ASSERT_TRUE(waitUntil([&] { return w.civitai().civitaiHasToken(); }));
+    EXPECT_EQ(w.requestsTo("POST", "/api/civitai/token").size(), 1);
+    EXPECT_EQ(panel->tokenField()->text(), "k-789");
+    EXPECT_EQ(w.tools().civitaiTokenInput(), "k-789");
+    EXPECT_TRUE(panel->saveButton()->isEnabled());
+
+    QTest::mouseClick(panel->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return w.requestsTo("POST", "/api/civitai/token").size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return panel->tokenField()->text().isEmpty(); }));
+    EXPECT_EQ(QJsonDocument::fromJson(w.requestsTo("POST", "/api/civitai/token").last().body)
+                  .object()
+                  .value("token")
+                  .toString(),
+              "k-789");
+}
+
 TEST(CivitaiPanel, TheKeyFieldIsMaskedSavesOnlyWhenFilledAndIsEmptiedAfterwards) {
     CivitaiWindow w;
     w.server.replies(

@@ -189,8 +189,10 @@ TEST_F(CivitaiOnLoopback, DoneKeepsTheKindItStartedWithUnlessTheEngineNamesOne) 
 TEST_F(CivitaiOnLoopback, TokenFlagIsWhatTheEngineReportsAfterwards) {
     server.reply("POST", "/api/civitai/token", {.status = 400, .body = R"({"detail":"bad key"})"});
     server.reply("GET", "/api/civitai/token", {.body = R"({"set":true})"});
-    test::run(civitai.setCivitaiToken("k-123"));
+    EXPECT_FALSE(test::run(civitai.setCivitaiToken("k-123")));  // the engine did not take it
     EXPECT_TRUE(civitai.civitaiHasToken());
+    server.reply("POST", "/api/civitai/token", {.body = R"({"set":true})"});
+    EXPECT_TRUE(test::run(civitai.setCivitaiToken("k-456")));
     server.reply("GET", "/api/civitai/token", {.body = "null"});
     test::run(civitai.refreshCivitaiToken());
     EXPECT_TRUE(civitai.civitaiHasToken());  // no answer changes nothing
