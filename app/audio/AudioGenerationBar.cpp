@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTextDocument>
@@ -452,7 +453,10 @@ void AudioGenerationBar::fitTextField() {
     // does not jump when the first letter replaces the placeholder.
     QWidget* viewport = m_text->viewport();
     const int margin = int(m_text->document()->documentMargin());
-    const int width = viewport->width() - margin;
+    // The placeholder shows in an empty field, which has no scroll bar: measured without one, the
+    // height does not change as a long script brings the bar in and takes it out again.
+    const QScrollBar* bar = m_text->verticalScrollBar();
+    const int width = viewport->width() + (bar->isVisible() ? bar->width() : 0) - margin;
     if (width <= 0) return;
     const QRect text = QFontMetrics(viewport->font())
                            .boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX),
