@@ -1,12 +1,17 @@
 #include "AudioGenerationBar.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "AudioStudio.h"
@@ -37,6 +42,9 @@ void pickVoiceSample(QWidget* parent, std::function<void(QString)> use) {
                                           "*.WAV *.MP3 *.M4A *.AAC *.FLAC *.OGG *.AIFF)")},
                           std::move(use));
 }
+
+// The script field's height, unless its placeholder needs more.
+constexpr int kTextFieldHeight = 64;
 
 const QString kSfxNote = QStringLiteral(
     "⚠︎ Sound FX currently uses a research (non-commercial) model. For commercial use, add a "
@@ -105,7 +113,9 @@ void AudioGenerationBar::build() {
     // Tab moves on to the next control: a tab character would be read aloud.
     m_text->setTabChangesFocus(true);
     m_text->setFont(Typography::system(14));
-    m_text->setFixedHeight(64);
+    m_text->setFixedHeight(kTextFieldHeight);
+    // Its height follows its width: the field holds the whole of its placeholder.
+    m_text->viewport()->installEventFilter(this);
     m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; "
                                          "border-radius: 10px; padding: 8px; color: %3; }")
                               .arg(DT::card.name(QColor::HexArgb), DT::stroke.name(QColor::HexArgb),
@@ -340,6 +350,7 @@ void AudioGenerationBar::sync() {
         // The editor repaints only when its placeholder appears or goes, so a new placeholder
         // over an empty field would otherwise keep showing the old one.
         m_text->viewport()->update();
+        fitTextField();
     }
 
     const bool speech = mode != QLatin1String("dialogue") && mode != QLatin1String("sfx") &&
@@ -433,6 +444,32 @@ void AudioGenerationBar::sync() {
     m_generate->setEnabled(can);
     m_generate->setFill(can ? DT::accent : DT::alpha(DT::accent, 0.4));
     place();
+}
+
+void AudioGenerationBar::fitTextField() {
+    // The placeholder is the only word on how a script is written (the dialogue's third line
+    // gives the form of a turn), so the field shows all of it rather than cutting it off at its
+    // bottom edge. The height depends on the mode alone, not on what is typed, so the field
+    // does not jump when the first letter replaces the placeholder.
+    QWidget* viewport = m_text->viewport();
+    const int margin = int(m_text->document()->documentMargin());
+    // The placeholder shows in an empty field, which has no scroll bar: measured without one, the
+    // height does not change as a long script brings the bar in and takes it out again.
+    const QScrollBar* bar = m_text->verticalScrollBar();
+    const int width = viewport->width() + (bar->isVisible() ? bar->width() : 0) - margin;
+    if (width <= 0) return;
+    const QRect text = QFontMetrics(viewport->font())
+                           .boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX),
+                                         Qt::AlignTop | Qt::TextWordWrap, placeholder());
+    const int frame = m_text->height() - viewport->height();
+    const int height = std::max(kTextFieldHeight, frame + margin + text.height() + margin);
+    if (m_text->minimumHeight() != height || m_text->maximumHeight() != height)
+        m_text->setFixedHeight(height);
+}
+
+bool AudioGenerationBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_text->viewport() && event->type() == QEvent::Resize) fitTextField();
+    return StudioBar::eventFilter(watched, event);
 }
 
 void AudioGenerationBar::placeControls() {

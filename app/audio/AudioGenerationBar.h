@@ -57,12 +57,14 @@ public:
 
 protected:
     void placeControls() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
     void sync();
     void syncSpeakers();
     QString placeholder() const;
+    void fitTextField();
 
     AudioStudio& m_studio;
     GlassSurface* m_glass = nullptr;

@@ -186,6 +186,18 @@ QList<Board> audioBoards(const QString&) {
                  },
                  QSize(1080, 720));
          }},
+        {QStringLiteral("audio-dialogue-empty-1080x720"),
+         [] {
+             return windowShot(
+                 [](ContentView& view) {
+                     AudioView* audio = showAudio(view);
+                     if (!audio) return;
+                     audio->studio().setAudioMode(QStringLiteral("dialogue"));
+                     audio->studio().setText(QString());
+                     audio->bar()->settle();
+                 },
+                 QSize(1080, 720));
+         }},
         {QStringLiteral("audio-music-1080x720"),
          [] {
              return windowShot(

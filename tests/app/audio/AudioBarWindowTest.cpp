@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidgetAction>
 
@@ -362,6 +364,54 @@ TEST_F(AudioBarWindow, EachTabPaintsItsOwnPlaceholder) {
         }
         field->viewport()->removeEventFilter(&painted);
     }
+}
+
+// Every mode's placeholder shows whole in the script field: the dialogue's three example lines
+// were cut at the third, "(one line per turn — Name: text)", which tells how a turn is written.
+// The field keeps its height once the first letter replaces the placeholder.
+TEST_F(AudioBarWindow, EveryModeShowsItsWholePlaceholder) {
+    QPlainTextEdit* field = bar->textField();
+    ASSERT_TRUE(field->toPlainText().isEmpty());
+    const auto placeholderFits = [field] {
+        QWidget* viewport = field->viewport();
+        const int margin = int(field->document()->documentMargin());
+        const QRect text = QFontMetrics(viewport->font())
+                               .boundingRect(QRect(0, 0, viewport->width() - margin, 100000),
+                                             Qt::AlignTop | Qt::TextWordWrap,
+                                             field->placeholderText());
+        return margin + text.height() <= viewport->height();
+    };
+    for (const QSize size : {QSize(1080, 720), QSize(1920, 1080)}) {
+        for (const bool leftPanel : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 wide, left panel %2")
+                             .arg(size.width())
+                             .arg(leftPanel ? "shown" : "hidden")
+                             .toStdString());
+            w.app->window().resize(size);
+            w.state().workspace().setShowLeftPanel(leftPanel);
+            for (int index : {1, 0, 2, 3}) {
+                SCOPED_TRACE(index);
+                QTest::mouseClick(bar->modeTabs(), Qt::LeftButton, {},
+                                  bar->modeTabs()->segmentRects()[index].center().toPoint());
+                (void)QTest::qWaitFor(placeholderFits, 1000);
+                EXPECT_TRUE(placeholderFits())
+                    << "the field cut off the end of \""
+                    << field->placeholderText().toStdString() << "\"";
+                EXPECT_TRUE(wholeInside(bar, &w.app->window()));
+                EXPECT_TRUE(wholeInside(bar->generateButton(), &w.app->window()));
+            }
+        }
+    }
+    // Dialogue, the tallest placeholder: typing does not make the field jump.
+    QTest::mouseClick(bar->modeTabs(), Qt::LeftButton, {},
+                      bar->modeTabs()->segmentRects()[1].center().toPoint());
+    ASSERT_EQ(studio().audioMode(), "dialogue");
+    QTest::qWait(100);
+    const int before = field->height();
+    QTest::mouseClick(field->viewport(), Qt::LeftButton);
+    QTest::keyClicks(field, "Anna: Hi");
+    QTest::qWait(100);
+    EXPECT_EQ(field->height(), before);
 }
 
 // Tab in the script moves on to the next control: a tab character would be read aloud.
