@@ -62,14 +62,27 @@ QCoro::Task<> HistoryActions::deleteTask(StoredGeneration item) {
         co_return;
     }
     CanvasState& canvas = m_context.state.canvas();
-    if (canvas.featuredID() == item.id) canvas.setFeaturedID(std::nullopt);
+    const bool wasOnCanvas = canvas.featuredID() == item.id;
+    if (wasOnCanvas) canvas.setFeaturedID(std::nullopt);
     // The model of this moment: the output folder may have changed while the engine worked.
     const std::shared_ptr<StudioModel> model = m_context.app.model();
     co_await model->refresh();
+    if (!self || model != m_context.app.model()) co_return;
+    // The engine answered but kept the image (a project folder it may not change, a history it
+    // cannot read): it is still listed, so it stays on the canvas and the user hears it.
+    const QList<StoredGeneration>& history = model->history();
+    if (std::any_of(history.begin(), history.end(), [&item](const StoredGeneration& g) {
+            return g.id == item.id && g.file == item.file;
+        })) {
+        if (wasOnCanvas && !m_context.state.canvas().featuredID())
+            m_context.state.canvas().setFeaturedID(item.id);
+        m_context.showToast(deleteFailedPrefix + stillListedText);
+        co_return;
+    }
     // The image that takes the deleted one's place on the canvas sets the generation size, as
     // a newly featured image does: an area left at the deleted image's size would make the next
     // Generate a region edit of the image now shown.
-    if (self && shown && shown->id == item.id && model == m_context.app.model())
+    if (shown && shown->id == item.id)
         featured::syncAreaToFeatured(*model, m_context.state.canvas());
 }
 

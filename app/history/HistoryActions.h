@@ -27,11 +27,15 @@ public:
     // Before the reason when the engine, still counted online, could not be reached for a
     // delete (it did not answer in time).
     static inline const QString deleteFailedPrefix = QStringLiteral("Delete failed: ");
+    // After deleteFailedPrefix: the engine answered but the image is still listed.
+    static inline const QString stillListedText =
+        QStringLiteral("the image is still in its project's history.");
 
     // Deletes the image through the engine (which removes the file and its manifest entry),
     // then reloads the history; the canvas leaves the image when it was showing it. With the
-    // engine offline, or found gone by the request, it only says so and the image stays.
-    // Returns at once.
+    // engine offline, or found gone by the request, it only says so and the image stays; an
+    // image the engine kept (still listed after the reload) stays on the canvas, and the toast
+    // says it was not deleted. Returns at once.
     void deleteGen(const StoredGeneration& item);
     // The same, awaitable (tests).
     QCoro::Task<> deleteTask(StoredGeneration item);

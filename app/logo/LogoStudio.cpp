@@ -179,12 +179,19 @@ void LogoStudio::save(const LogoResult& result, const QString& destination) {
 QCoro::Task<> LogoStudio::saveTask(LogoResult result, QString destination) {
     QPointer<LogoStudio> self(this);
     const QString target = FilePanels::withSuffix(destination, QStringLiteral("png"));
-    QFuture<bool> copied = exportOffThread(sourcePath(result), [target](const QString& source) {
-        // Only a regular file is copied: a pipe would block the copy.
-        if (QFileInfo(source).isFile()) ImageMenuTools::copyImage(source, target);
-    });
-    co_await copied;
-    if (self) emit exportEnded();
+    const std::optional<QString> source = sourcePath(result);
+    // The panel closed as if the copy were made: a copy that could not be made says why.
+    QFuture<std::optional<QString>> copied =
+        QtConcurrent::run([source, target]() -> std::optional<QString> {
+            // Only a regular file is copied: a pipe would block the copy.
+            if (!source || !QFileInfo(*source).isFile())
+                return QStringLiteral("the image file is missing.");
+            return ImageMenuTools::copyImage(*source, target);
+        });
+    const std::optional<QString> failure = co_await copied;
+    if (!self) co_return;
+    if (failure) update([&failure](State& s) { s.error = saveFailedPrefix + *failure; });
+    emit exportEnded();
 }
 
 void LogoStudio::exportICNS(const LogoResult& result, const QString& destination) {

@@ -79,6 +79,7 @@ public:
     static inline const QString noFontText = QStringLiteral("Pick a font for the wordmark.");
     static inline const QString icnsFailedText = QStringLiteral("Couldn't build the .icns.");
     static inline const QString packFailedText = QStringLiteral("Couldn't export the icon pack.");
+    static inline const QString saveFailedPrefix = QStringLiteral("Couldn't save the copy: ");
 
     explicit LogoStudio(EngineClient& engine, QObject* parent = nullptr);
 
@@ -105,7 +106,8 @@ public:
 
     // The exports (the panels are the screen's), each read, drawn and written on the worker
     // pool; exportEnded follows. Saving writes a PNG (a name without the extension gets it)
-    // and replaces the destination only once the copy is complete; it says nothing either way.
+    // and replaces the destination only once the copy is complete; a copy that cannot be made
+    // sets the error line (saveFailedPrefix and the reason), a saved one says nothing.
     void save(const LogoResult& result, const QString& destination);
     void exportICNS(const LogoResult& result, const QString& destination);
     void exportPack(const LogoResult& result, const QString& folder);

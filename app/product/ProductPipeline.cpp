@@ -194,6 +194,14 @@ QString kitFailure() {
     return QStringLiteral("Couldn't build the ad kit — no social size could be written.");
 }
 
+QString kitNotListed(int n) {
+    return (n == 1 ? QStringLiteral("Saved 1 social size in the project's folder, but couldn't "
+                                    "add it to the gallery.")
+                   : QStringLiteral("Saved %1 social sizes in the project's folder, but couldn't "
+                                    "add them to the gallery.")
+                         .arg(n));
+}
+
 std::optional<QPointF> productCentre(const QImage& cut) {
     const QImage alpha = cut.convertToFormat(QImage::Format_ARGB32);
     int left = alpha.width(), top = alpha.height(), right = -1, bottom = -1;

@@ -95,6 +95,8 @@ QString kitProgress();
 QString kitSuccess(int n, bool branded);
 // Not one size could be written.
 QString kitFailure();
+// n ≥ 1 sizes written into the project folder that its history could not take.
+QString kitNotListed(int n);
 
 inline const QString noPhotoText = QStringLiteral("Upload a product photo first.");
 inline const QString offlineText = QStringLiteral("Engine is offline — start it from Home.");

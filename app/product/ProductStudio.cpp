@@ -571,8 +571,11 @@ QCoro::Task<ProductStudio::KitOutcome> ProductStudio::exportKit(StoredGeneration
     const QList<std::optional<StoredGeneration>> entries =
         co_await model->registerDerivedImages(item.project, written);
     if (!self) co_return outcome;
-    for (const std::optional<StoredGeneration>& entry : entries)
-        if (entry) addResult(*entry);
+    for (const std::optional<StoredGeneration>& entry : entries) {
+        if (!entry) continue;
+        ++outcome.listed;
+        addResult(*entry);
+    }
     co_return outcome;
 }
 
@@ -591,12 +594,14 @@ QCoro::Task<> ProductStudio::exportAllSizesTask(StoredGeneration item) {
     if (!self) co_return;
     update([&outcome](State& st) {
         st.busy = false;
-        if (outcome.written > 0) {
-            st.status = ProductPipeline::kitSuccess(outcome.written, outcome.branded);
-        } else {
+        if (outcome.listed > 0)
+            st.status = ProductPipeline::kitSuccess(outcome.listed, outcome.branded);
+        else
             st.status.reset();
+        if (outcome.written == 0)
             st.error = ProductPipeline::kitFailure();
-        }
+        else if (outcome.listed < outcome.written)
+            st.error = ProductPipeline::kitNotListed(outcome.written - outcome.listed);
     });
     emit operationEnded();
 }

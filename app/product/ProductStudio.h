@@ -78,6 +78,8 @@ public:
     // What an ad kit wrote: the number of sizes, and whether a logo was stamped on them.
     struct KitOutcome {
         int written = 0;
+        // Of those, the sizes the project's history took (the gallery lists only these).
+        int listed = 0;
         bool branded = false;
         bool operator==(const KitOutcome&) const = default;
     };

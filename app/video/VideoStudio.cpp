@@ -222,6 +222,12 @@ bool VideoStudio::deleteVideo(const QString& path) {
                       u"\" is no longer in its project folder — nothing was deleted."_qs);
         else if (info.isFile() && !info.isSymLink())
             moved = m_trash(*file);
+        // The user confirmed the move: one that did not happen is said, not passed over.
+        if (!moved && (info.exists() || info.isSymLink()))
+            setStatus(u"Couldn't move \""_qs + name +
+                      u"\" to the Trash — it is still in the project."_qs);
+    } else {
+        setStatus(u"Couldn't delete \""_qs + name + u"\": it is not a clip of a project."_qs);
     }
     if (moved && m_selected.removeAll(name) > 0) emit selectionChanged();
     reload();

@@ -103,7 +103,8 @@ public:
     // Moves the listed clip to the trash (the player sheet closes when it shows it, the clip
     // leaves the picked set) and lists the folder again. Only that very file goes, and only a
     // clip directly inside a project folder under the projects root; a clip that is gone by
-    // now is said so in the status, and nothing else is deleted. False when nothing was moved.
+    // now is said so in the status, and nothing else is deleted; so is a clip the trash refused
+    // (it stays listed) and a path that is no such clip. False when nothing was moved.
     bool deleteVideo(const QString& path);
     // The clip file at `path` when it may be deleted: a clip's name directly inside a project
     // folder under the projects root. It need not exist.

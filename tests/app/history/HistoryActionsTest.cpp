@@ -93,6 +93,28 @@ TEST(DeleteGen, RemovesTheImageAndLeavesTheCanvasOnlyWhenItShowedIt) {
     EXPECT_TRUE(f.toasts.shown.isEmpty());
 }
 
+// A delete the engine refused (a project folder it may not change, a history it cannot read)
+// leaves the image in the history: the canvas keeps showing it and the toast says it was not
+// deleted, rather than the canvas moving on as if it had gone.
+TEST(DeleteGen, AnImageTheEngineKeptStaysOnTheCanvasAndTheToastSaysSo) {
+    LoopbackServer server;
+    server.reply("GET", "/api/status", {.body = R"({"status": "ok"})"});
+    server.reply("POST", "/api/delete",
+                 {.status = 500, .body = R"({"detail": "Cannot write the project's history."})"});
+    HistoryFixture f(QUrl(server.baseUrl()));
+    f.seed({f.image("a"), f.image("b")});
+    ASSERT_TRUE(run(f.app.engine().ping()));
+    const QList<StoredGeneration> before = f.model().history();
+    f.canvas().setFeaturedID(before[1].id);
+
+    run(f.history->deleteTask(before[1]));
+    EXPECT_EQ(historyIds(f.model()), QStringList({before[0].id, before[1].id}));
+    EXPECT_EQ(f.canvas().featuredID(), before[1].id);
+    EXPECT_EQ(f.toasts.shown,
+              QStringList{"Delete failed: the image is still in its project's history."});
+    EXPECT_TRUE(f.app.engine().online());
+}
+
 TEST(DeleteGen, NamesOnlyBareFilesToTheEngine) {
     LoopbackServer server;
     server.reply("GET", "/api/status", {.body = R"({"status": "ok"})"});

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -370,6 +371,52 @@ TEST_F(LogoWindow, AnExportNeverOpensAPipe) {
     EXPECT_TRUE(QDir(pack.path()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(pipe.wasOpened());
     QFile::remove(QDir(folder).filePath(name));
+}
+
+// A copy that cannot be saved says so under Generate, with the reason: the panel closed as if
+// the logo had been saved.
+TEST_F(LogoWindow, ASaveThatFailsSaysWhy) {
+    LogoView* view = open();
+    ASSERT_NE(view, nullptr);
+    const QString folder = QDir(AppPaths::projectsRoot()).filePath(LogoStudio::project);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name =
+        QStringLiteral("logo-%1.png").arg(QUuid::createUuid().toString(QUuid::Id128));
+    QImage logo(32, 32, QImage::Format_ARGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(QDir(folder).filePath(name)));
+    const LogoResult result{name, LogoStudio::project, QString(), std::nullopt};
+    view->studio().update([&result](LogoStudio::State& s) { s.results = {result}; });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->cells().size(), 1);
+    QAbstractButton* save = view->cells()[0]->actions()[0];
+
+    struct Case {
+        const char* what;
+        QString destination;
+        bool removeSource;
+        QString error;
+    };
+    const QList<Case> cases = {
+        {"a folder that is not there", files.filePath("no-such-folder/copy.png"), false,
+         "Couldn't save the copy: couldn't write copy.png"},
+        {"a logo whose file has gone", files.filePath("gone.png"), true,
+         "Couldn't save the copy: the image file is missing."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.removeSource) {
+            ASSERT_TRUE(QFile::remove(QDir(folder).filePath(name)));
+        }
+        saveAnswer = c.destination;
+        exportWith(view, save);
+        EXPECT_FALSE(QFile::exists(c.destination));
+        ASSERT_TRUE(view->studio().state().error);
+        EXPECT_TRUE(view->studio().state().error->startsWith(c.error))
+            << view->studio().state().error->toStdString();
+        EXPECT_TRUE(view->errorLine()->isVisibleTo(view));
+        EXPECT_EQ(view->errorLine()->text(), *view->studio().state().error);
+    }
 }
 
 TEST_F(LogoWindow, ADisabledGenerateButtonLooksDisabled) {

@@ -176,6 +176,10 @@ TEST(ProductPipeline, StatusLines) {
          "Not an image: n.png\nNo longer there: moved.png"},
         {pp::kitSuccess(4, true), "✓ 4 social sizes added to the gallery (branded)"},
         {pp::kitSuccess(3, false), "✓ 3 social sizes added to the gallery"},
+        {pp::kitNotListed(1),
+         "Saved 1 social size in the project's folder, but couldn't add it to the gallery."},
+        {pp::kitNotListed(4),
+         "Saved 4 social sizes in the project's folder, but couldn't add them to the gallery."},
     };
     for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
     EXPECT_FALSE(pp::kitFailure().startsWith(u'✓'));

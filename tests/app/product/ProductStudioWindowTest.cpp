@@ -709,6 +709,35 @@ TEST_F(ProductWindow, AnAdKitThatWritesNothingIsAnError) {
               "Couldn't build the ad kit — no social size could be written.");
 }
 
+// Sizes written into the project folder whose history could not take them are not "added to the
+// gallery": the line says where they are and that the gallery does not list them, and the
+// history the studio could not read is left as it was.
+TEST_F(ProductWindow, AnAdKitTheHistoryCannotTakeSaysItIsNotInTheGallery) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    const StoredGeneration shot = result("shot", "shot.png", flatPhoto(900, 700));
+    const QString manifest = QDir(projectDir()).filePath("manifest.json");
+    const QByteArray unreadable = "[{\"id\": \"cut short";
+    {
+        QFile file(manifest);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(unreadable);
+    }
+    view->studio().update([&shot](ProductStudio::State& s) { s.results = {shot}; });
+    ASSERT_EQ(view->tiles().size(), 1);
+    clickAndWait(view, view->tiles().first()->adKitButton());
+
+    EXPECT_FALSE(view->statusLine()->isVisibleTo(view)) << view->statusLine()->text().toStdString();
+    EXPECT_EQ(view->errorLine()->text(),
+              "Saved 4 social sizes in the project's folder, but couldn't add them to the "
+              "gallery.");
+    EXPECT_EQ(view->studio().state().results.size(), 1);
+    EXPECT_EQ(QDir(projectDir()).entryList({"social_*.png"}, QDir::Files).size(), 4);
+    QFile file(manifest);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), unreadable);
+}
+
 // Ad copy longer than its band, typed into the screen: every size written keeps its white text
 // inside the band and the side insets (the shot itself has no white), and the copy is there.
 TEST_F(ProductWindow, AnAdKitKeepsLongCopyInsideItsBandAtEverySize) {

@@ -320,6 +320,8 @@ TEST_F(VideoStudioTest, FailedTrashKeepsTheClip) {
     const bool moved = studio.deleteVideo(a);
     EXPECT_EQ(asked, QStringList{a});
     EXPECT_FALSE(moved);
+    EXPECT_EQ(studio.status(),
+              "Couldn't move \"a.mp4\" to the Trash — it is still in the project.");
     EXPECT_TRUE(QFile::exists(a));
     EXPECT_EQ(names(), QStringList{"a.mp4"});
     EXPECT_EQ(studio.pickNumber(a), 1);
@@ -329,6 +331,7 @@ TEST_F(VideoStudioTest, FailedTrashKeepsTheClip) {
     EXPECT_FALSE(studio.deleteVideo("/elsewhere/../" + outside));
     EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_EQ(studio.status(), "Couldn't delete \"outside.mp4\": it is not a clip of a project.");
 }
 
 TEST_F(VideoStudioTest, CanGenerateNeedsPromptAndProviderModel) {

@@ -1283,6 +1283,32 @@ TEST(VideoWindow, DeletingAClipGoneFromItsFolderDeletesNothing) {
     EXPECT_TRUE(video->bar()->statusLabel()->isVisible());
 }
 
+// A clip the Trash refuses (a volume with no Trash, a folder the user may not change) stays in
+// the grid, and the bar says it was not moved, rather than the confirmed Delete passing unseen.
+TEST(VideoWindow, AClipTheTrashRefusesStaysAndTheBarSaysSo) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    const QString listed = writeFile("Before", "clip.mp4", "clip of Before");
+    ProjectActions::choose(w.context(), "Before");
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    ASSERT_EQ(video->tiles().size(), 1);
+    QStringList asked;
+    video->studio().setTrash([&asked](const QString& path) {
+        asked.append(path);
+        return false;
+    });
+    deleteThroughTheMenu(video, video->tiles().first());
+    EXPECT_EQ(asked, QStringList{listed});
+    EXPECT_TRUE(QFile::exists(listed));
+    ASSERT_EQ(video->tiles().size(), 1);
+    EXPECT_EQ(video->bar()->statusLabel()->text(),
+              "Couldn't move \"clip.mp4\" to the Trash — it is still in the project.");
+    EXPECT_TRUE(video->bar()->statusLabel()->isVisible());
+}
+
 // The Length stepper offers 9 to 121 frames in steps of 4; a typed count is put on that grid
 // when it is taken (Return), and the arrows go on from there.
 TEST(VideoWindow, LengthTakesTypedCountsOnItsGrid) {
