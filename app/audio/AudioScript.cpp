@@ -9,6 +9,8 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "kit/TextSearch.h"
+
 namespace kelmora::AudioScript {
 
 namespace {
@@ -97,7 +99,7 @@ QStringList splitSentences(const QString& text) {
 
 QList<Turn> parseDialogue(const QString& text) {
     QList<Turn> turns;
-    QHash<QString, QString> canonical;  // lower-case name → first written form
+    QHash<QString, QString> canonical;  // folded name → first written form
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& raw : lines) {
         const QString line = trimSpacesTabs(raw);
@@ -107,7 +109,9 @@ QList<Turn> parseDialogue(const QString& text) {
             const QString name = trimSpacesTabs(line.left(colon));
             const QString rest = trimSpacesTabs(line.mid(colon + 1));
             if (!name.isEmpty() && readerLength(name) <= 24 && !rest.isEmpty()) {
-                const QString key = name.toLower();
+                // Folded as the search fields fold: lower case, with the Turkish i's alike,
+                // so "IŞIL" (whose small letters are "ışıl") is the same speaker as "Işıl".
+                const QString key = text::searchFold(name);
                 if (!canonical.contains(key)) canonical.insert(key, name);
                 turns.append({canonical.value(key), rest});
                 continue;

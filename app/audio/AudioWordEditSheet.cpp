@@ -26,8 +26,8 @@ constexpr int kChipMinColumn = 54;
 constexpr int kChipGap = 6;
 constexpr int kWordAreaMax = 120;
 
-QLabel* text(const QString& s, const QFont& font, const QColor& color, QWidget* parent,
-             bool wrap = false) {
+QLabel* wordSheetText(const QString& s, const QFont& font, const QColor& color, QWidget* parent,
+                      bool wrap = false) {
     auto* l = new QLabel(s, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(font);
@@ -49,7 +49,8 @@ QWidget* progressRow(const QString& caption, QWidget* parent) {
     QHBoxLayout* layout = nullptr;
     QWidget* row = hrow(parent, layout);
     layout->addWidget(new PhyllotaxisSpinner(14, row));
-    layout->addWidget(text(caption, Typography::font(TextStyle::caption), DT::textDim, row));
+    layout->addWidget(
+        wordSheetText(caption, Typography::font(TextStyle::caption), DT::textDim, row));
     layout->addStretch(1);
     return row;
 }
@@ -170,24 +171,26 @@ AudioWordEditSheet::AudioWordEditSheet(AudioStudio& studio, QUuid item, QString 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
-    column->addWidget(
-        text(QStringLiteral("Edit a word"), Typography::font(TextStyle::headline), DT::text, this));
-    column->addWidget(text(
+    column->addWidget(wordSheetText(QStringLiteral("Edit a word"),
+                                    Typography::font(TextStyle::headline), DT::text, this));
+    column->addWidget(wordSheetText(
         QStringLiteral("Tap a word, type its replacement — it's re-spoken in the clip's voice and "
                        "spliced in. Approximate: the join may be slightly audible; regenerate the "
                        "clip for a seamless result."),
         Typography::font(TextStyle::caption), DT::textDim, this, true));
-    column->addWidget(text(QStringLiteral("⚠︎ Word edit uses the F5 voice model (research / "
-                                          "non-commercial license) — edited clips aren't cleared "
-                                          "for commercial use."),
-                           Typography::font(TextStyle::caption2), kOrange, this, true));
+    column->addWidget(
+        wordSheetText(QStringLiteral("⚠︎ Word edit uses the F5 voice model (research / "
+                                     "non-commercial license) — edited clips aren't cleared "
+                                     "for commercial use."),
+                      Typography::font(TextStyle::caption2), kOrange, this, true));
 
     // Exactly one of: the transcription failure, the words, the transcribing row.
     m_failure = new QWidget(this);
     auto* failure = new QVBoxLayout(m_failure);
     failure->setContentsMargins(0, 0, 0, 0);
     failure->setSpacing(8);
-    m_failureText = text(QString(), Typography::font(TextStyle::caption), kOrange, m_failure, true);
+    m_failureText =
+        wordSheetText(QString(), Typography::font(TextStyle::caption), kOrange, m_failure, true);
     failure->addWidget(m_failureText);
     m_retry = new QPushButton(QStringLiteral("Retry"), m_failure);
     m_retry->setObjectName(QStringLiteral("audioWordRetry"));
@@ -216,8 +219,9 @@ AudioWordEditSheet::AudioWordEditSheet(AudioStudio& studio, QUuid item, QString 
 
     QHBoxLayout* replace = nullptr;
     m_replaceRow = hrow(this, replace);
-    replace->addWidget(text(QStringLiteral("Replace with:"), Typography::font(TextStyle::caption),
-                            DT::textDim, m_replaceRow));
+    replace->addWidget(wordSheetText(QStringLiteral("Replace with:"),
+                                     Typography::font(TextStyle::caption), DT::textDim,
+                                     m_replaceRow));
     m_field = new QLineEdit(m_replaceRow);
     m_field->setObjectName(QStringLiteral("audioWordReplacement"));
     m_field->setPlaceholderText(QStringLiteral("new word"));

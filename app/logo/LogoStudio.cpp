@@ -151,7 +151,11 @@ std::optional<QString> LogoStudio::sourcePath(const LogoResult& result) {
 }
 
 QString LogoStudio::suggestedName() const {
-    return text::trimSpaces(m_state.text) + u"-"_qs + m_state.style + u".png"_qs;
+    // A slash cannot stand in a file name: the save panel would take what comes before it for
+    // a folder and offer only the rest. It becomes a hyphen, as in a project's folder name.
+    QString text = text::trimSpaces(m_state.text);
+    text.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return text + u"-"_qs + m_state.style + u".png"_qs;
 }
 
 namespace {

@@ -101,7 +101,7 @@ public:
 
     // The logo's file: projects root / project / file; none when either is not a bare name.
     static std::optional<QString> sourcePath(const LogoResult& result);
-    // "<text>-<style>.png" from the current settings.
+    // "<text>-<style>.png" from the current settings, a slash in the text written as "-".
     QString suggestedName() const;
 
     // The exports (the panels are the screen's), each read, drawn and written on the worker

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPaintEvent>
@@ -186,6 +187,40 @@ TEST_F(AudioBarWindow, FiveSpeakersShowWholeAtTheSmallestWindow) {
         EXPECT_TRUE(bar->generateButton()->isVisible());
         EXPECT_TRUE(wholeInside(bar->generateButton(), &w.app->window()));
     }
+}
+
+// Types `text` into `field` as a keyboard layout delivers it: one key press per character,
+// carrying that character (QTest::keyClicks keeps only Latin-1).
+void typeText(QWidget* field, const QString& text) {
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            QTest::keyClick(field, Qt::Key_Return);
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+// A Turkish script that writes a name once in capitals ("IŞIL", whose small letters are
+// "ışıl") has one speaker, with one chip and one voice.
+TEST_F(AudioBarWindow, ATurkishNameInCapitalsIsOneSpeaker) {
+    studio().setAudioMode("dialogue");
+    QTest::mouseClick(bar->textField()->viewport(), Qt::LeftButton);
+    typeText(bar->textField(), u"IŞIL: Merhaba!\nIşıl: Nasılsın?\nİpek: İyiyim.\nİPEK: Sağ ol."_qs);
+    ASSERT_EQ(bar->textField()->toPlainText(),
+              u"IŞIL: Merhaba!\nIşıl: Nasılsın?\nİpek: İyiyim.\nİPEK: Sağ ol."_qs);
+    EXPECT_EQ(studio().dialogueSpeakers(), (QStringList{u"IŞIL"_qs, u"İpek"_qs}));
+    const auto chips = [&] {
+        return bar->speakerRow()->findChildren<QWidget*>("audioSpeakerChip");
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chips().size() == 2; }, 3000));
+    QStringList heads;
+    for (QWidget* chip : chips()) heads.append(chip->findChild<QLabel*>()->text());
+    heads.sort();
+    EXPECT_EQ(heads, (QStringList{u"IŞIL:"_qs, u"İpek:"_qs}));
 }
 
 TEST_F(AudioBarWindow, ASampleThatIsNotAudioIsRefused) {

@@ -1,12 +1,13 @@
 // The audio studio's pure rules: voice groups and names, dialogue parsing, sentences, the clip
 // library's filter and order, input copies and the project folder check.
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <utility>
 
 #include "Mp4Boxes.h"
 #include "app/audio/AudioLibrary.h"
@@ -98,6 +99,27 @@ TEST(AudioScript, DialogueTurnsSpeakersAndVoices) {
                                                 {"engine", "kokoro"}}));
     EXPECT_EQ(lines[1].toObject(), (QJsonObject{{"text", "Yo"}, {"voice", "tr_TR-dfki-medium"},
                                                 {"engine", "piper"}}));
+}
+
+// A name written once in capitals is the same speaker in Turkish too, where the capital of
+// "i" is "İ" and the small letter of "I" is "ı": each pair folds to one name. The first form met
+// stays the speaker's.
+TEST(AudioScript, ANameWrittenInCapitalsIsOneSpeakerInTurkishToo) {
+    const std::pair<QString, QString> cases[] = {
+        {u"IŞIL: Merhaba\nIşıl: Nasılsın?"_qs, u"IŞIL"_qs},
+        {u"İpek: Selam\nİPEK: Hoş geldin\nipek: Evet"_qs, u"İpek"_qs},
+        {u"ırmak: Bir\nIRMAK: İki"_qs, u"ırmak"_qs},
+        {u"Anna: Hi\nANNA: Again"_qs, u"Anna"_qs},
+    };
+    for (const auto& [script, speaker] : cases) {
+        SCOPED_TRACE(script.toStdString());
+        const QList<AudioScript::Turn> turns = AudioScript::parseDialogue(script);
+        EXPECT_GE(turns.size(), 2);
+        EXPECT_EQ(AudioScript::dialogueSpeakers(turns), QStringList{speaker});
+    }
+    // Names that differ in more than letter case stay apart.
+    EXPECT_EQ(AudioScript::dialogueSpeakers(AudioScript::parseDialogue(u"Işık: a\nIşıl: b"_qs)),
+              (QStringList{u"Işık"_qs, u"Işıl"_qs}));
 }
 
 TEST(AudioScript, SentencesForOneClipEach) {

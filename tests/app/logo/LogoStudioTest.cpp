@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 #include "Coro.h"
 #include "LoopbackServer.h"
@@ -225,6 +226,15 @@ TEST(LogoStudioRules, SuggestedNameAndSourcePath) {
         s.style = "gold";
     });
     EXPECT_EQ(studio.suggestedName(), "Nova-gold.png");
+    // A file name cannot hold a slash: the save panel took what stood before it for a folder
+    // and offered only the rest ("7-crystal.png" for "24/7"). Letters of any script stay.
+    const std::pair<QString, QString> texts[] = {{"24/7", "24-7-gold.png"},
+                                                 {"AC/DC/", "AC-DC--gold.png"},
+                                                 {"Şule İnce", "Şule İnce-gold.png"}};
+    for (const auto& [text, name] : texts) {
+        studio.update([&text](LogoStudio::State& s) { s.text = text; });
+        EXPECT_EQ(studio.suggestedName(), name) << text.toStdString();
+    }
 
     const LogoResult ok{"a.png", "Logos", "/api/image/Logos/a.png", std::nullopt};
     ASSERT_TRUE(LogoStudio::sourcePath(ok));
