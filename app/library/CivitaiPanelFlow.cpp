@@ -58,10 +58,11 @@ QCoro::Task<> CivitaiPanelFlow::search() {
 QCoro::Task<> CivitaiPanelFlow::saveToken() {
     const QPointer<CivitaiPanelFlow> self(this);
     // Sent exactly as typed; the field is emptied once the engine has it, so the key is held
-    // only while it is on its way.
+    // only while it is on its way. Text typed into it meanwhile is not what the engine took,
+    // and stays for the next Save.
     const QString token = m_state.civitaiTokenInput();
     co_await m_civitai.setCivitaiToken(token);
-    if (self) m_state.setCivitaiTokenInput(QString());
+    if (self && m_state.civitaiTokenInput() == token) m_state.setCivitaiTokenInput(QString());
 }
 
 QCoro::Task<> CivitaiPanelFlow::refreshToken() {
