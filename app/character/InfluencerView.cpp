@@ -269,6 +269,15 @@ void InfluencerView::syncEditor() {
         [this](const Persona& p) { m_state->saveFromEditor(p); }, attach, window());
     m_editor->setAttribute(Qt::WA_DeleteOnClose);
     m_editor->setWindowModality(Qt::WindowModal);
+    // A run started from an earlier sheet of this persona attaches its LoRA to the stored
+    // persona while this sheet is open; the sheet's copy takes it, or its Save would write the
+    // persona back without it.
+    PersonaEditSheet* sheet = m_editor;
+    connect(store.data(), &PersonaStore::loraAttached, sheet, [sheet, store](const QUuid& id) {
+        if (!store || id != sheet->persona().id) return;
+        if (const std::optional<Persona> p = store->persona(id))
+            sheet->takeAttachedLora(p->loraFile, p->loraWeight);
+    });
     connect(m_editor, &QDialog::finished, this, [this] { m_state->setEditing(std::nullopt); });
     m_editor->open();
     // The LoRA picker offers what the engine holds now, not what it held when last asked (a

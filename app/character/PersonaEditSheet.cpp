@@ -435,6 +435,12 @@ void PersonaEditSheet::pickDataset() {
     });
 }
 
+void PersonaEditSheet::takeAttachedLora(const QString& file, double weight) {
+    m_persona.loraFile = file;
+    m_persona.loraWeight = weight;
+    sync();
+}
+
 void PersonaEditSheet::trainLoRA() {
     const std::optional<QString> base =
         PersonaTraining::baseFor(m_engine.dtModels(), m_persona.modelCkpt);

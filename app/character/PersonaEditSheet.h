@@ -58,6 +58,9 @@ public:
     static QString referenceRefusalText(const QString& path);
     void pickDataset();
     void trainLoRA();
+    // A LoRA a training run attached to this persona in the store while the sheet is open (a run
+    // started from an earlier sheet): the copy takes it, so Save keeps it.
+    void takeAttachedLora(const QString& file, double weight);
 
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* negativeField() const { return m_negative; }

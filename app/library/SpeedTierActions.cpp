@@ -16,6 +16,7 @@ SpeedTierActions::SpeedTierActions(WindowContext& context, QObject* parent)
 
 void SpeedTierActions::selectFastMode(const QString& tier) {
     if (tier == QStringLiteral("off")) {
+        ++m_picks;
         m_context.state.settings().setFastMode(tier);
         return;
     }
@@ -24,12 +25,15 @@ void SpeedTierActions::selectFastMode(const QString& tier) {
 
 QCoro::Task<> SpeedTierActions::selectFastModeTask(QString tier) {
     const QPointer<SpeedTierActions> self(this);
+    const quint64 pick = ++m_picks;
     // Any failure reads as an empty table, so with the engine down every tier asks first.
     FastTiers tiers = co_await m_context.engine().fastStatus();
     if (!self) co_return;
     const auto entry = tiers.constFind(tier);
     const bool installed = entry != tiers.cend() && entry->installed;
     m_context.engineProcess.setFastTiers(std::move(tiers));
+    // The user picked again meanwhile: that pick decides, not this answer.
+    if (pick != m_picks) co_return;
     if (installed)
         m_context.state.settings().setFastMode(tier);
     else

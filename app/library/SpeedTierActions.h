@@ -28,7 +28,8 @@ public:
 
     // "off" switches off at once without asking the engine. Another tier switches on when the
     // engine reports it installed, else asks to download it (confirmFastTier); the engine's
-    // table is stored either way (empty when it cannot be read).
+    // table is stored either way (empty when it cannot be read). A pick made while the engine
+    // still answers about an earlier one stands: the earlier answer changes no mode.
     void selectFastMode(const QString& tier);
     QCoro::Task<> selectFastModeTask(QString tier);
 
@@ -49,6 +50,8 @@ public:
 
 private:
     WindowContext& m_context;
+    // Counts the speed menu's picks, so an answer knows whether its pick is still the latest.
+    quint64 m_picks = 0;
 };
 
 }  // namespace kelmora

@@ -232,7 +232,10 @@ QCoro::Task<> PrefsActions::saveKey(QString provider) {
     if (m_state.hasKeyDraft(provider)) draft = m_state.keyDraft(provider);
     QPointer<PrefsActions> self(this);
     const bool saved = co_await storeKey(draft, provider);
-    if (self && saved) m_state.setKeyDraft(provider, QString());
+    // The keyring may take its time (it can wait for the user to unlock it): text typed into the
+    // field meanwhile is not what was stored, and stays for the next Save.
+    if (self && saved && m_state.keyDraft(provider) == draft.value_or(QString()))
+        m_state.setKeyDraft(provider, QString());
 }
 
 QCoro::Task<> PrefsActions::deleteKey(QString provider) {

@@ -74,6 +74,10 @@ void installTimelineExport(TimelineEditor& editor, WindowContext& context) {
             tools->music(), tools->brand().brandMap());
         overlays.setTimelineEditedSinceExport(now != **rendering);
     };
+    // An editor opened while the export of an editor left earlier still renders holds none of
+    // that export: its end, which closes the editor it rendered, leaves this one open.
+    if (ctx->state.overlays().timelineBusy())
+        ctx->state.overlays().setTimelineEditedSinceExport(true);
     QObject::connect(&timeline, &TimelineState::itemsChanged, tools, noteEdit);
     QObject::connect(&timeline, &TimelineState::titlesChanged, tools, noteEdit);
     QObject::connect(tools, &TimelineExportState::changed, tools, noteEdit);

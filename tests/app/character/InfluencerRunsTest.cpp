@@ -14,10 +14,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "StudioWindow.h"
 #include "TestEnv.h"
@@ -573,6 +575,61 @@ TEST(PersonaTrainingRun, TheLoraAttachedAfterTheStudioWasClosedAndReopenedStays)
     const PersonaStore fresh(w.v->state().store().filePath());
     EXPECT_EQ(fresh.persona(astrid)->loraFile, "persona_astrid.safetensors");
     EXPECT_TRUE(fresh.persona(astrid)->lockedSeed);
+}
+
+// The editor is closed while the engine trains and opened again on the same persona: the LoRA
+// the run attaches meanwhile shows in the open editor, and its Save keeps it instead of writing
+// back the persona as it was when the editor opened. An editor of another persona is left as
+// it is.
+TEST(PersonaTrainingRun, AnEditorOpenedAgainDuringTheRunTakesTheAttachedLoraAndSaveKeepsIt) {
+    struct Case {
+        const char* name;
+        bool samePersona;
+    };
+    for (const Case c : {Case{"same persona", true}, Case{"another persona", false}}) {
+        SCOPED_TRACE(c.name);
+        TrainingWindow w;
+        ASSERT_TRUE(w.v);
+        ASSERT_TRUE(w.addFaces());
+        Persona other = InfluencerRules::blankPersona(QString());
+        other.name = "Bea";
+        w.v->state().saveFromEditor(other);
+        PersonaEditSheet* sheet = w.trainOn("Astrid");
+        const QUuid astrid = sheet->persona().id;
+        click(sheet->findChild<QPushButton*>("cancel"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!c.samePersona) w.v->state().setSelectedPersonaID(other.id);
+        click(child<QPushButton>(w.v, "editCharacter"));
+        PersonaEditSheet* again = w.v->editor();
+        ASSERT_TRUE(again);
+        ASSERT_EQ(again->persona().id, c.samePersona ? astrid : other.id);
+        // Something typed in the editor meanwhile.
+        auto* negative = again->findChild<QLineEdit*>("negativePrompt");
+        ASSERT_TRUE(negative);
+        negative->selectAll();
+        QTest::keyClicks(negative, "blurry");
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<Persona> p = w.v->state().store().persona(astrid);
+                return p && !p->loraFile.isEmpty();
+            },
+            60000));
+        QCoreApplication::processEvents();
+        const QString shown = again->loraPicker()->currentData().toString();
+        click(again->findChild<QPushButton*>("save"));
+        const Persona astridNow = *w.v->state().store().persona(astrid);
+        const Persona otherNow = *w.v->state().store().persona(other.id);
+        EXPECT_EQ(astridNow.loraFile, "persona_astrid.safetensors");
+        EXPECT_DOUBLE_EQ(astridNow.loraWeight, 0.85);
+        if (c.samePersona) {
+            EXPECT_EQ(shown, "persona_astrid.safetensors");
+            EXPECT_EQ(astridNow.negativePrompt, "blurry");
+        } else {
+            EXPECT_EQ(shown, QString());
+            EXPECT_EQ(otherNow.loraFile, QString());
+            EXPECT_EQ(otherNow.negativePrompt, "blurry");
+        }
+    }
 }
 
 TEST(PersonaTrainingRun, AFailedRunAttachesNothing) {

@@ -4,6 +4,7 @@
 
 #include <QTcpServer>
 #include <QTest>
+#include <vector>
 
 #include "Coro.h"
 #include "LibraryWindow.h"
@@ -114,6 +115,44 @@ TEST(SpeedTiers, DownloadNamesTheSizeShowsProgressAndSwitchesOn) {
                   startToast("Fast", 700), u"✓ Fast mode is on — next generations use it"_qs,
                   startToast("Turbo", 390), u"✓ Turbo mode is on — next generations use it"_qs}));
     EXPECT_EQ(w.state().settings().fastMode(), u"turbo"_qs);
+}
+
+// A tier picked from the speed menu while the engine still answers about one picked before: the
+// later pick stands, and the earlier answer neither switches its tier on nor asks to download
+// it. ("fast" is installed, "turbo" is not.)
+TEST(SpeedTiers, APickMadeWhileTheEngineAnswersAnEarlierOneStands) {
+    struct Case {
+        const char* name;
+        QStringList picks;
+        QString mode;
+        std::optional<QString> confirm;
+    };
+    const QList<Case> cases{
+        {"fast, then off", {u"fast"_qs, u"off"_qs}, u"off"_qs, std::nullopt},
+        {"turbo, then off", {u"turbo"_qs, u"off"_qs}, u"off"_qs, std::nullopt},
+        {"turbo, then fast", {u"turbo"_qs, u"fast"_qs}, u"fast"_qs, std::nullopt},
+        {"fast, then turbo", {u"fast"_qs, u"turbo"_qs}, u"off"_qs, u"turbo"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        server.reply("GET", "/api/fast/status", {.body = kTiers});
+        test::LibraryWindow w(QUrl(server.baseUrl()));
+        w.state().settings().setFastMode(u"off"_qs);
+        // Each pick as the menu makes it, the next before the engine has answered.
+        std::vector<QCoro::Task<>> asking;
+        for (const QString& tier : c.picks) {
+            if (tier == u"off"_qs)
+                WindowActions::call(w.context().actions.selectFastMode, tier);
+            else
+                asking.push_back(w.speed().selectFastModeTask(tier));
+        }
+        for (QCoro::Task<>& task : asking) test::run(std::move(task));
+        EXPECT_EQ(w.state().generation().confirmFastTier(), c.confirm);
+        // The engine's table is taken whichever pick it answered.
+        EXPECT_EQ(w.view().engineProcess().fastTiers().size(), 2);
+        EXPECT_EQ(w.state().settings().fastMode(), c.mode);
+    }
 }
 
 TEST(SpeedTiers, RefusedDownloadKeepsModeAndTable) {

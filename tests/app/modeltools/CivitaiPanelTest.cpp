@@ -480,6 +480,34 @@ TEST(CivitaiPanel, AKeyTheEngineDidNotTakeStaysInTheFieldForAnotherTry) {
               "k-789");
 }
 
+// A key typed into the field while the engine takes the one saved before is not what the engine
+// holds: it stays in the field for the next Save.
+TEST(CivitaiPanel, AKeyTypedWhileTheEngineTakesTheOneBeforeStaysInTheField) {
+    CivitaiWindow w;
+    w.server.replies(
+        "GET", "/api/civitai/token",
+        {jsonReply(QJsonObject{{"set", false}}), jsonReply(QJsonObject{{"set", true}})});
+    w.server.reply("POST", "/api/civitai/token", jsonReply(QJsonObject{{"set", true}}));
+    auto* panel = w.open<CivitaiPanel>(LeftPanel::civitai);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitUntil([&] { return !w.requestsTo("GET", "/api/civitai/token").isEmpty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(w.civitai().civitaiHasToken());
+    QTest::keyClicks(panel->tokenField(), "k-1");
+    QTest::mouseClick(panel->saveButton(), Qt::LeftButton);
+    // Typed before the engine's answer can have come back.
+    QTest::keyClicks(panel->tokenField(), "23");
+    ASSERT_TRUE(waitUntil([&] { return w.civitai().civitaiHasToken(); }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const auto posts = w.requestsTo("POST", "/api/civitai/token");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(posts.first().body).object().value("token").toString(),
+              "k-1");
+    EXPECT_EQ(panel->tokenField()->text(), "k-123");
+    EXPECT_EQ(w.tools().civitaiTokenInput(), "k-123");
+    EXPECT_TRUE(panel->saveButton()->isEnabled());
+}
+
 TEST(CivitaiPanel, TheKeyFieldIsMaskedSavesOnlyWhenFilledAndIsEmptiedAfterwards) {
     CivitaiWindow w;
     w.server.replies(

@@ -29,17 +29,19 @@ namespace kelmora::test {
 // `empty` answer with an empty key (a keyring item holding no text). While `locked` nothing can
 // be read. It counts the questions whether a provider's key is there; while `hold` is set each
 // such question waits for `answerHeld()`, as a keyring that is slow to answer or waits for the
-// user to unlock it.
+// user to unlock it; while `holdWrites` is set, so does each change.
 class RefusingKeyStore : public InMemoryKeyStore {
 public:
     bool refuse = false;
     bool locked = false;
     bool hold = false;
+    bool holdWrites = false;
     QSet<QString> empty;
     QHash<QString, int> asked;
     int waiting() const { return int(m_held.size()); }
     void answerHeld() {
         hold = false;
+        holdWrites = false;
         for (const auto& gate : std::exchange(m_held, {})) gate->finish();
     }
     QCoro::Task<std::optional<QString>> key(QString provider) override {
@@ -59,6 +61,12 @@ public:
         co_return co_await KeyStore::presence(std::move(provider));
     }
     QCoro::Task<bool> setKey(std::optional<QString> key, QString provider) override {
+        if (holdWrites) {
+            auto gate = std::make_shared<QPromise<void>>();
+            gate->start();
+            m_held.append(gate);
+            co_await gate->future();
+        }
         if (refuse) co_return false;
         co_return co_await InMemoryKeyStore::setKey(std::move(key), std::move(provider));
     }

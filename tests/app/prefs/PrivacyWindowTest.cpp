@@ -203,6 +203,46 @@ TEST(PrefsWindow, WithoutSystemAuthenticationTheLockStaysClosedAndSaysSo) {
     EXPECT_EQ(w.state().privacy().passError(), SystemAuthenticator::unavailableText);
 }
 
+// The keyring takes its time over a save (it may wait for the user to unlock it): what is typed
+// into the field meanwhile stays there, and the next Save stores it; a field left as it was at
+// the press empties once the key is stored.
+TEST(PrefsWindow, AKeyTypedWhileTheKeyringSavesTheOneBeforeStaysInTheField) {
+    struct Case {
+        const char* name;
+        QString typedMeanwhile;
+    };
+    for (const Case& c : {Case{"typed meanwhile", u"-fixed"_qs}, Case{"left alone", QString()}}) {
+        SCOPED_TRACE(c.name);
+        test::PrefsWindow w;
+        w.open(LeftPanel::keys);
+        auto* panel = w.panel<KeysPanel>();
+        ASSERT_NE(panel, nullptr);
+        QWidget* bfl = panel->findChild<QWidget*>(u"keyBlock_bfl"_qs);
+        ASSERT_NE(bfl, nullptr);
+        auto* field = bfl->findChild<QLineEdit*>(u"keyField"_qs);
+        auto* save = bfl->findChild<QPushButton*>(u"saveButton"_qs);
+
+        QTest::keyClicks(field, u"bfl-key"_qs);
+        w.keys->holdWrites = true;
+        QTest::mouseClick(save, Qt::LeftButton);
+        w.settle();
+        ASSERT_EQ(w.keys->waiting(), 1);
+        QTest::keyClicks(field, c.typedMeanwhile);
+        w.keys->answerHeld();
+        for (int i = 0; i < 5; ++i) w.settle();
+        EXPECT_EQ(w.keys->keyNow(u"bfl"_qs), u"bfl-key"_qs);
+        if (c.typedMeanwhile.isEmpty()) {
+            EXPECT_EQ(field->text(), QString());
+            continue;
+        }
+        EXPECT_EQ(field->text(), u"bfl-key-fixed"_qs);
+        QTest::mouseClick(save, Qt::LeftButton);
+        for (int i = 0; i < 5; ++i) w.settle();
+        EXPECT_EQ(w.keys->keyNow(u"bfl"_qs), u"bfl-key-fixed"_qs);
+        EXPECT_EQ(field->text(), QString());
+    }
+}
+
 TEST(PrefsWindow, KeysAreSavedOverTheOldOneDeletedByAnEmptySaveAndKeptWhenTheStoreRefuses) {
     test::PrefsWindow w;
     w.open(LeftPanel::keys);

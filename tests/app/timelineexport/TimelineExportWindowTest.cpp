@@ -320,6 +320,62 @@ TEST(TimelineExportWindow, EditsMadeWhileTheExportRendersAreKept) {
     }
 }
 
+// The editor is left while its export renders and the timeline opened again: the render's end
+// belongs to the editor that was left, so the new timeline stays open, with the work done on it
+// (and without any: the user opened it, it is not closed under them).
+TEST(TimelineExportWindow, ATimelineOpenedAgainWhileAnEarlierExportRendersStaysOpenAtItsEnd) {
+    struct Case {
+        const char* name;
+        bool edited;
+    };
+    for (const Case c : {Case{"edited", true}, Case{"just opened", false}}) {
+        SCOPED_TRACE(c.name);
+        // Every render of this engine takes 1.5 s.
+        EditorFixture f({.workMs = 1500});
+        ASSERT_TRUE(f.makeClip("a.mp4", 1));
+        ASSERT_TRUE(f.makeClip("b.mp4", 1));
+        TimelineEditor* editor = f.open();
+        ASSERT_NE(editor, nullptr);
+        OverlayState& overlays = f.w.state().overlays();
+        chooseExport(editor->findChild<TimelineHeader*>(), 0);
+        ASSERT_TRUE(overlays.timelineBusy());
+
+        // Exit (nothing unexported: it closes without asking), then the timeline again.
+        auto* exit = editor->findChild<QAbstractButton*>("timelineExit");
+        ASSERT_NE(exit, nullptr);
+        QTest::mouseClick(exit, Qt::LeftButton);
+        ASSERT_FALSE(overlays.showTimeline());
+        auto* layer =
+            qobject_cast<TimelineLayer*>(f.w.view().overlays(OverlayLevel::timeline).value(0));
+        ASSERT_NE(layer, nullptr);
+        layer->settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TimelineEditor* again = f.open();
+        ASSERT_NE(again, nullptr);
+        ASSERT_TRUE(overlays.timelineBusy());
+        TimelineState& timeline = again->state();
+        if (c.edited) {
+            timeline.addTitle();
+            timeline.setTitleText(0, "New work");
+        }
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !overlays.timelineBusy(); }, 120000));
+        EXPECT_EQ(f.w.toasts->shown.last(), "✓ Timeline exported to the project")
+            << f.w.toasts->shown.join(" | ").toStdString();
+        EXPECT_TRUE(overlays.showTimeline());
+        ASSERT_EQ(layer->editor(), again);
+        if (c.edited) {
+            ASSERT_EQ(timeline.titles().size(), 1);
+            EXPECT_EQ(timeline.titles().first().text, "New work");
+        }
+        // Its own export closes it as ever.
+        chooseExport(again->findChild<TimelineHeader*>(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !overlays.timelineBusy(); }, 120000));
+        EXPECT_FALSE(overlays.showTimeline());
+        QSettings().clear();
+    }
+}
+
 TEST(TimelineExportWindow, GenerateAndAIEditOpenTheSheetAndTheNewClipLandsOnTheTimeline) {
     EditorFixture f;
     ASSERT_TRUE(f.makeClip("a.mp4", 3));
