@@ -482,7 +482,8 @@ void PromptBar::refresh() {
     m_initImage->setToolTip(initTip);
     m_initImage->setAccessibleName(initTip);
 
-    const bool blank = PromptRules::isBlankAfterSpaces(model.prompt());
+    // A prompt of nothing but spaces and line breaks holds nothing to enhance.
+    const bool blank = PromptRules::isBlank(model.prompt());
     m_enhance->setEnabled(!blank);
     m_enhance->setIconColor(blank ? DT::textDim : DT::accent);
 
@@ -567,7 +568,8 @@ void PromptBar::rebuildMoreMenu() {
         // "&&" is a plain "&" in a menu title (a single one marks a shortcut letter).
         QMenu* history = m_moreMenu->addMenu(QStringLiteral("Prompt history && favorites"));
         history->setObjectName(QStringLiteral("historyMenu"));
-        if (!PromptRules::isBlankAfterSpaces(model.prompt())) {
+        // A blank prompt (line breaks too) has nothing to star: the toggle would do nothing.
+        if (!PromptRules::isBlank(model.prompt())) {
             const bool starred =
                 PromptRules::isFavorite(generation.favoritePrompts(), model.prompt());
             history->addAction(

@@ -99,7 +99,9 @@ void appendPromptFragment(const WindowContext& context, const QString& fragment)
 void enhancePrompt(const WindowContext& context) {
     StudioModel& model = context.model();
     const QString enhanced = PromptEnhancer::enhance(model.prompt());
-    if (enhanced == model.prompt()) return;
+    // A blank prompt enhances to nothing: the line breaks it holds are not wiped under a toast
+    // that says the prompt was enhanced.
+    if (enhanced.isEmpty() || enhanced == model.prompt()) return;
     model.setPrompt(enhanced);
     context.showToast(QStringLiteral("Prompt enhanced ✨"));
 }

@@ -104,7 +104,7 @@ void toggleFavorite(const WindowContext& context, const QString& text);
 // Adds the style to the studio model's prompt and shows "Style added".
 void appendPromptFragment(const WindowContext& context, const QString& fragment);
 // Enhance: when the enhanced prompt differs, it replaces the prompt and "Prompt enhanced ✨"
-// is shown; otherwise nothing happens.
+// is shown; otherwise, and for a blank prompt (line breaks too), nothing happens.
 void enhancePrompt(const WindowContext& context);
 // Empties the recent prompts and removes "recentPrompts" from the settings.
 void clearHistory(const WindowContext& context);

@@ -215,7 +215,15 @@ void ContentView::updateMenuActions() {
         m_state->workspace().setShowLeftPanel(true);
     };
     a.toggleLeftPanel = [this] {
-        m_state->workspace().setShowLeftPanel(!m_state->workspace().showLeftPanel());
+        WorkspaceState& w = m_state->workspace();
+        // The photo workspace's home page has no panel beside the rail: the item leaves it with
+        // the panel shown, rather than flip a flag that nothing on screen shows.
+        if (w.appMode() == AppMode::photo && w.showHome()) {
+            w.setShowHome(false);
+            w.setShowLeftPanel(true);
+            return;
+        }
+        w.setShowLeftPanel(!w.showLeftPanel());
     };
     a.hasImage = imageCommandsApply();
     setMenuActions(std::move(a));

@@ -70,6 +70,9 @@ void registerWindowLayers(ViewRegistry& registry) {
         QObject::connect(prefs, &QShortcut::activated, window, [&workspace] {
             workspace.setLeftPanel(LeftPanel::prefs);
             workspace.setShowLeftPanel(true);
+            // The photo workspace's home page has no panel beside the rail: the key leaves it,
+            // so the Preferences it names are on screen (another workspace keeps its page).
+            if (workspace.appMode() == AppMode::photo) workspace.setShowHome(false);
         });
     });
 }

@@ -360,6 +360,34 @@ TEST(PreferencesWindow, CtrlCommaOpensThePreferences) {
     ASSERT_NE(w.panel<PreferencesPanel>(), nullptr);
 }
 
+// On the home page (where no panel stands beside the rail) Ctrl+, leaves the home page so the
+// Preferences it names are on screen, as the palette's Preferences does; a studio's workspace
+// keeps its page and shows the panel beside it.
+TEST(PreferencesWindow, CtrlCommaOnTheHomePageShowsThePreferences) {
+    test::PrefsWindow w;
+    WorkspaceState& ws = w.state().workspace();
+    ws.setShowHome(true);
+    w.settle();
+    ASSERT_EQ(w.panel<PreferencesPanel>(), nullptr);
+    QApplication::setActiveWindow(&w.app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.app->window()));
+    QTest::keyClick(&w.app->window(), Qt::Key_Comma, Qt::ControlModifier);
+    w.settle();
+    EXPECT_FALSE(ws.showHome());
+    EXPECT_EQ(ws.leftPanel(), LeftPanel::prefs);
+    ASSERT_NE(w.panel<PreferencesPanel>(), nullptr);
+
+    // In the audio workspace the home flag is not the page shown: it is left as it was.
+    ws.setShowHome(true);
+    ws.setAppMode(AppMode::audio);
+    ws.setShowLeftPanel(false);
+    w.settle();
+    QTest::keyClick(&w.app->window(), Qt::Key_Comma, Qt::ControlModifier);
+    w.settle();
+    EXPECT_TRUE(ws.showHome());
+    EXPECT_NE(w.panel<PreferencesPanel>(), nullptr);
+}
+
 // From the smallest window up, every card fits the panel's column: nothing sticks out of its
 // parent at the side, no card is wider than the scrolling view, and the column never needs to
 // scroll sideways, with the engine offline (Start Engine shown), a long output folder and a long

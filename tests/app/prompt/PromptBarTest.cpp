@@ -370,6 +370,37 @@ TEST(PromptBar, EnhanceClearFitAndAspect) {
     EXPECT_EQ(f.state.overlays().importKind(), std::optional(ImportKind::initImage));
 }
 
+// A prompt of nothing but spaces and line breaks (Return breaks the line in the field) holds
+// nothing to enhance or to star: Enhance is off and dim, and the menu offers no star button;
+// the Enhance action itself leaves the line breaks and shows no toast.
+TEST(PromptBar, BlankPromptWithLineBreaksOffersNoEnhanceOrStar) {
+    BarFixture f;
+    PromptField* prompt = f.bar->promptField();
+    prompt->setFocus();
+    QTest::keyClick(prompt, Qt::Key_Space);
+    QTest::keyClick(prompt, Qt::Key_Return);
+    QTest::keyClick(prompt, Qt::Key_Return);
+    ASSERT_EQ(f.model().prompt(), u" \n\n"_qs);
+
+    f.bar->rebuildMoreMenu();
+    auto* history = f.bar->moreMenu()->findChild<QMenu*>(u"historyMenu"_qs);
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(titles(history).isEmpty());
+
+    EXPECT_FALSE(f.bar->enhanceChip()->isEnabled());
+    ControlsFixture::click(f.bar->enhanceChip());
+    PromptRules::enhancePrompt(f.context);
+    EXPECT_EQ(f.model().prompt(), u" \n\n"_qs);
+    EXPECT_TRUE(f.toasts.shown.isEmpty());
+
+    // A word after the line breaks brings both back.
+    QTest::keyClicks(prompt, u"fox"_qs);
+    EXPECT_TRUE(f.bar->enhanceChip()->isEnabled());
+    f.bar->rebuildMoreMenu();
+    history = f.bar->moreMenu()->findChild<QMenu*>(u"historyMenu"_qs);
+    EXPECT_TRUE(action(history, u"☆ Add to favorites"_qs));
+}
+
 TEST(PromptBar, AspectCapsuleNamesTheSizeAndMovesTheCanvas) {
     BarFixture f;
     auto* capsule = f.show(new RatioControl(f.context, nullptr), {240, 30});

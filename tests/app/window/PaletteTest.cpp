@@ -9,13 +9,14 @@
 #include <QTest>
 
 #include "WindowFixture.h"
-#include "tests/support/Coro.h"
+#include "app/generate/SettingsPanel.h"
+#include "app/rail/ModeMenuRules.h"
 #include "app/window/CommandPalette.h"
 #include "app/window/OnboardingOverlay.h"
-#include "app/rail/ModeMenuRules.h"
 #include "app/window/PaletteActions.h"
 #include "app/window/ShortcutsSheet.h"
 #include "app/window/ToastView.h"
+#include "tests/support/Coro.h"
 
 using namespace kelmora;
 
@@ -283,6 +284,35 @@ TEST(WindowKeys, TheMenuReopensThePaletteWithItsQueryAndCtrlKStartsAfresh) {
         EXPECT_EQ(palette->rowTitles(), titles(palette::paletteActions(w.context())));
         EXPECT_GT(palette->rowTitles().size(), 1);
     }
+}
+
+// View → "Toggle Tools Panel" on the home page (where no panel stands beside the rail) leaves
+// the home page with the panel shown, instead of flipping a flag nothing on screen shows; beside
+// the canvas it toggles the panel.
+TEST(WindowKeys, ToggleToolsPanelOnTheHomePageShowsThePanel) {
+    test::WindowFixture w;
+    StudioWindow& window = w.app->window();
+    window.resize(1200, 800);
+    showAndActivate(window);
+    WorkspaceState& ws = w.state().workspace();
+    ASSERT_TRUE(ws.showHome());
+    ASSERT_EQ(ws.appMode(), AppMode::photo);
+    const auto settingsShown = [&w] {
+        for (SettingsPanel* p : w.view().findChildren<SettingsPanel*>())
+            if (p->isVisible()) return true;
+        return false;
+    };
+
+    chooseFromMenu(window, "&View", "Toggle Tools Panel");
+    EXPECT_FALSE(ws.showHome());
+    EXPECT_TRUE(ws.showLeftPanel());
+    EXPECT_TRUE(QTest::qWaitFor(settingsShown));
+
+    chooseFromMenu(window, "&View", "Toggle Tools Panel");
+    EXPECT_FALSE(ws.showLeftPanel());
+    chooseFromMenu(window, "&View", "Toggle Tools Panel");
+    EXPECT_TRUE(ws.showLeftPanel());
+    EXPECT_FALSE(ws.showHome());
 }
 
 TEST(ShortcutsSheet, ListsTheWindowsKeysInOrder) {
