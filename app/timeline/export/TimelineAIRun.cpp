@@ -1,5 +1,6 @@
 #include "TimelineAIRun.h"
 
+#include <QFile>
 #include <QPointer>
 #include <algorithm>
 
@@ -17,6 +18,17 @@ TimelineAIRun::TimelineAIRun(EngineClient& engine, std::function<QString()> proj
                              QObject* parent)
     : QObject(parent), m_engine(engine), m_project(std::move(project)) {}
 
+// A request still running sent the engine a copy of the frame, which its task removes.
+TimelineAIRun::~TimelineAIRun() {
+    if (m_ownFrame) QFile::remove(*m_ownFrame);
+}
+
+void TimelineAIRun::dropOwnFrameUnlessSet() {
+    if (!m_ownFrame || m_genStart == m_ownFrame) return;
+    QFile::remove(*m_ownFrame);
+    m_ownFrame.reset();
+}
+
 void TimelineAIRun::setGenPrompt(const QString& v) {
     if (v == m_genPrompt) return;
     m_genPrompt = v;
@@ -32,6 +44,7 @@ void TimelineAIRun::setGenModel(const QString& v) {
 void TimelineAIRun::setGenStart(const std::optional<QString>& v) {
     if (v == m_genStart) return;
     m_genStart = v;
+    dropOwnFrameUnlessSet();
     emit changed();
 }
 
@@ -59,6 +72,7 @@ void TimelineAIRun::ensureModel() {
 void TimelineAIRun::openForNewClip() {
     m_editIndex.reset();
     m_genStart.reset();
+    dropOwnFrameUnlessSet();
     m_genError.reset();
     ensureModel();
     m_showGen = true;
@@ -72,6 +86,8 @@ void TimelineAIRun::beginAIEdit(int index, const TimelineExport::Clip& clip,
     const double length = std::max(effectiveEnd - clip.start, 0.1);
     const double t = TimelineAIClip::frameTimeInClip(playhead, clipStartOnTimeline, length);
     m_genStart = TimelineFrameGrab::extract(clip.path, clip.start + t, frameFolder);
+    dropOwnFrameUnlessSet();
+    m_ownFrame = m_genStart;
     m_editIndex = index;
     m_genError.reset();
     m_genFrames = TimelineAIClip::frameCount(length);
@@ -85,6 +101,7 @@ void TimelineAIRun::cancel() {
     m_showGen = false;
     m_editIndex.reset();
     m_genStart.reset();
+    dropOwnFrameUnlessSet();
     emit changed();
 }
 
@@ -134,6 +151,7 @@ QCoro::Task<> TimelineAIRun::generateTask() {
     m_showGen = false;
     m_genPrompt.clear();
     m_genStart.reset();
+    dropOwnFrameUnlessSet();
     m_editIndex.reset();
     emit changed();
     if (onPlace) onPlace(*clip, edit);

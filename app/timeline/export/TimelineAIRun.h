@@ -5,6 +5,10 @@
 // editor, which puts it on the timeline (TimelineAIClip::placement). The editor's own state is
 // not touched here. Main thread only; nothing cancels a running request, and its result is
 // placed when it comes.
+// The start frame an AI edit takes from its clip is a file of this run's own in the private
+// temporary folder: it goes once the sheet no longer shows it (cancelled, cleared, replaced by
+// another frame or a picked file, the clip made) and when the run goes, so opening AI edits
+// again and again leaves no frames behind. A file the user picked is never removed.
 //
 //     run.onPlace = [this](const QString& file, std::optional<int> edit) { ... };
 //     run.beginAIEdit(i, clip, playhead, startOf(i));
@@ -29,6 +33,7 @@ public:
     // `project` gives the selected project's name each time a request is built.
     TimelineAIRun(EngineClient& engine, std::function<QString()> project,
                   QObject* parent = nullptr);
+    ~TimelineAIRun() override;
 
     bool showGen() const { return m_showGen; }
     bool generating() const { return m_generating; }
@@ -75,6 +80,8 @@ signals:
 
 private:
     void ensureModel();
+    // Removes the start frame this run extracted once it is no longer the one set.
+    void dropOwnFrameUnlessSet();
 
     EngineClient& m_engine;
     std::function<QString()> m_project;
@@ -84,6 +91,8 @@ private:
     QString m_genPrompt;
     QString m_genModel;
     std::optional<QString> m_genStart;
+    // The frame beginAIEdit extracted, while it is still on disk.
+    std::optional<QString> m_ownFrame;
     double m_genFrames = 49;
     QString m_genAspect = QStringLiteral("16:9");
     std::optional<int> m_editIndex;

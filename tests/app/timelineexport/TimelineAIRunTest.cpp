@@ -2,8 +2,10 @@
 // sent, the error texts, and which file is placed where, against a scripted engine and against
 // the stand-in engine.
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,7 +13,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 
 #include "Coro.h"
 #include "LoopbackServer.h"
@@ -253,6 +256,76 @@ TEST_F(AIEditTest, AnUnreadableClipOpensWithoutAStartFrame) {
     runToEnd();
     EXPECT_FALSE(lastBody().contains("image_path"));
     EXPECT_FALSE(lastBody().contains("image_strength"));
+}
+
+// Every way the sheet lets go of the frame an AI edit took from its clip removes that file, so
+// AI edits opened again and again leave nothing in the private folder; a picked file stays.
+TEST_F(AIEditTest, TheStartFrameGoesOnceTheSheetLetsGoOfIt) {
+    const QString picked = QDir(folder).filePath("picked.png");
+    QFile pickedFile(picked);
+    ASSERT_TRUE(pickedFile.open(QIODevice::WriteOnly));
+    pickedFile.write("png");
+    pickedFile.close();
+    struct Case {
+        const char* name;
+        std::function<void(TimelineAIRun&)> letGo;
+    };
+    const QList<Case> cases{
+        {"cancel", [](TimelineAIRun& r) { r.cancel(); }},
+        {"the frame cleared", [](TimelineAIRun& r) { r.setGenStart(std::nullopt); }},
+        {"a file picked instead", [&](TimelineAIRun& r) { r.setGenStart(picked); }},
+        {"the sheet opened for a new clip", [](TimelineAIRun& r) { r.openForNewClip(); }},
+        {"another AI edit",
+         [this](TimelineAIRun& r) {
+             r.beginAIEdit(0, {clipA, 0, 3}, 3.0, 2.0, 0);
+         }},
+    };
+    const QDir frames(projects.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto edit = std::make_unique<TimelineAIRun>(engine, [] { return QStringLiteral("Genel"); });
+        edit->frameFolder = frames.path();
+        edit->beginAIEdit(0, {clipA, 0, 3}, 3.0, 1.0, 0);
+        ASSERT_TRUE(edit->genStart());
+        const QString frame = *edit->genStart();
+        ASSERT_TRUE(QFileInfo::exists(frame));
+        c.letGo(*edit);
+        EXPECT_FALSE(QFileInfo::exists(frame));
+        EXPECT_TRUE(QFileInfo::exists(picked));
+        // What the sheet shows now is still there until the run goes, and then it goes too,
+        // unless the user picked it.
+        const std::optional<QString> shown = edit->genStart();
+        if (shown) {
+            EXPECT_TRUE(QFileInfo::exists(*shown));
+        }
+        edit.reset();
+        if (shown && *shown != picked) {
+            EXPECT_FALSE(QFileInfo::exists(*shown));
+        }
+        EXPECT_TRUE(QFileInfo::exists(picked));
+        EXPECT_TRUE(frames.entryList({"tl_edit_*"}, QDir::Files).isEmpty());
+    }
+}
+
+// A failed regenerate keeps the frame for the next try; the clip made removes it.
+TEST_F(AIEditTest, TheStartFrameStaysForARetryAndGoesWithTheClipMade) {
+    run.beginAIEdit(0, {clipA, 0, 3}, 3.0, 1.0, 0);
+    ASSERT_TRUE(run.genStart());
+    const QString frame = *run.genStart();
+    run.setGenModel("wan.ckpt");
+    run.setGenPrompt("make it night");
+    server.reply("POST", "/api/generate/video", json(500, {{"detail", "Out of memory."}}));
+    runToEnd();
+    EXPECT_EQ(run.genStart(), frame);
+    EXPECT_TRUE(QFileInfo::exists(frame));
+    server.handle("POST", "/api/generate/video", [this](const test::RecordedRequest&) {
+        writeClip("night.mp4");
+        return json(200, {{"file", "night.mp4"}});
+    });
+    runToEnd();
+    ASSERT_EQ(placed.size(), 1);
+    EXPECT_FALSE(run.genStart());
+    EXPECT_FALSE(QFileInfo::exists(frame));
 }
 
 TEST(AIRunStandin, TheStandinWritesTheClipItNames) {
