@@ -56,14 +56,22 @@ VideoStudio::VideoStudio(EngineClient& engine, std::function<QString()> project,
     // is taken as the model, so Generate works without leaving the studio; a chosen one is
     // never replaced, and nothing is chosen while the studio is not shown.
     connect(&engine, &EngineClient::dtModelsChanged, this, [this] {
-        if (m_shown) adoptDefaultModel();
+        if (m_shown) {
+            adoptDefaultModel();
+            // A still the image workspace handed over before any model here could animate it
+            // is taken once one can.
+            if (canTakeStartImage()) consumePendingStart();
+        }
         emit changed();
     });
     // A fal key the engine takes while the studio shows (saved in Preferences), with no local
     // video model to run: the studio turns to the cloud, as a visit that finds the key does, so
     // Generate works with the key the screen now offers.
     connect(&engine, &EngineClient::cloudFalChanged, this, [this] {
-        if (m_shown && m_engine.cloudFal() && videoModels().isEmpty()) setProvider(u"cloud"_qs);
+        if (m_shown && m_engine.cloudFal() && videoModels().isEmpty()) {
+            setProvider(u"cloud"_qs);
+            consumePendingStart();
+        }
         emit changed();
     });
     connect(&engine, &EngineClient::onlineChanged, this, &VideoStudio::changed);
@@ -313,12 +321,20 @@ void VideoStudio::clearTailImage() {
     emit changed();
 }
 
+bool VideoStudio::canTakeStartImage() const {
+    return provider() == QLatin1String("cloud") || VideoRules::isImageToVideo(modelCkpt()) ||
+           VideoRules::firstImageToVideo(videoModels()).has_value();
+}
+
 void VideoStudio::consumePendingStart() {
     QSettings settings;
     const QString path = settings.value(VideoSettings::pendingStart).toString();
     if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-    settings.remove(VideoSettings::pendingStart);
     applyStartImage(path);
+    // Taken as the start frame, the still is handed over; refused (no model here can animate an
+    // image yet, which the studio says), it stays stored rather than being lost, and is taken
+    // once a model that can arrives.
+    if (m_startImage == path) settings.remove(VideoSettings::pendingStart);
 }
 
 // ---- generation ------------------------------------------------------------------------------

@@ -200,6 +200,27 @@ TEST_F(VideoStudioTest, PendingStartAppliedOnceOrKeptWhenMissing) {
     EXPECT_EQ(studio.status(), "✓ Reframed");
 }
 
+// "To Video" pressed before any model here can animate a still: the still is not lost with the
+// refusal. It waits while only a text-to-video model is there and becomes the start frame as
+// soon as an image-to-video model lands while the studio shows.
+TEST_F(VideoStudioTest, AStillHandedOverBeforeAnImageToVideoModelIsTakenOnceOneLands) {
+    const QString still = writeImage("still.png");
+    QSettings().setValue("vid_pending_start", still);
+    studio.appear();
+    EXPECT_FALSE(studio.startImagePath());
+    EXPECT_EQ(QSettings().value("vid_pending_start").toString(), still);
+
+    setModels({"wan_t2v_1.3b.ckpt"});
+    EXPECT_FALSE(studio.startImagePath());
+    EXPECT_EQ(QSettings().value("vid_pending_start").toString(), still);
+
+    setModels({"wan_t2v_1.3b.ckpt", "wan_ti2v_5b.ckpt"});
+    EXPECT_EQ(studio.startImagePath(), still);
+    EXPECT_EQ(studio.modelCkpt(), "wan_ti2v_5b.ckpt");
+    EXPECT_EQ(studio.status(), VideoStudio::startFrameSetText);
+    EXPECT_FALSE(QSettings().contains("vid_pending_start"));
+}
+
 TEST_F(VideoStudioTest, StartImageWithoutImageToVideoModelIsRefused) {
     setModels({"ltx.ckpt"});
     studio.setModelCkpt("ltx.ckpt");
