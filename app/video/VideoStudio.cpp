@@ -321,6 +321,21 @@ void VideoStudio::clearTailImage() {
     emit changed();
 }
 
+std::optional<QString> VideoStudio::goneFrameText() const {
+    const auto gone = [](const std::optional<QString>& path) {
+        return path && !QFileInfo(*path).isFile();
+    };
+    // The last frame goes only to the cloud.
+    const bool cloud = provider() == QLatin1String("cloud");
+    const std::optional<QString> missing = gone(m_startImage)           ? m_startImage
+                                           : cloud && gone(m_tailImage) ? m_tailImage
+                                                                        : std::nullopt;
+    if (!missing) return std::nullopt;
+    return (missing == m_startImage ? u"The start image \""_qs : u"The last frame \""_qs) +
+           QFileInfo(*missing).fileName() +
+           u"\" is no longer there (moved or deleted?) — choose it again."_qs;
+}
+
 bool VideoStudio::canTakeStartImage() const {
     return provider() == QLatin1String("cloud") || VideoRules::isImageToVideo(modelCkpt()) ||
            VideoRules::firstImageToVideo(videoModels()).has_value();
@@ -355,6 +370,13 @@ void VideoStudio::generate() {
     if (!m_engine.online()) {
         refuse(u"Engine is offline — start it from Preferences."_qs,
                [this] { return !m_engine.online(); });
+        return;
+    }
+    // A start image or last frame moved or deleted since it was chosen would only fail in the
+    // engine after the wait (or in words that point elsewhere): nothing is sent, and the line
+    // names the file until another is chosen or the slot is cleared.
+    if (const std::optional<QString> gone = goneFrameText()) {
+        refuse(*gone, [this] { return goneFrameText().has_value(); });
         return;
     }
     auto run = std::make_shared<VideoGenerationRun>();

@@ -147,6 +147,9 @@ public:
     void consumePendingStart();
     // A start image would be taken now: the cloud is chosen, or a local model can animate one.
     bool canTakeStartImage() const;
+    // What Generate says of a start image (or, for the cloud, a last frame) whose file has gone
+    // since it was chosen; none while they are there.
+    std::optional<QString> goneFrameText() const;
 
     // ---- generation ------------------------------------------------------------------------
     bool canGenerate() const;
