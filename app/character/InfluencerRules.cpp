@@ -337,6 +337,14 @@ QString seedRowText(const std::optional<Persona>& persona) {
     return QStringLiteral("Seed: ") + QString::asprintf("%lld", (long long)*persona->lockedSeed);
 }
 
+QString referenceRowText(const std::optional<Persona>& persona, bool fileThere) {
+    if (!persona || !persona->referenceImagePath) return QStringLiteral("No reference image");
+    if (fileThere) return QStringLiteral("Reference image attached");
+    return QStringLiteral("Reference image missing (") +
+           QFileInfo(*persona->referenceImagePath).fileName() +
+           QStringLiteral(") — shots go without it");
+}
+
 QString deleteMessage(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"') +
            QStringLiteral(" will be removed from your persona library. This can't be undone.");

@@ -128,6 +128,10 @@ QString packJobLabel(int index, int packCount, const QString& sceneLabel);
 QString loraRowText(const Persona& persona);
 // "Seed: 7788" or the "Off — …" sentence.
 QString seedRowText(const std::optional<Persona>& persona);
+// The consistency card's reference row: "Reference image attached" while the persona's reference
+// file is there, "No reference image" without one, and for a file deleted or moved since it was
+// chosen a line naming it as missing (the shots then go without it).
+QString referenceRowText(const std::optional<Persona>& persona, bool fileThere);
 // The delete confirmation's message.
 QString deleteMessage(const QString& name);
 // The stored-seed text a shot sends: empty without a locked seed.

@@ -108,6 +108,8 @@ InfluencerView::InfluencerView(WindowContext& context, PersonaStore& store, Enqu
         StudioModel& model = m_context.model();
         connect(&model, &StudioModel::lastErrorChanged, this, &InfluencerView::sync);
         connect(&model, &StudioModel::isGeneratingChanged, this, &InfluencerView::sync);
+        // An image deleted from the history may be the persona's reference.
+        connect(&model, &StudioModel::historyChanged, this, &InfluencerView::sync);
     };
     watchModel();
     connect(&context.app, &AppContext::modelChanged, this, [this, watchModel] {
@@ -127,6 +129,8 @@ PersonaEditSheet* InfluencerView::editor() const {
 void InfluencerView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_state->shown();
+    // Files may have gone while the panel was closed (the reference image).
+    sync();
 }
 
 void InfluencerView::sync() {
@@ -404,11 +408,14 @@ QWidget* InfluencerView::consistencySummary() {
         loraText->setFullText(p ? InfluencerRules::loraRowText(*p)
                                 : QStringLiteral("No character LoRA"));
         Theme::setTextColor(loraText, hasLora ? DT::text : DT::textDim);
+        // A reference deleted or moved since it was chosen (from the history beside this panel,
+        // or outside the studio) is not sent: the row says so instead of "attached".
         const bool hasRef = p && p->referenceImagePath;
-        refIcon->setColor(hasRef ? DT::accent : DT::textDim);
-        refText->setFullText(hasRef ? QStringLiteral("Reference image attached")
-                                    : QStringLiteral("No reference image"));
-        Theme::setTextColor(refText, hasRef ? DT::text : DT::textDim);
+        const bool refThere = hasRef && QFileInfo(*p->referenceImagePath).isFile();
+        const QColor refColor = !hasRef ? DT::textDim : refThere ? DT::accent : character::orange();
+        refIcon->setColor(refColor);
+        refText->setFullText(InfluencerRules::referenceRowText(p, refThere));
+        Theme::setTextColor(refText, !hasRef ? DT::textDim : refThere ? DT::text : refColor);
         edit->setVisible(p.has_value());
     });
     return card;

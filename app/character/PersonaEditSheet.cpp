@@ -340,12 +340,17 @@ void PersonaEditSheet::sync() {
 
     m_seedRow->setVisible(m_seedLocked->isChecked());
     const bool hasRef = m_persona.referenceImagePath.has_value();
+    // A reference deleted or moved since it was chosen is not sent with the shots.
+    const bool refGone = hasRef && !QFileInfo(*m_persona.referenceImagePath).isFile();
+    const QString refName =
+        hasRef ? QFileInfo(*m_persona.referenceImagePath).fileName() : QString();
     m_referenceName->setText(m_referenceRefusal ? *m_referenceRefusal
-                             : hasRef ? QFileInfo(*m_persona.referenceImagePath).fileName()
-                                      : QStringLiteral("None selected"));
-    Theme::setTextColor(m_referenceName, m_referenceRefusal ? modeltools::orange
-                                         : hasRef           ? DT::text
-                                                            : DT::textDim);
+                             : refGone          ? refName + QStringLiteral(" — no longer there")
+                             : hasRef           ? refName
+                                                : QStringLiteral("None selected"));
+    Theme::setTextColor(m_referenceName, m_referenceRefusal || refGone ? modeltools::orange
+                                         : hasRef                      ? DT::text
+                                                                       : DT::textDim);
     m_removeReference->setVisible(hasRef);
     m_save->setEnabled(!trimBlanks(m_persona.name).isEmpty());
 }

@@ -105,6 +105,11 @@ LogoStudio::Request LogoStudio::requestFor(const State& s) {
     return r;
 }
 
+QString LogoStudio::referenceGoneText(const QString& path) {
+    return QStringLiteral("The reference \"") + QFileInfo(path).fileName() +
+           QStringLiteral("\" is no longer there (moved or deleted?) — choose it again.");
+}
+
 bool LogoStudio::canGenerate() const {
     return !m_state.busy && !text::trimSpaces(m_state.text).isEmpty() && m_engine.online();
 }
@@ -118,6 +123,18 @@ QCoro::Task<> LogoStudio::generateTask() {
     if (m_state.kind == u"wordmark" && !m_state.font) {
         m_refusal.set(noFontText, [this] { return m_state.kind == u"wordmark" && !m_state.font; });
         update([](State& s) { s.error = noFontText; });
+        co_return;
+    }
+    // A reference moved or deleted since it was chosen: nothing is sent, and the line names the
+    // file until another is chosen or it is removed.
+    const auto goneReference = [this]() -> std::optional<QString> {
+        const std::optional<QString> ref = requestFor(m_state).reference;
+        if (!ref || QFileInfo(*ref).isFile()) return std::nullopt;
+        return referenceGoneText(*ref);
+    };
+    if (const std::optional<QString> gone = goneReference()) {
+        m_refusal.set(*gone, [goneReference] { return goneReference().has_value(); });
+        update([&gone](State& s) { s.error = *gone; });
         co_return;
     }
     update([](State& s) {

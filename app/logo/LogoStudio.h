@@ -77,6 +77,8 @@ public:
     static constexpr int maxCount = 6;
 
     static inline const QString noFontText = QStringLiteral("Pick a font for the wordmark.");
+    // What Generate says of a reference whose file is no longer there.
+    static QString referenceGoneText(const QString& path);
     static inline const QString icnsFailedText = QStringLiteral("Couldn't build the .icns.");
     static inline const QString packFailedText = QStringLiteral("Couldn't export the icon pack.");
     static inline const QString saveFailedPrefix = QStringLiteral("Couldn't save the copy: ");

@@ -65,6 +65,15 @@ QJsonObject SequenceRender::body(const QString& project, const QJsonArray& clips
     return o;
 }
 
+std::optional<QString> SequenceRender::goneLogoText(const std::optional<QJsonObject>& brand) {
+    const QString logo = brand ? brand->value(QStringLiteral("logo")).toString() : QString();
+    if (logo.isEmpty() || QFileInfo(logo).isFile()) return std::nullopt;
+    return QStringLiteral("the brand logo \"") + QFileInfo(logo).fileName() +
+           QStringLiteral(
+               "\" is no longer there (moved or deleted?) — choose it again under "
+               "Brand, or remove it.");
+}
+
 SequenceRender::SequenceRender(WindowContext& context, QObject* parent)
     : QObject(parent), m_context(context) {}
 
@@ -81,6 +90,13 @@ QCoro::Task<> SequenceRender::renderSequenceTask(QJsonArray clips, QString aspec
     WindowContext& ctx = m_context;
     OverlayState& overlays = ctx.state.overlays();
     if (overlays.timelineBusy()) co_return;
+    // The brand logo is kept from one session to the next, so its file may have been deleted or
+    // moved long after it was chosen: the export says so before any rendering, instead of the
+    // engine refusing it in words about folders. The editor stays open with its timeline.
+    if (const std::optional<QString> gone = goneLogoText(brand)) {
+        ctx.showToast(failedPrefix + *gone);
+        co_return;
+    }
     overlays.setTimelineBusy(true);
     overlays.setTimelineEditedSinceExport(false);
     ctx.showToast(renderingText(aspect));

@@ -41,6 +41,9 @@ public:
 
     // "Rendering timeline → 9:16…"
     static QString renderingText(const QString& aspect);
+    // What the export says of a brand logo whose file is no longer there; none without a logo
+    // or while its file is there.
+    static std::optional<QString> goneLogoText(const std::optional<QJsonObject>& brand);
     // The request: project, clips, aspect and transition always; music only when given, titles
     // only when there is at least one, brand only when given.
     static QJsonObject body(const QString& project, const QJsonArray& clips, const QString& aspect,

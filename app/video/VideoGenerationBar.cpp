@@ -2,6 +2,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -390,8 +392,15 @@ void VideoGenerationBar::build() {
 void VideoGenerationBar::showThumb(bool tail, const QString& path) {
     ThumbRead& read = tail ? m_tailRead : m_startRead;
     QLabel* image = tail ? m_tailImage : m_startImage;
-    if (path != read.path) {
+    // The file's version now: a missing file has none.
+    const QFileInfo file(path);
+    const QString stamp = !path.isEmpty() && file.exists()
+                              ? QString::number(file.lastModified().toMSecsSinceEpoch()) +
+                                    QLatin1Char('/') + QString::number(file.size())
+                              : QString();
+    if (path != read.path || (read.done && stamp != read.stamp)) {
         read.path = path;
+        read.stamp = stamp;
         read.done = path.isEmpty();
         ++read.generation;
         image->setPixmap(QPixmap());

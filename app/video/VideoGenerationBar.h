@@ -99,11 +99,14 @@ private:
     // Shows the slot's thumbnail of `path`, reading the file off the window's thread first.
     void showThumb(bool tail, const QString& path);
 
-    // The file a thumbnail slot shows and whether it has been read.
+    // The file a thumbnail slot shows and whether it has been read; `stamp` is the version of the
+    // file read (its time and size, empty when missing), so a file replaced, moved or deleted
+    // since is read again rather than left on show.
     struct ThumbRead {
         QString path;
         bool done = true;
         quint64 generation = 0;
+        QString stamp;
     };
     VideoStudio& m_studio;
     QLabel* m_status = nullptr;

@@ -56,14 +56,22 @@ VideoStudio::VideoStudio(EngineClient& engine, std::function<QString()> project,
     // is taken as the model, so Generate works without leaving the studio; a chosen one is
     // never replaced, and nothing is chosen while the studio is not shown.
     connect(&engine, &EngineClient::dtModelsChanged, this, [this] {
-        if (m_shown) adoptDefaultModel();
+        if (m_shown) {
+            adoptDefaultModel();
+            // A still the image workspace handed over before any model here could animate it
+            // is taken once one can.
+            if (canTakeStartImage()) consumePendingStart();
+        }
         emit changed();
     });
     // A fal key the engine takes while the studio shows (saved in Preferences), with no local
     // video model to run: the studio turns to the cloud, as a visit that finds the key does, so
     // Generate works with the key the screen now offers.
     connect(&engine, &EngineClient::cloudFalChanged, this, [this] {
-        if (m_shown && m_engine.cloudFal() && videoModels().isEmpty()) setProvider(u"cloud"_qs);
+        if (m_shown && m_engine.cloudFal() && videoModels().isEmpty()) {
+            setProvider(u"cloud"_qs);
+            consumePendingStart();
+        }
         emit changed();
     });
     connect(&engine, &EngineClient::onlineChanged, this, &VideoStudio::changed);
@@ -319,12 +327,35 @@ void VideoStudio::clearTailImage() {
     emit changed();
 }
 
+std::optional<QString> VideoStudio::goneFrameText() const {
+    const auto gone = [](const std::optional<QString>& path) {
+        return path && !QFileInfo(*path).isFile();
+    };
+    // The last frame goes only to the cloud.
+    const bool cloud = provider() == QLatin1String("cloud");
+    const std::optional<QString> missing = gone(m_startImage)           ? m_startImage
+                                           : cloud && gone(m_tailImage) ? m_tailImage
+                                                                        : std::nullopt;
+    if (!missing) return std::nullopt;
+    return (missing == m_startImage ? u"The start image \""_qs : u"The last frame \""_qs) +
+           QFileInfo(*missing).fileName() +
+           u"\" is no longer there (moved or deleted?) — choose it again."_qs;
+}
+
+bool VideoStudio::canTakeStartImage() const {
+    return provider() == QLatin1String("cloud") || VideoRules::isImageToVideo(modelCkpt()) ||
+           VideoRules::firstImageToVideo(videoModels()).has_value();
+}
+
 void VideoStudio::consumePendingStart() {
     QSettings settings;
     const QString path = settings.value(VideoSettings::pendingStart).toString();
     if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-    settings.remove(VideoSettings::pendingStart);
     applyStartImage(path);
+    // Taken as the start frame, the still is handed over; refused (no model here can animate an
+    // image yet, which the studio says), it stays stored rather than being lost, and is taken
+    // once a model that can arrives.
+    if (m_startImage == path) settings.remove(VideoSettings::pendingStart);
 }
 
 // ---- generation ------------------------------------------------------------------------------
@@ -345,6 +376,13 @@ void VideoStudio::generate() {
     if (!m_engine.online()) {
         refuse(u"Engine is offline — start it from Preferences."_qs,
                [this] { return !m_engine.online(); });
+        return;
+    }
+    // A start image or last frame moved or deleted since it was chosen would only fail in the
+    // engine after the wait (or in words that point elsewhere): nothing is sent, and the line
+    // names the file until another is chosen or the slot is cleared.
+    if (const std::optional<QString> gone = goneFrameText()) {
+        refuse(*gone, [this] { return goneFrameText().has_value(); });
         return;
     }
     auto run = std::make_shared<VideoGenerationRun>();

@@ -143,8 +143,14 @@ public:
     // Sets the last frame, switching to a cloud model that can morph to it.
     void applyTailImage(const QString& path);
     void clearTailImage();
-    // Takes over the still the image workspace left, once; a missing file leaves it stored.
+    // Takes over the still the image workspace left, once; a missing file, or a still no model
+    // here can animate yet, leaves it stored.
     void consumePendingStart();
+    // A start image would be taken now: the cloud is chosen, or a local model can animate one.
+    bool canTakeStartImage() const;
+    // What Generate says of a start image (or, for the cloud, a last frame) whose file has gone
+    // since it was chosen; none while they are there.
+    std::optional<QString> goneFrameText() const;
 
     // ---- generation ------------------------------------------------------------------------
     bool canGenerate() const;

@@ -17,6 +17,7 @@
 #include "app/design/SheetFrame.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
+#include "app/library/ModelFit.h"
 
 namespace kelmora {
 
@@ -154,9 +155,13 @@ void TimelineBrandSheet::sync() {
     swatch->update();
 
     const QString logo = brand.logo();
+    // The logo is kept across sessions: one deleted or moved since is named as gone (the export
+    // says so too) rather than shown as set.
+    const bool gone = !logo.isEmpty() && !QFileInfo(logo).isFile();
     m_logo->setLabel(logo.isEmpty() ? QStringLiteral("Choose logo PNG")
-                                    : QFileInfo(logo).fileName());
-    m_logo->setColor(logo.isEmpty() ? DT::textDim : DT::accent);
+                     : gone ? QFileInfo(logo).fileName() + QStringLiteral(" — no longer there")
+                            : QFileInfo(logo).fileName());
+    m_logo->setColor(logo.isEmpty() ? DT::textDim : gone ? ModelFit::orange : DT::accent);
     m_clearLogo->setVisible(!logo.isEmpty());
     m_clearLogo->setColor(DT::textDim);
 

@@ -25,10 +25,12 @@
 #include "app/character/InfluencerRules.h"
 #include "app/character/PersonaCards.h"
 #include "app/character/PersonaEditSheet.h"
+#include "app/design/ElidedText.h"
 #include "app/design/PanelSection.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/Theme.h"
 #include "kit/AppPaths.h"
+#include "kit/GenerationStore.h"
 
 using namespace kelmora;
 using namespace kelmora::test;
@@ -695,4 +697,59 @@ TEST(InfluencerView, ALongPersonaNameKeepsThePanelInItsColumn) {
             if (shown.pixel(x, y) != without.pixel(x, y)) ++outside;
         }
     EXPECT_EQ(outside, 0);
+}
+
+// A history picture chosen as the persona's reference and then deleted from the image workspace
+// beside the panel: the consistency card and the editor name it as missing, since the shots go
+// without it, instead of still saying it is attached.
+TEST(InfluencerView, AReferenceDeletedFromTheHistoryIsNamedMissing) {
+    ScriptedStudio s;
+    const QString project = s.model().selectedProject();
+    const GenerationStore store(AppPaths::projectsRoot());
+    QDir().mkpath(store.projectDir(project));
+    const QString face = QDir(store.projectDir(project)).filePath("face.png");
+    ASSERT_TRUE(QImage(16, 16, QImage::Format_RGB32).save(face));
+    store.registerImage(project, "face.png", 16, 16, "face", "tool",
+                        QDateTime::currentDateTimeUtc());
+    run(s.model().refresh());
+    ASSERT_EQ(s.model().history().size(), 1);
+
+    character::setChooser([&](QWidget*, bool, const QString&,
+                              std::function<void(const QString&)> chosen) { chosen(face); });
+    InfluencerView* v = openStudio(s.view());
+    ASSERT_TRUE(v);
+    settle();
+    PersonaEditSheet* sheet = openEditor(v);
+    ASSERT_TRUE(sheet);
+    click(sheet->findChild<QPushButton*>("chooseReference"));
+    click(sheet->saveButton());
+    settle();
+    character::setChooser({});
+    ASSERT_EQ(v->state().selectedPersona()->referenceImagePath, face);
+    auto* row = child<ElidedLabel>(child(v, "referenceRow"), "text");
+    EXPECT_EQ(row->fullText(), "Reference image attached");
+
+    // Deleted as the engine deletes an image: its file and its entry go, the history is read.
+    ASSERT_TRUE(QFile::remove(face));
+    QFile manifest(store.manifestURL(project));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    manifest.write(GenerationStore::encodeManifest({}));
+    manifest.close();
+    run(s.model().refresh());
+    ASSERT_TRUE(s.model().history().isEmpty());
+    settle();
+    const QString missing = InfluencerRules::referenceRowText(v->state().selectedPersona(), false);
+    EXPECT_EQ(missing, "Reference image missing (face.png) — shots go without it");
+    EXPECT_EQ(row->fullText(), missing);
+
+    sheet = openEditor(v);
+    ASSERT_TRUE(sheet);
+    QStringList texts;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        if (label->isVisible()) texts << label->text();
+    EXPECT_TRUE(texts.contains("face.png — no longer there")) << texts.join(" | ").toStdString();
+    // Saved unchanged, the persona keeps its reference: putting the file back brings it back.
+    click(sheet->saveButton());
+    settle();
+    EXPECT_EQ(v->state().selectedPersona()->referenceImagePath, face);
 }

@@ -200,6 +200,24 @@ TEST_F(ScriptedSequence, ALogoFromElsewhereIsHandedOverAsAPrivateCopy) {
     EXPECT_TRUE(logoPresentAtRequest);
 }
 
+// The brand logo, kept from one session to the next, deleted since it was chosen: the export
+// renders nothing and says which file went, and the editor stays open, free for another try.
+TEST_F(ScriptedSequence, ABrandLogoDeletedSinceItWasChosenIsNamedAndNothingIsRendered) {
+    answerWith({.body = R"({"file":"s.mp4"})"});
+    const QString logo = QDir(t.projectDir()).filePath("brand.png");
+    QImage(32, 32, QImage::Format_ARGB32).save(logo);
+    ASSERT_TRUE(QFile::remove(logo));
+
+    run(t.sequence->renderSequenceTask(twoClips(), "16:9", false, {}, {},
+                                       QJsonObject{{"logo_corner", "tr"}, {"logo", logo}}));
+    EXPECT_TRUE(engine.bodies("/api/video/sequence").isEmpty());
+    EXPECT_EQ(t.toasts(), QStringList{"Timeline export failed: the brand logo \"brand.png\" is "
+                                      "no longer there (moved or deleted?) — choose it again "
+                                      "under Brand, or remove it."});
+    EXPECT_TRUE(t.overlays().showTimeline());
+    EXPECT_FALSE(t.overlays().timelineBusy());
+}
+
 TEST_F(ScriptedSequence, ALogoTheUserKeepsInThePrivateFolderIsCopiedAndNeverRemoved) {
     answerWith({.body = R"({"file":"s.mp4"})"});
     const std::optional<QString> folder = PrivateTempDir::path();

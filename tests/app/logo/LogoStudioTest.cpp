@@ -2,7 +2,10 @@
 // setting sends, how replies and failures land in the state, and the style and font lists.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include "app/logo/LogoStudio.h"
 #include "app/product/FilePanels.h"
 #include "engine/core/EngineClient.h"
+#include "kit/AppPaths.h"
 
 using namespace kelmora;
 using namespace kelmora::test;
@@ -53,6 +57,11 @@ struct LogoStudioTest : ::testing::Test {
 
 TEST_F(LogoStudioTest, TheRequestFollowsTheKindAndTheSettings) {
     using S = LogoStudio::State;
+    // The reference is a picture on disk (one that is not there is refused before sending), in
+    // a project, which the engine reads as it is.
+    const QString ref = QDir(AppPaths::projectsRoot()).filePath("Logos/ref.png");
+    QDir().mkpath(QFileInfo(ref).path());
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(ref));
     struct Case {
         const char* name;
         std::function<void(S&)> set;
@@ -87,16 +96,16 @@ TEST_F(LogoStudioTest, TheRequestFollowsTheKindAndTheSettings) {
          },
          with({{"kind", "symbol"}, {"text", "an owl"}, {"font", "serif"}})},
         {"lettermark sends the reference and its strength",
-         [](S& s) {
-             s.referencePath = "/tmp/ref.png";
+         [ref](S& s) {
+             s.referencePath = ref;
              s.referenceStrength = 0.3;
          },
-         with({{"reference", "/tmp/ref.png"}, {"reference_strength", 0.3}})},
+         with({{"reference", ref}, {"reference_strength", 0.3}})},
         {"Auto drops the model", [](S& s) { s.modelID.reset(); }, with({}, {"model"})},
         {"empty colour is violet", [](S& s) { s.color = ""; }, defaults},
         {"a space is kept", [](S& s) { s.color = " "; }, with({{"color", " "}})},
-        {"text trimmed of spaces and tabs, line breaks kept",
-         [](S& s) { s.text = " \tAB\nC \t"; }, with({{"text", "AB\nC"}})},
+        {"text trimmed of spaces and tabs, line breaks kept", [](S& s) { s.text = " \tAB\nC \t"; },
+         with({{"text", "AB\nC"}})},
         {"transparent and more variations",
          [](S& s) {
              s.transparent = true;
@@ -124,6 +133,32 @@ TEST_F(LogoStudioTest, AWordmarkWithoutAFontSendsNothing) {
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(studio.state().error, "Pick a font for the wordmark.");
     EXPECT_FALSE(studio.state().busy);
+}
+
+// A lettermark's reference moved or deleted since it was chosen: nothing is sent, the line names
+// the file, and it goes once the reference is removed. A symbol, which sends no reference, is
+// not held up by it.
+TEST_F(LogoStudioTest, AReferenceGoneSinceItWasChosenSendsNothingAndSaysWhich) {
+    QTemporaryDir pictures;
+    const QString ref = pictures.filePath("mark.png");
+    studio.update([&ref](LogoStudio::State& s) { s.referencePath = ref; });
+    run(studio.generateTask());
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(studio.state().busy);
+    EXPECT_EQ(studio.state().error,
+              "The reference \"mark.png\" is no longer there (moved or deleted?) — choose it "
+              "again.");
+    studio.update([](LogoStudio::State& s) { s.referencePath.reset(); });
+    EXPECT_EQ(studio.state().error, std::nullopt);
+
+    answer(200, logos({"a.png"}));
+    studio.update([&ref](LogoStudio::State& s) {
+        s.referencePath = ref;
+        s.kind = "symbol";
+    });
+    run(studio.generateTask());
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(studio.state().error, std::nullopt);
 }
 
 TEST_F(LogoStudioTest, RepliesLandInTheStateNewestBatchFirst) {

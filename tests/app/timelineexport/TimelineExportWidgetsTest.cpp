@@ -20,6 +20,7 @@
 
 #include "LoopbackServer.h"
 #include "app/design/DT.h"
+#include "app/library/ModelFit.h"
 #include "app/timeline/export/TimelineAIRun.h"
 #include "app/timeline/export/TimelineAISheet.h"
 #include "app/timeline/export/TimelineBrandSheet.h"
@@ -229,6 +230,25 @@ TEST_F(WidgetsTest, BrandSheetStoresEveryKeystrokeAndPicksCornerAndLogo) {
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_FALSE(state.showBrand());
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheets.brandDialog() == nullptr; }, 2000));
+}
+
+// The brand logo is kept across sessions: a logo deleted since it was chosen opens the sheet
+// named as gone, in orange, with its remove button, instead of as a logo in use.
+TEST_F(WidgetsTest, BrandSheetNamesALogoDeletedSinceItWasChosen) {
+    EngineClient engine{test::closedPortBase()};
+    TimelineAIRun run{engine, [] { return QStringLiteral("Genel"); }};
+    const QString logo = writeFile("mark.png");
+    state.brand().setLogo(logo);
+    ASSERT_TRUE(QFile::remove(logo));
+    TimelineSheetHost sheets(&host, state, run, engine);
+    state.setShowBrand(true);
+    ASSERT_NE(sheets.brandSheet(), nullptr);
+    TimelineBrandSheet* sheet = sheets.brandSheet();
+    EXPECT_EQ(sheet->logoButton()->label(), "mark.png — no longer there");
+    EXPECT_EQ(sheet->logoButton()->color(), ModelFit::orange);
+    EXPECT_TRUE(sheet->clearLogoButton()->isVisibleTo(sheet));
+    QTest::mouseClick(sheet->clearLogoButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet->logoButton()->label(), "Choose logo PNG");
 }
 
 TEST_F(WidgetsTest, AISheetFollowsTheRunAndKeepsGenerateOffUntilReady) {

@@ -200,6 +200,27 @@ TEST_F(VideoStudioTest, PendingStartAppliedOnceOrKeptWhenMissing) {
     EXPECT_EQ(studio.status(), "✓ Reframed");
 }
 
+// "To Video" pressed before any model here can animate a still: the still is not lost with the
+// refusal. It waits while only a text-to-video model is there and becomes the start frame as
+// soon as an image-to-video model lands while the studio shows.
+TEST_F(VideoStudioTest, AStillHandedOverBeforeAnImageToVideoModelIsTakenOnceOneLands) {
+    const QString still = writeImage("still.png");
+    QSettings().setValue("vid_pending_start", still);
+    studio.appear();
+    EXPECT_FALSE(studio.startImagePath());
+    EXPECT_EQ(QSettings().value("vid_pending_start").toString(), still);
+
+    setModels({"wan_t2v_1.3b.ckpt"});
+    EXPECT_FALSE(studio.startImagePath());
+    EXPECT_EQ(QSettings().value("vid_pending_start").toString(), still);
+
+    setModels({"wan_t2v_1.3b.ckpt", "wan_ti2v_5b.ckpt"});
+    EXPECT_EQ(studio.startImagePath(), still);
+    EXPECT_EQ(studio.modelCkpt(), "wan_ti2v_5b.ckpt");
+    EXPECT_EQ(studio.status(), VideoStudio::startFrameSetText);
+    EXPECT_FALSE(QSettings().contains("vid_pending_start"));
+}
+
 TEST_F(VideoStudioTest, StartImageWithoutImageToVideoModelIsRefused) {
     setModels({"ltx.ckpt"});
     studio.setModelCkpt("ltx.ckpt");
@@ -454,6 +475,68 @@ TEST_F(VideoStudioTest, CloudBodySendsImagesOnlyWhenSet) {
         EXPECT_FALSE(body.contains("frames"));
         EXPECT_EQ(body.contains("image_path"), c.start);
         EXPECT_EQ(body.contains("tail_image_path"), c.tail);
+    }
+}
+
+// A start image or last frame moved or deleted after it was chosen: Generate sends nothing and
+// names the file, until the slot is cleared or the file is chosen again. A last frame, which only
+// the cloud takes, holds up nothing in local mode.
+TEST_F(VideoStudioTest, GenerateWithAFrameGoneSinceItWasChosenSendsNothingAndSaysWhich) {
+    setModels({"wan_ti2v_5b.ckpt"});
+    server.reply("GET", "/api/config/keys", json(200, {{"fal", true}}));
+    [](EngineClient& e) -> QCoro::Task<> { co_await e.refreshCloudKeys(); }(engine);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return engine.cloudFal(); }, 5000));
+    server.reply("POST", "/api/generate/video", {.body = "{}"});
+    server.reply("POST", "/api/generate/video/cloud", json(200, {{"file", "c.mp4"}}));
+    studio.setModelCkpt("wan_ti2v_5b.ckpt");
+    studio.setPrompt("waves");
+    struct Case {
+        QString provider;
+        bool startGone, tailGone;
+        QString refusal;  // empty: the request goes
+    };
+    const QList<Case> cases = {
+        {"local", true, false,
+         "The start image \"start.png\" is no longer there (moved or deleted?) — choose it "
+         "again."},
+        {"cloud", true, true,
+         "The start image \"start.png\" is no longer there (moved or deleted?) — choose it "
+         "again."},
+        {"cloud", false, true,
+         "The last frame \"tail.png\" is no longer there (moved or deleted?) — choose it again."},
+        {"local", false, true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.provider + " " + c.refusal).toStdString());
+        studio.setProvider(c.provider);
+        const QString start = writeImage("start.png"), tail = writeImage("tail.png");
+        studio.clearStartImage();
+        studio.applyStartImage(start);
+        studio.applyTailImage(tail);
+        if (c.startGone) {
+            ASSERT_TRUE(QFile::remove(start));
+        }
+        if (c.tailGone) {
+            ASSERT_TRUE(QFile::remove(tail));
+        }
+        const qsizetype sent =
+            posts("/api/generate/video").size() + posts("/api/generate/video/cloud").size();
+        studio.generate();
+        if (c.refusal.isEmpty()) {
+            waitIdle();
+            EXPECT_EQ(
+                posts("/api/generate/video").size() + posts("/api/generate/video/cloud").size(),
+                sent + 1);
+            continue;
+        }
+        EXPECT_FALSE(studio.busy());
+        EXPECT_EQ(studio.status(), c.refusal);
+        QTest::qWait(50);
+        EXPECT_EQ(posts("/api/generate/video").size() + posts("/api/generate/video/cloud").size(),
+                  sent);
+        // Clearing the slot lets the line go.
+        studio.clearStartImage();
+        EXPECT_EQ(studio.status(), std::nullopt);
     }
 }
 

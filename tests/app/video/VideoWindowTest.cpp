@@ -1458,6 +1458,37 @@ TEST(VideoWindow, AStartImageThatBlocksItsReaderLeavesTheWindowFree) {
     QFile::remove(pipe);
 }
 
+// A start image moved away outside the studio while the bar shows it: Generate says which file
+// went and starts nothing, and the slot gives up the picture of a file no longer there for the
+// pick button.
+TEST(VideoWindow, AStartImageMovedAwayIsSaidAtGenerateAndLeavesTheSlot) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    installModels(w, {"wan_v2.2_5b_ti2v_q8p.ckpt"});
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    VideoGenerationBar* bar = video->bar();
+    QTemporaryDir dir;
+    pickStillFrom(bar, dir);
+    QTest::mouseClick(bar->startImageButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->startImageButton()->isVisible(); }, 5000));
+    const QString still = QDir(dir.path()).filePath("still.png");
+    ASSERT_EQ(video->studio().startImagePath(), still);
+
+    ASSERT_TRUE(QFile::rename(still, still + ".moved"));
+    auto* prompt = bar->findChild<QLineEdit*>("videoPrompt");
+    ASSERT_NE(prompt, nullptr);
+    prompt->setFocus();
+    QTest::keyClicks(prompt, "slow zoom");
+    QTest::keyClick(prompt, Qt::Key_Return);
+    EXPECT_FALSE(video->studio().busy());
+    EXPECT_EQ(video->studio().status(),
+              "The start image \"still.png\" is no longer there (moved or deleted?) — choose it "
+              "again.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->startImageButton()->isVisible(); }, 5000));
+}
+
 // A gallery's tiles and their still views paint every pixel themselves, so the application's
 // style sheet doesn't polish them as they are made and shown (for a long gallery a good part of
 // making its tiles); their pictures are the same as when the style sheet has polished every one.
