@@ -38,8 +38,10 @@ void HomeStarter::downloadStarterModel() {
 QCoro::Task<> HomeStarter::runCheck() {
     const QPointer<HomeStarter> self(this);
     // An unreachable engine, an error status or an unreadable reply all read as an empty list.
+    const quint64 check = ++m_checks;
     const QList<DownloadableModel> catalog = co_await m_app.engine().modelCatalog();
-    if (!self) co_return;
+    // Answers can come back out of order: an older one may no longer be what the engine holds.
+    if (!self || check != m_checks) co_return;
     m_state.setStarterNeeded(homebanners::starterNeeded(catalog));
 }
 

@@ -49,6 +49,8 @@ private:
 
     AppContext& m_app;
     HomeState& m_state;
+    // Counts the checks started; only the newest one's answer stands.
+    quint64 m_checks = 0;
 };
 
 }  // namespace kelmora

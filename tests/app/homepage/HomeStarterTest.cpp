@@ -286,3 +286,22 @@ TEST(HomeStarter, AFailedModelListKeepsTheModelsTheStudioHas) {
     EXPECT_EQ(f.model().selectedModelID(), "z-image-turbo");
     EXPECT_FALSE(f.home().starterNeeded());
 }
+
+// The engine went away and came back while the check before was still on its way: the answer
+// to that older check, arriving last, says a model is missing that the newer one found.
+TEST(HomeStarter, AnOlderCheckAnsweringLastDoesNotBringTheOfferBack) {
+    LoopbackServer server;
+    ScriptedReply older = answer(catalog({false}));
+    older.delay = 600ms;
+    server.replies("GET", "/api/model/catalog", {older, answer(catalog({true}))});
+    HomeFixture f(server.baseUrl());
+    HomeStarter starter(f.app->context(), f.home());
+    f.home().setStarterNeeded(true);
+    starter.checkStarterModel();
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    starter.checkStarterModel();
+    ASSERT_TRUE(waitUntil([&] { return !f.home().starterNeeded(); }));
+    // Past the older answer's delay, the newer one still stands.
+    EXPECT_FALSE(waitUntil([&] { return f.home().starterNeeded(); }, 2000));
+    EXPECT_EQ(server.requests().size(), 2);
+}
