@@ -464,7 +464,11 @@ void PromptBar::refresh() {
     const std::optional<ModelInfo> selected = model.selectedModel();
 
     const auto error = model.lastError();
-    m_error->setText(error.value_or(QString()));
+    // A service may answer with a whole error page: the line keeps to a few lines under the
+    // canvas, and its tooltip holds the whole text.
+    const QString errorLine = error ? PromptRules::errorLineText(*error) : QString();
+    m_error->setText(errorLine);
+    m_error->setToolTip(error && errorLine != *error ? *error : QString());
     m_error->setVisible(error.has_value());
 
     refreshFields();

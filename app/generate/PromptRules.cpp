@@ -46,6 +46,13 @@ bool isBlank(const QString& text) {
     return text.trimmed().isEmpty();
 }
 
+QString errorLineText(const QString& error) {
+    if (error.size() <= errorLineMax && !error.contains(QLatin1Char('\n'))) return error;
+    QString line = error.simplified();
+    if (line.size() > errorLineMax) line = line.left(errorLineMax - 1).trimmed() + QChar(0x2026);
+    return line;
+}
+
 bool takesNegatives(const std::optional<ModelInfo>& selected) {
     return selected && selected->capabilities.supportsNegativePrompt;
 }

@@ -71,6 +71,12 @@ bool isBlankAfterSpaces(const QString& text);
 // Empty once white space and line ends are trimmed from both ends.
 bool isBlank(const QString& text);
 
+// The error line's text: an error that spans lines or runs long (a service answering with a
+// whole error page) on one run of words, cut to errorLineMax characters with "…"; a short one
+// line error as it is.
+inline constexpr int errorLineMax = 240;
+QString errorLineText(const QString& error);
+
 // The selected model exists and takes a negative prompt.
 bool takesNegatives(const std::optional<ModelInfo>& selected);
 

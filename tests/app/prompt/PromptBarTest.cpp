@@ -401,6 +401,29 @@ TEST(PromptBar, BlankPromptWithLineBreaksOffersNoEnhanceOrStar) {
     EXPECT_TRUE(action(history, u"☆ Add to favorites"_qs));
 }
 
+// A service that answers with a whole error page fills no more than a few lines under the
+// canvas; the whole text stays in the line's tooltip, and a short error has none.
+TEST(PromptBar, AnErrorPageKeepsTheErrorLineShortAndItsTooltipWhole) {
+    BarFixture f;
+    auto* line = f.bar->findChild<QLabel*>(u"lastError"_qs);
+    ASSERT_TRUE(line);
+    QString page =
+        u"Provider error (502): <html>\r\n<head><title>502 Bad Gateway</title></head>"_qs;
+    for (int i = 0; i < 12; ++i) page += u"\r\n<p>upstream did not answer in time</p>"_qs;
+    f.model().setLastError(page);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(line->isVisibleTo(f.bar));
+    EXPECT_LE(line->text().size(), PromptRules::errorLineMax);
+    EXPECT_FALSE(line->text().contains(u'\n'));
+    EXPECT_TRUE(line->text().startsWith(u"Provider error (502):"_qs));
+    EXPECT_EQ(line->toolTip(), page);
+
+    f.model().setLastError(u"Network error: Connection refused."_qs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(line->text(), u"Network error: Connection refused."_qs);
+    EXPECT_TRUE(line->toolTip().isEmpty());
+}
+
 TEST(PromptBar, AspectCapsuleNamesTheSizeAndMovesTheCanvas) {
     BarFixture f;
     auto* capsule = f.show(new RatioControl(f.context, nullptr), {240, 30});

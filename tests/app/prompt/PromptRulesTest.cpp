@@ -41,6 +41,33 @@ TEST(PromptRules, BlankTestsDifferOnLineEnds) {
     EXPECT_FALSE(PromptRules::isBlank(u" x "_qs));
 }
 
+TEST(PromptRules, TheErrorLineKeepsShortErrorsAndFoldsAWholeErrorPage) {
+    const QString page =
+        u"Provider error (502): <html>\r\n<head><title>502 Bad Gateway</title>"
+        u"</head>\r\n<body>\r\n<center><h1>502 Bad Gateway</h1></center>\r\n"_qs +
+        QString(400, u'x');
+    const QString longLine = QString(300, u'a');
+    const struct {
+        const char* name;
+        QString error;
+        QString shown;
+    } cases[] = {
+        {"short", u"Network error: Connection refused."_qs,
+         u"Network error: Connection refused."_qs},
+        {"at the limit", QString(PromptRules::errorLineMax, u'e'),
+         QString(PromptRules::errorLineMax, u'e')},
+        {"short with line breaks", u"Engine error:\n  out of memory"_qs,
+         u"Engine error: out of memory"_qs},
+        {"long line", longLine, longLine.left(PromptRules::errorLineMax - 1) + u"…"_qs},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PromptRules::errorLineText(c.error), c.shown) << c.name;
+    const QString shown = PromptRules::errorLineText(page);
+    EXPECT_EQ(shown.size(), PromptRules::errorLineMax);
+    EXPECT_TRUE(shown.startsWith(u"Provider error (502): <html> <head><title>502 Bad Gateway"_qs));
+    EXPECT_FALSE(shown.contains(u'\n'));
+    EXPECT_TRUE(shown.endsWith(u"…"_qs));
+}
+
 TEST(PromptRules, FavouritesToggleAndKeepTwenty) {
     // Blank texts change nothing.
     EXPECT_FALSE(PromptRules::toggleFavorite({u"a"_qs}, u" \n "_qs));
