@@ -835,6 +835,9 @@ TEST(VideoWindow, ALongProjectNameIsCutInTheHeader) {
         window->resize(c.size);
         w.state().workspace().setShowLeftPanel(c.panel);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !column->isAnimating(); }, 5000));
+        // The header lays out again once the column's last step has been posted, which on a
+        // busy machine can be after the animation says it is done.
+        (void)QTest::qWaitFor([&] { return label->text().contains(QChar(0x2026)) == c.cut; }, 3000);
         QCoreApplication::processEvents();
         ASSERT_EQ(window->width(), c.size.width());
         EXPECT_EQ(label->fullText(), name);
