@@ -41,6 +41,13 @@ void EngineClient::engineUnreachable(std::chrono::steady_clock::time_point sentA
     setOnline(false);
 }
 
+void EngineClient::engineAnswered(std::chrono::steady_clock::time_point sentAt) {
+    // A status request sent before the engine was last found gone may have been answered just
+    // before it went: it does not bring the client back online.
+    if (sentAt < m_lostAt) return;
+    setOnline(true);
+}
+
 QUrl EngineClient::url(const QString& path) const {
     QUrl u = m_base;
     QString joined = m_base.path();
@@ -111,7 +118,7 @@ QCoro::Task<FileResult> EngineClient::audioPost(QString path, QJsonObject body) 
 // ---- setters ---------------------------------------------------------------------------------
 
 void EngineClient::setOnline(bool online) {
-    if (online) m_answeredAt = std::chrono::steady_clock::now();
+    (online ? m_answeredAt : m_lostAt) = std::chrono::steady_clock::now();
     setIfChanged(this, m_online, online, &EngineClient::onlineChanged);
 }
 

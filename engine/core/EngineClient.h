@@ -216,6 +216,7 @@ private:
     void setImportStatus(OptionalTrainStatus v);
 
     void engineUnreachable(std::chrono::steady_clock::time_point sentAt);
+    void engineAnswered(std::chrono::steady_clock::time_point sentAt);
 
     void updateDownloadStats(const QList<DTModel>& fresh);
     QCoro::Task<OptionalTrainStatus> fetchJobStatus(QString path);
@@ -248,6 +249,8 @@ private:
     bool m_online = false;
     // When the engine was last heard answering (online set true).
     std::chrono::steady_clock::time_point m_answeredAt{};
+    // When the client last went (or was put) offline.
+    std::chrono::steady_clock::time_point m_lostAt{};
     bool m_cloudFal = false;
     bool m_cloudElevenLabs = false;
     bool m_cloudHF = false;

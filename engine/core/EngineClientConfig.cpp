@@ -48,6 +48,7 @@ ModelInfo toModelInfo(const ConfigModelRow& row) {
 }  // namespace
 
 QCoro::Task<bool> EngineClient::ping() {
+    const auto sentAt = std::chrono::steady_clock::now();
     bool alive = false;
     try {
         co_await get<EngineStatusReply>(QStringLiteral("/api/status"));
@@ -55,8 +56,11 @@ QCoro::Task<bool> EngineClient::ping() {
     } catch (const std::exception&) {
         alive = false;
     }
-    setOnline(alive);
-    co_return alive;
+    if (alive)
+        engineAnswered(sentAt);
+    else
+        setOnline(false);
+    co_return m_online;
 }
 
 QCoro::Task<QList<ModelInfo>> EngineClient::localModels() {

@@ -71,9 +71,10 @@ QCoro::Task<> EngineClient::pollWhileDownloading() {
     while (anyDownloading(m_dtModels)) {
         co_await clock->sleep(2500ms);
         if (!self) co_return;
+        const auto sentAt = std::chrono::steady_clock::now();
         try {
             co_await get<EngineStatusReply>(QStringLiteral("/api/status"));
-            setOnline(true);
+            engineAnswered(sentAt);
         } catch (const std::exception&) {
             setOnline(false);
             co_return;

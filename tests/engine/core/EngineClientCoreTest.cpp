@@ -281,6 +281,22 @@ TEST(EngineClientOnline, ACallOlderThanTheEnginesLastAnswerLeavesOnlineAlone) {
     EXPECT_FALSE(client.online());
 }
 
+// A status check answered after the engine was found gone (the answer was on its way when it
+// went) does not bring the client back online; a check sent after that does.
+TEST(EngineClientOnline, AStatusAnswerOlderThanTheLossLeavesTheClientOffline) {
+    LoopbackServer server;
+    server.reply("GET", "/api/status", {.body = R"({"status":"ok"})", .delay = 300ms});
+    EngineClient client{QUrl(server.baseUrl())};
+    client.setOnline(true);
+    QCoro::Task<bool> late = client.ping();
+    client.setOnline(false);  // a call found the engine gone meanwhile
+    EXPECT_FALSE(test::run(std::move(late)));
+    EXPECT_FALSE(client.online());
+
+    EXPECT_TRUE(test::run(client.ping()));
+    EXPECT_TRUE(client.online());
+}
+
 TEST_F(EngineClientCore, ATimeOutIsReportedAsSuchOrAsOfflineDependingOnOnline) {
     server.reply("POST", "/api/slow", {.body = "{}", .delay = 3s});
     client.session().setLimits({200ms, 200ms, std::nullopt});
