@@ -42,24 +42,41 @@ QString captionOf(const QString& sceneID, const QString& label, const QString& s
 
 }  // namespace
 
+const QList<BorrowedSetting<InfluencerRuns::ModelSnapshot>>&
+InfluencerRuns::ModelSnapshot::settings() {
+    static const QList<BorrowedSetting<InfluencerRuns::ModelSnapshot>> all{
+        borrowed(&InfluencerRuns::ModelSnapshot::modelID, &StudioModel::selectedModelID,
+                 &StudioModel::setSelectedModelID, &StudioModel::selectedModelIDChanged),
+        borrowed(&InfluencerRuns::ModelSnapshot::prompt, &StudioModel::prompt,
+                 &StudioModel::setPrompt, &StudioModel::promptChanged),
+        borrowed(&InfluencerRuns::ModelSnapshot::negativePrompt, &StudioModel::negativePrompt,
+                 &StudioModel::setNegativePrompt, &StudioModel::negativePromptChanged),
+        borrowed(&InfluencerRuns::ModelSnapshot::width, &StudioModel::width, &StudioModel::setWidth,
+                 &StudioModel::widthChanged),
+        borrowed(&InfluencerRuns::ModelSnapshot::height, &StudioModel::height,
+                 &StudioModel::setHeight, &StudioModel::heightChanged),
+        borrowed(&InfluencerRuns::ModelSnapshot::seedText, &StudioModel::seedText,
+                 &StudioModel::setSeedText, &StudioModel::seedTextChanged),
+        borrowed(&InfluencerRuns::ModelSnapshot::steps, &StudioModel::steps, &StudioModel::setSteps,
+                 &StudioModel::stepsChanged),
+        borrowed(&InfluencerRuns::ModelSnapshot::guidance, &StudioModel::guidance,
+                 &StudioModel::setGuidance, &StudioModel::guidanceChanged),
+        borrowed(&InfluencerRuns::ModelSnapshot::initImagePath, &StudioModel::initImagePath,
+                 &StudioModel::setInitImagePath, &StudioModel::initImagePathChanged),
+        borrowed(&InfluencerRuns::ModelSnapshot::strength, &StudioModel::strength,
+                 &StudioModel::setStrength, &StudioModel::strengthChanged),
+        borrowed(&InfluencerRuns::ModelSnapshot::loras, &StudioModel::selectedLoras,
+                 &StudioModel::setSelectedLoras, &StudioModel::selectedLorasChanged),
+    };
+    return all;
+}
+
 InfluencerRuns::ModelSnapshot InfluencerRuns::ModelSnapshot::of(const StudioModel& m) {
-    return {m.selectedModelID(), m.prompt(),   m.negativePrompt(), m.width(),
-            m.height(),          m.seedText(), m.steps(),          m.guidance(),
-            m.initImagePath(),   m.strength(), m.selectedLoras()};
+    return borrowedOf<ModelSnapshot>(m);
 }
 
 void InfluencerRuns::ModelSnapshot::restore(StudioModel& m) const {
-    m.setSelectedModelID(modelID);
-    m.setPrompt(prompt);
-    m.setNegativePrompt(negativePrompt);
-    m.setWidth(width);
-    m.setHeight(height);
-    m.setSeedText(seedText);
-    m.setSteps(steps);
-    m.setGuidance(guidance);
-    m.setInitImagePath(initImagePath);
-    m.setStrength(strength);
-    m.setSelectedLoras(loras);
+    putBorrowed(*this, m);
 }
 
 InfluencerRuns::InfluencerRuns(WindowContext& context, InfluencerState& state, Enqueue onEnqueue,
@@ -278,7 +295,11 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
         EngineEditCall::handOverIfSet(setup.reference);
     emit runningChanged();
 
-    co_await model->refresh();
+    {
+        // Whatever the user changes while the run waits stays the user's.
+        const SettingsWatch::Waiting waiting = restore.waiting();
+        co_await model->refresh();
+    }
     for (int i = 0; i < count; ++i) {
         const Shot shot = next(i);
         model->setSeedText(InfluencerRules::seedTextFor(setup.persona.lockedSeed, shot.seedIndex));
@@ -298,6 +319,7 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
         std::optional<QString> named;
         {
             const NamedImageWatch watch(*model);
+            const SettingsWatch::Waiting waiting = restore.waiting();
             co_await model->generate();
             named = watch.file();
         }
@@ -309,14 +331,20 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
         if (quality == QLatin1String("4k") && sameProject && history.size() > before &&
             !history.isEmpty()) {
             const StoredGeneration b = history.first();
-            co_await clock->sleep(std::chrono::milliseconds(400));
+            {
+                const SettingsWatch::Waiting waiting = restore.waiting();
+                co_await clock->sleep(std::chrono::milliseconds(400));
+            }
             const QUuid detail = enqueue(detailJobLabel);
             const QSize size = detailSize(b.width, b.height);
             model->setInitImagePath(model->imageURL(b));
             model->setWidth(size.width());
             model->setHeight(size.height());
             model->setStrength(detailStrength);
-            co_await model->generate();
+            {
+                const SettingsWatch::Waiting waiting = restore.waiting();
+                co_await model->generate();
+            }
             finish(detail, model->lastError());
             if (!model->lastError() && !model->history().isEmpty() &&
                 model->selectedProject() == shotProject) {
@@ -324,6 +352,7 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
                 if (std::max(h.width, h.height) < upscaleBelow && engine) {
                     const QUuid up = enqueue(finishJobLabel);
                     EngineImageTools tools(*engine);
+                    const SettingsWatch::Waiting waiting = restore.waiting();
                     const std::optional<QString> failed =
                         co_await tools.upscaleImage(model->selectedProject(), h.file, 2);
                     co_await model->refresh();

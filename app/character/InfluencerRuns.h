@@ -32,6 +32,7 @@
 #include "kit/Models.h"
 #include "kit/Persona.h"
 #include "kit/RefusalLine.h"
+#include "kit/SettingsRestore.h"
 
 namespace kelmora {
 
@@ -88,6 +89,8 @@ public:
         bool operator==(const ModelSnapshot&) const = default;
         static ModelSnapshot of(const StudioModel& model);
         void restore(StudioModel& model) const;
+        // Each setting, in the order it is saved and put back.
+        static const QList<BorrowedSetting<ModelSnapshot>>& settings();
     };
 
     InfluencerRuns(WindowContext& context, InfluencerState& state, Enqueue onEnqueue,

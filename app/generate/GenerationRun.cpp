@@ -141,20 +141,25 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
         return privacy && !privacy->unlocked() && privacy->privateProjects().contains(project) &&
                model->selectedProject() != project;
     };
-    // Whatever way the run ends, the user's settings come back.
+    // Whatever way the run ends, the user's settings come back; what the user changed while
+    // the run waited stays as the user left it.
     struct Restore {
         const RunOverrides& overrides;
         StudioModel& model;
         std::function<bool()> lockTookProject;
         QPointer<GenerationState> generation;
+        SettingsWatch users{model, RunOverrides::watched()};
         bool done = false;
         void now() {
-            if (!done) overrides.restore(model, !lockTookProject());
+            users.stop();
+            if (!done) overrides.restore(model, !lockTookProject(), &users);
             if (generation) generation->setWordsUnderBoost(std::nullopt);
             done = true;
         }
         ~Restore() { now(); }
     } restore{overrides, *model, lockTookProject, &m_context.state.generation()};
+    // The run sets nothing more until it ends: from here on every change is the user's.
+    const SettingsWatch::Waiting waiting = restore.users.waiting();
 
     const std::optional<ModelInfo> selected = model->selectedModel();
     const bool local = selected && selected->kind == ModelKind::local;

@@ -41,19 +41,30 @@ RunOverrides RunOverrides::apply(StudioModel& model, bool photorealBoost,
     return r;
 }
 
-void RunOverrides::restore(StudioModel& model, bool prompts) const {
+QList<SettingsWatch::Signal> RunOverrides::watched() {
+    return {&StudioModel::stepsChanged,         &StudioModel::guidanceChanged,
+            &StudioModel::selectedLorasChanged, &StudioModel::dtSamplerChanged,
+            &StudioModel::promptChanged,        &StudioModel::negativePromptChanged,
+            &StudioModel::autoDetailChanged};
+}
+
+void RunOverrides::restore(StudioModel& model, bool prompts, const SettingsWatch* users) const {
+    const auto ours = [users](SettingsWatch::Signal setting) {
+        return !users || !users->usersOwn(setting);
+    };
     if (m_tier) {
-        model.setSteps(m_saved.steps);
-        model.setGuidance(m_saved.guidance);
-        model.setSelectedLoras(m_saved.loras);
-        model.setDtSampler(m_saved.dtSampler);
+        if (ours(&StudioModel::stepsChanged)) model.setSteps(m_saved.steps);
+        if (ours(&StudioModel::guidanceChanged)) model.setGuidance(m_saved.guidance);
+        if (ours(&StudioModel::selectedLorasChanged)) model.setSelectedLoras(m_saved.loras);
+        if (ours(&StudioModel::dtSamplerChanged)) model.setDtSampler(m_saved.dtSampler);
     }
     if (m_boostApplied) {
         if (prompts) {
-            model.setPrompt(m_saved.prompt);
-            model.setNegativePrompt(m_saved.negativePrompt);
+            if (ours(&StudioModel::promptChanged)) model.setPrompt(m_saved.prompt);
+            if (ours(&StudioModel::negativePromptChanged))
+                model.setNegativePrompt(m_saved.negativePrompt);
         }
-        model.setAutoDetail(m_saved.autoDetail);
+        if (ours(&StudioModel::autoDetailChanged)) model.setAutoDetail(m_saved.autoDetail);
     }
 }
 

@@ -7,6 +7,9 @@
 //     RunOverrides overrides = RunOverrides::apply(model, boostOn, tier);
 //     ... generate ...
 //     overrides.restore(model);        // on every way out: success, failure, cancel
+//
+// A `SettingsWatch` over `watched()` kept while the run waits tells the restore which settings
+// the user changed meanwhile: those keep the user's values.
 
 #include <QList>
 #include <QString>
@@ -14,6 +17,7 @@
 
 #include "engine/core/FastTier.h"
 #include "kit/Models.h"
+#include "kit/SettingsRestore.h"
 
 namespace kelmora {
 
@@ -37,10 +41,14 @@ public:
     static RunOverrides apply(StudioModel& model, bool photorealBoost,
                               const std::optional<FastTier>& tier);
     // Puts back what was applied: steps, guidance, LoRAs and sampler when a tier was; prompt,
-    // negative prompt and auto-detail when the boost was. Overwrites edits made meanwhile.
-    // Without `prompts` the prompt and negative prompt stay as they are now (the composer holds
-    // another project's words, which the saved ones must not replace).
-    void restore(StudioModel& model, bool prompts = true) const;
+    // negative prompt and auto-detail when the boost was. A setting `users` saw the user change
+    // stays as the user left it. Without `prompts` the prompt and negative prompt stay as they
+    // are now (the composer holds another project's words, which the saved ones must not
+    // replace).
+    void restore(StudioModel& model, bool prompts = true,
+                 const SettingsWatch* users = nullptr) const;
+    // The settings a run saves, as the studio model announces their changes.
+    static QList<SettingsWatch::Signal> watched();
 
     const Saved& saved() const { return m_saved; }
     const std::optional<FastTier>& tier() const { return m_tier; }

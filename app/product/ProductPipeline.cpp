@@ -46,18 +46,30 @@ QString sceneLabel(const std::optional<ProductScenePreset>& scene) {
     return scene ? scene->label : QStringLiteral("custom");
 }
 
+const QList<BorrowedSetting<SceneSettings>>& SceneSettings::settings() {
+    static const QList<BorrowedSetting<SceneSettings>> all{
+        borrowed(&SceneSettings::selectedModelID, &StudioModel::selectedModelID,
+                 &StudioModel::setSelectedModelID, &StudioModel::selectedModelIDChanged),
+        borrowed(&SceneSettings::prompt, &StudioModel::prompt, &StudioModel::setPrompt,
+                 &StudioModel::promptChanged),
+        borrowed(&SceneSettings::width, &StudioModel::width, &StudioModel::setWidth,
+                 &StudioModel::widthChanged),
+        borrowed(&SceneSettings::height, &StudioModel::height, &StudioModel::setHeight,
+                 &StudioModel::heightChanged),
+        borrowed(&SceneSettings::initImagePath, &StudioModel::initImagePath,
+                 &StudioModel::setInitImagePath, &StudioModel::initImagePathChanged),
+        borrowed(&SceneSettings::seedText, &StudioModel::seedText, &StudioModel::setSeedText,
+                 &StudioModel::seedTextChanged),
+    };
+    return all;
+}
+
 SceneSettings SceneSettings::of(const StudioModel& model) {
-    return {model.selectedModelID(), model.prompt(),          model.width(),
-            model.height(),          model.initImagePath(),   model.seedText()};
+    return borrowedOf<SceneSettings>(model);
 }
 
 void SceneSettings::restore(StudioModel& model) const {
-    model.setSelectedModelID(selectedModelID);
-    model.setPrompt(prompt);
-    model.setWidth(width);
-    model.setHeight(height);
-    model.setInitImagePath(initImagePath);
-    model.setSeedText(seedText);
+    putBorrowed(*this, model);
 }
 
 bool acceptedImage(const QString& fileName) {

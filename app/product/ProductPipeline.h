@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "ProductScenePresets.h"
+#include "kit/SettingsRestore.h"
 
 namespace kelmora {
 
@@ -44,6 +45,8 @@ struct SceneSettings {
 
     static SceneSettings of(const StudioModel& model);
     void restore(StudioModel& model) const;
+    // Each setting, in the order it is saved and put back.
+    static const QList<BorrowedSetting<SceneSettings>>& settings();
 };
 
 // ---- folder batch ----

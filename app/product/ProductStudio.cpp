@@ -264,18 +264,24 @@ void ProductStudio::chooseProduct(const QString& path) {
 
 // ---- one scene -------------------------------------------------------------------------------
 
-QCoro::Task<ProductStudio::Shot> ProductStudio::makeScene(QString product, QString prompt,
-                                                          QString label) {
-    co_return co_await makeSceneFrom(startPreparing(product), prompt, label);
+QCoro::Task<ProductStudio::Shot> ProductStudio::makeScene(
+    QString product, QString prompt, QString label,
+    SettingsRestore<ProductPipeline::SceneSettings>& borrowed) {
+    co_return co_await makeSceneFrom(startPreparing(product), prompt, label, borrowed);
 }
 
-QCoro::Task<ProductStudio::Shot> ProductStudio::makeSceneFrom(Preparing preparing, QString prompt,
-                                                              QString label) {
+QCoro::Task<ProductStudio::Shot> ProductStudio::makeSceneFrom(
+    Preparing preparing, QString prompt, QString label,
+    SettingsRestore<ProductPipeline::SceneSettings>& borrowed) {
     std::shared_ptr<StudioModel> model = m_context.app.model();
     QPointer<ProductStudio> self(this);
+    // What the user changes while the run waits stays the user's; the scene's settings are set
+    // between the waits.
+    std::optional<SettingsWatch::Waiting> waiting(borrowed.waiting());
     // The photo is read and cut out on the worker pool, never on the window's thread, before
     // anything is generated: a photo that gives nothing leaves nothing in the project.
     const std::shared_ptr<const Prepared> photo = co_await preparing;
+    waiting.reset();
     if (photo->size.isEmpty())
         co_return Shot{std::nullopt, photo->gone ? Miss::photoGone : Miss::notAnImage};
     if (!photo->cut) co_return Shot{std::nullopt, Miss::noSubject};
@@ -286,6 +292,7 @@ QCoro::Task<ProductStudio::Shot> ProductStudio::makeSceneFrom(Preparing preparin
     model->setHeight(scene.height());
     model->setInitImagePath(std::nullopt);
     model->setSeedText(QString());
+    waiting.emplace(borrowed.waiting());
 
     const std::optional<QString> before =
         model->history().isEmpty() ? std::nullopt : std::optional(model->history().first().id);
@@ -387,7 +394,7 @@ QCoro::Task<> ProductStudio::generateTask() {
         if (s.modelChoice) model->setSelectedModelID(*s.modelChoice);
         for (int i = 1; i <= n; ++i) {
             update([i, n](State& st) { st.status = ProductPipeline::runProgress(i, n); });
-            const Shot shot = co_await makeScene(product, prompt, label);
+            const Shot shot = co_await makeScene(product, prompt, label, restore);
             if (!self) co_return;
             if (shot.entry) {
                 ++succeeded;
@@ -479,7 +486,7 @@ QCoro::Task<> ProductStudio::runBatchTask(QString folder) {
             update([i, n](State& st) { st.status = ProductPipeline::batchProgress(i, n); });
             const Preparing current = next;
             if (i < n) next = startPreparing(files[i]);
-            const Shot shot = co_await makeSceneFrom(current, prompt, label);
+            const Shot shot = co_await makeSceneFrom(current, prompt, label, restore);
             if (!self) co_return;
             if (!shot.entry) {
                 const QString name = QFileInfo(files[i - 1]).fileName();
@@ -496,6 +503,7 @@ QCoro::Task<> ProductStudio::runBatchTask(QString folder) {
             ++succeeded;
             addResult(*shot.entry);
             if (withKit) {
+                const SettingsWatch::Waiting waiting = restore.waiting();
                 co_await exportKit(*shot.entry);
                 if (!self) co_return;
             }

@@ -30,6 +30,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ProductPipeline.h"
 #include "ProductScenePresets.h"
 #include "kit/GenerationStore.h"
 #include "kit/RefusalLine.h"
@@ -110,8 +111,9 @@ public:
 
     // One composite: the photo is read and its subject found first, so a photo that gives
     // nothing costs no scene; then a scene generated at a size that suits the photo, the product
-    // composited onto it and recorded.
-    QCoro::Task<Shot> makeScene(QString product, QString prompt, QString label);
+    // composited onto it and recorded. `borrowed` holds the user's scene settings meanwhile.
+    QCoro::Task<Shot> makeScene(QString product, QString prompt, QString label,
+                                SettingsRestore<ProductPipeline::SceneSettings>& borrowed);
 
     // The folder batch. batchRefusal() runs the guards before the folder is asked for (and
     // sets the error); runBatch() processes the chosen folder.
@@ -144,7 +146,8 @@ private:
     struct Prepared;
     using Preparing = QFuture<std::shared_ptr<const Prepared>>;
     static Preparing startPreparing(const QString& product);
-    QCoro::Task<Shot> makeSceneFrom(Preparing preparing, QString prompt, QString label);
+    QCoro::Task<Shot> makeSceneFrom(Preparing preparing, QString prompt, QString label,
+                                    SettingsRestore<ProductPipeline::SceneSettings>& borrowed);
 
     void addResult(const StoredGeneration& item);
     // Shows a guard's refusal in the error line for as long as `holds()` is true: the line goes

@@ -33,20 +33,34 @@ bool controlModelReady(const EngineClient& engine) {
 
 }  // namespace
 
+const QList<BorrowedSetting<SketchRefinement::Saved>>& SketchRefinement::Saved::settings() {
+    static const QList<BorrowedSetting<SketchRefinement::Saved>> all{
+        borrowed(&SketchRefinement::Saved::selectedModelID, &StudioModel::selectedModelID,
+                 &StudioModel::setSelectedModelID, &StudioModel::selectedModelIDChanged),
+        borrowed(&SketchRefinement::Saved::initImagePath, &StudioModel::initImagePath,
+                 &StudioModel::setInitImagePath, &StudioModel::initImagePathChanged),
+        borrowed(&SketchRefinement::Saved::strength, &StudioModel::strength,
+                 &StudioModel::setStrength, &StudioModel::strengthChanged),
+        borrowed(&SketchRefinement::Saved::prompt, &StudioModel::prompt, &StudioModel::setPrompt,
+                 &StudioModel::promptChanged),
+        borrowed(&SketchRefinement::Saved::width, &StudioModel::width, &StudioModel::setWidth,
+                 &StudioModel::widthChanged),
+        borrowed(&SketchRefinement::Saved::height, &StudioModel::height, &StudioModel::setHeight,
+                 &StudioModel::heightChanged),
+        borrowed(&SketchRefinement::Saved::steps, &StudioModel::steps, &StudioModel::setSteps,
+                 &StudioModel::stepsChanged),
+        borrowed(&SketchRefinement::Saved::guidance, &StudioModel::guidance,
+                 &StudioModel::setGuidance, &StudioModel::guidanceChanged),
+    };
+    return all;
+}
+
 SketchRefinement::Saved SketchRefinement::Saved::of(const StudioModel& model) {
-    return {model.selectedModelID(), model.initImagePath(), model.strength(), model.prompt(),
-            model.width(),           model.height(),        model.steps(),    model.guidance()};
+    return borrowedOf<Saved>(model);
 }
 
 void SketchRefinement::Saved::restore(StudioModel& model) const {
-    model.setSelectedModelID(selectedModelID);
-    model.setInitImagePath(initImagePath);
-    model.setStrength(strength);
-    model.setPrompt(prompt);
-    model.setWidth(width);
-    model.setHeight(height);
-    model.setSteps(steps);
-    model.setGuidance(guidance);
+    putBorrowed(*this, model);
 }
 
 SketchRefinement::SketchRefinement(WindowContext& context, QObject* parent)
@@ -122,7 +136,11 @@ QCoro::Task<> SketchRefinement::refineSketchTask(QString sketchFile, QString pro
     const QMetaObject::Connection arrived =
         connect(model.get(), &StudioModel::imageArrived, this,
                 [note](const QString& path, const QByteArray&) { note(path); });
-    co_await model->generate();
+    {
+        // What the user changes meanwhile stays the user's.
+        const SettingsWatch::Waiting waiting = restore.waiting();
+        co_await model->generate();
+    }
     disconnect(named);
     disconnect(arrived);
     if (!self) co_return;

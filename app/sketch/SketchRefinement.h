@@ -24,6 +24,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "kit/SettingsRestore.h"
+
 namespace kelmora {
 
 class StudioModel;
@@ -57,6 +59,8 @@ public:
         static Saved of(const StudioModel& model);
         // In the order they were saved.
         void restore(StudioModel& model) const;
+        // Each setting, in the order it is saved and put back.
+        static const QList<BorrowedSetting<Saved>>& settings();
     };
 
     explicit SketchRefinement(WindowContext& context, QObject* parent = nullptr);

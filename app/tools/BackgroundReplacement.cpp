@@ -20,16 +20,29 @@ const QString noCompositeText = QStringLiteral("Couldn't composite (no subject f
 
 }  // namespace
 
+const QList<BorrowedSetting<BackgroundReplacement::Saved>>&
+BackgroundReplacement::Saved::settings() {
+    static const QList<BorrowedSetting<BackgroundReplacement::Saved>> all{
+        borrowed(&BackgroundReplacement::Saved::prompt, &StudioModel::prompt,
+                 &StudioModel::setPrompt, &StudioModel::promptChanged),
+        borrowed(&BackgroundReplacement::Saved::width, &StudioModel::width, &StudioModel::setWidth,
+                 &StudioModel::widthChanged),
+        borrowed(&BackgroundReplacement::Saved::height, &StudioModel::height,
+                 &StudioModel::setHeight, &StudioModel::heightChanged),
+        borrowed(&BackgroundReplacement::Saved::initImagePath, &StudioModel::initImagePath,
+                 &StudioModel::setInitImagePath, &StudioModel::initImagePathChanged),
+        borrowed(&BackgroundReplacement::Saved::strength, &StudioModel::strength,
+                 &StudioModel::setStrength, &StudioModel::strengthChanged),
+    };
+    return all;
+}
+
 BackgroundReplacement::Saved BackgroundReplacement::Saved::of(const StudioModel& model) {
-    return {model.prompt(), model.width(), model.height(), model.initImagePath(), model.strength()};
+    return borrowedOf<Saved>(model);
 }
 
 void BackgroundReplacement::Saved::restore(StudioModel& model) const {
-    model.setPrompt(prompt);
-    model.setWidth(width);
-    model.setHeight(height);
-    model.setInitImagePath(initImagePath);
-    model.setStrength(strength);
+    putBorrowed(*this, model);
 }
 
 BackgroundReplacement::BackgroundReplacement(WindowContext& context, QObject* parent)
@@ -87,7 +100,11 @@ QCoro::Task<> BackgroundReplacement::replaceBackgroundTask(StoredGeneration item
 
     const GenQueue queue = GenQueue::forWindow(ctx);
     const QUuid job = queue.enqueueJob(jobPrefix + prompt);
-    co_await model->generate();
+    {
+        // What the user changes meanwhile stays the user's.
+        const SettingsWatch::Waiting waiting = restore.waiting();
+        co_await model->generate();
+    }
     if (!self) co_return;
     const std::optional<QString> error = model->lastError();
     queue.finishJob(job, error);

@@ -25,6 +25,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "kit/GenerationStore.h"
+#include "kit/SettingsRestore.h"
 
 namespace kelmora {
 
@@ -53,6 +54,8 @@ public:
         static Saved of(const StudioModel& model);
         // In the order they were saved.
         void restore(StudioModel& model) const;
+        // Each setting, in the order it is saved and put back.
+        static const QList<BorrowedSetting<Saved>>& settings();
     };
 
     explicit BackgroundReplacement(WindowContext& context, QObject* parent = nullptr);

@@ -44,19 +44,33 @@ QCoro::Task<> learnModel(EngineClient& engine, std::shared_ptr<StudioModel> mode
 
 // ---- rules ----------------------------------------------------------------------------------
 
+const QList<BorrowedSetting<ImageMenuTools::VariationSettings>>&
+ImageMenuTools::VariationSettings::settings() {
+    static const QList<BorrowedSetting<ImageMenuTools::VariationSettings>> all{
+        borrowed(&ImageMenuTools::VariationSettings::prompt, &StudioModel::prompt,
+                 &StudioModel::setPrompt, &StudioModel::promptChanged),
+        borrowed(&ImageMenuTools::VariationSettings::selectedModelID, &StudioModel::selectedModelID,
+                 &StudioModel::setSelectedModelID, &StudioModel::selectedModelIDChanged),
+        borrowed(&ImageMenuTools::VariationSettings::width, &StudioModel::width,
+                 &StudioModel::setWidth, &StudioModel::widthChanged),
+        borrowed(&ImageMenuTools::VariationSettings::height, &StudioModel::height,
+                 &StudioModel::setHeight, &StudioModel::heightChanged),
+        borrowed(&ImageMenuTools::VariationSettings::initImagePath, &StudioModel::initImagePath,
+                 &StudioModel::setInitImagePath, &StudioModel::initImagePathChanged),
+        borrowed(&ImageMenuTools::VariationSettings::seedText, &StudioModel::seedText,
+                 &StudioModel::setSeedText, &StudioModel::seedTextChanged),
+        borrowed(&ImageMenuTools::VariationSettings::negativePrompt, &StudioModel::negativePrompt,
+                 &StudioModel::setNegativePrompt, &StudioModel::negativePromptChanged),
+    };
+    return all;
+}
+
 ImageMenuTools::VariationSettings ImageMenuTools::VariationSettings::of(const StudioModel& m) {
-    return {m.prompt(),        m.selectedModelID(), m.width(),         m.height(),
-            m.initImagePath(), m.seedText(),        m.negativePrompt()};
+    return borrowedOf<VariationSettings>(m);
 }
 
 void ImageMenuTools::VariationSettings::restore(StudioModel& m) const {
-    m.setPrompt(prompt);
-    m.setSelectedModelID(selectedModelID);
-    m.setWidth(width);
-    m.setHeight(height);
-    m.setInitImagePath(initImagePath);
-    m.setSeedText(seedText);
-    m.setNegativePrompt(negativePrompt);
+    putBorrowed(*this, m);
 }
 
 bool ImageMenuTools::keepsCurrentModel(const QString& modelID) {
@@ -166,7 +180,11 @@ QCoro::Task<> ImageMenuTools::generateVariationsTask(StoredGeneration item, int 
         // A new random seed for each image.
         model->setSeedText(QString());
         const QUuid job = queue.enqueueJob(QStringLiteral("Variation %1/%2").arg(i).arg(count));
-        co_await model->generate();
+        {
+            // What the user changes meanwhile stays the user's.
+            const SettingsWatch::Waiting waiting = restore.waiting();
+            co_await model->generate();
+        }
         if (!self) co_return;
         error = model->lastError();
         queue.finishJob(job, error);

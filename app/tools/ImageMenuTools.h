@@ -32,6 +32,7 @@
 
 #include "engine/core/DTModel.h"
 #include "kit/GenerationStore.h"
+#include "kit/SettingsRestore.h"
 
 namespace kelmora {
 
@@ -72,6 +73,8 @@ public:
 
         static VariationSettings of(const StudioModel& model);
         void restore(StudioModel& model) const;
+        // Each setting, in the order it is saved and put back.
+        static const QList<BorrowedSetting<VariationSettings>>& settings();
     };
 
     ImageMenuTools(WindowContext& context, SaveAsker askSavePath, QObject* parent = nullptr);

@@ -58,24 +58,38 @@ bool Upscaler::keepsCurrentModel(const QString& modelID) {
            modelID.startsWith(QLatin1String("upscale"));
 }
 
+const QList<BorrowedSetting<Upscaler::Saved>>& Upscaler::Saved::settings() {
+    static const QList<BorrowedSetting<Upscaler::Saved>> all{
+        borrowed(&Upscaler::Saved::prompt, &StudioModel::prompt, &StudioModel::setPrompt,
+                 &StudioModel::promptChanged),
+        borrowed(&Upscaler::Saved::negativePrompt, &StudioModel::negativePrompt,
+                 &StudioModel::setNegativePrompt, &StudioModel::negativePromptChanged),
+        borrowed(&Upscaler::Saved::width, &StudioModel::width, &StudioModel::setWidth,
+                 &StudioModel::widthChanged),
+        borrowed(&Upscaler::Saved::height, &StudioModel::height, &StudioModel::setHeight,
+                 &StudioModel::heightChanged),
+        borrowed(&Upscaler::Saved::steps, &StudioModel::steps, &StudioModel::setSteps,
+                 &StudioModel::stepsChanged),
+        borrowed(&Upscaler::Saved::guidance, &StudioModel::guidance, &StudioModel::setGuidance,
+                 &StudioModel::guidanceChanged),
+        borrowed(&Upscaler::Saved::seedText, &StudioModel::seedText, &StudioModel::setSeedText,
+                 &StudioModel::seedTextChanged),
+        borrowed(&Upscaler::Saved::selectedModelID, &StudioModel::selectedModelID,
+                 &StudioModel::setSelectedModelID, &StudioModel::selectedModelIDChanged),
+        borrowed(&Upscaler::Saved::initImagePath, &StudioModel::initImagePath,
+                 &StudioModel::setInitImagePath, &StudioModel::initImagePathChanged),
+        borrowed(&Upscaler::Saved::strength, &StudioModel::strength, &StudioModel::setStrength,
+                 &StudioModel::strengthChanged),
+    };
+    return all;
+}
+
 Upscaler::Saved Upscaler::Saved::of(const StudioModel& model) {
-    return {model.prompt(),   model.negativePrompt(),  model.width(),
-            model.height(),   model.steps(),           model.guidance(),
-            model.seedText(), model.selectedModelID(), model.initImagePath(),
-            model.strength()};
+    return borrowedOf<Saved>(model);
 }
 
 void Upscaler::Saved::restore(StudioModel& model) const {
-    model.setPrompt(prompt);
-    model.setNegativePrompt(negativePrompt);
-    model.setWidth(width);
-    model.setHeight(height);
-    model.setSteps(steps);
-    model.setGuidance(guidance);
-    model.setSeedText(seedText);
-    model.setSelectedModelID(selectedModelID);
-    model.setInitImagePath(initImagePath);
-    model.setStrength(strength);
+    putBorrowed(*this, model);
 }
 
 Upscaler::Upscaler(WindowContext& context, QObject* parent) : QObject(parent), m_context(context) {}
@@ -192,7 +206,11 @@ QCoro::Task<> Upscaler::upscaleTask(StoredGeneration entry) {
     const GenQueue queue(ctx.state.generation(), ctx.app.sharedClock(),
                          [model] { return model->selectedModelID(); });
     const QUuid job = queue.enqueueJob(creativeJobLabel);
-    co_await model->generate();
+    {
+        // What the user changes meanwhile stays the user's.
+        const SettingsWatch::Waiting waiting = restore.waiting();
+        co_await model->generate();
+    }
     if (!self) co_return;
 
     const std::optional<QString> error = model->lastError();

@@ -27,6 +27,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "kit/GenerationStore.h"
+#include "kit/SettingsRestore.h"
 
 namespace kelmora {
 
@@ -81,6 +82,8 @@ public:
 
         static Saved of(const StudioModel& model);
         void restore(StudioModel& model) const;
+        // Each setting, in the order it is saved and put back.
+        static const QList<BorrowedSetting<Saved>>& settings();
     };
 
     explicit Upscaler(WindowContext& context, QObject* parent = nullptr);

@@ -29,6 +29,8 @@
 #include "app/character/PersonaTraining.h"
 #include "app/generate/BusyGate.h"
 #include "app/generate/GenerationState.h"
+#include "app/generate/PromptBar.h"
+#include "app/generate/PromptField.h"
 #include "kit/AppPaths.h"
 
 using namespace kelmora;
@@ -171,6 +173,41 @@ TEST(InfluencerRuns, ShotVariationsStepThroughTheLockedSeedAndRestoreEverySettin
               InfluencerRules::personaProject(*w.v->state().selectedPersona()));
     EXPECT_TRUE(w.v->state().caption());
     EXPECT_FALSE(w.v->state().runError());
+}
+
+// The prompt bar stays the user's while a persona's shots are made: words typed during the first
+// shot are there when the run ends, although every later shot sets its own prompt; the settings
+// the run set and the user left alone come back.
+TEST(InfluencerRuns, WordsTypedDuringAShotAreTheUsersWhenTheRunEnds) {
+    RunsWindow w;
+    ASSERT_TRUE(w.v);
+    w.v->state().setVariations(3);
+    w.userSettings();
+    const InfluencerRuns::ModelSnapshot before = InfluencerRuns::ModelSnapshot::of(w.model());
+    PromptField* field = w.f.view().findChild<PromptBar*>()->promptField();
+    ASSERT_TRUE(field->isVisible());
+    bool typed = false;
+    QObject::connect(&w.model(), &StudioModel::isGeneratingChanged, &w.model(), [&] {
+        if (!w.model().isGenerating() || typed) return;
+        typed = true;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, "a portrait by the sea");
+    });
+
+    click(child<QPushButton>(w.v, "generateButton"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return w.jobs().size() == 3 && !BusyGate::forWindow(w.f.context()).busy(); }));
+
+    ASSERT_TRUE(typed);
+    ASSERT_EQ(w.asked.size(), 3);
+    // The later shots were made from their own scene, not from the words typed.
+    EXPECT_NE(w.asked[1].prompt, "a portrait by the sea");
+    EXPECT_EQ(field->text(), "a portrait by the sea");
+    InfluencerRuns::ModelSnapshot after = before;
+    after.prompt = "a portrait by the sea";
+    EXPECT_EQ(InfluencerRuns::ModelSnapshot::of(w.model()), after);
 }
 
 TEST(InfluencerRuns, PackSendsOneSeedWhenLockedAndNoneOtherwise) {

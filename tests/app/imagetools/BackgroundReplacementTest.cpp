@@ -167,3 +167,25 @@ TEST_F(ReplaceTest, WhatStopsAReplacementBeforeItStarts) {
         EXPECT_EQ(t.f->state.overlays().replaceBgItem(), item);
     }
 }
+
+// The user may go on working while the scene is made: what they change then stays theirs, and
+// only what the replacement set itself comes back.
+TEST_F(ReplaceTest, WhatTheUserChangesWhileTheSceneIsMadeStaysTheirs) {
+    t.connect();
+    const StoredGeneration item = t.addImage(discPicture(96, 128), "portrait.png");
+    userSettingsAndSheet(item);
+    QObject::connect(&t.model(), &StudioModel::isGeneratingChanged, &t.model(), [this] {
+        if (!t.model().isGenerating()) return;
+        t.model().setPrompt("typed meanwhile");
+        t.model().setWidth(640);
+    });
+
+    run(t.replacement.replaceBackgroundTask(item, "  a beach at dusk"));
+
+    ASSERT_TRUE(during);
+    BackgroundReplacement::Saved after = before;
+    after.prompt = "typed meanwhile";
+    after.width = 640;
+    EXPECT_EQ(BackgroundReplacement::Saved::of(t.model()), after);
+    EXPECT_EQ(t.toasts().last(), "✓ Background replaced — in your gallery");
+}

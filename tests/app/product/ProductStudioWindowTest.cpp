@@ -1210,3 +1210,34 @@ TEST(Checkerboard, TenPixelCellsFromTheTopLeftCutOffByTheFrame) {
     Checkerboard::paint(p, QSize(0, 4));
     EXPECT_EQ(qAlpha(none.pixel(1, 1)), 0);
 }
+
+// The user may go on working while the scenes are made: what they change then stays theirs,
+// although the second scene sets the prompt again; what the run set and they left alone comes
+// back.
+TEST_F(ProductWindow, WhatTheUserChangesDuringARunStaysTheirs) {
+    goOnline();
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    StudioModel& model = w.context().model();
+    model.setPrompt("my own prompt");
+    model.setWidth(640);
+    model.setHeight(512);
+    model.setSeedText("77");
+    const ProductPipeline::SceneSettings before = ProductPipeline::SceneSettings::of(model);
+    choosePhoto(view, save("photo.png", productPhoto(96, 128)));
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Seamless"), Qt::LeftButton);
+    int scenes = 0;
+    QObject::connect(&model, &StudioModel::isGeneratingChanged, &model, [&] {
+        if (!model.isGenerating() || ++scenes > 1) return;
+        model.setPrompt("typed meanwhile");
+        model.setSeedText("5");
+    });
+    clickAndWait(view, view->generateButton());
+
+    EXPECT_EQ(scenes, 2);
+    EXPECT_EQ(view->studio().state().results.size(), 2);
+    ProductPipeline::SceneSettings after = before;
+    after.prompt = "typed meanwhile";
+    after.seedText = "5";
+    EXPECT_EQ(ProductPipeline::SceneSettings::of(model), after);
+}

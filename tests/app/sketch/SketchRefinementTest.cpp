@@ -244,3 +244,24 @@ TEST_F(RefineTest, ARunOrAToolHoldingTheGateStopsIt) {
     EXPECT_EQ(f->generation().genQueue().size(), 1);
     run(std::move(running));
 }
+
+// What the user changes while the sketch renders stays theirs; the rest of what the refinement
+// set comes back.
+TEST_F(RefineTest, WhatTheUserChangesWhileItRendersStaysTheirs) {
+    connectWithCanny();
+    const SketchRefinement::Saved before = userSettings();
+    QObject::connect(&f->model(), &StudioModel::isGeneratingChanged, &f->model(), [this] {
+        if (!f->model().isGenerating()) return;
+        f->model().setPrompt("typed meanwhile");
+        f->model().setSteps(40);
+    });
+
+    run(refinement->refineSketchTask(sketchFile(), "a castle on a hill", 0.72, false));
+
+    ASSERT_TRUE(during);
+    SketchRefinement::Saved after = before;
+    after.prompt = "typed meanwhile";
+    after.steps = 40;
+    EXPECT_EQ(SketchRefinement::Saved::of(f->model()), after);
+    EXPECT_FALSE(f->state.overlays().sketchBusy());
+}
