@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "kit/GenerationService.h"
 #include "kit/ProviderRegistry.h"
@@ -19,6 +20,9 @@ struct LentSettings {
     QString prompt;
     int width = 0;
     bool operator==(const LentSettings&) const = default;
+    friend void PrintTo(const LentSettings& s, std::ostream* os) {
+        *os << '"' << s.prompt.toStdString() << "\" at width " << s.width;
+    }
     static const QList<BorrowedSetting<LentSettings>>& settings() {
         static const QList<BorrowedSetting<LentSettings>> all{
             borrowed(&LentSettings::prompt, &StudioModel::prompt, &StudioModel::setPrompt,
