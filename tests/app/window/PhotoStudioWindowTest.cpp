@@ -1567,3 +1567,42 @@ TEST(PhotoStudioWindow, TheComparisonsTagsAndDividerLieClearOfTheBars) {
         EXPECT_EQ(slider->marks().before, marks.before);
     }
 }
+
+// "Generate Region" at the smallest window with both panels open, after a region is chosen on
+// the canvas: the whole label fits the control and the control the prompt bar.
+TEST(PhotoStudioWindow, GenerateRegionIsShownWholeAtTheSmallestWindow) {
+    Studio s({}, {1080, 720});
+    const QString checkpoints =
+        QDir(s.w.engine.dataDir()).filePath(QStringLiteral("models/checkpoints"));
+    ASSERT_TRUE(QDir().mkpath(checkpoints));
+    QFile checkpoint(QDir(checkpoints).filePath(kModel));
+    ASSERT_TRUE(checkpoint.open(QIODevice::WriteOnly));
+    checkpoint.write("kelmora-standin test\n");
+    checkpoint.close();
+    run(s.w.view().context().refreshModelLists());
+    s.make({1024, 1024}, QStringLiteral("a lighthouse on a cliff"));
+    s.w.state().workspace().setShowLeftPanel(true);
+    s.w.state().workspace().setShowRightPanel(true);
+    s.w.view().leftModule()->panelHost()->settle();
+    s.w.view().workspaceArea()->rightModule()->settle();
+    QCoreApplication::processEvents();
+    CanvasArea* area = s.area();
+    ZoomableCanvas* canvas = area->stage()->canvas();
+    s.w.state().canvas().requestFit();
+    QCoreApplication::processEvents();
+    canvas->settle();
+    const QPoint corner = canvas->fromBoard(canvas->genRect().bottomRight()).toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(canvas, corner + QPoint(-60, -60));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner + QPoint(-60, -60));
+    QCoreApplication::processEvents();
+    GenerateButton* button = s.generateButton();
+    ASSERT_EQ(button->label().text, QStringLiteral("Generate Region"));
+    QTest::qWait(50);
+    EXPECT_GE(button->width(), button->sizeHint().width());
+    auto* bar = qobject_cast<PromptBar*>(area->promptBar());
+    const QRect inPanel(button->mapTo(bar->panel(), QPoint(0, 0)), button->size());
+    EXPECT_TRUE(bar->panel()->rect().contains(inPanel))
+        << layout::rectText(inPanel).toStdString() << " in "
+        << layout::rectText(bar->panel()->rect()).toStdString();
+}
