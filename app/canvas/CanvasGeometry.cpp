@@ -80,10 +80,27 @@ QMarginsF fitInsets(const QRectF& target, const QSizeF& viewport, const QMargins
     // A wide card (a failed job's) leaves little room between two card-wide margins, and a
     // column of cards little below them: then the room left of the cards frames the target,
     // off the middle, when that shows it clearly larger.
+    // With a card in each corner the room off the middle is between them, left of the right
+    // one and below the left one, or right of the left one and below the right one.
     QMarginsF aside = insets;
     if (!corner.isEmpty()) aside.setRight(std::max(insets.right(), corner.width()));
     if (!leftCorner.isEmpty()) aside.setLeft(std::max(insets.left(), leftCorner.width()));
-    const qreal asideZoom = fitZoom(target, viewport, aside);
+    qreal asideZoom = fitZoom(target, viewport, aside);
+    if (!corner.isEmpty() && !leftCorner.isEmpty()) {
+        QMarginsF underLeft = insets;
+        underLeft.setRight(std::max(insets.right(), corner.width()));
+        underLeft.setTop(std::max(insets.top(), leftCorner.height()));
+        QMarginsF underRight = insets;
+        underRight.setLeft(std::max(insets.left(), leftCorner.width()));
+        underRight.setTop(std::max(insets.top(), corner.height()));
+        for (const QMarginsF& other : {underLeft, underRight}) {
+            const qreal zoom = fitZoom(target, viewport, other);
+            if (zoom > asideZoom) {
+                asideZoom = zoom;
+                aside = other;
+            }
+        }
+    }
     return asideZoom >= offsetFitGain * std::max(besideZoom, belowZoom) ? aside : centred;
 }
 

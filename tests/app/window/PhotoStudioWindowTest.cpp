@@ -1267,8 +1267,9 @@ TEST(PhotoStudioWindow, FitShowsAVeryLargePictureWholeClearOfTheCardsAndBars) {
 
 // At the smallest window a run that failed leaves its wide card under the running jobs' cards
 // in the canvas's top-right corner: a fit then shows the generation area and the picture large
-// in the free room left of the cards (not squeezed between two card-wide margins, or under the
-// column of cards), whole, clear of the cards and the bars.
+// in the free room left of the cards (and right of the running jobs' information) (not squeezed
+// between two card-wide margins, or under the column of cards), whole, clear of the cards and the
+// bars.
 TEST(PhotoStudioWindow, FitUsesTheRoomBesideAWideFailedJobCard) {
     Studio s({}, QSize(1080, 720));
     s.w.state().workspace().setShowRightPanel(false);
@@ -1308,8 +1309,16 @@ TEST(PhotoStudioWindow, FitUsesTheRoomBesideAWideFailedJobCard) {
                     .adjusted(-0.5, area->topBar()->geometry().bottom() + 0.5, 0.5, 0.5)
                     .contains(shown))
         << text;
-    // Most of the room left of the cards.
-    EXPECT_GT(shown.width(), (cards.left() - view.left()) * 0.6) << text;
+    // Most of the room left of the cards; while the tools' jobs run, their information card
+    // stands in the top-left corner and the picture keeps clear of it too, in the room beside it.
+    qreal roomLeft = view.left();
+    const auto* info = area->findChild<GenInfoOverlay*>();
+    if (info && info->isVisible()) {
+        const QRectF infoRect(info->geometry());
+        EXPECT_FALSE(shown.adjusted(0.5, 0.5, -0.5, -0.5).intersects(infoRect)) << text;
+        roomLeft = infoRect.right() + 1;
+    }
+    EXPECT_GT(shown.width(), (cards.left() - roomLeft) * 0.6) << text;
 }
 
 // On the empty canvas of the smallest window, with the panels open or closed, the card lies
