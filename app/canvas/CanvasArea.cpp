@@ -372,12 +372,18 @@ void CanvasArea::coverCanvas() {
     if (!m_quickActions->geometry().isEmpty())
         coverTop = std::min(coverTop, m_quickActions->geometry().top());
     bars.setBottom(std::max(bars.bottom(), qreal(view.bottom() + 1 - coverTop)));
-    QSizeF corner;
+    QSizeF corner, leftCorner;
     if (m_jobCards && m_jobCards->isVisibleTo(this) && !m_jobCards->geometry().isEmpty()) {
         const QRect cards = m_jobCards->geometry();
         corner = QSizeF(view.right() + 1 - cards.left(), cards.bottom() + 1 - view.top());
     }
-    canvas->setCover(bars, corner);
+    // The run's information in the top-left corner: taller than a single job card, it lay over
+    // the image's top-left corner and the area's handle there.
+    if (m_info && m_info->isVisibleTo(this) && !m_info->geometry().isEmpty()) {
+        const QRect info = m_info->geometry();
+        leftCorner = QSizeF(info.right() + 1 - view.left(), info.bottom() + 1 - view.top());
+    }
+    canvas->setCover(bars, corner, leftCorner);
 }
 
 void CanvasArea::resizeEvent(QResizeEvent* event) {

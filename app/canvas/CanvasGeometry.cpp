@@ -63,22 +63,44 @@ qreal zoomFloor(const QRectF& target, const QSizeF& viewport, const QMarginsF& i
 }
 
 QMarginsF fitInsets(const QRectF& target, const QSizeF& viewport, const QMarginsF& insets,
-                    const QSizeF& corner) {
-    if (corner.isEmpty()) return insets;
+                    const QSizeF& corner, const QSizeF& leftCorner) {
+    if (corner.isEmpty() && leftCorner.isEmpty()) return insets;
+    const qreal side = std::max(corner.isEmpty() ? 0 : corner.width(),
+                                leftCorner.isEmpty() ? 0 : leftCorner.width());
+    const qreal cardsBottom = std::max(corner.isEmpty() ? 0 : corner.height(),
+                                       leftCorner.isEmpty() ? 0 : leftCorner.height());
     QMarginsF beside = insets;
-    beside.setLeft(std::max(insets.left(), corner.width()));
-    beside.setRight(std::max(insets.right(), corner.width()));
+    beside.setLeft(std::max(insets.left(), side));
+    beside.setRight(std::max(insets.right(), side));
     QMarginsF below = insets;
-    below.setTop(std::max(insets.top(), corner.height()));
+    below.setTop(std::max(insets.top(), cardsBottom));
     const qreal besideZoom = fitZoom(target, viewport, beside);
     const qreal belowZoom = fitZoom(target, viewport, below);
     const QMarginsF& centred = besideZoom >= belowZoom ? beside : below;
     // A wide card (a failed job's) leaves little room between two card-wide margins, and a
     // column of cards little below them: then the room left of the cards frames the target,
     // off the middle, when that shows it clearly larger.
+    // With a card in each corner the room off the middle is between them, left of the right
+    // one and below the left one, or right of the left one and below the right one.
     QMarginsF aside = insets;
-    aside.setRight(std::max(insets.right(), corner.width()));
-    const qreal asideZoom = fitZoom(target, viewport, aside);
+    if (!corner.isEmpty()) aside.setRight(std::max(insets.right(), corner.width()));
+    if (!leftCorner.isEmpty()) aside.setLeft(std::max(insets.left(), leftCorner.width()));
+    qreal asideZoom = fitZoom(target, viewport, aside);
+    if (!corner.isEmpty() && !leftCorner.isEmpty()) {
+        QMarginsF underLeft = insets;
+        underLeft.setRight(std::max(insets.right(), corner.width()));
+        underLeft.setTop(std::max(insets.top(), leftCorner.height()));
+        QMarginsF underRight = insets;
+        underRight.setLeft(std::max(insets.left(), leftCorner.width()));
+        underRight.setTop(std::max(insets.top(), corner.height()));
+        for (const QMarginsF& other : {underLeft, underRight}) {
+            const qreal zoom = fitZoom(target, viewport, other);
+            if (zoom > asideZoom) {
+                asideZoom = zoom;
+                aside = other;
+            }
+        }
+    }
     return asideZoom >= offsetFitGain * std::max(besideZoom, belowZoom) ? aside : centred;
 }
 

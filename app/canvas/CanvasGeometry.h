@@ -74,9 +74,12 @@ inline constexpr qreal offsetFitGain = 1.25;
 // the top): either the card's width stays clear on both sides, so what is framed stays in the
 // middle, or the frame starts below the card, whichever shows the target larger; but when the
 // room left of the card alone shows it offsetFitGain times larger than both, the frame is that
-// room, off the middle. Without a card, `insets` themselves.
+// room, off the middle. Without a card, `insets` themselves. A card in the top-left corner
+// (`leftCorner`, measured from that corner) is kept clear the same way: both cards' widths on
+// both sides, or the frame below the lower one; off the middle, the room between them, or the
+// room beside one card and below the other.
 QMarginsF fitInsets(const QRectF& target, const QSizeF& viewport, const QMarginsF& insets,
-                    const QSizeF& corner);
+                    const QSizeF& corner, const QSizeF& leftCorner = QSizeF());
 
 // The scroll origin that centres `target` between the insets at `zoom`.
 QPointF originCentring(const QRectF& target, qreal zoom, const QSizeF& viewport,

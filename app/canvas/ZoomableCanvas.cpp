@@ -292,7 +292,8 @@ QPointF ZoomableCanvas::fromBoard(const QPointF& boardPoint) const {
 }
 
 QMarginsF ZoomableCanvas::framedInsets() const {
-    return geo::fitInsets(geo::fitTarget(genRect(), imageRect()), size(), m_bars, m_corner);
+    return geo::fitInsets(geo::fitTarget(genRect(), imageRect()), size(), m_bars, m_corner,
+                          m_leftCorner);
 }
 
 qreal ZoomableCanvas::zoomFloor() const {
@@ -327,10 +328,12 @@ void ZoomableCanvas::zoomBy(qreal factor, std::optional<QPointF> anchor) {
     zoomTo(m_zoom * factor, anchor);
 }
 
-void ZoomableCanvas::setCover(const QMarginsF& bars, const QSizeF& corner) {
-    if (bars == m_bars && corner == m_corner) return;
+void ZoomableCanvas::setCover(const QMarginsF& bars, const QSizeF& corner,
+                              const QSizeF& leftCorner) {
+    if (bars == m_bars && corner == m_corner && leftCorner == m_leftCorner) return;
     m_bars = bars;
     m_corner = corner;
+    m_leftCorner = leftCorner;
     if (m_fitted && isVisible() && !size().isEmpty()) return fitToGenArea();
     setView(m_zoom, m_origin);
 }

@@ -88,9 +88,10 @@ public:
     // Frames the generation area (and the image) between the bars.
     void fitToGenArea();
     // What the canvas area lays over the view: the bars along the top and bottom (`bars`) and
-    // a card in the top-right corner (`corner`, measured from that corner; empty for none).
-    // A fit frames the generation area clear of them; a view still as fitted is fitted again.
-    void setCover(const QMarginsF& bars, const QSizeF& corner);
+    // cards in the top-right and top-left corners (`corner`, `leftCorner`, each measured from
+    // its corner; empty for none). A fit frames the generation area clear of them; a view still
+    // as fitted is fitted again.
+    void setCover(const QMarginsF& bars, const QSizeF& corner, const QSizeF& leftCorner = {});
     QMarginsF bars() const { return m_bars; }
     // Moves the view by a distance on screen.
     void panBy(const QPointF& screenDelta);
@@ -225,6 +226,7 @@ private:
     bool m_fitted = false;
     QMarginsF m_bars = CanvasGeometry::contentInsets;
     QSizeF m_corner;
+    QSizeF m_leftCorner;
 
     // The image: its size from the file header at once, its pixels when decoded.
     std::optional<QSize> m_imageSize;

@@ -18,6 +18,8 @@ namespace kelmora {
 namespace {
 // Room for the shadow around the card.
 constexpr int kMargin = 10;
+// Where a content shrunk to fit the room keeps its own heights.
+constexpr const char* kPopoverNaturalHeights = "popoverNaturalHeights";
 }  // namespace
 
 QWidget* Popover::hostFor(QWidget* from) {
@@ -66,9 +68,44 @@ void Popover::showFor(QWidget* anchor, Edge edge) {
     if (!isVisible() || !(focus == this || isAncestorOf(focus))) m_focusBefore = focus;
     m_anchor = anchor;
     m_edge = edge;
+    restoreNaturalHeight();
+    setArrowMargins();
+    if (m_content && m_contentWidth > 0) m_content->setFixedWidth(m_contentWidth);
+    adjustSize();
+    // Too tall for its side of the anchor, it opens on the other side where that has more
+    // room: kept inside the window on the short side, it would be pushed over its own anchor.
+    if (const std::optional<Edge> other = roomierEdge()) {
+        m_edge = *other;
+        setArrowMargins();
+        adjustSize();
+    }
+    place();
+    show();
+    raise();
+    setFocus(Qt::PopupFocusReason);
+    if (m_menuKeys) {
+        const QList<QWidget*> rows = menuRows();
+        QWidget* start =
+            m_currentRow && rows.contains(m_currentRow) ? m_currentRow.data() : rows.value(0);
+        if (start) focusRow(start, Qt::PopupFocusReason);
+    }
+    qApp->installEventFilter(this);
+}
+
+void Popover::restoreNaturalHeight() {
+    if (m_content && m_content->property(kPopoverNaturalHeights).isValid()) {
+        const QSize natural = m_content->property(kPopoverNaturalHeights).toSize();
+        m_content->setProperty(kPopoverNaturalHeights, QVariant());
+        m_content->setMinimumHeight(natural.width());
+        m_content->setMaximumHeight(natural.height());
+        adjustSize();
+    }
+}
+
+void Popover::setArrowMargins() {
     const int a = arrowSize;
     QMargins margins(kMargin, kMargin, kMargin, kMargin);
-    switch (edge) {
+    switch (m_edge) {
         case Edge::below:
             margins.setTop(kMargin + a);
             break;
@@ -83,19 +120,31 @@ void Popover::showFor(QWidget* anchor, Edge edge) {
             break;
     }
     layout()->setContentsMargins(margins);
-    if (m_content && m_contentWidth > 0) m_content->setFixedWidth(m_contentWidth);
-    adjustSize();
-    place();
-    show();
-    raise();
-    setFocus(Qt::PopupFocusReason);
-    if (m_menuKeys) {
-        const QList<QWidget*> rows = menuRows();
-        QWidget* start =
-            m_currentRow && rows.contains(m_currentRow) ? m_currentRow.data() : rows.value(0);
-        if (start) focusRow(start, Qt::PopupFocusReason);
-    }
-    qApp->installEventFilter(this);
+}
+
+QRect Popover::room() const {
+    QWidget* host = parentWidget();
+    if (!host) return {};
+    // The host, less a window's menu bar, which stays in sight and usable (a popover over it
+    // hid its own first rows under the menus).
+    QRect room = host->rect();
+    if (auto* main = qobject_cast<QMainWindow*>(host))
+        if (QWidget* bar = main->menuWidget(); bar && bar->isVisible())
+            room.setTop(std::max(room.top(), bar->geometry().bottom() + 1));
+    return room;
+}
+
+std::optional<Popover::Edge> Popover::roomierEdge() const {
+    QWidget* host = parentWidget();
+    if (!host || !m_anchor) return std::nullopt;
+    const QRect anchor(m_anchor->mapTo(host, QPoint(0, 0)), m_anchor->size());
+    const QRect r = room();
+    const int height = sizeHint().expandedTo(minimumSizeHint()).height() - kMargin + 4;
+    const int below = r.bottom() - anchor.bottom();
+    const int above = anchor.top() - r.top();
+    if (m_edge == Edge::below && height > below && above > below) return Edge::above;
+    if (m_edge == Edge::above && height > above && below > above) return Edge::below;
+    return std::nullopt;
 }
 
 void Popover::dismiss() {
@@ -182,27 +231,16 @@ void Popover::place() {
     QWidget* host = parentWidget();
     if (!host || !m_anchor) return;
     const QRect anchor(m_anchor->mapTo(host, QPoint(0, 0)), m_anchor->size());
-    // The room it may take: the host, less a window's menu bar, which stays in sight and
-    // usable (a popover over it hid its own first rows under the menus).
-    QRect room = host->rect();
-    if (auto* main = qobject_cast<QMainWindow*>(host))
-        if (QWidget* bar = main->menuWidget(); bar && bar->isVisible())
-            room.setTop(std::max(room.top(), bar->geometry().bottom() + 1));
+    // The room it may take.
+    const QRect room = this->room();
     // Taller than the room, it takes the room's height and its content shrinks to fit (a list
     // scrolls in its own scroll area). The content's own heights are kept beside it, so a
     // later opening with more room shows it whole again.
-    static const char* const naturalHeights = "popoverNaturalHeights";
-    if (m_content && m_content->property(naturalHeights).isValid()) {
-        const QSize natural = m_content->property(naturalHeights).toSize();
-        m_content->setProperty(naturalHeights, QVariant());
-        m_content->setMinimumHeight(natural.width());
-        m_content->setMaximumHeight(natural.height());
-        adjustSize();
-    }
+    restoreNaturalHeight();
     QSize size = sizeHint().expandedTo(minimumSizeHint());
     if (size.height() > room.height() && m_content) {
         const int around = size.height() - m_content->sizeHint().height();
-        m_content->setProperty(naturalHeights,
+        m_content->setProperty(kPopoverNaturalHeights,
                                QSize(m_content->minimumHeight(), m_content->maximumHeight()));
         m_content->setMinimumHeight(0);
         m_content->setMaximumHeight(std::max(0, room.height() - around));

@@ -17,6 +17,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 namespace kelmora {
 
@@ -69,6 +70,15 @@ protected:
 
 private:
     void place();
+    // A content shrunk to fit a smaller room gets its own heights back.
+    void restoreNaturalHeight();
+    // The arrow's side gets the room for it.
+    void setArrowMargins();
+    // The host less what the popover must leave in sight.
+    QRect room() const;
+    // The other side of the anchor, when the popover is too tall for its own and the other
+    // has more room.
+    std::optional<Edge> roomierEdge() const;
     bool menuKey(QObject* watched, QKeyEvent* key);
     void focusRow(QWidget* row, Qt::FocusReason reason);
     void giveFocusBack();

@@ -69,6 +69,9 @@ void Tile::run(WindowContext& context) const {
             // the audio or video one.
             workspace.setAppMode(AppMode::photo);
             workspace.setLeftPanel(*panel);
+            // The cloud keys lie below the first screen of Preferences: the panel scrolls to
+            // them, so the tile named for them shows them.
+            if (*panel == LeftPanel::prefs) workspace.setRevealCloudKeys(true);
             workspace.setShowLeftPanel(true);
             workspace.setShowHome(false);
             break;

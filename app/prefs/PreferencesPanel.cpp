@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -87,6 +88,7 @@ PreferencesPanel::PreferencesPanel(WindowContext& context, PrefsActions& actions
     prefswidgets::addHeader(layout, QStringLiteral("Preferences"), this);
     QVBoxLayout* column = prefswidgets::addScrollColumn(layout, this);
     QWidget* body = column->parentWidget();
+    m_scroll = qobject_cast<QScrollArea*>(body->parentWidget()->parentWidget());
     for (QWidget* card : {engineCard(body), mcpInfoCard(body), byokCard(body),
                           integrationsCard(body), cloudCard(body), outputCard(body),
                           modelsCard(body), civitaiCard(body), aboutCard(body)})
@@ -127,6 +129,9 @@ PreferencesPanel::PreferencesPanel(WindowContext& context, PrefsActions& actions
     syncFolders();
     syncAbout();
     rebuildClients();
+    connect(&context.state.workspace(), &WorkspaceState::revealCloudKeysChanged, this, [this] {
+        if (isVisible()) revealCloudKeys();
+    });
     // What the panel asks of the engine, the disk and the keyring, once each time it appears.
     onLastingShow(this, [this] { appeared(); });
 }
@@ -154,6 +159,20 @@ void PreferencesPanel::appeared() {
     rebuildClients();
     syncAbout();
     showKeyCount(++m_keyRound);
+    revealCloudKeys();
+}
+
+void PreferencesPanel::revealCloudKeys() {
+    WorkspaceState& workspace = m_context.state.workspace();
+    if (!workspace.revealCloudKeys() || !m_scroll) return;
+    workspace.setRevealCloudKeys(false);
+    // Laid out at the column's width first (the scroll area sizes the column and its range),
+    // so the card is where it will be shown.
+    m_scroll->widget()->layout()->activate();
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &relayout);
+    m_scroll->widget()->layout()->activate();
+    m_scroll->ensureWidgetVisible(m_cloudCard, 0, 14);
 }
 
 QWidget* PreferencesPanel::engineCard(QWidget* parent) {
@@ -258,6 +277,7 @@ QWidget* PreferencesPanel::integrationsCard(QWidget* parent) {
 QWidget* PreferencesPanel::cloudCard(QWidget* parent) {
     auto* card = new PanelSection(QStringLiteral("Cloud Video & Voice"), parent);
     card->setObjectName(QStringLiteral("cloudCard"));
+    m_cloudCard = card;
     // As many chips a line as fit the column.
     auto* chips = new QWidget(card);
     auto* row = new prefswidgets::WrapRow(14, 6, chips);

@@ -15,6 +15,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kelmora {
@@ -64,6 +65,8 @@ private:
     // Rebuilds the assistants' rows when one was installed or removed since they were made.
     void redetectClients();
     void refreshKeyCount();
+    // Scrolls the cloud video and voice card into sight when the window asked for it.
+    void revealCloudKeys();
     QCoro::Task<> showKeyCount(quint64 round);
     void pickFolder(const QString& message, std::function<void(QString)> done);
 
@@ -85,7 +88,9 @@ private:
     // The assistants as the rows show them.
     QList<MCPSetup::Client> m_clientsShown;
     QLabel* m_mcpStatus;
+    QScrollArea* m_scroll;
     // Cloud keys.
+    QWidget* m_cloudCard;
     QWidget* m_chips[3];
     QLineEdit* m_fal;
     QLineEdit* m_eleven;

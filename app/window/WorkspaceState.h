@@ -26,6 +26,8 @@ class WorkspaceState : public QObject {
         QString paletteQuery READ paletteQuery WRITE setPaletteQuery NOTIFY paletteQueryChanged)
     Q_PROPERTY(
         bool showShortcuts READ showShortcuts WRITE setShowShortcuts NOTIFY showShortcutsChanged)
+    Q_PROPERTY(bool revealCloudKeys READ revealCloudKeys WRITE setRevealCloudKeys NOTIFY
+                   revealCloudKeysChanged)
 
 public:
     explicit WorkspaceState(QObject* parent = nullptr) : QObject(parent) {}
@@ -75,6 +77,12 @@ public:
     void setShowShortcuts(bool v) {
         setIfChanged(this, m_showShortcuts, v, &WorkspaceState::showShortcutsChanged);
     }
+    // Preferences is to bring its cloud video and voice keys into sight (they lie below the
+    // first screen of cards): set by the Cloud keys tile, cleared by the panel once it has.
+    bool revealCloudKeys() const { return m_revealCloudKeys; }
+    void setRevealCloudKeys(bool v) {
+        setIfChanged(this, m_revealCloudKeys, v, &WorkspaceState::revealCloudKeysChanged);
+    }
 
 signals:
     void appModeChanged();
@@ -86,6 +94,7 @@ signals:
     void showPaletteChanged();
     void paletteQueryChanged();
     void showShortcutsChanged();
+    void revealCloudKeysChanged();
 
 private:
     kelmora::AppMode m_appMode = AppMode::photo;
@@ -97,6 +106,7 @@ private:
     bool m_showPalette = false;
     QString m_paletteQuery{};
     bool m_showShortcuts = false;
+    bool m_revealCloudKeys = false;
 };
 
 }  // namespace kelmora

@@ -186,6 +186,28 @@ static QList<Board> windowSizeBoards() {
                             },
                             size);
                     }});
+        // The first run going, both panels open: its information, taller than the one job
+        // card, and the fitted image clear of each other.
+        out.append({u"window-running-one-job"_qs + tag, [size] {
+                        return windowShot(
+                            [](ContentView& v) {
+                                withImages(v);
+                                v.model().setEngineModels({localModel()});
+                                v.model().setSelectedModelID(localModel().id);
+                                v.state().workspace().setShowLeftPanel(true);
+                                v.state().workspace().setShowRightPanel(true);
+                                v.workspaceArea()->rightModule()->settle();
+                                v.model().setIsGenerating(true);
+                                GenQueue::forWindow(v.windowContext())
+                                    .enqueueJob(u"Harbour at dusk, long exposure"_qs);
+                                pumpFor(50);
+                                for (auto* info : v.findChildren<GenInfoOverlay*>()) info->settle();
+                                for (auto* cards : v.findChildren<QueueOverlay*>()) cards->settle();
+                                v.state().canvas().requestFit();
+                                settleCanvas(v);
+                            },
+                            size);
+                    }});
         // A run going, both panels open: its information beside the job cards.
         out.append({u"window-running"_qs + tag, [size] {
                         return windowShot(

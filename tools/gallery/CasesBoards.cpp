@@ -146,6 +146,20 @@ QList<Board> boardsFor(const QString& scratchDir) {
              if (QWidget* focus = QApplication::focusWidget())
                  QApplication::sendEvent(focus, &down);
          })},
+        // At a large window the cases sit at the page's foot as it opens: the popover opens
+        // above its card.
+        {u"cases-popover-kits-foot-1920x1080"_qs,
+         [scratchDir] {
+             prepare(scratchDir);
+             CannedEngine engine({{u"/api/dt/models"_qs, kRows}, {u"/api/fast/status"_qs, kTiers}});
+             return windowShot(
+                 [](ContentView& v) {
+                     pumpFor(200);
+                     v.state().home().setExpandedCase(u"portraitpro"_qs);
+                     pumpFor(100);
+                 },
+                 QSize(1920, 1080), engine.baseUrl());
+         }},
         {u"cases-popover-featured"_qs, online([](ContentView& v) {
              v.state().home().setExpandedCase(CasesGallery::featuredID);
          })},

@@ -11,6 +11,8 @@
 #include "Boards.h"
 #include "CannedEngine.h"
 #include "WindowShot.h"
+#include "app/home/QuickStartTiles.h"
+#include "app/home/QuickStartTilesRules.h"
 #include "app/prefs/PrefsActions.h"
 #include "app/window/ContentView.h"
 #include "app/window/LeftModule.h"
@@ -208,6 +210,24 @@ QWidget* preferencesBoard(const QString& at, QSize size = smallWindow,
         size, engine.baseUrl());
 }
 
+// Preferences as the home page's Cloud keys tile opens it: on its cloud video and voice keys.
+QWidget* cloudKeysTileBoard() {
+    CannedEngine engine(
+        {{QStringLiteral("/api/dt/models"), kModels},
+         {QStringLiteral("/api/config/keys"), R"({"fal": true, "elevenlabs": false, "hf": true})"},
+         {QStringLiteral("/api/config/models-dir"), R"({"path": "/media/ssd/KelmoraWeights"})"}});
+    return windowShot(
+        [](ContentView& v) {
+            pumpFor(200);
+            for (const quickstart::Tile& tile : quickstart::allTiles())
+                if (tile.title == QStringLiteral("Cloud keys")) tile.run(v.windowContext());
+            QCoreApplication::processEvents();
+            v.leftModule()->panelHost()->settle();
+            pumpFor(500);
+        },
+        smallWindow, engine.baseUrl());
+}
+
 QWidget* storageBoard() {
     CannedEngine engine({{QStringLiteral("/api/storage"), kStorage}});
     return windowShot([](ContentView& v) { openPanel(v, LeftPanel::storage); }, smallWindow,
@@ -242,6 +262,7 @@ QList<Board> prefsBoards() {
          [] { return preferencesBoard(QStringLiteral("integrationsCard")); }},
         {QStringLiteral("prefs-preferences-cloud-1080x720"),
          [] { return preferencesBoard(QStringLiteral("cloudCard")); }},
+        {QStringLiteral("prefs-preferences-cloud-keys-tile-1080x720"), cloudKeysTileBoard},
         {QStringLiteral("prefs-preferences-end-1080x720"),
          [] { return preferencesBoard(QStringLiteral("end")); }},
         {QStringLiteral("prefs-preferences-keyring-locked-1080x720"),

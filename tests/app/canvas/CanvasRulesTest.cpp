@@ -471,3 +471,41 @@ TEST(CanvasGeometry, AFitFramesClearOfTheCardInTheCorner) {
     }
     EXPECT_EQ(CanvasGeometry::fitInsets(target, {800, 800}, bars, QSizeF()), bars);
 }
+
+// Cards in both top corners (the run's information left, the job cards right): wherever the fit
+// frames the target, it misses both, whichever of the two is the wider or the taller.
+TEST(CanvasGeometry, AFitFramesClearOfCardsInBothTopCorners) {
+    const QMarginsF bars = CanvasGeometry::contentInsets;
+    const QRectF target(0, 0, 1024, 1024);
+    struct Case {
+        QSizeF viewport;
+        QSizeF right;
+        QSizeF left;
+    };
+    const std::vector<Case> cases = {
+        // The smallest window with both panels: one job card, the taller information beside it.
+        {{396, 672}, {180, 98}, {190, 226}},
+        // The information below a column of cards on a narrow canvas.
+        {{396, 672}, {240, 200}, {226, 380}},
+        // A wide canvas: both widths clear on both sides.
+        {{1400, 1000}, {260, 98}, {238, 226}},
+        // The information alone (the cards gone).
+        {{396, 672}, {}, {190, 226}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewport.width() * 10000 + c.left.height());
+        const QMarginsF insets =
+            CanvasGeometry::fitInsets(target, c.viewport, bars, c.right, c.left);
+        const qreal zoom = CanvasGeometry::fitZoom(target, c.viewport, insets);
+        const QPointF origin = CanvasGeometry::originCentring(target, zoom, c.viewport, insets);
+        const QRectF shown((target.topLeft() - origin) * zoom, target.size() * zoom);
+        const QRectF right(c.viewport.width() - c.right.width(), 0, c.right.width(),
+                           c.right.height());
+        const QRectF left(0, 0, c.left.width(), c.left.height());
+        if (!c.right.isEmpty()) {
+            EXPECT_FALSE(shown.adjusted(1, 1, -1, -1).intersects(right));
+        }
+        EXPECT_FALSE(shown.adjusted(1, 1, -1, -1).intersects(left));
+        EXPECT_GT(zoom, 0.05);
+    }
+}

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "CasesFixture.h"
 #include "Coro.h"
@@ -562,4 +563,45 @@ TEST(HomeKits, EachVisitReadsTheSavedCasesAgainAndToldAboutAnUnreadableFile) {
     ASSERT_FALSE(t.shownToasts().isEmpty());
     EXPECT_TRUE(t.shownToasts().last().startsWith("Your saved cases file couldn't be read."));
     EXPECT_EQ(CustomCaseStore(file).customCases().size(), 2);
+}
+
+// A card near the window's foot opens its popover above it rather than pushed up over it (at
+// 1920×1080 the cases sit at the foot of the page as it opens); with room below, it opens below
+// as before. Either way the card it belongs to stays in sight.
+TEST(HomeKits, APopoverOpensOnTheSideOfItsCardWithRoomAndNeverCoversIt) {
+    CasesFixture t;
+    t.f->app->window().resize(1920, 1080);
+    t.f->page()->scrollArea()->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    QWidget* host = &t.f->view();
+    const auto rectIn = [host](QWidget* w) {
+        return QRect(w->mapTo(host, QPoint(0, 0)), w->size());
+    };
+    const struct {
+        const char* what;
+        bool scrollToCard;
+        Popover::Edge edge;
+    } cases[] = {
+        {"the page as it opens: the card at the foot", false, Popover::Edge::above},
+        {"the card scrolled up to the top", true, Popover::Edge::below},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CaseCard* card = t.card("portraitpro");
+        ASSERT_TRUE(card);
+        if (c.scrollToCard) {
+            QScrollArea* scroll = t.f->page()->scrollArea();
+            scroll->verticalScrollBar()->setValue(card->mapTo(scroll->widget(), QPoint()).y() - 20);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(host->rect().contains(rectIn(card))) << "the card is not all on screen";
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        ASSERT_TRUE(t.openList<CaseKitList>());
+        Popover* pop = t.kits()->popover();
+        EXPECT_EQ(pop->edge(), c.edge);
+        // The card itself, less the popover's shadow margin round its glass.
+        EXPECT_FALSE(rectIn(pop).adjusted(10, 10, -10, -10).intersects(rectIn(card)));
+        QTest::keyClick(pop, Qt::Key_Escape);
+        EXPECT_FALSE(t.home().expandedCase());
+    }
 }

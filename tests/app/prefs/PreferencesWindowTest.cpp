@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "LayoutChecks.h"
 #include "PrefsWindow.h"
 #include "app/design/PanelSection.h"
+#include "app/home/QuickStartTiles.h"
 #include "app/prefs/PreferencesPanel.h"
 #include "app/prefs/StoragePanel.h"
 #include "tests/app/homepage/HomeFixture.h"
@@ -386,6 +388,56 @@ TEST(PreferencesWindow, CtrlCommaOnTheHomePageShowsThePreferences) {
     w.settle();
     EXPECT_TRUE(ws.showHome());
     EXPECT_NE(w.panel<PreferencesPanel>(), nullptr);
+}
+
+// The home page's Cloud keys tile opens Preferences on the cloud video and voice keys, which lie
+// below the first cards at the smallest window: the card is scrolled into sight whole. Opened
+// any other way, the panel keeps its place.
+TEST(PreferencesWindow, TheCloudKeysTileShowsTheCloudKeysCard) {
+    test::PrefsWindow w;
+    WorkspaceState& ws = w.state().workspace();
+    const auto cardShown = [&w](PreferencesPanel* panel) {
+        auto* scroll = panel->findChild<QScrollArea*>();
+        QWidget* card = panel->findChild<QWidget*>(u"cloudCard"_qs);
+        const QRect g(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size());
+        return scroll->viewport()->rect().contains(g);
+    };
+    const auto clickTile = [&] {
+        ws.setShowHome(true);
+        w.settle();
+        QuickStartTile* tile = w.view().findChild<QuickStartTiles*>()->tile(u"Cloud keys"_qs);
+        ASSERT_NE(tile, nullptr);
+        ASSERT_TRUE(tile->isVisible());
+        QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
+        w.settle();
+    };
+    // The fixture shows the canvas; the panel opened from the rail starts at its top.
+    w.open(LeftPanel::prefs);
+    PreferencesPanel* panel = w.panel<PreferencesPanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(cardShown(panel)) << "the window is large enough to show the card unasked";
+    EXPECT_EQ(panel->findChild<QScrollArea*>()->verticalScrollBar()->value(), 0);
+
+    // From the home page, with the panel made already and with it made afresh.
+    clickTile();
+    panel = w.panel<PreferencesPanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(cardShown(panel));
+    EXPECT_FALSE(ws.revealCloudKeys());
+
+    // Scrolled back by the user and opened from the rail: it stays where the user left it.
+    panel->findChild<QScrollArea*>()->verticalScrollBar()->setValue(0);
+    ws.setLeftPanel(LeftPanel::models);
+    w.settle();
+    w.open(LeftPanel::prefs);
+    panel = w.panel<PreferencesPanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->findChild<QScrollArea*>()->verticalScrollBar()->value(), 0);
+
+    // Asked again while the panel is on screen (the tile's flag set with the panel open).
+    ws.setRevealCloudKeys(true);
+    w.settle();
+    EXPECT_TRUE(cardShown(panel));
 }
 
 // From the smallest window up, every card fits the panel's column: nothing sticks out of its

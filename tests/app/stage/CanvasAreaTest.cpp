@@ -38,11 +38,13 @@
 #include "app/canvas/ZoomControl.h"
 #include "app/canvas/ZoomableCanvas.h"
 #include "app/design/PhyllotaxisSpinner.h"
+#include "app/generate/GenInfoOverlay.h"
 #include "app/generate/GenQueue.h"
 #include "app/generate/QueueOverlay.h"
 #include "app/video/VideoStudio.h"
 #include "app/video/VideoView.h"
 #include "app/window/ImportFlow.h"
+#include "app/window/RightModule.h"
 #include "app/window/WindowDialogs.h"
 #include "app/window/WorkspaceArea.h"
 #include "engine/installer/EngineProcess.h"
@@ -855,4 +857,66 @@ TEST(CanvasArea, TheJobCardsSitTopRightBelowTheTopBar) {
     EXPECT_EQ(queue->geometry().right() + 1, w.area->width() - 14);
     // Above the stage and the top bar.
     EXPECT_EQ(w.area->childAt(queue->geometry().center()) != w.area->stage()->canvas(), true);
+}
+
+// While a run goes, its information (top left) and the job cards (top right) lie clear of each
+// other and of the fitted image with its area's corner handles, at the smallest window with
+// both panels open and at a large one, with one job and with a few.
+TEST(CanvasArea, TheRunInformationAndTheJobCardsLeaveTheFittedImageClear) {
+    const struct {
+        const char* what;
+        QSize window;
+        bool leftPanel;
+        int finished;
+        QSize image;
+    } cases[] = {
+        {"smallest, both panels, one job", {1080, 720}, true, 0, {1024, 1024}},
+        {"smallest, both panels, three jobs", {1080, 720}, true, 2, {1024, 1024}},
+        {"smallest, tools panel only, a wide image", {1080, 720}, false, 0, {1344, 768}},
+        {"large, both panels, one job", {1920, 1080}, true, 0, {1024, 1024}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AreaFixture w;
+        w.app->window().resize(c.window);
+        w.state().workspace().setShowLeftPanel(c.leftPanel);
+        w.state().workspace().setShowRightPanel(true);
+        w.view().leftModule()->panelHost()->settle();
+        w.view().workspaceArea()->rightModule()->settle();
+        w.addImage("a.png", c.image);
+        w.select(model("local.ckpt", ModelKind::local));
+        w.model().setWidth(c.image.width());
+        w.model().setHeight(c.image.height());
+        const GenQueue queue = GenQueue::forWindow(w.context());
+        for (int i = 0; i < c.finished; ++i) queue.finishJob(queue.enqueueJob("done"), {});
+        w.model().setIsGenerating(true);
+        queue.enqueueJob("a lighthouse on a cliff");
+        QCoreApplication::processEvents();
+        auto* info = w.area->findChild<GenInfoOverlay*>();
+        auto* cards = w.area->findChild<QueueOverlay*>();
+        ASSERT_TRUE(info && cards);
+        info->settle();
+        cards->settle();
+        QCoreApplication::processEvents();
+        w.state().canvas().requestFit();
+        QCoreApplication::processEvents();
+        ZoomableCanvas* canvas = w.area->stage()->canvas();
+        canvas->settle();
+        ASSERT_TRUE(info->isVisible());
+        ASSERT_TRUE(cards->isVisible());
+
+        const QRect infoRect = info->geometry();
+        const QRect cardsRect = cards->geometry();
+        EXPECT_FALSE(infoRect.intersects(cardsRect));
+        // The image as fitted, grown by the corner handles that stand out of it.
+        const QRectF board = canvas->genRect() | *canvas->imageRect();
+        const QRectF shown(canvas->mapTo(w.area, canvas->fromBoard(board.topLeft())),
+                           canvas->mapTo(w.area, canvas->fromBoard(board.bottomRight())));
+        const QRect image = shown.toAlignedRect().adjusted(-5, -5, 5, 5);
+        EXPECT_FALSE(image.intersects(infoRect))
+            << "info " << infoRect.bottom() << " image top " << image.top();
+        EXPECT_FALSE(image.intersects(cardsRect))
+            << "cards " << cardsRect.bottom() << " image top " << image.top();
+        w.model().setIsGenerating(false);
+    }
 }

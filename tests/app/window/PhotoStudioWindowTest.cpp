@@ -1267,8 +1267,9 @@ TEST(PhotoStudioWindow, FitShowsAVeryLargePictureWholeClearOfTheCardsAndBars) {
 
 // At the smallest window a run that failed leaves its wide card under the running jobs' cards
 // in the canvas's top-right corner: a fit then shows the generation area and the picture large
-// in the free room left of the cards (not squeezed between two card-wide margins, or under the
-// column of cards), whole, clear of the cards and the bars.
+// in the free room left of the cards (and right of the running jobs' information) (not squeezed
+// between two card-wide margins, or under the column of cards), whole, clear of the cards and the
+// bars.
 TEST(PhotoStudioWindow, FitUsesTheRoomBesideAWideFailedJobCard) {
     Studio s({}, QSize(1080, 720));
     s.w.state().workspace().setShowRightPanel(false);
@@ -1308,8 +1309,16 @@ TEST(PhotoStudioWindow, FitUsesTheRoomBesideAWideFailedJobCard) {
                     .adjusted(-0.5, area->topBar()->geometry().bottom() + 0.5, 0.5, 0.5)
                     .contains(shown))
         << text;
-    // Most of the room left of the cards.
-    EXPECT_GT(shown.width(), (cards.left() - view.left()) * 0.6) << text;
+    // Most of the room left of the cards; while the tools' jobs run, their information card
+    // stands in the top-left corner and the picture keeps clear of it too, in the room beside it.
+    qreal roomLeft = view.left();
+    const auto* info = area->findChild<GenInfoOverlay*>();
+    if (info && info->isVisible()) {
+        const QRectF infoRect(info->geometry());
+        EXPECT_FALSE(shown.adjusted(0.5, 0.5, -0.5, -0.5).intersects(infoRect)) << text;
+        roomLeft = infoRect.right() + 1;
+    }
+    EXPECT_GT(shown.width(), (cards.left() - roomLeft) * 0.6) << text;
 }
 
 // On the empty canvas of the smallest window, with the panels open or closed, the card lies
@@ -1566,4 +1575,43 @@ TEST(PhotoStudioWindow, TheComparisonsTagsAndDividerLieClearOfTheBars) {
         EXPECT_NEAR(slider->marks().divider.center().x(), slider->width() * slider->fraction(), 1);
         EXPECT_EQ(slider->marks().before, marks.before);
     }
+}
+
+// "Generate Region" at the smallest window with both panels open, after a region is chosen on
+// the canvas: the whole label fits the control and the control the prompt bar.
+TEST(PhotoStudioWindow, GenerateRegionIsShownWholeAtTheSmallestWindow) {
+    Studio s({}, {1080, 720});
+    const QString checkpoints =
+        QDir(s.w.engine.dataDir()).filePath(QStringLiteral("models/checkpoints"));
+    ASSERT_TRUE(QDir().mkpath(checkpoints));
+    QFile checkpoint(QDir(checkpoints).filePath(kModel));
+    ASSERT_TRUE(checkpoint.open(QIODevice::WriteOnly));
+    checkpoint.write("kelmora-standin test\n");
+    checkpoint.close();
+    run(s.w.view().context().refreshModelLists());
+    s.make({1024, 1024}, QStringLiteral("a lighthouse on a cliff"));
+    s.w.state().workspace().setShowLeftPanel(true);
+    s.w.state().workspace().setShowRightPanel(true);
+    s.w.view().leftModule()->panelHost()->settle();
+    s.w.view().workspaceArea()->rightModule()->settle();
+    QCoreApplication::processEvents();
+    CanvasArea* area = s.area();
+    ZoomableCanvas* canvas = area->stage()->canvas();
+    s.w.state().canvas().requestFit();
+    QCoreApplication::processEvents();
+    canvas->settle();
+    const QPoint corner = canvas->fromBoard(canvas->genRect().bottomRight()).toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(canvas, corner + QPoint(-60, -60));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner + QPoint(-60, -60));
+    QCoreApplication::processEvents();
+    GenerateButton* button = s.generateButton();
+    ASSERT_EQ(button->label().text, QStringLiteral("Generate Region"));
+    QTest::qWait(50);
+    EXPECT_GE(button->width(), button->sizeHint().width());
+    auto* bar = qobject_cast<PromptBar*>(area->promptBar());
+    const QRect inPanel(button->mapTo(bar->panel(), QPoint(0, 0)), button->size());
+    EXPECT_TRUE(bar->panel()->rect().contains(inPanel))
+        << layout::rectText(inPanel).toStdString() << " in "
+        << layout::rectText(bar->panel()->rect()).toStdString();
 }
