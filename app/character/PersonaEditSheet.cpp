@@ -22,6 +22,7 @@
 #include "app/generate/TintSlider.h"
 #include "app/library/ModelToolsWidgets.h"
 #include "engine/core/EngineClient.h"
+#include "kit/GoneFile.h"
 #include "kit/InfluencerLogic.h"
 
 namespace kelmora {
@@ -345,7 +346,7 @@ void PersonaEditSheet::sync() {
     const QString refName =
         hasRef ? QFileInfo(*m_persona.referenceImagePath).fileName() : QString();
     m_referenceName->setText(m_referenceRefusal ? *m_referenceRefusal
-                             : refGone          ? refName + QStringLiteral(" — no longer there")
+                             : refGone          ? GoneFile::label(*m_persona.referenceImagePath)
                              : hasRef           ? refName
                                                 : QStringLiteral("None selected"));
     Theme::setTextColor(m_referenceName, m_referenceRefusal || refGone ? modeltools::orange

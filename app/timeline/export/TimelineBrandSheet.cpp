@@ -18,6 +18,7 @@
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "app/library/ModelFit.h"
+#include "kit/GoneFile.h"
 
 namespace kelmora {
 
@@ -159,8 +160,8 @@ void TimelineBrandSheet::sync() {
     // says so too) rather than shown as set.
     const bool gone = !logo.isEmpty() && !QFileInfo(logo).isFile();
     m_logo->setLabel(logo.isEmpty() ? QStringLiteral("Choose logo PNG")
-                     : gone ? QFileInfo(logo).fileName() + QStringLiteral(" — no longer there")
-                            : QFileInfo(logo).fileName());
+                     : gone         ? GoneFile::label(logo)
+                                    : QFileInfo(logo).fileName());
     m_logo->setColor(logo.isEmpty() ? DT::textDim : gone ? ModelFit::orange : DT::accent);
     m_clearLogo->setVisible(!logo.isEmpty());
     m_clearLogo->setColor(DT::textDim);
