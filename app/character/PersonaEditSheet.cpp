@@ -203,7 +203,7 @@ QWidget* PersonaEditSheet::buildForm() {
         m_persona.loraWeight = v;
         sync();
     });
-    m_loraWarning = label(QString(), Typography::system(10), character::orange(), form, true);
+    m_loraWarning = label(QString(), Typography::system(10), DT::orange, form, true);
     col->addWidget(m_loraWarning);
     m_noLoras = note(QStringLiteral("No LoRAs yet. Train one below, download from Civitai, or "
                                     "create one from the Training panel."),
@@ -224,7 +224,7 @@ QWidget* PersonaEditSheet::buildForm() {
     m_train->setObjectName(QStringLiteral("trainButton"));
     col->addWidget(m_train, 0, Qt::AlignLeft);
     connect(m_train, &QPushButton::clicked, this, &PersonaEditSheet::trainLoRA);
-    m_trainMsg = label(QString(), Typography::system(10), character::orange(), form, true);
+    m_trainMsg = label(QString(), Typography::system(10), DT::orange, form, true);
     m_trainMsg->setObjectName(QStringLiteral("trainMessage"));
     col->addWidget(m_trainMsg);
     col->addWidget(note(QStringLiteral("Pick a folder with 10-20 clear face photos of the same "
@@ -349,7 +349,7 @@ void PersonaEditSheet::sync() {
                              : refGone          ? GoneFile::label(*m_persona.referenceImagePath)
                              : hasRef           ? refName
                                                 : QStringLiteral("None selected"));
-    Theme::setTextColor(m_referenceName, m_referenceRefusal || refGone ? modeltools::orange
+    Theme::setTextColor(m_referenceName, m_referenceRefusal || refGone ? DT::orange
                                          : hasRef                      ? DT::text
                                                                        : DT::textDim);
     m_removeReference->setVisible(hasRef);

@@ -17,7 +17,6 @@
 #include "app/design/SheetFrame.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
-#include "app/library/ModelFit.h"
 #include "kit/GoneFile.h"
 
 namespace kelmora {
@@ -162,7 +161,7 @@ void TimelineBrandSheet::sync() {
     m_logo->setLabel(logo.isEmpty() ? QStringLiteral("Choose logo PNG")
                      : gone         ? GoneFile::label(logo)
                                     : QFileInfo(logo).fileName());
-    m_logo->setColor(logo.isEmpty() ? DT::textDim : gone ? ModelFit::orange : DT::accent);
+    m_logo->setColor(logo.isEmpty() ? DT::textDim : gone ? DT::orange : DT::accent);
     m_clearLogo->setVisible(!logo.isEmpty());
     m_clearLogo->setColor(DT::textDim);
 
