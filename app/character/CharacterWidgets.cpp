@@ -121,10 +121,6 @@ QLabel* note(const QString& text, QWidget* parent) {
     return modeltools::label(text, Typography::system(10), DT::textDim, parent, true);
 }
 
-QColor orange() {
-    return modeltools::orange;
-}
-
 namespace {
 
 Chooser& chooserSlot() {

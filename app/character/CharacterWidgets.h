@@ -66,8 +66,6 @@ QWidget* fieldRow(const QString& title, QWidget* control, QWidget* accessory, QW
 PanelSection* section(const QString& title, const std::optional<QString>& info, QWidget* parent);
 // 10-pixel dim note text, wrapping.
 QLabel* note(const QString& text, QWidget* parent);
-// The system orange.
-QColor orange();
 
 // Asks for a folder (or a PNG or JPEG image) with a window-modal file dialog whose accept button
 // reads `acceptLabel`, and calls `chosen` with the absolute path; a cancelled dialog calls

@@ -80,7 +80,7 @@ QWidget* InfluencerView::modelSection() {
     card->setObjectName(QStringLiteral("modelSection"));
     QLabel* none = label(QStringLiteral("No models downloaded. Download one from the Models tab "
                                         "(recommended: FLUX.2 [klein] 4B / Z-Image)."),
-                         Typography::font(TextStyle::caption), character::orange(), card, true);
+                         Typography::font(TextStyle::caption), DT::orange, card, true);
     none->setObjectName(QStringLiteral("noModels"));
     card->addContent(none);
     QComboBox* picker = menu(card, QStringLiteral("modelPicker"));

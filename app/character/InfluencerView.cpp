@@ -71,8 +71,7 @@ InfluencerView::InfluencerView(WindowContext& context, PersonaStore& store, Enqu
          {personaSection(), modelSection(), sceneSection(), styleSection(), consistencySummary(),
           qualitySection(), publishSection(), generateButton()})
         column->addWidget(part);
-    m_errorLine =
-        label(QString(), Typography::font(TextStyle::caption), character::orange(), body, true);
+    m_errorLine = label(QString(), Typography::font(TextStyle::caption), DT::orange, body, true);
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
     m_errorLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_errorLine);
@@ -412,7 +411,7 @@ QWidget* InfluencerView::consistencySummary() {
         // or outside the studio) is not sent: the row says so instead of "attached".
         const bool hasRef = p && p->referenceImagePath;
         const bool refThere = hasRef && QFileInfo(*p->referenceImagePath).isFile();
-        const QColor refColor = !hasRef ? DT::textDim : refThere ? DT::accent : character::orange();
+        const QColor refColor = !hasRef ? DT::textDim : refThere ? DT::accent : DT::orange;
         refIcon->setColor(refColor);
         refText->setFullText(InfluencerRules::referenceRowText(p, refThere));
         Theme::setTextColor(refText, !hasRef ? DT::textDim : refThere ? DT::text : refColor);

@@ -22,6 +22,7 @@
 #include "app/generate/TintSlider.h"
 #include "app/library/ModelToolsWidgets.h"
 #include "engine/core/EngineClient.h"
+#include "kit/GoneFile.h"
 #include "kit/InfluencerLogic.h"
 
 namespace kelmora {
@@ -202,7 +203,7 @@ QWidget* PersonaEditSheet::buildForm() {
         m_persona.loraWeight = v;
         sync();
     });
-    m_loraWarning = label(QString(), Typography::system(10), character::orange(), form, true);
+    m_loraWarning = label(QString(), Typography::system(10), DT::orange, form, true);
     col->addWidget(m_loraWarning);
     m_noLoras = note(QStringLiteral("No LoRAs yet. Train one below, download from Civitai, or "
                                     "create one from the Training panel."),
@@ -223,7 +224,7 @@ QWidget* PersonaEditSheet::buildForm() {
     m_train->setObjectName(QStringLiteral("trainButton"));
     col->addWidget(m_train, 0, Qt::AlignLeft);
     connect(m_train, &QPushButton::clicked, this, &PersonaEditSheet::trainLoRA);
-    m_trainMsg = label(QString(), Typography::system(10), character::orange(), form, true);
+    m_trainMsg = label(QString(), Typography::system(10), DT::orange, form, true);
     m_trainMsg->setObjectName(QStringLiteral("trainMessage"));
     col->addWidget(m_trainMsg);
     col->addWidget(note(QStringLiteral("Pick a folder with 10-20 clear face photos of the same "
@@ -345,10 +346,10 @@ void PersonaEditSheet::sync() {
     const QString refName =
         hasRef ? QFileInfo(*m_persona.referenceImagePath).fileName() : QString();
     m_referenceName->setText(m_referenceRefusal ? *m_referenceRefusal
-                             : refGone          ? refName + QStringLiteral(" — no longer there")
+                             : refGone          ? GoneFile::label(*m_persona.referenceImagePath)
                              : hasRef           ? refName
                                                 : QStringLiteral("None selected"));
-    Theme::setTextColor(m_referenceName, m_referenceRefusal || refGone ? modeltools::orange
+    Theme::setTextColor(m_referenceName, m_referenceRefusal || refGone ? DT::orange
                                          : hasRef                      ? DT::text
                                                                        : DT::textDim);
     m_removeReference->setVisible(hasRef);

@@ -28,6 +28,9 @@ struct DT {
     static inline const QColor text = QColor::fromRgbF(0.957f, 0.955f, 0.976f);
     // Secondary text: the primary text colour itself at half strength, not a separate grey.
     static inline const QColor textDim = QColor::fromRgbF(0.957f, 0.955f, 0.976f, 0.5f);
+    // The system's orange: warnings, refusals and failures (why Generate is off, an error line,
+    // a failed job, an offline dot).
+    static inline const QColor orange = QColor(255, 159, 10);
 
     // A token (or any colour) at another opacity, for the many "accent at 14 %" fills.
     static QColor alpha(QColor c, qreal opacity) {

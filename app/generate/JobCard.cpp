@@ -132,7 +132,7 @@ void JobCard::refresh() {
         m_mark->setColor(doneGreen);
     } else if (m_job.status == GenJob::Status::failed) {
         m_mark->setSymbol(QStringLiteral("xmark.octagon.fill"));
-        m_mark->setColor(failedOrange);
+        m_mark->setColor(DT::orange);
     }
     m_title->setText(GenQueue::title(m_job));
     m_cancel->setVisible(GenQueue::canCancel(m_job));
@@ -145,7 +145,7 @@ void JobCard::refreshStatusLine() {
     const GenQueue::StatusLine line = GenQueue::statusLine(m_job, m_clock->now());
     QColor colour = DT::textDim;
     if (line.tone == GenQueue::StatusLine::Tone::accent) colour = DT::accent;
-    if (line.tone == GenQueue::StatusLine::Tone::failed) colour = failedOrange;
+    if (line.tone == GenQueue::StatusLine::Tone::failed) colour = DT::orange;
     Theme::setTextColor(m_status, colour);
     const bool widthChanges = line.text.size() != m_status->text().size();
     m_status->setText(line.text);

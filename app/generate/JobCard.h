@@ -31,9 +31,8 @@ class JobCard : public QWidget {
 public:
     static constexpr int maxWidth = 280;
     static constexpr qreal cornerRadius = 10;
-    // The system's own green and orange, as the studio's other status marks use.
+    // The system's own green, as the studio's other status marks use (a failure is DT::orange).
     static inline const QColor doneGreen = QColor(48, 209, 88);
-    static inline const QColor failedOrange = QColor(255, 159, 10);
 
     JobCard(const GenJob& job, std::shared_ptr<Clock> clock, SecondTicker& ticker,
             QWidget* parent = nullptr);

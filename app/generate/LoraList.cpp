@@ -9,7 +9,6 @@
 #include "LoraRow.h"
 #include "LoraSelection.h"
 #include "ModelWatch.h"
-#include "StatusColors.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
 #include "app/design/SymbolView.h"
@@ -96,7 +95,7 @@ void LoraList::refreshNote() {
     m_noteRow->setVisible(note.has_value());
     if (!note) return;
     m_note->setText(note->text);
-    const QColor color = note->warning ? StatusColors::orange : DT::textDim;
+    const QColor color = note->warning ? DT::orange : DT::textDim;
     Theme::setTextColor(m_note, color);
     m_noteSymbol->setColor(color);
 }

@@ -86,13 +86,13 @@ LoraRow::LoraRow(const LoRAFile& lora, bool nsfw, QWidget* parent) : QWidget(par
     warning->setContentsMargins(0, 0, 0, 0);
     warning->setSpacing(4);
     warning->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 10,
-                                      StatusColors::orange, m_mismatchRow),
+                                      DT::orange, m_mismatchRow),
                        0, Qt::AlignTop);
     m_mismatch = new QLabel(m_mismatchRow);
     m_mismatch->setObjectName(QStringLiteral("loraMismatch"));
     m_mismatch->setWordWrap(true);
     m_mismatch->setFont(Typography::system(10));
-    Theme::setTextColor(m_mismatch, StatusColors::orange);
+    Theme::setTextColor(m_mismatch, DT::orange);
     warning->addWidget(m_mismatch, 1);
     m_mismatchRow->hide();
     column->addWidget(m_mismatchRow);

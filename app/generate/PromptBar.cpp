@@ -496,7 +496,7 @@ void PromptBar::refresh() {
     switch (slot.kind) {
         case PromptRules::StatusSlot::Kind::reason:
             m_status->setStatus(QStringLiteral("exclamationmark.triangle.fill"), slot.text,
-                                StatusColors::orange);
+                                DT::orange);
             break;
         case PromptRules::StatusSlot::Kind::region:
             m_status->setStatus(QStringLiteral("lasso"), slot.text, DT::accent);

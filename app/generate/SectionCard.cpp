@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include "IconButton.h"
-#include "StatusColors.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
 #include "app/design/LiftEffect.h"
@@ -64,8 +63,8 @@ SectionCard::SectionCard(const QString& title, QWidget* parent) : QWidget(parent
     m_badge->setContentsMargins(5, 1, 5, 1);
     m_badge->setStyleSheet(QStringLiteral("QLabel#soonBadge { color: %1; background: %2; "
                                           "border-radius: 6px; }")
-                               .arg(StatusColors::orange.name(QColor::HexArgb),
-                                    DT::alpha(StatusColors::orange, 0.22).name(QColor::HexArgb)));
+                               .arg(DT::orange.name(QColor::HexArgb),
+                                    DT::alpha(DT::orange, 0.22).name(QColor::HexArgb)));
     m_badge->hide();
     header->addWidget(m_badge);
     header->addStretch(1);

@@ -215,7 +215,7 @@ void EngineInstallSheet::refresh() {
     m_bar->setValue(int(std::lround(value * kBarSteps)));
 
     m_status->setText(m_installer.statusLine());
-    Theme::setTextColor(m_status, phase.kind == Kind::failed ? failedOrange : DT::textDim);
+    Theme::setTextColor(m_status, phase.kind == Kind::failed ? DT::orange : DT::textDim);
 
     m_tipBox->setVisible(busy);
 

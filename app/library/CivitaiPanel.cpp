@@ -336,7 +336,7 @@ void CivitaiPanel::syncEmpty() {
     const bool hasToken = civitai.civitaiHasToken();
     m_empty->setVisible(civitai.civitaiResults().isEmpty() && !civitai.civitaiSearching());
     m_emptyText->setText(CivitaiPanelRules::emptyStateText(hasToken));
-    Theme::setTextColor(m_emptyText, hasToken ? DT::textDim : modeltools::orange);
+    Theme::setTextColor(m_emptyText, hasToken ? DT::textDim : DT::orange);
     m_keyButton->setVisible(!hasToken);
 }
 

@@ -187,7 +187,7 @@ CivitaiPanelRow::CivitaiPanelRow(const CivitaiModel& model, CivitaiPanelThumbs& 
     infoRow->addStretch(1);
     texts->addLayout(infoRow);
 
-    m_warning = modeltools::label(QString(), Typography::system(8), modeltools::orange, this, true);
+    m_warning = modeltools::label(QString(), Typography::system(8), DT::orange, this, true);
     m_warning->setObjectName(QStringLiteral("warning"));
     m_warning->hide();
     texts->addWidget(m_warning);

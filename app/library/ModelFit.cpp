@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ModelRules.h"
+#include "app/design/DT.h"
 
 namespace kelmora {
 
@@ -34,7 +35,7 @@ std::optional<RamFitBadge> ModelFit::ramFitBadge(const DTModel& model) const {
     const QString r = QString::number(rec);
     const QString n = machineGBText();
     if (rec > m_machineGB + 2)
-        return RamFitBadge{RamFitBadge::Fit::needs, u"NEEDS ≥"_qs + r + u" GB"_qs, orange,
+        return RamFitBadge{RamFitBadge::Fit::needs, u"NEEDS ≥"_qs + r + u" GB"_qs, DT::orange,
                            u"Recommended ~"_qs + r + u" GB RAM; your computer has "_qs + n +
                                u" GB — it may run very slowly or fail to load. Try a q6p/q8p "
                                u"variant."_qs};

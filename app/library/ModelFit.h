@@ -27,8 +27,8 @@ struct RamFitBadge {
 
 class ModelFit {
 public:
-    // The system's own orange, yellow and green, as the other status marks of the studio use.
-    static inline const QColor orange = QColor(255, 159, 10);
+    // The system's own yellow and green, as the other status marks of the studio use (its orange
+    // is DT::orange).
     static inline const QColor yellow = QColor(255, 214, 10);
     static inline const QColor green = QColor(48, 209, 88);
 

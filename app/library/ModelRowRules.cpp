@@ -21,7 +21,7 @@ QList<RowBadge> badges(const DTModel& model, bool markedNSFW, const ModelFit& fi
     QList<RowBadge> out;
     if (markedNSFW) out.append({QStringLiteral("18+"), red, {}});
     if (ModelRules::isNonCommercial(model.ckpt))
-        out.append({nonCommercialText, ModelFit::orange, nonCommercialHelp});
+        out.append({nonCommercialText, DT::orange, nonCommercialHelp});
     if (!model.downloaded && !model.isDownloading())
         if (const auto badge = fit.ramFitBadge(model))
             out.append({badge->text, badge->color, badge->help});
@@ -37,7 +37,7 @@ RowStatusLine statusLine(const DTModel& model, const ModelFit& fit) {
                     {}};
         case ModelRowState::failed: {
             const QString message = model.error.value_or(QStringLiteral("unknown"));
-            return {QStringLiteral("error: ") + message, ModelFit::orange, message};
+            return {QStringLiteral("error: ") + message, DT::orange, message};
         }
         case ModelRowState::downloaded:
             return {model.sizeMB ? QStringLiteral("%1 MB · downloaded").arg(*model.sizeMB)
@@ -46,7 +46,7 @@ RowStatusLine statusLine(const DTModel& model, const ModelFit& fit) {
                     {}};
         case ModelRowState::available:
             return {fit.estimateText(model),
-                    fit.tooHeavyForMachine(model) ? ModelFit::orange : statusGrey,
+                    fit.tooHeavyForMachine(model) ? DT::orange : statusGrey,
                     {}};
     }
     return {};

@@ -100,7 +100,7 @@ void ModelRowView::setModel(const DTModel& model) {
     RowStatusLine status = ModelRowRules::statusLine(model, fit);
     // The engine's last word on a download is stale once it stops answering.
     const bool stale = model.isDownloading() && !m_context.engine.online();
-    if (stale) status = {ModelRowRules::engineOfflineText, ModelFit::orange, {}};
+    if (stale) status = {ModelRowRules::engineOfflineText, DT::orange, {}};
     m_statusText = status.text;
     m_statusHelp = status.help;
     m_status->setText(status.text);

@@ -17,8 +17,7 @@ class QPushButton;
 
 namespace kelmora::modeltools {
 
-// The system's orange and green (as the model library's marks) and its red.
-inline const QColor orange = ModelFit::orange;
+// The system's green (as the model library's marks) and its red; its orange is DT::orange.
 inline const QColor green = ModelFit::green;
 inline const QColor red = QColor(255, 69, 58);
 

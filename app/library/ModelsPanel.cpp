@@ -69,9 +69,9 @@ ModelsPanel::ModelsPanel(WindowContext& context, ModelLibraryActions& actions, Q
     auto* errorRow = new QHBoxLayout(m_errorLine);
     errorRow->setContentsMargins(12, 12, 12, 12);
     errorRow->setSpacing(5);
-    errorRow->addWidget(new SymbolView(QStringLiteral("bolt.slash"), 11, ModelFit::orange, this));
-    m_errorLabel = librarycontrols::label({}, Typography::font(TextStyle::caption),
-                                          ModelFit::orange, m_errorLine);
+    errorRow->addWidget(new SymbolView(QStringLiteral("bolt.slash"), 11, DT::orange, this));
+    m_errorLabel =
+        librarycontrols::label({}, Typography::font(TextStyle::caption), DT::orange, m_errorLine);
     errorRow->addWidget(m_errorLabel, 1);
     column->addWidget(m_errorLine);
 

@@ -257,8 +257,7 @@ ModelImportBlock::ModelImportBlock(EngineClient& engine, OverlayState& overlays,
     errorColumn->setContentsMargins(0, 0, 0, 0);
     errorColumn->setSpacing(2);
     errorColumn->addWidget(iconLine(QStringLiteral("xmark.octagon.fill"),
-                                    QStringLiteral("Import failed"), ModelFit::orange, false,
-                                    m_error));
+                                    QStringLiteral("Import failed"), DT::orange, false, m_error));
     auto* why = librarycontrols::label(
         QStringLiteral("Check the log below. Usually: the model architecture isn't supported, or "
                        "a missing component (text encoder/VAE) is required. (Add LoRA files "

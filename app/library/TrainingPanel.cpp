@@ -132,9 +132,8 @@ QWidget* TrainingPanel::buildForm() {
 
     // Base model.
     QVBoxLayout* base = section(QStringLiteral("Base model"), body, form);
-    m_noModel =
-        modeltools::label(QStringLiteral("Download a DT model from Models first."),
-                          Typography::font(TextStyle::caption2), modeltools::orange, body, true);
+    m_noModel = modeltools::label(QStringLiteral("Download a DT model from Models first."),
+                                  Typography::font(TextStyle::caption2), DT::orange, body, true);
     m_noModel->setObjectName(QStringLiteral("noModelHint"));
     base->addWidget(m_noModel);
     m_base = new QComboBox(body);
@@ -201,8 +200,8 @@ QWidget* TrainingPanel::buildForm() {
             [&state](const QString& text) { state.setTrainName(text); });
     name->addWidget(m_name);
 
-    m_message = modeltools::label(QString(), Typography::font(TextStyle::caption2),
-                                  modeltools::orange, body, true);
+    m_message =
+        modeltools::label(QString(), Typography::font(TextStyle::caption2), DT::orange, body, true);
     m_message->setObjectName(QStringLiteral("trainMsg"));
     form->addWidget(m_message);
 
@@ -337,7 +336,7 @@ void TrainingPanel::syncStatus() {
     const QColor color = running ? DT::text
                          : (line.kind == Kind::produced || line.kind == Kind::dryRunOK)
                              ? modeltools::green
-                             : modeltools::orange;
+                             : DT::orange;
     if (!line.icon.isEmpty()) {
         m_lineIcon->setSymbol(line.icon);
         m_lineIcon->setColor(color);

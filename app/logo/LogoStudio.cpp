@@ -16,6 +16,7 @@
 #include "engine/media/EngineImageTools.h"
 #include "kit/AppPaths.h"
 #include "kit/FileNaming.h"
+#include "kit/GoneFile.h"
 #include "kit/TextTrim.h"
 
 namespace kelmora {
@@ -106,8 +107,7 @@ LogoStudio::Request LogoStudio::requestFor(const State& s) {
 }
 
 QString LogoStudio::referenceGoneText(const QString& path) {
-    return QStringLiteral("The reference \"") + QFileInfo(path).fileName() +
-           QStringLiteral("\" is no longer there (moved or deleted?) — choose it again.");
+    return GoneFile::refusal(QStringLiteral("The reference"), path);
 }
 
 bool LogoStudio::canGenerate() const {

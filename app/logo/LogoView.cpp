@@ -302,8 +302,8 @@ QWidget* LogoView::buildControls() {
 
     // 12 – 14 · lines
     m_offline = label(QStringLiteral("Engine is offline — start it to generate."),
-                      Typography::font(TextStyle::caption), StudioColumn::orange, column);
-    m_error = label(QString(), Typography::font(TextStyle::caption), StudioColumn::orange, column);
+                      Typography::font(TextStyle::caption), DT::orange, column);
+    m_error = label(QString(), Typography::font(TextStyle::caption), DT::orange, column);
     m_notice = label(QString(), Typography::font(TextStyle::caption), StudioColumn::green, column);
     layout->addWidget(m_offline);
     layout->addWidget(m_error);

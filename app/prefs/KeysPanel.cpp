@@ -30,9 +30,9 @@ KeysPanel::KeysPanel(WindowContext& context, PrefsActions& actions, QWidget* par
     QWidget* body = column->parentWidget();
 
     // Above the blocks, where it is seen before a key is typed.
-    m_keyringLocked = modeltools::label(keyringLockedText(QStringLiteral("API Keys")),
-                                        Typography::font(TextStyle::caption2), modeltools::orange,
-                                        body, true);
+    m_keyringLocked =
+        modeltools::label(keyringLockedText(QStringLiteral("API Keys")),
+                          Typography::font(TextStyle::caption2), DT::orange, body, true);
     m_keyringLocked->setObjectName(QStringLiteral("keyringLocked"));
     m_keyringLocked->hide();
     column->addWidget(m_keyringLocked);

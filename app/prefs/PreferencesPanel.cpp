@@ -245,8 +245,7 @@ QWidget* PreferencesPanel::byokCard(QWidget* parent) {
     keys->setObjectName(QStringLiteral("keysButton"));
     row->addWidget(keys);
     card->addContent(line);
-    m_keyringLocked = modeltools::label(keyringLockedText(), smallest(), modeltools::orange,
-                                        card, true);
+    m_keyringLocked = modeltools::label(keyringLockedText(), smallest(), DT::orange, card, true);
     m_keyringLocked->setObjectName(QStringLiteral("keyringLocked"));
     m_keyringLocked->hide();
     card->addContent(m_keyringLocked);
@@ -454,7 +453,7 @@ QString PreferencesPanel::definitionText() {
 
 void PreferencesPanel::syncEngine() {
     const bool online = m_context.engine().online();
-    static_cast<Dot*>(m_engineDot)->setColor(online ? modeltools::green : modeltools::orange);
+    static_cast<Dot*>(m_engineDot)->setColor(online ? modeltools::green : DT::orange);
     m_engineState->setText(online ? QStringLiteral("Connected") : QStringLiteral("Offline"));
     m_start->setVisible(!online);
     m_address->setValue(m_context.engine().base().toString());
@@ -465,7 +464,7 @@ void PreferencesPanel::syncCloud() {
     const bool held[3] = {engine.cloudFal(), engine.cloudElevenLabs(), engine.cloudHF()};
     for (int i = 0; i < 3; ++i) {
         auto* dot = m_chips[i]->findChild<QWidget*>();
-        static_cast<Dot*>(dot)->setColor(held[i] ? modeltools::green : modeltools::orange);
+        static_cast<Dot*>(dot)->setColor(held[i] ? modeltools::green : DT::orange);
         m_chips[i]->setProperty("held", held[i]);
     }
 }

@@ -71,8 +71,8 @@ QLineEdit* secureField(const QString& placeholder, QWidget* parent) {
 }
 
 QLabel* errorLabel(QWidget* parent) {
-    QLabel* label = modeltools::label(QString(), Typography::font(TextStyle::caption2),
-                                      modeltools::orange, parent, true);
+    QLabel* label = modeltools::label(QString(), Typography::font(TextStyle::caption2), DT::orange,
+                                      parent, true);
     label->setObjectName(QStringLiteral("passError"));
     label->hide();
     return label;

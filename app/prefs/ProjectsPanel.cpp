@@ -13,7 +13,6 @@
 #include "app/design/DT.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
-#include "app/generate/StatusColors.h"
 #include "app/library/ModelToolsWidgets.h"
 #include "app/window/WindowContext.h"
 #include "kit/ProjectName.h"
@@ -173,7 +172,7 @@ void ProjectsPanel::showNote(const std::optional<QString>& refusal) {
     if (!text && plan) text = plan->refusal ? plan->refusal : plan->note;
     const bool refused = text && (refusal || (plan && plan->refusal));
     m_note->setText(text.value_or(QString()));
-    Theme::setTextColor(m_note, refused ? StatusColors::orange : DT::textDim);
+    Theme::setTextColor(m_note, refused ? DT::orange : DT::textDim);
     m_note->setVisible(text.has_value());
 }
 

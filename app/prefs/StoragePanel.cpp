@@ -175,9 +175,8 @@ QWidget* StoragePanel::row(const StorageItem& item, QWidget* parent) {
     label->setText(QFontMetrics(label->font()).elidedText(item.label, Qt::ElideMiddle, 190));
     label->setToolTip(item.label);
     texts->addWidget(label);
-    QLabel* usage = modeltools::label(
-        item.usage, Typography::font(TextStyle::caption2),
-        item.inUse ? DT::textDim : DT::alpha(modeltools::orange, 0.85), line);
+    QLabel* usage = modeltools::label(item.usage, Typography::font(TextStyle::caption2),
+                                      item.inUse ? DT::textDim : DT::alpha(DT::orange, 0.85), line);
     texts->addWidget(usage);
     row->addLayout(texts, 1);
     row->addSpacing(8);

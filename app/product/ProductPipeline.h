@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "ProductScenePresets.h"
+#include "kit/GoneFile.h"
 #include "kit/SettingsRestore.h"
 
 namespace kelmora {
@@ -111,8 +112,7 @@ inline const QString noImagesText = QStringLiteral("No images found in the folde
 std::optional<QPointF> productCentre(const QImage& cut);
 
 inline const QString notAnImageText = QStringLiteral("the photo is not an image");
-inline const QString photoGoneText =
-    QStringLiteral("the photo is no longer there (moved or deleted?) — choose it again");
+inline const QString photoGoneText = QStringLiteral("the photo ") + GoneFile::reason.toString();
 inline const QString saveName = QStringLiteral("product-scene.png");
 
 }  // namespace ProductPipeline

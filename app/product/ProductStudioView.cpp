@@ -251,7 +251,7 @@ QWidget* ProductStudioView::buildControls() {
                              QStringLiteral("Background removed"), StudioColumn::green, photo);
     photoLayout->addWidget(m_previewDone);
     m_noSubject = label(QStringLiteral("No subject found — try a clear, single-product photo."),
-                        Typography::font(TextStyle::caption), StudioColumn::orange, photo);
+                        Typography::font(TextStyle::caption), DT::orange, photo);
     photoLayout->addWidget(m_noSubject);
     layout->addWidget(StudioColumn::section(QStringLiteral("1 · Product photo"), photo, column));
 
@@ -425,9 +425,9 @@ QWidget* ProductStudioView::buildLines() {
     layout->setContentsMargins(18, 10, 18, 14);
     layout->setSpacing(8);
     m_offline = label(QStringLiteral("Engine is offline — start it from Home."),
-                      Typography::font(TextStyle::caption), StudioColumn::orange, m_lines);
+                      Typography::font(TextStyle::caption), DT::orange, m_lines);
     m_status = label(QString(), Typography::font(TextStyle::caption), DT::textDim, m_lines);
-    m_error = label(QString(), Typography::font(TextStyle::caption), StudioColumn::orange, m_lines);
+    m_error = label(QString(), Typography::font(TextStyle::caption), DT::orange, m_lines);
     m_status->setObjectName(QStringLiteral("productStatus"));
     m_error->setObjectName(QStringLiteral("productError"));
     for (QLabel* line : {m_offline, m_status, m_error}) {

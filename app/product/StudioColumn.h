@@ -22,7 +22,6 @@ class PhyllotaxisSpinner;
 namespace StudioColumn {
 
 inline const QColor green(52, 199, 89);
-inline const QColor orange(255, 159, 10);
 
 // A word-wrapped label in the font and colour.
 QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent);

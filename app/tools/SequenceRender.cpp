@@ -9,6 +9,7 @@
 #include "engine/core/EngineClient.h"
 #include "engine/core/EngineError.h"
 #include "kit/AppPaths.h"
+#include "kit/GoneFile.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora {
@@ -68,10 +69,8 @@ QJsonObject SequenceRender::body(const QString& project, const QJsonArray& clips
 std::optional<QString> SequenceRender::goneLogoText(const std::optional<QJsonObject>& brand) {
     const QString logo = brand ? brand->value(QStringLiteral("logo")).toString() : QString();
     if (logo.isEmpty() || QFileInfo(logo).isFile()) return std::nullopt;
-    return QStringLiteral("the brand logo \"") + QFileInfo(logo).fileName() +
-           QStringLiteral(
-               "\" is no longer there (moved or deleted?) — choose it again under "
-               "Brand, or remove it.");
+    return GoneFile::refusal(QStringLiteral("the brand logo"), logo,
+                             u" under Brand, or remove it.");
 }
 
 SequenceRender::SequenceRender(WindowContext& context, QObject* parent)

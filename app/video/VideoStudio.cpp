@@ -16,6 +16,7 @@
 #include "engine/media/EngineClipGeneration.h"
 #include "engine/media/EngineVideoTools.h"
 #include "kit/AppPaths.h"
+#include "kit/GoneFile.h"
 #include "kit/ProjectFolder.h"
 
 namespace kelmora {
@@ -337,9 +338,8 @@ std::optional<QString> VideoStudio::goneFrameText() const {
                                            : cloud && gone(m_tailImage) ? m_tailImage
                                                                         : std::nullopt;
     if (!missing) return std::nullopt;
-    return (missing == m_startImage ? u"The start image \""_qs : u"The last frame \""_qs) +
-           QFileInfo(*missing).fileName() +
-           u"\" is no longer there (moved or deleted?) — choose it again."_qs;
+    return GoneFile::refusal(missing == m_startImage ? u"The start image"_qs : u"The last frame"_qs,
+                             *missing);
 }
 
 bool VideoStudio::canTakeStartImage() const {

@@ -17,7 +17,7 @@
 #include "app/design/SheetFrame.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
-#include "app/library/ModelFit.h"
+#include "kit/GoneFile.h"
 
 namespace kelmora {
 
@@ -159,9 +159,9 @@ void TimelineBrandSheet::sync() {
     // says so too) rather than shown as set.
     const bool gone = !logo.isEmpty() && !QFileInfo(logo).isFile();
     m_logo->setLabel(logo.isEmpty() ? QStringLiteral("Choose logo PNG")
-                     : gone ? QFileInfo(logo).fileName() + QStringLiteral(" — no longer there")
-                            : QFileInfo(logo).fileName());
-    m_logo->setColor(logo.isEmpty() ? DT::textDim : gone ? ModelFit::orange : DT::accent);
+                     : gone         ? GoneFile::label(logo)
+                                    : QFileInfo(logo).fileName());
+    m_logo->setColor(logo.isEmpty() ? DT::textDim : gone ? DT::orange : DT::accent);
     m_clearLogo->setVisible(!logo.isEmpty());
     m_clearLogo->setColor(DT::textDim);
 

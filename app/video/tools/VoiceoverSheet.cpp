@@ -93,7 +93,7 @@ VoiceoverSheet::VoiceoverSheet(VideoClipTools& tools, QWidget* parent)
     m_keyHint = new QLabel(keyHintText, this);
     m_keyHint->setObjectName(QStringLiteral("voiceoverKeyHint"));
     m_keyHint->setFont(Typography::font(TextStyle::caption));
-    Theme::setTextColor(m_keyHint, character::orange());
+    Theme::setTextColor(m_keyHint, DT::orange);
     m_voiceSlot->addWidget(m_keyHint);
     voiceRow->addWidget(m_voiceSlot);
     m_captions = new QCheckBox(QStringLiteral("Burn captions"), this);

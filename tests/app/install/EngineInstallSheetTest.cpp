@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "LoopbackServer.h"
+#include "app/design/DT.h"
 #include "app/design/PhyllotaxisView.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
@@ -59,8 +60,7 @@ Shown shown(const EngineInstallSheet& sheet) {
     s.bar = sheet.progressBar()->isVisibleTo(&sheet);
     s.barValue = sheet.progressBar()->value();
     s.status = sheet.statusLabel()->text();
-    s.orange = sheet.statusLabel()->palette().color(QPalette::WindowText) ==
-               EngineInstallSheet::failedOrange;
+    s.orange = sheet.statusLabel()->palette().color(QPalette::WindowText) == DT::orange;
     s.tip = sheet.tipLabel()->parentWidget()->isVisibleTo(&sheet);
     for (QPushButton* b : sheet.visibleButtons()) s.buttons.append(b->text());
     return s;

@@ -100,7 +100,7 @@ TEST(ModelRowStatusLine, TextsAndColours) {
     DTModel failed = row("a.ckpt");
     failed.status = u"error"_qs;
     EXPECT_EQ(ModelRowRules::statusLine(failed, fit),
-              (RowStatusLine{u"error: unknown"_qs, ModelFit::orange, u"unknown"_qs}));
+              (RowStatusLine{u"error: unknown"_qs, DT::orange, u"unknown"_qs}));
     failed.error = u"Checksum mismatch"_qs;
     EXPECT_EQ(ModelRowRules::statusLine(failed, fit).text, u"error: Checksum mismatch"_qs);
     EXPECT_EQ(ModelRowRules::statusLine(failed, fit).help, u"Checksum mismatch"_qs);
@@ -121,7 +121,7 @@ TEST(ModelRowStatusLine, TextsAndColours) {
               u"~1.4 GB · ≥8 GB RAM · not downloaded"_qs);
     EXPECT_EQ(ModelRowRules::statusLine(light, fit).color, ModelRowRules::statusGrey);
     const DTModel heavy = row("ltx_2_19b_distilled_q6p.ckpt");
-    EXPECT_EQ(ModelRowRules::statusLine(heavy, fit).color, ModelFit::orange);
+    EXPECT_EQ(ModelRowRules::statusLine(heavy, fit).color, DT::orange);
 }
 
 TEST(ModelRowBadges, OrderAndWhenTheMemoryBadgeShows) {

@@ -155,7 +155,7 @@ TEST(ModelFitBadge, VerdictsAtTheMachineSizeBoundaries) {
 TEST(ModelFitBadge, TextsColoursAndHelp) {
     const ModelFit fit(16 * GiB);
     EXPECT_EQ(fit.ramFitBadge(dt("wan_v2.1_14b_720p_q6p_svd.ckpt")),
-              (RamFitBadge{RamFitBadge::Fit::needs, u"NEEDS ≥32 GB"_qs, ModelFit::orange,
+              (RamFitBadge{RamFitBadge::Fit::needs, u"NEEDS ≥32 GB"_qs, DT::orange,
                            u"Recommended ~32 GB RAM; your computer has 16 GB — it may run very "
                            u"slowly or fail to load. Try a q6p/q8p variant."_qs}));
     EXPECT_EQ(fit.ramFitBadge(dt("flux_2_klein_4b_q6p.ckpt")),

@@ -20,7 +20,6 @@
 
 #include "LoopbackServer.h"
 #include "app/design/DT.h"
-#include "app/library/ModelFit.h"
 #include "app/timeline/export/TimelineAIRun.h"
 #include "app/timeline/export/TimelineAISheet.h"
 #include "app/timeline/export/TimelineBrandSheet.h"
@@ -245,7 +244,7 @@ TEST_F(WidgetsTest, BrandSheetNamesALogoDeletedSinceItWasChosen) {
     ASSERT_NE(sheets.brandSheet(), nullptr);
     TimelineBrandSheet* sheet = sheets.brandSheet();
     EXPECT_EQ(sheet->logoButton()->label(), "mark.png — no longer there");
-    EXPECT_EQ(sheet->logoButton()->color(), ModelFit::orange);
+    EXPECT_EQ(sheet->logoButton()->color(), DT::orange);
     EXPECT_TRUE(sheet->clearLogoButton()->isVisibleTo(sheet));
     QTest::mouseClick(sheet->clearLogoButton(), Qt::LeftButton);
     EXPECT_EQ(sheet->logoButton()->label(), "Choose logo PNG");
