@@ -347,6 +347,11 @@ TEST(PhotoStudioWindow, AnEngineThatStopsDuringARunLeavesTheWindowOffline) {
 // engine.
 TEST(PhotoStudioWindow, DeleteAfterTheEngineDiedSaysItIsOfflineAndKeepsTheImage) {
     Studio s;
+    // An installed engine (Delete never starts it): known offline, Delete says so again.
+    QTemporaryDir scripts;
+    const QString script = scripts.filePath(QStringLiteral("start-engine.sh"));
+    ASSERT_TRUE(QFile(script).open(QIODevice::WriteOnly));
+    QSettings().setValue(EngineProcess::engineScriptPathKey, script);
     const StoredGeneration kept = s.make({256, 256}, QStringLiteral("kept"));
     const QString path = *s.model().imageURL(kept);
     QCoreApplication::processEvents();
@@ -379,6 +384,44 @@ TEST(PhotoStudioWindow, DeleteAfterTheEngineDiedSaysItIsOfflineAndKeepsTheImage)
         EXPECT_EQ(s.quickAction(QStringLiteral("Inpaint")), nullptr);
         EXPECT_NE(s.quickAction(QStringLiteral("Variation")), nullptr);
     }
+}
+
+// With no engine installed, Delete does what Generate does: the install sheet opens and no toast
+// sends the user to Home past it. Nothing is deleted either way.
+TEST(PhotoStudioWindow, DeleteWithNoEngineInstalledOpensTheInstallSheetLikeGenerate) {
+    Studio s;
+    const StoredGeneration kept = s.make({256, 256}, QStringLiteral("kept"));
+    const QString path = *s.model().imageURL(kept);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s.w.context().offlineText(),
+              QStringLiteral(
+                  "Set up the local engine first — use the banner on Home (one-time install)."));
+    s.w.view().engine().setOnline(false);
+    QCoreApplication::processEvents();
+    s.w.toasts->shown.clear();
+
+    // Generate, for comparison: the sheet and no toast.
+    s.press(s.generateButton());
+    ASSERT_TRUE(s.runEnds());
+    ASSERT_NE(s.w.view().installSheet(), nullptr);
+    EXPECT_TRUE(s.w.toasts->shown.isEmpty());
+    s.w.view().setShowInstaller(false);
+    QCoreApplication::processEvents();
+
+    s.press(s.quickAction(QStringLiteral("Delete")));
+    QMessageBox* box = s.w.view().dialogs()->deleteDialog();
+    ASSERT_NE(box, nullptr);
+    QAbstractButton* confirm = nullptr;
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == QStringLiteral("Delete")) confirm = b;
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return s.w.view().installSheet() != nullptr; }, 5000));
+    EXPECT_TRUE(s.w.view().installSheet()->isVisible());
+    EXPECT_TRUE(s.w.toasts->shown.isEmpty());
+    EXPECT_TRUE(QFile::exists(path));
+    ASSERT_FALSE(s.model().history().isEmpty());
+    EXPECT_EQ(s.model().history().first().id, kept.id);
 }
 
 // The first Generate after the engine process was killed does what a press with the engine
@@ -1567,3 +1610,4 @@ TEST(PhotoStudioWindow, TheComparisonsTagsAndDividerLieClearOfTheBars) {
         EXPECT_EQ(slider->marks().before, marks.before);
     }
 }
+
