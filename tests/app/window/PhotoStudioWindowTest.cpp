@@ -50,6 +50,7 @@
 #include "app/generate/GenQueue.h"
 #include "app/generate/GenerateControl.h"
 #include "app/generate/GenerationRules.h"
+#include "app/generate/GenerationRun.h"
 #include "app/generate/IconButton.h"
 #include "app/generate/PromptBar.h"
 #include "app/generate/PromptField.h"
@@ -68,6 +69,8 @@
 #include "engine/core/EngineClient.h"
 #include "engine/installer/EngineProcess.h"
 #include "kit/AppPaths.h"
+#include "kit/GenerationService.h"
+#include "kit/GenerationStore.h"
 #include "kit/HistoryReader.h"
 #include "kit/SettingsList.h"
 #include "kit/SettingsWriter.h"
@@ -1611,3 +1614,84 @@ TEST(PhotoStudioWindow, TheComparisonsTagsAndDividerLieClearOfTheBars) {
     }
 }
 
+namespace {
+
+// The prompts of `project`'s history in the folder `root`, newest first.
+QStringList promptsIn(const QString& root, const QString& project) {
+    QStringList out;
+    for (const StoredGeneration& g : GenerationStore(root).readManifest(project)) {
+        out.append(g.prompt);
+        EXPECT_TRUE(QFile::exists(QDir(root).filePath(project + u'/' + g.file)))
+            << g.file.toStdString();
+    }
+    return out;
+}
+
+}  // namespace
+
+// A new output folder chosen in Preferences while an image is made: the image lands in the folder
+// the run started in, the window says where, and only then moves to the new folder, where the
+// next image goes.
+TEST(PhotoStudioWindow, AnImageMadeWhileTheOutputFolderChangesLandsWhereItsRunStarted) {
+    Studio s({.workMs = 600});
+    const QString startRoot = AppPaths::projectsRoot();
+    const QString project = s.model().selectedProject();
+    s.model().setPrompt(QStringLiteral("started here"));
+    s.press(s.generateButton());
+    ASSERT_TRUE(waitUntil([&] { return engineBusy(s.w.view().engine()); }, 5000));
+    QTemporaryDir chosen;
+    s.w.context().app.setOutputRoot(chosen.path());
+    ASSERT_TRUE(s.runEnds());
+    ASSERT_TRUE(waitUntil([&] {
+        return s.model().service().store().root() == chosen.path() &&
+               !s.model().engineModels().isEmpty();
+    }));
+
+    EXPECT_EQ(promptsIn(startRoot, project), QStringList{"started here"});
+    EXPECT_TRUE(promptsIn(chosen.path(), project).isEmpty());
+    const QString folder = QDir(startRoot).filePath(project);
+    EXPECT_EQ(s.w.toasts->shown, QStringList{GenerationRun::folderChangedText(folder)});
+    EXPECT_EQ(s.w.toasts->shown.value(0),
+              "The output folder changed while the image was made: it was saved in “" +
+                  QDir::toNativeSeparators(folder) + "”.");
+    const QList<GenJob> jobs = s.w.state().generation().genQueue();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().status, GenJob::Status::done);
+
+    // The next image goes to the chosen folder.
+    s.w.toasts->shown.clear();
+    s.model().setPrompt(QStringLiteral("in the new folder"));
+    s.press(s.generateButton());
+    ASSERT_TRUE(s.runEnds());
+    EXPECT_EQ(promptsIn(chosen.path(), project), QStringList{"in the new folder"});
+    EXPECT_EQ(promptsIn(startRoot, project), QStringList{"started here"});
+    EXPECT_TRUE(s.w.toasts->shown.isEmpty());
+}
+
+// Another project chosen while a batch runs: the image being made lands in the project the batch
+// started in, the window says so, and the rest of the batch is not made in the other project.
+TEST(PhotoStudioWindow, ABatchStopsWhenTheProjectChangesAndSaysWhereItsImageWent) {
+    Studio s({.workMs = 600});
+    const QString root = AppPaths::projectsRoot();
+    const QString first = s.model().selectedProject();
+    // A second project to move to, with an image of its own.
+    s.model().setSelectedProject(QStringLiteral("Other"));
+    s.make({256, 256}, QStringLiteral("the other's own"));
+    s.model().setSelectedProject(first);
+    run(s.model().refresh());
+    s.w.state().generation().setBatch(3);
+    s.model().setPrompt(QStringLiteral("batch image"));
+    s.w.toasts->shown.clear();
+
+    s.press(s.generateButton());
+    ASSERT_TRUE(waitUntil([&] { return engineBusy(s.w.view().engine()); }, 5000));
+    ASSERT_TRUE(s.w.clickProjectRow(QStringLiteral("Other")));
+    ASSERT_TRUE(waitUntil([&] { return s.model().selectedProject() == "Other"; }));
+    ASSERT_TRUE(s.runEnds());
+
+    EXPECT_EQ(promptsIn(root, first), QStringList{"batch image"});
+    EXPECT_EQ(promptsIn(root, QStringLiteral("Other")), QStringList{"the other's own"});
+    EXPECT_EQ(s.w.toasts->shown,
+              QStringList{"The project changed while the image was made: it was saved in “" +
+                          first + "”. 1 of 3 images made, the rest not started."});
+}
