@@ -50,7 +50,6 @@
 #include "app/generate/GenQueue.h"
 #include "app/generate/GenerateControl.h"
 #include "app/generate/GenerationRules.h"
-#include "app/generate/GenerationRun.h"
 #include "app/generate/IconButton.h"
 #include "app/generate/PromptBar.h"
 #include "app/generate/PromptField.h"
@@ -1650,10 +1649,9 @@ TEST(PhotoStudioWindow, AnImageMadeWhileTheOutputFolderChangesLandsWhereItsRunSt
     EXPECT_EQ(promptsIn(startRoot, project), QStringList{"started here"});
     EXPECT_TRUE(promptsIn(chosen.path(), project).isEmpty());
     const QString folder = QDir(startRoot).filePath(project);
-    EXPECT_EQ(s.w.toasts->shown, QStringList{GenerationRun::folderChangedText(folder)});
-    EXPECT_EQ(s.w.toasts->shown.value(0),
-              "The output folder changed while the image was made: it was saved in “" +
-                  QDir::toNativeSeparators(folder) + "”.");
+    EXPECT_EQ(s.w.toasts->shown,
+              QStringList{"The output folder changed while the image was made: it was saved in “" +
+                          QDir::toNativeSeparators(folder) + "”."});
     const QList<GenJob> jobs = s.w.state().generation().genQueue();
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs.first().status, GenJob::Status::done);
