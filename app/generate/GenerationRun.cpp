@@ -1,5 +1,6 @@
 #include "GenerationRun.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QSet>
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
+#include "kit/AppPaths.h"
+#include "kit/GenerationService.h"
 #include "kit/SettingsWriter.h"
 #include "kit/StudioModel.h"
 
@@ -193,6 +196,17 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
             failed = true;
             break;
         }
+        // The image went where the run started. When the window has moved on to another output
+        // folder or project meanwhile, it does not show the image there: the user hears where it
+        // is, and the rest of a batch is not made somewhere else. (A project the lock took away
+        // is not named; the lock's own line says what happened.)
+        if (const std::optional<QString> moved = movedAwayText(*model, project);
+            moved && !lockTookProject()) {
+            const bool rest = pass + 1 < count;
+            m_context.showToast(rest ? *moved + QLatin1Char(' ') + notStartedText(pass + 1, count)
+                                     : *moved);
+            if (rest) break;
+        }
     }
     m_notStarted = 0;
 
@@ -263,6 +277,31 @@ QCoro::Task<QStringList> GenerationRun::lorasGone(std::shared_ptr<StudioModel> m
     kept.removeIf([&](const LoRARef& r) { return gone.contains(r.file); });
     if (kept.size() != model->selectedLoras().size()) model->setSelectedLoras(kept);
     co_return gone;
+}
+
+std::optional<QString> GenerationRun::movedAwayText(const StudioModel& model,
+                                                    const QString& project) {
+    // The run's model reads the folder the run started in; the setting names the one chosen now.
+    if (model.service().store().root() != AppPaths::projectsRoot())
+        return folderChangedText(model.service().projectFolder(project));
+    if (model.selectedProject() != project) return projectChangedText(project);
+    return std::nullopt;
+}
+
+QString GenerationRun::folderChangedText(const QString& projectFolder) {
+    return QStringLiteral(
+               "The output folder changed while the image was made: it was saved in "
+               "“%1”.")
+        .arg(QDir::toNativeSeparators(projectFolder));
+}
+
+QString GenerationRun::projectChangedText(const QString& project) {
+    return QStringLiteral("The project changed while the image was made: it was saved in “%1”.")
+        .arg(project);
+}
+
+QString GenerationRun::notStartedText(int made, int count) {
+    return QStringLiteral("%1 of %2 images made, the rest not started.").arg(made).arg(count);
 }
 
 QString GenerationRun::lockedBatchText(int made, int count) {

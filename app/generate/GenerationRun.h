@@ -69,6 +69,13 @@ public:
     std::optional<QString> quitQuestion() const;
     // What a batch says that stopped because the lock took its private project away.
     static QString lockedBatchText(int made, int count);
+    // What a run says of an image saved in the output folder or project it started in, when
+    // the window has moved to another one meanwhile; none when the window shows that place.
+    static std::optional<QString> movedAwayText(const StudioModel& model, const QString& project);
+    static QString folderChangedText(const QString& projectFolder);
+    static QString projectChangedText(const QString& project);
+    // Added when a batch stops there.
+    static QString notStartedText(int made, int count);
     // What Generate says when switched-on LoRAs are no longer in the engine's library.
     static QString lorasGoneText(const QStringList& files);
 

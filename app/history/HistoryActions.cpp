@@ -40,7 +40,7 @@ void HistoryActions::deleteGen(const StoredGeneration& item) {
 QCoro::Task<> HistoryActions::deleteTask(StoredGeneration item) {
     if (!m_context.engine().online()) {
         // Nothing is deleted and the engine is not started.
-        m_context.showToast(m_context.offlineText());
+        m_context.refuseOffline();
         co_return;
     }
     QPointer<HistoryActions> self(this);

@@ -102,7 +102,7 @@ void InpaintLayer::applyInpaint(const QString& maskFile, const QString& prompt, 
     auto decline = [&maskFile] { QFile::remove(maskFile); };
     if (overlays.inpaintBusy() || !base || !ctx.actions.applyInpaint) return decline();
     if (!ctx.engine().online()) {
-        ctx.showToast(ctx.offlineText());
+        ctx.refuseOffline();
         return decline();
     }
     if (!GenerationRules::inpaintModel(ctx)) {

@@ -124,10 +124,19 @@ QCoro::Task<> KelmoraApp::startUp() {
 
 QCoro::Task<> KelmoraApp::applyOutputRoot() {
     QPointer<KelmoraApp> self(this);
+    const quint64 round = ++m_modelRound;
+    // An image being made lands where its run started: the engine writes into the folder it was
+    // last told, and the window keeps the folder the run reads its image from, until it is in.
+    // A batch stops after that image (the run says where it went).
+    for (std::shared_ptr<StudioModel> running = m_context->model(); running->isGenerating();) {
+        co_await qCoro(running.get(), &StudioModel::isGeneratingChanged);
+        if (!self) co_return;
+    }
+    // A later change of folder goes on from here itself.
+    if (round != m_modelRound) co_return;
     co_await tellEngineOutputRoot();
     if (!self) co_return;
 
-    const quint64 round = ++m_modelRound;
     std::shared_ptr<StudioModel> model = buildModel(m_options.engineBase);
     co_await model->refresh();
     // A later change of folder has built its own model meanwhile; this one is out of date.

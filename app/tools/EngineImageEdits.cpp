@@ -99,7 +99,7 @@ std::optional<QString> EngineImageEdits::admit(const QString& noModelText) {
     }
     if (!ctx.engine().online()) {
         // Said, not started: the editor stays open and the user starts it from Home.
-        ctx.showToast(ctx.offlineText());
+        ctx.refuseOffline();
         return std::nullopt;
     }
     const std::optional<QString> model = GenerationRules::inpaintModel(ctx);

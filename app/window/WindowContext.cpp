@@ -25,6 +25,13 @@ void WindowContext::startOfflineEngine(const QString& installedText) const {
     engineProcess.startEngine();
 }
 
+void WindowContext::refuseOffline() const {
+    if (QFileInfo::exists(engineProcess.resolvedEnginePath()))
+        showToast(offlineText());
+    else
+        engineProcess.startEngine();  // nothing to start: it opens the install sheet
+}
+
 void WindowContext::enterStudio(std::optional<LeftPanel> panel, bool generate) const {
     if (panel) {
         state.workspace().setLeftPanel(*panel);

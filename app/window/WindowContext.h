@@ -38,6 +38,10 @@ struct WindowContext {
     // installed the install sheet opens instead, and it alone tells the user what to do: a toast
     // sending them to Home would point past a sheet that keeps them from going there.
     void startOfflineEngine(const QString& installedText = QString()) const;
+    // What Delete and the region edits do when they find the engine offline: they never start
+    // it, so a toast says so when it is installed. With no engine installed the install sheet
+    // opens instead, as it does for Generate.
+    void refuseOffline() const;
     // Leaves the home page for the studio, optionally opening a left panel and starting a
     // generation when the prompt holds more than spaces and tabs.
     void enterStudio(std::optional<LeftPanel> panel, bool generate) const;

@@ -753,3 +753,43 @@ TEST(InfluencerView, AReferenceDeletedFromTheHistoryIsNamedMissing) {
     settle();
     EXPECT_EQ(v->state().selectedPersona()->referenceImagePath, face);
 }
+
+// The base model picked in the editor is the persona's: it is saved, shown when the editor opens
+// again, and kept when another persona is chosen and this one chosen back.
+TEST(InfluencerView, TheBaseModelPickedInTheEditorStaysWithThePersona) {
+    ScriptedStudio s(realisticModels());
+    InfluencerView* v = openStudio(s.view());
+    ASSERT_TRUE(v);
+    settle();
+    const QUuid first = v->state().selectedPersona()->id;
+    const QString ckpt = "juggernaut_xl_ragnarok_q6p_q8p.ckpt";
+    PersonaEditSheet* sheet = openEditor(v);
+    ASSERT_TRUE(sheet);
+    pickData(sheet->modelPicker(), ckpt);
+    EXPECT_EQ(sheet->modelPicker()->currentData().toString(), ckpt);
+    click(sheet->saveButton());
+    settle();
+    EXPECT_EQ(v->state().selectedPersona()->modelCkpt, ckpt);
+    EXPECT_EQ(personasOnDisk().at(0).toObject().value("modelCkpt").toString(), ckpt);
+
+    sheet = openEditor(v);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->modelPicker()->currentData().toString(), ckpt);
+    click(sheet->findChild<QPushButton*>("cancel"));
+    settle();
+
+    click(cards(v).at(1));
+    settle();
+    ASSERT_NE(v->state().selectedPersona()->id, first);
+    click(cards(v).at(0));
+    settle();
+    ASSERT_EQ(v->state().selectedPersona()->id, first);
+    EXPECT_EQ(v->state().selectedPersona()->modelCkpt, ckpt);
+    sheet = openEditor(v);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->modelPicker()->currentData().toString(), ckpt);
+    EXPECT_EQ(child<QComboBox>(v, "modelPicker")->currentData().toString(), QString());
+    click(sheet->findChild<QPushButton*>("cancel"));
+    settle();
+    EXPECT_EQ(personasOnDisk().at(0).toObject().value("modelCkpt").toString(), ckpt);
+}

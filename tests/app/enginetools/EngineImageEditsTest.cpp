@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <atomic>
@@ -278,13 +279,17 @@ TEST(EngineImageEditsDown, AStoppedEngineReadsAsTheConnectionFailure) {
 // ---- what stops an edit ------------------------------------------------------------------------
 
 TEST_F(ScriptedEdits, ABusyEditorTheBusyGateAnOfflineEngineOrNoModelStopBeforeAnyJob) {
-    const QString offline =
-        "Set up the local engine first — use the banner on Home (one-time install).";
+    const QString offline = "The engine is offline — start it from the banner on Home.";
+    QTemporaryDir scripts;
+    const QString script = scripts.filePath("start-engine.sh");
+    ASSERT_TRUE(QFile(script).open(QIODevice::WriteOnly));
     struct Case {
         const char* name;
         std::function<void(ToolsFixture&)> arrange;
         QStringList inpaintToasts;
         QStringList expandToasts;
+        // Install sheets asked for by the two edits together.
+        int sheets = 0;
     };
     const QList<Case> cases = {
         {"editor busy", [](ToolsFixture& x) { x.overlays().setInpaintBusy(true); }, {}, {}},
@@ -296,10 +301,24 @@ TEST_F(ScriptedEdits, ABusyEditorTheBusyGateAnOfflineEngineOrNoModelStopBeforeAn
          [](ToolsFixture& x) { x.f->generation().setInpainting(true); },
          {"A region edit is running."},
          {"A region edit is running."}},
+        // Said, never started: the editor stays open.
         {"engine offline",
-         [](ToolsFixture& x) { x.f->client().setOnline(false); },
+         [script](ToolsFixture& x) {
+             QSettings().setValue(EngineProcess::engineScriptPathKey, script);
+             x.f->client().setOnline(false);
+         },
          {offline},
          {offline}},
+        // Nothing to start: the install sheet, as for Generate, and no toast sending the user
+        // to Home past it.
+        {"no engine installed",
+         [](ToolsFixture& x) {
+             QSettings().remove(EngineProcess::engineScriptPathKey);
+             x.f->client().setOnline(false);
+         },
+         {},
+         {},
+         2},
         {"only a control model",
          [this](ToolsFixture& x) {
              engine.server.reply("GET", "/api/dt/models",
@@ -324,7 +343,7 @@ TEST_F(ScriptedEdits, ABusyEditorTheBusyGateAnOfflineEngineOrNoModelStopBeforeAn
         run(t->edits->applyOutpaintTask(base, "left", "x"));
         EXPECT_EQ(t->toasts(), c.expandToasts) << c.name;
         EXPECT_TRUE(t->jobs().isEmpty()) << c.name;
-        EXPECT_EQ(installer.count(), 0) << c.name;  // the editor's edits never start the engine
+        EXPECT_EQ(installer.count(), c.sheets) << c.name;  // nor is the engine started
     }
     EXPECT_TRUE(engine.bodies("/api/inpaint").isEmpty());
     EXPECT_TRUE(engine.bodies("/api/outpaint").isEmpty());

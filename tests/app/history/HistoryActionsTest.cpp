@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "HistoryFixture.h"
 #include "LoopbackServer.h"
 #include "StandinEngine.h"
+#include "engine/installer/EngineProcess.h"
 
 using namespace kelmora;
 using namespace kelmora::test;
@@ -51,7 +55,9 @@ TEST(NavigateHistory, StartsFromTheNewestAndHoldsAtBothEnds) {
     }
 }
 
-TEST(DeleteGen, OfflineSaysSoAndSendsNothing) {
+// Offline, nothing is deleted and the engine is not started. With an engine installed a toast
+// says it is offline; with none installed the install sheet opens, as it does for Generate.
+TEST(DeleteGen, OfflineSendsNothingAndOffersTheInstallWhenNoEngineIsThere) {
     LoopbackServer server;
     server.reply("POST", "/api/delete", {.body = "{}"});
     HistoryFixture f(QUrl(server.baseUrl()));
@@ -59,14 +65,25 @@ TEST(DeleteGen, OfflineSaysSoAndSendsNothing) {
     const StoredGeneration item = f.model().history().first();
     f.canvas().setFeaturedID(item.id);
     ASSERT_FALSE(f.app.engine().online());
+    QSignalSpy installer(&f.process, &EngineProcess::installerRequested);
 
-    run(f.history->deleteTask(item));
-    EXPECT_EQ(server.requestCount(), 0);
-    ASSERT_EQ(f.toasts.shown.size(), 1);
     // No start script was ever installed here.
-    EXPECT_EQ(f.toasts.shown.first(),
-              QStringLiteral("Set up the local engine first — use the banner on Home (one-time "
-                             "install)."));
+    run(f.history->deleteTask(item));
+    EXPECT_EQ(installer.count(), 1);
+    EXPECT_TRUE(f.toasts.shown.isEmpty());
+
+    // An installed engine that is not running: said, not started.
+    QTemporaryDir scripts;
+    const QString script = scripts.filePath(QStringLiteral("start-engine.sh"));
+    ASSERT_TRUE(QFile(script).open(QIODevice::WriteOnly));
+    QSettings().setValue(EngineProcess::engineScriptPathKey, script);
+    run(f.history->deleteTask(item));
+    EXPECT_EQ(installer.count(), 1);
+    EXPECT_EQ(
+        f.toasts.shown,
+        QStringList{QStringLiteral("The engine is offline — start it from the banner on Home.")});
+
+    EXPECT_EQ(server.requestCount(), 0);
     EXPECT_EQ(f.canvas().featuredID(), item.id);
     EXPECT_EQ(f.model().history().size(), 1);
 }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -24,8 +26,10 @@
 #include "app/inpaint/InpaintResultPane.h"
 #include "app/inpaint/InpaintSession.h"
 #include "app/inpaint/MaskPaintLayer.h"
+#include "app/install/EngineInstallSheet.h"
 #include "app/sketch/SketchButtons.h"
 #include "app/window/WorkspaceArea.h"
+#include "engine/installer/EngineProcess.h"
 #include "tests/app/window/WindowFixture.h"
 
 using namespace kelmora;
@@ -177,13 +181,32 @@ TEST(InpaintLayer, AnEditIsHandedToTheWindowOnlyOnlineWithARegionModelAndNotWhil
     s.scribble();
     QTest::keyClicks(s.editor()->promptField(), " a wooden bench ");
 
-    // Offline: said so; nothing handed over; the mask file gone.
+    // Offline with no engine installed: the install sheet opens, as for Generate, over the
+    // editor, which stays; nothing handed over; the mask file gone.
     s.goOnline();
     s.f.view().engine().setOnline(false);
+    const qsizetype toastsBefore = s.f.toasts->shown.size();
     Studio::click(s.editor()->generateButton());
     EXPECT_TRUE(s.inpainted.isEmpty());
+    ASSERT_NE(s.f.view().installSheet(), nullptr);
+    EXPECT_TRUE(s.f.view().installSheet()->isVisible());
+    EXPECT_EQ(s.f.toasts->shown.size(), toastsBefore);
+    EXPECT_TRUE(s.layer()->pendingMasks().isEmpty());
+    EXPECT_TRUE(s.editor()->isVisible());
+    s.f.view().setShowInstaller(false);
+    s.settle();
+
+    // Offline with an engine installed: said so, not started.
+    QTemporaryDir scripts;
+    const QString script = scripts.filePath("start-engine.sh");
+    ASSERT_TRUE(QFile(script).open(QIODevice::WriteOnly));
+    QSettings().setValue(EngineProcess::engineScriptPathKey, script);
+    s.scribble();
+    Studio::click(s.editor()->generateButton());
+    EXPECT_TRUE(s.inpainted.isEmpty());
+    EXPECT_EQ(s.f.view().installSheet(), nullptr);
     EXPECT_EQ(s.f.toasts->shown.last(),
-              "Set up the local engine first — use the banner on Home (one-time install).");
+              "The engine is offline — start it from the banner on Home.");
     EXPECT_TRUE(s.layer()->pendingMasks().isEmpty());
 
     // Online with only a control model: no region model.

@@ -68,6 +68,8 @@
 #include "engine/core/EngineClient.h"
 #include "engine/installer/EngineProcess.h"
 #include "kit/AppPaths.h"
+#include "kit/GenerationService.h"
+#include "kit/GenerationStore.h"
 #include "kit/HistoryReader.h"
 #include "kit/SettingsList.h"
 #include "kit/SettingsWriter.h"
@@ -347,6 +349,11 @@ TEST(PhotoStudioWindow, AnEngineThatStopsDuringARunLeavesTheWindowOffline) {
 // engine.
 TEST(PhotoStudioWindow, DeleteAfterTheEngineDiedSaysItIsOfflineAndKeepsTheImage) {
     Studio s;
+    // An installed engine (Delete never starts it): known offline, Delete says so again.
+    QTemporaryDir scripts;
+    const QString script = scripts.filePath(QStringLiteral("start-engine.sh"));
+    ASSERT_TRUE(QFile(script).open(QIODevice::WriteOnly));
+    QSettings().setValue(EngineProcess::engineScriptPathKey, script);
     const StoredGeneration kept = s.make({256, 256}, QStringLiteral("kept"));
     const QString path = *s.model().imageURL(kept);
     QCoreApplication::processEvents();
@@ -379,6 +386,44 @@ TEST(PhotoStudioWindow, DeleteAfterTheEngineDiedSaysItIsOfflineAndKeepsTheImage)
         EXPECT_EQ(s.quickAction(QStringLiteral("Inpaint")), nullptr);
         EXPECT_NE(s.quickAction(QStringLiteral("Variation")), nullptr);
     }
+}
+
+// With no engine installed, Delete does what Generate does: the install sheet opens and no toast
+// sends the user to Home past it. Nothing is deleted either way.
+TEST(PhotoStudioWindow, DeleteWithNoEngineInstalledOpensTheInstallSheetLikeGenerate) {
+    Studio s;
+    const StoredGeneration kept = s.make({256, 256}, QStringLiteral("kept"));
+    const QString path = *s.model().imageURL(kept);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s.w.context().offlineText(),
+              QStringLiteral(
+                  "Set up the local engine first — use the banner on Home (one-time install)."));
+    s.w.view().engine().setOnline(false);
+    QCoreApplication::processEvents();
+    s.w.toasts->shown.clear();
+
+    // Generate, for comparison: the sheet and no toast.
+    s.press(s.generateButton());
+    ASSERT_TRUE(s.runEnds());
+    ASSERT_NE(s.w.view().installSheet(), nullptr);
+    EXPECT_TRUE(s.w.toasts->shown.isEmpty());
+    s.w.view().setShowInstaller(false);
+    QCoreApplication::processEvents();
+
+    s.press(s.quickAction(QStringLiteral("Delete")));
+    QMessageBox* box = s.w.view().dialogs()->deleteDialog();
+    ASSERT_NE(box, nullptr);
+    QAbstractButton* confirm = nullptr;
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == QStringLiteral("Delete")) confirm = b;
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return s.w.view().installSheet() != nullptr; }, 5000));
+    EXPECT_TRUE(s.w.view().installSheet()->isVisible());
+    EXPECT_TRUE(s.w.toasts->shown.isEmpty());
+    EXPECT_TRUE(QFile::exists(path));
+    ASSERT_FALSE(s.model().history().isEmpty());
+    EXPECT_EQ(s.model().history().first().id, kept.id);
 }
 
 // The first Generate after the engine process was killed does what a press with the engine
@@ -1614,4 +1659,85 @@ TEST(PhotoStudioWindow, GenerateRegionIsShownWholeAtTheSmallestWindow) {
     EXPECT_TRUE(bar->panel()->rect().contains(inPanel))
         << layout::rectText(inPanel).toStdString() << " in "
         << layout::rectText(bar->panel()->rect()).toStdString();
+}
+
+namespace {
+
+// The prompts of `project`'s history in the folder `root`, newest first.
+QStringList promptsIn(const QString& root, const QString& project) {
+    QStringList out;
+    for (const StoredGeneration& g : GenerationStore(root).readManifest(project)) {
+        out.append(g.prompt);
+        EXPECT_TRUE(QFile::exists(QDir(root).filePath(project + u'/' + g.file)))
+            << g.file.toStdString();
+    }
+    return out;
+}
+
+}  // namespace
+
+// A new output folder chosen in Preferences while an image is made: the image lands in the folder
+// the run started in, the window says where, and only then moves to the new folder, where the
+// next image goes.
+TEST(PhotoStudioWindow, AnImageMadeWhileTheOutputFolderChangesLandsWhereItsRunStarted) {
+    Studio s({.workMs = 600});
+    const QString startRoot = AppPaths::projectsRoot();
+    const QString project = s.model().selectedProject();
+    s.model().setPrompt(QStringLiteral("started here"));
+    s.press(s.generateButton());
+    ASSERT_TRUE(waitUntil([&] { return engineBusy(s.w.view().engine()); }, 5000));
+    QTemporaryDir chosen;
+    s.w.context().app.setOutputRoot(chosen.path());
+    ASSERT_TRUE(s.runEnds());
+    ASSERT_TRUE(waitUntil([&] {
+        return s.model().service().store().root() == chosen.path() &&
+               !s.model().engineModels().isEmpty();
+    }));
+
+    EXPECT_EQ(promptsIn(startRoot, project), QStringList{"started here"});
+    EXPECT_TRUE(promptsIn(chosen.path(), project).isEmpty());
+    const QString folder = QDir(startRoot).filePath(project);
+    EXPECT_EQ(s.w.toasts->shown,
+              QStringList{"The output folder changed while the image was made: it was saved in “" +
+                          QDir::toNativeSeparators(folder) + "”."});
+    const QList<GenJob> jobs = s.w.state().generation().genQueue();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().status, GenJob::Status::done);
+
+    // The next image goes to the chosen folder.
+    s.w.toasts->shown.clear();
+    s.model().setPrompt(QStringLiteral("in the new folder"));
+    s.press(s.generateButton());
+    ASSERT_TRUE(s.runEnds());
+    EXPECT_EQ(promptsIn(chosen.path(), project), QStringList{"in the new folder"});
+    EXPECT_EQ(promptsIn(startRoot, project), QStringList{"started here"});
+    EXPECT_TRUE(s.w.toasts->shown.isEmpty());
+}
+
+// Another project chosen while a batch runs: the image being made lands in the project the batch
+// started in, the window says so, and the rest of the batch is not made in the other project.
+TEST(PhotoStudioWindow, ABatchStopsWhenTheProjectChangesAndSaysWhereItsImageWent) {
+    Studio s({.workMs = 600});
+    const QString root = AppPaths::projectsRoot();
+    const QString first = s.model().selectedProject();
+    // A second project to move to, with an image of its own.
+    s.model().setSelectedProject(QStringLiteral("Other"));
+    s.make({256, 256}, QStringLiteral("the other's own"));
+    s.model().setSelectedProject(first);
+    run(s.model().refresh());
+    s.w.state().generation().setBatch(3);
+    s.model().setPrompt(QStringLiteral("batch image"));
+    s.w.toasts->shown.clear();
+
+    s.press(s.generateButton());
+    ASSERT_TRUE(waitUntil([&] { return engineBusy(s.w.view().engine()); }, 5000));
+    ASSERT_TRUE(s.w.clickProjectRow(QStringLiteral("Other")));
+    ASSERT_TRUE(waitUntil([&] { return s.model().selectedProject() == "Other"; }));
+    ASSERT_TRUE(s.runEnds());
+
+    EXPECT_EQ(promptsIn(root, first), QStringList{"batch image"});
+    EXPECT_EQ(promptsIn(root, QStringLiteral("Other")), QStringList{"the other's own"});
+    EXPECT_EQ(s.w.toasts->shown,
+              QStringList{"The project changed while the image was made: it was saved in “" +
+                          first + "”. 1 of 3 images made, the rest not started."});
 }
