@@ -195,7 +195,16 @@ void VideoView::build() {
         if (m_openModelsAction) m_openModelsAction();
     });
     m_openModels = open;
+    // The studio's status line, which the bar shows in the gallery's place: a still handed over
+    // by "To Video" that nothing here can animate is refused in it, and the bar is not shown.
+    m_noModelStatus = label(QString(), TextStyle::caption, DT::accent, m_noModel);
+    m_noModelStatus->setObjectName(QStringLiteral("videoNoModelStatus"));
+    m_noModelStatus->setWordWrap(true);
+    m_noModelStatus->setAlignment(Qt::AlignHCenter);
+    m_noModelStatus->setFixedWidth(420);
+    m_noModelStatus->hide();
     // Under the hint, above the lower stretch.
+    noModel->insertWidget(noModel->count() - 1, m_noModelStatus, 0, Qt::AlignHCenter);
     noModel->insertWidget(noModel->count() - 1, open, 0, Qt::AlignHCenter);
     m_centre->addWidget(m_noModel);
     column->addWidget(centre, 1);
@@ -356,6 +365,8 @@ void VideoView::syncCentre() {
         updateLiveTiles();
     }
     syncEmpty();
+    m_noModelStatus->setText(m_studio->status().value_or(QString()));
+    m_noModelStatus->setVisible(m_studio->status().has_value());
     const QString project = m_studio->project();
     m_project->setFullText(project);
     for (VideoClipTile* tile : std::as_const(m_tiles)) tile->update();

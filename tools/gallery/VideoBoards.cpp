@@ -1,4 +1,5 @@
-// The video studio in the whole window: without any model, with clips (at the default size,
+// The video studio in the whole window: without any model (also refusing a still handed over by
+// "To Video"), with clips (at the default size,
 // at 1080×720 and at 1920×1080), in select mode with picks (at the same sizes), with the cloud
 // bar and a start image, playing a clip in the sheet, and with the video settings panel in the
 // left column (local and cloud, at 1080×720 and 1920×1080); and its header row alone at
@@ -191,6 +192,19 @@ QList<Board> videoBoards(const QString&) {
             return windowShot([](ContentView& view) { showVideo(view); }, size);
         };
     };
+    // "To Video" pressed with no model here: the refusal on the no-model state.
+    auto refusedStill = [](QSize size) {
+        return [size] {
+            return windowShot(
+                [](ContentView& view) {
+                    if (VideoView* video = showVideo(view)) {
+                        video->studio().applyStartImage(writeStill());
+                        pumpFor(50);
+                    }
+                },
+                size);
+        };
+    };
     // The settings panel open in the left column, the bar on the provider.
     auto withPanel = [](const QString& provider) {
         return [provider](ContentView& view, VideoView& video) {
@@ -206,6 +220,7 @@ QList<Board> videoBoards(const QString&) {
     return {
         {u"video-no-model"_qs, noModel(windowSize)},
         {u"video-no-model-1080x720"_qs, noModel(QSize(1080, 720))},
+        {u"video-no-model-refused-1080x720"_qs, refusedStill(QSize(1080, 720))},
         online(u"video-empty"_qs, 0, {}),
         online(u"video-clips"_qs, 5, withStatus),
         online(u"video-clips-1080x720"_qs, 5, withStatus, QSize(1080, 720)),
@@ -219,33 +234,36 @@ QList<Board> videoBoards(const QString&) {
                      videoBoardLongProject()),
         headerStrips(u"video-header-long-name-1920x1080"_qs, QSize(1920, 1080),
                      videoBoardLongProject()),
-        online(u"video-generating-1080x720"_qs, 2,
-               [](ContentView&, VideoView& video) {
-                   video.studio().beginJob(u"Generating video… this can take a few minutes on "
-                                           "this computer. You can keep working."_qs);
-               },
-               QSize(1080, 720)),
-        online(u"video-start-image-local-1080x720"_qs, 2,
-               [](ContentView&, VideoView& video) {
-                   video.studio().applyStartImage(writeStill());
-               },
-               QSize(1080, 720)),
-        online(u"video-cloud-1080x720"_qs, 2,
-               [](ContentView&, VideoView& video) {
-                   VideoStudio& s = video.studio();
-                   s.setProvider(u"cloud"_qs);
-                   s.applyStartImage(writeStill());
-                   s.setPrompt(u"the camera pushes in"_qs);
-               },
-               QSize(1080, 720)),
-        online(u"video-cloud-1920x1080"_qs, 3,
-               [](ContentView&, VideoView& video) {
-                   VideoStudio& s = video.studio();
-                   s.setProvider(u"cloud"_qs);
-                   s.applyStartImage(writeStill());
-                   s.applyTailImage(writeStill());
-               },
-               QSize(1920, 1080)),
+        online(
+            u"video-generating-1080x720"_qs, 2,
+            [](ContentView&, VideoView& video) {
+                video.studio().beginJob(
+                    u"Generating video… this can take a few minutes on "
+                    "this computer. You can keep working."_qs);
+            },
+            QSize(1080, 720)),
+        online(
+            u"video-start-image-local-1080x720"_qs, 2,
+            [](ContentView&, VideoView& video) { video.studio().applyStartImage(writeStill()); },
+            QSize(1080, 720)),
+        online(
+            u"video-cloud-1080x720"_qs, 2,
+            [](ContentView&, VideoView& video) {
+                VideoStudio& s = video.studio();
+                s.setProvider(u"cloud"_qs);
+                s.applyStartImage(writeStill());
+                s.setPrompt(u"the camera pushes in"_qs);
+            },
+            QSize(1080, 720)),
+        online(
+            u"video-cloud-1920x1080"_qs, 3,
+            [](ContentView&, VideoView& video) {
+                VideoStudio& s = video.studio();
+                s.setProvider(u"cloud"_qs);
+                s.applyStartImage(writeStill());
+                s.applyTailImage(writeStill());
+            },
+            QSize(1920, 1080)),
         online(u"video-settings-panel-1080x720"_qs, 3, withPanel(u"local"_qs), QSize(1080, 720)),
         online(u"video-settings-panel-cloud-1080x720"_qs, 3, withPanel(u"cloud"_qs),
                QSize(1080, 720)),
