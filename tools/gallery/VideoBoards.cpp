@@ -1,10 +1,9 @@
-// The video studio in the whole window: without any model (also refusing a still handed over by
-// "To Video"), with clips (at the default size,
-// at 1080×720 and at 1920×1080), in select mode with picks (at the same sizes), with the cloud
-// bar and a start image, playing a clip in the sheet, and with the video settings panel in the
-// left column (local and cloud, at 1080×720 and 1920×1080); and its header row alone at
-// 1080×720 and 1920×1080, as it first shows and in select mode with picks, on a project of a
-// short name and on one of a long name (cut with "…").
+// The video studio in the whole window: without any model (also refusing a still that "To
+// Video" handed over), with clips (at the default size, at 1080×720 and at 1920×1080), in select
+// mode with picks (at the same sizes), with the cloud bar and a start image, playing a clip in
+// the sheet, and with the video settings panel in the left column (local and cloud, at 1080×720
+// and 1920×1080); and its header row alone at 1080×720 and 1920×1080, as it first shows and in
+// select mode with picks, on a project of a short name and on one of a long name (cut with "…").
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -234,36 +233,33 @@ QList<Board> videoBoards(const QString&) {
                      videoBoardLongProject()),
         headerStrips(u"video-header-long-name-1920x1080"_qs, QSize(1920, 1080),
                      videoBoardLongProject()),
-        online(
-            u"video-generating-1080x720"_qs, 2,
-            [](ContentView&, VideoView& video) {
-                video.studio().beginJob(
-                    u"Generating video… this can take a few minutes on "
-                    "this computer. You can keep working."_qs);
-            },
-            QSize(1080, 720)),
-        online(
-            u"video-start-image-local-1080x720"_qs, 2,
-            [](ContentView&, VideoView& video) { video.studio().applyStartImage(writeStill()); },
-            QSize(1080, 720)),
-        online(
-            u"video-cloud-1080x720"_qs, 2,
-            [](ContentView&, VideoView& video) {
-                VideoStudio& s = video.studio();
-                s.setProvider(u"cloud"_qs);
-                s.applyStartImage(writeStill());
-                s.setPrompt(u"the camera pushes in"_qs);
-            },
-            QSize(1080, 720)),
-        online(
-            u"video-cloud-1920x1080"_qs, 3,
-            [](ContentView&, VideoView& video) {
-                VideoStudio& s = video.studio();
-                s.setProvider(u"cloud"_qs);
-                s.applyStartImage(writeStill());
-                s.applyTailImage(writeStill());
-            },
-            QSize(1920, 1080)),
+        online(u"video-generating-1080x720"_qs, 2,
+               [](ContentView&, VideoView& video) {
+                   video.studio().beginJob(u"Generating video… this can take a few minutes on "
+                                           "this computer. You can keep working."_qs);
+               },
+               QSize(1080, 720)),
+        online(u"video-start-image-local-1080x720"_qs, 2,
+               [](ContentView&, VideoView& video) {
+                   video.studio().applyStartImage(writeStill());
+               },
+               QSize(1080, 720)),
+        online(u"video-cloud-1080x720"_qs, 2,
+               [](ContentView&, VideoView& video) {
+                   VideoStudio& s = video.studio();
+                   s.setProvider(u"cloud"_qs);
+                   s.applyStartImage(writeStill());
+                   s.setPrompt(u"the camera pushes in"_qs);
+               },
+               QSize(1080, 720)),
+        online(u"video-cloud-1920x1080"_qs, 3,
+               [](ContentView&, VideoView& video) {
+                   VideoStudio& s = video.studio();
+                   s.setProvider(u"cloud"_qs);
+                   s.applyStartImage(writeStill());
+                   s.applyTailImage(writeStill());
+               },
+               QSize(1920, 1080)),
         online(u"video-settings-panel-1080x720"_qs, 3, withPanel(u"local"_qs), QSize(1080, 720)),
         online(u"video-settings-panel-cloud-1080x720"_qs, 3, withPanel(u"cloud"_qs),
                QSize(1080, 720)),
