@@ -201,10 +201,15 @@ void VideoView::build() {
     m_noModelStatus->setObjectName(QStringLiteral("videoNoModelStatus"));
     m_noModelStatus->setWordWrap(true);
     m_noModelStatus->setAlignment(Qt::AlignHCenter);
-    m_noModelStatus->setFixedWidth(420);
+    m_noModelStatus->setMaximumWidth(420);
     m_noModelStatus->hide();
+    // Centred by stretches, as the hint is, so its wrapped lines get their height.
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addStretch(1);
+    statusRow->addWidget(m_noModelStatus, 100);
+    statusRow->addStretch(1);
     // Under the hint, above the lower stretch.
-    noModel->insertWidget(noModel->count() - 1, m_noModelStatus, 0, Qt::AlignHCenter);
+    noModel->insertLayout(noModel->count() - 1, statusRow);
     noModel->insertWidget(noModel->count() - 1, open, 0, Qt::AlignHCenter);
     m_centre->addWidget(m_noModel);
     column->addWidget(centre, 1);

@@ -429,6 +429,9 @@ TEST(CanvasArea, ToVideoWithNoVideoModelSaysWhyOnTheNoModelPage) {
     EXPECT_EQ(line->text(),
               "No image-to-video model installed — get a TI2V/I2V model in Models, or switch to "
               "a cloud provider.");
+    // Wrapped onto as many lines as it needs, none cut off.
+    EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+    EXPECT_GT(line->height(), line->fontMetrics().height() * 3 / 2);
     EXPECT_EQ(QSettings().value("vid_pending_start").toString(), *w.model().imageURL(still));
 }
 
