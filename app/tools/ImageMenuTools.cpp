@@ -13,7 +13,9 @@
 #include "app/generate/BusyGate.h"
 #include "app/generate/GenQueue.h"
 #include "app/generate/GenerationRules.h"
+#include "app/prefs/PrivacyState.h"
 #include "app/window/WindowContext.h"
+#include "app/window/WindowState.h"
 #include "engine/core/EngineClient.h"
 #include "engine/media/EngineImageTools.h"
 #include "kit/SettingsRestore.h"
@@ -217,11 +219,21 @@ QCoro::Task<> ImageMenuTools::kenBurnsTask(StoredGeneration item, QString motion
     const FileResult result =
         co_await tools.imageKenBurns(item.project, item.file, motion, aspect, motionSeconds);
     if (!self) co_return;
-    // The engine wrote the clip into the project, where the video page lists it.
-    if (result.file)
-        ctx.showToast(motionReadyText);
-    else
+    // The engine wrote the clip into the image's project, where the video page lists it.
+    if (result.file) {
+        const PrivacyState& privacy = ctx.state.privacy();
+        const bool hidden = !privacy.unlocked() && privacy.privateProjects().contains(item.project);
+        ctx.showToast(motionReadyToast(item.project, ctx.model().selectedProject(), hidden));
+    } else
         ctx.showToast(motionFailedPrefix + result.error.value_or(QString()));
+}
+
+QString ImageMenuTools::motionReadyToast(const QString& clipProject, const QString& selectedProject,
+                                         bool hiddenByLock) {
+    if (clipProject == selectedProject) return motionReadyText;
+    if (hiddenByLock)
+        return QStringLiteral("✓ Motion clip ready — on the Video page of its private project");
+    return QStringLiteral("✓ Motion clip ready — see the Video page of “%1”").arg(clipProject);
 }
 
 void ImageMenuTools::editImage(const StoredGeneration& item) {

@@ -54,6 +54,11 @@ public:
     static inline const QString motionReadyText =
         QStringLiteral("✓ Motion clip ready — see the Video page");
     static inline const QString motionFailedPrefix = QStringLiteral("Motion failed: ");
+    // The clip is in the image's project, which need not be the one selected when it is ready:
+    // the Video page lists the selected project's clips, so the other project is named (a
+    // private one the lock has hidden since, without its name).
+    static QString motionReadyToast(const QString& clipProject, const QString& selectedProject,
+                                    bool hiddenByLock);
     static inline const QString editReadyText =
         QStringLiteral("Write an instruction (e.g. \"make the eyes blue\") → Edit.");
     static inline const QString exportFailedPrefix = QStringLiteral("Export failed: ");

@@ -561,12 +561,14 @@ void VideoStudio::projectSwitched() {
 void VideoStudio::reset() {
     ++m_visit;
     m_shown = false;
-    // A generation of the last visit runs on in the engine; its reply is no longer awaited.
-    if (m_run) m_run->cancelled = true;
-    m_run.reset();
-    m_busy = false;
+    // A generation still running goes on in the engine: it stays this studio's job, so the next
+    // visit shows its progress and its Cancel, and its end (a clip listed, or why not) is told
+    // there. Anything else of this visit goes.
+    if (!m_run) {
+        m_busy = false;
+        m_status.reset();
+    }
     m_prompt.clear();
-    m_status.reset();
     m_rifeReady = false;
     // The clip list stays until the next visit lists the folder again (at once, before the page
     // shows): its tiles are then kept when nothing changed rather than all made anew.

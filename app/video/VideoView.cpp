@@ -195,7 +195,21 @@ void VideoView::build() {
         if (m_openModelsAction) m_openModelsAction();
     });
     m_openModels = open;
+    // The studio's status line, which the bar shows in the gallery's place: a still handed over
+    // by "To Video" that nothing here can animate is refused in it, and the bar is not shown.
+    m_noModelStatus = label(QString(), TextStyle::caption, DT::accent, m_noModel);
+    m_noModelStatus->setObjectName(QStringLiteral("videoNoModelStatus"));
+    m_noModelStatus->setWordWrap(true);
+    m_noModelStatus->setAlignment(Qt::AlignHCenter);
+    m_noModelStatus->setMaximumWidth(420);
+    m_noModelStatus->hide();
+    // Centred by stretches, as the hint is, so its wrapped lines get their height.
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addStretch(1);
+    statusRow->addWidget(m_noModelStatus, 100);
+    statusRow->addStretch(1);
     // Under the hint, above the lower stretch.
+    noModel->insertLayout(noModel->count() - 1, statusRow);
     noModel->insertWidget(noModel->count() - 1, open, 0, Qt::AlignHCenter);
     m_centre->addWidget(m_noModel);
     column->addWidget(centre, 1);
@@ -356,6 +370,8 @@ void VideoView::syncCentre() {
         updateLiveTiles();
     }
     syncEmpty();
+    m_noModelStatus->setText(m_studio->status().value_or(QString()));
+    m_noModelStatus->setVisible(m_studio->status().has_value());
     const QString project = m_studio->project();
     m_project->setFullText(project);
     for (VideoClipTile* tile : std::as_const(m_tiles)) tile->update();

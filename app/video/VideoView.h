@@ -122,6 +122,7 @@ private:
     QWidget* m_gallery = nullptr;
     QWidget* m_empty = nullptr;
     QWidget* m_noModel = nullptr;
+    QLabel* m_noModelStatus = nullptr;
     QAbstractButton* m_openModels = nullptr;
     VideoGenerationBar* m_bar = nullptr;
     QList<VideoClipTile*> m_tiles;

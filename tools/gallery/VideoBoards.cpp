@@ -1,9 +1,9 @@
-// The video studio in the whole window: without any model, with clips (at the default size,
-// at 1080×720 and at 1920×1080), in select mode with picks (at the same sizes), with the cloud
-// bar and a start image, playing a clip in the sheet, and with the video settings panel in the
-// left column (local and cloud, at 1080×720 and 1920×1080); and its header row alone at
-// 1080×720 and 1920×1080, as it first shows and in select mode with picks, on a project of a
-// short name and on one of a long name (cut with "…").
+// The video studio in the whole window: without any model (also refusing a still that "To
+// Video" handed over), with clips (at the default size, at 1080×720 and at 1920×1080), in select
+// mode with picks (at the same sizes), with the cloud bar and a start image, playing a clip in
+// the sheet, and with the video settings panel in the left column (local and cloud, at 1080×720
+// and 1920×1080); and its header row alone at 1080×720 and 1920×1080, as it first shows and in
+// select mode with picks, on a project of a short name and on one of a long name (cut with "…").
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -191,6 +191,19 @@ QList<Board> videoBoards(const QString&) {
             return windowShot([](ContentView& view) { showVideo(view); }, size);
         };
     };
+    // "To Video" pressed with no model here: the refusal on the no-model state.
+    auto refusedStill = [](QSize size) {
+        return [size] {
+            return windowShot(
+                [](ContentView& view) {
+                    if (VideoView* video = showVideo(view)) {
+                        video->studio().applyStartImage(writeStill());
+                        pumpFor(50);
+                    }
+                },
+                size);
+        };
+    };
     // The settings panel open in the left column, the bar on the provider.
     auto withPanel = [](const QString& provider) {
         return [provider](ContentView& view, VideoView& video) {
@@ -206,6 +219,7 @@ QList<Board> videoBoards(const QString&) {
     return {
         {u"video-no-model"_qs, noModel(windowSize)},
         {u"video-no-model-1080x720"_qs, noModel(QSize(1080, 720))},
+        {u"video-no-model-refused-1080x720"_qs, refusedStill(QSize(1080, 720))},
         online(u"video-empty"_qs, 0, {}),
         online(u"video-clips"_qs, 5, withStatus),
         online(u"video-clips-1080x720"_qs, 5, withStatus, QSize(1080, 720)),

@@ -212,6 +212,8 @@ TEST(MotionClip, AsksForTheAspectOfTheImageAndFiveSeconds) {
                     {.status = 502, .body = "gateway"}});
     Tools t(server.baseUrl());
     t.f->client().setOnline(true);
+    // The image's project is the one shown, where the Video page lists its clip.
+    t.f->model().setSelectedProject("default");
 
     run(t.tools->kenBurnsTask(Tools::item("m", 1024, 1024), "zoom_in"));
     run(t.tools->kenBurnsTask(Tools::item("m", 768, 1344), "pan_left"));

@@ -41,6 +41,7 @@
 #include "app/generate/GenInfoOverlay.h"
 #include "app/generate/GenQueue.h"
 #include "app/generate/QueueOverlay.h"
+#include "app/video/VideoGenerationBar.h"
 #include "app/video/VideoStudio.h"
 #include "app/video/VideoView.h"
 #include "app/window/ImportFlow.h"
@@ -408,6 +409,32 @@ TEST(CanvasArea, ToVideoTwiceLeavesOnlyTheSecondImageForTheVideoStudio) {
     EXPECT_EQ(video->studio().startImagePath(), *w.model().imageURL(second));
     // The hand-over is taken once: nothing is left for a later visit.
     EXPECT_FALSE(QSettings().contains("vid_pending_start"));
+}
+
+// "To Video" with no video model and no fal key: the video studio shows its no-model state, and
+// why the still cannot be taken is said there (the bar, whose line says it elsewhere, is not
+// shown). The still stays handed over for a model that can animate it.
+TEST(CanvasArea, ToVideoWithNoVideoModelSaysWhyOnTheNoModelPage) {
+    AreaFixture w;
+    const StoredGeneration still = w.addImage("still.png");
+    w.state().canvas().setFeaturedID(still.id);
+    QCoreApplication::processEvents();
+    w.click(w.area->quickActions()->button(QuickAction::toVideo));
+    ASSERT_TRUE(test::waitForStudio(w.view()));
+    auto* video = w.view().findChild<VideoView*>();
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video->noModelState()->isVisible());
+    EXPECT_FALSE(video->bar()->isVisible());
+    auto* line = video->noModelState()->findChild<QLabel*>("videoNoModelStatus");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(),
+              "No image-to-video model installed — get a TI2V/I2V model in Models, or switch to "
+              "a cloud provider.");
+    // Wrapped onto as many lines as it needs, none cut off.
+    EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+    EXPECT_GT(line->height(), line->fontMetrics().height() * 3 / 2);
+    EXPECT_EQ(QSettings().value("vid_pending_start").toString(), *w.model().imageURL(still));
 }
 
 TEST(CanvasArea, TheSmallActionsChangeWhatTheyName) {

@@ -51,7 +51,11 @@
 #include "app/design/SymbolView.h"
 #include "app/generate/SettingsPanel.h"
 #include "app/generate/TintSlider.h"
+#include "app/prefs/PrivacyState.h"
 #include "app/prefs/ProjectActions.h"
+#include "app/rail/ModeMenu.h"
+#include "app/rail/RailColumn.h"
+#include "app/rail/WorkspaceButton.h"
 #include "app/video/DigitLabel.h"
 #include "app/video/MediaPlayer.h"
 #include "app/video/PlayerView.h"
@@ -63,9 +67,12 @@
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/ScreenPicture.h"
+#include "app/window/WindowActions.h"
+#include "app/window/WindowState.h"
 #include "app/window/WorkspaceArea.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
+#include "kit/StudioModel.h"
 #include "tests/app/prefs/SaveCloudKeys.h"
 #include "tests/app/window/WindowFixture.h"
 #include "tests/support/LoadedLibraries.h"
@@ -1530,6 +1537,126 @@ TEST(VideoWindow, TilesTakeNoStyleSheetPolishAndLookTheSameAsPolishedOnes) {
     PlayerView* sheet = video->sheetPlayer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible(); }, 5000));
     EXPECT_TRUE(sheet->testAttribute(Qt::WA_StyleSheet));
+}
+
+// Chooses the workspace `mode` in the rail's workspace menu, as a user does.
+void chooseWorkspace(WindowFixture& w, AppMode mode) {
+    RailColumn* rail = w.view().findChild<RailColumn*>();
+    ASSERT_NE(rail, nullptr);
+    WorkspaceButton* button = rail->workspaceButton();
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_NE(button->menu(), nullptr);
+    ModeMenuRow* row = button->menu()->row(mode);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([row] { return row->isVisible(); }, 2000));
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    ASSERT_EQ(w.state().workspace().appMode(), mode);
+    ASSERT_TRUE(test::waitForStudio(w.view()));
+}
+
+// A local render goes on in the engine while the user looks at another workspace. Back in the
+// studio the bar still shows its progress and Cancel, and Cancel stops it; a render that ended
+// meanwhile has its clip listed and its result said.
+TEST(VideoWindow, ARenderGoingOnWhileAwayStillShowsItsProgressAndCancel) {
+    WindowFixture w(false, test::StandinEngine::Options{.workMs = 3000});
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"ltx_2_19b_distilled_q6p.ckpt"});
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    VideoStudio& studio = video->studio();
+    VideoGenerationBar* bar = video->bar();
+    const auto generate = [&] {
+        QTest::mouseClick(bar->promptField(), Qt::LeftButton);
+        QTest::keyClicks(bar->promptField(), "ocean waves");
+        ASSERT_TRUE(bar->generateButton()->isEnabled());
+        QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+        ASSERT_TRUE(studio.busy());
+    };
+
+    generate();
+    const std::optional<QString> running = studio.status();
+    ASSERT_TRUE(running);
+    chooseWorkspace(w, AppMode::photo);
+    chooseWorkspace(w, AppMode::video);
+    ASSERT_TRUE(video->isVisible());
+    EXPECT_TRUE(studio.busy());
+    EXPECT_TRUE(bar->spinner()->isVisible());
+    ASSERT_TRUE(bar->stopButton()->isVisible());
+    EXPECT_FALSE(bar->generateButton()->isVisible());
+    EXPECT_TRUE(bar->statusLabel()->isVisible());
+    EXPECT_EQ(bar->statusLabel()->text(), *running);
+    QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
+    EXPECT_FALSE(studio.busy());
+    EXPECT_EQ(studio.status(), "Cancelled.");
+    EXPECT_TRUE(bar->generateButton()->isVisible());
+
+    // Away until the render has ended: back, its clip is there and so is what became of it.
+    generate();
+    chooseWorkspace(w, AppMode::photo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+    chooseWorkspace(w, AppMode::video);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.listing(); }, 5000));
+    EXPECT_EQ(studio.status(), "✓ Clip ready");
+    EXPECT_TRUE(bar->statusLabel()->isVisible());
+    EXPECT_EQ(video->tiles().size(), 1);
+    EXPECT_TRUE(bar->generateButton()->isVisible());
+    EXPECT_FALSE(bar->stopButton()->isVisible());
+}
+
+// A motion clip is made in its image's project. Ready after the user has chosen another
+// project, the toast names the project whose Video page lists it (a private one the lock hides
+// by then, without its name); ready in the project shown, it points at the Video page alone.
+TEST(VideoWindow, AMotionClipReadyAfterAProjectSwitchSaysWhereItIs) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    ProjectActions::choose(w.context(), "Shoot");
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(writeFile("Shoot", "still.png", {})));
+    StudioModel& model = w.context().model();
+    const std::optional<StoredGeneration> still =
+        test::run(model.registerDerived("still.png", 320, 240, "test"));
+    ASSERT_TRUE(still);
+    ASSERT_EQ(still->project, "Shoot");
+    QDir().mkpath(QDir(AppPaths::projectsRoot()).filePath("Other"));
+
+    struct Case {
+        const char* name;
+        QString chosenMeanwhile;
+        bool lockedPrivate;
+        QString toast;
+    };
+    const QList<Case> cases = {
+        {"the same project", "Shoot", false, "✓ Motion clip ready — see the Video page"},
+        {"another project", "Other", false, "✓ Motion clip ready — see the Video page of “Shoot”"},
+        {"another project, the clip's private and locked", "Other", true,
+         "✓ Motion clip ready — on the Video page of its private project"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectActions::choose(w.context(), "Shoot");
+        w.toasts->shown.clear();
+        WindowActions::call(w.context().actions.kenBurns, *still, QStringLiteral("zoom_in"));
+        // Chosen before the engine can answer: the request has only just left.
+        ProjectActions::choose(w.context(), c.chosenMeanwhile);
+        if (c.lockedPrivate) {
+            w.state().privacy().setPrivateProjects({"Shoot"});
+            w.state().privacy().setUnlocked(false);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.toasts->shown.size() >= 2; }, 60000));
+        EXPECT_EQ(w.toasts->shown.at(1).toStdString(), c.toast.toStdString());
+        w.state().privacy().setPrivateProjects({});
+    }
+    // The clips are in the image's project, none in the other.
+    const QDir shoot(QDir(AppPaths::projectsRoot()).filePath("Shoot"));
+    EXPECT_EQ(shoot.entryList({"*.mp4"}, QDir::Files).size(), 3);
+    const QDir other(QDir(AppPaths::projectsRoot()).filePath("Other"));
+    EXPECT_TRUE(other.entryList({"*.mp4"}, QDir::Files).isEmpty());
 }
 
 }  // namespace
