@@ -112,6 +112,14 @@ QString GenerationStore::manifestURL(const QString& project) const {
     return QDir(projectDir(project)).filePath(QStringLiteral("manifest.json"));
 }
 
+UnlistedImageError::UnlistedImageError(const QString& project, const QString& fileName,
+                                       const QString& reason)
+    : StoreError(QStringLiteral("The image was saved in “%1” as “%2”, but it is not "
+                                "in the project's history: %3")
+                     .arg(project, fileName, reason)),
+      m_project(project),
+      m_fileName(fileName) {}
+
 StoredGeneration GenerationStore::save(const GeneratedImage& image, const QString& id,
                                        const QString& fileName) const {
     if (!FileNaming::isBareName(fileName))
@@ -147,7 +155,16 @@ StoredGeneration GenerationStore::save(const GeneratedImage& image, const QStrin
     entry.costUSD = image.costUSD;
     entry.elapsed = image.elapsed;
     entry.createdAt = json::wholeSeconds(image.createdAt);
-    prependEntry(dir, entry);
+    // The picture is on disk now and stays there whatever happens to its entry: a paid cloud
+    // image is never thrown away, and the failure says where it is.
+    try {
+        prependEntry(dir, entry);
+    } catch (const json::DecodeError&) {
+        throw UnlistedImageError(entry.project, fileName,
+                                 QStringLiteral("its manifest.json cannot be read"));
+    } catch (const StoreError& e) {
+        throw UnlistedImageError(entry.project, fileName, e.message());
+    }
     return entry;
 }
 

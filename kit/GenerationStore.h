@@ -66,6 +66,20 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// The picture was written into its project folder, but its entry could not be added to the
+// project's manifest (the manifest cannot be read or decoded, or the write failed). The picture
+// stays where it is and the manifest as it was; the message says so, naming the file.
+class UnlistedImageError : public StoreError {
+public:
+    UnlistedImageError(const QString& project, const QString& fileName, const QString& reason);
+    const QString& project() const { return m_project; }
+    const QString& fileName() const { return m_fileName; }
+
+private:
+    QString m_project;
+    QString m_fileName;
+};
+
 // Holds an exclusive advisory lock (flock) on a project folder for its lifetime, and serialises
 // writers inside this process as well. Every read-modify-write of a manifest, in the app and in
 // the engine stand-in, happens under it.
@@ -100,8 +114,9 @@ public:
     // file has not changed since.
     std::optional<ManifestStamp> manifestStamp(const QString& project) const;
 
-    // Writes the image bytes and prepends its entry. Throws StoreError / json::DecodeError; an
-    // unreadable manifest is left byte for byte as it was.
+    // Writes the image bytes and prepends its entry. Throws StoreError when nothing was
+    // written, UnlistedImageError when the image was written but its entry could not be added;
+    // an unreadable manifest is left byte for byte as it was.
     StoredGeneration save(const GeneratedImage& image, const QString& id,
                           const QString& fileName) const;
 

@@ -19,6 +19,11 @@ QString describe(std::exception_ptr error) {
     QString text;
     try {
         std::rethrow_exception(error);
+    } catch (const UnlistedImageError& e) {
+        // Not a failed generation: the image is there, only its history entry is missing.
+        text = e.message().trimmed();
+        if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+        return text;
     } catch (const StoreError& e) {
         text = e.message();
     } catch (const std::exception& e) {

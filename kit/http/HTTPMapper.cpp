@@ -24,6 +24,28 @@ std::optional<QString> HTTPMapper::excerpt(const QByteArray& body) {
     return text.left(end);
 }
 
+std::optional<QString> HTTPMapper::serviceMessage(const QByteArray& body) {
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    const QJsonObject reply = doc.object();
+    const QJsonValue error = reply.value(QStringLiteral("error"));
+    const QJsonValue candidates[] = {
+        error.isObject() ? error.toObject().value(QStringLiteral("message")) : error,
+        reply.value(QStringLiteral("detail")),
+        reply.value(QStringLiteral("message")),
+    };
+    for (const QJsonValue& candidate : candidates) {
+        if (!candidate.isString()) continue;
+        QString message = candidate.toString().simplified();
+        if (message.endsWith(QLatin1Char('.')) && !message.endsWith(QLatin1String("..")))
+            message.chop(1);
+        if (message.isEmpty()) continue;
+        return excerpt(message.toUtf8());
+    }
+    return std::nullopt;
+}
+
 ProviderError HTTPMapper::error(int status, const QByteArray& body, const QString& provider) {
     switch (status) {
         case 401:
@@ -32,7 +54,8 @@ ProviderError HTTPMapper::error(int status, const QByteArray& body, const QStrin
         case 429:
             return ProviderError::rateLimited();
         default:
-            return ProviderError::server(status, excerpt(body).value_or(QString()));
+            return ProviderError::server(
+                status, serviceMessage(body).value_or(excerpt(body).value_or(QString())));
     }
 }
 

@@ -18,8 +18,16 @@ struct HTTPMapper {
 
     // The error a non-success reply stands for (returned, not thrown): 401 and 403 are an
     // invalid key of `provider`, 429 is rate limiting (no retry time), anything else a server
-    // error with the status and a body excerpt.
+    // error with the status and the service's own message (serviceMessage), else a body
+    // excerpt.
     static ProviderError error(int status, const QByteArray& body, const QString& provider);
+
+    // The sentence a JSON error reply carries for people, in the shapes the services use:
+    // {"error": {"message": …}} (Gemini, OpenAI), {"error": "…"} (xAI), {"detail": "…"} (Black
+    // Forest Labs, the local engine) or {"message": "…"}. On one line, without a closing full
+    // stop (the studio's sentence adds its own), at most excerptLength characters. Nothing when
+    // the body is not such a reply or the message is blank.
+    static std::optional<QString> serviceMessage(const QByteArray& body);
 
     // The body as a JSON object. Bytes that are not JSON (empty, a bare number, bad syntax)
     // throw json::DecodeError; a JSON array throws ProviderError::server(0, excerpt or

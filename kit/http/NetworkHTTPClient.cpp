@@ -27,8 +27,11 @@ struct ReplyGuard {
 
 // Failures below the HTTP layer: the connection, a proxy or the protocol itself. Replies with a
 // 4xx or 5xx status also carry an error code (content and server ranges); those are replies.
-bool isTransportError(QNetworkReply::NetworkError e) {
+// Qt files a 400 (and a 418) under "invalid operation" among the protocol errors: with a status
+// it is a reply too, which the caller reads like any other.
+bool isTransportError(QNetworkReply::NetworkError e, bool hasStatus) {
     const int code = int(e);
+    if (e == QNetworkReply::ProtocolInvalidOperationError && hasStatus) return false;
     return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
 }
 
@@ -123,7 +126,8 @@ QCoro::Task<HTTPResponse> NetworkHTTPClient::send(QString method, QUrl url, HTTP
         const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (error == QNetworkReply::OperationCanceledError || wholeExpired)
             throw ProviderError::network(QStringLiteral("The request timed out."));
-        if (isTransportError(error) || (error != QNetworkReply::NoError && !statusAttr.isValid()))
+        if (isTransportError(error, statusAttr.isValid()) ||
+            (error != QNetworkReply::NoError && !statusAttr.isValid()))
             throw ProviderError::network(raw->errorString());
 
         if (const std::optional<RedirectHop> hop = redirectOf(*raw, url, verb)) {

@@ -11,6 +11,8 @@ namespace kelmora {
 namespace {
 
 const QString kNoImage = QStringLiteral("no image URL after polling");
+const QString kDownloadRefused =
+    QStringLiteral("the finished image could not be downloaded (the service refused the download)");
 
 QList<ImageSize> fluxSizes() {
     return {{QStringLiteral("Kare 1:1"), 1024, 1024},
@@ -130,7 +132,12 @@ QCoro::Task<GeneratedImage> BFLProvider::generate(GenerationRequest request,
         throw ProviderError::server(0, kNoImage);
     const HTTPResponse image = co_await m_http->send(QStringLiteral("GET"), *sample, HTTPHeaders{},
                                                      std::nullopt, ReplyCap::image);
-    if (!image.isSuccess()) throw HTTPMapper::error(image.status, image.body, providerID);
+    if (!image.isSuccess()) {
+        // The download carries no key, so a refusal there says nothing about the key.
+        if (image.status == 401 || image.status == 403)
+            throw ProviderError::server(image.status, kDownloadRefused);
+        throw HTTPMapper::error(image.status, image.body, providerID);
+    }
     co_return cloud::result(image.body, model, std::move(request));
 }
 

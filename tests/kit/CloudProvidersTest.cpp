@@ -274,7 +274,8 @@ TEST_F(CloudTest, EveryProviderFailsTheSameWay) {
         } statuses[] = {{401, ProviderError::invalidAPIKey(id)},
                         {403, ProviderError::invalidAPIKey(id)},
                         {429, ProviderError::rateLimited()},
-                        {500, ProviderError::server(500, "{\"error\":\"down\"}")}};
+                        // The service's own words, not its raw reply.
+                        {500, ProviderError::server(500, "down")}};
         for (const auto& s : statuses) {
             http->enqueue(s.status, "{\"error\":\"down\"}");
             EXPECT_EQ(failure(p, r, QString("k")), s.error) << id.toStdString() << s.status;

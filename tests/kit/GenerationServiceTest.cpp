@@ -187,7 +187,7 @@ TEST_F(ServiceTest, LocalImageWithoutItsEntryIsSavedLikeACloudImage) {
 TEST_F(ServiceTest, UnreadableManifestIsLeftAloneAndTheSaveFails) {
     writeAll(store.manifestURL("Orman"), "{ not json");
     local->result.engineFile = "new.png";
-    EXPECT_THROW(run(service().generate(request("schnell"))), json::DecodeError);
+    EXPECT_THROW(run(service().generate(request("schnell"))), UnlistedImageError);
     EXPECT_EQ(readAll(store.manifestURL("Orman")), "{ not json");
 }
 
@@ -265,7 +265,8 @@ TEST_F(ServiceTest, LocalImageThroughTheHistoryReaderIsWhatTheWholeFileGives) {
             EXPECT_EQ(again.reused, c.readFirst == "Orman");
             EXPECT_EQ(again.history, store.readManifest("Orman"));
         } else if (c.decodeError) {
-            EXPECT_THROW(run(svc.generate(request("schnell"))), json::DecodeError);
+            // The copy is kept in the folder; the failure says it is not listed.
+            EXPECT_THROW(run(svc.generate(request("schnell"))), UnlistedImageError);
         } else {
             EXPECT_THROW(run(svc.generate(request("schnell"))), StoreError);
         }

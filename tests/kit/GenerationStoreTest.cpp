@@ -282,7 +282,7 @@ TEST_F(StoreTest, AManifestChangedByAnotherWriterIsCheckedAgain) {
             EXPECT_EQ(readAll(path), GenerationStore::encodeManifest(expected));
         } else {
             EXPECT_THROW(GenerationStore::prependEntry(dir, entry("C")), json::DecodeError);
-            EXPECT_THROW(store.save(image(project), "S", "s.png"), json::DecodeError);
+            EXPECT_THROW(store.save(image(project), "S", "s.png"), UnlistedImageError);
             EXPECT_EQ(readAll(path), changed);
         }
     }

@@ -33,6 +33,40 @@ TEST(HTTPMapper, MapsFailedRepliesToProviderErrors) {
         EXPECT_EQ(HTTPMapper::error(c.status, c.body, "bfl"), c.expected) << c.name;
 }
 
+// A JSON error reply is shown by the sentence it carries for people, not as raw JSON; anything
+// else keeps the body excerpt.
+TEST(HTTPMapper, ServerErrorsCarryTheServicesOwnMessage) {
+    const QByteArray longMessage = R"({"error":{"message":")" + QByteArray(700, 'm') + R"("}})";
+    const ErrorCase cases[] = {
+        {"error.message (Gemini, OpenAI)", 400,
+         R"({"error":{"code":400,"message":"API key not valid. Please pass a valid API key.",)"
+         R"("status":"INVALID_ARGUMENT"}})",
+         ProviderError::server(400, "API key not valid. Please pass a valid API key")},
+        {"error as text (xAI)", 400, R"({"code":"bad argument","error":"Incorrect API key"})",
+         ProviderError::server(400, "Incorrect API key")},
+        {"detail (Black Forest Labs, the engine)", 422, R"({"detail":"Prompt too long."})",
+         ProviderError::server(422, "Prompt too long")},
+        {"message at the top", 500, R"({"message":"Internal error"})",
+         ProviderError::server(500, "Internal error")},
+        {"line breaks fold to one line", 500, R"({"detail":"out of\n  memory"})",
+         ProviderError::server(500, "out of memory")},
+        {"an ellipsis stays", 500, R"({"detail":"still loading..."})",
+         ProviderError::server(500, "still loading...")},
+        {"a long message is cut like a body", 500, longMessage,
+         ProviderError::server(500, QString(500, QLatin1Char('m')))},
+        {"a blank message keeps the body", 500, R"({"error":{"message":"  "}})",
+         ProviderError::server(500, R"({"error":{"message":"  "}})")},
+        {"a message that is no text keeps the body", 500, R"({"detail":[{"msg":"x"}]})",
+         ProviderError::server(500, R"({"detail":[{"msg":"x"}]})")},
+        {"a JSON array keeps the body", 500, R"(["down"])",
+         ProviderError::server(500, R"(["down"])")},
+        {"a key refusal stays a key refusal", 401, R"({"error":{"message":"bad key"}})",
+         ProviderError::invalidAPIKey("google")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HTTPMapper::error(c.status, c.body, "google"), c.expected) << c.name;
+}
+
 TEST(HTTPMapper, ExcerptCountsUserPerceivedCharacters) {
     // 600 family emoji: each one grapheme of many code units, many bytes.
     const QString family = QString::fromUtf8(

@@ -288,7 +288,7 @@ TEST_F(LocalProviderTest, FailedRepliesMapToProviderErrors) {
         {"busy engine", {{429, {}, R"({"detail":"busy"})"}}, ProviderError::rateLimited(), 1},
         {"cancelled run",
          {{499, {}, R"({"detail":"Generation cancelled."})"}},
-         ProviderError::server(499, R"({"detail":"Generation cancelled."})"),
+         ProviderError::server(499, "Generation cancelled"),
          1},
         {"refused key", {{401, {}, ""}}, ProviderError::invalidAPIKey("local"), 1},
         {"empty object",

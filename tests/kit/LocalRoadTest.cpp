@@ -131,8 +131,8 @@ TEST(LocalRoad, BusyEngineAnswers429AndACancelledRunAnswers499) {
     const ProviderError cancelled = failureOf(std::move(slow));
     EXPECT_EQ(cancelled.kind(), ProviderError::Kind::server);
     EXPECT_EQ(cancelled.status(), 499);
-    EXPECT_TRUE(cancelled.text().contains("Generation cancelled."))
-        << cancelled.text().toStdString();
+    // The engine's own words, without its JSON around them.
+    EXPECT_EQ(cancelled.text(), "Generation cancelled") << cancelled.text().toStdString();
 
     // Neither failure left anything in the project.
     EXPECT_TRUE(GenerationStore(engine.outputRoot()).readManifest(project).isEmpty());

@@ -46,6 +46,29 @@ TEST(NetworkHTTPClient, SendsTheRequestAsGivenAndReturnsFailedRepliesToo) {
     EXPECT_EQ(sent.header("Authorization"), "Key k");
 }
 
+// Every failed status is the service's answer, with its body: none of them is taken for a
+// broken connection (Qt reports a 400 among its protocol errors).
+TEST(NetworkHTTPClient, EveryFailedStatusComesBackAsAReply) {
+    LoopbackServer server;
+    NetworkHTTPClient client;
+    for (const int status :
+         {400, 401, 403, 404, 405, 409, 410, 418, 422, 429, 500, 501, 502, 503, 504, 599}) {
+        const QByteArray body =
+            R"({"error":{"message":"status )" + QByteArray::number(status) + R"("}})";
+        server.reply("POST", "/v1/images", {.status = status, .body = body});
+        try {
+            const HTTPResponse reply = test::run(
+                client.send("POST", server.url("/v1/images"),
+                            {{"Content-Type", "application/json"}, {"Authorization", "Bearer k"}},
+                            QByteArray("{}"), ReplyCap::json));
+            EXPECT_EQ(reply.status, status);
+            EXPECT_EQ(reply.body, body) << status;
+        } catch (const ProviderError& e) {
+            ADD_FAILURE() << status << " failed as " << e.text().toStdString();
+        }
+    }
+}
+
 TEST(NetworkHTTPClient, GetWithoutBodyReturnsBytesWhole) {
     LoopbackServer server;
     QByteArray png(70000, '\0');

@@ -241,6 +241,28 @@ TEST_F(StudioModelFixture, AFileErrorIsASentenceToo) {
     EXPECT_FALSE(studio->isGenerating());
 }
 
+// A cloud image whose project history cannot be read is kept in the project folder, the
+// history is left as it was, and the run says exactly that instead of "Generation failed".
+TEST_F(StudioModelFixture, ACloudImageThatCannotBeListedIsKeptAndSaidSo) {
+    auto studio = newStudio();
+    studio->setSelectedModelID("c1");
+    studio->setSelectedProject("Orman");
+    const QByteArray broken = "[{\"id\": \"half";
+    writeAll(root.filePath("Orman/manifest.json"), broken);
+
+    run(studio->generate());
+
+    const QStringList pictures = QDir(root.filePath("Orman")).entryList({"*.png"}, QDir::Files);
+    ASSERT_EQ(pictures.size(), 1) << "the paid image is kept";
+    EXPECT_EQ(readAll(root.filePath("Orman/" + pictures.first())), kStudioPng);
+    EXPECT_EQ(readAll(root.filePath("Orman/manifest.json")), broken);
+    EXPECT_EQ(studio->lastError().value_or("none"),
+              QStringLiteral("The image was saved in “Orman” as “") + pictures.first() +
+                  QStringLiteral("”, but it is not in the project's history: its manifest.json "
+                                 "cannot be read."));
+    EXPECT_FALSE(studio->isGenerating());
+}
+
 TEST_F(StudioModelFixture, RefreshReadsProjectsAndTheSelectedHistory) {
     auto studio = newStudio();
     QDir(root.path()).mkpath("Orman");
