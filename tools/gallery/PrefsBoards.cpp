@@ -11,6 +11,7 @@
 #include "Boards.h"
 #include "CannedEngine.h"
 #include "WindowShot.h"
+#include "app/library/NsfwMarks.h"
 #include "app/prefs/PrefsActions.h"
 #include "app/window/ContentView.h"
 #include "app/window/LeftModule.h"
@@ -214,6 +215,24 @@ QWidget* storageBoard() {
                       engine.baseUrl());
 }
 
+// A password set and the lock closed: the checkpoint and LoRA marked NSFW are not listed (the
+// engine's total still counts them).
+QWidget* storageLockedBoard() {
+    QByteArray report = kStorage;
+    report.replace(R"("items": [)", R"("items": [
+ {"label":"anime_dream_v3.ckpt","bytes":2048000000,"path":"/e/ckpt/anime_dream_v3.ckpt","category":"image","usage":"Image generation","in_use":false},
+ {"label":"boudoir_light.safetensors","bytes":144000000,"path":"/e/loras/boudoir_light.safetensors","category":"image","usage":"LoRA","in_use":false},)");
+    CannedEngine engine({{QStringLiteral("/api/storage"), report}});
+    return windowShot(
+        [](ContentView& v) {
+            nsfwmarks::mark(v.state().library(), {QStringLiteral("anime_dream_v3.ckpt"),
+                                                  QStringLiteral("boudoir_light.safetensors")});
+            setPassword(v, false);
+            openPanel(v, LeftPanel::storage);
+        },
+        smallWindow, engine.baseUrl());
+}
+
 QWidget* storageFailedBoard() {
     return windowShot(
         [](ContentView& v) {
@@ -251,6 +270,7 @@ QList<Board> prefsBoards() {
         {QStringLiteral("prefs-preferences-end-1920x1080"),
          [] { return preferencesBoard(QStringLiteral("end"), QSize(1920, 1080)); }},
         {QStringLiteral("prefs-storage"), storageBoard},
+        {QStringLiteral("prefs-storage-locked"), storageLockedBoard},
         {QStringLiteral("prefs-storage-failed"), storageFailedBoard},
     };
 }
