@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace kelmora {
 
+class EngineWatch;
 class InfoRow;
 class PrefsActions;
 struct WindowContext;
@@ -41,6 +42,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -71,6 +73,7 @@ private:
     PrefsActions& m_actions;
     FolderPicker m_pickFolder;
     // Engine.
+    EngineWatch* m_engineWatch;
     QWidget* m_engineDot;
     QLabel* m_engineState;
     QPushButton* m_start;
