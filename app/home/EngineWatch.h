@@ -1,7 +1,8 @@
 #pragma once
-// Notices, while the home page is shown, that the local engine has gone away (it crashed or was
-// stopped outside the studio), so the engine banner comes up without the user having to go
-// elsewhere first. Nothing else asks the engine while the page just stands there.
+// Notices, while the home page or the Preferences panel is shown, that the local engine has gone
+// away (it crashed or was stopped outside the studio), so the engine banner comes up and the
+// engine card turns to "Offline" without the user having to go elsewhere first. Nothing else
+// asks the engine while the page just stands there.
 //
 // Every `interval`, and at once when started, it opens a bare connection to the engine's port
 // (no request: the engine's log and request counts stay as they were). Only while the engine

@@ -57,6 +57,13 @@ const QStringList& EngineInstallSheet::tips() {
     return list;
 }
 
+namespace {
+
+// How many sheets are on screen: the tip timer runs only while there is one.
+int sheetsShown = 0;
+
+}  // namespace
+
 QTimer* EngineInstallSheet::tipTimer() {
     // One timer for every sheet, made on first use and owned by the application.
     static QPointer<QTimer> timer;
@@ -64,9 +71,22 @@ QTimer* EngineInstallSheet::tipTimer() {
         timer = new QTimer(QCoreApplication::instance());
         timer->setInterval(tipIntervalMs);
         timer->setTimerType(Qt::CoarseTimer);
-        timer->start();
+        if (sheetsShown > 0) timer->start();
     }
     return timer;
+}
+
+void EngineInstallSheet::listenToTips(bool listen) {
+    if (m_listening == listen) return;
+    m_listening = listen;
+    sheetsShown += listen ? 1 : -1;
+    QTimer* timer = tipTimer();
+    // The first sheet on screen starts the timer; the last one to go stops it, so a closed
+    // sheet leaves nothing ticking behind it.
+    if (sheetsShown > 0 && !timer->isActive())
+        timer->start();
+    else if (sheetsShown == 0)
+        timer->stop();
 }
 
 double EngineInstallSheet::progressValue(const EngineInstaller::Phase& phase) {
@@ -264,6 +284,20 @@ void EngineInstallSheet::keyPressEvent(QKeyEvent* event) {
         return QDialog::keyPressEvent(event);
     if (target) target->click();
     event->accept();
+}
+
+EngineInstallSheet::~EngineInstallSheet() {
+    listenToTips(false);
+}
+
+void EngineInstallSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    listenToTips(true);
+}
+
+void EngineInstallSheet::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    listenToTips(false);
 }
 
 void EngineInstallSheet::closeEvent(QCloseEvent* event) {

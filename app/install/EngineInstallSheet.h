@@ -42,10 +42,11 @@ public:
     EngineInstallSheet(EngineInstaller& installer, std::function<void()> onClose,
                        std::function<void()> onInstalled, int tipIndex = 0,
                        QWidget* parent = nullptr);
+    ~EngineInstallSheet() override;
 
     // The tips, in order.
     static const QStringList& tips();
-    // The one timer all sheets share; it fires every 4.5 s while any sheet listens.
+    // The one timer all sheets share; it fires every 4.5 s while a sheet is on screen.
     static QTimer* tipTimer();
 
     // Bar and spiral value of a phase: the download fraction, 0.98 while verifying, full while
@@ -75,10 +76,14 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QPushButton* addButton(const QString& text);
+    // Counts this sheet among those the tip timer ticks for (while it is on screen).
+    void listenToTips(bool listen);
 
     EngineInstaller& m_installer;
     std::function<void()> m_onClose;
@@ -101,6 +106,7 @@ private:
     QPushButton* m_startEngine = nullptr;
     // Set while a button's own action closes the sheet, so the close is not reported twice.
     bool m_closing = false;
+    bool m_listening = false;
 };
 
 }  // namespace kelmora

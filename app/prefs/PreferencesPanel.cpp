@@ -24,6 +24,7 @@
 #include "app/design/InfoRow.h"
 #include "app/design/PanelSection.h"
 #include "app/design/SymbolView.h"
+#include "app/home/EngineWatch.h"
 #include "app/library/ModelToolsWidgets.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/WindowContext.h"
@@ -95,6 +96,9 @@ PreferencesPanel::PreferencesPanel(WindowContext& context, PrefsActions& actions
         column->addWidget(card);
 
     EngineClient& engine = context.engine();
+    // The engine card says "Connected" only while the engine is there: an engine that went
+    // away (crashed, killed) while the panel is up turns the card to "Offline" by itself.
+    m_engineWatch = new EngineWatch(engine, this);
     connect(&engine, &EngineClient::onlineChanged, this, &PreferencesPanel::syncEngine);
     for (auto signal : {&EngineClient::cloudFalChanged, &EngineClient::cloudElevenLabsChanged,
                         &EngineClient::cloudHFChanged})
@@ -138,8 +142,14 @@ PreferencesPanel::PreferencesPanel(WindowContext& context, PrefsActions& actions
 
 void PreferencesPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    m_engineWatch->start();
     // The folders are cut to the width the panel is laid out at.
     syncFolders();
+}
+
+void PreferencesPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_engineWatch->stop();
 }
 
 bool PreferencesPanel::event(QEvent* event) {

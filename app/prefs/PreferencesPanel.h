@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace kelmora {
 
+class EngineWatch;
 class InfoRow;
 class PrefsActions;
 struct WindowContext;
@@ -42,6 +43,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -74,6 +76,7 @@ private:
     PrefsActions& m_actions;
     FolderPicker m_pickFolder;
     // Engine.
+    EngineWatch* m_engineWatch;
     QWidget* m_engineDot;
     QLabel* m_engineState;
     QPushButton* m_start;

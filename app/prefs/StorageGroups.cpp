@@ -1,5 +1,6 @@
 #include "StorageGroups.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 namespace kelmora::StorageGroups {
@@ -25,6 +26,19 @@ QList<Group> group(const QList<StorageItem>& items) {
         for (const StorageItem& item : items)
             if (item.category == key) g.items.append(item);
         if (!g.items.isEmpty()) out.append(g);
+    }
+    return out;
+}
+
+QList<StorageItem> visible(const QList<StorageItem>& items, const PrivateLock& lock) {
+    if (!lock.closed) return items;
+    QList<StorageItem> out;
+    for (const StorageItem& item : items) {
+        // The engine names an item by its path; the marks name checkpoint and LoRA files.
+        QString path = item.path;
+        while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
+        const QString file = QFileInfo(path).fileName();
+        if (!lock.hides(file) && !lock.hides(item.label)) out.append(item);
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include "app/library/PrivateLock.h"
 #include "engine/core/StorageInfo.h"
 
 namespace kelmora::StorageGroups {
@@ -19,6 +20,10 @@ struct Group {
 // The groups in their fixed order ("image", "video", "voice", "audio_ai", "tools", "other"),
 // each with its items in report order; empty groups and items of other categories are left out.
 QList<Group> group(const QList<StorageItem>& items);
+
+// The items the panel may name while `lock` is as it is: a checkpoint or LoRA file the user
+// marked NSFW is left out while the lock is closed, as in every other list of models.
+QList<StorageItem> visible(const QList<StorageItem>& items, const PrivateLock& lock);
 
 // A size as the file manager shows it ("1.2 GB", "640 kB").
 QString size(qint64 bytes);

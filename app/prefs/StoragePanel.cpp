@@ -13,7 +13,9 @@
 #include "StorageGroups.h"
 #include "app/design/DT.h"
 #include "app/design/PhyllotaxisSpinner.h"
+#include "app/library/LibraryState.h"
 #include "app/library/ModelToolsWidgets.h"
+#include "app/library/PrivateLock.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
@@ -113,6 +115,10 @@ StoragePanel::StoragePanel(WindowContext& context, PrefsActions& actions, QWidge
     m_faces->addWidget(report);
 
     connect(&actions.state(), &PrefsState::storageChanged, this, &StoragePanel::sync);
+    // Closing or opening the private lock, or marking a model, hides or shows its rows.
+    connect(&context.state.privacy(), &PrivacyState::unlockedChanged, this, &StoragePanel::sync);
+    connect(&context.state.settings(), &WindowSettings::passHashChanged, this, &StoragePanel::sync);
+    connect(&context.state.library(), &LibraryState::nsfwModelsChanged, this, &StoragePanel::sync);
     sync();
     // The engine walks its folders for the report: once when the panel appears without one. A
     // report already read is shown as it is; Rescan reads again.
@@ -138,7 +144,10 @@ void StoragePanel::sync() {
     m_total->setText(StorageGroups::size(info->total_bytes));
     prefswidgets::clearLayout(m_groups);
     QWidget* host = m_groups->parentWidget();
-    for (const StorageGroups::Group& group : StorageGroups::group(info->items)) {
+    // The engine's total stays: it names nothing the lock hides.
+    const PrivateLock lock{m_context.state.privateLocked(), m_context.state.library().nsfwModels()};
+    const QList<StorageItem> items = StorageGroups::visible(info->items, lock);
+    for (const StorageGroups::Group& group : StorageGroups::group(items)) {
         auto* head = new QWidget(host);
         head->setObjectName(QStringLiteral("groupHeader"));
         head->setProperty("group", group.key);

@@ -13,6 +13,7 @@
 #include "WindowShot.h"
 #include "app/home/QuickStartTiles.h"
 #include "app/home/QuickStartTilesRules.h"
+#include "app/library/NsfwMarks.h"
 #include "app/prefs/PrefsActions.h"
 #include "app/window/ContentView.h"
 #include "app/window/LeftModule.h"
@@ -234,6 +235,24 @@ QWidget* storageBoard() {
                       engine.baseUrl());
 }
 
+// A password set and the lock closed: the checkpoint and LoRA marked NSFW are not listed (the
+// engine's total still counts them).
+QWidget* storageLockedBoard() {
+    QByteArray report = kStorage;
+    report.replace(R"("items": [)", R"("items": [
+ {"label":"anime_dream_v3.ckpt","bytes":2048000000,"path":"/e/ckpt/anime_dream_v3.ckpt","category":"image","usage":"Image generation","in_use":false},
+ {"label":"boudoir_light.safetensors","bytes":144000000,"path":"/e/loras/boudoir_light.safetensors","category":"image","usage":"LoRA","in_use":false},)");
+    CannedEngine engine({{QStringLiteral("/api/storage"), report}});
+    return windowShot(
+        [](ContentView& v) {
+            nsfwmarks::mark(v.state().library(), {QStringLiteral("anime_dream_v3.ckpt"),
+                                                  QStringLiteral("boudoir_light.safetensors")});
+            setPassword(v, false);
+            openPanel(v, LeftPanel::storage);
+        },
+        smallWindow, engine.baseUrl());
+}
+
 QWidget* storageFailedBoard() {
     return windowShot(
         [](ContentView& v) {
@@ -272,6 +291,7 @@ QList<Board> prefsBoards() {
         {QStringLiteral("prefs-preferences-end-1920x1080"),
          [] { return preferencesBoard(QStringLiteral("end"), QSize(1920, 1080)); }},
         {QStringLiteral("prefs-storage"), storageBoard},
+        {QStringLiteral("prefs-storage-locked"), storageLockedBoard},
         {QStringLiteral("prefs-storage-failed"), storageFailedBoard},
     };
 }

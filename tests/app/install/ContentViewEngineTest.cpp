@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <functional>
 
 #include "StandinEngine.h"
 #include "Coro.h"
@@ -26,6 +29,48 @@ using namespace std::chrono_literals;
 namespace {
 
 }  // namespace
+
+// The tips' timer wakes the studio every 4.5 s only while a sheet is there to show them: each way
+// of closing the sheet leaves it stopped, and the next sheet starts it again.
+TEST(ContentViewEngine, TheTipTimerStopsWhenTheInstallSheetCloses) {
+    qputenv("KELMORA_ENGINE_PORT", QByteArray::number(test::freePort()));
+    KelmoraApp::Options options;
+    options.engineBase = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(test::freePort()));
+    options.clock = std::make_shared<ManualClock>();
+    options.version = QStringLiteral("0.1.0");
+    KelmoraApp app(options);
+    app.window().resize(1080, 720);
+    app.window().show();
+    ContentView& view = app.window().contentView();
+    ASSERT_FALSE(QFile::exists(view.resolvedEnginePath()));
+
+    const struct {
+        const char* how;
+        std::function<void(EngineInstallSheet&)> close;
+    } closings[] = {
+        {"Later",
+         [](EngineInstallSheet& sheet) {
+             QPushButton* later = sheet.cancelButton();
+             ASSERT_TRUE(later && later->text() == "Later");
+             QTest::mouseClick(later, Qt::LeftButton);
+         }},
+        {"Escape", [](EngineInstallSheet& sheet) { QTest::keyClick(&sheet, Qt::Key_Escape); }},
+        {"the window's frame", [](EngineInstallSheet& sheet) { sheet.close(); }},
+    };
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.how);
+        view.startEngine();  // no engine installed: the install sheet
+        EngineInstallSheet* sheet = view.installSheet();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        EXPECT_TRUE(EngineInstallSheet::tipTimer()->isActive());
+
+        closing.close(*sheet);
+        EXPECT_FALSE(view.showInstaller());
+        ASSERT_TRUE(waitUntil([&] { return !view.installSheet(); }));
+        EXPECT_FALSE(EngineInstallSheet::tipTimer()->isActive());
+    }
+}
 
 TEST(ContentViewEngine, FreshMachineInstallsStartsAndConnects) {
     const quint16 port = test::freePort();

@@ -241,7 +241,6 @@ TEST_F(SheetTest, CancelDuringADownloadBringsBackInstallAndLater) {
 
 TEST_F(SheetTest, TipsRotateEveryFourAndAHalfSecondsOnlyWhileWorkIsUnderWay) {
     EXPECT_EQ(EngineInstallSheet::tipTimer()->interval(), 4500);
-    EXPECT_TRUE(EngineInstallSheet::tipTimer()->isActive());
     EXPECT_EQ(EngineInstallSheet::tips().size(), 5);
     for (const QString& tip : EngineInstallSheet::tips()) EXPECT_FALSE(tip.contains("Mac"));
 
@@ -249,6 +248,8 @@ TEST_F(SheetTest, TipsRotateEveryFourAndAHalfSecondsOnlyWhileWorkIsUnderWay) {
     server.reply("GET", "/slow.tar.gz", {.body = "late", .delay = std::chrono::seconds(20)});
     EngineInstaller installer(config(server.url("/slow.tar.gz"), "ab"));
     auto sheet = sheetFor(installer);
+    // It ticks while a sheet is on screen.
+    EXPECT_TRUE(EngineInstallSheet::tipTimer()->isActive());
 
     // Idle: no tip on screen, nothing moves.
     fireTipTimer();

@@ -30,8 +30,11 @@
 #include "LayoutChecks.h"
 #include "PrefsWindow.h"
 #include "app/design/PanelSection.h"
+#include "app/home/EngineWatch.h"
 #include "app/home/QuickStartTiles.h"
+#include "app/library/NsfwMarks.h"
 #include "app/prefs/PreferencesPanel.h"
+#include "app/prefs/StorageGroups.h"
 #include "app/prefs/StoragePanel.h"
 #include "tests/app/homepage/HomeFixture.h"
 
@@ -628,4 +631,115 @@ TEST(StorageWindow, WhileTheEngineIsDownThePanelSaysItCannotReadItNotTheOldSizes
     ASSERT_TRUE(w.engine.restart());
     ASSERT_TRUE(run(w.client().ping()));
     EXPECT_TRUE(test::waitUntil([&] { return faces->currentIndex() == 2; }));
+}
+
+// While the private lock is closed the storage panel names no checkpoint or LoRA the user marked
+// NSFW, as the model lists do; the engine's total stays, and the rows come back on unlocking.
+TEST(StorageWindow, MarkedModelsAreNotNamedWhileThePrivateLockIsClosed) {
+    test::PrefsWindow w;
+    const QString models = run(w.client().modelsDir()).value();
+    QDir().mkpath(models + u"/checkpoints"_qs);
+    QDir().mkpath(models + u"/loras"_qs);
+    auto write = [](const QString& path, qint64 size) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(size, 'x'));
+    };
+    write(models + u"/checkpoints/base.ckpt"_qs, 4000);
+    write(models + u"/checkpoints/boudoir_xl.ckpt"_qs, 3000);
+    write(models + u"/loras/grain.safetensors"_qs, 2000);
+    write(models + u"/loras/lingerie.safetensors"_qs, 1000);
+    const QStringList hidden{u"boudoir_xl.ckpt"_qs, u"lingerie.safetensors"_qs};
+    const QStringList all{u"base.ckpt"_qs, u"boudoir_xl.ckpt"_qs, u"grain.safetensors"_qs,
+                          u"lingerie.safetensors"_qs};
+    nsfwmarks::mark(w.state().library(), hidden);
+    run(w.prefs().lock().setPasscode(u"open sesame"_qs));
+    ASSERT_TRUE(w.state().privacy().unlocked());
+
+    w.open(LeftPanel::storage);
+    auto* panel = w.panel<StoragePanel>();
+    ASSERT_NE(panel, nullptr);
+    auto shownRows = [&] {
+        QStringList rows;
+        for (QWidget* r : panel->findChildren<QWidget*>(u"storageRow"_qs))
+            if (r->isVisible()) rows.append(QFileInfo(r->property("path").toString()).fileName());
+        rows.sort();
+        return rows;
+    };
+    // Every text the panel shows, tool tips included.
+    auto shownTexts = [&] {
+        QStringList texts;
+        for (QLabel* l : panel->findChildren<QLabel*>())
+            if (l->isVisible()) texts << l->text() << l->toolTip();
+        return texts.join(u'\n');
+    };
+    auto groupTotal = [&](const QString& key) {
+        for (QWidget* h : panel->findChildren<QWidget*>(u"groupHeader"_qs))
+            if (h->isVisible() && h->property("group") == key)
+                return h->findChild<QLabel*>(u"groupTotal"_qs)->text();
+        return QString();
+    };
+    auto* total = panel->findChild<QLabel*>(u"total"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return shownRows() == all; }));
+    const QString engineTotal = total->text();
+
+    // Locked (the Private Mode panel's Lock): the marked files are gone from the list, the
+    // group's size counts only what it shows, the engine's total is as it was.
+    w.prefs().lock().lock();
+    w.settle();
+    EXPECT_EQ(shownRows(), (QStringList{u"base.ckpt"_qs, u"grain.safetensors"_qs}));
+    for (const QString& name : hidden)
+        EXPECT_FALSE(shownTexts().contains(name)) << name.toStdString();
+    EXPECT_EQ(groupTotal(u"image"_qs), StorageGroups::size(6000));
+    EXPECT_EQ(total->text(), engineTotal);
+
+    // A rescan while locked, and a model marked while locked, stay hidden.
+    run(w.prefs().loadStorage());
+    w.settle();
+    EXPECT_EQ(shownRows(), (QStringList{u"base.ckpt"_qs, u"grain.safetensors"_qs}));
+    nsfwmarks::mark(w.state().library(), {u"grain.safetensors"_qs});
+    w.settle();
+    EXPECT_EQ(shownRows(), QStringList{u"base.ckpt"_qs});
+
+    // Unlocked: every row is back.
+    w.prefs().lock().unlockAuthenticated();
+    w.settle();
+    EXPECT_EQ(shownRows(), all);
+    EXPECT_EQ(groupTotal(u"image"_qs), StorageGroups::size(10000));
+}
+
+// The engine card follows the engine itself: one killed while Preferences is open turns it to
+// "Offline" with nothing clicked; the panel looks only while it is on screen.
+TEST(PreferencesWindow, TheEngineCardTurnsOfflineWhenTheEngineDiesWhileItIsOpen) {
+    PrefsPanelWindow w;
+    ASSERT_NE(w.prefsPanel, nullptr);
+    auto* state = w.prefsPanel->findChild<QLabel*>(u"engineState"_qs);
+    auto* start = w.prefsPanel->findChild<QPushButton*>(u"startEngineButton"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return state->text() == u"Connected"_qs; }));
+    EXPECT_FALSE(start->isVisible());
+
+    // The calls of the panel's appearance answered: nothing asks the engine any more.
+    auto quiet = [&] {
+        return w.client().session().openCalls() == 0 && w.client().longSession().openCalls() == 0;
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        w.settle();
+        return quiet();
+    }));
+    w.engine.kill();
+    ASSERT_TRUE(test::waitUntil([&] { return state->text() == u"Offline"_qs; }));
+    EXPECT_FALSE(w.client().online());
+    EXPECT_TRUE(start->isVisible());
+
+    // Back again: Check finds it. Then, with the panel closed, nothing watches from it.
+    ASSERT_TRUE(w.engine.restart());
+    QTest::mouseClick(w.prefsPanel->findChild<QPushButton*>(u"checkEngineButton"_qs),
+                      Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return state->text() == u"Connected"_qs; }));
+    auto* watch = w.prefsPanel->findChild<EngineWatch*>();
+    ASSERT_NE(watch, nullptr);
+    EXPECT_TRUE(watch->running());
+    w.open(LeftPanel::projects);
+    EXPECT_FALSE(w.prefsPanel->isVisible());
+    EXPECT_FALSE(watch->running());
 }
