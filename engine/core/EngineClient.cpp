@@ -118,7 +118,10 @@ QCoro::Task<FileResult> EngineClient::audioPost(QString path, QJsonObject body) 
 // ---- setters ---------------------------------------------------------------------------------
 
 void EngineClient::setOnline(bool online) {
-    (online ? m_answeredAt : m_lostAt) = std::chrono::steady_clock::now();
+    if (online)
+        m_answeredAt = std::chrono::steady_clock::now();
+    else if (m_online)
+        m_lostAt = std::chrono::steady_clock::now();
     setIfChanged(this, m_online, online, &EngineClient::onlineChanged);
 }
 
