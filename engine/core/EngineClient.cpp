@@ -37,7 +37,9 @@ EngineClient::EngineClient(QUrl base, std::shared_ptr<Clock> clock, QObject* par
 void EngineClient::engineUnreachable(std::chrono::steady_clock::time_point sentAt) {
     // A call made before the engine last answered (an engine restarted meanwhile) says nothing
     // of the engine now.
-    if (sentAt < m_answeredAt) return;
+    // Nor does one failing once the client already knows the engine is down: it would set aside
+    // a status check sent since (the engine being started again).
+    if (sentAt < m_answeredAt || !m_online) return;
     setOnline(false);
 }
 
@@ -118,10 +120,7 @@ QCoro::Task<FileResult> EngineClient::audioPost(QString path, QJsonObject body) 
 // ---- setters ---------------------------------------------------------------------------------
 
 void EngineClient::setOnline(bool online) {
-    if (online)
-        m_answeredAt = std::chrono::steady_clock::now();
-    else if (m_online)
-        m_lostAt = std::chrono::steady_clock::now();
+    (online ? m_answeredAt : m_lostAt) = std::chrono::steady_clock::now();
     setIfChanged(this, m_online, online, &EngineClient::onlineChanged);
 }
 

@@ -249,7 +249,7 @@ private:
     bool m_online = false;
     // When the engine was last heard answering (online set true).
     std::chrono::steady_clock::time_point m_answeredAt{};
-    // When the client last went (or was put) offline from online.
+    // When the client was last found (or put) offline.
     std::chrono::steady_clock::time_point m_lostAt{};
     bool m_cloudFal = false;
     bool m_cloudElevenLabs = false;
