@@ -12,6 +12,7 @@
 #include "GenerateReadiness.h"
 #include "GenerationRules.h"
 #include "LoraSelectionFollow.h"
+#include "RunPlace.h"
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
@@ -137,13 +138,9 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
     // view (the window moves to another, and the composer to that one's words): the run stops
     // after its image in progress instead of going on there, and leaves the composer's words
     // as they are.
-    const QString project = model->selectedProject();
     // Guarded: the settings are put back also after the window has gone.
-    const QPointer<const PrivacyState> privacy(&m_context.state.privacy());
-    const auto lockTookProject = [privacy, model, project] {
-        return privacy && !privacy->unlocked() && privacy->privateProjects().contains(project) &&
-               model->selectedProject() != project;
-    };
+    const RunPlace place(m_context, model);
+    const auto lockTookProject = [&place] { return place.lockTookProject(); };
     // Whatever way the run ends, the user's settings come back; what the user changed while
     // the run waited stays as the user left it.
     struct Restore {
@@ -169,12 +166,6 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
     bool failed = false;
     m_notStarted = count;
     for (int pass = 0; pass < count; ++pass) {
-        if (pass > 0 && lockTookProject()) {
-            // The rest would land in the project the window moved to: they are not made, and
-            // the user is told so.
-            m_context.showToast(lockedBatchText(pass, count));
-            break;
-        }
         // The request leaves first (the model's run starts it before its first wait); the run's
         // armed state and its job, which the views follow, come right after, in the same turn.
         QCoro::Task<> running = model->generate();
@@ -200,12 +191,9 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
         // folder or project meanwhile, it does not show the image there: the user hears where it
         // is, and the rest of a batch is not made somewhere else. (A project the lock took away
         // is not named; the lock's own line says what happened.)
-        if (const std::optional<QString> moved = movedAwayText(*model, project);
-            moved && !lockTookProject()) {
-            const bool rest = pass + 1 < count;
-            m_context.showToast(rest ? *moved + QLatin1Char(' ') + notStartedText(pass + 1, count)
-                                     : *moved);
-            if (rest) break;
+        if (const std::optional<RunPlace::Away> away = place.awayAfter(pass + 1, count)) {
+            m_context.showToast(away->text);
+            if (away->stop) break;
         }
     }
     m_notStarted = 0;
