@@ -14,6 +14,7 @@
 #include "StylePresets.h"
 #include "app/generate/BusyGate.h"
 #include "app/generate/NamedImageWatch.h"
+#include "app/generate/RunPlace.h"
 #include "app/library/LibraryState.h"
 #include "app/prefs/PrivacyState.h"
 #include "app/tools/EngineEditCall.h"
@@ -293,6 +294,8 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
     // run ends.
     const std::optional<EngineEditCall::HandedPick> reference =
         EngineEditCall::handOverIfSet(setup.reference);
+    // Every shot goes to the persona's project in this output folder.
+    const RunPlace place(ctx, model);
     emit runningChanged();
 
     {
@@ -372,6 +375,12 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
             PersonaFolder::writeCaption(shot.caption, watermark, {made}, root);
         }
         if (model->lastError()) break;
+        // The window has moved to another project or output folder while the shot was made: the
+        // user hears where it went, and the rest is not made in the place the window shows now.
+        if (const std::optional<RunPlace::Away> away = place.awayAfter(i + 1, count)) {
+            if (self) self->m_context.showToast(away->text);
+            if (away->stop) break;
+        }
     }
 
     const std::optional<QString> error = model->lastError();

@@ -1,5 +1,11 @@
 #include "BusyGate.h"
 
+#include <QFuture>
+#include <QPromise>
+#include <memory>
+
+#include <qcoro/qcorofuture.h>
+
 #include "GenerationState.h"
 #include "app/window/WindowContext.h"
 
@@ -87,6 +93,18 @@ void BusyGate::watch(const WindowContext& context, QObject* receiver,
         bind();
         changed();
     });
+}
+
+QCoro::Task<> BusyGate::nextChange(const WindowContext& context) {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> changed = promise->future();
+    // The watch lasts as long as this wait: its connections go with the receiver.
+    const std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
+    watch(context, receiver.get(), [promise] {
+        if (!promise->future().isFinished()) promise->finish();
+    });
+    co_await changed;
 }
 
 }  // namespace kelmora

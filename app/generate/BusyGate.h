@@ -20,6 +20,8 @@
 #include <functional>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 namespace kelmora {
 
 class GenerationState;
@@ -63,6 +65,9 @@ public:
     // Calls `changed` whenever the answer may have changed, for as long as `receiver` lives.
     static void watch(const WindowContext& context, QObject* receiver,
                       std::function<void()> changed);
+    // Ends at the next moment the answer may have changed (as watch() would call). The caller
+    // asks again afterwards; `context` is not touched once it has ended.
+    static QCoro::Task<> nextChange(const WindowContext& context);
 
 private:
     WindowState& m_state;

@@ -12,6 +12,7 @@
 #include "StudioWindow.h"
 #include "TextFieldShortcutGuard.h"
 #include "UpdateChecker.h"
+#include "app/generate/BusyGate.h"
 #include "app/window/ContentView.h"
 #include "kit/AppPaths.h"
 #include "kit/GenerationService.h"
@@ -127,9 +128,16 @@ QCoro::Task<> KelmoraApp::applyOutputRoot() {
     const quint64 round = ++m_modelRound;
     // An image being made lands where its run started: the engine writes into the folder it was
     // last told, and the window keeps the folder the run reads its image from, until it is in.
-    // A batch stops after that image (the run says where it went).
-    for (std::shared_ptr<StudioModel> running = m_context->model(); running->isGenerating();) {
-        co_await qCoro(running.get(), &StudioModel::isGeneratingChanged);
+    // A run of several images (a batch, a persona's shots, product scenes) stops after that
+    // image and says where it went; what the image takes after its generation (a finishing
+    // pass, a composite, an ad kit) is done in that folder too. So the move waits until no run
+    // holds the window's busy gate (a generation of the studio model closes it too): the run's
+    // settings are back by then, and only the user's own carry over to the new folder. The
+    // gate is asked again at each of its changes: a run's next image may start in the same
+    // turn as the last one ends.
+    for (QPointer<ContentView> content = m_window->contentIfMade();
+         content && BusyGate::forWindow(content->windowContext()).busy();) {
+        co_await BusyGate::nextChange(content->windowContext());
         if (!self) co_return;
     }
     // A later change of folder goes on from here itself.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -55,7 +56,8 @@ struct RunsWindow {
     QList<Asked> asked;
     QStringList labels;
 
-    RunsWindow() {
+    // `engine`: how the stand-in runs (a slow generation, say).
+    explicit RunsWindow(StandinEngine::Options engine = {}) : f(false, std::move(engine)) {
         QSettings().setValue(QStringLiteral("coach_persona"), true);
         f.app->window().resize(1280, 900);
         f.app->window().show();
@@ -318,9 +320,8 @@ TEST(InfluencerRuns, ChoosingAnotherProjectMidShotNeverCaptionsItsImages) {
     QFile caption(QDir(otherFolder).filePath(appleCaption));
     ASSERT_TRUE(caption.open(QIODevice::ReadOnly));
     EXPECT_EQ(caption.readAll(), QByteArray("my own words"));
-    // Every image the pack made has its own caption beside it: the shot under way in the
-    // persona's folder, and the next one in the project chosen meanwhile (a run makes each image
-    // in the project selected when it starts).
+    // The image the pack made has its own caption beside it, in the persona's folder; the rest
+    // of the pack is not made in the project chosen meanwhile.
     const Persona p = *w.v->state().selectedPersona();
     const QDir persona(QDir(AppPaths::projectsRoot()).filePath(InfluencerRules::personaProject(p)));
     int made = 0;
@@ -331,8 +332,72 @@ TEST(InfluencerRuns, ChoosingAnotherProjectMidShotNeverCaptionsItsImages) {
             EXPECT_TRUE(folder.exists(QFileInfo(image).completeBaseName() + ".txt"))
                 << image.toStdString();
         }
-    EXPECT_EQ(made, 2);
+    EXPECT_EQ(made, 1);
     EXPECT_EQ(persona.entryList({"*.png"}, QDir::Files).size(), 1);
+}
+
+// The user moves the window to another project (a row of the projects panel) or another output
+// folder (Preferences) while a persona's shots or pack are made: the image under way lands in the
+// persona's project in the folder the run started in, with its caption; the window says where it
+// went, and the rest is not made in the place the window shows now. The window is on the new
+// folder once the run has ended, with the user's own settings.
+TEST(InfluencerRuns, ARunStopsWhenTheWindowMovesToAnotherPlaceAndSaysWhereItsImageWent) {
+    enum class Change { project, outputFolder };
+    struct Case {
+        const char* button;
+        Change change;
+    };
+    for (const Case c :
+         {Case{"packButton", Change::project}, Case{"generateButton", Change::outputFolder}}) {
+        SCOPED_TRACE(c.button);
+        RunsWindow w({.workMs = 600});
+        ASSERT_TRUE(w.v);
+        StudioModel& m = w.model();
+        const QString startRoot = AppPaths::projectsRoot();
+        const QString other = QStringLiteral("Elsewhere");
+        ASSERT_TRUE(QDir(startRoot).mkpath(other));
+        run(m.refresh());
+        w.v->state().setVariations(3);
+        w.v->state().setPackCount(3);
+        w.userSettings();
+        const InfluencerRuns::ModelSnapshot before = InfluencerRuns::ModelSnapshot::of(m);
+        const QString project = InfluencerRules::personaProject(*w.v->state().selectedPersona());
+        w.f.toasts->shown.clear();
+
+        click(child<QPushButton>(w.v, c.button));
+        ASSERT_TRUE(waitUntil([&] { return w.model().isGenerating(); }, 5000));
+        QTemporaryDir chosen;
+        if (c.change == Change::project) {
+            ASSERT_TRUE(w.f.clickProjectRow(other));
+            ASSERT_TRUE(waitUntil([&] { return w.model().selectedProject() == other; }));
+        } else {
+            w.f.context().app.setOutputRoot(chosen.path());
+        }
+        ASSERT_TRUE(waitUntil([&] { return !BusyGate::forWindow(w.f.context()).busy(); }));
+
+        const QDir persona(QDir(startRoot).filePath(project));
+        const QStringList images = persona.entryList({"*.png"}, QDir::Files);
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_TRUE(persona.exists(QFileInfo(images.first()).completeBaseName() + ".txt"));
+        EXPECT_TRUE(
+            QDir(QDir(startRoot).filePath(other)).entryList({"*.png"}, QDir::Files).isEmpty());
+        EXPECT_EQ(w.asked.size(), 1);
+        const QString where =
+            c.change == Change::project ? project : QDir::toNativeSeparators(persona.path());
+        const QString what = c.change == Change::project ? "project" : "output folder";
+        EXPECT_EQ(
+            w.f.toasts->shown,
+            QStringList{"The " + what + " changed while the image was made: it was saved in “" +
+                        where + "”. 1 of 3 images made, the rest not started."});
+        if (c.change == Change::outputFolder) {
+            ASSERT_TRUE(
+                waitUntil([&] { return w.model().service().store().root() == chosen.path(); }));
+            QDirIterator inChosen(chosen.path(), {"*.png"}, QDir::Files,
+                                  QDirIterator::Subdirectories);
+            EXPECT_FALSE(inChosen.hasNext()) << inChosen.next().toStdString();
+            EXPECT_EQ(InfluencerRuns::ModelSnapshot::of(w.model()), before);
+        }
+    }
 }
 
 // Personas whose names come out alike make their shots in folders of their own.
