@@ -20,6 +20,7 @@
 #include "app/design/OpaquePicture.h"
 #include "app/generate/BusyGate.h"
 #include "app/generate/NamedImageWatch.h"
+#include "app/generate/RunPlace.h"
 #include "app/tools/BackgroundRemoval.h"
 #include "app/tools/ImageMenuTools.h"
 #include "app/tools/ImageTools.h"
@@ -344,6 +345,15 @@ QCoro::Task<ProductStudio::Shot> ProductStudio::makeSceneFrom(
 
 // ---- a run -----------------------------------------------------------------------------------
 
+bool ProductStudio::stopsAway(const RunPlace& place, int made, int count) {
+    // The window has moved to another project or output folder while the photo's scene was
+    // made: the user hears where it went, and the rest is not made in the place shown now.
+    const std::optional<RunPlace::Away> away = place.awayAfter(made, count);
+    if (!away) return false;
+    m_context.showToast(away->text);
+    return away->stop;
+}
+
 void ProductStudio::generate() {
     generateTask();
 }
@@ -392,6 +402,7 @@ QCoro::Task<> ProductStudio::generateTask() {
         // away.
         SettingsRestore restore{ProductPipeline::SceneSettings::of(*model), model};
         if (s.modelChoice) model->setSelectedModelID(*s.modelChoice);
+        const RunPlace place(ctx, model);
         for (int i = 1; i <= n; ++i) {
             update([i, n](State& st) { st.status = ProductPipeline::runProgress(i, n); });
             const Shot shot = co_await makeScene(product, prompt, label, restore);
@@ -406,6 +417,7 @@ QCoro::Task<> ProductStudio::generateTask() {
             } else if (shot.miss == Miss::sceneNotMade || shot.miss == Miss::sceneKept) {
                 why = model->lastError();
             }
+            if (stopsAway(place, i, n)) break;
         }
     }
     lease.reset();
@@ -479,6 +491,7 @@ QCoro::Task<> ProductStudio::runBatchTask(QString folder) {
         // away.
         SettingsRestore restore{ProductPipeline::SceneSettings::of(*model), model};
         if (s.modelChoice) model->setSelectedModelID(*s.modelChoice);
+        const RunPlace place(ctx, model);
         // The next photo is read and cut out while this one's scene, composite and kit are
         // made; everything is still recorded one photo after another, in the folder's order.
         Preparing next = startPreparing(files[0]);
@@ -498,15 +511,16 @@ QCoro::Task<> ProductStudio::runBatchTask(QString folder) {
                     misses.scenesKept << name;
                 else
                     misses.noSubject << name;
-                continue;
+            } else {
+                ++succeeded;
+                addResult(*shot.entry);
+                if (withKit) {
+                    const SettingsWatch::Waiting waiting = restore.waiting();
+                    co_await exportKit(*shot.entry);
+                    if (!self) co_return;
+                }
             }
-            ++succeeded;
-            addResult(*shot.entry);
-            if (withKit) {
-                const SettingsWatch::Waiting waiting = restore.waiting();
-                co_await exportKit(*shot.entry);
-                if (!self) co_return;
-            }
+            if (stopsAway(place, i, n)) break;
         }
     }
     lease.reset();

@@ -37,6 +37,7 @@
 
 namespace kelmora {
 
+class RunPlace;
 struct WindowContext;
 
 class ProductStudio : public QObject {
@@ -150,6 +151,9 @@ private:
                                     SettingsRestore<ProductPipeline::SceneSettings>& borrowed);
 
     void addResult(const StoredGeneration& item);
+    // After `made` of a run's `count` photos: when the window no longer shows where the run
+    // writes, says where its images went; whether the rest is not to be made.
+    bool stopsAway(const RunPlace& place, int made, int count);
     // Shows a guard's refusal in the error line for as long as `holds()` is true: the line goes
     // once the user has removed its reason (or the engine answers, or the other run ends).
     void refuse(const QString& text, std::function<bool()> holds);

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,7 +96,8 @@ struct ProductWindow : ::testing::Test {
     QTemporaryDir files;
     QStringList savedAs;
 
-    ProductWindow() {
+    // `engine`: how the stand-in runs (a slow generation, say).
+    explicit ProductWindow(StandinEngine::Options engine = {}) : w(false, std::move(engine)) {
         w.app->window().resize(1560, 940);
         w.app->window().show();
         // Tests of one program share the projects folder: each works in a project of its own.
@@ -1181,6 +1183,101 @@ TEST_F(ProductWindow, ChoosingAnotherProjectMidRunCompositesOntoTheRunsOwnScene)
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0].project, runProject);
     EXPECT_TRUE(otherDir.exists(oldPicture));
+}
+
+// A generation takes long enough for the user to act while a scene is made.
+struct SlowProductWindow : ProductWindow {
+    SlowProductWindow() : ProductWindow({.workMs = 600}) {}
+    // The pictures anywhere under `root`: scenes, composites and ad kits.
+    static QStringList picturesUnder(const QString& root) {
+        QStringList found;
+        for (QDirIterator it(root, {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();)
+            found << it.next();
+        return found;
+    }
+};
+
+// The user chooses another project (a row of the projects panel) while a run's scene is made:
+// the scene and its composite land in the run's project, the window says so, and the rest of the
+// run is not made in the other project.
+TEST_F(SlowProductWindow, ARunStopsWhenAnotherProjectIsChosenAndSaysWhereItsImageWent) {
+    goOnline();
+    StudioModel& model = w.context().model();
+    const QString runProject = model.selectedProject();
+    const QString other = QUuid::createUuid().toString(QUuid::Id128);
+    ASSERT_TRUE(QDir().mkpath(GenerationStore(AppPaths::projectsRoot()).projectDir(other)));
+    run(model.refresh());
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    choosePhoto(view, save("photo.png", productPhoto(96, 128)));
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Pedestal"), Qt::LeftButton);
+    QTest::mouseClick(view->variationsStepper()->plusButton(), Qt::LeftButton);
+    ASSERT_EQ(view->studio().state().variations, 3);
+    w.toasts->shown.clear();
+
+    QSignalSpy ended(&view->studio(), &ProductStudio::operationEnded);
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return model.isGenerating(); }, 20000));
+    ASSERT_TRUE(w.clickProjectRow(other));
+    ASSERT_TRUE(waitUntil([&] { return model.selectedProject() == other; }));
+    ASSERT_TRUE(ended.wait(120000));
+
+    const QString store = AppPaths::projectsRoot();
+    // The scene and its composite.
+    EXPECT_EQ(picturesUnder(GenerationStore(store).projectDir(runProject)).size(), 2);
+    EXPECT_EQ(picturesUnder(GenerationStore(store).projectDir(other)), QStringList());
+    const QList<StoredGeneration> results = view->studio().state().results;
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].project, runProject);
+    EXPECT_EQ(w.toasts->shown,
+              QStringList{"The project changed while the image was made: it was saved in “" +
+                          runProject + "”. 1 of 3 images made, the rest not started."});
+}
+
+// A new output folder chosen in Preferences while a folder batch makes its first photo's scene:
+// that photo's scene, composite and ad kit land in the folder the batch started in, the window
+// says where, the rest of the folder is not made anywhere, and the window then moves to the new
+// folder with the user's own settings.
+TEST_F(SlowProductWindow, AFolderBatchStopsWhenTheOutputFolderChangesAndSaysWhereItsImageWent) {
+    goOnline();
+    StudioModel& model = w.context().model();
+    model.setPrompt("my own prompt");
+    model.setSeedText("77");
+    const ProductPipeline::SceneSettings before = ProductPipeline::SceneSettings::of(model);
+    const QString startRoot = AppPaths::projectsRoot();
+    const QString project = model.selectedProject();
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir folder;
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        ASSERT_TRUE(productPhoto(96, 128).save(folder.filePath(name)));
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Seamless"), Qt::LeftButton);
+    ASSERT_TRUE(view->kitSwitch()->isChecked());
+    folderAnswer = folder.path();
+    w.toasts->shown.clear();
+
+    QSignalSpy ended(&view->studio(), &ProductStudio::operationEnded);
+    QTest::mouseClick(view->batchButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return w.context().model().isGenerating(); }, 20000));
+    QTemporaryDir chosen;
+    w.context().app.setOutputRoot(chosen.path());
+    ASSERT_TRUE(ended.wait(240000));
+
+    const QString runDir = GenerationStore(startRoot).projectDir(project);
+    // The scene, the composite and every size of its kit.
+    EXPECT_EQ(picturesUnder(runDir).size(), 2 + int(SmartCrop::presets().size()));
+    EXPECT_EQ(picturesUnder(chosen.path()), QStringList());
+    EXPECT_EQ(view->studio().state().results.size(), 1 + SmartCrop::presets().size());
+    EXPECT_EQ(w.toasts->shown,
+              QStringList{"The output folder changed while the image was made: it was saved in “" +
+                          QDir::toNativeSeparators(runDir) +
+                          "”. 1 of 3 images made, the rest not started."});
+    ASSERT_TRUE(waitUntil([&] {
+        return w.context().model().service().store().root() == chosen.path() &&
+               !w.context().model().engineModels().isEmpty();
+    }));
+    EXPECT_EQ(ProductPipeline::SceneSettings::of(w.context().model()), before);
 }
 
 TEST(Checkerboard, TenPixelCellsFromTheTopLeftCutOffByTheFrame) {
