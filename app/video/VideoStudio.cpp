@@ -25,6 +25,8 @@ namespace kelmora {
 // still open; its reply, should one come all the same, then changes nothing.
 struct VideoGenerationRun {
     bool cancelled = false;
+    // The project the engine writes the clip into: the one selected when the run started.
+    QString project;
     // The frames the user picked, as the engine reads them: private copies that go with the run,
     // so when its request has ended.
     std::vector<EngineEditCall::HandedPick> handed;
@@ -403,6 +405,7 @@ void VideoStudio::generate() {
                                    cloudDur(),
                                    run->handOver(m_startImage),
                                    run->handOver(m_tailImage)};
+        run->project = r.project;
         m_busy = true;
         m_run = run;
         setStatus(u"Generating on the cloud ("_qs + cloudLabel() + u")… "_qs + cloudRes() +
@@ -421,6 +424,7 @@ void VideoStudio::generate() {
     r.steps = vidSteps();
     r.imagePath = run->handOver(m_startImage);
     r.motion = m_motion;
+    run->project = r.project;
     m_busy = true;
     m_run = run;
     setStatus(m_startImage
@@ -458,8 +462,15 @@ void VideoStudio::finishRun(const std::shared_ptr<VideoGenerationRun>& run, cons
                             bool reloadAfter) {
     if (m_run == run) m_run.reset();
     m_busy = false;
-    setStatus(status);
+    // A clip made (the folder is listed again) is in the run's project, perhaps not the one
+    // shown by now.
+    setStatus(reloadAfter ? readyText(status, run->project) : status);
     if (reloadAfter) reload();
+}
+
+QString VideoStudio::readyText(const QString& ready, const QString& clipProject) const {
+    const bool hidden = m_hiddenByLock && m_hiddenByLock(clipProject);
+    return VideoRules::readyWhere(ready, clipProject, project(), hidden);
 }
 
 void VideoStudio::cancelGenerate() {
@@ -500,13 +511,16 @@ QCoro::Task<> VideoStudio::runInstallRife() {
 bool VideoStudio::beginJob(const QString& running) {
     if (m_busy) return false;
     m_busy = true;
+    m_jobProject = project();
     setStatus(running);
     return true;
 }
 
 void VideoStudio::endJob(const QString& status, bool reloadAfter) {
+    const std::optional<QString> jobProject = std::exchange(m_jobProject, std::nullopt);
     m_busy = false;
-    setStatus(status);
+    // The tools write into the project selected when the job began.
+    setStatus(reloadAfter && jobProject ? readyText(status, *jobProject) : status);
     if (reloadAfter) reload();
 }
 

@@ -168,8 +168,15 @@ public:
     // Marks the studio busy with `running` as the status; false (and nothing changes) while
     // another job runs.
     bool beginJob(const QString& running);
-    // Ends the job with its result text; `reload` lists the folder again (a clip was added).
+    // Ends the job with its result text; `reload` lists the folder again (a clip was added, in
+    // the project selected when the job began, which the text names when another is shown).
     void endJob(const QString& status, bool reload);
+
+    // Whether the lock hides a project by now (a private one): a clip made there is said to be
+    // in a private project, without its name. None hides nothing.
+    void setHiddenByLock(std::function<bool(const QString& project)> hidden) {
+        m_hiddenByLock = std::move(hidden);
+    }
 
     // ---- visits ----------------------------------------------------------------------------
     // Lists the folder on a worker (the list changes when the listing answers), picks a default
@@ -202,6 +209,8 @@ private:
     void finishRun(const std::shared_ptr<VideoGenerationRun>& run, const QString& status,
                    bool reload);
     void settleRefusal();
+    // `ready`, naming where the clip is when `clipProject` is not the one shown.
+    QString readyText(const QString& ready, const QString& clipProject) const;
 
     EngineClient& m_engine;
     std::shared_ptr<EngineVideoTools> m_tools;
@@ -212,6 +221,9 @@ private:
     QString m_prompt;
     bool m_busy = false;
     std::shared_ptr<VideoGenerationRun> m_run;
+    // While a clip tool's job runs: the project selected when it began.
+    std::optional<QString> m_jobProject;
+    std::function<bool(const QString&)> m_hiddenByLock;
     std::optional<QString> m_status;
     RefusalLine m_refusal;
     bool m_rifeReady = false;

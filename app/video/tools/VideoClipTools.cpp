@@ -119,10 +119,12 @@ QCoro::Task<> VideoClipTools::runReframe(QString clip, QString aspect) {
     QPointer<VideoClipTools> self(this);
     const int visit = m_visit;
     const auto tools = m_tools;
+    // The clip's project, even when another is chosen while its subject is looked for.
+    const QString project = m_host.project();
     const QPointF centre = co_await findSubject(clip);
     if (!self || !current(visit)) co_return;
-    const FileResult result = co_await tools->videoReframe(m_host.project(), fileName(clip),
-                                                           aspect, centre.x(), centre.y());
+    const FileResult result =
+        co_await tools->videoReframe(project, fileName(clip), aspect, centre.x(), centre.y());
     if (!self || !current(visit)) co_return;
     if (result.file)
         m_host.endJob(QStringLiteral("✓ Reframed to ") + aspect, true);
@@ -139,14 +141,15 @@ QCoro::Task<> VideoClipTools::runReframeAll(QString clip) {
     QPointer<VideoClipTools> self(this);
     const int visit = m_visit;
     const auto tools = m_tools;
+    const QString project = m_host.project();
     const QPointF centre = co_await findSubject(clip);
     if (!self || !current(visit)) co_return;
     const QStringList& sizes = socialSizes();
     int made = 0;
     for (qsizetype i = 0; i < sizes.size(); ++i) {
         if (i > 0) m_host.setStatus(sizeProgress(i));
-        const FileResult result = co_await tools->videoReframe(
-            m_host.project(), fileName(clip), sizes[i], centre.x(), centre.y());
+        const FileResult result =
+            co_await tools->videoReframe(project, fileName(clip), sizes[i], centre.x(), centre.y());
         if (!self || !current(visit)) co_return;
         if (result.file) ++made;
     }

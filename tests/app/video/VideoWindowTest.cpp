@@ -1659,5 +1659,66 @@ TEST(VideoWindow, AMotionClipReadyAfterAProjectSwitchSaysWhereItIs) {
     EXPECT_TRUE(other.entryList({"*.mp4"}, QDir::Files).isEmpty());
 }
 
+// A render goes to the project selected when Generate was pressed. Ready after the user has
+// chosen another project in the Projects panel, the line names the project whose Video page
+// lists the clip (a private one the lock hides by then, without its name); ready in the project
+// shown, it says the clip is ready alone.
+TEST(VideoWindow, AClipReadyAfterAProjectSwitchSaysWhereItIs) {
+    WindowFixture w(false, test::StandinEngine::Options{.workMs = 1000});
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"ltx_2_19b_distilled_q6p.ckpt"});
+    QDir().mkpath(QDir(AppPaths::projectsRoot()).filePath("Shoot"));
+    QDir().mkpath(QDir(AppPaths::projectsRoot()).filePath("Other"));
+    test::run(w.context().model().refresh());
+    ProjectActions::choose(w.context(), "Shoot");
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    VideoStudio& studio = video->studio();
+    VideoGenerationBar* bar = video->bar();
+
+    struct Case {
+        const char* name;
+        QString chosenMeanwhile;
+        bool lockedPrivate;
+        QString line;
+    };
+    const QList<Case> cases = {
+        {"the same project", "Shoot", false, "✓ Clip ready"},
+        {"another project", "Other", false, "✓ Clip ready — see the Video page of “Shoot”"},
+        {"another project, the clip's private and locked", "Other", true,
+         "✓ Clip ready — on the Video page of its private project"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectActions::choose(w.context(), "Shoot");
+        QTest::mouseClick(bar->promptField(), Qt::LeftButton);
+        bar->promptField()->selectAll();
+        QTest::keyClicks(bar->promptField(), "ocean waves");
+        ASSERT_TRUE(bar->generateButton()->isEnabled());
+        QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+        ASSERT_TRUE(studio.busy());
+        if (c.chosenMeanwhile != "Shoot") {
+            ASSERT_TRUE(w.clickProjectRow(c.chosenMeanwhile));
+        }
+        ASSERT_EQ(w.context().model().selectedProject(), c.chosenMeanwhile);
+        if (c.lockedPrivate) {
+            w.state().privacy().setPrivateProjects({"Shoot"});
+            w.state().privacy().setUnlocked(false);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+        EXPECT_EQ(studio.status().value_or("").toStdString(), c.line.toStdString());
+        EXPECT_TRUE(bar->statusLabel()->isVisible());
+        EXPECT_EQ(bar->statusLabel()->text().toStdString(), c.line.toStdString());
+        w.state().privacy().setPrivateProjects({});
+    }
+    // Every clip is in the project the render started in, none in the other.
+    const QDir shoot(QDir(AppPaths::projectsRoot()).filePath("Shoot"));
+    EXPECT_EQ(shoot.entryList({"*.mp4"}, QDir::Files).size(), 3);
+    const QDir other(QDir(AppPaths::projectsRoot()).filePath("Other"));
+    EXPECT_TRUE(other.entryList({"*.mp4"}, QDir::Files).isEmpty());
+}
+
 }  // namespace
 }  // namespace kelmora

@@ -388,5 +388,38 @@ TEST_F(VideoClipToolsTest, LeavingTheWorkspaceDropsTheSheetAndLateReplies) {
     EXPECT_EQ(host.reloads, 0);
 }
 
+// A reframe looks for the clip's subject before it asks the engine: another project chosen
+// meanwhile does not get the clip's name sent to it, for one size or all of them.
+TEST_F(VideoClipToolsTest, AReframeAsksForTheClipsProjectWhateverIsChosenMeanwhile) {
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        qsizetype requests;
+    };
+    const Case cases[] = {
+        {"one size", [&] { tools.reframe("/p/Genel/a.mp4", "9:16"); }, 1},
+        {"all sizes", [&] { tools.reframeAll("/p/Genel/a.mp4"); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.reply("POST", "/api/video/reframe", fileReply("a_reframe.mp4"));
+        host.projectName = "Genel";
+        host.statuses.clear();
+        // The project changes while the subject is looked for.
+        tools.setSubjectFinder([this](const QString&) {
+            QMetaObject::invokeMethod(&tools, [this] { host.projectName = "Other"; });
+            return QPointF(0.5, 0.5);
+        });
+        c.start();
+        ASSERT_TRUE(host.waitIdle());
+        const auto sent = posts("/api/video/reframe");
+        ASSERT_EQ(sent.size(), c.requests);
+        for (const auto& r : sent)
+            EXPECT_EQ(bodyOf(r)["project"].toString().toStdString(), "Genel");
+        EXPECT_TRUE(host.lastStatus().startsWith("✓")) << host.lastStatus().toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace kelmora
