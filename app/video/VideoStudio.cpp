@@ -575,10 +575,10 @@ void VideoStudio::projectSwitched() {
 void VideoStudio::reset() {
     ++m_visit;
     m_shown = false;
-    // A generation still running goes on in the engine: it stays this studio's job, so the next
-    // visit shows its progress and its Cancel, and its end (a clip listed, or why not) is told
-    // there. Anything else of this visit goes.
-    if (!m_run) {
+    // A generation or a clip tool's job still running goes on in the engine: it stays this
+    // studio's job, so the next visit shows its progress (and a generation's Cancel), and its end
+    // (a clip listed, or why not) is told there. Anything else of this visit goes.
+    if (!m_run && !m_jobProject) {
         m_busy = false;
         m_status.reset();
     }

@@ -6,8 +6,8 @@
 // (VideoView) draws it and calls it; the clip tools run their jobs through beginJob()/endJob().
 //
 // Transient state lives as long as one visit of the video workspace: reset() drops it when the
-// workspace is left (all but a generation still running, which the next visit shows with its
-// Cancel), and appear() lists the folder and asks the engine again when it is shown.
+// workspace is left (all but a generation or a clip tool's job still running, which the next visit
+// shows), and appear() lists the folder and asks the engine again when it is shown.
 
 #include <QJsonObject>
 #include <QList>
@@ -183,7 +183,7 @@ public:
     // model, takes the pending start, refreshes the cloud keys and probes the smoothing tool.
     void appear();
     // Drops this visit's transient state; the clip list is kept until appear() lists the folder.
-    // A generation still running is kept, with its status line, for the next visit.
+    // A generation or a tool's job still running is kept, with its status line, for the next visit.
     void reset();
     // Another project was selected: while the studio is shown its clips and name follow at once,
     // the picks (file names of the project before) are dropped, and so is the status line, which

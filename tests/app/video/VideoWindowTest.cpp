@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
@@ -64,6 +65,7 @@
 #include "app/video/VideoSettingsPanel.h"
 #include "app/video/VideoStudio.h"
 #include "app/video/VideoView.h"
+#include "app/video/tools/VideoClipTools.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/ScreenPicture.h"
@@ -1716,6 +1718,128 @@ TEST(VideoWindow, AClipReadyAfterAProjectSwitchSaysWhereItIs) {
     // Every clip is in the project the render started in, none in the other.
     const QDir shoot(QDir(AppPaths::projectsRoot()).filePath("Shoot"));
     EXPECT_EQ(shoot.entryList({"*.mp4"}, QDir::Files).size(), 3);
+    const QDir other(QDir(AppPaths::projectsRoot()).filePath("Other"));
+    EXPECT_TRUE(other.entryList({"*.mp4"}, QDir::Files).isEmpty());
+}
+
+// Chooses `row` (and then `subRow` in its submenu, when given) in the clip menu of `tile`,
+// opened with a right click in the window.
+void chooseInClipMenu(VideoClipTile* tile, const QString& row, const QString& subRow = {}) {
+    QWidget* window = tile->window();
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                      tile->mapTo(window, tile->rect().center()));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        },
+        3000));
+    const auto click = [](QMenu* in, const QString& title) -> QAction* {
+        for (QAction* a : in->actions())
+            if (a->text() == title) {
+                QTest::mouseMove(in, in->actionGeometry(a).center());
+                QTest::mouseClick(in, Qt::LeftButton, {}, in->actionGeometry(a).center());
+                return a;
+            }
+        ADD_FAILURE() << "no row " << title.toStdString();
+        return nullptr;
+    };
+    QAction* chosen = click(menu, row);
+    ASSERT_NE(chosen, nullptr);
+    if (!subRow.isEmpty()) {
+        QMenu* sub = chosen->menu();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 3000));
+        ASSERT_NE(click(sub, subRow), nullptr);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 3000));
+}
+
+// A reframe, held while it looks for the clip's subject until the test lets it go on.
+struct HeldReframe {
+    QSemaphore go;
+    explicit HeldReframe(VideoView* video) {
+        auto* tools = video->findChild<VideoClipTools*>();
+        EXPECT_NE(tools, nullptr);
+        if (!tools) return;
+        tools->setSubjectFinder([this](const QString&) {
+            go.acquire();
+            return QPointF(0.5, 0.5);
+        });
+    }
+};
+
+// A clip tool's job goes on in the engine while the user looks at another workspace. Back in
+// the studio the bar still shows its progress (a tool has no Cancel) and then its result, with
+// the new clip listed; a job that ended meanwhile has its result said and its clip listed on
+// return. Ended after another project was chosen, the line names the project that holds the
+// clip.
+TEST(VideoWindow, AClipToolsJobGoingOnWhileAwayStillShowsItsProgressAndResult) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"ltx_2_19b_distilled_q6p.ckpt"});
+    QDir().mkpath(QDir(AppPaths::projectsRoot()).filePath("Shoot"));
+    QDir().mkpath(QDir(AppPaths::projectsRoot()).filePath("Other"));
+    test::run(w.context().model().refresh());
+    ProjectActions::choose(w.context(), "Shoot");
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    VideoStudio& studio = video->studio();
+    VideoGenerationBar* bar = video->bar();
+    QTest::mouseClick(bar->promptField(), Qt::LeftButton);
+    QTest::keyClicks(bar->promptField(), "ocean waves");
+    QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+    ASSERT_EQ(video->tiles().size(), 1);
+    HeldReframe held(video);
+    const QString running = "Reframing to 9:16 (keeping the subject)…";
+
+    // Back while the job runs: its progress, then its end.
+    chooseInClipMenu(video->tiles().first(), "Reframe for social…", "Story / Reels / TikTok 9:16");
+    ASSERT_TRUE(studio.busy());
+    chooseWorkspace(w, AppMode::photo);
+    chooseWorkspace(w, AppMode::video);
+    ASSERT_TRUE(video->isVisible());
+    EXPECT_TRUE(studio.busy());
+    EXPECT_TRUE(bar->spinner()->isVisible());
+    EXPECT_FALSE(bar->generateButton()->isVisible());
+    EXPECT_FALSE(bar->stopButton()->isVisible());
+    EXPECT_TRUE(bar->statusLabel()->isVisible());
+    EXPECT_EQ(bar->statusLabel()->text().toStdString(), running.toStdString());
+    held.go.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+    EXPECT_EQ(bar->statusLabel()->text().toStdString(), "✓ Reframed to 9:16");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == 2; }, 5000));
+    EXPECT_TRUE(bar->generateButton()->isVisible());
+
+    // Away until the job has ended: back, its clip is there and so is its result.
+    chooseInClipMenu(video->tiles().first(), "Reframe for social…", "Square 1:1");
+    ASSERT_TRUE(studio.busy());
+    chooseWorkspace(w, AppMode::photo);
+    held.go.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+    chooseWorkspace(w, AppMode::video);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.listing(); }, 5000));
+    EXPECT_EQ(bar->statusLabel()->text().toStdString(), "✓ Reframed to 1:1");
+    EXPECT_TRUE(bar->statusLabel()->isVisible());
+    EXPECT_EQ(video->tiles().size(), 3);
+
+    // Another project chosen while the job runs: the clip goes to the clip's project, and the
+    // line says where it is.
+    chooseInClipMenu(video->tiles().first(), "Reframe for social…", "Story / Reels / TikTok 9:16");
+    ASSERT_TRUE(studio.busy());
+    ASSERT_TRUE(w.clickProjectRow("Other"));
+    ASSERT_EQ(w.context().model().selectedProject(), "Other");
+    held.go.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+    EXPECT_EQ(bar->statusLabel()->text().toStdString(),
+              "✓ Reframed to 9:16 — see the Video page of “Shoot”");
+    EXPECT_TRUE(video->tiles().isEmpty());
+    const QDir shoot(QDir(AppPaths::projectsRoot()).filePath("Shoot"));
+    EXPECT_EQ(shoot.entryList({"*.mp4"}, QDir::Files).size(), 4);
     const QDir other(QDir(AppPaths::projectsRoot()).filePath("Other"));
     EXPECT_TRUE(other.entryList({"*.mp4"}, QDir::Files).isEmpty());
 }
