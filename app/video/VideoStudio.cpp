@@ -294,19 +294,30 @@ void VideoStudio::applyStartImage(const QString& path) {
     if (provider() != QLatin1String("cloud") && !VideoRules::isImageToVideo(modelCkpt())) {
         const std::optional<QString> i2v = VideoRules::firstImageToVideo(videoModels());
         if (!i2v) {
-            refuse(
+            const QString why =
                 u"No image-to-video model installed — get a TI2V/I2V model in Models, or "
-                "switch to a cloud provider."_qs,
-                [this] {
-                    return provider() != QLatin1String("cloud") &&
-                           !VideoRules::firstImageToVideo(videoModels());
-                });
+                "switch to a cloud provider."_qs;
+            // A job's line says what it waits for until it ends; why the still was not taken
+            // is said beside it.
+            if (m_busy) {
+                emit notice(why);
+                return;
+            }
+            refuse(why, [this] {
+                return provider() != QLatin1String("cloud") &&
+                       !VideoRules::firstImageToVideo(videoModels());
+            });
             return;
         }
         setModelCkpt(*i2v);
     }
     m_startImage = path;
-    setStatus(startFrameSetText);
+    // While a job runs its line keeps saying what it waits for: the still shows in the start
+    // slot, and Generate takes it once the job is over.
+    if (m_busy)
+        emit changed();
+    else
+        setStatus(startFrameSetText);
 }
 
 void VideoStudio::clearStartImage() {

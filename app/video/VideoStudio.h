@@ -196,6 +196,8 @@ signals:
     void videosChanged();
     void selectionChanged();
     void playingChanged();
+    // Something to tell the user that the status line, busy with a job, cannot take.
+    void notice(const QString& text);
 
 private:
     // With no model chosen yet, the default of the downloaded video models (if any).

@@ -82,6 +82,8 @@ VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(paren
     m_studio->setHiddenByLock([&privacy = context.state.privacy()](const QString& project) {
         return !privacy.unlocked() && privacy.privateProjects().contains(project);
     });
+    connect(m_studio, &VideoStudio::notice, this,
+            [this](const QString& text) { m_context->showToast(text); });
     build();
     // A project chosen anywhere (the Projects panel included) shows its clips at once.
     connect(&app, &AppContext::modelChanged, this, [this] {

@@ -43,6 +43,9 @@
 #include "Coro.h"
 #include "LayoutChecks.h"
 #include "app/audio/AudioWidgets.h"
+#include "app/canvas/CanvasArea.h"
+#include "app/canvas/QuickActions.h"
+#include "app/canvas/QuickActionsBar.h"
 #include "app/design/DT.h"
 #include "app/design/ElidedText.h"
 #include "app/design/GlassTabs.h"
@@ -1842,6 +1845,87 @@ TEST(VideoWindow, AClipToolsJobGoingOnWhileAwayStillShowsItsProgressAndResult) {
     EXPECT_EQ(shoot.entryList({"*.mp4"}, QDir::Files).size(), 4);
     const QDir other(QDir(AppPaths::projectsRoot()).filePath("Other"));
     EXPECT_TRUE(other.entryList({"*.mp4"}, QDir::Files).isEmpty());
+}
+
+// "To Video" pressed in the photo studio while a render runs: the bar keeps the render's line,
+// its progress and its Cancel. A still a model here can animate is taken into the start slot for
+// the next Generate; one nothing here can animate is said in a toast and stays handed over.
+TEST(VideoWindow, ToVideoWhileARenderRunsKeepsTheRendersLineAndSaysWhatBecameOfTheStill) {
+    struct Case {
+        const char* name;
+        QStringList models;
+        bool taken;
+    };
+    const QList<Case> cases = {
+        {"a model animates it",
+         {"ltx_2_19b_distilled_q6p.ckpt", "wan_v2.2_5b_ti2v_q8p.ckpt"},
+         true},
+        {"no model animates it", {"ltx_2_19b_distilled_q6p.ckpt"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture w(false, test::StandinEngine::Options{.workMs = 60000});
+        w.app->window().resize(1560, 940);
+        w.app->window().show();
+        w.context().engine().setOnline(true);
+        installModels(w, c.models);
+        ProjectActions::choose(w.context(), "Shoot");
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(writeFile("Shoot", "still.png", {})));
+        StudioModel& model = w.context().model();
+        const std::optional<StoredGeneration> still =
+            test::run(model.registerDerived("still.png", 320, 240, "test"));
+        ASSERT_TRUE(still);
+        const QString stillPath = *model.imageURL(*still);
+
+        VideoView* video = openVideo(w);
+        ASSERT_NE(video, nullptr);
+        VideoStudio& studio = video->studio();
+        VideoGenerationBar* bar = video->bar();
+        studio.setModelCkpt("ltx_2_19b_distilled_q6p.ckpt");
+        QTest::mouseClick(bar->promptField(), Qt::LeftButton);
+        QTest::keyClicks(bar->promptField(), "ocean waves");
+        QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+        ASSERT_TRUE(studio.busy());
+        const QString running = studio.status().value_or("");
+
+        chooseWorkspace(w, AppMode::photo);
+        w.state().canvas().setFeaturedID(still->id);
+        QCoreApplication::processEvents();
+        auto* area = qobject_cast<CanvasArea*>(w.view().workspaceArea()->canvasArea());
+        ASSERT_NE(area, nullptr);
+        QuickActionButton* toVideo = area->quickActions()->button(QuickAction::toVideo);
+        ASSERT_NE(toVideo, nullptr);
+        ASSERT_TRUE(toVideo->isVisible());
+        w.toasts->shown.clear();
+        QTest::mouseClick(toVideo, Qt::LeftButton, {}, toVideo->rect().center());
+        ASSERT_TRUE(test::waitForStudio(w.view()));
+        ASSERT_TRUE(video->isVisible());
+
+        ASSERT_TRUE(studio.busy());
+        EXPECT_EQ(bar->statusLabel()->text().toStdString(), running.toStdString());
+        EXPECT_TRUE(bar->statusLabel()->isVisible());
+        EXPECT_TRUE(bar->spinner()->isVisible());
+        EXPECT_TRUE(bar->stopButton()->isVisible());
+        if (c.taken) {
+            EXPECT_EQ(studio.startImagePath(), stillPath);
+            EXPECT_TRUE(w.toasts->shown.isEmpty());
+            EXPECT_FALSE(QSettings().contains("vid_pending_start"));
+        } else {
+            EXPECT_FALSE(studio.startImagePath());
+            EXPECT_EQ(w.toasts->shown.join(" | ").toStdString(),
+                      "No image-to-video model installed — get a TI2V/I2V model in Models, or "
+                      "switch to a cloud provider.");
+            EXPECT_EQ(QSettings().value("vid_pending_start").toString(), stillPath);
+        }
+        // Cancel still stops the render; the still stays for the next Generate.
+        QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
+        EXPECT_FALSE(studio.busy());
+        EXPECT_EQ(studio.status(), "Cancelled.");
+        EXPECT_EQ(studio.startImagePath().has_value(), c.taken);
+        QSettings().remove("vid_pending_start");
+    }
 }
 
 }  // namespace
