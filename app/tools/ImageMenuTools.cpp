@@ -14,6 +14,7 @@
 #include "app/generate/GenQueue.h"
 #include "app/generate/GenerationRules.h"
 #include "app/prefs/PrivacyState.h"
+#include "app/video/VideoRules.h"
 #include "app/window/WindowContext.h"
 #include "app/window/WindowState.h"
 #include "engine/core/EngineClient.h"
@@ -230,10 +231,10 @@ QCoro::Task<> ImageMenuTools::kenBurnsTask(StoredGeneration item, QString motion
 
 QString ImageMenuTools::motionReadyToast(const QString& clipProject, const QString& selectedProject,
                                          bool hiddenByLock) {
+    // In the project shown, the Video page alone is pointed at.
     if (clipProject == selectedProject) return motionReadyText;
-    if (hiddenByLock)
-        return QStringLiteral("✓ Motion clip ready — on the Video page of its private project");
-    return QStringLiteral("✓ Motion clip ready — see the Video page of “%1”").arg(clipProject);
+    return VideoRules::readyWhere(QStringLiteral("✓ Motion clip ready"), clipProject,
+                                  selectedProject, hiddenByLock);
 }
 
 void ImageMenuTools::editImage(const StoredGeneration& item) {

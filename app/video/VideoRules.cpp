@@ -82,6 +82,13 @@ QString trimmedPrompt(const QString& prompt) {
     return prompt.mid(from, to - from);
 }
 
+QString readyWhere(const QString& ready, const QString& clipProject, const QString& selectedProject,
+                   bool hiddenByLock) {
+    if (clipProject == selectedProject) return ready;
+    if (hiddenByLock) return ready + QStringLiteral(" — on the Video page of its private project");
+    return ready + QStringLiteral(" — see the Video page of “%1”").arg(clipProject);
+}
+
 int snapFrames(int frames) {
     const int clamped = std::clamp(frames, minFrames, maxFrames);
     const int steps = (clamped - minFrames + frameStep / 2) / frameStep;

@@ -84,6 +84,12 @@ struct CloudRequest {
     std::optional<QString> imagePath, tailImagePath;
 };
 
+// What says a clip is ready: `ready` alone while the clip's project is the one selected, whose
+// Video page lists it; after a switch the project that holds it is named (a private one the lock
+// hides by then, without its name).
+QString readyWhere(const QString& ready, const QString& clipProject, const QString& selectedProject,
+                   bool hiddenByLock);
+
 // ---- clip library ------------------------------------------------------------------------
 // A video clip of the library: an .mp4 in any case that is not hidden (the engine renders
 // into hidden ".rendering-…" files and may leave one behind when it is stopped).

@@ -25,6 +25,8 @@ namespace kelmora {
 // still open; its reply, should one come all the same, then changes nothing.
 struct VideoGenerationRun {
     bool cancelled = false;
+    // The project the engine writes the clip into: the one selected when the run started.
+    QString project;
     // The frames the user picked, as the engine reads them: private copies that go with the run,
     // so when its request has ended.
     std::vector<EngineEditCall::HandedPick> handed;
@@ -292,19 +294,30 @@ void VideoStudio::applyStartImage(const QString& path) {
     if (provider() != QLatin1String("cloud") && !VideoRules::isImageToVideo(modelCkpt())) {
         const std::optional<QString> i2v = VideoRules::firstImageToVideo(videoModels());
         if (!i2v) {
-            refuse(
+            const QString why =
                 u"No image-to-video model installed — get a TI2V/I2V model in Models, or "
-                "switch to a cloud provider."_qs,
-                [this] {
-                    return provider() != QLatin1String("cloud") &&
-                           !VideoRules::firstImageToVideo(videoModels());
-                });
+                "switch to a cloud provider."_qs;
+            // A job's line says what it waits for until it ends; why the still was not taken
+            // is said beside it.
+            if (m_busy) {
+                emit notice(why);
+                return;
+            }
+            refuse(why, [this] {
+                return provider() != QLatin1String("cloud") &&
+                       !VideoRules::firstImageToVideo(videoModels());
+            });
             return;
         }
         setModelCkpt(*i2v);
     }
     m_startImage = path;
-    setStatus(startFrameSetText);
+    // While a job runs its line keeps saying what it waits for: the still shows in the start
+    // slot, and Generate takes it once the job is over.
+    if (m_busy)
+        emit changed();
+    else
+        setStatus(startFrameSetText);
 }
 
 void VideoStudio::clearStartImage() {
@@ -403,6 +416,7 @@ void VideoStudio::generate() {
                                    cloudDur(),
                                    run->handOver(m_startImage),
                                    run->handOver(m_tailImage)};
+        run->project = r.project;
         m_busy = true;
         m_run = run;
         setStatus(u"Generating on the cloud ("_qs + cloudLabel() + u")… "_qs + cloudRes() +
@@ -421,6 +435,7 @@ void VideoStudio::generate() {
     r.steps = vidSteps();
     r.imagePath = run->handOver(m_startImage);
     r.motion = m_motion;
+    run->project = r.project;
     m_busy = true;
     m_run = run;
     setStatus(m_startImage
@@ -458,8 +473,15 @@ void VideoStudio::finishRun(const std::shared_ptr<VideoGenerationRun>& run, cons
                             bool reloadAfter) {
     if (m_run == run) m_run.reset();
     m_busy = false;
-    setStatus(status);
+    // A clip made (the folder is listed again) is in the run's project, perhaps not the one
+    // shown by now.
+    setStatus(reloadAfter ? readyText(status, run->project) : status);
     if (reloadAfter) reload();
+}
+
+QString VideoStudio::readyText(const QString& ready, const QString& clipProject) const {
+    const bool hidden = m_hiddenByLock && m_hiddenByLock(clipProject);
+    return VideoRules::readyWhere(ready, clipProject, project(), hidden);
 }
 
 void VideoStudio::cancelGenerate() {
@@ -500,13 +522,16 @@ QCoro::Task<> VideoStudio::runInstallRife() {
 bool VideoStudio::beginJob(const QString& running) {
     if (m_busy) return false;
     m_busy = true;
+    m_jobProject = project();
     setStatus(running);
     return true;
 }
 
 void VideoStudio::endJob(const QString& status, bool reloadAfter) {
+    const std::optional<QString> jobProject = std::exchange(m_jobProject, std::nullopt);
     m_busy = false;
-    setStatus(status);
+    // The tools write into the project selected when the job began.
+    setStatus(reloadAfter && jobProject ? readyText(status, *jobProject) : status);
     if (reloadAfter) reload();
 }
 
@@ -561,10 +586,10 @@ void VideoStudio::projectSwitched() {
 void VideoStudio::reset() {
     ++m_visit;
     m_shown = false;
-    // A generation still running goes on in the engine: it stays this studio's job, so the next
-    // visit shows its progress and its Cancel, and its end (a clip listed, or why not) is told
-    // there. Anything else of this visit goes.
-    if (!m_run) {
+    // A generation or a clip tool's job still running goes on in the engine: it stays this
+    // studio's job, so the next visit shows its progress (and a generation's Cancel), and its end
+    // (a clip listed, or why not) is told there. Anything else of this visit goes.
+    if (!m_run && !m_jobProject) {
         m_busy = false;
         m_status.reset();
     }

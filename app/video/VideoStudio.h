@@ -6,8 +6,8 @@
 // (VideoView) draws it and calls it; the clip tools run their jobs through beginJob()/endJob().
 //
 // Transient state lives as long as one visit of the video workspace: reset() drops it when the
-// workspace is left (all but a generation still running, which the next visit shows with its
-// Cancel), and appear() lists the folder and asks the engine again when it is shown.
+// workspace is left (all but a generation or a clip tool's job still running, which the next visit
+// shows), and appear() lists the folder and asks the engine again when it is shown.
 
 #include <QJsonObject>
 #include <QList>
@@ -168,15 +168,22 @@ public:
     // Marks the studio busy with `running` as the status; false (and nothing changes) while
     // another job runs.
     bool beginJob(const QString& running);
-    // Ends the job with its result text; `reload` lists the folder again (a clip was added).
+    // Ends the job with its result text; `reload` lists the folder again (a clip was added, in
+    // the project selected when the job began, which the text names when another is shown).
     void endJob(const QString& status, bool reload);
+
+    // Whether the lock hides a project by now (a private one): a clip made there is said to be
+    // in a private project, without its name. None hides nothing.
+    void setHiddenByLock(std::function<bool(const QString& project)> hidden) {
+        m_hiddenByLock = std::move(hidden);
+    }
 
     // ---- visits ----------------------------------------------------------------------------
     // Lists the folder on a worker (the list changes when the listing answers), picks a default
     // model, takes the pending start, refreshes the cloud keys and probes the smoothing tool.
     void appear();
     // Drops this visit's transient state; the clip list is kept until appear() lists the folder.
-    // A generation still running is kept, with its status line, for the next visit.
+    // A generation or a tool's job still running is kept, with its status line, for the next visit.
     void reset();
     // Another project was selected: while the studio is shown its clips and name follow at once,
     // the picks (file names of the project before) are dropped, and so is the status line, which
@@ -189,6 +196,8 @@ signals:
     void videosChanged();
     void selectionChanged();
     void playingChanged();
+    // Something to tell the user that the status line, busy with a job, cannot take.
+    void notice(const QString& text);
 
 private:
     // With no model chosen yet, the default of the downloaded video models (if any).
@@ -202,6 +211,8 @@ private:
     void finishRun(const std::shared_ptr<VideoGenerationRun>& run, const QString& status,
                    bool reload);
     void settleRefusal();
+    // `ready`, naming where the clip is when `clipProject` is not the one shown.
+    QString readyText(const QString& ready, const QString& clipProject) const;
 
     EngineClient& m_engine;
     std::shared_ptr<EngineVideoTools> m_tools;
@@ -212,6 +223,9 @@ private:
     QString m_prompt;
     bool m_busy = false;
     std::shared_ptr<VideoGenerationRun> m_run;
+    // While a clip tool's job runs: the project selected when it began.
+    std::optional<QString> m_jobProject;
+    std::function<bool(const QString&)> m_hiddenByLock;
     std::optional<QString> m_status;
     RefusalLine m_refusal;
     bool m_rifeReady = false;

@@ -28,8 +28,10 @@
 #include "app/design/SymbolView.h"
 #include "app/design/Typography.h"
 #include "app/design/Unstyled.h"
+#include "app/prefs/PrivacyState.h"
 #include "app/shell/AppContext.h"
 #include "app/window/WindowContext.h"
+#include "app/window/WindowState.h"
 #include "engine/core/EngineClient.h"
 #include "kit/StudioModel.h"
 
@@ -77,6 +79,11 @@ VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(paren
     AppContext& app = context.app;
     m_studio = new VideoStudio(
         context.engine(), [&app] { return app.model()->selectedProject(); }, this);
+    m_studio->setHiddenByLock([&privacy = context.state.privacy()](const QString& project) {
+        return !privacy.unlocked() && privacy.privateProjects().contains(project);
+    });
+    connect(m_studio, &VideoStudio::notice, this,
+            [this](const QString& text) { m_context->showToast(text); });
     build();
     // A project chosen anywhere (the Projects panel included) shows its clips at once.
     connect(&app, &AppContext::modelChanged, this, [this] {

@@ -3,8 +3,8 @@
 // Header row, the studio's tip, the clip gallery (or its empty text) with the generation bar
 // below it, or the no-model state while neither a local video model nor a fal key exists; a
 // clip plays in a sheet, and a clip's "Delete" asks first. Each visit starts afresh: leaving the
-// workspace drops prompt, picks, sheets and status, and coming back lists the folder and asks
-// the engine again.
+// workspace drops prompt, picks, sheets and status (a job still running keeps its line), and
+// coming back lists the folder and asks the engine again.
 //
 // The clip tools plug in here: they add their controls to headerTools() (between the title and
 // the project name; headerTrailing() after it) and their rows to the clip menu with

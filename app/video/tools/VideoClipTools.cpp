@@ -91,10 +91,9 @@ void VideoClipTools::combine(const QString& aspect) {
 
 QCoro::Task<> VideoClipTools::runCombine(QStringList files, QString aspect) {
     QPointer<VideoClipTools> self(this);
-    const int visit = m_visit;
     const auto tools = m_tools;
     const OptionalText error = co_await tools->combineVideos(m_host.project(), files, aspect);
-    if (!self || !current(visit)) co_return;
+    if (!self) co_return;
     // Whatever the outcome, the picks were used up.
     m_host.setSelecting(false);
     if (error)
@@ -117,13 +116,14 @@ void VideoClipTools::reframe(const QString& clip, const QString& aspect) {
 
 QCoro::Task<> VideoClipTools::runReframe(QString clip, QString aspect) {
     QPointer<VideoClipTools> self(this);
-    const int visit = m_visit;
     const auto tools = m_tools;
+    // The clip's project, even when another is chosen while its subject is looked for.
+    const QString project = m_host.project();
     const QPointF centre = co_await findSubject(clip);
-    if (!self || !current(visit)) co_return;
-    const FileResult result = co_await tools->videoReframe(m_host.project(), fileName(clip),
-                                                           aspect, centre.x(), centre.y());
-    if (!self || !current(visit)) co_return;
+    if (!self) co_return;
+    const FileResult result =
+        co_await tools->videoReframe(project, fileName(clip), aspect, centre.x(), centre.y());
+    if (!self) co_return;
     if (result.file)
         m_host.endJob(QStringLiteral("✓ Reframed to ") + aspect, true);
     else
@@ -137,17 +137,17 @@ void VideoClipTools::reframeAll(const QString& clip) {
 
 QCoro::Task<> VideoClipTools::runReframeAll(QString clip) {
     QPointer<VideoClipTools> self(this);
-    const int visit = m_visit;
     const auto tools = m_tools;
+    const QString project = m_host.project();
     const QPointF centre = co_await findSubject(clip);
-    if (!self || !current(visit)) co_return;
+    if (!self) co_return;
     const QStringList& sizes = socialSizes();
     int made = 0;
     for (qsizetype i = 0; i < sizes.size(); ++i) {
         if (i > 0) m_host.setStatus(sizeProgress(i));
-        const FileResult result = co_await tools->videoReframe(
-            m_host.project(), fileName(clip), sizes[i], centre.x(), centre.y());
-        if (!self || !current(visit)) co_return;
+        const FileResult result =
+            co_await tools->videoReframe(project, fileName(clip), sizes[i], centre.x(), centre.y());
+        if (!self) co_return;
         if (result.file) ++made;
     }
     // Some sizes may have been made either way: the folder is listed again.
@@ -167,10 +167,9 @@ void VideoClipTools::autoSubtitle(const QString& clip) {
 
 QCoro::Task<> VideoClipTools::runSubtitle(QString clip) {
     QPointer<VideoClipTools> self(this);
-    const int visit = m_visit;
     const auto tools = m_tools;
     const FileResult result = co_await tools->videoSubtitle(m_host.project(), fileName(clip));
-    if (!self || !current(visit)) co_return;
+    if (!self) co_return;
     if (result.file)
         m_host.endJob(QStringLiteral("✓ Subtitled clip ready"), true);
     else
@@ -184,10 +183,9 @@ void VideoClipTools::upscale(const QString& clip, int height) {
 
 QCoro::Task<> VideoClipTools::runUpscale(QString clip, int height) {
     QPointer<VideoClipTools> self(this);
-    const int visit = m_visit;
     const auto tools = m_tools;
     const OptionalText error = co_await tools->upscaleVideo(m_host.project(), fileName(clip), height);
-    if (!self || !current(visit)) co_return;
+    if (!self) co_return;
     if (error)
         m_host.endJob(QStringLiteral("Upscale failed: ") + *error, false);
     else
@@ -293,12 +291,11 @@ void VideoClipTools::addVoiceover(const QString& clip) {
 
 QCoro::Task<> VideoClipTools::runVoiceover(QJsonObject body) {
     QPointer<VideoClipTools> self(this);
-    const int visit = m_visit;
     const auto tools = m_tools;
     // The project is the one selected when the request leaves.
     body.insert(QStringLiteral("project"), m_host.project());
     const OptionalText error = co_await tools->videoVoiceover(std::move(body));
-    if (!self || !current(visit)) co_return;
+    if (!self) co_return;
     if (error)
         m_host.endJob(QStringLiteral("Voiceover failed: ") + *error, false);
     else

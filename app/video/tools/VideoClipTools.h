@@ -116,8 +116,9 @@ public:
 
     EngineClient& engine() { return m_engine; }
 
-    // Ends a visit of the workspace: the sheet closes and its choices start afresh; a job still
-    // waiting for the engine changes nothing when its reply comes.
+    // Ends a visit of the workspace: the sheet closes and its choices start afresh, and voices
+    // still loading are not taken. A job still waiting for the engine stays the studio's: its
+    // reply ends it there (the status line says how, a new clip is listed).
     void reset();
 
 signals:
@@ -135,7 +136,7 @@ private:
     QCoro::Task<> runVoiceover(QJsonObject body);
     QCoro::Task<> runLoadCloudVoices();
     QCoro::Task<QPointF> findSubject(QString clip);
-    // Whether a job begun in `visit` may still touch the studio.
+    // Whether a voice list asked for in `visit` may still be taken.
     bool current(int visit) const { return visit == m_visit; }
 
     EngineClient& m_engine;

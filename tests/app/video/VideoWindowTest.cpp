@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
@@ -42,6 +43,9 @@
 #include "Coro.h"
 #include "LayoutChecks.h"
 #include "app/audio/AudioWidgets.h"
+#include "app/canvas/CanvasArea.h"
+#include "app/canvas/QuickActions.h"
+#include "app/canvas/QuickActionsBar.h"
 #include "app/design/DT.h"
 #include "app/design/ElidedText.h"
 #include "app/design/GlassTabs.h"
@@ -64,6 +68,7 @@
 #include "app/video/VideoSettingsPanel.h"
 #include "app/video/VideoStudio.h"
 #include "app/video/VideoView.h"
+#include "app/video/tools/VideoClipTools.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/ScreenPicture.h"
@@ -1657,6 +1662,270 @@ TEST(VideoWindow, AMotionClipReadyAfterAProjectSwitchSaysWhereItIs) {
     EXPECT_EQ(shoot.entryList({"*.mp4"}, QDir::Files).size(), 3);
     const QDir other(QDir(AppPaths::projectsRoot()).filePath("Other"));
     EXPECT_TRUE(other.entryList({"*.mp4"}, QDir::Files).isEmpty());
+}
+
+// A render goes to the project selected when Generate was pressed. Ready after the user has
+// chosen another project in the Projects panel, the line names the project whose Video page
+// lists the clip (a private one the lock hides by then, without its name); ready in the project
+// shown, it says the clip is ready alone.
+TEST(VideoWindow, AClipReadyAfterAProjectSwitchSaysWhereItIs) {
+    WindowFixture w(false, test::StandinEngine::Options{.workMs = 1000});
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"ltx_2_19b_distilled_q6p.ckpt"});
+    QDir().mkpath(QDir(AppPaths::projectsRoot()).filePath("Shoot"));
+    QDir().mkpath(QDir(AppPaths::projectsRoot()).filePath("Other"));
+    test::run(w.context().model().refresh());
+    ProjectActions::choose(w.context(), "Shoot");
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    VideoStudio& studio = video->studio();
+    VideoGenerationBar* bar = video->bar();
+
+    struct Case {
+        const char* name;
+        QString chosenMeanwhile;
+        bool lockedPrivate;
+        QString line;
+    };
+    const QList<Case> cases = {
+        {"the same project", "Shoot", false, "✓ Clip ready"},
+        {"another project", "Other", false, "✓ Clip ready — see the Video page of “Shoot”"},
+        {"another project, the clip's private and locked", "Other", true,
+         "✓ Clip ready — on the Video page of its private project"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectActions::choose(w.context(), "Shoot");
+        QTest::mouseClick(bar->promptField(), Qt::LeftButton);
+        bar->promptField()->selectAll();
+        QTest::keyClicks(bar->promptField(), "ocean waves");
+        ASSERT_TRUE(bar->generateButton()->isEnabled());
+        QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+        ASSERT_TRUE(studio.busy());
+        if (c.chosenMeanwhile != "Shoot") {
+            ASSERT_TRUE(w.clickProjectRow(c.chosenMeanwhile));
+        }
+        ASSERT_EQ(w.context().model().selectedProject(), c.chosenMeanwhile);
+        if (c.lockedPrivate) {
+            w.state().privacy().setPrivateProjects({"Shoot"});
+            w.state().privacy().setUnlocked(false);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+        EXPECT_EQ(studio.status().value_or("").toStdString(), c.line.toStdString());
+        EXPECT_TRUE(bar->statusLabel()->isVisible());
+        EXPECT_EQ(bar->statusLabel()->text().toStdString(), c.line.toStdString());
+        w.state().privacy().setPrivateProjects({});
+    }
+    // Every clip is in the project the render started in, none in the other.
+    const QDir shoot(QDir(AppPaths::projectsRoot()).filePath("Shoot"));
+    EXPECT_EQ(shoot.entryList({"*.mp4"}, QDir::Files).size(), 3);
+    const QDir other(QDir(AppPaths::projectsRoot()).filePath("Other"));
+    EXPECT_TRUE(other.entryList({"*.mp4"}, QDir::Files).isEmpty());
+}
+
+// Chooses `row` (and then `subRow` in its submenu, when given) in the clip menu of `tile`,
+// opened with a right click in the window.
+void chooseInClipMenu(VideoClipTile* tile, const QString& row, const QString& subRow = {}) {
+    QWidget* window = tile->window();
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                      tile->mapTo(window, tile->rect().center()));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        },
+        3000));
+    const auto click = [](QMenu* in, const QString& title) -> QAction* {
+        for (QAction* a : in->actions())
+            if (a->text() == title) {
+                QTest::mouseMove(in, in->actionGeometry(a).center());
+                QTest::mouseClick(in, Qt::LeftButton, {}, in->actionGeometry(a).center());
+                return a;
+            }
+        ADD_FAILURE() << "no row " << title.toStdString();
+        return nullptr;
+    };
+    QAction* chosen = click(menu, row);
+    ASSERT_NE(chosen, nullptr);
+    if (!subRow.isEmpty()) {
+        QMenu* sub = chosen->menu();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 3000));
+        ASSERT_NE(click(sub, subRow), nullptr);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 3000));
+}
+
+// A reframe, held while it looks for the clip's subject until the test lets it go on.
+struct HeldReframe {
+    QSemaphore go;
+    explicit HeldReframe(VideoView* video) {
+        auto* tools = video->findChild<VideoClipTools*>();
+        EXPECT_NE(tools, nullptr);
+        if (!tools) return;
+        tools->setSubjectFinder([this](const QString&) {
+            go.acquire();
+            return QPointF(0.5, 0.5);
+        });
+    }
+};
+
+// A clip tool's job goes on in the engine while the user looks at another workspace. Back in
+// the studio the bar still shows its progress (a tool has no Cancel) and then its result, with
+// the new clip listed; a job that ended meanwhile has its result said and its clip listed on
+// return. Ended after another project was chosen, the line names the project that holds the
+// clip.
+TEST(VideoWindow, AClipToolsJobGoingOnWhileAwayStillShowsItsProgressAndResult) {
+    WindowFixture w;
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"ltx_2_19b_distilled_q6p.ckpt"});
+    QDir().mkpath(QDir(AppPaths::projectsRoot()).filePath("Shoot"));
+    QDir().mkpath(QDir(AppPaths::projectsRoot()).filePath("Other"));
+    test::run(w.context().model().refresh());
+    ProjectActions::choose(w.context(), "Shoot");
+    VideoView* video = openVideo(w);
+    ASSERT_NE(video, nullptr);
+    VideoStudio& studio = video->studio();
+    VideoGenerationBar* bar = video->bar();
+    QTest::mouseClick(bar->promptField(), Qt::LeftButton);
+    QTest::keyClicks(bar->promptField(), "ocean waves");
+    QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+    ASSERT_EQ(video->tiles().size(), 1);
+    HeldReframe held(video);
+    const QString running = "Reframing to 9:16 (keeping the subject)…";
+
+    // Back while the job runs: its progress, then its end.
+    chooseInClipMenu(video->tiles().first(), "Reframe for social…", "Story / Reels / TikTok 9:16");
+    ASSERT_TRUE(studio.busy());
+    chooseWorkspace(w, AppMode::photo);
+    chooseWorkspace(w, AppMode::video);
+    ASSERT_TRUE(video->isVisible());
+    EXPECT_TRUE(studio.busy());
+    EXPECT_TRUE(bar->spinner()->isVisible());
+    EXPECT_FALSE(bar->generateButton()->isVisible());
+    EXPECT_FALSE(bar->stopButton()->isVisible());
+    EXPECT_TRUE(bar->statusLabel()->isVisible());
+    EXPECT_EQ(bar->statusLabel()->text().toStdString(), running.toStdString());
+    held.go.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+    EXPECT_EQ(bar->statusLabel()->text().toStdString(), "✓ Reframed to 9:16");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == 2; }, 5000));
+    EXPECT_TRUE(bar->generateButton()->isVisible());
+
+    // Away until the job has ended: back, its clip is there and so is its result.
+    chooseInClipMenu(video->tiles().first(), "Reframe for social…", "Square 1:1");
+    ASSERT_TRUE(studio.busy());
+    chooseWorkspace(w, AppMode::photo);
+    held.go.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+    chooseWorkspace(w, AppMode::video);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.listing(); }, 5000));
+    EXPECT_EQ(bar->statusLabel()->text().toStdString(), "✓ Reframed to 1:1");
+    EXPECT_TRUE(bar->statusLabel()->isVisible());
+    EXPECT_EQ(video->tiles().size(), 3);
+
+    // Another project chosen while the job runs: the clip goes to the clip's project, and the
+    // line says where it is.
+    chooseInClipMenu(video->tiles().first(), "Reframe for social…", "Story / Reels / TikTok 9:16");
+    ASSERT_TRUE(studio.busy());
+    ASSERT_TRUE(w.clickProjectRow("Other"));
+    ASSERT_EQ(w.context().model().selectedProject(), "Other");
+    held.go.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !studio.busy(); }, 60000));
+    EXPECT_EQ(bar->statusLabel()->text().toStdString(),
+              "✓ Reframed to 9:16 — see the Video page of “Shoot”");
+    EXPECT_TRUE(video->tiles().isEmpty());
+    const QDir shoot(QDir(AppPaths::projectsRoot()).filePath("Shoot"));
+    EXPECT_EQ(shoot.entryList({"*.mp4"}, QDir::Files).size(), 4);
+    const QDir other(QDir(AppPaths::projectsRoot()).filePath("Other"));
+    EXPECT_TRUE(other.entryList({"*.mp4"}, QDir::Files).isEmpty());
+}
+
+// "To Video" pressed in the photo studio while a render runs: the bar keeps the render's line,
+// its progress and its Cancel. A still a model here can animate is taken into the start slot for
+// the next Generate; one nothing here can animate is said in a toast and stays handed over.
+TEST(VideoWindow, ToVideoWhileARenderRunsKeepsTheRendersLineAndSaysWhatBecameOfTheStill) {
+    struct Case {
+        const char* name;
+        QStringList models;
+        bool taken;
+    };
+    const QList<Case> cases = {
+        {"a model animates it",
+         {"ltx_2_19b_distilled_q6p.ckpt", "wan_v2.2_5b_ti2v_q8p.ckpt"},
+         true},
+        {"no model animates it", {"ltx_2_19b_distilled_q6p.ckpt"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture w(false, test::StandinEngine::Options{.workMs = 60000});
+        w.app->window().resize(1560, 940);
+        w.app->window().show();
+        w.context().engine().setOnline(true);
+        installModels(w, c.models);
+        ProjectActions::choose(w.context(), "Shoot");
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(writeFile("Shoot", "still.png", {})));
+        StudioModel& model = w.context().model();
+        const std::optional<StoredGeneration> still =
+            test::run(model.registerDerived("still.png", 320, 240, "test"));
+        ASSERT_TRUE(still);
+        const QString stillPath = *model.imageURL(*still);
+
+        VideoView* video = openVideo(w);
+        ASSERT_NE(video, nullptr);
+        VideoStudio& studio = video->studio();
+        VideoGenerationBar* bar = video->bar();
+        studio.setModelCkpt("ltx_2_19b_distilled_q6p.ckpt");
+        QTest::mouseClick(bar->promptField(), Qt::LeftButton);
+        QTest::keyClicks(bar->promptField(), "ocean waves");
+        QTest::mouseClick(bar->generateButton(), Qt::LeftButton);
+        ASSERT_TRUE(studio.busy());
+        const QString running = studio.status().value_or("");
+
+        chooseWorkspace(w, AppMode::photo);
+        w.state().canvas().setFeaturedID(still->id);
+        QCoreApplication::processEvents();
+        auto* area = qobject_cast<CanvasArea*>(w.view().workspaceArea()->canvasArea());
+        ASSERT_NE(area, nullptr);
+        QuickActionButton* toVideo = area->quickActions()->button(QuickAction::toVideo);
+        ASSERT_NE(toVideo, nullptr);
+        ASSERT_TRUE(toVideo->isVisible());
+        w.toasts->shown.clear();
+        QTest::mouseClick(toVideo, Qt::LeftButton, {}, toVideo->rect().center());
+        ASSERT_TRUE(test::waitForStudio(w.view()));
+        ASSERT_TRUE(video->isVisible());
+
+        ASSERT_TRUE(studio.busy());
+        EXPECT_EQ(bar->statusLabel()->text().toStdString(), running.toStdString());
+        EXPECT_TRUE(bar->statusLabel()->isVisible());
+        EXPECT_TRUE(bar->spinner()->isVisible());
+        EXPECT_TRUE(bar->stopButton()->isVisible());
+        if (c.taken) {
+            EXPECT_EQ(studio.startImagePath(), stillPath);
+            EXPECT_TRUE(w.toasts->shown.isEmpty());
+            EXPECT_FALSE(QSettings().contains("vid_pending_start"));
+        } else {
+            EXPECT_FALSE(studio.startImagePath());
+            EXPECT_EQ(w.toasts->shown.join(" | ").toStdString(),
+                      "No image-to-video model installed — get a TI2V/I2V model in Models, or "
+                      "switch to a cloud provider.");
+            EXPECT_EQ(QSettings().value("vid_pending_start").toString(), stillPath);
+        }
+        // Cancel still stops the render; the still stays for the next Generate.
+        QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
+        EXPECT_FALSE(studio.busy());
+        EXPECT_EQ(studio.status(), "Cancelled.");
+        EXPECT_EQ(studio.startImagePath().has_value(), c.taken);
+        QSettings().remove("vid_pending_start");
+    }
 }
 
 }  // namespace

@@ -367,7 +367,9 @@ TEST_F(VideoClipToolsTest, CloudVoicesPickTheFirstOnlyWhenNoneIsChosen) {
     EXPECT_EQ(tools.voCloudVoices().size(), 1);
 }
 
-TEST_F(VideoClipToolsTest, LeavingTheWorkspaceDropsTheSheetAndLateReplies) {
+// Leaving the workspace closes the voiceover sheet and starts its choices afresh, but a job
+// waiting for the engine is still the studio's: its reply ends it there, its clip is listed.
+TEST_F(VideoClipToolsTest, LeavingTheWorkspaceDropsTheSheetButTheRunningJobEndsInTheStudio) {
     server.reply("POST", "/api/upscale/video",
                  {.body = R"({"file":"a_1080p.mp4"})", .delay = std::chrono::milliseconds(300)});
     tools.upscale("/p/Genel/a.mp4", 1080);
@@ -376,16 +378,48 @@ TEST_F(VideoClipToolsTest, LeavingTheWorkspaceDropsTheSheetAndLateReplies) {
     tools.setVoVoice("Tessa");
     tools.setVoCaptions(false);
     tools.reset();
-    host.setBusy(false);  // the studio's own reset
     EXPECT_FALSE(tools.voClip());
     EXPECT_EQ(tools.voScript(), "");
     EXPECT_EQ(tools.voVoice(), "Samantha");
     EXPECT_TRUE(tools.voCaptions());
     EXPECT_EQ(tools.voEngine(), "local");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, 2000));
-    QTest::qWait(600);
-    EXPECT_EQ(host.statuses, QStringList{"Upscaling to 1080p… (fast)"});
-    EXPECT_EQ(host.reloads, 0);
+    EXPECT_TRUE(host.busy());
+    ASSERT_TRUE(host.waitIdle());
+    EXPECT_EQ(host.statuses, (QStringList{"Upscaling to 1080p… (fast)", "✓ 1080p clip ready"}));
+    EXPECT_EQ(host.reloads, 1);
+}
+
+// A reframe looks for the clip's subject before it asks the engine: another project chosen
+// meanwhile does not get the clip's name sent to it, for one size or all of them.
+TEST_F(VideoClipToolsTest, AReframeAsksForTheClipsProjectWhateverIsChosenMeanwhile) {
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        qsizetype requests;
+    };
+    const Case cases[] = {
+        {"one size", [&] { tools.reframe("/p/Genel/a.mp4", "9:16"); }, 1},
+        {"all sizes", [&] { tools.reframeAll("/p/Genel/a.mp4"); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.reply("POST", "/api/video/reframe", fileReply("a_reframe.mp4"));
+        host.projectName = "Genel";
+        host.statuses.clear();
+        // The project changes while the subject is looked for.
+        tools.setSubjectFinder([this](const QString&) {
+            QMetaObject::invokeMethod(&tools, [this] { host.projectName = "Other"; });
+            return QPointF(0.5, 0.5);
+        });
+        c.start();
+        ASSERT_TRUE(host.waitIdle());
+        const auto sent = posts("/api/video/reframe");
+        ASSERT_EQ(sent.size(), c.requests);
+        for (const auto& r : sent)
+            EXPECT_EQ(bodyOf(r)["project"].toString().toStdString(), "Genel");
+        EXPECT_TRUE(host.lastStatus().startsWith("✓")) << host.lastStatus().toStdString();
+    }
 }
 
 }  // namespace
