@@ -13,6 +13,13 @@ namespace kelmora {
 
 namespace {
 
+// The text closed with a full stop, unless it already ends a sentence ("…", "...", "!", "?").
+QString closed(const QString& text) {
+    static const QString ends = QStringLiteral(".\u2026!?");
+    if (!text.isEmpty() && ends.contains(text.back())) return text;
+    return text + QLatin1Char('.');
+}
+
 // The sentence for a failure that is not a ProviderError (a file that could not be written, a
 // reply that could not be read).
 QString describe(std::exception_ptr error) {
@@ -110,20 +117,20 @@ QString StudioModel::friendly(const ProviderError& error) {
             return QStringLiteral("Missing API key: ") + error.text() +
                    QStringLiteral(". Add it in Settings.");
         case ProviderError::Kind::invalidAPIKey:
-            return QStringLiteral("Invalid API key: ") + error.text() + QLatin1Char('.');
+            return closed(QStringLiteral("Invalid API key: ") + error.text());
         case ProviderError::Kind::rateLimited:
             return QStringLiteral("Rate limit reached — try again shortly.");
         case ProviderError::Kind::contentRejected:
-            return QStringLiteral("Content rejected: ") + error.text() + QLatin1Char('.');
+            return closed(QStringLiteral("Content rejected: ") + error.text());
         case ProviderError::Kind::server:
             // The engine answers 499 when the user cancelled the run.
             if (error.status() == 499) return QStringLiteral("Generation cancelled.");
-            return QStringLiteral("Provider error (") + QString::number(error.status()) +
-                   QStringLiteral("): ") + error.text() + QLatin1Char('.');
+            return closed(QStringLiteral("Provider error (") + QString::number(error.status()) +
+                          QStringLiteral("): ") + error.text());
         case ProviderError::Kind::network:
-            return QStringLiteral("Network error: ") + error.text() + QLatin1Char('.');
+            return closed(QStringLiteral("Network error: ") + error.text());
         case ProviderError::Kind::unsupported:
-            return QStringLiteral("Not supported: ") + error.text() + QLatin1Char('.');
+            return closed(QStringLiteral("Not supported: ") + error.text());
     }
     return QStringLiteral("Generation failed.");
 }

@@ -1,12 +1,12 @@
 #include "HomeComposerRules.h"
 
 #include "app/design/DT.h"
-#include "kit/TextTrim.h"
+#include "app/generate/PromptRules.h"
 
 namespace kelmora::composer {
 
 bool isBlank(const QString& prompt) {
-    return text::trimSpaces(prompt).isEmpty();
+    return PromptRules::isBlank(prompt);
 }
 
 ControlLook photorealLook(bool photorealBoost) {

@@ -222,6 +222,16 @@ void StoragePanel::confirmDelete(const StorageItem& item) {
     connect(box, &QMessageBox::buttonClicked, this, [this, item, remove](QAbstractButton* b) {
         if (b == remove) m_actions.deleteStorage(item);
     });
+    // The private lock closing over a marked model hides its row; the question about it goes
+    // too, as if cancelled, rather than naming it and offering to delete it.
+    const auto cancelWhenHidden = [this, box, item] {
+        const PrivateLock lock{m_context.state.privateLocked(),
+                               m_context.state.library().nsfwModels()};
+        if (StorageGroups::visible({item}, lock).isEmpty()) box->reject();
+    };
+    connect(&m_context.state.privacy(), &PrivacyState::unlockedChanged, box, cancelWhenHidden);
+    connect(&m_context.state.settings(), &WindowSettings::passHashChanged, box, cancelWhenHidden);
+    connect(&m_context.state.library(), &LibraryState::nsfwModelsChanged, box, cancelWhenHidden);
     box->open();
 }
 

@@ -1,5 +1,6 @@
 #include "ImageToolActions.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "engine/core/EngineClient.h"
 #include "engine/media/EngineImageTools.h"
 #include "engine/media/EngineImageToolsRecords.h"
+#include "kit/GoneFile.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora {
@@ -21,6 +23,11 @@ BrandSettings ImageToolActions::brand(const WindowSettings& settings) {
     if (!logo.isEmpty()) brand.logoPath = logo;
     brand.corner = settings.brandCorner();
     return brand;
+}
+
+QString ImageToolActions::goneLogoText(const QString& logoPath) {
+    return GoneFile::refusal(QStringLiteral("Couldn't export: the brand logo"), logoPath,
+                             u" under Brand in the Timeline, or remove it.");
 }
 
 // ---- Remove background: Fast (instant) ---------------------------------------------------------
@@ -101,6 +108,12 @@ QCoro::Task<> ImageToolActions::exportSocialTask(StoredGeneration item,
     }
     // Read at the moment of the call, like every export.
     const BrandSettings brand = ImageToolActions::brand(ctx.state.settings());
+    // The brand logo is kept from one session to the next, so its file may have gone long after
+    // it was chosen: the export says so and makes nothing, rather than images without the logo.
+    if (brand.logoPath && !QFileInfo(*brand.logoPath).isFile()) {
+        ctx.showToast(goneLogoText(*brand.logoPath));
+        co_return;
+    }
     for (const SmartCrop::Preset& preset : presets)
         ctx.showToast(ImageTools::exportingText(preset));
     QPointer<ImageToolActions> self(this);

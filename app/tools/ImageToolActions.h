@@ -7,8 +7,9 @@
 //   - Fast (instant): the subject is cut out on this computer, off the window's thread.
 //   - AI (best edges): the engine cuts it out (it must be online); its reply names the file.
 //   - Export for social: one format or all four, cropped around the subject, with the brand
-//     logo ("brand_logo", "brand_corner") stamped into its corner. It changes no setting, so
-//     it runs beside a generation or a settings-changing tool.
+//     logo ("brand_logo", "brand_corner") stamped into its corner; a logo whose file has gone
+//     stops it before anything is made. It changes no setting, so it runs beside a generation
+//     or a settings-changing tool.
 //
 // Each run reports with toasts (the queue's cards are for generations), records its image in
 // the project of the image it worked on (not the one selected when it finishes). Runs may
@@ -58,6 +59,8 @@ public:
 
     // The brand settings as the window holds them now.
     static BrandSettings brand(const WindowSettings& settings);
+    // The export's refusal when the brand logo's file is no longer there.
+    static QString goneLogoText(const QString& logoPath);
 
 signals:
     // A run has ended, after its last change to the window's state.

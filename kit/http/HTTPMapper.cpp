@@ -1,5 +1,6 @@
 #include "HTTPMapper.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
@@ -24,6 +25,33 @@ std::optional<QString> HTTPMapper::excerpt(const QByteArray& body) {
     return text.left(end);
 }
 
+namespace {
+
+// A "detail" that is a list of validation problems, [{"loc": ["body", "width"], "msg": "…"}],
+// reads as one text: each problem's message after the field it names, joined by "; ". Any other
+// value is returned as it is.
+QJsonValue detailText(const QJsonValue& detail) {
+    if (!detail.isArray()) return detail;
+    QStringList problems;
+    for (const QJsonValue& item : detail.toArray()) {
+        const QJsonValue msg = item.toObject().value(QStringLiteral("msg"));
+        if (!msg.isString()) continue;
+        QString problem = msg.toString().simplified();
+        if (problem.endsWith(QLatin1Char('.')) && !problem.endsWith(QLatin1String("..")))
+            problem.chop(1);
+        if (problem.isEmpty()) continue;
+        const QJsonArray loc = item.toObject().value(QStringLiteral("loc")).toArray();
+        const QString field = loc.isEmpty() ? QString() : loc.last().toString().simplified();
+        if (!field.isEmpty() && field != QLatin1String("body"))
+            problem = field + QStringLiteral(": ") + problem;
+        problems.append(problem);
+    }
+    if (problems.isEmpty()) return QJsonValue();
+    return problems.join(QStringLiteral("; "));
+}
+
+}  // namespace
+
 std::optional<QString> HTTPMapper::serviceMessage(const QByteArray& body) {
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
@@ -32,7 +60,7 @@ std::optional<QString> HTTPMapper::serviceMessage(const QByteArray& body) {
     const QJsonValue error = reply.value(QStringLiteral("error"));
     const QJsonValue candidates[] = {
         error.isObject() ? error.toObject().value(QStringLiteral("message")) : error,
-        reply.value(QStringLiteral("detail")),
+        detailText(reply.value(QStringLiteral("detail"))),
         reply.value(QStringLiteral("message")),
     };
     for (const QJsonValue& candidate : candidates) {

@@ -24,9 +24,10 @@ struct HTTPMapper {
 
     // The sentence a JSON error reply carries for people, in the shapes the services use:
     // {"error": {"message": …}} (Gemini, OpenAI), {"error": "…"} (xAI), {"detail": "…"} (Black
-    // Forest Labs, the local engine) or {"message": "…"}. On one line, without a closing full
-    // stop (the studio's sentence adds its own), at most excerptLength characters. Nothing when
-    // the body is not such a reply or the message is blank.
+    // Forest Labs, the local engine), a validation reply {"detail": [{"loc": […], "msg": …}]}
+    // (each problem as "field: message", joined by "; ") or {"message": "…"}. On one line,
+    // without a closing full stop (the studio's sentence adds its own), at most excerptLength
+    // characters. Nothing when the body is not such a reply or the message is blank.
     static std::optional<QString> serviceMessage(const QByteArray& body);
 
     // The body as a JSON object. Bytes that are not JSON (empty, a bare number, bad syntax)

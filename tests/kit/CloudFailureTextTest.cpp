@@ -140,6 +140,16 @@ TEST(CloudFailureText, ARefusedFluxDownloadIsNoBadKey) {
          {{422, R"({"detail":"Prompt is too long."})"}},
          ProviderError::server(422, "Prompt is too long"),
          "Provider error (422): Prompt is too long."},
+        {"submit refused by the request check",
+         {{422, R"({"detail":[{"type":"less_than_equal","loc":["body","width"],)"
+                R"("msg":"Input should be less than or equal to 1440","input":2048,)"
+                R"("ctx":{"le":1440}}]})"}},
+         ProviderError::server(422, "width: Input should be less than or equal to 1440"),
+         "Provider error (422): width: Input should be less than or equal to 1440."},
+        {"submit refused while the service warms up",
+         {{503, R"({"detail":"Service is starting..."})"}},
+         ProviderError::server(503, "Service is starting..."),
+         "Provider error (503): Service is starting..."},
     };
     for (const auto& c : cases) {
         auto http = std::make_shared<FakeHTTPClient>();

@@ -49,13 +49,16 @@ TEST(HomeComposer, SitsUnderTheHeadlineWithTheTilesAndBlueprintsInTheirSections)
     EXPECT_GT(w.composer()->y(), page->hero()->headline()->geometry().bottom());
 }
 
-TEST(HomeComposer, GenerateFollowsTheBlankRuleOfSpacesAndTabs) {
+// Generate is off for a prompt the studio's own Generate would refuse: nothing but spaces, tabs
+// and line breaks.
+TEST(HomeComposer, GenerateFollowsTheStudiosBlankRule) {
     const struct {
         QString prompt;
         bool enabled;
     } cases[] = {
-        {u""_qs, false},  {u"   "_qs, false},  {u"\t \t"_qs, false}, {u"\u00A0 "_qs, false},
-        {u"\n"_qs, true}, {u" \n\t"_qs, true}, {u"a"_qs, true},      {u"  lake  "_qs, true},
+        {u""_qs, false},        {u"   "_qs, false},     {u"\t \t"_qs, false},
+        {u"\u00A0 "_qs, false}, {u"\n"_qs, false},      {u" \n\t\r\n"_qs, false},
+        {u"a"_qs, true},        {u"  lake  "_qs, true}, {u"\n\nlake\n"_qs, true},
     };
     ComposerWindow w;
     HomeComposerGenerateButton* generate = w.composer()->generateButton();
@@ -68,7 +71,7 @@ TEST(HomeComposer, GenerateFollowsTheBlankRuleOfSpacesAndTabs) {
     }
 }
 
-TEST(HomeComposer, TypedSpacesKeepGenerateOffAndANewLineTurnsItOn) {
+TEST(HomeComposer, TypedSpacesAndNewLinesKeepGenerateOffAndAWordTurnsItOn) {
     ComposerWindow w;
     HomeComposerField* field = w.composer()->field();
     field->setFocus();
@@ -80,10 +83,17 @@ TEST(HomeComposer, TypedSpacesKeepGenerateOffAndANewLineTurnsItOn) {
     EXPECT_TRUE(w.workspace().showHome());
     EXPECT_EQ(w.runs, 0);
 
-    // Shift+Return starts a new line and stays on the page.
+    // Shift+Return starts a new line and stays on the page; empty lines are still no prompt.
     pressReturn(field, Qt::ShiftModifier);
-    EXPECT_EQ(w.model().prompt(), u"   \n"_qs);
+    pressReturn(field, Qt::ShiftModifier);
+    EXPECT_EQ(w.model().prompt(), u"   \n\n"_qs);
     EXPECT_TRUE(w.workspace().showHome());
+    EXPECT_FALSE(w.composer()->generateButton()->isEnabled());
+    clickComposer(w.composer()->generateButton());
+    EXPECT_TRUE(w.workspace().showHome());
+    EXPECT_EQ(w.runs, 0);
+
+    QTest::keyClicks(field, u"fox"_qs);
     ASSERT_TRUE(w.composer()->generateButton()->isEnabled());
 
     clickComposer(w.composer()->generateButton());
@@ -99,7 +109,8 @@ TEST(HomeComposer, ReturnLeavesHomeEvenWhenBlankButRunsOnlyForAPrompt) {
     const struct {
         QString prompt;
         int runs;
-    } cases[] = {{u""_qs, 0}, {u" \t "_qs, 0}, {u"\n"_qs, 1}, {u"misty harbour"_qs, 1}};
+    } cases[] = {{u""_qs, 0},         {u" \t "_qs, 0},          {u"\n"_qs, 0},
+                 {u" \n \n\t"_qs, 0}, {u"misty harbour"_qs, 1}, {u"\nmisty harbour\n"_qs, 1}};
     int expectedRuns = 0;
     for (const auto& c : cases) {
         w.workspace().setShowHome(true);

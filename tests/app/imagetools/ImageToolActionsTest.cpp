@@ -233,6 +233,58 @@ TEST(SocialExport, TheBrandLogoIsStampedIntoTheChosenCorner) {
     EXPECT_NE(QColor(out.pixel(1080 - 60, 60)), QColor(255, 0, 0));
 }
 
+// The brand logo, kept from one session to the next, moved or deleted since it was chosen: the
+// export says which file went and makes nothing, for one size or all, instead of images that
+// silently lack the logo. No logo at all exports as before.
+TEST(SocialExport, ABrandLogoGoneSinceItWasChosenIsNamedAndNothingIsExported) {
+    const QString refusal =
+        "Couldn't export: the brand logo \"logo.png\" is no longer there "
+        "(moved or deleted?) — choose it again under Brand in the Timeline, "
+        "or remove it.";
+    const struct {
+        const char* name;
+        bool logoChosen;
+        bool logoGone;
+        QList<SmartCrop::Preset> presets;
+        QStringList toasts;
+    } cases[] = {
+        {"gone, one size", true, true, {SmartCrop::presets().first()}, {refusal}},
+        {"gone, all sizes", true, true, SmartCrop::presets(), {refusal}},
+        {"no logo chosen",
+         false,
+         false,
+         {SmartCrop::presets().first()},
+         {"Exporting 1080×1080…", "✓ Exported 1080×1080 — in your gallery"}},
+    };
+    for (const auto& c : cases) {
+        ImageToolsFixture t;
+        const StoredGeneration item = t.addImage(discPicture(96, 80), "portrait.png");
+        const QString logoPath = QDir(t.projectDir("brand")).filePath("logo.png");
+        if (c.logoChosen) {
+            QImage logo(40, 20, QImage::Format_ARGB32);
+            logo.fill(Qt::red);
+            ASSERT_TRUE(logo.save(logoPath)) << c.name;
+        }
+        t.f->state.settings().setBrandLogoPath(c.logoChosen ? logoPath : QString());
+        if (c.logoGone) {
+            ASSERT_TRUE(QFile::remove(logoPath)) << c.name;
+        }
+
+        const qsizetype images = t.model().history().size();
+        const qsizetype files = t.filesOf(item.project).size();
+
+        run(t.tools.exportSocialTask(item, c.presets));
+
+        EXPECT_EQ(t.toasts(), c.toasts) << c.name;
+        const qsizetype made = c.logoGone ? 0 : c.presets.size();
+        EXPECT_EQ(t.model().history().size(), images + made) << c.name;
+        EXPECT_EQ(t.filesOf(item.project).size(), files + made) << c.name;
+        // The choice is the user's to change: it is not dropped behind their back.
+        EXPECT_EQ(t.f->state.settings().brandLogoPath(), c.logoChosen ? logoPath : QString())
+            << c.name;
+    }
+}
+
 // An export changes no setting: it runs while a generation or a tool holds the busy gate, and
 // leaves the gate's holder and the queue as they were.
 TEST(SocialExport, RunsWhileTheBusyGateIsClosed) {

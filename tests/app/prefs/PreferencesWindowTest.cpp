@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -706,6 +707,63 @@ TEST(StorageWindow, MarkedModelsAreNotNamedWhileThePrivateLockIsClosed) {
     w.settle();
     EXPECT_EQ(shownRows(), all);
     EXPECT_EQ(groupTotal(u"image"_qs), StorageGroups::size(10000));
+}
+
+// A delete question open on a marked model goes, as if cancelled, when the private lock closes
+// and hides its row: the model is neither named on screen nor deleted. A question about a model
+// the lock does not hide stays and still deletes.
+TEST(StorageWindow, TheLockClosingOverAMarkedModelCancelsItsDeleteQuestion) {
+    test::PrefsWindow w;
+    const QString models = run(w.client().modelsDir()).value();
+    QDir().mkpath(models + u"/loras"_qs);
+    for (const QString& name : {u"grain.safetensors"_qs, u"lingerie.safetensors"_qs}) {
+        QFile f(models + u"/loras/"_qs + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'x'));
+    }
+    nsfwmarks::mark(w.state().library(), {u"lingerie.safetensors"_qs});
+    run(w.prefs().lock().setPasscode(u"open sesame"_qs));
+    ASSERT_TRUE(w.state().privacy().unlocked());
+
+    w.open(LeftPanel::storage);
+    auto* panel = w.panel<StoragePanel>();
+    ASSERT_NE(panel, nullptr);
+    auto rowOf = [&](const QString& file) -> QWidget* {
+        for (QWidget* r : panel->findChildren<QWidget*>(u"storageRow"_qs))
+            if (r->isVisible() && r->property("path").toString().endsWith(file)) return r;
+        return nullptr;
+    };
+    const struct {
+        QString file;
+        bool questionStays;
+    } cases[] = {{u"lingerie.safetensors"_qs, false}, {u"grain.safetensors"_qs, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        w.prefs().lock().unlockAuthenticated();
+        w.settle();
+        ASSERT_TRUE(test::waitUntil([&] { return rowOf(c.file) != nullptr; }));
+        QTest::mouseClick(rowOf(c.file)->findChild<QPushButton*>(u"trashButton"_qs),
+                          Qt::LeftButton);
+        QPointer<QMessageBox> box =
+            w.app->window().findChild<QMessageBox*>(u"confirmStorageDelete"_qs);
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(box->isVisible());
+
+        w.prefs().lock().lock();
+        w.settle();
+        const bool shown = box && box->isVisible();
+        EXPECT_EQ(shown, c.questionStays);
+        if (shown) {
+            QTest::mouseClick(box->findChild<QPushButton*>(u"confirmDeleteButton"_qs),
+                              Qt::LeftButton);
+            EXPECT_TRUE(
+                test::waitUntil([&] { return !QFile::exists(models + u"/loras/"_qs + c.file); }));
+        } else {
+            EXPECT_EQ(box, nullptr) << "a cancelled question is gone, not kept hidden";
+            EXPECT_TRUE(QFile::exists(models + u"/loras/"_qs + c.file));
+            EXPECT_EQ(rowOf(c.file), nullptr);
+        }
+    }
 }
 
 // The engine card follows the engine itself: one killed while Preferences is open turns it to
