@@ -10,7 +10,10 @@ void registerLogoStudio(ViewRegistry& registry) {
     registry.addWorkspace(AppMode::logo, [](WindowContext& context, QWidget* parent) {
         return new FreshStudioHost(
             context, AppMode::logo,
-            [&context](QWidget* host) { return new LogoView(context, host); }, parent);
+            [&context](QWidget* host) { return new LogoView(context, host); }, parent,
+            // A run makes and shows the logos it was started for, also when the user leaves
+            // the studio meanwhile and comes back.
+            [](QWidget* view) { return static_cast<LogoView*>(view)->studio().state().busy; });
     });
 }
 

@@ -158,6 +158,13 @@ LogoView::LogoView(WindowContext& context, QWidget* parent, bool loadNow)
       m_studio(new LogoStudio(context.engine(), this)),
       m_network(new QNetworkAccessManager(this)) {
     setObjectName(QStringLiteral("logoStudio"));
+    // Quitting drops a run's reply: the logos it makes would land in their project unseen. The
+    // user is asked first.
+    const QPointer<LogoStudio> studio(m_studio);
+    context.state.quitChecks().add([studio]() -> std::optional<QString> {
+        if (!studio || !studio->state().busy) return std::nullopt;
+        return quitQuestionText;
+    });
     QWidget* column = buildControls();
     StudioColumn::layOutScreen(this, QStringLiteral("logoControls"), 320, column, nullptr,
                                buildResults());

@@ -37,6 +37,9 @@ public:
     // `loadNow`: fetch the styles and fonts at once (the window does; the gallery fills them).
     LogoView(WindowContext& context, QWidget* parent = nullptr, bool loadNow = true);
 
+    static inline const QString quitQuestionText =
+        QStringLiteral("Logos are still being made. Quit anyway?");
+
     LogoStudio& studio() { return *m_studio; }
     FilePanels& panels() { return m_panels; }
 

@@ -14,8 +14,10 @@
 #include <QRandomGenerator>
 #include <QTransform>
 #include <QUuid>
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "core/CoreRoutes.h"
 #include "kit/FileNaming.h"
@@ -285,6 +287,9 @@ void registerLogoRoutes(httplib::Server& server, EngineContext& ctx) {
             return replyDetail(res, 422, QStringLiteral("Cannot read the reference logo."));
         const auto dir = outputDir(ctx, ask.project, res);
         if (!dir) return;
+        // A real run takes a while; --work-ms lets tests see a slow one.
+        if (ctx.options().workMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ctx.options().workMs));
 
         const QString project = kelmora::ProjectName::sanitize(ask.project);
         QJsonArray results;

@@ -1,5 +1,5 @@
-// The logo studio in the whole window: a fresh visit, each kind's controls, and a grid of logos
-// with one selected.
+// The logo studio in the whole window: a fresh visit, each kind's controls, a grid of logos with
+// one selected, and the question before quitting while logos are being made.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +10,7 @@
 #include "WindowShot.h"
 #include "app/logo/LogoView.h"
 #include "app/window/ContentView.h"
+#include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
 
 namespace kelmora::gallery {
@@ -63,6 +64,7 @@ QList<Board> logoBoards(const QString&) {
         {u"logo-wordmark"_qs,
          [] {
              return windowShot([](ContentView& v) {
+                 v.engine().setOnline(true);
                  LogoView* view = openLogo(v);
                  if (!view) return;
                  withStyles(view);
@@ -109,6 +111,22 @@ QList<Board> logoBoards(const QString&) {
                      pumpFor(100);
                  },
                  QSize(1080, 720));
+         }},
+        // Quitting while logos are being made asks first.
+        {u"logo-quit-while-making"_qs,
+         [] {
+             return windowShot([](ContentView& v) {
+                 LogoView* view = openLogo(v);
+                 if (!view) return;
+                 withStyles(view);
+                 // After the window's own first status check, which finds nothing answering.
+                 pumpFor(300);
+                 v.engine().setOnline(true);
+                 view->studio().update([](LogoStudio::State& s) { s.busy = true; });
+                 pumpFor(150);
+                 v.window()->close();
+                 pumpFor(100);
+             });
          }},
     };
 }

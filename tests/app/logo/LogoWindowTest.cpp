@@ -3,6 +3,7 @@
 // grid, selection, and the exports of a logo.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +12,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -26,6 +29,8 @@
 #include "app/logo/LogoView.h"
 #include "app/product/ChoiceChip.h"
 #include "app/product/CountStepper.h"
+#include "app/shell/StudioCommands.h"
+#include "app/shell/StudioWindow.h"
 #include "app/window/WorkspaceArea.h"
 #include "kit/AppPaths.h"
 #include "tests/app/product/AppLook.h"
@@ -48,7 +53,8 @@ struct LogoWindow : ::testing::Test {
     QString fileAnswer, folderAnswer, saveAnswer;
     QStringList suggested;
 
-    LogoWindow() {
+    explicit LogoWindow(StandinEngine::Options engineOptions = {})
+        : w(false, std::move(engineOptions)) {
         w.app->window().resize(1560, 940);
         w.app->window().show();
     }
@@ -95,6 +101,11 @@ struct LogoWindow : ::testing::Test {
         QTest::mouseClick(view->generateButton(), Qt::LeftButton);
         ASSERT_TRUE(ended.wait(30000));
     }
+};
+
+// An engine that takes a while over each logo run.
+struct SlowLogoWindow : LogoWindow {
+    SlowLogoWindow() : LogoWindow(StandinEngine::Options{.workMs = 1500}) {}
 };
 
 QStringList chipTexts(const QList<ChoiceChip*>& chips, bool onlySelected) {
@@ -464,4 +475,45 @@ TEST_F(LogoWindow, EveryVisitStartsAfresh) {
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->cells().isEmpty());
     EXPECT_TRUE(view->emptyState()->isVisibleTo(view));
+}
+
+// Logos being made are not dropped behind the user's back: leaving the studio keeps the run, and
+// coming back shows it going and then its logos; quitting meanwhile asks first, and once the
+// run has ended quits at once.
+TEST_F(SlowLogoWindow, ARunGoesOnWhenTheStudioIsLeftAndQuittingAsksFirst) {
+    goOnline();
+    QPointer<LogoView> view = open();
+    ASSERT_NE(view, nullptr);
+    QSignalSpy ended(&view->studio(), &LogoStudio::generationEnded);
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->studio().state().busy);
+
+    StudioWindow& window = w.app->window();
+    QAction* quit = window.commands().action(StudioCommands::Command::quit);
+    ASSERT_NE(quit, nullptr);
+    quit->trigger();
+    waitUntil([&window] { return window.quitQuestion() != nullptr; }, 2000);
+    QMessageBox* box = window.quitQuestion();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->informativeText(), LogoView::quitQuestionText);
+    QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+
+    w.state().workspace().setAppMode(AppMode::photo);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view) << "the studio was dropped with its run";
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(open(), view.data());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(view->generateButton()->isEnabled());
+
+    ASSERT_TRUE(!ended.isEmpty() || ended.wait(30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->cells().size(), 2);
+    EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+    quit->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.quitQuestion(), nullptr);
+    EXPECT_FALSE(window.isVisible());
 }
