@@ -35,8 +35,7 @@ QList<PaletteAction> allActions(WindowContext& context) {
     // sketch editor keeps its drawing for the window's life, so such a row closes it and the
     // place comes on screen; the inpaint editor and the timeline hold their work only while
     // open, so over them those rows are not offered rather than change something unseen.
-    const OverlayState& overlays = context.state.overlays();
-    const bool editorHoldsWork = overlays.showInpaint() || overlays.showTimeline();
+    const bool editorHoldsWork = context.state.overlays().editorHoldsWork();
     const auto leadingAway = [&context](std::function<void()> run) {
         return [&context, run = std::move(run)] {
             context.state.overlays().setShowSketch(false);
