@@ -113,6 +113,10 @@ CommandPalette::CommandPalette(WindowContext& context, QWidget* parent)
     connect(&workspace, &WorkspaceState::showPaletteChanged, this, &CommandPalette::sync);
     // The list follows the engine and what the window shows (panels, workspaces).
     connect(&m_context.engine(), &EngineClient::onlineChanged, this, &CommandPalette::rebuildRows);
+    // and the editors covering the window, which decide the rows that lead elsewhere.
+    OverlayState& overlays = m_context.state.overlays();
+    for (auto signal : {&OverlayState::showInpaintChanged, &OverlayState::showTimelineChanged})
+        connect(&overlays, signal, this, &CommandPalette::rebuildRows);
     sync();
 }
 

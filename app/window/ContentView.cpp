@@ -207,15 +207,26 @@ void ContentView::updateMenuActions() {
         w.setShowPalette(!w.showPalette());
     };
     a.shortcutsSheet = [this] { m_state->workspace().setShowShortcuts(true); };
-    a.fitView = [this] { m_state->canvas().requestFit(); };
-    a.historyNext = [this] { WindowActions::call(m_actions.navigateHistory, 1); };
-    a.historyPrev = [this] { WindowActions::call(m_actions.navigateHistory, -1); };
+    // Fitting and stepping through the history move the canvas: only while it is on screen,
+    // so no other image waits there when the user comes back to it.
+    a.fitView = [this] {
+        if (photoCanvasShown()) m_state->canvas().requestFit();
+    };
+    a.historyNext = [this] {
+        if (photoCanvasShown()) WindowActions::call(m_actions.navigateHistory, 1);
+    };
+    a.historyPrev = [this] {
+        if (photoCanvasShown()) WindowActions::call(m_actions.navigateHistory, -1);
+    };
     a.preferences = [this] {
         m_state->workspace().setLeftPanel(LeftPanel::prefs);
         m_state->workspace().setShowLeftPanel(true);
     };
     a.toggleLeftPanel = [this] {
         WorkspaceState& w = m_state->workspace();
+        // A full-window editor hides the panel: the item changes none it can't show.
+        const OverlayState& overlays = m_state->overlays();
+        if (overlays.showSketch() || overlays.showInpaint() || overlays.showTimeline()) return;
         // The photo workspace's home page has no panel beside the rail: the item leaves it with
         // the panel shown, rather than flip a flag that nothing on screen shows.
         if (w.appMode() == AppMode::photo && w.showHome()) {

@@ -88,6 +88,9 @@ public:
     void setInpaintBusy(bool v) {
         setIfChanged(this, m_inpaintBusy, v, &OverlayState::inpaintBusyChanged);
     }
+    // A full-window editor whose work lives only while it is open (the inpaint editor, the
+    // timeline) covers the window: nothing beneath it may change unseen.
+    bool editorHoldsWork() const { return m_showInpaint || m_showTimeline; }
     // The timeline editor covers the window.
     bool showTimeline() const { return m_showTimeline; }
     void setShowTimeline(bool v) {

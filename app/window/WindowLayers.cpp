@@ -67,7 +67,13 @@ void registerWindowLayers(ViewRegistry& registry) {
         auto* prefs = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), window);
         prefs->setObjectName(QStringLiteral("preferencesShortcut"));
         prefs->setContext(Qt::WindowShortcut);
-        QObject::connect(prefs, &QShortcut::activated, window, [&workspace] {
+        OverlayState& overlays = context.state.overlays();
+        QObject::connect(prefs, &QShortcut::activated, window, [&workspace, &overlays] {
+            // As the palette's Preferences row: the sketch editor (which keeps its drawing)
+            // steps aside so the preferences show; beneath an editor that holds its work only
+            // while open, nothing changes unseen.
+            if (overlays.editorHoldsWork()) return;
+            overlays.setShowSketch(false);
             workspace.setLeftPanel(LeftPanel::prefs);
             workspace.setShowLeftPanel(true);
             // The photo workspace's home page has no panel beside the rail: the key leaves it,

@@ -155,7 +155,8 @@ TEST(ToolsPanel, TheWindowsHooksAreTheHistorysOperations) {
     EXPECT_TRUE(hooks.pasteSettings);
     EXPECT_TRUE(hooks.imageMenu);
 
-    // The menu bar's history commands step through the images.
+    // The menu bar's history commands step through the images on the canvas.
+    w.state().workspace().setShowHome(false);
     StudioModel& model = w.view().model();
     StoredGeneration a, b;
     a.id = "a";

@@ -11,6 +11,7 @@
 #include "WindowFixture.h"
 #include "app/generate/SettingsPanel.h"
 #include "app/rail/ModeMenuRules.h"
+#include "app/sketch/SketchCanvas.h"
 #include "app/window/CommandPalette.h"
 #include "app/window/OnboardingOverlay.h"
 #include "app/window/PaletteActions.h"
@@ -313,6 +314,101 @@ TEST(WindowKeys, ToggleToolsPanelOnTheHomePageShowsThePanel) {
     chooseFromMenu(window, "&View", "Toggle Tools Panel");
     EXPECT_TRUE(ws.showLeftPanel());
     EXPECT_FALSE(ws.showHome());
+}
+
+// A row chosen over the sketch editor leads where it says: the editor steps aside (its drawing
+// waits, as after Exit) and the place the row names is on screen. Over the inpaint editor or the
+// timeline, whose work lives only while they are open, the palette offers no row that would
+// change only what lies beneath them, so a choice never vanishes unseen.
+TEST(CommandPalette, ARowChosenOverAnEditorLeadsWhereItSays) {
+    struct Row {
+        const char* query;
+        std::function<bool(WorkspaceState&)> arrived;
+    };
+    const Row rows[] = {
+        {"open models",
+         [](WorkspaceState& ws) {
+             return ws.leftPanel() == LeftPanel::models && ws.showLeftPanel() && !ws.showHome();
+         }},
+        {"go home",
+         [](WorkspaceState& ws) { return ws.showHome() && ws.appMode() == AppMode::photo; }},
+        {"switch to audio", [](WorkspaceState& ws) { return ws.appMode() == AppMode::audio; }},
+        {"product", [](WorkspaceState& ws) { return ws.appMode() == AppMode::product; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.query);
+        test::WindowFixture w;
+        StudioWindow& window = w.app->window();
+        window.resize(1200, 800);
+        showAndActivate(window);
+        WorkspaceState& ws = w.state().workspace();
+        ws.setShowHome(false);
+        QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+        auto* palette = w.view().findChild<CommandPalette*>();
+        ASSERT_NE(palette, nullptr);
+        QTest::keyClicks(palette->queryField(), "sketch");
+        QTest::keyClick(palette->queryField(), Qt::Key_Return);
+        auto* sketch = w.view().findChild<QWidget*>(QStringLiteral("sketchLayer"));
+        ASSERT_NE(sketch, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sketch->isVisible(); }));
+        QWidget* drawing = sketch->findChild<SketchCanvas*>();
+        ASSERT_NE(drawing, nullptr);
+
+        QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+        ASSERT_TRUE(ws.showPalette());
+        QTest::keyClicks(palette->queryField(), row.query);
+        QTest::keyClick(palette->queryField(), Qt::Key_Return);
+        EXPECT_FALSE(ws.showPalette());
+        EXPECT_TRUE(row.arrived(ws));
+        EXPECT_FALSE(w.state().overlays().showSketch());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sketch->isVisible(); }));
+        // The sketch is as it was left when the editor opens again.
+        w.state().overlays().setShowSketch(true);
+        EXPECT_EQ(sketch->findChild<SketchCanvas*>(), drawing);
+    }
+
+    // Over the timeline and the inpaint editor.
+    const std::pair<const char*, std::function<void(OverlayState&)>> editors[] = {
+        {"timeline", [](OverlayState& o) { o.setShowTimeline(true); }},
+        {"inpaint",
+         [](OverlayState& o) {
+             StoredGeneration image;
+             image.id = QStringLiteral("a");
+             image.file = QStringLiteral("a.png");
+             image.project = QStringLiteral("General");
+             o.setInpaintBase(image);
+             o.setShowInpaint(true);
+         }},
+    };
+    for (const auto& [name, open] : editors) {
+        SCOPED_TRACE(name);
+        test::WindowFixture w;
+        StudioWindow& window = w.app->window();
+        window.resize(1200, 800);
+        showAndActivate(window);
+        WorkspaceState& ws = w.state().workspace();
+        ws.setShowHome(false);
+        open(w.state().overlays());
+        QCoreApplication::processEvents();
+        QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+        auto* palette = w.view().findChild<CommandPalette*>();
+        ASSERT_NE(palette, nullptr);
+        ASSERT_TRUE(palette->isVisible());
+        // What still shows above the editor is offered.
+        EXPECT_TRUE(palette->rowTitles().contains("Keyboard shortcuts"));
+        for (const char* hidden : {"Go Home", "Open Models", "Switch to Video", "Draw a sketch",
+                                   "Product Studio", "Preferences"})
+            EXPECT_FALSE(palette->rowTitles().contains(hidden)) << hidden;
+        QTest::keyClicks(palette->queryField(), "video");
+        QTest::keyClick(palette->queryField(), Qt::Key_Return);
+        EXPECT_EQ(ws.appMode(), AppMode::photo);
+        EXPECT_TRUE(ws.showPalette());
+        EXPECT_TRUE(w.state().overlays().showTimeline() || w.state().overlays().showInpaint());
+        // Once the editor has gone, every row is offered again, the open palette included.
+        w.state().overlays().setShowTimeline(false);
+        w.state().overlays().setShowInpaint(false);
+        EXPECT_EQ(palette->rowTitles(), QStringList{"Switch to Video"});
+    }
 }
 
 TEST(ShortcutsSheet, ListsTheWindowsKeysInOrder) {

@@ -871,6 +871,76 @@ TEST(PhotoStudioWindow, TheMenusImageCommandsAndGenerateActOnlyOnTheCanvasOnScre
 
 // Deleting the image on the canvas puts the next one there at its own size: the generation
 // area follows it, so the next Generate makes a whole image rather than a region edit of it.
+// The window's keys for the canvas and its panel act on what is on screen. While another studio
+// or a full-window editor is in the canvas's place, Ctrl+] / Ctrl+[ and Ctrl+0 leave the canvas
+// as the user left it (no other image waits there on return), and "Toggle Tools Panel" over an
+// editor changes no panel it hides. Ctrl+, (Preferences) over the sketch editor steps it aside,
+// as the palette's rows do, so the preferences come on screen; over the inpaint editor or the
+// timeline, which hold their work only while open, it changes nothing beneath them.
+TEST(PhotoStudioWindow, TheCanvasKeysActOnlyWhereTheCanvasIsOnScreen) {
+    struct Place {
+        const char* name;
+        std::function<void(WindowState&, const StoredGeneration&)> enter;
+        bool editor;
+        bool preferencesShown;
+    };
+    const QList<Place> places = {
+        {"the video studio",
+         [](WindowState& w, auto&) { w.workspace().setAppMode(AppMode::video); }, false, true},
+        {"the audio studio",
+         [](WindowState& w, auto&) { w.workspace().setAppMode(AppMode::audio); }, false, true},
+        {"the logo studio", [](WindowState& w, auto&) { w.workspace().setAppMode(AppMode::logo); },
+         false, true},
+        {"the sketch editor", [](WindowState& w, auto&) { w.overlays().setShowSketch(true); }, true,
+         true},
+        {"the inpaint editor",
+         [](WindowState& w, const StoredGeneration& image) {
+             w.overlays().setInpaintBase(image);
+             w.overlays().setShowInpaint(true);
+         },
+         true, false},
+        {"the timeline", [](WindowState& w, auto&) { w.overlays().setShowTimeline(true); }, true,
+         false},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        Studio s;
+        s.make({256, 256}, QStringLiteral("older"));
+        const StoredGeneration shown = s.make({256, 256}, QStringLiteral("newer"));
+        StudioWindow& window = s.w.app->window();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        CanvasState& canvas = s.w.state().canvas();
+        WorkspaceState& ws = s.w.state().workspace();
+        canvas.setFeaturedID(shown.id);
+        ws.setLeftPanel(LeftPanel::config);
+        ws.setShowLeftPanel(true);
+        const int fit = canvas.fitToken();
+
+        place.enter(s.w.state(), shown);
+        QCoreApplication::processEvents();
+        QTest::keyClick(&window, Qt::Key_BracketRight, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_BracketLeft, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_BracketRight, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
+        EXPECT_EQ(canvas.featuredID().value_or(QString()).toStdString(), shown.id.toStdString());
+        EXPECT_EQ(canvas.fitToken(), fit);
+        if (place.editor) {
+            for (QAction* a : window.menuBar()->findChildren<QAction*>())
+                if (a->text() == QStringLiteral("Toggle Tools Panel")) a->trigger();
+            EXPECT_TRUE(ws.showLeftPanel());
+        }
+
+        QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+        const bool preferences = ws.leftPanel() == LeftPanel::prefs && ws.showLeftPanel();
+        EXPECT_EQ(preferences, place.preferencesShown);
+        if (place.preferencesShown)
+            EXPECT_FALSE(s.w.state().overlays().showSketch());
+        else
+            EXPECT_EQ(ws.leftPanel(), LeftPanel::config);
+    }
+}
+
 TEST(PhotoStudioWindow, DeletingTheImageOnTheCanvasSizesTheAreaToTheNextOne) {
     Studio s;
     s.make({512, 512}, QStringLiteral("older and larger"));
