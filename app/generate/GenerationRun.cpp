@@ -12,6 +12,7 @@
 #include "GenerateReadiness.h"
 #include "GenerationRules.h"
 #include "LoraSelectionFollow.h"
+#include "app/prefs/PrivacyState.h"
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
@@ -302,6 +303,20 @@ QString GenerationRun::projectChangedText(const QString& project) {
 
 QString GenerationRun::notStartedText(int made, int count) {
     return QStringLiteral("%1 of %2 images made, the rest not started.").arg(made).arg(count);
+}
+
+std::optional<QString> GenerationRun::movedAwayStopText(const StudioModel& model,
+                                                        const QString& project,
+                                                        const PrivacyState& privacy, int made,
+                                                        int count) {
+    const std::optional<QString> moved = movedAwayText(model, project);
+    if (!moved) return std::nullopt;
+    const bool rest = made < count;
+    const bool lockTookProject = !privacy.unlocked() &&
+                                 privacy.privateProjects().contains(project) &&
+                                 model.selectedProject() != project;
+    if (lockTookProject) return rest ? lockedBatchText(made, count) : QString();
+    return rest ? *moved + QLatin1Char(' ') + notStartedText(made, count) : *moved;
 }
 
 QString GenerationRun::lockedBatchText(int made, int count) {
