@@ -2,7 +2,9 @@
 // The window's Generate action. It turns the current settings into images on one of two roads:
 //
 //   - a region edit, when a region of the featured image is selected and a local model is
-//     selected: one request to the engine's inpaint call, with one job card;
+//     selected: one request to the engine's inpaint call, with one job card, its result in the
+//     output folder and project the edit started in (the window says where, when it shows
+//     another one by then);
 //   - a batch: `batch` images one after another through the studio model, each with its own
 //     job card, with the speed tier and the photoreal boost applied for the run and taken back
 //     afterwards (RunOverrides), stopping after the first image that fails.

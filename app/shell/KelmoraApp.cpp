@@ -127,9 +127,16 @@ QCoro::Task<> KelmoraApp::applyOutputRoot() {
     const quint64 round = ++m_modelRound;
     // An image being made lands where its run started: the engine writes into the folder it was
     // last told, and the window keeps the folder the run reads its image from, until it is in.
-    // A batch stops after that image (the run says where it went).
-    for (std::shared_ptr<StudioModel> running = m_context->model(); running->isGenerating();) {
-        co_await qCoro(running.get(), &StudioModel::isGeneratingChanged);
+    // A batch stops after that image (the run says where it went). A region edit holding the
+    // folder is waited for the same way.
+    for (;;) {
+        const std::shared_ptr<StudioModel> running = m_context->model();
+        if (running->isGenerating())
+            co_await qCoro(running.get(), &StudioModel::isGeneratingChanged);
+        else if (m_context->outputFolderHeld())
+            co_await qCoro(m_context, &AppContext::outputFolderReleased);
+        else
+            break;
         if (!self) co_return;
     }
     // A later change of folder goes on from here itself.
