@@ -197,6 +197,10 @@ public:
     // isGenerating, isQueued, lastError, projects and history. A busy local engine is retried
     // every busyRetryDelay, at most busyRetryLimit times, with isQueued showing the wait.
     QCoro::Task<> generate();
+    // The same for a request built earlier (makeRequest), as it stands: a run of several images
+    // sends each from the settings it started with, whatever the user has changed since. The
+    // model is the one the request names, as the catalogue offers it now.
+    QCoro::Task<> generate(GenerationRequest request);
 
     // The request a run would send for `model` with the current settings.
     GenerationRequest makeRequest(const ModelInfo& model) const;
@@ -333,6 +337,8 @@ private:
     };
     // `ahead`: a big history's newest entries are handed on (historyAhead) before the rest.
     RefreshRead startRefreshRead(bool handAhead = true);
+    // One generation of `request` with `model`, the run behind both generate().
+    QCoro::Task<> runRequest(ModelInfo model, GenerationRequest request);
     QCoro::Task<> refreshFrom(RefreshRead read);
 
     // Shared with the reads still running on workers.

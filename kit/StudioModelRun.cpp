@@ -144,7 +144,21 @@ QCoro::Task<> StudioModel::generate() {
         co_return;
     }
     // Built once: every retry sends the same request, whatever the user changes meanwhile.
-    const GenerationRequest request = makeRequest(*model);
+    GenerationRequest request = makeRequest(*model);
+    co_await runRequest(*model, std::move(request));
+}
+
+QCoro::Task<> StudioModel::generate(GenerationRequest request) {
+    const std::optional<ModelInfo> model = effectiveCatalog().model(request.modelID);
+    if (!model) {
+        setLastError(QStringLiteral("No usable model selected (") + request.modelID +
+                     QStringLiteral(")."));
+        co_return;
+    }
+    co_await runRequest(*model, std::move(request));
+}
+
+QCoro::Task<> StudioModel::runRequest(ModelInfo model, GenerationRequest request) {
     // The run may outlive this object (the window rebuilds the model when the projects root
     // changes); it keeps its own service and clock and stops touching the model once it is gone.
     const GenerationService service = m_service;
@@ -176,7 +190,7 @@ QCoro::Task<> StudioModel::generate() {
     };
 
     // The local engine stores the image in the project's folder before it answers.
-    if (model->kind == ModelKind::local) emit imageExpected(service.projectFolder(project));
+    if (model.kind == ModelKind::local) emit imageExpected(service.projectFolder(project));
 
     // The request leaves before the views show the run, so their updates overlap the engine's
     // work instead of holding the request back.
@@ -210,11 +224,11 @@ QCoro::Task<> StudioModel::generate() {
         // A busy local engine answers like a rate limit; wait for it to finish its job.
         const bool engineBusy = providerError &&
                                 providerError->kind() == ProviderError::Kind::rateLimited &&
-                                model->kind == ModelKind::local && retries < busyRetryLimit;
+                                model.kind == ModelKind::local && retries < busyRetryLimit;
         if (!engineBusy) {
             failure = providerError ? friendly(*providerError) : describe(otherError);
             lostEngine = providerError && providerError->kind() == ProviderError::Kind::network &&
-                         model->kind == ModelKind::local;
+                         model.kind == ModelKind::local;
             break;
         }
         setIsQueued(true);

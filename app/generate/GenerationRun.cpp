@@ -13,6 +13,7 @@
 #include "GenerationRules.h"
 #include "LoraSelectionFollow.h"
 #include "RunPlace.h"
+#include "app/prefs/PrivacyState.h"
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
@@ -292,6 +293,20 @@ QString GenerationRun::notStartedText(int made, int count) {
     return QStringLiteral("%1 of %2 images made, the rest not started.").arg(made).arg(count);
 }
 
+std::optional<QString> GenerationRun::movedAwayStopText(const StudioModel& model,
+                                                        const QString& project,
+                                                        const PrivacyState& privacy, int made,
+                                                        int count) {
+    const std::optional<QString> moved = movedAwayText(model, project);
+    if (!moved) return std::nullopt;
+    const bool rest = made < count;
+    const bool lockTookProject = !privacy.unlocked() &&
+                                 privacy.privateProjects().contains(project) &&
+                                 model.selectedProject() != project;
+    if (lockTookProject) return rest ? lockedBatchText(made, count) : QString();
+    return rest ? *moved + QLatin1Char(' ') + notStartedText(made, count) : *moved;
+}
+
 QString GenerationRun::lockedBatchText(int made, int count) {
     return QStringLiteral("Private project locked: %1 of %2 images made, the rest not started.")
         .arg(made)
@@ -311,6 +326,8 @@ void GenerationRun::writeCasePreview(const StudioModel& model) {
 QCoro::Task<> GenerationRun::runRegionEdit(std::shared_ptr<StudioModel> model, RegionEdit ask,
                                            QUuid job) {
     QPointer<GenerationRun> self(this);
+    // The result lands where the edit started: an output folder chosen meanwhile waits for it.
+    const AppContext::FolderHold hold = m_context.app.holdOutputFolder();
     EngineClient* engine = &m_context.engine();
     std::optional<QString> error;
     QByteArray reply;
@@ -340,13 +357,19 @@ QCoro::Task<> GenerationRun::runRegionEdit(std::shared_ptr<StudioModel> model, R
         co_await model->refresh();
         if (!self) co_return;
         showInCurrentModel(*model);
-        // The canvas shows the newest image; when the engine named its result and that is not
-        // the newest (another image landed meanwhile), show the result itself.
-        const std::optional<QString> written = RegionEdit::writtenFile(reply);
-        const auto result = RegionEdit::result(model->history(), written);
-        if (written && result && result->file == *written &&
-            model->history().constFirst() != *result)
-            m_context.state.canvas().setFeaturedID(result->id);
+        if (const std::optional<QString> moved =
+                movedAwayStopText(*model, ask.project, m_context.state.privacy(), 1, 1)) {
+            // The window shows another folder or project now: the user hears where it went.
+            if (!moved->isEmpty()) m_context.showToast(*moved);
+        } else {
+            // The canvas shows the newest image; when the engine named its result and that is
+            // not the newest (another image landed meanwhile), show the result itself.
+            const std::optional<QString> written = RegionEdit::writtenFile(reply);
+            const auto result = RegionEdit::result(model->history(), written);
+            if (written && result && result->file == *written &&
+                model->history().constFirst() != *result)
+                m_context.state.canvas().setFeaturedID(result->id);
+        }
     }
     emit runEnded();
 }

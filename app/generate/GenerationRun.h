@@ -2,7 +2,9 @@
 // The window's Generate action. It turns the current settings into images on one of two roads:
 //
 //   - a region edit, when a region of the featured image is selected and a local model is
-//     selected: one request to the engine's inpaint call, with one job card;
+//     selected: one request to the engine's inpaint call, with one job card, its result in the
+//     output folder and project the edit started in (the window says where, when it shows
+//     another one by then);
 //   - a batch: `batch` images one after another through the studio model, each with its own
 //     job card, with the speed tier and the photoreal boost applied for the run and taken back
 //     afterwards (RunOverrides), stopping after the first image that fails.
@@ -36,6 +38,7 @@
 
 namespace kelmora {
 
+class PrivacyState;
 class StudioModel;
 struct WindowContext;
 
@@ -76,6 +79,15 @@ public:
     static QString projectChangedText(const QString& project);
     // Added when a batch stops there.
     static QString notStartedText(int made, int count);
+    // What a run of `count` images says after its `made`-th, saved where the run started
+    // (`project`, in the folder `model` reads), when the window has moved on to another output
+    // folder or project meanwhile; the rest are then not made. None while the window shows that
+    // place. A private project the lock took away is not named (the lock's own line says what
+    // happened): the line tells only how many were made, and is empty after the last image.
+    static std::optional<QString> movedAwayStopText(const StudioModel& model,
+                                                    const QString& project,
+                                                    const PrivacyState& privacy, int made,
+                                                    int count);
     // What Generate says when switched-on LoRAs are no longer in the engine's library.
     static QString lorasGoneText(const QStringList& files);
 

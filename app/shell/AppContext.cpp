@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QSettings>
+#include <utility>
 
 #include <qcoro/qcorosignal.h>
 
@@ -61,6 +62,17 @@ void AppContext::setOutputRoot(const QString& path) {
     if (path == outputRoot()) return;
     QSettings().setValue(AppPaths::outputRootKey, path);
     emit outputRootChanged();
+}
+
+AppContext::FolderHold::FolderHold(AppContext* context) : m_context(context) {
+    ++m_context->m_folderHolds;
+}
+
+AppContext::FolderHold::FolderHold(FolderHold&& other) noexcept
+    : m_context(std::exchange(other.m_context, nullptr)) {}
+
+AppContext::FolderHold::~FolderHold() {
+    if (m_context && --m_context->m_folderHolds == 0) emit m_context->outputFolderReleased();
 }
 
 }  // namespace kelmora

@@ -8,6 +8,7 @@
 // own copy of the pointer, so a replaced model stays alive until that work is done.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -45,6 +46,24 @@ public:
     // rebuilds its model on the new folder and tells the engine (outputRootChanged).
     void setOutputRoot(const QString& path);
 
+    // Work that writes into the output folder besides a generation of the studio model (a region
+    // edit) holds the folder while it runs: a folder chosen meanwhile is taken up once the work
+    // is done, so its result lands where it started. Move-only; released when it goes.
+    class [[nodiscard]] FolderHold {
+    public:
+        explicit FolderHold(AppContext* context);
+        FolderHold(FolderHold&& other) noexcept;
+        FolderHold(const FolderHold&) = delete;
+        FolderHold& operator=(const FolderHold&) = delete;
+        FolderHold& operator=(FolderHold&&) = delete;
+        ~FolderHold();
+
+    private:
+        QPointer<AppContext> m_context;
+    };
+    FolderHold holdOutputFolder() { return FolderHold(this); }
+    bool outputFolderHeld() const { return m_folderHolds > 0; }
+
     // The engine's models changed on disk (a download, an import, a training, a Civitai
     // download, a deletion in Storage), wherever that started: reads the engine's lists again
     // so every model list follows — the checkpoints and LoRAs (EngineClient::dtModelsChanged,
@@ -57,6 +76,8 @@ signals:
     void outputRootChanged();
     // A round of refreshModelLists has read every list.
     void modelListsRefreshed();
+    // The last hold on the output folder went.
+    void outputFolderReleased();
 
 private:
     EngineClient* m_engine;
@@ -66,6 +87,7 @@ private:
     // A round of refreshModelLists is running; another was asked for meanwhile.
     bool m_refreshingLists = false;
     bool m_listsDirty = false;
+    int m_folderHolds = 0;
 };
 
 }  // namespace kelmora

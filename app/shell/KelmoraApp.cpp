@@ -1,11 +1,14 @@
 #include "KelmoraApp.h"
 
 #include <QApplication>
+#include <QFuture>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPromise>
 #include <QPointer>
 #include <QPushButton>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 #include "AppContext.h"
@@ -33,6 +36,20 @@ std::shared_ptr<HTTPClient> makeUpdateHTTP() {
     limits.idle = std::chrono::seconds(20);
     limits.whole = std::chrono::seconds(60);
     return std::make_shared<NetworkHTTPClient>(limits);
+}
+
+// Ends at the next moment no edit holds the output folder. It resumes once however often the
+// signal comes before it does (a waited-on signal that fires twice in one turn must not resume
+// it twice).
+QCoro::Task<> nextFolderRelease(AppContext* context) {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> released = promise->future();
+    const std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
+    QObject::connect(context, &AppContext::outputFolderReleased, receiver.get(), [promise] {
+        if (!promise->future().isFinished()) promise->finish();
+    });
+    co_await released;
 }
 
 }  // namespace
@@ -134,10 +151,16 @@ QCoro::Task<> KelmoraApp::applyOutputRoot() {
     // holds the window's busy gate (a generation of the studio model closes it too): the run's
     // settings are back by then, and only the user's own carry over to the new folder. The
     // gate is asked again at each of its changes: a run's next image may start in the same
-    // turn as the last one ends.
-    for (QPointer<ContentView> content = m_window->contentIfMade();
-         content && BusyGate::forWindow(content->windowContext()).busy();) {
-        co_await BusyGate::nextChange(content->windowContext());
+    // turn as the last one ends. An edit holding the folder (the editors' and a region's) is
+    // waited for the same way.
+    for (;;) {
+        const QPointer<ContentView> content = m_window->contentIfMade();
+        if (content && BusyGate::forWindow(content->windowContext()).busy())
+            co_await BusyGate::nextChange(content->windowContext());
+        else if (m_context->outputFolderHeld())
+            co_await nextFolderRelease(m_context);
+        else
+            break;
         if (!self) co_return;
     }
     // A later change of folder goes on from here itself.

@@ -6,6 +6,7 @@
 #include "app/generate/BusyGate.h"
 #include "app/generate/GenQueue.h"
 #include "app/generate/GenerationRules.h"
+#include "app/generate/GenerationRun.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
 #include "kit/StudioModel.h"
@@ -41,6 +42,19 @@ void feature(const WindowContext& context, const StudioModel& model,
     CanvasState& canvas = context.state.canvas();
     if (canvas.featuredID() != shownAtStart) return;
     if (made && model.history().contains(*made)) canvas.setFeaturedID(made->id);
+}
+
+// The canvas features the result, unless the window has moved on to another output folder or
+// project since the edit started: the user then hears where the result went.
+void featureOrSayWhere(const WindowContext& context, const StudioModel& model,
+                       const StoredGeneration& base, const std::optional<StoredGeneration>& made,
+                       const std::optional<QString>& shownAtStart) {
+    if (const std::optional<QString> moved =
+            GenerationRun::movedAwayStopText(model, base.project, context.state.privacy(), 1, 1)) {
+        if (!moved->isEmpty()) context.showToast(*moved);
+        return;
+    }
+    feature(context, model, made, shownAtStart);
 }
 
 // The editor still works on the image the edit started from: its result belongs there. Once
@@ -128,6 +142,8 @@ QCoro::Task<> EngineImageEdits::applyInpaintTask(StoredGeneration base, QString 
 
     OverlayState& overlays = ctx.state.overlays();
     overlays.setInpaintBusy(true);
+    // The result lands where the edit started: an output folder chosen meanwhile waits for it.
+    const AppContext::FolderHold hold = ctx.app.holdOutputFolder();
     QPointer<EngineImageEdits> self(this);
     const std::shared_ptr<StudioModel> model = ctx.app.model();
     const QUuid job = queueFor(ctx, *engineModel).enqueueJob(inpaintJobPrefix + prompt);
@@ -148,7 +164,7 @@ QCoro::Task<> EngineImageEdits::applyInpaintTask(StoredGeneration base, QString 
         if (editorOn(overlays, base))
             if (const auto path = resultPath(*model, made, base.project, out.file))
                 overlays.setInpaintResultURL(*path);
-        feature(ctx, *model, made, shownAtStart);
+        featureOrSayWhere(ctx, *model, base, made, shownAtStart);
     }
     overlays.setInpaintBusy(false);
     emit editEnded();
@@ -168,6 +184,7 @@ QCoro::Task<> EngineImageEdits::applyOutpaintTask(StoredGeneration base, QString
     overlays.setInpaintBusy(true);
     // Not trimmed here: the editor trims what the user typed.
     if (prompt.isEmpty()) prompt = defaultExpandPrompt;
+    const AppContext::FolderHold hold = ctx.app.holdOutputFolder();
     QPointer<EngineImageEdits> self(this);
     const std::shared_ptr<StudioModel> model = ctx.app.model();
     const QUuid job = queueFor(ctx, *engineModel).enqueueJob(expandJobLabel(side, prompt));
@@ -190,7 +207,7 @@ QCoro::Task<> EngineImageEdits::applyOutpaintTask(StoredGeneration base, QString
                 overlays.setInpaintResultURL(*path);
             if (made) overlays.setInpaintBase(*made);
         }
-        feature(ctx, *model, made, shownAtStart);
+        featureOrSayWhere(ctx, *model, base, made, shownAtStart);
     }
     overlays.setInpaintBusy(false);
     emit editEnded();

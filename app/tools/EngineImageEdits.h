@@ -4,6 +4,9 @@
 // side and fills the new band). Both use the region-edit model (GenerationRules::inpaintModel),
 // run as one job of the window's queue, and leave the engine's new picture in the base image's
 // project; the editor then shows it (OverlayState::inpaintResultURL) and so does the canvas.
+// The result lands in the output folder the edit started in (a folder chosen meanwhile is taken
+// up once it is in); when the window shows another folder or project by then, the canvas is
+// left alone and the user is told where the result went.
 // After an expansion the editor works on the expanded picture; after an inpaint it keeps its
 // base, so a further inpaint starts from the same picture.
 //

@@ -13,6 +13,7 @@
 #include "app/generate/BusyGate.h"
 #include "app/generate/GenQueue.h"
 #include "app/generate/GenerationRules.h"
+#include "app/generate/GenerationRun.h"
 #include "app/prefs/PrivacyState.h"
 #include "app/video/VideoRules.h"
 #include "app/window/WindowContext.h"
@@ -174,19 +175,32 @@ QCoro::Task<> ImageMenuTools::generateVariationsTask(StoredGeneration item, int 
     model->setHeight(item.height);
     model->setInitImagePath(std::nullopt);
     model->setNegativePrompt(item.negativePrompt.value_or(QString()));
+    // A new random seed for each image.
+    model->setSeedText(QString());
     ctx.showToast(QStringLiteral("Generating %1 variations…").arg(count));
 
-    const GenQueue queue(ctx.state.generation(), ctx.app.sharedClock(),
-                         [model] { return model->selectedModelID(); });
+    // Every image is made from the settings set here, in the project and folder shown now: what
+    // the user types or chooses meanwhile is left in the composer for later, untouched.
+    const std::optional<ModelInfo> selected = model->selectedModel();
+    const std::optional<GenerationRequest> request =
+        selected ? std::optional(model->makeRequest(*selected)) : std::nullopt;
+    const QString project = model->selectedProject();
+    const GenQueue queue(ctx.state.generation(), ctx.app.sharedClock(), [model, request] {
+        return request ? request->modelID : model->selectedModelID();
+    });
     std::optional<QString> error;
+    std::optional<QString> movedAway;
     for (int i = 1; i <= count; ++i) {
-        // A new random seed for each image.
-        model->setSeedText(QString());
         const QUuid job = queue.enqueueJob(QStringLiteral("Variation %1/%2").arg(i).arg(count));
         {
             // What the user changes meanwhile stays the user's.
             const SettingsWatch::Waiting waiting = restore.waiting();
-            co_await model->generate();
+            if (request) {
+                GenerationRequest image = *request;
+                co_await model->generate(std::move(image));
+            } else {
+                co_await model->generate();
+            }
         }
         if (!self) co_return;
         error = model->lastError();
@@ -195,10 +209,18 @@ QCoro::Task<> ImageMenuTools::generateVariationsTask(StoredGeneration item, int 
             ctx.showToast(variationFailedPrefix + *error);
             break;
         }
+        // The image went where the run started; the window has moved on to another folder or
+        // project meanwhile: the user hears where it is, and the rest are not made elsewhere.
+        movedAway =
+            GenerationRun::movedAwayStopText(*model, project, ctx.state.privacy(), i, count);
+        if (movedAway) {
+            if (!movedAway->isEmpty()) ctx.showToast(*movedAway);
+            break;
+        }
     }
     restore.now();
     lease->release();
-    if (!error) ctx.showToast(variationsReadyText);
+    if (!error && !movedAway) ctx.showToast(variationsReadyText);
     emit variationsEnded();
 }
 

@@ -4,7 +4,10 @@
 // kenBurns, editImage and exportImage):
 //
 //   - Variations: new images from the image's prompt and size with fresh seeds, one job each,
-//     stopping at the first failure; the seven settings they change are put back afterwards.
+//     all from the settings they started with (what the user changes meanwhile is left in the
+//     composer), stopping at the first failure or once the window has moved on to another
+//     output folder or project (the user is told where the images went); the seven settings
+//     they change are put back afterwards.
 //   - Motion clip: the engine turns the still into a five-second slow zoom or pan for the
 //     video page.
 //   - Edit: the image becomes the init image and a downloaded instruction-editing model is

@@ -1,6 +1,8 @@
 // Tools that run on the studio's own settings (a boosted Generate, Variations, a creative
 // Upscale) in a whole window on the stand-in engine: what the user types into the prompt while
-// such a run goes is still there when it ends, and the settings the run set itself come back.
+// such a run goes is still there when it ends, and the settings the run set itself come back;
+// variations make every image from their own words, and stop where the window moved on to
+// another project or output folder.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -10,6 +12,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -21,11 +25,14 @@
 #include "app/canvas/QuickActionsBar.h"
 #include "app/generate/BusyGate.h"
 #include "app/generate/GenerateControl.h"
+#include "app/generate/GenerationRun.h"
 #include "app/generate/PromptBar.h"
 #include "app/generate/PromptField.h"
 #include "app/window/DialogTexts.h"
 #include "app/window/WindowDialogs.h"
 #include "app/window/WorkspaceArea.h"
+#include "kit/AppPaths.h"
+#include "kit/GenerationStore.h"
 #include "kit/InfluencerLogic.h"
 #include "tests/app/window/WindowFixture.h"
 
@@ -183,5 +190,86 @@ TEST(LentSettingsWindow, WordsTypedWhileAToolRunsStayAndWhatTheToolSetComesBack)
         EXPECT_EQ(model.selectedModelID(), kLentModel);
         EXPECT_EQ(model.initImagePath(), std::nullopt);
         EXPECT_EQ(QSize(model.width(), model.height()), QSize(832, 1216));
+    }
+}
+
+// Variations are made from the image's own words: what the user types into the prompt while the
+// first one is made is neither used for the others nor touched in the field, and stays there.
+TEST(LentSettingsWindow, VariationsKeepTheirOwnWordsWhileTheUserTypesNewOnes) {
+    LendingStudio s;
+    StudioModel& model = s.model();
+    model.setPrompt(QStringLiteral("a quiet harbour"));
+    const StoredGeneration image = s.addImage({64, 48});
+    auto* menuButton = s.area()->findChild<QToolButton*>(QStringLiteral("imageActions"));
+    ASSERT_NE(menuButton, nullptr);
+    pressMenuItem(menuButton, QStringLiteral("Generate 4 variations"));
+    ASSERT_TRUE(waitUntil([&] { return model.isGenerating(); }));
+    s.typeOver(QStringLiteral("a fox in the snow"));
+    QStringList fieldTexts;
+    QObject::connect(s.promptField(), &QPlainTextEdit::textChanged, s.promptField(),
+                     [&] { fieldTexts.append(s.promptField()->text()); });
+    ASSERT_TRUE(waitUntil([&] { return !s.runGoing(); }, 60000));
+
+    const QList<StoredGeneration> history = model.history();
+    ASSERT_EQ(history.size(), 5);
+    for (const StoredGeneration& made : history.mid(0, 4)) {
+        EXPECT_EQ(made.prompt, image.prompt);
+        EXPECT_EQ(QSize(made.width, made.height), QSize(64, 48));
+    }
+    EXPECT_EQ(fieldTexts, QStringList{});
+    EXPECT_EQ(s.promptField()->text(), QStringLiteral("a fox in the snow"));
+    EXPECT_EQ(model.prompt(), QStringLiteral("a fox in the snow"));
+    EXPECT_EQ(s.w.toasts->shown.last(), QStringLiteral("✓ Variations ready"));
+}
+
+// Another project or output folder chosen while variations are made: the image being made lands
+// where the run started, the window says where, the rest are not made elsewhere, and the user's
+// own settings come back in the window's model.
+TEST(LentSettingsWindow, VariationsStopWhereTheWindowMovedOnAndSayWhereTheirImageWent) {
+    struct Case {
+        const char* name;
+        bool folder;
+    };
+    for (const Case c : {Case{"another project", false}, Case{"another output folder", true}}) {
+        SCOPED_TRACE(c.name);
+        LendingStudio s;
+        const QString root = AppPaths::projectsRoot();
+        const QString first = s.model().selectedProject();
+        QDir(root).mkpath(QStringLiteral("Other"));
+        run(s.model().refresh());
+        s.model().setPrompt(QStringLiteral("a quiet harbour"));
+        const StoredGeneration image = s.addImage({64, 48});
+        // The home, and so the folder, is the same for every case.
+        const qsizetype before = GenerationStore(root).readManifest(first).size();
+        auto* menuButton = s.area()->findChild<QToolButton*>(QStringLiteral("imageActions"));
+        ASSERT_NE(menuButton, nullptr);
+        s.w.toasts->shown.clear();
+        pressMenuItem(menuButton, QStringLiteral("Generate 4 variations"));
+        ASSERT_TRUE(waitUntil([&] { return s.model().isGenerating(); }));
+        QTemporaryDir chosen;
+        QString expected;
+        if (c.folder) {
+            s.w.context().app.setOutputRoot(chosen.path());
+            expected = GenerationRun::folderChangedText(QDir(root).filePath(first));
+        } else {
+            ASSERT_TRUE(s.w.clickProjectRow(QStringLiteral("Other")));
+            expected = GenerationRun::projectChangedText(first);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !s.runGoing(); }, 60000));
+        if (c.folder) {
+            ASSERT_TRUE(
+                waitUntil([&] { return s.model().service().store().root() == chosen.path(); }));
+        }
+
+        const QList<StoredGeneration> inFirst = GenerationStore(root).readManifest(first);
+        ASSERT_EQ(inFirst.size(), before + 1);
+        EXPECT_EQ(inFirst.first().prompt, image.prompt);
+        EXPECT_TRUE(GenerationStore(root).readManifest(QStringLiteral("Other")).isEmpty());
+        EXPECT_TRUE(GenerationStore(chosen.path()).readManifest(first).isEmpty());
+        EXPECT_EQ(s.w.toasts->shown.last(),
+                  expected + QLatin1Char(' ') + GenerationRun::notStartedText(1, 4));
+        EXPECT_EQ(s.model().prompt(), QStringLiteral("a quiet harbour"));
+        EXPECT_EQ(s.promptField()->text(), QStringLiteral("a quiet harbour"));
+        EXPECT_FALSE(BusyGate::forWindow(s.w.context()).busy());
     }
 }

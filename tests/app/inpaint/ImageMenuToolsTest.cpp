@@ -145,10 +145,11 @@ TEST(Variations, AFailedSecondImageStopsTheRunAndStillPutsEverythingBack) {
     const auto before = t.userSettings();
     run(t.f->model().refresh());
     const qsizetype images = t.f->model().history().size();
-    // The second image asks for a size the engine refuses.
+    // The engine goes away before the second image is asked for. (A setting changed now would
+    // not do: every image is made from the settings the run started with.)
     QObject::connect(&t.f->generation(), &GenerationState::genQueueChanged, &t.f->generation(),
                      [&t] {
-                         if (t.f->generation().genQueue().size() == 2) t.f->model().setWidth(8);
+                         if (t.f->generation().genQueue().size() == 2) t.f->engine.stop();
                      });
 
     run(t.tools->generateVariationsTask(Tools::item(kKlein), 4));

@@ -3,7 +3,9 @@
 // run leaves the window offline (never "cancelled"), the Generate control says why it waits,
 // the history grid brings the image on the canvas into view, and a press's request reaches the
 // engine while the window's thread is still busy and before the window shows the run, and a
-// run's image is on the canvas before its history is read, unless another image was chosen.
+// run's image is on the canvas before its history is read, unless another image was chosen; an
+// image or region edit made while the window moves to another output folder or project lands
+// where its run started, and the window says where.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -50,6 +52,7 @@
 #include "app/generate/GenQueue.h"
 #include "app/generate/GenerateControl.h"
 #include "app/generate/GenerationRules.h"
+#include "app/generate/GenerationRun.h"
 #include "app/generate/IconButton.h"
 #include "app/generate/PromptBar.h"
 #include "app/generate/PromptField.h"
@@ -59,7 +62,12 @@
 #include "app/history/GridPlaceholder.h"
 #include "app/history/ThumbnailGrid.h"
 #include "app/history/VersionGrid.h"
+#include "app/inpaint/InpaintButtons.h"
+#include "app/inpaint/InpaintCanvas.h"
+#include "app/inpaint/InpaintLayer.h"
+#include "app/inpaint/MaskPaintLayer.h"
 #include "app/install/EngineInstallSheet.h"
+#include "app/sketch/SketchButtons.h"
 #include "app/tools/ToolsPanel.h"
 #include "app/window/RightModule.h"
 #include "app/window/ScreenPicture.h"
@@ -1810,4 +1818,153 @@ TEST(PhotoStudioWindow, ABatchStopsWhenTheProjectChangesAndSaysWhereItsImageWent
     EXPECT_EQ(s.w.toasts->shown,
               QStringList{"The project changed while the image was made: it was saved in “" +
                           first + "”. 1 of 3 images made, the rest not started."});
+}
+
+namespace {
+
+// A checkpoint of the engine's own on disk, so the selected model edits regions itself.
+void placeRegionModel(Studio& s) {
+    const QString checkpoints =
+        QDir(s.w.engine.dataDir()).filePath(QStringLiteral("models/checkpoints"));
+    ASSERT_TRUE(QDir().mkpath(checkpoints));
+    QFile checkpoint(QDir(checkpoints).filePath(kModel));
+    ASSERT_TRUE(checkpoint.open(QIODevice::WriteOnly));
+    checkpoint.write("kelmora-standin test\n");
+    checkpoint.close();
+    run(s.w.view().context().refreshModelLists());
+}
+
+// What a region edit's run does when the window moves on meanwhile: to another output folder or
+// to another project (with an image of its own).
+struct MoveAway {
+    const char* name;
+    bool folder;
+};
+const MoveAway kMoveAways[] = {{"another output folder", true}, {"another project", false}};
+
+}  // namespace
+
+// A region chosen on the canvas and generated while the user chooses another output folder or
+// project: the edit lands beside its image, where the run started, and the window says where.
+TEST(PhotoStudioWindow, ARegionEditLandsWhereItsRunStartedAndSaysWhereWhenTheWindowMovedOn) {
+    for (const MoveAway& c : kMoveAways) {
+        SCOPED_TRACE(c.name);
+        Studio s({.workMs = 600});
+        placeRegionModel(s);
+        const QString root = AppPaths::projectsRoot();
+        const QString first = s.model().selectedProject();
+        s.model().setSelectedProject(QStringLiteral("Other"));
+        s.make({256, 256}, QStringLiteral("the other's own"));
+        s.model().setSelectedProject(first);
+        run(s.model().refresh());
+        s.make({512, 512}, QStringLiteral("a lighthouse on a cliff"));
+        QCoreApplication::processEvents();
+        ZoomableCanvas* canvas = s.area()->stage()->canvas();
+        s.w.state().canvas().requestFit();
+        QCoreApplication::processEvents();
+        canvas->settle();
+        const QPoint corner = canvas->fromBoard(canvas->genRect().bottomRight()).toPoint();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, corner);
+        QTest::mouseMove(canvas, corner + QPoint(-60, -60));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner + QPoint(-60, -60));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(s.generateButton()->label().text, QStringLiteral("Generate Region"));
+        s.model().setPrompt(QStringLiteral("a red door"));
+        s.w.toasts->shown.clear();
+        const QStringList inFirst = promptsIn(root, first);
+        const QStringList inOther = promptsIn(root, QStringLiteral("Other"));
+
+        s.press(s.generateButton());
+        ASSERT_TRUE(waitUntil([&] { return engineBusy(s.w.view().engine()); }, 5000));
+        QTemporaryDir chosen;
+        QString expected;
+        if (c.folder) {
+            s.w.context().app.setOutputRoot(chosen.path());
+            expected = GenerationRun::folderChangedText(
+                QDir::toNativeSeparators(QDir(root).filePath(first)));
+        } else {
+            ASSERT_TRUE(s.w.clickProjectRow(QStringLiteral("Other")));
+            expected = GenerationRun::projectChangedText(first);
+        }
+        // The edit has ended once it has said where its result went.
+        ASSERT_TRUE(waitUntil(
+            [&] { return !s.w.state().generation().inpainting() && !s.w.toasts->shown.isEmpty(); },
+            10000));
+        if (c.folder) {
+            ASSERT_TRUE(
+                waitUntil([&] { return s.model().service().store().root() == chosen.path(); }));
+        }
+
+        EXPECT_EQ(promptsIn(root, first), QStringList{"a red door"} + inFirst);
+        EXPECT_EQ(promptsIn(root, QStringLiteral("Other")), inOther);
+        EXPECT_TRUE(promptsIn(chosen.path(), first).isEmpty());
+        EXPECT_EQ(s.w.toasts->shown, QStringList{expected});
+        const QList<GenJob> jobs = s.w.state().generation().genQueue();
+        ASSERT_FALSE(jobs.isEmpty());
+        EXPECT_EQ(jobs.first().status, GenJob::Status::done);
+    }
+}
+
+// The same for the inpaint editor's edits: Generate on a painted mask, and an expansion.
+TEST(PhotoStudioWindow, AnEditorsEditLandsWhereItsRunStartedAndSaysWhereWhenTheWindowMovedOn) {
+    for (const bool expand : {false, true})
+        for (const MoveAway& c : kMoveAways) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(expand ? "expansion" : "inpaint");
+            Studio s({.workMs = 600});
+            placeRegionModel(s);
+            const QString root = AppPaths::projectsRoot();
+            const QString first = s.model().selectedProject();
+            s.model().setSelectedProject(QStringLiteral("Other"));
+            s.make({256, 256}, QStringLiteral("the other's own"));
+            s.model().setSelectedProject(first);
+            run(s.model().refresh());
+            s.make({512, 512}, QStringLiteral("a lighthouse on a cliff"));
+            QCoreApplication::processEvents();
+            s.press(s.area()->quickActions()->button(QuickAction::inpaint));
+            auto* layer =
+                qobject_cast<InpaintLayer*>(s.w.view().overlays(OverlayLevel::inpaint).value(0));
+            ASSERT_NE(layer, nullptr);
+            layer->settle();
+            InpaintCanvas* editor = layer->editor();
+            ASSERT_NE(editor, nullptr);
+            MaskPaintLayer* mask = editor->maskLayer();
+            const auto at = [&](double x, double y) {
+                return QPointF(x * mask->width(), y * mask->height()).toPoint();
+            };
+            QTest::mousePress(mask, Qt::LeftButton, {}, at(0.3, 0.4));
+            QTest::mouseMove(mask, at(0.5, 0.5));
+            QTest::mouseRelease(mask, Qt::LeftButton, {}, at(0.6, 0.6));
+            QTest::keyClicks(editor->promptField(), QStringLiteral("a red door"));
+            s.w.toasts->shown.clear();
+            const QStringList inFirst = promptsIn(root, first);
+            const QStringList inOther = promptsIn(root, QStringLiteral("Other"));
+
+            s.press(expand
+                        ? static_cast<QAbstractButton*>(editor->expandButton(QStringLiteral("top")))
+                        : editor->generateButton());
+            ASSERT_TRUE(waitUntil([&] { return engineBusy(s.w.view().engine()); }, 5000));
+            QTemporaryDir chosen;
+            QString expected;
+            if (c.folder) {
+                s.w.context().app.setOutputRoot(chosen.path());
+                expected = GenerationRun::folderChangedText(
+                    QDir::toNativeSeparators(QDir(root).filePath(first)));
+            } else {
+                // The user leaves the editor while the edit goes on, and chooses the other project.
+                s.press(editor->exitButton());
+                ASSERT_TRUE(s.w.clickProjectRow(QStringLiteral("Other")));
+                expected = GenerationRun::projectChangedText(first);
+            }
+            ASSERT_TRUE(waitUntil([&] { return !s.w.state().overlays().inpaintBusy(); }, 10000));
+            if (c.folder) {
+                ASSERT_TRUE(
+                    waitUntil([&] { return s.model().service().store().root() == chosen.path(); }));
+            }
+
+            EXPECT_EQ(promptsIn(root, first), QStringList{"a red door"} + inFirst);
+            EXPECT_EQ(promptsIn(root, QStringLiteral("Other")), inOther);
+            EXPECT_TRUE(promptsIn(chosen.path(), first).isEmpty());
+            EXPECT_EQ(s.w.toasts->shown, QStringList{expected});
+        }
 }
