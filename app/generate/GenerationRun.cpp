@@ -295,13 +295,13 @@ QString GenerationRun::notStartedText(int made, int count) {
 
 std::optional<QString> GenerationRun::movedAwayStopText(const StudioModel& model,
                                                         const QString& project,
-                                                        const PrivacyState& privacy, int made,
+                                                        const PrivacyState* privacy, int made,
                                                         int count) {
     const std::optional<QString> moved = movedAwayText(model, project);
     if (!moved) return std::nullopt;
     const bool rest = made < count;
-    const bool lockTookProject = !privacy.unlocked() &&
-                                 privacy.privateProjects().contains(project) &&
+    const bool lockTookProject = privacy && !privacy->unlocked() &&
+                                 privacy->privateProjects().contains(project) &&
                                  model.selectedProject() != project;
     if (lockTookProject) return rest ? lockedBatchText(made, count) : QString();
     return rest ? *moved + QLatin1Char(' ') + notStartedText(made, count) : *moved;
@@ -358,7 +358,7 @@ QCoro::Task<> GenerationRun::runRegionEdit(std::shared_ptr<StudioModel> model, R
         if (!self) co_return;
         showInCurrentModel(*model);
         if (const std::optional<QString> moved =
-                movedAwayStopText(*model, ask.project, m_context.state.privacy(), 1, 1)) {
+                movedAwayStopText(*model, ask.project, &m_context.state.privacy(), 1, 1)) {
             // The window shows another folder or project now: the user hears where it went.
             if (!moved->isEmpty()) m_context.showToast(*moved);
         } else {

@@ -86,7 +86,7 @@ public:
     // happened): the line tells only how many were made, and is empty after the last image.
     static std::optional<QString> movedAwayStopText(const StudioModel& model,
                                                     const QString& project,
-                                                    const PrivacyState& privacy, int made,
+                                                    const PrivacyState* privacy, int made,
                                                     int count);
     // What Generate says when switched-on LoRAs are no longer in the engine's library.
     static QString lorasGoneText(const QStringList& files);

@@ -19,7 +19,6 @@
 // Main thread only. It keeps only a guarded pointer to the window's privacy state, so it may
 // outlive the window inside a coroutine frame.
 
-#include <QLatin1Char>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -70,15 +69,11 @@ inline bool RunPlace::lockTookProject() const {
 }
 
 inline std::optional<RunPlace::Away> RunPlace::awayAfter(int made, int count) const {
-    const bool rest = made < count;
-    if (lockTookProject()) {
-        if (!rest) return std::nullopt;
-        return Away{GenerationRun::lockedBatchText(made, count), true};
-    }
-    const std::optional<QString> moved = GenerationRun::movedAwayText(*m_model, m_project);
-    if (!moved) return std::nullopt;
-    if (!rest) return Away{*moved, false};
-    return Away{*moved + QLatin1Char(' ') + GenerationRun::notStartedText(made, count), true};
+    const std::optional<QString> text =
+        GenerationRun::movedAwayStopText(*m_model, m_project, m_privacy.data(), made, count);
+    // The run's last image in a project the lock took: nothing to say, nothing left to stop.
+    if (!text || text->isEmpty()) return std::nullopt;
+    return Away{*text, made < count};
 }
 
 }  // namespace kelmora

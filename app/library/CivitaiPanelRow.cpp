@@ -22,9 +22,9 @@ namespace {
 // The result's picture: the card colour until the engine's copy is on disk and decoded. The
 // picture is asked for the first time the row is painted, so a long list loads only what is
 // scrolled into view.
-class ThumbView : public QWidget {
+class CivitaiThumbView : public QWidget {
 public:
-    ThumbView(std::optional<QString> thumb, CivitaiPanelThumbs& thumbs, QWidget* parent)
+    CivitaiThumbView(std::optional<QString> thumb, CivitaiPanelThumbs& thumbs, QWidget* parent)
         : QWidget(parent), m_thumb(std::move(thumb)), m_thumbs(thumbs) {
         setObjectName(QStringLiteral("thumb"));
         setFixedSize(CivitaiPanelRow::thumbSide, CivitaiPanelRow::thumbSide);
@@ -154,7 +154,7 @@ CivitaiPanelRow::CivitaiPanelRow(const CivitaiModel& model, CivitaiPanelThumbs& 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(10);
-    layout->addWidget(new ThumbView(model.thumb, thumbs, this), 0, Qt::AlignVCenter);
+    layout->addWidget(new CivitaiThumbView(model.thumb, thumbs, this), 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -50,7 +50,7 @@ void featureOrSayWhere(const WindowContext& context, const StudioModel& model,
                        const StoredGeneration& base, const std::optional<StoredGeneration>& made,
                        const std::optional<QString>& shownAtStart) {
     if (const std::optional<QString> moved =
-            GenerationRun::movedAwayStopText(model, base.project, context.state.privacy(), 1, 1)) {
+            GenerationRun::movedAwayStopText(model, base.project, &context.state.privacy(), 1, 1)) {
         if (!moved->isEmpty()) context.showToast(*moved);
         return;
     }

@@ -212,7 +212,7 @@ QCoro::Task<> ImageMenuTools::generateVariationsTask(StoredGeneration item, int 
         // The image went where the run started; the window has moved on to another folder or
         // project meanwhile: the user hears where it is, and the rest are not made elsewhere.
         movedAway =
-            GenerationRun::movedAwayStopText(*model, project, ctx.state.privacy(), i, count);
+            GenerationRun::movedAwayStopText(*model, project, &ctx.state.privacy(), i, count);
         if (movedAway) {
             if (!movedAway->isEmpty()) ctx.showToast(*movedAway);
             break;
