@@ -26,7 +26,7 @@ KeysPanel::KeysPanel(WindowContext& context, PrefsActions& actions, QWidget* par
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     prefswidgets::addHeader(layout, QStringLiteral("API Keys"), this);
-    QVBoxLayout* column = prefswidgets::addScrollColumn(layout, this);
+    QVBoxLayout* column = prefswidgets::addScrollColumn(layout, this).column;
     QWidget* body = column->parentWidget();
 
     // Above the blocks, where it is seen before a key is typed.

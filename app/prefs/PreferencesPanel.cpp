@@ -87,9 +87,10 @@ PreferencesPanel::PreferencesPanel(WindowContext& context, PrefsActions& actions
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     prefswidgets::addHeader(layout, QStringLiteral("Preferences"), this);
-    QVBoxLayout* column = prefswidgets::addScrollColumn(layout, this);
+    const prefswidgets::ScrollColumn scroll = prefswidgets::addScrollColumn(layout, this);
+    QVBoxLayout* column = scroll.column;
     QWidget* body = column->parentWidget();
-    m_scroll = qobject_cast<QScrollArea*>(body->parentWidget()->parentWidget());
+    m_scroll = scroll.area;
     for (QWidget* card : {engineCard(body), mcpInfoCard(body), byokCard(body),
                           integrationsCard(body), cloudCard(body), outputCard(body),
                           modelsCard(body), civitaiCard(body), aboutCard(body)})

@@ -154,7 +154,7 @@ QWidget* PrivacyPanel::buildCards() {
     page->setObjectName(QStringLiteral("privacyCards"));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* column = prefswidgets::addScrollColumn(layout, page);
+    QVBoxLayout* column = prefswidgets::addScrollColumn(layout, page).column;
     QWidget* body = column->parentWidget();
 
     // Card 1: the password.

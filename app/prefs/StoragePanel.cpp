@@ -111,7 +111,7 @@ StoragePanel::StoragePanel(WindowContext& context, PrefsActions& actions, QWidge
     summaryRow->addWidget(m_total);
     reportLayout->addWidget(summary);
     reportLayout->addWidget(modeltools::divider(report));
-    m_groups = prefswidgets::addScrollColumn(reportLayout, report, 6, 12);
+    m_groups = prefswidgets::addScrollColumn(reportLayout, report, 6, 12).column;
     m_faces->addWidget(report);
 
     connect(&actions.state(), &PrefsState::storageChanged, this, &StoragePanel::sync);
