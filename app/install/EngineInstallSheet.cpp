@@ -141,7 +141,7 @@ EngineInstallSheet::EngineInstallSheet(EngineInstaller& installer, std::function
     m_spiralFade = new QGraphicsOpacityEffect(m_spiral);
     m_spiral->setGraphicsEffect(m_spiralFade);
     column->addWidget(m_spiral, 0, Qt::AlignHCenter);
-    m_check = new SymbolView(QStringLiteral("checkmark.circle.fill"), 40, doneGreen, this);
+    m_check = new SymbolView(QStringLiteral("checkmark.circle.fill"), 40, DT::green, this);
     m_check->setFixedSize(m_check->sizeHint());
     column->addWidget(m_check, 0, Qt::AlignHCenter);
 

@@ -48,8 +48,7 @@ KeysPanel::KeysPanel(WindowContext& context, PrefsActions& actions, QWidget* par
         title->addWidget(modeltools::label(provider.name,
                                            Typography::font(TextStyle::callout, QFont::Bold),
                                            DT::text, block));
-        auto* badge =
-            new SymbolView(QStringLiteral("checkmark.seal.fill"), 11, modeltools::green, block);
+        auto* badge = new SymbolView(QStringLiteral("checkmark.seal.fill"), 11, DT::green, block);
         badge->setObjectName(QStringLiteral("storedBadge"));
         badge->hide();
         title->addWidget(badge);
@@ -68,7 +67,7 @@ KeysPanel::KeysPanel(WindowContext& context, PrefsActions& actions, QWidget* par
         QPushButton* remove = modeltools::smallButton(QStringLiteral("Delete"), block);
         remove->setObjectName(QStringLiteral("deleteButton"));
         remove->setStyleSheet(remove->styleSheet() +
-                              QStringLiteral(" QPushButton { color: rgb(255, 69, 58); }"));
+                              QStringLiteral(" QPushButton { color: %1; }").arg(DT::red.name()));
         remove->hide();
         row->addWidget(remove);
         lines->addLayout(row);
