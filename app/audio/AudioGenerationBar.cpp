@@ -30,9 +30,6 @@ namespace kelmora {
 
 namespace {
 
-// The warm hint colour of missing keys and licence notes.
-const QColor kHintOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
-
 using BarLayout::label;
 using BarLayout::row;
 
@@ -103,7 +100,7 @@ void AudioGenerationBar::build() {
     m_column->addWidget(m_speakerChips);
 
     // 4. Sound-effects licence note.
-    m_sfxNote = label(kSfxNote, TextStyle::caption, kHintOrange, m_glass);
+    m_sfxNote = label(kSfxNote, TextStyle::caption, DT::deepOrange, m_glass);
     m_sfxNote->setWordWrap(true);
     m_column->addWidget(m_sfxNote);
 
@@ -195,7 +192,7 @@ void AudioGenerationBar::build() {
     connect(m_cbSetUp, &QAbstractButton::clicked, &m_studio, &AudioStudio::setUpChatterbox);
     speech->addWidget(m_cbSetUp);
     m_elHint = label(QStringLiteral("Add an ElevenLabs key in Preferences"), TextStyle::caption,
-                     kHintOrange, rest);
+                     DT::deepOrange, rest);
     m_elHint->setObjectName(QStringLiteral("audioElevenLabsNote"));
     speech->addWidget(m_elHint);
     m_elVoice = new AudioMenuButton(180, rest);
@@ -403,7 +400,7 @@ void AudioGenerationBar::sync() {
     if (elNote) {
         m_elHint->setText(*elNote);
         const QString css = BarLayout::colorCss(
-            s.loadingVoices() && engine.cloudElevenLabs() ? DT::textDim : kHintOrange);
+            s.loadingVoices() && engine.cloudElevenLabs() ? DT::textDim : DT::deepOrange);
         if (m_elHint->styleSheet() != css) m_elHint->setStyleSheet(css);
     }
     m_elVoice->setVisible(eleven && engine.cloudElevenLabs() && !s.elVoices().isEmpty());

@@ -21,7 +21,6 @@ namespace kelmora {
 
 namespace {
 
-const QColor kOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
 constexpr int kChipMinColumn = 54;
 constexpr int kChipGap = 6;
 constexpr int kWordAreaMax = 120;
@@ -182,15 +181,15 @@ AudioWordEditSheet::AudioWordEditSheet(AudioStudio& studio, QUuid item, QString 
         wordSheetText(QStringLiteral("⚠︎ Word edit uses the F5 voice model (research / "
                                      "non-commercial license) — edited clips aren't cleared "
                                      "for commercial use."),
-                      Typography::font(TextStyle::caption2), kOrange, this, true));
+                      Typography::font(TextStyle::caption2), DT::deepOrange, this, true));
 
     // Exactly one of: the transcription failure, the words, the transcribing row.
     m_failure = new QWidget(this);
     auto* failure = new QVBoxLayout(m_failure);
     failure->setContentsMargins(0, 0, 0, 0);
     failure->setSpacing(8);
-    m_failureText =
-        wordSheetText(QString(), Typography::font(TextStyle::caption), kOrange, m_failure, true);
+    m_failureText = wordSheetText(QString(), Typography::font(TextStyle::caption), DT::deepOrange,
+                                  m_failure, true);
     failure->addWidget(m_failureText);
     m_retry = new QPushButton(QStringLiteral("Retry"), m_failure);
     m_retry->setObjectName(QStringLiteral("audioWordRetry"));

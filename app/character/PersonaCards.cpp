@@ -57,8 +57,8 @@ PersonaCard::PersonaCard(const Persona& persona, bool selected, QWidget* parent)
                     QStringLiteral("Duplicate"), this, &PersonaCard::duplicateRequested);
     if (!persona.builtin) {
         menu->addSeparator();
-        menu->addAction(Icons::icon(QStringLiteral("trash"), 14, QColor(255, 69, 58)),
-                        QStringLiteral("Delete"), this, &PersonaCard::deleteRequested);
+        menu->addAction(Icons::icon(QStringLiteral("trash"), 14, DT::red), QStringLiteral("Delete"),
+                        this, &PersonaCard::deleteRequested);
     }
     m_menu->setMenu(menu);
 }

@@ -31,6 +31,14 @@ struct DT {
     // The system's orange: warnings, refusals and failures (why Generate is off, an error line,
     // a failed job, an offline dot).
     static inline const QColor orange = QColor(255, 159, 10);
+    // A deeper orange for the few warm marks that stand apart from those warnings: the "soon"
+    // badge, the audio and video studios' hints, the word editor's error.
+    static inline const QColor deepOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
+    // The system's green: what is ready, held or done (a model that fits, an engine that
+    // answers, a finished job's check mark).
+    static inline const QColor green = QColor(48, 209, 88);
+    // The system's red: the NSFW marks and what deletes or removes.
+    static inline const QColor red = QColor(255, 69, 58);
 
     // A token (or any colour) at another opacity, for the many "accent at 14 %" fills.
     static QColor alpha(QColor c, qreal opacity) {

@@ -18,9 +18,6 @@ namespace kelmora {
 
 namespace {
 
-// The "soon" badge's orange: the one warm mark of the panels, drawn nowhere else.
-const QColor kSoonOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
-
 // The third level of text, below DT::textDim: the info mark.
 QColor tertiary() {
     return DT::alpha(DT::text, 0.3);
@@ -57,10 +54,10 @@ PanelSection::PanelSection(const QString& title, QWidget* parent) : QWidget(pare
     m_badge->setContentsMargins(5, 1, 5, 1);
     m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 56);"
                                           " border-radius: 6px; }")
-                               .arg(kSoonOrange.name())
-                               .arg(kSoonOrange.red())
-                               .arg(kSoonOrange.green())
-                               .arg(kSoonOrange.blue()));
+                               .arg(DT::deepOrange.name())
+                               .arg(DT::deepOrange.red())
+                               .arg(DT::deepOrange.green())
+                               .arg(DT::deepOrange.blue()));
     m_badge->hide();
     header->addWidget(m_badge, 0, Qt::AlignVCenter);
     header->addStretch(1);

@@ -69,7 +69,7 @@ JobCard::JobCard(const GenJob& job, std::shared_ptr<Clock> clock, SecondTicker& 
     row->setSpacing(8);
 
     m_spinner = new PhyllotaxisSpinner(14, this, m_clock);
-    m_mark = new SymbolView(QStringLiteral("checkmark.circle.fill"), 14, doneGreen, this);
+    m_mark = new SymbolView(QStringLiteral("checkmark.circle.fill"), 14, DT::green, this);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     row->addWidget(m_mark, 0, Qt::AlignVCenter);
 
@@ -129,7 +129,7 @@ void JobCard::refresh() {
     m_mark->setVisible(!running);
     if (m_job.status == GenJob::Status::done) {
         m_mark->setSymbol(QStringLiteral("checkmark.circle.fill"));
-        m_mark->setColor(doneGreen);
+        m_mark->setColor(DT::green);
     } else if (m_job.status == GenJob::Status::failed) {
         m_mark->setSymbol(QStringLiteral("xmark.octagon.fill"));
         m_mark->setColor(DT::orange);

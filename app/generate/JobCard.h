@@ -31,8 +31,6 @@ class JobCard : public QWidget {
 public:
     static constexpr int maxWidth = 280;
     static constexpr qreal cornerRadius = 10;
-    // The system's own green, as the studio's other status marks use (a failure is DT::orange).
-    static inline const QColor doneGreen = QColor(48, 209, 88);
 
     JobCard(const GenJob& job, std::shared_ptr<Clock> clock, SecondTicker& ticker,
             QWidget* parent = nullptr);

@@ -7,7 +7,6 @@
 #include "LoraSelection.h"
 #include "SettingsRules.h"
 #include "SliderRow.h"
-#include "StatusColors.h"
 #include "app/design/DT.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
@@ -46,10 +45,10 @@ LoraRow::LoraRow(const LoRAFile& lora, bool nsfw, QWidget* parent) : QWidget(par
     m_badge->setObjectName(QStringLiteral("nsfwBadge"));
     m_badge->setFont(Typography::system(7, QFont::Bold));
     m_badge->setContentsMargins(3, 0, 3, 0);
-    m_badge->setStyleSheet(QStringLiteral("QLabel#nsfwBadge { color: %1; background: %2; "
-                                          "border-radius: 3px; }")
-                               .arg(StatusColors::red.name(QColor::HexArgb),
-                                    DT::alpha(StatusColors::red, 0.18).name(QColor::HexArgb)));
+    m_badge->setStyleSheet(
+        QStringLiteral("QLabel#nsfwBadge { color: %1; background: %2; "
+                       "border-radius: 3px; }")
+            .arg(DT::red.name(QColor::HexArgb), DT::alpha(DT::red, 0.18).name(QColor::HexArgb)));
     m_badge->setVisible(nsfw);
     m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     nameLine->addWidget(m_badge, 0, Qt::AlignVCenter);
@@ -68,8 +67,7 @@ LoraRow::LoraRow(const LoRAFile& lora, bool nsfw, QWidget* parent) : QWidget(par
     size->setFont(Typography::font(TextStyle::caption2));
     Theme::setTextColor(size, DT::textDim);
     line->addWidget(size);
-    m_nsfw = new IconButton(LoraSelection::nsfwIcon(nsfw), 12,
-                            nsfw ? StatusColors::red : DT::textDim, this);
+    m_nsfw = new IconButton(LoraSelection::nsfwIcon(nsfw), 12, nsfw ? DT::red : DT::textDim, this);
     m_nsfw->setObjectName(QStringLiteral("loraNsfw"));
     m_nsfw->setToolTip(LoraSelection::nsfwTooltip(nsfw));
     m_nsfw->setAccessibleName(LoraSelection::nsfwTooltip(nsfw));

@@ -16,7 +16,6 @@
 #include "PromptField.h"
 #include "PromptRules.h"
 #include "SizeRules.h"
-#include "StatusColors.h"
 #include "StatusSlot.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
@@ -602,7 +601,7 @@ void PromptBar::rebuildMoreMenu() {
             QAction* clear = history->addAction(QStringLiteral("Clear history"), this,
                                                 [this] { PromptRules::clearHistory(m_context); });
             clear->setObjectName(QStringLiteral("clearHistory"));
-            clear->setIcon(Icons::icon(QStringLiteral("trash"), 12, StatusColors::red));
+            clear->setIcon(Icons::icon(QStringLiteral("trash"), 12, DT::red));
         }
     }
 

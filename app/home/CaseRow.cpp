@@ -99,7 +99,7 @@ void CaseRow::paintEvent(QPaintEvent*) {
         const QFontMetricsF fm(font);
         const qreal w = std::ceil(fm.horizontalAdvance(mark));
         p.setFont(font);
-        p.setPen(m_ready ? ModelFit::green : DT::textDim);
+        p.setPen(m_ready ? DT::green : DT::textDim);
         p.drawText(QRectF(right - w, inner.top(), w, inner.height()),
                    Qt::AlignRight | Qt::AlignVCenter, mark);
         right -= w + spacing;

@@ -59,34 +59,48 @@ const QStringList& EngineInstallSheet::tips() {
 
 namespace {
 
-// How many sheets are on screen: the tip timer runs only while there is one.
-int sheetsShown = 0;
+// The tip timer every sheet shares and the count of sheets on screen it ticks for: it runs only
+// while there is one, so a closed sheet leaves nothing ticking behind it.
+class SheetTips : public QObject {
+public:
+    explicit SheetTips(QObject* parent) : QObject(parent), m_timer(new QTimer(this)) {
+        m_timer->setInterval(EngineInstallSheet::tipIntervalMs);
+        m_timer->setTimerType(Qt::CoarseTimer);
+    }
+
+    QTimer* timer() const { return m_timer; }
+
+    // The first sheet on screen starts the timer; the last one to go stops it.
+    void sheetShown(bool shown) {
+        m_shown += shown ? 1 : -1;
+        if (m_shown > 0 && !m_timer->isActive())
+            m_timer->start();
+        else if (m_shown == 0)
+            m_timer->stop();
+    }
+
+    // Made on first use and owned by the application.
+    static SheetTips* shared() {
+        static QPointer<SheetTips> tips;
+        if (!tips) tips = new SheetTips(QCoreApplication::instance());
+        return tips;
+    }
+
+private:
+    QTimer* m_timer;
+    int m_shown = 0;
+};
 
 }  // namespace
 
 QTimer* EngineInstallSheet::tipTimer() {
-    // One timer for every sheet, made on first use and owned by the application.
-    static QPointer<QTimer> timer;
-    if (!timer) {
-        timer = new QTimer(QCoreApplication::instance());
-        timer->setInterval(tipIntervalMs);
-        timer->setTimerType(Qt::CoarseTimer);
-        if (sheetsShown > 0) timer->start();
-    }
-    return timer;
+    return SheetTips::shared()->timer();
 }
 
 void EngineInstallSheet::listenToTips(bool listen) {
     if (m_listening == listen) return;
     m_listening = listen;
-    sheetsShown += listen ? 1 : -1;
-    QTimer* timer = tipTimer();
-    // The first sheet on screen starts the timer; the last one to go stops it, so a closed
-    // sheet leaves nothing ticking behind it.
-    if (sheetsShown > 0 && !timer->isActive())
-        timer->start();
-    else if (sheetsShown == 0)
-        timer->stop();
+    SheetTips::shared()->sheetShown(listen);
 }
 
 double EngineInstallSheet::progressValue(const EngineInstaller::Phase& phase) {
@@ -127,7 +141,7 @@ EngineInstallSheet::EngineInstallSheet(EngineInstaller& installer, std::function
     m_spiralFade = new QGraphicsOpacityEffect(m_spiral);
     m_spiral->setGraphicsEffect(m_spiralFade);
     column->addWidget(m_spiral, 0, Qt::AlignHCenter);
-    m_check = new SymbolView(QStringLiteral("checkmark.circle.fill"), 40, doneGreen, this);
+    m_check = new SymbolView(QStringLiteral("checkmark.circle.fill"), 40, DT::green, this);
     m_check->setFixedSize(m_check->sizeHint());
     column->addWidget(m_check, 0, Qt::AlignHCenter);
 

@@ -36,8 +36,6 @@ public:
     static constexpr int tipCount = 5;
     static constexpr int tipIntervalMs = 4500;
     static constexpr int tipFadeMs = 400;
-    // The system's green: the finished check mark (a failure's status line is DT::orange).
-    static inline const QColor doneGreen = QColor(48, 209, 88);
 
     EngineInstallSheet(EngineInstaller& installer, std::function<void()> onClose,
                        std::function<void()> onInstalled, int tipIndex = 0,

@@ -41,9 +41,8 @@ QVBoxLayout* titleStack(const QString& title, const QString& sub, QWidget* paren
 }
 
 QWidget* installedMark(const QString& accessible, QWidget* parent) {
-    auto* mark =
-        new SymbolView(QStringLiteral("checkmark.circle.fill"),
-                       Typography::pixelSize(TextStyle::caption2), modeltools::green, parent);
+    auto* mark = new SymbolView(QStringLiteral("checkmark.circle.fill"),
+                                Typography::pixelSize(TextStyle::caption2), DT::green, parent);
     mark->setAccessibleName(accessible);
     mark->setToolTip(accessible);
     return mark;

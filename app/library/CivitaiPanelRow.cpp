@@ -164,9 +164,8 @@ CivitaiPanelRow::CivitaiPanelRow(const CivitaiModel& model, CivitaiPanelThumbs& 
     name->setObjectName(QStringLiteral("name"));
     nameRow->addWidget(name, 1);
     if (model.nsfw.value_or(false)) {
-        m_badge =
-            new Badge(QStringLiteral("18+"), Typography::system(8, QFont::Bold), modeltools::red,
-                      DT::alpha(modeltools::red, 0.18), 3, QSize(4, 1), this);
+        m_badge = new Badge(QStringLiteral("18+"), Typography::system(8, QFont::Bold), DT::red,
+                            DT::alpha(DT::red, 0.18), 3, QSize(4, 1), this);
         m_badge->setObjectName(QStringLiteral("nsfwBadge"));
         nameRow->addWidget(m_badge);
     }

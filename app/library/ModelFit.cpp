@@ -44,7 +44,7 @@ std::optional<RamFitBadge> ModelFit::ramFitBadge(const DTModel& model) const {
                            u"Recommended ~"_qs + r + u" GB RAM; your computer has "_qs + n +
                                u" GB — should run but leaves little headroom."_qs};
     return RamFitBadge{
-        RamFitBadge::Fit::fits, u"FITS"_qs, green,
+        RamFitBadge::Fit::fits, u"FITS"_qs, DT::green,
         u"Comfortable on your "_qs + n + u" GB computer (~"_qs + r + u" GB recommended)."_qs};
 }
 

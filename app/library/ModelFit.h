@@ -27,10 +27,9 @@ struct RamFitBadge {
 
 class ModelFit {
 public:
-    // The system's own yellow and green, as the other status marks of the studio use (its orange
-    // is DT::orange).
+    // The system's own yellow, as the other status marks of the studio use (its green is
+    // DT::green, its orange DT::orange).
     static inline const QColor yellow = QColor(255, 214, 10);
-    static inline const QColor green = QColor(48, 209, 88);
 
     // Installed memory in bytes (physical pages × page size), 0 when the system does not say.
     static quint64 physicalMemoryBytes();

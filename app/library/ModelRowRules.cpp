@@ -19,7 +19,7 @@ ModelRowActions actions(const DTModel& model) {
 
 QList<RowBadge> badges(const DTModel& model, bool markedNSFW, const ModelFit& fit) {
     QList<RowBadge> out;
-    if (markedNSFW) out.append({QStringLiteral("18+"), red, {}});
+    if (markedNSFW) out.append({QStringLiteral("18+"), DT::red, {}});
     if (ModelRules::isNonCommercial(model.ckpt))
         out.append({nonCommercialText, DT::orange, nonCommercialHelp});
     if (!model.downloaded && !model.isDownloading())

@@ -51,9 +51,6 @@ inline const QColor statusGrey = QColor::fromRgbF(0.957f, 0.955f, 0.976f, 0.66f)
 // cancelled until the engine is back and its list says where the download stands.
 inline const QString engineOfflineText = QStringLiteral("engine offline");
 
-// The system red of the NSFW marks.
-inline const QColor red = QColor(255, 69, 58);
-
 // The texts of the licence mark.
 inline const QString nonCommercialText = QStringLiteral("NON-COMMERCIAL");
 inline const QString nonCommercialHelp =

@@ -126,7 +126,7 @@ void ModelRowView::setModel(const DTModel& model) {
     librarycontrols::setIcon(m_nsfw,
                              marked ? QStringLiteral("exclamationmark.shield.fill")
                                     : QStringLiteral("exclamationmark.shield"),
-                             13, marked ? ModelRowRules::red : DT::textDim);
+                             13, marked ? DT::red : DT::textDim);
     const QString nsfwHelp =
         marked ? QStringLiteral("Remove NSFW mark") : QStringLiteral("Mark as NSFW");
     m_nsfw->setToolTip(nsfwHelp);

@@ -10,16 +10,11 @@
 #include <optional>
 
 #include "app/design/Typography.h"
-#include "app/library/ModelFit.h"
 
 class QLabel;
 class QPushButton;
 
 namespace kelmora::modeltools {
-
-// The system's green (as the model library's marks) and its red; its orange is DT::orange.
-inline const QColor green = ModelFit::green;
-inline const QColor red = QColor(255, 69, 58);
 
 // A one-pixel line in DT::stroke across the panel.
 QWidget* divider(QWidget* parent);

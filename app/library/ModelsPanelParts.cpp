@@ -246,8 +246,8 @@ ModelImportBlock::ModelImportBlock(EngineClient& engine, OverlayState& overlays,
     column->addWidget(m_running);
 
     m_done = iconLine(QStringLiteral("checkmark.seal.fill"),
-                      QStringLiteral("Imported ✓  Shown below and in Settings → Model."),
-                      ModelFit::green, true, this);
+                      QStringLiteral("Imported ✓  Shown below and in Settings → Model."), DT::green,
+                      true, this);
     m_done->setObjectName(QStringLiteral("importDone"));
     column->addWidget(m_done);
 

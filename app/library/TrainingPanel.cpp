@@ -335,7 +335,7 @@ void TrainingPanel::syncStatus() {
     m_lineIcon->setVisible(!running && !line.icon.isEmpty());
     const QColor color = running ? DT::text
                          : (line.kind == Kind::produced || line.kind == Kind::dryRunOK)
-                             ? modeltools::green
+                             ? DT::green
                              : DT::orange;
     if (!line.icon.isEmpty()) {
         m_lineIcon->setSymbol(line.icon);

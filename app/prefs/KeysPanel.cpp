@@ -26,7 +26,7 @@ KeysPanel::KeysPanel(WindowContext& context, PrefsActions& actions, QWidget* par
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     prefswidgets::addHeader(layout, QStringLiteral("API Keys"), this);
-    QVBoxLayout* column = prefswidgets::addScrollColumn(layout, this);
+    QVBoxLayout* column = prefswidgets::addScrollColumn(layout, this).column;
     QWidget* body = column->parentWidget();
 
     // Above the blocks, where it is seen before a key is typed.
@@ -48,8 +48,7 @@ KeysPanel::KeysPanel(WindowContext& context, PrefsActions& actions, QWidget* par
         title->addWidget(modeltools::label(provider.name,
                                            Typography::font(TextStyle::callout, QFont::Bold),
                                            DT::text, block));
-        auto* badge =
-            new SymbolView(QStringLiteral("checkmark.seal.fill"), 11, modeltools::green, block);
+        auto* badge = new SymbolView(QStringLiteral("checkmark.seal.fill"), 11, DT::green, block);
         badge->setObjectName(QStringLiteral("storedBadge"));
         badge->hide();
         title->addWidget(badge);
@@ -68,7 +67,7 @@ KeysPanel::KeysPanel(WindowContext& context, PrefsActions& actions, QWidget* par
         QPushButton* remove = modeltools::smallButton(QStringLiteral("Delete"), block);
         remove->setObjectName(QStringLiteral("deleteButton"));
         remove->setStyleSheet(remove->styleSheet() +
-                              QStringLiteral(" QPushButton { color: rgb(255, 69, 58); }"));
+                              QStringLiteral(" QPushButton { color: %1; }").arg(DT::red.name()));
         remove->hide();
         row->addWidget(remove);
         lines->addLayout(row);

@@ -87,9 +87,10 @@ PreferencesPanel::PreferencesPanel(WindowContext& context, PrefsActions& actions
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     prefswidgets::addHeader(layout, QStringLiteral("Preferences"), this);
-    QVBoxLayout* column = prefswidgets::addScrollColumn(layout, this);
+    const prefswidgets::ScrollColumn scroll = prefswidgets::addScrollColumn(layout, this);
+    QVBoxLayout* column = scroll.column;
     QWidget* body = column->parentWidget();
-    m_scroll = qobject_cast<QScrollArea*>(body->parentWidget()->parentWidget());
+    m_scroll = scroll.area;
     for (QWidget* card : {engineCard(body), mcpInfoCard(body), byokCard(body),
                           integrationsCard(body), cloudCard(body), outputCard(body),
                           modelsCard(body), civitaiCard(body), aboutCard(body)})
@@ -463,7 +464,7 @@ QString PreferencesPanel::definitionText() {
 
 void PreferencesPanel::syncEngine() {
     const bool online = m_context.engine().online();
-    static_cast<Dot*>(m_engineDot)->setColor(online ? modeltools::green : DT::orange);
+    static_cast<Dot*>(m_engineDot)->setColor(online ? DT::green : DT::orange);
     m_engineState->setText(online ? QStringLiteral("Connected") : QStringLiteral("Offline"));
     m_start->setVisible(!online);
     m_address->setValue(m_context.engine().base().toString());
@@ -474,7 +475,7 @@ void PreferencesPanel::syncCloud() {
     const bool held[3] = {engine.cloudFal(), engine.cloudElevenLabs(), engine.cloudHF()};
     for (int i = 0; i < 3; ++i) {
         auto* dot = m_chips[i]->findChild<QWidget*>();
-        static_cast<Dot*>(dot)->setColor(held[i] ? modeltools::green : DT::orange);
+        static_cast<Dot*>(dot)->setColor(held[i] ? DT::green : DT::orange);
         m_chips[i]->setProperty("held", held[i]);
     }
 }
@@ -516,7 +517,7 @@ void PreferencesPanel::rebuildClients() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         auto* dot = new Dot(line);
-        dot->setColor(client.installed ? modeltools::green : DT::textDim);
+        dot->setColor(client.installed ? DT::green : DT::textDim);
         row->addWidget(dot);
         row->addWidget(modeltools::label(client.name, Typography::font(TextStyle::callout),
                                          DT::text, line));

@@ -32,7 +32,7 @@ QHBoxLayout* addHeader(QVBoxLayout* panel, const QString& title, QWidget* parent
     return row;
 }
 
-QVBoxLayout* addScrollColumn(QVBoxLayout* panel, QWidget* parent, int spacing, int margin) {
+ScrollColumn addScrollColumn(QVBoxLayout* panel, QWidget* parent, int spacing, int margin) {
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -53,7 +53,7 @@ QVBoxLayout* addScrollColumn(QVBoxLayout* panel, QWidget* parent, int spacing, i
     // setWidget fills the body; the glass under the panel shows through instead.
     body->setAutoFillBackground(false);
     panel->addWidget(scroll, 1);
-    return column;
+    return {scroll, column};
 }
 
 QLineEdit* textField(const QString& placeholder, QWidget* parent) {

@@ -11,6 +11,7 @@ class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kelmora::prefswidgets {
@@ -21,8 +22,12 @@ namespace kelmora::prefswidgets {
 QHBoxLayout* addHeader(QVBoxLayout* panel, const QString& title, QWidget* parent);
 
 // A scroll area filling the rest of the panel with one column of cards 14 px apart, inset
-// 14 px; returns the column.
-QVBoxLayout* addScrollColumn(QVBoxLayout* panel, QWidget* parent, int spacing = 14,
+// 14 px: the area (a panel that scrolls a card into view) and the column to fill.
+struct ScrollColumn {
+    QScrollArea* area = nullptr;
+    QVBoxLayout* column = nullptr;
+};
+ScrollColumn addScrollColumn(QVBoxLayout* panel, QWidget* parent, int spacing = 14,
                              int margin = 14);
 
 // A masked text field in the rounded style with a placeholder.

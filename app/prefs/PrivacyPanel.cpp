@@ -154,7 +154,7 @@ QWidget* PrivacyPanel::buildCards() {
     page->setObjectName(QStringLiteral("privacyCards"));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* column = prefswidgets::addScrollColumn(layout, page);
+    QVBoxLayout* column = prefswidgets::addScrollColumn(layout, page).column;
     QWidget* body = column->parentWidget();
 
     // Card 1: the password.
@@ -165,9 +165,10 @@ QWidget* PrivacyPanel::buildCards() {
     auto* active = new QVBoxLayout(m_activeFace);
     active->setContentsMargins(0, 0, 0, 0);
     active->setSpacing(8);
-    active->addWidget(modeltools::symbolLabel(
-        QStringLiteral("checkmark.shield.fill"), QStringLiteral("Password active · private mode on"),
-        Typography::font(TextStyle::caption), modeltools::green, m_activeFace));
+    active->addWidget(modeltools::symbolLabel(QStringLiteral("checkmark.shield.fill"),
+                                              QStringLiteral("Password active · private mode on"),
+                                              Typography::font(TextStyle::caption), DT::green,
+                                              m_activeFace));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     QPushButton* lock = modeltools::smallButton(QStringLiteral("Lock"), m_activeFace);
@@ -175,7 +176,7 @@ QWidget* PrivacyPanel::buildCards() {
     QPushButton* remove = modeltools::smallButton(QStringLiteral("Remove password"), m_activeFace);
     remove->setObjectName(QStringLiteral("removePasswordButton"));
     remove->setStyleSheet(remove->styleSheet() +
-                          QStringLiteral(" QPushButton { color: rgb(255, 69, 58); }"));
+                          QStringLiteral(" QPushButton { color: %1; }").arg(DT::red.name()));
     buttons->addWidget(lock);
     buttons->addWidget(remove);
     buttons->addStretch(1);
@@ -249,7 +250,7 @@ void PrivacyPanel::sync() {
     m_headerLock->setVisible(hasPassword);
     m_headerLock->setSymbol(unlocked ? QStringLiteral("lock.open.fill")
                                      : QStringLiteral("lock.fill"));
-    m_headerLock->setColor(unlocked ? modeltools::green : DT::accent);
+    m_headerLock->setColor(unlocked ? DT::green : DT::accent);
     m_faces->setCurrentIndex(m_actions.lock().hidePrivate() ? 0 : 1);
     m_activeFace->setVisible(hasPassword);
     m_setFace->setVisible(!hasPassword);
@@ -333,9 +334,8 @@ void PrivacyPanel::rebuildModels() {
         (marks.contains(l.file) ? markedLoras : addLoras).append(l);
 
     auto shield = [this, host](const QString& id) {
-        QPushButton* b =
-            modeltools::symbolButton(QStringLiteral("exclamationmark.shield.fill"), 12,
-                                     modeltools::red, QStringLiteral("Not NSFW"), host);
+        QPushButton* b = modeltools::symbolButton(QStringLiteral("exclamationmark.shield.fill"), 12,
+                                                  DT::red, QStringLiteral("Not NSFW"), host);
         b->setObjectName(QStringLiteral("unmarkButton"));
         connect(b, &QPushButton::clicked, this,
                 [this, id] { WindowActions::call(m_context.actions.toggleNSFW, id); });

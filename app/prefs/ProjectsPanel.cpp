@@ -124,7 +124,7 @@ ProjectsPanel::ProjectsPanel(WindowContext& context, PrefsActions& actions, QWid
     layout->addWidget(addRow);
     layout->addWidget(modeltools::divider(this));
 
-    QVBoxLayout* column = prefswidgets::addScrollColumn(layout, this, 4, 0);
+    QVBoxLayout* column = prefswidgets::addScrollColumn(layout, this, 4, 0).column;
     column->setContentsMargins(10, 8, 10, 8);
     m_rows = column;
 

@@ -36,7 +36,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_inUse ? DT::alpha(modeltools::green, 0.75) : QColor(142, 142, 147, 115));
+        p.setBrush(m_inUse ? DT::alpha(DT::green, 0.75) : QColor(142, 142, 147, 115));
         p.drawEllipse(rect());
     }
 
@@ -111,7 +111,7 @@ StoragePanel::StoragePanel(WindowContext& context, PrefsActions& actions, QWidge
     summaryRow->addWidget(m_total);
     reportLayout->addWidget(summary);
     reportLayout->addWidget(modeltools::divider(report));
-    m_groups = prefswidgets::addScrollColumn(reportLayout, report, 6, 12);
+    m_groups = prefswidgets::addScrollColumn(reportLayout, report, 6, 12).column;
     m_faces->addWidget(report);
 
     connect(&actions.state(), &PrefsState::storageChanged, this, &StoragePanel::sync);
@@ -197,9 +197,8 @@ QWidget* StoragePanel::row(const StorageItem& item, QWidget* parent) {
         spinner->setObjectName(QStringLiteral("deleting"));
         row->addWidget(spinner);
     } else {
-        QPushButton* trash =
-            modeltools::symbolButton(QStringLiteral("trash"), 12, DT::alpha(modeltools::red, 0.85),
-                                     QStringLiteral("Delete"), line);
+        QPushButton* trash = modeltools::symbolButton(
+            QStringLiteral("trash"), 12, DT::alpha(DT::red, 0.85), QStringLiteral("Delete"), line);
         trash->setObjectName(QStringLiteral("trashButton"));
         connect(trash, &QPushButton::clicked, this, [this, item] { confirmDelete(item); });
         row->addWidget(trash);

@@ -37,7 +37,6 @@ namespace kelmora {
 
 namespace {
 
-const QColor kOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
 const QColor kStopRed = QColor::fromRgbF(1.0f, 0.231f, 0.188f, 0.85f);
 
 using BarLayout::colorCss;
@@ -223,11 +222,11 @@ void VideoGenerationBar::build() {
         QWidget* box = row(models, line, 4);
         box->setObjectName(QString::fromLatin1(name) + QStringLiteral("Box"));
         box->setToolTip(tip);
-        line->addWidget(new SymbolView(symbol, 11, kOrange, box));
+        line->addWidget(new SymbolView(symbol, 11, DT::deepOrange, box));
         label = new QLabel(box);
         label->setObjectName(QString::fromLatin1(name));
         label->setFont(Typography::system(11, QFont::DemiBold));
-        label->setStyleSheet(colorCss(kOrange));
+        label->setStyleSheet(colorCss(DT::deepOrange));
         line->addWidget(label);
         settings->addWidget(box);
         return box;
@@ -502,7 +501,8 @@ void VideoGenerationBar::sync() {
     }
     const int frames = s.frames();
     m_seconds->setText(VideoRules::lengthText(frames));
-    m_seconds->setStyleSheet(colorCss(VideoRules::lengthIsShort(frames) ? kOrange : DT::textDim));
+    m_seconds->setStyleSheet(
+        colorCss(VideoRules::lengthIsShort(frames) ? DT::deepOrange : DT::textDim));
     m_seconds->setToolTip(QString::number(frames) + QStringLiteral(" frames ≈ ") +
                           QString::asprintf("%.1f", frames * 0.0625) + QStringLiteral("s at 16 fps"));
     {

@@ -105,7 +105,7 @@ TimelineAISheet::TimelineAISheet(TimelineAIRun& run, EngineClient& engine, QWidg
     m_error->setObjectName(QStringLiteral("aiClipError"));
     m_error->setWordWrap(true);
     m_error->setFont(Typography::font(TextStyle::caption));
-    Theme::setTextColor(m_error, QColor(255, 69, 58));
+    Theme::setTextColor(m_error, DT::red);
     column->addWidget(m_error);
 
     m_busyRow =

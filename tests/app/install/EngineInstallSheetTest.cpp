@@ -275,3 +275,30 @@ TEST_F(SheetTest, TipsRotateEveryFourAndAHalfSecondsOnlyWhileWorkIsUnderWay) {
     fireTipTimer();
     EXPECT_EQ(sheet->tipIndex(), 1);
 }
+
+// The tip timer ticks while any sheet is on screen: a second sheet keeps it going after the first
+// is hidden, and it stops once the last one is hidden or destroyed, however often each was shown.
+TEST_F(SheetTest, TheTipTimerTicksWhileAnySheetIsOnScreen) {
+    EngineInstaller installer(goodArchive());
+    QTimer* timer = EngineInstallSheet::tipTimer();
+    EXPECT_FALSE(timer->isActive());
+
+    auto first = sheetFor(installer);
+    auto second = sheetFor(installer);
+    EXPECT_TRUE(timer->isActive());
+    first->hide();
+    EXPECT_TRUE(timer->isActive()) << "the second sheet is still on screen";
+    first->show();
+    first->hide();
+    second->show();  // shown again while on screen: still one sheet
+    EXPECT_TRUE(timer->isActive());
+
+    second.reset();  // destroyed while on screen
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(EngineInstallSheet::tipTimer(), timer);
+
+    first->show();
+    EXPECT_TRUE(timer->isActive());
+    first.reset();
+    EXPECT_FALSE(timer->isActive());
+}

@@ -163,7 +163,7 @@ TEST(ModelFitBadge, TextsColoursAndHelp) {
                            u"Recommended ~16 GB RAM; your computer has 16 GB — should run but "
                            u"leaves little headroom."_qs}));
     EXPECT_EQ(fit.ramFitBadge(dt("wan_v2.1_1.3b_480p_q8p.ckpt")),
-              (RamFitBadge{RamFitBadge::Fit::fits, u"FITS"_qs, ModelFit::green,
+              (RamFitBadge{RamFitBadge::Fit::fits, u"FITS"_qs, DT::green,
                            u"Comfortable on your 16 GB computer (~8 GB recommended)."_qs}));
 }
 
