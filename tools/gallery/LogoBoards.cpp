@@ -122,6 +122,11 @@ QList<Board> logoBoards(const QString&) {
                  // After the window's own first status check, which finds nothing answering.
                  pumpFor(300);
                  v.engine().setOnline(true);
+                 // The engine making the logos keeps answering: the status checks that find
+                 // nothing here while the board settles don't take it offline.
+                 QObject::connect(&v.engine(), &EngineClient::onlineChanged, &v, [&v] {
+                     if (!v.engine().online()) v.engine().setOnline(true);
+                 });
                  view->studio().update([](LogoStudio::State& s) { s.busy = true; });
                  pumpFor(150);
                  v.window()->close();
