@@ -4,8 +4,8 @@
 #include <QFuture>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPromise>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
 
 #include <qcoro/qcorofuture.h>
