@@ -404,6 +404,12 @@ bool CanvasArea::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Hide:
             layOut();
             break;
+        case QEvent::Resize:
+            // The run information sizes itself to its rows when they change: it is narrowed
+            // again beside the job cards (their row is placed from the two's size hints, so a
+            // second pass changes nothing).
+            if (watched == m_info || watched == m_jobCards) placeCardsAndInfo();
+            break;
         default:
             break;
     }
