@@ -205,8 +205,8 @@ public:
     // The request a run would send for `model` with the current settings.
     GenerationRequest makeRequest(const ModelInfo& model) const;
 
-    // The one user-facing sentence for a generation failure. A text that already ends its
-    // sentence ("…", "...", "!", "?", ".") gets no second full stop.
+    // The one user-facing sentence for a generation failure. The service's text is taken as it
+    // is, and the sentence closes with a full stop after it, whatever it ends with.
     static QString friendly(const ProviderError& error);
     // A seed as typed: optional sign and ASCII digits only, within 64 bits; else nothing.
     static std::optional<qint64> parseSeed(const QString& text);

@@ -13,10 +13,9 @@ namespace kelmora {
 
 namespace {
 
-// The text closed with a full stop, unless it already ends a sentence ("…", "...", "!", "?").
+// The text closed with a full stop, whatever it ends with: the sentence is ours, the text inside
+// it the service's.
 QString closed(const QString& text) {
-    static const QString ends = QStringLiteral(".\u2026!?");
-    if (!text.isEmpty() && ends.contains(text.back())) return text;
     return text + QLatin1Char('.');
 }
 

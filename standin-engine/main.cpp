@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "core/ConnectionThreads.h"
@@ -117,6 +118,10 @@ int main(int argc, char** argv) {
     parser.addOption(
         {"crowded-at", "Waiting connections from which slow ones are cut short.", "count"});
     parser.addOption({"body-budget", "Bytes all request bodies may take together.", "bytes"});
+    parser.addOption({"without-route",
+                      "Answer 404 at this path, as an engine made before the route was added "
+                      "(may be given more than once).",
+                      "path"});
     parser.process(app);
 
     standin::Options options;
@@ -154,6 +159,20 @@ int main(int argc, char** argv) {
     server.set_keep_alive_timeout(kKeepAliveSeconds);
     standin::installStandardHandlers(server);
     standin::installRequestGuard(server, options.port);
+    // Registered first, so they answer before the routes that serve these paths.
+    for (const QString& path : parser.values("without-route")) {
+        const auto missing = [](const httplib::Request&, httplib::Response& res) {
+            standin::replyDetail(res, 404, QStringLiteral("Not Found"));
+        };
+        std::string pattern;
+        for (const char c : path.toStdString()) {
+            if (std::strchr(".^$|()[]{}*+?\\", c)) pattern += '\\';
+            pattern += c;
+        }
+        server.Get(pattern, missing);
+        server.Post(pattern, missing);
+        server.Delete(pattern, missing);
+    }
     standin::registerCoreRoutes(server, ctx);
     standin::registerModelRoutes(server, ctx);
     standin::registerMediaRoutes(server, ctx);

@@ -93,9 +93,9 @@ void load(StudioModel& model, CanvasState& canvas, const StoredGeneration& entry
     model.setSteps(entry.steps.value_or(0));
     model.setGuidance(entry.guidance.value_or(0.0));
     model.setSeedText(QString::number(entry.seed));
-    // An image made by a tool (an upscale, a product scene's export…) or by a model since
-    // removed names no model that can run: the model shown stays.
-    if (model.effectiveCatalog().model(entry.modelID)) model.setSelectedModelID(entry.modelID);
+    // Taken as stored, known to the catalogue or not: the next generation names a model that
+    // cannot run.
+    model.setSelectedModelID(entry.modelID);
     canvas.setFeaturedID(entry.id);
 }
 

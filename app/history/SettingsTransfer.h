@@ -34,9 +34,8 @@ QString pasteToast(PasteResult result);
 // A pasted width or height: held to 256…2048, then down to a multiple of 16.
 int pastedSide(double value);
 
-// Copies the image's prompt, negative prompt, size, steps, guidance, seed and model into the
-// model and puts the image on the canvas. A model the catalogue does not offer ("tool" for an
-// image a tool made, or one since removed) is not taken: the selected model stays.
+// Copies the image's prompt, negative prompt, size, steps, guidance, seed and model (taken as
+// stored, known to the catalogue or not) into the model and puts the image on the canvas.
 void load(StudioModel& model, CanvasState& canvas, const StoredGeneration& entry);
 
 }  // namespace SettingsTransfer

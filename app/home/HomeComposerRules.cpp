@@ -1,12 +1,12 @@
 #include "HomeComposerRules.h"
 
 #include "app/design/DT.h"
-#include "app/generate/PromptRules.h"
+#include "kit/TextTrim.h"
 
 namespace kelmora::composer {
 
 bool isBlank(const QString& prompt) {
-    return PromptRules::isBlank(prompt);
+    return text::trimSpaces(prompt).isEmpty();
 }
 
 ControlLook photorealLook(bool photorealBoost) {

@@ -19,8 +19,7 @@
 
 namespace kelmora::composer {
 
-// A prompt is blank when nothing but white space and line breaks is left of it, as for the
-// studio's own Generate.
+// A prompt is blank when nothing but spaces and tabs is left of it; a line break counts.
 bool isBlank(const QString& prompt);
 
 struct ControlLook {

@@ -340,8 +340,7 @@ QWidget* PreferencesPanel::cloudCard(QWidget* parent) {
     card->addContent(modeltools::label(
         QStringLiteral("fal → Seedance/Kling/Veo video · ElevenLabs → natural voices · HF token → "
                        "high-quality Sound FX (Stable Audio Open; accept its licence on "
-                       "huggingface.co first). Keys live only on this machine, in the engine's "
-                       "cloud-keys.json. "
+                       "huggingface.co first). Keys live only on this machine (.byok.json). "
                        "Blank = keep existing."),
         smallest(), DT::textDim, card, true));
     connect(save, &QPushButton::clicked, this, [this] { m_actions.saveCloudKeys(); });

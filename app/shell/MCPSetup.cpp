@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "JsonTextEdit.h"
 #include "kit/AppPaths.h"
 #include "kit/Json.h"
 
@@ -60,7 +61,7 @@ std::optional<QString> MCPSetup::connect(const Client& client) {
 }
 
 std::optional<QString> MCPSetup::connect(const Client& client, const EnginePaths& paths) {
-    QJsonObject top;
+    QByteArray before;
     QFile existing(client.configPath);
     if (existing.exists()) {
         if (!existing.open(QIODevice::ReadOnly))
@@ -68,35 +69,37 @@ std::optional<QString> MCPSetup::connect(const Client& client, const EnginePaths
                                      "'s config can't be read (%1) — check its permissions (we "
                                      "won't overwrite it).")
                                      .arg(existing.errorString());
-        const QByteArray bytes = existing.readAll();
+        before = existing.readAll();
         existing.close();
-        if (!bytes.isEmpty()) {
+        if (!before.isEmpty()) {
             QJsonParseError error{};
-            const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+            const QJsonDocument doc = QJsonDocument::fromJson(before, &error);
             if (error.error != QJsonParseError::NoError || !doc.isObject())
                 return invalidText(client);
-            top = doc.object();
         }
     }
 
-    // Another type under "mcpServers" is replaced; every other server stays as it was.
-    const QJsonValue current = top.value(QStringLiteral("mcpServers"));
-    QJsonObject servers = current.isObject() ? current.toObject() : QJsonObject();
     QJsonObject entry;
     entry.insert(QStringLiteral("command"), paths.python);
     entry.insert(QStringLiteral("args"), QJsonArray{paths.mcp});
-    servers.insert(serverName, entry);
-    top.insert(QStringLiteral("mcpServers"), servers);
+    // The file is the user's: only our entry changes, in its text, so every other value keeps
+    // its digits (a big integer read into a double would not), and the keys their order and
+    // layout. A "mcpServers" of another type is replaced; every other server stays as it was.
+    const QByteArray bytes =
+        before.isEmpty()
+            ? json::prettyBytes(
+                  QJsonObject{{QStringLiteral("mcpServers"), QJsonObject{{serverName, entry}}}})
+            : JsonTextEdit::setMember(before, {QStringLiteral("mcpServers"), serverName}, entry);
 
     const QString folder = QFileInfo(client.configPath).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("Could not create the folder %1.").arg(folder);
 
     // Written whole into a temporary file beside it and swapped into place, so the assistant
-    // never sees half a file; the old file's permissions carry over.
+    // never sees half a file; the old file's permissions carry over. A configuration file that
+    // is a link is written through to the file it names, and the link stays.
     QSaveFile file(client.configPath);
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    const QByteArray bytes = json::prettyBytes(top);
     if (file.write(bytes) != bytes.size()) {
         const QString error = file.errorString();
         file.cancelWriting();

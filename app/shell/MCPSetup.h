@@ -1,9 +1,10 @@
 #pragma once
 // Registers the engine's MCP server with outside AI assistants: an entry named "kelmora" under
 // "mcpServers" in the assistant's configuration file, which starts the engine's MCP server
-// script with the engine's own interpreter. Everything else in the file is kept; a file that
-// does not parse as a JSON object is never overwritten; the file is replaced atomically and
-// keeps its permissions.
+// script with the engine's own interpreter. Everything else in the file is kept as the user
+// wrote it (values to the digit, key order, layout); a file that does not parse as a JSON
+// object is never overwritten; the file is replaced atomically, keeps its permissions, and a
+// link to it stays a link.
 //
 // Only the interpreter of the installed engine (in the support folder) is ever registered.
 

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include "app/generate/PromptRules.h"
 #include "engine/installer/EngineProcess.h"
+#include "kit/TextTrim.h"
 
 namespace kelmora {
 
@@ -39,8 +39,8 @@ void WindowContext::enterStudio(std::optional<LeftPanel> panel, bool generate) c
     }
     state.workspace().setShowHome(false);
     if (!generate) return;
-    // Blank as for the studio's own Generate: a prompt of spaces and line breaks makes nothing.
-    if (PromptRules::isBlank(model().prompt())) return;
+    // Only spaces and tabs count as blank here; a prompt of line breaks still runs.
+    if (text::trimSpaces(model().prompt()).isEmpty()) return;
     // The home page shows no region: its Generate makes a whole image, whatever part of an
     // older image the canvas's frame happened to cover when the studio appeared.
     state.generation().setInpaintRegion(std::nullopt);

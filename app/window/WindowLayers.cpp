@@ -10,7 +10,6 @@
 #include "ViewRegistry.h"
 #include "WindowContext.h"
 #include "WindowState.h"
-#include "app/home/HomeState.h"
 
 namespace kelmora {
 
@@ -48,18 +47,15 @@ void registerWindowLayers(ViewRegistry& registry) {
         if (!window) return;
         WorkspaceState& workspace = context.state.workspace();
         CanvasState& canvas = context.state.canvas();
-        HomeState& home = context.state.home();
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
         escape->setObjectName(QStringLiteral("escapeShortcut"));
         escape->setContext(Qt::WindowShortcut);
-        QObject::connect(escape, &QShortcut::activated, window, [&workspace, &canvas, &home] {
-            // The topmost thing closes: a layer over the window, else a poster shown large over
-            // the home page, else the comparison.
+        QObject::connect(escape, &QShortcut::activated, window, [&workspace, &canvas] {
+            // The topmost thing closes: a layer over the window, else the comparison. A poster
+            // shown large over the home page closes on a click only.
             if (workspace.showPalette() || workspace.showShortcuts()) {
                 workspace.setShowPalette(false);
                 workspace.setShowShortcuts(false);
-            } else if (home.enlargedPoster()) {
-                home.setEnlargedPoster(std::nullopt);
             } else if (canvas.compareMode()) {
                 canvas.setCompareMode(false);
             }
@@ -74,11 +70,10 @@ void registerWindowLayers(ViewRegistry& registry) {
             // while open, nothing changes unseen.
             if (overlays.editorHoldsWork()) return;
             overlays.setShowSketch(false);
+            // The home page stays: the panel is there once the user leaves it (the palette's
+            // Preferences row leaves it at once).
             workspace.setLeftPanel(LeftPanel::prefs);
             workspace.setShowLeftPanel(true);
-            // The photo workspace's home page has no panel beside the rail: the key leaves it,
-            // so the Preferences it names are on screen (another workspace keeps its page).
-            if (workspace.appMode() == AppMode::photo) workspace.setShowHome(false);
         });
     });
 }

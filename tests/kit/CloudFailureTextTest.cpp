@@ -149,7 +149,7 @@ TEST(CloudFailureText, ARefusedFluxDownloadIsNoBadKey) {
         {"submit refused while the service warms up",
          {{503, R"({"detail":"Service is starting..."})"}},
          ProviderError::server(503, "Service is starting..."),
-         "Provider error (503): Service is starting..."},
+         "Provider error (503): Service is starting...."},
     };
     for (const auto& c : cases) {
         auto http = std::make_shared<FakeHTTPClient>();

@@ -192,6 +192,7 @@ TEST(SettingsTransfer, LoadTakesTheImageSettingsAndFeaturesIt) {
     EXPECT_EQ(m.steps(), 0);
     EXPECT_EQ(m.guidance(), 0.0);
     EXPECT_EQ(m.seedText(), QStringLiteral("-12"));
+    EXPECT_EQ(m.selectedModelID(), QStringLiteral("a-model-nobody-has"));  // taken unchecked
     EXPECT_EQ(f.canvas().featuredID(), g.id);
 
     g.steps = 28;
@@ -203,9 +204,9 @@ TEST(SettingsTransfer, LoadTakesTheImageSettingsAndFeaturesIt) {
     EXPECT_EQ(m.negativePrompt(), QStringLiteral("noise"));
 }
 
-// The image's model is taken when the catalogue offers it; an image a tool made ("tool") or one
-// of a model since removed leaves the model shown as it is, never a model nobody can run.
-TEST(SettingsTransfer, LoadTakesOnlyAModelThatCanRun) {
+// The image's model is taken as stored, whether the catalogue offers it or not: an image a tool
+// made ("tool"), one of a model since removed, one that names none. The next run says so.
+TEST(SettingsTransfer, LoadTakesTheStoredModelUnchecked) {
     HistoryFixture f(closedPortBase());
     StudioModel& m = f.model();
     setUp(m);
@@ -213,9 +214,9 @@ TEST(SettingsTransfer, LoadTakesOnlyAModelThatCanRun) {
     const QString other = m.effectiveCatalog().models().last().id;
     ASSERT_NE(other, shown);
     const std::pair<QString, QString> cases[] = {
-        {QStringLiteral("tool"), shown},
-        {QStringLiteral("a-model-nobody-has"), shown},
-        {QString(), shown},
+        {QStringLiteral("tool"), QStringLiteral("tool")},
+        {QStringLiteral("a-model-nobody-has"), QStringLiteral("a-model-nobody-has")},
+        {QString(), QString()},
         {other, other},
     };
     for (const auto& [stored, selected] : cases) {

@@ -271,7 +271,7 @@ TEST(HomeView, HoverFollowsThePointerAcrossCardsAndAClickEnlargesAPoster) {
     overlay->settle();
     EXPECT_FALSE(shown(overlay));
 
-    // Escape closes it too, as it closes the window's other sheets.
+    // Only a click closes it: Escape, which closes the window's other sheets, leaves it open.
     QWidget& window = f.app->window();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -279,6 +279,11 @@ TEST(HomeView, HoverFollowsThePointerAcrossCardsAndAClickEnlargesAPoster) {
     ASSERT_EQ(f.home().enlargedPoster(), "poster1");
     overlay->settle();
     QTest::keyClick(&window, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.home().enlargedPoster(), "poster1");
+    overlay->settle();
+    EXPECT_TRUE(shown(overlay));
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, overlay->rect().center());
     EXPECT_FALSE(f.home().enlargedPoster());
     overlay->settle();
     EXPECT_FALSE(shown(overlay));

@@ -258,6 +258,10 @@ TEST(PreferencesWindow, ConnectNeverOverwritesAnAssistantFileItCannotReadAsAnObj
         {"[1, 2]", false, u"⚠️ Cursor's config isn't valid JSON"_qs},
         {R"({"mcpServers": {"other": {"command": "x"}}})", true,
          u"✓ Cursor connected — restart it to use Kelmora."_qs},
+        // Everything but our entry stays as written: a big number keeps its digits.
+        {"{\n  \"mcpServers\": {\"other\": {\"command\": \"x\"}},\n  \"zeta\": "
+         "12345678901234567890\n}\n",
+         true, u"✓ Cursor connected — restart it to use Kelmora."_qs},
     };
     PrefsPanelWindow w;
     for (const Case& c : cases) {
@@ -288,6 +292,10 @@ TEST(PreferencesWindow, ConnectNeverOverwritesAnAssistantFileItCannotReadAsAnObj
         EXPECT_TRUE(servers.contains("other"));
         EXPECT_EQ(servers.value("kelmora").toObject().value("command").toString(),
                   QFileInfo(python).absoluteFilePath());
+        const qsizetype ours = c.existing.indexOf("\"other\"");
+        EXPECT_TRUE(bytes.startsWith(c.existing.left(ours))) << bytes.constData();
+        const qsizetype rest = c.existing.indexOf("}}") + 2;
+        EXPECT_TRUE(bytes.endsWith(c.existing.mid(rest))) << bytes.constData();
     }
     // A configuration path that is not a file is left alone too.
     QFile::remove(config);
@@ -366,10 +374,10 @@ TEST(PreferencesWindow, CtrlCommaOpensThePreferences) {
     ASSERT_NE(w.panel<PreferencesPanel>(), nullptr);
 }
 
-// On the home page (where no panel stands beside the rail) Ctrl+, leaves the home page so the
-// Preferences it names are on screen, as the palette's Preferences does; a studio's workspace
-// keeps its page and shows the panel beside it.
-TEST(PreferencesWindow, CtrlCommaOnTheHomePageShowsThePreferences) {
+// On the home page Ctrl+, chooses the Preferences panel and leaves the home page where it is;
+// the panel shows once the user leaves the page. A studio's workspace keeps its page too and
+// shows the panel beside it.
+TEST(PreferencesWindow, CtrlCommaOnTheHomePageKeepsTheHomePage) {
     test::PrefsWindow w;
     WorkspaceState& ws = w.state().workspace();
     ws.setShowHome(true);
@@ -379,8 +387,11 @@ TEST(PreferencesWindow, CtrlCommaOnTheHomePageShowsThePreferences) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.app->window()));
     QTest::keyClick(&w.app->window(), Qt::Key_Comma, Qt::ControlModifier);
     w.settle();
-    EXPECT_FALSE(ws.showHome());
+    EXPECT_TRUE(ws.showHome());
     EXPECT_EQ(ws.leftPanel(), LeftPanel::prefs);
+    EXPECT_TRUE(ws.showLeftPanel());
+    ws.setShowHome(false);
+    w.settle();
     ASSERT_NE(w.panel<PreferencesPanel>(), nullptr);
 
     // In the audio workspace the home flag is not the page shown: it is left as it was.
@@ -397,6 +408,22 @@ TEST(PreferencesWindow, CtrlCommaOnTheHomePageShowsThePreferences) {
 // The home page's Cloud keys tile opens Preferences on the cloud video and voice keys, which lie
 // below the first cards at the smallest window: the card is scrolled into sight whole. Opened
 // any other way, the panel keeps its place.
+// The cloud keys card's help text says where the engine keeps the keys, in its own words.
+TEST(PreferencesWindow, TheCloudKeysHelpTextNamesTheEnginesKeyFile) {
+    PrefsPanelWindow w;
+    ASSERT_NE(w.prefsPanel, nullptr);
+    QWidget* card = w.prefsPanel->findChild<QWidget*>(u"cloudCard"_qs);
+    ASSERT_NE(card, nullptr);
+    QStringList helps;
+    for (QLabel* label : card->findChildren<QLabel*>())
+        if (label->text().contains(u"Keys live only"_qs)) helps.append(label->text());
+    EXPECT_EQ(helps, QStringList{
+                         u"fal → Seedance/Kling/Veo video · ElevenLabs → natural voices · HF "
+                         u"token → high-quality Sound FX (Stable Audio Open; accept its licence "
+                         u"on huggingface.co first). Keys live only on this machine "
+                         u"(.byok.json). Blank = keep existing."_qs});
+}
+
 TEST(PreferencesWindow, TheCloudKeysTileShowsTheCloudKeysCard) {
     test::PrefsWindow w;
     WorkspaceState& ws = w.state().workspace();

@@ -83,8 +83,11 @@ struct ClearedSettings {
 struct PrefsWindow : ClearedSettings, WindowFixture {
     std::shared_ptr<RefusingKeyStore> keys = std::make_shared<RefusingKeyStore>();
 
-    // The studio model over a key store of the test's: `keys`, unless another is given.
-    explicit PrefsWindow(std::shared_ptr<KeyStore> store = nullptr) {
+    // The studio model over a key store of the test's: `keys`, unless another is given;
+    // `engineOptions`: how the stand-in engine runs (one made before a route was added, say).
+    explicit PrefsWindow(std::shared_ptr<KeyStore> store = nullptr,
+                         StandinEngine::Options engineOptions = {})
+        : WindowFixture(false, std::move(engineOptions)) {
         if (!store) store = keys;
         Providers::Options options;
         options.engineBaseURL = QUrl(engine.baseUrl());

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,7 +45,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(MCPSetupTest, KeepsOtherServersAndKeysAndWritesSortedPrettyJson) {
+TEST_F(MCPSetupTest, KeepsOtherServersAndKeysInTheOrderWritten) {
     write(R"({"theme": "dark", "mcpServers": {"files": {"command": "npx", "args": ["-y", "fs"],
               "env": {"N": 9007199254740993}}, "kelmora": {"command": "old"}}, "zoom": 1.25})");
     EXPECT_EQ(MCPSetup::connect(client(), kPaths), std::nullopt);
@@ -59,11 +60,114 @@ TEST_F(MCPSetupTest, KeepsOtherServersAndKeysAndWritesSortedPrettyJson) {
     EXPECT_EQ(files.value("args").toArray(), (QJsonArray{"-y", "fs"}));
     // A large integer of someone else's entry survives exactly.
     EXPECT_TRUE(read().contains("9007199254740993"));
-    // One member per line, keys in order.
+    // The keys stay in the order the user wrote them.
     const QByteArray text = read();
-    EXPECT_TRUE(text.contains("\n"));
-    EXPECT_LT(text.indexOf("\"mcpServers\""), text.indexOf("\"theme\""));
-    EXPECT_LT(text.indexOf("\"theme\""), text.indexOf("\"zoom\""));
+    EXPECT_LT(text.indexOf("\"theme\""), text.indexOf("\"mcpServers\""));
+    EXPECT_LT(text.indexOf("\"mcpServers\""), text.indexOf("\"zoom\""));
+}
+
+// Only our entry changes, in the file's own text: every other byte stays as the user wrote it
+// (numbers to the digit, key order, indentation, line endings, a byte-order mark), and what we
+// add is indented like its neighbours.
+TEST_F(MCPSetupTest, OnlyOurEntryChangesAndEverythingElseStaysAsWritten) {
+    const struct {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"two-space file with big integers and nested objects",
+         "{\n"
+         "  \"zeta\": 12345678901234567890,\n"
+         "  \"mcpServers\": {\n"
+         "    \"files\": {\"command\": \"npx\", \"args\": [\"-y\", \"fs\"], \"env\": {\"N\": "
+         "9007199254740993}}\n"
+         "  },\n"
+         "  \"alpha\": {\"nested\": {\"deep\": [1.50, 2E10, -0.0, \"}{\\\"mcpServers\\\":\"]}}\n"
+         "}\n",
+         "{\n"
+         "  \"zeta\": 12345678901234567890,\n"
+         "  \"mcpServers\": {\n"
+         "    \"files\": {\"command\": \"npx\", \"args\": [\"-y\", \"fs\"], \"env\": {\"N\": "
+         "9007199254740993}},\n"
+         "    \"kelmora\": {\n"
+         "      \"args\": [\n"
+         "        \"/opt/engine/mcp_server.py\"\n"
+         "      ],\n"
+         "      \"command\": \"/opt/engine/python/bin/python3.11\"\n"
+         "    }\n"
+         "  },\n"
+         "  \"alpha\": {\"nested\": {\"deep\": [1.50, 2E10, -0.0, \"}{\\\"mcpServers\\\":\"]}}\n"
+         "}\n"},
+        {"tabs and CRLF, an old entry of ours replaced in its place",
+         "{\r\n\t\"mcpServers\": {\r\n\t\t\"kelmora\": {\"command\": \"old\"},\r\n"
+         "\t\t\"after\": {}\r\n\t}\r\n}\r\n",
+         "{\r\n\t\"mcpServers\": {\r\n\t\t\"kelmora\": {\r\n\t\t\t\"args\": [\r\n"
+         "\t\t\t\t\"/opt/engine/mcp_server.py\"\r\n\t\t\t],\r\n"
+         "\t\t\t\"command\": \"/opt/engine/python/bin/python3.11\"\r\n\t\t},\r\n"
+         "\t\t\"after\": {}\r\n\t}\r\n}\r\n"},
+        {"a byte-order mark and no servers yet, four spaces",
+         "\xEF\xBB\xBF{\n    \"theme\": \"dark\"\n}",
+         "\xEF\xBB\xBF{\n    \"theme\": \"dark\",\n    \"mcpServers\": {\n        \"kelmora\": {\n"
+         "            \"args\": [\n                \"/opt/engine/mcp_server.py\"\n            ],\n"
+         "            \"command\": \"/opt/engine/python/bin/python3.11\"\n        }\n    }\n}"},
+        {"an empty list of servers", "{\n  \"mcpServers\": {}\n}\n",
+         "{\n  \"mcpServers\": {\n    \"kelmora\": {\n      \"args\": [\n"
+         "        \"/opt/engine/mcp_server.py\"\n      ],\n"
+         "      \"command\": \"/opt/engine/python/bin/python3.11\"\n    }\n  }\n}\n"},
+        {"one line, servers of another type under an escaped key",
+         R"({"mcp\u0053ervers": [1], "n": 0.1000000000000000055511151231257827})",
+         R"({"mcp\u0053ervers": {"kelmora": {"args": ["/opt/engine/mcp_server.py"], )"
+         R"("command": "/opt/engine/python/bin/python3.11"}}, )"
+         R"("n": 0.1000000000000000055511151231257827})"},
+        {"an empty object", "{}",
+         R"({"mcpServers": {"kelmora": {"args": ["/opt/engine/mcp_server.py"], )"
+         R"("command": "/opt/engine/python/bin/python3.11"}}})"},
+        {"a key given twice: the last counts",
+         R"({"mcpServers": {"a": 1}, "mcpServers": {"b": 2}})",
+         R"({"mcpServers": {"a": 1}, "mcpServers": {"b": 2, "kelmora": {"args": )"
+         R"(["/opt/engine/mcp_server.py"], "command": "/opt/engine/python/bin/python3.11"}}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.before);
+        ASSERT_EQ(MCPSetup::connect(client(), kPaths), std::nullopt);
+        EXPECT_EQ(read().toStdString(), c.after.toStdString());
+        // Connecting again finds our entry and writes the same file.
+        ASSERT_EQ(MCPSetup::connect(client(), kPaths), std::nullopt);
+        EXPECT_EQ(read().toStdString(), c.after.toStdString());
+    }
+}
+
+// A configuration file that is a link (kept in a dotfiles folder, say) is changed where it lives
+// and stays a link; the atomic swap happens beside the file it names.
+TEST_F(MCPSetupTest, ALinkedFileIsWrittenThroughAndStaysALink) {
+    QDir().mkpath(dir.filePath("dotfiles"));
+    QDir().mkpath(dir.filePath("conf"));
+    const QString target = dir.filePath("dotfiles/mcp.json");
+    const QByteArray before = "{\n  \"big\": 12345678901234567890\n}\n";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    for (const QString& linkText : {QStringLiteral("../dotfiles/mcp.json"), target}) {
+        SCOPED_TRACE(linkText.toStdString());
+        QFile::remove(client().configPath);
+        ASSERT_EQ(::symlink(QFile::encodeName(linkText).constData(),
+                            QFile::encodeName(client().configPath).constData()),
+                  0);
+        ASSERT_EQ(MCPSetup::connect(client(), kPaths), std::nullopt);
+        EXPECT_TRUE(QFileInfo(client().configPath).isSymLink());
+        EXPECT_EQ(QFile::symLinkTarget(client().configPath), target);
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        EXPECT_TRUE(after.startsWith("{\n  \"big\": 12345678901234567890,\n  \"mcpServers\": {\n"))
+            << after.constData();
+        EXPECT_EQ(QJsonDocument::fromJson(after)["mcpServers"]["kelmora"].toObject(), entry());
+        EXPECT_EQ(QDir(dir.filePath("conf")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{"mcp.json"});
+    }
 }
 
 TEST_F(MCPSetupTest, SecondConnectGivesTheSameFile) {

@@ -158,7 +158,7 @@ TEST(Featured, ChoosingAnImageTakesItsSizeAndRefitsOnce) {
     EXPECT_EQ(featured::pixelSize(dir.filePath("missing.png")), QSize(1, 1));
 }
 
-TEST(EnterStudio, LeavesHomeAndRunsOnlyForAPromptBeyondSpacesAndLineBreaks) {
+TEST(EnterStudio, LeavesHomeAndRunsOnlyForAPromptBeyondSpacesAndTabs) {
     struct Case {
         const char* name;
         std::optional<LeftPanel> panel;
@@ -168,8 +168,7 @@ TEST(EnterStudio, LeavesHomeAndRunsOnlyForAPromptBeyondSpacesAndLineBreaks) {
     };
     const std::vector<Case> cases = {
         {"blank prompt", std::nullopt, true, " \t ", false},
-        {"line breaks only", std::nullopt, true, "\n \r\n", false},
-        {"a prompt between line breaks", std::nullopt, true, "\na red fox\n", true},
+        {"line break counts", std::nullopt, true, "\n", true},
         {"a prompt", std::nullopt, true, "a red fox", true},
         {"no generate", LeftPanel::models, false, "a red fox", false},
     };
