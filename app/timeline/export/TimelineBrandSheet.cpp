@@ -173,7 +173,11 @@ void TimelineBrandSheet::showRefusal() {
     // Text on its way to a colour ("#84") is refused only once the typing is done.
     const bool show = why && (m_typingDone || !TimelineBrand::colorUnderway(m_color->text()));
     if (show) m_colorRefusal->setText(*why);
+    if (show == !m_colorRefusal->isHidden()) return;
     m_colorRefusal->setVisible(show);
+    // The sheet's frame is as tall as its content was when it opened: it grows to show the
+    // reason, and back.
+    if (QWidget* frame = window(); frame != this) frame->adjustSize();
 }
 
 QColor TimelineBrandSheet::swatchColor() const {

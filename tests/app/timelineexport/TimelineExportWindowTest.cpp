@@ -243,6 +243,12 @@ TEST(TimelineExportWindow, ATitleTakesNewLinesAndTheAccentOnlyColours) {
         EXPECT_TRUE(tools->showBrand());
         EXPECT_TRUE(sheet->colorRefusal()->isVisible());
         EXPECT_EQ(sheet->colorRefusal()->text(), why);
+        // The sheet grew to show the reason: Done is still whole inside it.
+        QCoreApplication::processEvents();
+        QWidget* frame = sheet->window();
+        const QRect done(sheet->doneButton()->mapTo(frame, QPoint(0, 0)),
+                         sheet->doneButton()->size());
+        EXPECT_TRUE(frame->rect().contains(done));
     }
     accent->selectAll();
     QTest::keyClicks(accent, "  #0a0B0c ");
