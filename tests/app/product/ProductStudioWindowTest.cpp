@@ -1049,9 +1049,11 @@ TEST_F(ProductWindow, PipesNamedLikePhotosAreNeverOpened) {
     FifoProbe pipe(folder.filePath("x.png"));
     ASSERT_TRUE(pipe.made());
 
-    // Chosen as the product photo: no subject, and the window goes on.
+    // Chosen as the product photo: no picture, and the window goes on.
     choosePhoto(view, folder.filePath("x.png"));
-    EXPECT_TRUE(view->noSubjectLine()->isVisibleTo(view));
+    EXPECT_EQ(view->photoProblemLine()->text(),
+              "“x.png” is not an image — choose a photo of the product.");
+    EXPECT_TRUE(view->photoProblemLine()->isVisibleTo(view));
     EXPECT_FALSE(pipe.wasOpened());
 
     // In a batch folder: only the photo is taken.
