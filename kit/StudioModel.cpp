@@ -18,16 +18,57 @@ std::optional<QString> preferredModel(const QList<ModelInfo>& models) {
     return std::nullopt;
 }
 
-// What two names of one model share: their letters and digits in lower case, without a trailing
-// release number ("Z-Image Turbo 1.0" and "Z-Image Turbo"; "FLUX.1 [dev]" and "FLUX.1 dev").
-QString sameModelKey(const QString& name) {
-    static const QRegularExpression release(QStringLiteral("\\s+v?\\d+(\\.\\d+)+$"));
+// A display name split into what names the model and its trailing release number: letters and
+// digits in lower case ("Z-Image Turbo 1.0" → "zimageturbo", "1.0"; "FLUX.1 [dev]" →
+// "flux1dev", none).
+struct ModelName {
+    QString base;
+    QString release;  // empty: the name carries none
+};
+
+ModelName modelName(const QString& name) {
+    static const QRegularExpression release(QStringLiteral("\\s+[vV]?(\\d+(?:\\.\\d+)+)$"));
     QString trimmed = name.trimmed();
-    trimmed.remove(release);
-    QString key;
+    ModelName out;
+    const QRegularExpressionMatch m = release.match(trimmed);
+    if (m.hasMatch()) {
+        out.release = m.captured(1);
+        trimmed.truncate(m.capturedStart());
+    }
     for (const QChar c : trimmed)
-        if (c.isLetterOrNumber()) key.append(c.toLower());
-    return key;
+        if (c.isLetterOrNumber()) out.base.append(c.toLower());
+    return out;
+}
+
+// What rows of one model share. A release number is part of the model: "X 1.5" and "X 2.1" are
+// two. A name without one ("Z-Image Turbo", the engine's short id) is the model of its one
+// release listed ("Z-Image Turbo 1.0"); beside two releases it could be either, so it stays a
+// row of its own rather than stand in for the wrong one.
+QList<QString> sameModelKeys(const QList<ModelInfo>& models) {
+    QHash<QString, QSet<QString>> releases;
+    QList<ModelName> names;
+    for (const ModelInfo& m : models) {
+        names.append(modelName(m.displayName));
+        if (!names.last().release.isEmpty())
+            releases[names.last().base].insert(names.last().release);
+    }
+    QList<QString> keys;
+    for (const ModelName& n : names) {
+        if (n.base.isEmpty()) {
+            keys.append(QString());
+            continue;
+        }
+        QString release = n.release;
+        if (release.isEmpty()) {
+            const QSet<QString> listed = releases.value(n.base);
+            if (listed.size() == 1)
+                release = *listed.cbegin();
+            else if (listed.size() > 1)
+                release = QStringLiteral("?");
+        }
+        keys.append(n.base + QLatin1Char('@') + release);
+    }
+    return keys;
 }
 
 // A model kept as a file (a checkpoint) rather than under a short id of the engine.
@@ -39,13 +80,19 @@ bool isModelFile(const QString& id) {
 
 QList<ModelInfo> StudioModel::oneRowPerModel(const QList<ModelInfo>& models,
                                              QHash<QString, QString>* twins) {
-    QList<ModelInfo> out;
-    QHash<QString, qsizetype> rowOfKey;
+    QList<ModelInfo> unique;
     QSet<QString> ids;
     for (const ModelInfo& m : models) {
         if (ids.contains(m.id)) continue;
         ids.insert(m.id);
-        const QString key = sameModelKey(m.displayName);
+        unique.append(m);
+    }
+    const QList<QString> keys = sameModelKeys(unique);
+    QList<ModelInfo> out;
+    QHash<QString, qsizetype> rowOfKey;
+    for (qsizetype i = 0; i < unique.size(); ++i) {
+        const ModelInfo& m = unique[i];
+        const QString& key = keys[i];
         const auto it = key.isEmpty() ? rowOfKey.cend() : rowOfKey.constFind(key);
         if (it == rowOfKey.cend()) {
             if (!key.isEmpty()) rowOfKey.insert(key, out.size());

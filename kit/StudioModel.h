@@ -174,8 +174,10 @@ public:
 
     // The engine names some models twice: under its own short id ("z-image-turbo", "Z-Image
     // Turbo") and, once downloaded, under the checkpoint's file name ("z_image_turbo_1.0_q6p.ckpt",
-    // "Z-Image Turbo 1.0"). Rows whose names agree in their letters and digits, leaving out a
-    // trailing release number, are one model: the list keeps one row for it, the checkpoint's
+    // "Z-Image Turbo 1.0"). Rows whose names agree in their letters and digits and in their
+    // trailing release number are one model; a name without a release number is one model with
+    // the only release listed under that name, and a model of its own beside two or more ("X",
+    // "X 1.5", "X 2.1" stay three rows). The list keeps one row per model, the checkpoint's
     // when there is one (else the first), where the first of them stood. Two different files
     // are never one model (a checkpoint downloaded from Civitai beside the engine's own of the
     // same name): each keeps its row, and the short id goes with the first. `twins` receives

@@ -190,7 +190,9 @@ CanvasTopBar::CanvasTopBar(WindowContext& context, QWidget* parent)
     connect(m_reveal, &QAbstractButton::clicked, this, [this] {
         if (!m_featured) return;
         // Only a plain file name of the manifest is joined to the project folder.
-        if (const auto path = m_context.model().imageURL(*m_featured)) FileReveal::show(*path);
+        if (const auto path = m_context.model().imageURL(*m_featured))
+            FileReveal::showOrSay(*path, this,
+                                  [this](const QString& text) { m_context.showToast(text); });
     });
     row->addWidget(m_reveal);
 

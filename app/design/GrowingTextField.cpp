@@ -46,7 +46,7 @@ bool GrowingTextField::event(QEvent* event) {
 
 void GrowingTextField::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
+    if (enter && m_returnSubmits && !(event->modifiers() & Qt::ShiftModifier)) {
         emit submitted();
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // A sheet's description field: a plain text field from two to four lines high (longer text
-// scrolls) that never scrolls sideways. Return sends `submitted` instead of a new line; Shift+
-// Return starts one. Tab moves the focus on.
+// scrolls) that never scrolls sideways. Return sends `submitted` instead of a new line (unless
+// told otherwise); Shift+Return starts one. Tab moves the focus on.
 //
 //     auto* field = new GrowingTextField(this);
 //     connect(field, &GrowingTextField::submitted, this, &MySheet::generate);
@@ -23,6 +23,9 @@ public:
     // Another height range, in lines (a one-line field that grows to three, say).
     void setLineRange(int fewest, int most);
 
+    // Return sends `submitted` (the default); off, Return starts a new line as Shift+Return does.
+    void setReturnSubmits(bool submits) { m_returnSubmits = submits; }
+
     // Takes the height of the lines the text wraps into now; it follows on its own as the
     // text is laid out again.
     void fit();
@@ -37,6 +40,7 @@ protected:
 private:
     int m_fewest = minLines;
     int m_most = maxLines;
+    bool m_returnSubmits = true;
 };
 
 }  // namespace kelmora

@@ -111,7 +111,9 @@ void HistoryActions::useSameSeed(const StoredGeneration& item) {
 }
 
 void HistoryActions::showInFileManager(const StoredGeneration& item) {
-    if (const auto path = m_context.model().imageURL(item)) FileReveal::show(*path);
+    if (const auto path = m_context.model().imageURL(item))
+        FileReveal::showOrSay(*path, this,
+                              [this](const QString& text) { m_context.showToast(text); });
 }
 
 }  // namespace kelmora

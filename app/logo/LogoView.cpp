@@ -435,9 +435,10 @@ void LogoView::syncResults() {
                                         if (self) self->m_studio->exportPack(res, folder);
                                     });
             });
-            connect(cell, &LogoCell::reveal, this, [](const LogoResult& res) {
+            connect(cell, &LogoCell::reveal, this, [this](const LogoResult& res) {
                 if (const std::optional<QString> path = LogoStudio::sourcePath(res))
-                    FileReveal::show(*path);
+                    FileReveal::showOrSay(
+                        *path, this, [this](const QString& text) { m_context.showToast(text); });
             });
             loadImage(cell);
         }

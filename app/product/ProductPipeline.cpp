@@ -120,11 +120,28 @@ QString runFailure(const std::optional<QString>& lastError) {
     const QString why = lastError && !lastError->isEmpty()
                             ? *lastError
                             : QStringLiteral("no subject found or a model problem");
-    // The studio model's errors are whole sentences already ("Network error: Connection
-    // refused."): a second full stop would follow theirs.
-    const bool ended = why.endsWith(u'.') || why.endsWith(u'!') || why.endsWith(u'?') ||
-                       why.endsWith(QChar(0x2026));
-    return u"Couldn't generate: "_qs + why + (ended ? QString() : u"."_qs);
+    return u"Couldn't generate: "_qs + why + u"."_qs;
+}
+
+namespace {
+
+// A file's name as a line shows it: a very long one keeps its start and its end.
+QString photoShownName(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    constexpr int most = 40;
+    if (name.size() <= most) return name;
+    return name.left(most / 2 - 1) + QChar(0x2026) + name.right(most / 2 - 1);
+}
+
+}  // namespace
+
+QString photoNotImage(const QString& path) {
+    return QStringLiteral("“%1” is not an image — choose a photo of the product.")
+        .arg(photoShownName(path));
+}
+
+QString photoGone(const QString& path) {
+    return QStringLiteral("“%1” %2.").arg(photoShownName(path), GoneFile::reason);
 }
 
 QString batchProgress(int i, int n) {
@@ -196,8 +213,10 @@ QString kitProgress() {
     return QStringLiteral("Building ad kit…");
 }
 
-QString kitSuccess(int n, bool branded) {
-    QString s = QStringLiteral("✓ %1 social sizes added to the gallery").arg(n);
+QString kitSuccess(int n, bool branded, const std::optional<QString>& project) {
+    QString s = project
+                    ? QStringLiteral("✓ %1 social sizes added to project “%2”").arg(n).arg(*project)
+                    : QStringLiteral("✓ %1 social sizes added to the gallery").arg(n);
     if (branded) s += u" (branded)"_qs;
     return s;
 }

@@ -95,8 +95,9 @@ struct BatchMisses {
 // none when every file succeeded.
 std::optional<QString> batchMisses(bool anySucceeded, const BatchMisses& misses);
 QString kitProgress();
-// n ≥ 1 sizes written; "(branded)" only when a logo was stamped on them.
-QString kitSuccess(int n, bool branded);
+// n ≥ 1 sizes written; "(branded)" only when a logo was stamped on them. `project`: the project
+// they went to, when it is not the one the window shows.
+QString kitSuccess(int n, bool branded, const std::optional<QString>& project = std::nullopt);
 // Not one size could be written.
 QString kitFailure();
 // n ≥ 1 sizes written into the project folder that its history could not take.
@@ -113,6 +114,10 @@ std::optional<QPointF> productCentre(const QImage& cut);
 
 inline const QString notAnImageText = QStringLiteral("the photo is not an image");
 inline const QString photoGoneText = QStringLiteral("the photo ") + GoneFile::reason.toString();
+// The line under the photo button once the chosen file turns out to hold no picture, or to be
+// gone, named by its file name.
+QString photoNotImage(const QString& path);
+QString photoGone(const QString& path);
 inline const QString saveName = QStringLiteral("product-scene.png");
 
 }  // namespace ProductPipeline

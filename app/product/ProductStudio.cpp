@@ -243,23 +243,34 @@ void ProductStudio::chooseProduct(const QString& path) {
         s.productURL = path;
         s.error.reset();
         s.cutoutPreview.reset();
+        s.photoProblem.reset();
     });
+    struct Read {
+        std::optional<QImage> cut;
+        std::optional<QString> problem;
+    };
     QPointer<ProductStudio> self(this);
-    auto* watcher = new QFutureWatcher<std::optional<QImage>>(this);
-    connect(watcher, &QFutureWatcher<std::optional<QImage>>::finished, this,
-            [self, watcher, path] {
-                const std::optional<QImage> cut = watcher->result();
-                watcher->deleteLater();
-                if (!self) return;
-                // A preview of a photo the user has since replaced is dropped.
-                if (self->m_state.productURL != path) return;
-                self->update([&cut](State& s) { s.cutoutPreview = cut; });
-                emit self->previewEnded();
-            });
-    watcher->setFuture(QtConcurrent::run([path]() -> std::optional<QImage> {
+    auto* watcher = new QFutureWatcher<Read>(this);
+    connect(watcher, &QFutureWatcher<Read>::finished, this, [self, watcher, path] {
+        const Read read = watcher->result();
+        watcher->deleteLater();
+        if (!self) return;
+        // A preview of a photo the user has since replaced is dropped.
+        if (self->m_state.productURL != path) return;
+        self->update([&read](State& s) {
+            s.cutoutPreview = read.cut;
+            s.photoProblem = read.problem;
+        });
+        emit self->previewEnded();
+    });
+    watcher->setFuture(QtConcurrent::run([path]() -> Read {
         const QImage photo = ProductImages::read(path);
-        if (photo.isNull()) return std::nullopt;
-        return BackgroundRemoval::cutout(photo);
+        // A file that holds no picture is named as such at once, not as a photo without a
+        // subject.
+        if (photo.isNull())
+            return {std::nullopt, QFileInfo::exists(path) ? ProductPipeline::photoNotImage(path)
+                                                          : ProductPipeline::photoGone(path)};
+        return {BackgroundRemoval::cutout(photo), std::nullopt};
     }));
 }
 
@@ -614,10 +625,15 @@ QCoro::Task<> ProductStudio::exportAllSizesTask(StoredGeneration item) {
     QPointer<ProductStudio> self(this);
     const KitOutcome outcome = co_await exportKit(item);
     if (!self) co_return;
-    update([&outcome](State& st) {
+    // The sizes go beside their shot: a shot of a run that went on in another project after the
+    // user chose this one has them there, and the line says where.
+    const std::optional<QString> elsewhere = item.project != m_context.model().selectedProject()
+                                                 ? std::optional(item.project)
+                                                 : std::nullopt;
+    update([&outcome, &elsewhere](State& st) {
         st.busy = false;
         if (outcome.listed > 0)
-            st.status = ProductPipeline::kitSuccess(outcome.listed, outcome.branded);
+            st.status = ProductPipeline::kitSuccess(outcome.listed, outcome.branded, elsewhere);
         else
             st.status.reset();
         if (outcome.written == 0)

@@ -47,6 +47,9 @@ public:
     struct State {
         std::optional<QString> productURL;
         std::optional<QImage> cutoutPreview;
+        // Why the chosen photo cannot be used, once it has been read for its preview: it is not a
+        // picture, or it is no longer there. None while it is read, and for a picture.
+        std::optional<QString> photoProblem;
         std::optional<QString> selectedGoal;
         QString category = QStringLiteral("Studio");
         std::optional<ProductScenePreset> selectedScene;

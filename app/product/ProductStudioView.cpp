@@ -253,6 +253,9 @@ QWidget* ProductStudioView::buildControls() {
     m_noSubject = label(QStringLiteral("No subject found — try a clear, single-product photo."),
                         Typography::font(TextStyle::caption), DT::orange, photo);
     photoLayout->addWidget(m_noSubject);
+    m_photoProblem = label(QString(), Typography::font(TextStyle::caption), DT::orange, photo);
+    m_photoProblem->setObjectName(QStringLiteral("photoProblem"));
+    photoLayout->addWidget(m_photoProblem);
     layout->addWidget(StudioColumn::section(QStringLiteral("1 · Product photo"), photo, column));
 
     // 5 · scene
@@ -546,7 +549,9 @@ void ProductStudioView::syncResults() {
         connect(tile, &ProductResultTile::adKit, m_studio, &ProductStudio::exportAllSizes);
         connect(tile, &ProductResultTile::save, this, &ProductStudioView::saveResult);
         connect(tile, &ProductResultTile::reveal, this, [this](const StoredGeneration& g) {
-            if (const std::optional<QString> path = m_studio->imagePath(g)) FileReveal::show(*path);
+            if (const std::optional<QString> path = m_studio->imagePath(g))
+                FileReveal::showOrSay(*path, this,
+                                      [this](const QString& text) { m_context.showToast(text); });
         });
         const ProductStudio::State& now = m_studio->state();
         tile->setBusy(now.busy, now.brandLogoPath.has_value());
@@ -573,7 +578,9 @@ void ProductStudioView::sync() {
     m_preview->setVisible(s.cutoutPreview.has_value());
     m_previewDone->setVisible(s.cutoutPreview.has_value());
     if (s.cutoutPreview) m_preview->setImage(*s.cutoutPreview);
-    m_noSubject->setVisible(!s.cutoutPreview && s.productURL);
+    m_noSubject->setVisible(!s.cutoutPreview && s.productURL && !s.photoProblem);
+    m_photoProblem->setVisible(s.photoProblem.has_value());
+    if (s.photoProblem) m_photoProblem->setText(*s.photoProblem);
 
     for (ChoiceChip* chip : m_categoryChips) chip->setSelected(chip->text() == s.category);
     syncScenes();

@@ -53,6 +53,8 @@ public:
     ProductPreview* preview() const { return m_preview; }
     QWidget* previewDone() const { return m_previewDone; }
     QLabel* noSubjectLine() const { return m_noSubject; }
+    // Says the chosen file is not a picture (or is gone), in the no-subject line's place.
+    QLabel* photoProblemLine() const { return m_photoProblem; }
     const QList<ChoiceChip*>& categoryChips() const { return m_categoryChips; }
     QList<ChoiceChip*> sceneChips() const;
     QPlainTextEdit* extraField() const { return m_extra; }
@@ -106,6 +108,7 @@ private:
     ProductPreview* m_preview = nullptr;
     QWidget* m_previewDone = nullptr;
     QLabel* m_noSubject = nullptr;
+    QLabel* m_photoProblem = nullptr;
     QList<ChoiceChip*> m_categoryChips;
     AdaptiveGrid* m_sceneGrid = nullptr;
     QString m_sceneCategory;

@@ -63,8 +63,10 @@ TimelineSidePanel::TimelineSidePanel(TimelineState& state, QWidget* parent)
     title->setContentsMargins(12, 12, 12, 12);
     title->setSpacing(10);
     title->addWidget(heading(QStringLiteral("TITLE"), m_title));
-    // One line that grows to three as the words wrap (Shift+Return starts a line of its own).
+    // One line that grows to three as the words wrap; Return starts a new line of the title,
+    // which the preview and the export show as such.
     m_text = new GrowingTextField(m_title);
+    m_text->setReturnSubmits(false);
     m_text->setObjectName(QStringLiteral("timelineTitleText"));
     m_text->setPlaceholderText(QStringLiteral("Text"));
     m_text->setLineRange(1, 3);

@@ -130,6 +130,23 @@ QWidget* filledShot(QSize size, bool busy, bool batch = false, bool noneWorked =
                       engine.baseUrl());
 }
 
+// A text file named like a photo, chosen as the product photo: named as no picture at once.
+QWidget* notAnImageShot() {
+    CannedEngine engine({});
+    return windowShot(
+        [](ContentView& v) {
+            ProductStudioView* view = openProduct(v);
+            if (!view) return;
+            const QString path = u"/home/me/Desktop/notes.png"_qs;
+            view->studio().update([&](ProductStudio::State& s) {
+                s.productURL = path;
+                s.photoProblem = ProductPipeline::photoNotImage(path);
+            });
+            pumpFor(300);
+        },
+        QSize(1080, 720), engine.baseUrl());
+}
+
 // Every ad-kit size of one shot with its band, shown at a third of its size: each row one kind of
 // copy, each column one size.
 QWidget* adKitBoard() {
@@ -181,6 +198,7 @@ QList<Board> productBoards(const QString&) {
         {u"product-batch-none-small"_qs,
          [] { return filledShot(QSize(1080, 720), false, false, true); }},
         {u"product-batch-full-hd"_qs, [] { return filledShot(QSize(1920, 1080), false, true); }},
+        {u"product-not-an-image-small"_qs, [] { return notAnImageShot(); }},
         {u"product-ad-kit-long-copy"_qs, adKitBoard},
     };
 }

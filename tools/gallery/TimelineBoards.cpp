@@ -136,6 +136,23 @@ QList<Board> timelineBoards(const QString& scratchDir) {
                  },
                  smallest);
          }},
+        // A title of two lines (Return in its field): the field, the preview and the lane.
+        {u"timeline-title-two-lines"_qs,
+         [scratchDir] {
+             const QStringList files = clips(scratchDir);
+             return windowShot(
+                 [files](ContentView& v) {
+                     TimelineEditor* e = openEditor(v, files, {files[0], files[1]});
+                     if (!e) return;
+                     TimelineState& s = e->state();
+                     s.seek(1.0);
+                     s.addTitle();
+                     s.setTitleText(0, u"Summer sale\nUp to 50% off"_qs);
+                     s.seek(1.5);
+                     showFrame(*e);
+                 },
+                 smallest);
+         }},
         {u"timeline-exit-question"_qs,
          [scratchDir] {
              const QStringList files = clips(scratchDir);

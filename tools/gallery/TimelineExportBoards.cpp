@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "Boards.h"
@@ -110,16 +111,23 @@ QWidget* editorBoard(const QString& scratchDir, bool busy) {
         QSize(1080, 720));
 }
 
-QWidget* brandBoard(bool custom) {
+QWidget* brandBoard(bool custom, const QString& typed = {}) {
     resetBrand();
     QWidget* w = page(380);
     TimelineExportState* state = exportState(w);
     if (custom) {
-        state->brand().setColor(QStringLiteral("#abc"));
+        state->brand().setColor(QStringLiteral("#F2A33A"));
         state->brand().setLogo(QStringLiteral("/home/user/Pictures/kelmora-mark.png"));
         state->brand().setCorner(QStringLiteral("bl"));
     }
-    w->layout()->addWidget(new TimelineBrandSheet(*state, w));
+    auto* sheet = new TimelineBrandSheet(*state, w);
+    w->layout()->addWidget(sheet);
+    if (!typed.isEmpty()) {
+        // Typed by hand and left: refused, with its reason, the stored accent kept.
+        sheet->colorField()->setText(typed);
+        emit sheet->colorField()->textEdited(typed);
+        emit sheet->colorField()->editingFinished();
+    }
     return w;
 }
 
@@ -153,6 +161,8 @@ QList<Board> timelineExportBoards(const QString& scratchDir) {
          [scratchDir] { return editorBoard(scratchDir, true); }},
         {QStringLiteral("timeline-brand-sheet"), [] { return brandBoard(false); }},
         {QStringLiteral("timeline-brand-sheet-logo"), [] { return brandBoard(true); }},
+        {QStringLiteral("timeline-brand-sheet-not-a-colour"),
+         [] { return brandBoard(true, QStringLiteral("not a colour")); }},
         {QStringLiteral("timeline-ai-sheet-no-model"), [] { return aiBoard("empty"); }},
         {QStringLiteral("timeline-ai-sheet-new"), [] { return aiBoard("new"); }},
         {QStringLiteral("timeline-ai-sheet-edit"), [] { return aiBoard("edit"); }},

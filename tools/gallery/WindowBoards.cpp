@@ -8,6 +8,7 @@
 
 #include "Boards.h"
 #include "WindowShot.h"
+#include "app/canvas/FileReveal.h"
 #include "app/prefs/PrefsActions.h"
 #include "app/prefs/PrefsState.h"
 #include "app/shell/StudioWindow.h"
@@ -59,6 +60,27 @@ QList<Board> windowBoards(const QString&) {
                  v.state().workspace().setShowHome(false);
                  v.showToast(u"✓ Model added. Pick it from Settings → Model."_qs);
              });
+         }},
+        // "Show in file manager" on an image removed outside the studio, and with no file
+        // manager to open, at the smallest window.
+        {u"window-reveal-gone-small"_qs,
+         [] {
+             return windowShot(
+                 [](ContentView& v) {
+                     v.state().workspace().setShowHome(false);
+                     v.showToast(FileReveal::goneText(u"/home/me/projects/Genel/IMG_3021.png"_qs));
+                 },
+                 QSize(1080, 720));
+         }},
+        {u"window-reveal-no-file-manager-small"_qs,
+         [] {
+             return windowShot(
+                 [](ContentView& v) {
+                     v.state().workspace().setShowHome(false);
+                     v.showToast(FileReveal::noFileManagerText(
+                         u"/home/me/.local/share/KelmoraPhotoStudio/projects/Genel/IMG_3021.png"_qs));
+                 },
+                 QSize(1080, 720));
          }},
         {u"window-dialog-delete"_qs,
          [] {

@@ -14,19 +14,45 @@ QString trimSpacesTabs(const QString& text) {
     return text.mid(from, to - from);
 }
 
+namespace {
+
+bool isBrandHexDigit(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+}  // namespace
+
 std::optional<QColor> color(const QString& text) {
     QString hex = trimSpacesTabs(text);
     if (hex.startsWith(QLatin1Char('#'))) hex.remove(0, 1);
     if (hex.size() != 6) return std::nullopt;
-    for (QChar c : hex) {
-        const bool digit = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-                           (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
-                           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-        if (!digit) return std::nullopt;
-    }
+    for (QChar c : hex)
+        if (!isBrandHexDigit(c)) return std::nullopt;
     const uint value = hex.toUInt(nullptr, 16);
     return QColor::fromRgbF(float((value >> 16) & 0xFF) / 255.f, float((value >> 8) & 0xFF) / 255.f,
                             float(value & 0xFF) / 255.f, 1.f);
+}
+
+std::optional<QString> colorRefusal(const QString& typed, const QString& stored) {
+    if (trimSpacesTabs(typed).isEmpty() || color(typed)) return std::nullopt;
+    QString why = QStringLiteral("Not a colour — type # and six hexadecimal digits, such as %1.")
+                      .arg(defaultColor);
+    if (color(stored))
+        why += QStringLiteral(" The accent stays %1.").arg(trimSpacesTabs(stored));
+    else if (trimSpacesTabs(stored).isEmpty())
+        why += QStringLiteral(" The export has no accent colour.");
+    return why;
+}
+
+bool colorUnderway(const QString& text) {
+    QString hex = trimSpacesTabs(text);
+    if (hex.startsWith(QLatin1Char('#'))) hex.remove(0, 1);
+    if (hex.size() > 6) return false;
+    for (QChar c : hex)
+        if (!isBrandHexDigit(c)) return false;
+    return true;
 }
 
 std::optional<QJsonObject> brandMap(const QString& color, const QString& logo,

@@ -1,8 +1,9 @@
 #pragma once
 // The timeline's brand kit: an accent colour, a logo and the logo's corner, kept in the user's
 // settings ("brand_color", "brand_logo", "brand_corner") for every project and every opening
-// of the editor, and the brand part of an export. The colour is stored as typed, whatever it
-// is: only the swatch needs it to be a colour, and the export sends the text trimmed.
+// of the editor, and the brand part of an export. The sheet stores the colour as typed once it
+// is a colour (or nothing): the renderer takes six hexadecimal digits only and would leave any
+// other text out of the export without a word. The export sends the text trimmed.
 // No widgets.
 
 #include <QColor>
@@ -27,6 +28,13 @@ QString trimSpacesTabs(const QString& text);
 // "#RRGGBB" or "RRGGBB" (either case, spaces and tabs around it allowed) as an opaque sRGB
 // colour; none for anything else (short forms, names, other lengths).
 std::optional<QColor> color(const QString& text);
+
+// Why an accent as typed is not taken, naming `stored` (the accent kept instead); none for a
+// colour, and for nothing but spaces and tabs (an export without an accent).
+std::optional<QString> colorRefusal(const QString& typed, const QString& stored);
+// True while more typing can still make the text a colour: "#" and at most six hexadecimal
+// digits, spaces and tabs around them.
+bool colorUnderway(const QString& text);
 
 // The brand of an export: none when the trimmed colour and the logo are both empty; else
 // "logo_corner", plus "color" (trimmed) when there is one, plus "logo" (as stored) when there

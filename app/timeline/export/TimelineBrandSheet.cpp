@@ -63,15 +63,35 @@ TimelineBrandSheet::TimelineBrandSheet(TimelineExportState& state, QWidget* pare
     m_color->setPlaceholderText(TimelineBrand::defaultColor);
     m_color->setFixedWidth(110);
     m_color->setFont(Typography::font(TextStyle::body));
-    m_color->setText(m_state.brand().color());
-    connect(m_color, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_state.brand().setColor(text); });
+    m_shownColor = m_state.brand().color();
+    m_color->setText(m_shownColor);
+    // A colour (or nothing) is stored at each keystroke; other text stays in the field, is
+    // refused with its reason and leaves the stored accent as it was.
+    connect(m_color, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_typingDone = false;
+        if (!TimelineBrand::colorRefusal(text, m_state.brand().color())) {
+            m_shownColor = text;
+            m_state.brand().setColor(text);
+        }
+        showRefusal();
+    });
+    connect(m_color, &QLineEdit::editingFinished, this, [this] {
+        m_typingDone = true;
+        showRefusal();
+    });
     accentRow->addWidget(m_color);
     m_swatch = new Swatch(this);
     m_swatch->setObjectName(QStringLiteral("brandSwatch"));
     accentRow->addWidget(m_swatch);
     accentRow->addStretch(1);
     column->addLayout(accentRow);
+    m_colorRefusal = new QLabel(this);
+    m_colorRefusal->setObjectName(QStringLiteral("brandColorRefusal"));
+    m_colorRefusal->setWordWrap(true);
+    m_colorRefusal->setFont(Typography::font(TextStyle::caption));
+    Theme::setTextColor(m_colorRefusal, DT::orange);
+    m_colorRefusal->hide();
+    column->addWidget(m_colorRefusal);
 
     auto* logoRow = new QHBoxLayout;
     logoRow->setSpacing(8);
@@ -128,12 +148,36 @@ TimelineBrandSheet::TimelineBrandSheet(TimelineExportState& state, QWidget* pare
     m_done->setDefault(true);
     m_done->setCursor(Qt::PointingHandCursor);
     Theme::setAccentButton(m_done);
-    connect(m_done, &QPushButton::clicked, this, [this] { m_state.setShowBrand(false); });
+    connect(m_done, &QPushButton::clicked, this, [this] {
+        // An accent that is not a colour keeps the sheet open, its reason shown, for the user to
+        // mend it (Escape leaves with the stored accent).
+        if (TimelineBrand::colorRefusal(m_color->text(), m_state.brand().color())) {
+            m_typingDone = true;
+            showRefusal();
+            m_color->setFocus();
+            return;
+        }
+        m_state.setShowBrand(false);
+    });
     doneRow->addWidget(m_done);
     column->addLayout(doneRow);
 
     connect(&m_state, &TimelineExportState::changed, this, &TimelineBrandSheet::sync);
     sync();
+    showRefusal();
+}
+
+void TimelineBrandSheet::showRefusal() {
+    const std::optional<QString> why =
+        TimelineBrand::colorRefusal(m_color->text(), m_state.brand().color());
+    // Text on its way to a colour ("#84") is refused only once the typing is done.
+    const bool show = why && (m_typingDone || !TimelineBrand::colorUnderway(m_color->text()));
+    if (show) m_colorRefusal->setText(*why);
+    if (show == !m_colorRefusal->isHidden()) return;
+    m_colorRefusal->setVisible(show);
+    // The sheet's frame is as tall as its content was when it opened: it grows to show the
+    // reason, and back.
+    if (QWidget* frame = window(); frame != this) frame->adjustSize();
 }
 
 QColor TimelineBrandSheet::swatchColor() const {
@@ -149,7 +193,12 @@ QPushButton* TimelineBrandSheet::cornerButton(const QString& corner) const {
 void TimelineBrandSheet::sync() {
     TimelineBrandSettings& brand = m_state.brand();
     const QString color = brand.color();
-    if (m_color->text() != color) m_color->setText(color);
+    // The field keeps what the user typed; it follows the setting only when that changes.
+    if (color != m_shownColor) {
+        m_shownColor = color;
+        m_color->setText(color);
+        showRefusal();
+    }
     auto* swatch = static_cast<Swatch*>(m_swatch);
     swatch->color = TimelineBrand::color(color).value_or(DT::accent);
     swatch->update();

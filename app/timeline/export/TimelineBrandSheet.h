@@ -1,12 +1,14 @@
 #pragma once
 // The content of the timeline's "Brand kit" sheet (the editor frames it: 380 pixels wide on the
 // window's background): what the kit does, the accent colour as typed (stored on every
-// keystroke) with a swatch of it (the accent when the text is no colour), the logo button
+// keystroke that leaves a colour or nothing; other text is refused under the field with its
+// reason) with a swatch of the stored colour (the accent when there is none), the logo button
 // (its file name once chosen) with a clear button, the logo corner, and Done (Return).
 
 #include <QWidget>
 
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -26,6 +28,8 @@ public:
 
     QLineEdit* colorField() const { return m_color; }
     QWidget* swatch() const { return m_swatch; }
+    // Why the accent typed is not taken; hidden while it is a colour, or still on its way to one.
+    QLabel* colorRefusal() const { return m_colorRefusal; }
     // The colour the swatch shows now.
     QColor swatchColor() const;
     TimelineLabelButton* logoButton() const { return m_logo; }
@@ -35,10 +39,15 @@ public:
 
 private:
     void sync();
+    void showRefusal();
 
     TimelineExportState& m_state;
     QLineEdit* m_color;
     QWidget* m_swatch;
+    QLabel* m_colorRefusal;
+    // The stored accent the field was last given, and whether the user has finished typing.
+    QString m_shownColor;
+    bool m_typingDone = true;
     TimelineLabelButton* m_logo;
     TimelineLabelButton* m_clearLogo;
     QButtonGroup* m_corners;

@@ -315,6 +315,81 @@ TEST_F(ProductWindow, ThePreviewFollowsTheChosenPhoto) {
     EXPECT_TRUE(view->noSubjectLine()->isVisibleTo(view));
 }
 
+// A file that holds no picture (a text file named like a photo) is named as such as soon as it
+// is chosen, not as a photo without a subject; a moved one as gone; a real photo then clears it.
+TEST_F(ProductWindow, AChosenFileThatIsNoPictureIsNamedAtOnce) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    QFile notes(files.filePath("notes.png"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("shopping list\n");
+    notes.close();
+    struct Case {
+        const char* name;
+        QString path;
+        QString line;  // the problem line, or empty for none
+        bool noSubject;
+    };
+    const Case cases[] = {
+        {"not a picture", notes.fileName(),
+         "“notes.png” is not an image — choose a photo of the product.", false},
+        {"a picture without a subject", save("flat.png", flatPhoto(80, 80)), "", true},
+        {"gone before it was read", files.filePath("nowhere.png"),
+         "“nowhere.png” is no longer there (moved or deleted?) — choose it again.", false},
+        {"a product photo", save("photo.png", productPhoto(120, 90)), "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        choosePhoto(view, c.path);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->noSubjectLine()->isVisibleTo(view), c.noSubject);
+        EXPECT_EQ(view->photoProblemLine()->isVisibleTo(view), !c.line.isEmpty());
+        if (!c.line.isEmpty()) {
+            EXPECT_EQ(view->photoProblemLine()->text(), c.line);
+        }
+        EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+    }
+    EXPECT_TRUE(view->preview()->isVisibleTo(view));
+}
+
+// The user chooses another project once a run is done: an ad kit of its shot goes beside the
+// shot, in the run's project, and the line names that project, since the gallery shows another.
+TEST_F(ProductWindow, AnAdKitOfAShotInAnotherProjectNamesThatProject) {
+    goOnline();
+    StudioModel& model = w.context().model();
+    const QString runProject = model.selectedProject();
+    const QString other = QUuid::createUuid().toString(QUuid::Id128);
+    ASSERT_TRUE(QDir().mkpath(GenerationStore(AppPaths::projectsRoot()).projectDir(other)));
+    run(model.refresh());
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    choosePhoto(view, save("photo.png", productPhoto(96, 128)));
+    QTest::mouseClick(chipNamed(view->sceneChips(), "Seamless"), Qt::LeftButton);
+    QTest::mouseClick(view->variationsStepper()->minusButton(), Qt::LeftButton);
+    clickAndWait(view, view->generateButton());
+    ASSERT_EQ(view->tiles().size(), 1);
+
+    ASSERT_TRUE(w.clickProjectRow(other));
+    ASSERT_TRUE(waitUntil([&] { return model.selectedProject() == other; }));
+    ASSERT_EQ(view->tiles().size(), 1);
+    clickAndWait(view, view->tiles().first()->adKitButton());
+    EXPECT_EQ(view->statusLine()->text(), "✓ 4 social sizes added to project “" + runProject + "”");
+    const QString store = AppPaths::projectsRoot();
+    EXPECT_EQ(QDir(GenerationStore(store).projectDir(runProject))
+                  .entryList({"social_*.png"}, QDir::Files)
+                  .size(),
+              4);
+    EXPECT_TRUE(QDir(GenerationStore(store).projectDir(other))
+                    .entryList({"social_*.png"}, QDir::Files)
+                    .isEmpty());
+
+    // Back in the run's project, the next kit is in the gallery shown.
+    ASSERT_TRUE(w.clickProjectRow(runProject));
+    ASSERT_TRUE(waitUntil([&] { return model.selectedProject() == runProject; }));
+    clickAndWait(view, view->tiles().last()->adKitButton());
+    EXPECT_EQ(view->statusLine()->text(), "✓ 4 social sizes added to the gallery");
+}
+
 TEST_F(ProductWindow, ARunCompositesEveryVariationAndPutsTheSettingsBack) {
     goOnline();
     ProductStudioView* view = open();
@@ -974,9 +1049,11 @@ TEST_F(ProductWindow, PipesNamedLikePhotosAreNeverOpened) {
     FifoProbe pipe(folder.filePath("x.png"));
     ASSERT_TRUE(pipe.made());
 
-    // Chosen as the product photo: no subject, and the window goes on.
+    // Chosen as the product photo: no picture, and the window goes on.
     choosePhoto(view, folder.filePath("x.png"));
-    EXPECT_TRUE(view->noSubjectLine()->isVisibleTo(view));
+    EXPECT_EQ(view->photoProblemLine()->text(),
+              "“x.png” is not an image — choose a photo of the product.");
+    EXPECT_TRUE(view->photoProblemLine()->isVisibleTo(view));
     EXPECT_FALSE(pipe.wasOpened());
 
     // In a batch folder: only the photo is taken.

@@ -196,14 +196,17 @@ TEST_F(WidgetsTest, BrandSheetStoresEveryKeystrokeAndPicksCornerAndLogo) {
     QTest::keyClick(field, Qt::Key_Backspace);
     EXPECT_EQ(QSettings().value("brand_color").toString(), "");
     QTest::keyClicks(field, "12ab");
-    EXPECT_EQ(QSettings().value("brand_color").toString(), "12ab");
+    // Not a colour (yet): the setting keeps what it held.
+    EXPECT_EQ(QSettings().value("brand_color").toString(), "");
     EXPECT_EQ(sheet->swatchColor(), DT::accent);
     QTest::keyClicks(field, "EF");
+    EXPECT_EQ(QSettings().value("brand_color").toString(), "12abEF");
     EXPECT_EQ(sheet->swatchColor(), QColor(0x12, 0xAB, 0xEF));  // no number sign needed
     field->selectAll();
     QTest::keyClicks(field, "#abc");
-    EXPECT_EQ(sheet->swatchColor(), DT::accent);
-    EXPECT_EQ(state.brand().brandMap()->value("color").toString(), "#abc");
+    // The short form is no colour to the renderer: refused, and the colour before it stays.
+    EXPECT_EQ(sheet->swatchColor(), QColor(0x12, 0xAB, 0xEF));
+    EXPECT_EQ(state.brand().brandMap()->value("color").toString(), "12abEF");
 
     EXPECT_EQ(sheet->logoButton()->label(), "Choose logo PNG");
     EXPECT_FALSE(sheet->clearLogoButton()->isVisible());

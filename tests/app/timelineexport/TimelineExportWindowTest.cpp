@@ -9,13 +9,18 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/design/GrowingTextField.h"
+#include "app/timeline/PreviewSurface.h"
 #include "app/timeline/TimelineButtons.h"
 #include "app/timeline/TimelineCanvas.h"
 #include "app/timeline/TimelineEditor.h"
@@ -24,6 +29,7 @@
 #include "app/timeline/TimelineState.h"
 #include "app/design/InfoRow.h"
 #include "app/timeline/export/TimelineAIRun.h"
+#include "app/timeline/export/TimelineBrandSheet.h"
 #include "app/timeline/export/TimelineExportState.h"
 #include "app/timeline/export/TimelineHeader.h"
 #include "app/timeline/export/TimelineLabelButton.h"
@@ -164,6 +170,110 @@ TEST(TimelineExportWindow, ThreeClipsWithATitleAndMusicRenderToTheSummedLength) 
         if (!QStringList({"a.mp4", "b.mp4", "c.mp4"}).contains(name)) rendered << name;
     ASSERT_EQ(rendered.size(), 1) << rendered.join(", ").toStdString();
     EXPECT_NEAR(probeDuration(QDir(f.dir).filePath(rendered.first())), 4.5, 0.15);
+    QSettings().clear();
+}
+
+// Return in the title's field starts a new line of the title, which the preview and the export
+// keep; the brand accent takes colours only, refuses other text with its reason and keeps the
+// colour it had, so the export never carries a colour the renderer would drop.
+TEST(TimelineExportWindow, ATitleTakesNewLinesAndTheAccentOnlyColours) {
+    EditorFixture f;
+    ASSERT_TRUE(f.makeClip("a.mp4", 1.5));
+    TimelineEditor* editor = f.open();
+    ASSERT_NE(editor, nullptr);
+    auto* header = editor->findChild<TimelineHeader*>();
+    auto* tools = editor->findChild<TimelineExportState*>();
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(tools, nullptr);
+    f.w.app->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.w.app->window()));
+
+    QTest::mouseClick(editor->textButton(), Qt::LeftButton);
+    GrowingTextField* field = editor->sidePanel()->titleField();
+    ASSERT_TRUE(field->isVisible());
+    const int oneLine = field->height();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "Summer sale");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, "Up to 50% off");
+    const QString twoLines = QStringLiteral("Summer sale\nUp to 50% off");
+    ASSERT_EQ(editor->state().titles().size(), 1);
+    EXPECT_EQ(editor->state().titles()[0].text, twoLines);
+    EXPECT_GT(field->height(), oneLine);
+    EXPECT_EQ(editor->preview()->visibleTitles(), QStringList{twoLines});
+
+    // The accent: a colour is taken; text that is no colour is refused with its reason, and
+    // Done keeps the sheet open until the field holds a colour (or nothing).
+    QTest::mouseClick(header->brandButton(), Qt::LeftButton);
+    TimelineBrandSheet* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            sheet = f.w.app->window().findChild<TimelineBrandSheet*>();
+            return sheet && sheet->isVisible();
+        },
+        5000));
+    QLineEdit* accent = sheet->colorField();
+    accent->setFocus();
+    accent->selectAll();
+    QTest::keyClicks(accent, "#12ABEF");
+    EXPECT_EQ(tools->brand().color(), "#12ABEF");
+    EXPECT_FALSE(sheet->colorRefusal()->isVisible());
+    struct Case {
+        const char* typed;
+        bool refusedWhileTyping;
+    };
+    const Case cases[] = {{"not a colour", true},
+                          {"#12AB", false},
+                          {"#abc", false},
+                          {"#12ABEF0", true},
+                          {"blue", true}};
+    const QString why =
+        "Not a colour — type # and six hexadecimal digits, such as #845CF6. The "
+        "accent stays #12ABEF.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        accent->selectAll();
+        QTest::keyClicks(accent, c.typed);
+        EXPECT_EQ(accent->text(), c.typed);
+        EXPECT_EQ(tools->brand().color(), "#12ABEF");
+        EXPECT_EQ(sheet->colorRefusal()->isVisible(), c.refusedWhileTyping);
+        EXPECT_EQ(sheet->swatchColor(), QColor(0x12, 0xAB, 0xEF));
+        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        EXPECT_TRUE(tools->showBrand());
+        EXPECT_TRUE(sheet->colorRefusal()->isVisible());
+        EXPECT_EQ(sheet->colorRefusal()->text(), why);
+        // The sheet grew to show the reason: Done is still whole inside it.
+        QCoreApplication::processEvents();
+        QWidget* frame = sheet->window();
+        const QRect done(sheet->doneButton()->mapTo(frame, QPoint(0, 0)),
+                         sheet->doneButton()->size());
+        EXPECT_TRUE(frame->rect().contains(done));
+    }
+    accent->selectAll();
+    QTest::keyClicks(accent, "  #0a0B0c ");
+    EXPECT_FALSE(sheet->colorRefusal()->isVisible());
+    EXPECT_EQ(tools->brand().color(), "  #0a0B0c ");
+    QTest::keyClick(accent, Qt::Key_Return);
+    EXPECT_FALSE(tools->showBrand());
+
+    // The export carries both lines of the title and the colour taken.
+    std::optional<TimelineExport::Sequence> sent;
+    const auto toWindow = tools->onExport;
+    tools->onExport = [&](const TimelineExport::Sequence& seq) {
+        sent = seq;
+        toWindow(seq);
+    };
+    OverlayState& overlays = f.w.state().overlays();
+    chooseExport(header, 0);
+    ASSERT_TRUE(sent.has_value());
+    ASSERT_EQ(sent->titles.size(), 1);
+    EXPECT_EQ(sent->titles[0].toObject().value("text").toString(), twoLines);
+    ASSERT_TRUE(sent->brand.has_value());
+    EXPECT_EQ(sent->brand->value("color").toString(), "#0a0B0c");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlays.timelineBusy(); }, 120000));
+    EXPECT_EQ(f.w.toasts->shown.last(), "✓ Timeline exported to the project")
+        << f.w.toasts->shown.join(" | ").toStdString();
     QSettings().clear();
 }
 
