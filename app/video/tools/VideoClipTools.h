@@ -8,7 +8,9 @@
 // The tools share the studio's one activity flag and status line with generation, reach them
 // through `VideoToolsHost`, and keep the voiceover sheet's own state (script, engine, voices).
 // A job started while the flag is set does nothing; with the engine offline the status says so
-// and nothing is sent.
+// and nothing is sent. The bar's Cancel stops a job (the studio tells the engine); its late reply
+// then changes nothing but a clip made all the same. A job whose engine went away (crashed,
+// killed) says so rather than that the clip failed.
 //
 //   VideoClipTools tools(engine, host);
 //   tools.reframe(clipPath, "9:16");   // returns at once; the status line tells the rest

@@ -216,6 +216,42 @@ TEST(VideoJobsWindow, CancelStopsAClipToolOrVoiceoverInTheEngineAndListsNoClip) 
     }
 }
 
+// Cancel names the video's job: a clip tool stops while an image generation that holds the
+// engine meanwhile (started in the photo studio) goes on to its picture.
+TEST(VideoJobsWindow, CancelStopsTheToolAndLeavesAnImageGenerationRunning) {
+    JobsWindow j(60000);
+    ASSERT_NE(j.video, nullptr);
+    EngineClient imageClient{QUrl(j.w.engine.baseUrl())};
+    bool imageEnded = false;
+    const QJsonObject imageAsk{{"prompt", "a lighthouse"}, {"model", "dev"}, {"project", "Genel"},
+                               {"width", 64},           {"height", 64}};
+    auto image = [](EngineClient& client, QJsonObject ask, bool& ended) -> QCoro::Task<> {
+        try {
+            co_await client.postLong(QStringLiteral("/api/generate"), std::move(ask));
+        } catch (const std::exception&) {
+        }
+        ended = true;
+    }(imageClient, imageAsk, imageEnded);
+    const auto imageBusy = [&] {
+        const QByteArray body = test::run(j.w.context().engine().getBytes("/api/status"));
+        return QJsonDocument::fromJson(body).object().value("busy").toBool();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(imageBusy, 30000));
+
+    chooseInClipMenu(j.video->tiles().first(), "Upscale to 4K");
+    ASSERT_TRUE(j.engineWorksOn(1));
+    QTest::mouseClick(j.bar()->stopButton(), Qt::LeftButton);
+    EXPECT_EQ(j.studio().status(), "Cancelled.");
+    ASSERT_TRUE(j.engineAnswered());
+    EXPECT_TRUE(j.engineWorksOn(0));
+    EXPECT_TRUE(imageBusy());
+    EXPECT_FALSE(imageEnded);
+
+    // The image run is stopped here only so the test ends.
+    (void)test::run(j.w.context().engine().post("/api/cancel", QJsonObject{}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return imageEnded; }, 30000));
+}
+
 // Quitting (the menu's Quit, Ctrl+Q) while a render, a clip tool or a voiceover runs asks first;
 // "Cancel" keeps the window and the job. Once nothing runs, Quit closes at once.
 TEST(VideoJobsWindow, QuittingWhileAClipIsMadeAsksFirst) {
