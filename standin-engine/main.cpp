@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({"port", "Port to listen on (default 8765).", "port", "8765"});
-    parser.addOption({"work-ms", "Milliseconds one image generation takes.", "ms", "0"});
+    parser.addOption({"work-ms", "Milliseconds one job takes.", "ms", "0"});
     parser.addOption({"data-dir", "Folder for the engine's own files.", "dir"});
     parser.addOption({"output", "Projects root to start with.", "dir"});
     parser.addOption({"request-read-ms", "Longest time to read one request.", "ms"});

@@ -533,11 +533,14 @@ void VideoGenerationBar::sync() {
                                                              DT::accent.blueF(), 0.4f));
     m_spinner->setVisible(busy);
     m_elapsed->setVisible(busy);
-    // Stop only for the studio's own generation; a clip tool runs to its reply.
-    m_stop->setVisible(busy && s.generating());
-    m_stop->setTitle(cloud ? QStringLiteral("Stop waiting") : QStringLiteral("Cancel"));
-    m_stop->setToolTip(cloud ? QStringLiteral("Stops waiting here — the job on fal keeps running.")
-                             : QStringLiteral("Cancels the local render."));
+    // Any job of the studio can be stopped: a generation, a clip tool, a voiceover. Only a
+    // cloud generation goes on at fal; a clip tool always runs in the local engine.
+    m_stop->setVisible(busy && (s.generating() || s.toolRunning()));
+    const bool waitOnly = cloud && s.generating();
+    m_stop->setTitle(waitOnly ? QStringLiteral("Stop waiting") : QStringLiteral("Cancel"));
+    m_stop->setToolTip(waitOnly
+                           ? QStringLiteral("Stops waiting here — the job on fal keeps running.")
+                           : QStringLiteral("Cancels the local render."));
     if (busy && !m_wasBusy) {
         m_busyFor.start();
         m_elapsed->setText(elapsedText(0));

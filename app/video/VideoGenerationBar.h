@@ -2,8 +2,8 @@
 // The bar at the bottom of the video studio: the status line above a rounded glass row of the
 // start image (and, in the cloud, the last frame), the prompt, the provider, the provider's
 // model, the motion or aspect control, the provider's own settings, and Generate — or, while a
-// studio job runs, a progress indicator with the elapsed time and, for the studio's own
-// generation, the stop button. It keeps nothing of its own: everything it shows is the studio's
+// studio job runs (a generation, a clip tool, a voiceover), a progress indicator with the elapsed
+// time and the stop button. It keeps nothing of its own: everything it shows is the studio's
 // state, redrawn on every change. On a narrow window the settings move to a row of their own
 // under the prompt.
 

@@ -67,6 +67,10 @@ bool keepsLastFrame(const QString& cloudModel) {
     return cloudModel.contains(QLatin1String("kling"));
 }
 
+bool needsStartFrame(const QString& cloudModel) {
+    return cloudModel.contains(QLatin1String("image-to-video"));
+}
+
 QString modelForLastFrame(const QString& cloudModel) {
     if (cloudModel.contains(QLatin1String("kling-video/o1")) ||
         cloudModel.contains(QLatin1String("image-to-video")))

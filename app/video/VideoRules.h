@@ -47,6 +47,9 @@ bool isImageToVideo(const QString& ckpt);
 std::optional<QString> firstImageToVideo(const QList<DTModel>& models);
 // True when a last frame may stay with this cloud model (Kling only).
 bool keepsLastFrame(const QString& cloudModel);
+// True for a cloud model that only animates a start frame (its id holds "image-to-video"): a
+// request with no start frame has nothing for it to work from.
+bool needsStartFrame(const QString& cloudModel);
 // The cloud model after a last frame is chosen: image-to-video rows and Kling O1 stay,
 // anything else becomes Kling O1.
 QString modelForLastFrame(const QString& cloudModel);

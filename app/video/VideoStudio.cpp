@@ -13,6 +13,7 @@
 #include "VideoSettings.h"
 #include "app/tools/EngineEditCall.h"
 #include "engine/core/EngineClient.h"
+#include "engine/core/EngineStoppedText.h"
 #include "engine/media/EngineClipGeneration.h"
 #include "engine/media/EngineVideoTools.h"
 #include "kit/AppPaths.h"
@@ -77,7 +78,17 @@ VideoStudio::VideoStudio(EngineClient& engine, std::function<QString()> project,
         }
         emit changed();
     });
-    connect(&engine, &EngineClient::onlineChanged, this, &VideoStudio::changed);
+    connect(&engine, &EngineClient::onlineChanged, this, [this] {
+        // The engine that stopped under a job runs again: the job can be run once more.
+        if (m_engine.online() && m_restartingLine) {
+            const std::optional<QString> restarting = std::exchange(m_restartingLine, std::nullopt);
+            if (m_status == restarting) {
+                setStatus(EngineStoppedText::runningAgain(m_restartingWhat));
+                return;
+            }
+        }
+        emit changed();
+    });
     connect(this, &VideoStudio::changed, this, &VideoStudio::settleRefusal);
 }
 
@@ -408,6 +419,18 @@ void VideoStudio::generate() {
                 [this] { return !m_engine.cloudFal(); });
             return;
         }
+        // An image-to-video model (still chosen from an earlier session, whose frames are gone)
+        // has nothing to animate without a start frame: the engine would be sent words alone.
+        if (!m_startImage && VideoRules::needsStartFrame(cloudModel())) {
+            refuse(u"“"_qs + cloudLabel() +
+                       u"” animates a start frame — pick one with the picture button left of the "
+                       "prompt, or choose a text-to-video model."_qs,
+                   [this] {
+                       return provider() == QLatin1String("cloud") && !m_startImage &&
+                              VideoRules::needsStartFrame(cloudModel());
+                   });
+            return;
+        }
         VideoRules::CloudRequest r{cloudModel(),
                                    project(),
                                    prompt,
@@ -485,12 +508,18 @@ QString VideoStudio::readyText(const QString& ready, const QString& clipProject)
 }
 
 void VideoStudio::cancelGenerate() {
-    // Only the studio's own generation is stopped; a clip tool runs on to its reply.
-    if (!m_run) return;
-    m_run->cancelled = true;
-    // Closes the request that is still open.
-    m_run->request.reset();
-    m_run.reset();
+    if (m_run) {
+        m_run->cancelled = true;
+        // Closes the request that is still open.
+        m_run->request.reset();
+        m_run.reset();
+    } else if (m_jobProject) {
+        // A clip tool's job: the engine stops it (its reply then changes nothing here), and the
+        // studio is free for the next job at once.
+        m_stopped = StoppedJob{m_job, *std::exchange(m_jobProject, std::nullopt)};
+    } else {
+        return;
+    }
     m_busy = false;
     setStatus(u"Cancelled."_qs);
     // Named as the video's: an image generation the engine runs meanwhile goes on.
@@ -522,17 +551,53 @@ QCoro::Task<> VideoStudio::runInstallRife() {
 bool VideoStudio::beginJob(const QString& running) {
     if (m_busy) return false;
     m_busy = true;
+    ++m_job;
     m_jobProject = project();
     setStatus(running);
     return true;
 }
 
-void VideoStudio::endJob(const QString& status, bool reloadAfter) {
-    const std::optional<QString> jobProject = std::exchange(m_jobProject, std::nullopt);
+void VideoStudio::endJob(quint64 job, const QString& status, bool reloadAfter) {
+    if (jobStopped(job)) {
+        // The engine finished the clip before the cancel reached it: the clip is listed, and said
+        // unless another job's line shows by now.
+        if (!reloadAfter) return;
+        if (!m_busy && !status.isEmpty()) setStatus(readyText(status, m_stopped->project));
+        reload();
+        return;
+    }
+    if (job != m_job || !m_jobProject) return;
+    const QString jobProject = *std::exchange(m_jobProject, std::nullopt);
     m_busy = false;
     // The tools write into the project selected when the job began.
-    setStatus(reloadAfter && jobProject ? readyText(status, *jobProject) : status);
+    setStatus(reloadAfter ? readyText(status, jobProject) : status);
     if (reloadAfter) reload();
+}
+
+void VideoStudio::engineStopped(quint64 job, const QString& what) {
+    if (jobStopped(job) || job != m_job || !m_jobProject) return;
+    m_jobProject.reset();
+    m_busy = false;
+    // Sizes made before the engine went are in the folder.
+    reload();
+    sayEngineStopped(what);
+}
+
+QCoro::Task<> VideoStudio::sayEngineStopped(QString what) {
+    const QPointer<VideoStudio> self(this);
+    // Whether the engine is there now (it may have been started again already).
+    setStatus(EngineStoppedText::starting(what));
+    const bool alive = co_await m_engine.ping();
+    if (!self) co_return;
+    // Something else took the line meanwhile (a new job, a refusal): it stays.
+    if (m_status != EngineStoppedText::starting(what)) co_return;
+    if (alive) {
+        setStatus(EngineStoppedText::runningAgain(what));
+        co_return;
+    }
+    m_restartingLine = EngineStoppedText::starting(what);
+    m_restartingWhat = what;
+    if (m_startEngine) m_startEngine();
 }
 
 // ---- visits ----------------------------------------------------------------------------------

@@ -77,8 +77,10 @@ public:
     QString prompt() const { return m_prompt; }
     void setPrompt(const QString& prompt);
     bool busy() const { return m_busy; }
-    // True while this studio's own generation runs (the only job that can be stopped).
+    // True while this studio's own generation runs.
     bool generating() const { return bool(m_run); }
+    // True while a clip tool's job (or a voiceover) runs.
+    bool toolRunning() const { return m_jobProject.has_value(); }
     std::optional<QString> status() const { return m_status; }
     void setStatus(const QString& text);
     // Shows a refusal in the status line for as long as `holds()` is true: once its reason has
@@ -159,7 +161,8 @@ public:
     // none chosen). None while a local model is chosen or the cloud is.
     std::optional<QString> localModelNote() const;
     void generate();
-    // Stops waiting for the generation (or, with a tool running, only tells the engine).
+    // Stops the generation, or the clip tool's job, that runs: the studio is idle again at once,
+    // says "Cancelled.", and asks the engine to stop the work.
     void cancelGenerate();
     // Downloads the engine's smoothing tool once.
     void installRife();
@@ -168,9 +171,21 @@ public:
     // Marks the studio busy with `running` as the status; false (and nothing changes) while
     // another job runs.
     bool beginJob(const QString& running);
+    // The job begun last, numbered from 1 (0 before any).
+    quint64 job() const { return m_job; }
+    // True once the job was stopped by cancelGenerate().
+    bool jobStopped(quint64 job) const { return m_stopped && m_stopped->job == job; }
     // Ends the job with its result text; `reload` lists the folder again (a clip was added, in
     // the project selected when the job began, which the text names when another is shown).
-    void endJob(const QString& status, bool reload);
+    // A job the user stopped changes neither the flag nor the line, which says it was cancelled:
+    // only a clip made all the same is listed, and said while the studio is idle.
+    void endJob(quint64 job, const QString& status, bool reload);
+    // Ends the job because the engine went away while it worked (`what`: "the upscale"). The
+    // line says so; an engine that does not answer is started again, and the line says when it
+    // runs again, so the job can simply be run once more.
+    void engineStopped(quint64 job, const QString& what);
+    // Starts the engine (the window's way); none leaves it to the user.
+    void setStartEngine(std::function<void()> start) { m_startEngine = std::move(start); }
 
     // Whether the lock hides a project by now (a private one): a clip made there is said to be
     // in a private project, without its name. None hides nothing.
@@ -211,6 +226,7 @@ private:
     void finishRun(const std::shared_ptr<VideoGenerationRun>& run, const QString& status,
                    bool reload);
     void settleRefusal();
+    QCoro::Task<> sayEngineStopped(QString what);
     // `ready`, naming where the clip is when `clipProject` is not the one shown.
     QString readyText(const QString& ready, const QString& clipProject) const;
 
@@ -225,6 +241,18 @@ private:
     std::shared_ptr<VideoGenerationRun> m_run;
     // While a clip tool's job runs: the project selected when it began.
     std::optional<QString> m_jobProject;
+    quint64 m_job = 0;
+    // The job stopped last, with its project.
+    struct StoppedJob {
+        quint64 job = 0;
+        QString project;
+    };
+    std::optional<StoppedJob> m_stopped;
+    std::function<void()> m_startEngine;
+    // The line that says the engine is being started again after it stopped under a job: once it
+    // answers, the line says it runs again.
+    std::optional<QString> m_restartingLine;
+    QString m_restartingWhat;
     std::function<bool(const QString&)> m_hiddenByLock;
     std::optional<QString> m_status;
     RefusalLine m_refusal;

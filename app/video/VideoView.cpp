@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -84,6 +85,14 @@ VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(paren
     });
     connect(m_studio, &VideoStudio::notice, this,
             [this](const QString& text) { m_context->showToast(text); });
+    m_studio->setStartEngine([&context] { context.startEngine(); });
+    // Quitting drops the reply of a render, a clip tool or a voiceover: the engine would finish
+    // the clip unseen, and nothing would say so on the next start. The user is asked first.
+    const QPointer<VideoStudio> studio(m_studio);
+    context.state.quitChecks().add([studio]() -> std::optional<QString> {
+        if (!studio || !studio->busy()) return std::nullopt;
+        return quitQuestionText;
+    });
     build();
     // A project chosen anywhere (the Projects panel included) shows its clips at once.
     connect(&app, &AppContext::modelChanged, this, [this] {

@@ -42,6 +42,9 @@ public:
     using OpenModels = std::function<void()>;
 
     VideoView(WindowContext& context, QWidget* parent = nullptr);
+    // What quitting asks while a render, a clip tool or a voiceover runs.
+    static inline const QString quitQuestionText =
+        QStringLiteral("The video studio is still making a clip. Quit anyway?");
     // For tests and the gallery: a view over a studio made elsewhere.
     VideoView(VideoStudio* studio, QWidget* parent = nullptr);
     ~VideoView() override;

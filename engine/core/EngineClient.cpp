@@ -35,6 +35,7 @@ EngineClient::EngineClient(QUrl base, std::shared_ptr<Clock> clock, QObject* par
 }
 
 void EngineClient::engineUnreachable(std::chrono::steady_clock::time_point sentAt) {
+    m_unreachableAt = std::chrono::steady_clock::now();
     // A call made before the engine last answered (an engine restarted meanwhile) says nothing
     // of the engine now.
     // Nor does one failing once the client already knows the engine is down: it would set aside

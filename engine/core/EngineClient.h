@@ -71,6 +71,9 @@ public:
     const OptionalTrainStatus& train() const { return m_train; }
     const OptionalText& lastError() const { return m_lastError; }
     bool online() const { return m_online; }
+    // When a request last found the engine unreachable (no connection, or the connection
+    // dropped before the answer), whatever that made of `online`; the clock's start when never.
+    std::chrono::steady_clock::time_point unreachableAt() const { return m_unreachableAt; }
     bool cloudFal() const { return m_cloudFal; }
     bool cloudElevenLabs() const { return m_cloudElevenLabs; }
     bool cloudHF() const { return m_cloudHF; }
@@ -251,6 +254,7 @@ private:
     std::chrono::steady_clock::time_point m_answeredAt{};
     // When the client was last found (or put) offline.
     std::chrono::steady_clock::time_point m_lostAt{};
+    std::chrono::steady_clock::time_point m_unreachableAt{};
     bool m_cloudFal = false;
     bool m_cloudElevenLabs = false;
     bool m_cloudHF = false;

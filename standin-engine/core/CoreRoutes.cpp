@@ -56,7 +56,11 @@ QString fileUrl(const QString& project, const QString& fileName) {
 
 void registerCoreRoutes(httplib::Server& server, EngineContext& ctx) {
     server.Get("/api/status", [&ctx](const httplib::Request&, httplib::Response& res) {
-        replyJson(res, QJsonObject{{"status", "ok"}, {"busy", ctx.jobs().busy()}});
+        // "busy": a job holds the render slot; "beside": how many jobs run beside it (local
+        // clips, clip tools), which a cancel stops.
+        replyJson(res, QJsonObject{{"status", "ok"},
+                                   {"busy", ctx.jobs().busy()},
+                                   {"beside", ctx.jobs().besideCount()}});
     });
 
     server.Get("/api/config", [&ctx](const httplib::Request&, httplib::Response& res) {

@@ -26,7 +26,8 @@ namespace standin {
 
 struct Options {
     quint16 port = 8765;
-    // How long one image generation takes, so tests can exercise "busy" and cancel.
+    // How long one job takes (an image generation, a local clip, a clip tool), so tests can
+    // exercise "busy" and cancel.
     int workMs = 0;
     // Where the engine keeps its own files (models, keys, settings). Defaults to
     // $XDG_DATA_HOME/KelmoraStandinEngine.

@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace standin {
@@ -15,14 +16,46 @@ QString ProcessResult::failure(const QString& what) const {
     if (!started)
         return QStringLiteral("%1 failed: the helper program is not installed.").arg(what);
     if (timedOut) return QStringLiteral("%1 failed: the helper program took too long.").arg(what);
+    if (stopped) return QStringLiteral("%1 was cancelled.").arg(what);
     const QList<QByteArray> lines = errors.trimmed().split('\n');
     const QString last = QString::fromUtf8(lines.isEmpty() ? QByteArray() : lines.last()).trimmed();
     if (last.isEmpty()) return QStringLiteral("%1 failed (exit code %2).").arg(what).arg(exitCode);
     return QStringLiteral("%1 failed: %2").arg(what, last);
 }
 
+namespace {
+
+// Waits for the process to end within `limit`, asking `stop` between short waits. False when it
+// did not end by itself: out of time (`timedOut`) or stopped (`stopped`).
+bool waitWatched(QProcess& process, std::chrono::milliseconds limit,
+                 const Ffmpeg::StopTest& stop, ProcessResult& result) {
+    if (!stop) {
+        if (process.waitForFinished(int(limit.count()))) return true;
+        result.timedOut = true;
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timedOut = true;
+            return false;
+        }
+        if (process.waitForFinished(int(std::min<qint64>(left.count(), 100)))) return true;
+        if (process.state() == QProcess::NotRunning) return true;
+        if (stop()) {
+            result.stopped = true;
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
 ProcessResult Ffmpeg::runProgram(const QString& program, const QStringList& args,
-                                 std::chrono::milliseconds limit, const QByteArray& input) {
+                                 std::chrono::milliseconds limit, const QByteArray& input,
+                                 const StopTest& stop) {
     ProcessResult result;
     QProcess process;
     process.setProgram(program);
@@ -39,8 +72,7 @@ ProcessResult Ffmpeg::runProgram(const QString& program, const QStringList& args
     result.started = true;
     if (!input.isEmpty()) process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(int(limit.count()))) {
-        result.timedOut = true;
+    if (!waitWatched(process, limit, stop, result)) {
         process.kill();
         process.waitForFinished(5000);
     } else {
@@ -51,10 +83,11 @@ ProcessResult Ffmpeg::runProgram(const QString& program, const QStringList& args
     return result;
 }
 
-ProcessResult Ffmpeg::run(const QStringList& args, std::chrono::milliseconds limit) {
+ProcessResult Ffmpeg::run(const QStringList& args, std::chrono::milliseconds limit,
+                          const StopTest& stop) {
     QStringList all = {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
     all += args;
-    return runProgram(QStringLiteral("ffmpeg"), all, limit);
+    return runProgram(QStringLiteral("ffmpeg"), all, limit, {}, stop);
 }
 
 std::optional<double> Ffmpeg::duration(const QString& path) {

@@ -44,6 +44,11 @@ bool JobSlot::busy() const {
     return m_busy;
 }
 
+int JobSlot::besideCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_watches;
+}
+
 bool JobSlot::cancel() {
     {
         std::lock_guard lock(m_mutex);

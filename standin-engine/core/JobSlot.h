@@ -44,6 +44,8 @@ public:
     };
 
     bool busy() const;
+    // The jobs watched beside the slot right now.
+    int besideCount() const;
 
     // Asks the running job to stop (when none holds the slot, the jobs watched beside it); false
     // when nothing runs. A cancel never reaches a job that starts later.

@@ -167,7 +167,8 @@ int removeRenderLeftovers(const QString& root) {
 }
 
 std::optional<QString> renderInto(const QString& dir, const QString& name, QStringList args,
-                                  const QString& what, std::chrono::milliseconds limit) {
+                                  const QString& what, std::chrono::milliseconds limit,
+                                  const std::function<bool()>& stop) {
     const QString suffix = QFileInfo(name).suffix();
     const QString temp =
         QDir(QDir(dir).absolutePath())
@@ -175,7 +176,7 @@ std::optional<QString> renderInto(const QString& dir, const QString& name, QStri
                                              QUuid::createUuid().toString(QUuid::Id128), suffix));
     const RenderUnderWay underWay(temp);
     args << temp;
-    const ProcessResult r = Ffmpeg::run(args, limit);
+    const ProcessResult r = Ffmpeg::run(args, limit, stop);
     if (!r.ok()) {
         QFile::remove(temp);
         return r.failure(what);

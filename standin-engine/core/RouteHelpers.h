@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -38,10 +39,12 @@ std::optional<QString> handedFile(EngineContext& ctx, const QString& path);
 
 // Runs ffmpeg (with the arguments given, the output left out) into a hidden temporary file in
 // `dir` with `name`'s suffix (".rendering-<id>.<suffix>"), and renames it to `name` only when it
-// succeeded. None on success, else a detail text ("<what> failed: …").
+// succeeded. None on success, else a detail text ("<what> failed: …"). `stop`, when given, is
+// asked while ffmpeg runs: true kills it, and nothing is left in `dir`.
 std::optional<QString> renderInto(const QString& dir, const QString& name, QStringList args,
                                   const QString& what,
-                                  std::chrono::milliseconds limit = std::chrono::minutes(2));
+                                  std::chrono::milliseconds limit = std::chrono::minutes(2),
+                                  const std::function<bool()>& stop = {});
 
 // Hidden temporary files of one render made of several steps (".rendering-<id>.<suffix>" in a
 // project folder): counted as a render under way while this lives, so a sweep for leftovers

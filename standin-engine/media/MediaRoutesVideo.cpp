@@ -1,5 +1,5 @@
 // Video tools over ffmpeg on the project's own clips: reframe, burnt-in subtitles, combine,
-// upscale and a spoken voiceover with the script as captions; local and cloud video (no models or
+// upscale and a spoken voiceover with the script as captions, each stopped by "/api/cancel"; local and cloud video (no models or
 // internet here: a short clip drawn from the prompt or the start image); and the smoothing tool,
 // whose "install" only marks it installed.
 #include <httplib.h>
@@ -198,6 +198,46 @@ QString captionGraph(const QList<Cue>& cues, int firstInput) {
     return graph + QStringLiteral("[%1]format=yuv420p[vout]").arg(last);
 }
 
+// One clip tool's work (reframe, subtitles, combine, upscale, voiceover), run beside the render
+// slot as a local clip is: "/api/cancel" stops it, ffmpeg included, and no clip of it is left in
+// the project; its request then ends as a cancelled job does (499). It first spends the engine's
+// set work time, as every job of the stand-in does.
+class ToolJob {
+public:
+    explicit ToolJob(EngineContext& ctx) : m_watch(ctx.jobs()), m_workMs(ctx.options().workMs) {}
+
+    // False when the job was cancelled before its render began.
+    bool begin() { return m_watch.work(std::chrono::milliseconds(m_workMs)); }
+    bool cancelled() const { return m_watch.cancelled(); }
+    // Renders as media::renderInto does, killing ffmpeg on a cancel.
+    std::optional<QString> render(const QString& dir, const QString& name, QStringList args,
+                                  const QString& what) {
+        return renderInto(dir, name, std::move(args), what, std::chrono::minutes(10),
+                          [this] { return m_watch.cancelled(); });
+    }
+    // Renders and answers {file: name}; 499 when cancelled (the clip, should it have been
+    // finished just then, is removed), 500 with the failure's detail otherwise.
+    void renderAndReply(httplib::Response& res, const QString& dir, const QString& name,
+                        QStringList args, const QString& what) {
+        if (!begin()) return replyJobEnded(res);
+        const std::optional<QString> error = render(dir, name, std::move(args), what);
+        if (endedByCancel(res, dir, name)) return;
+        if (error) return replyDetail(res, 500, *error);
+        replyJson(res, QJsonObject{{"file", name}});
+    }
+    // True (and the request answered) when the job was cancelled: `name` is removed from `dir`.
+    bool endedByCancel(httplib::Response& res, const QString& dir, const QString& name) {
+        if (!cancelled()) return false;
+        QFile::remove(QDir(dir).filePath(name));
+        replyJobEnded(res);
+        return true;
+    }
+
+private:
+    JobSlot::Watch m_watch;
+    int m_workMs = 0;
+};
+
 struct CloudAsk {
     QString model, project, prompt, aspect;
     int duration = 0;
@@ -253,7 +293,7 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         const QString name = media::freshName(file, "reframe_" + aspectTag(*aspect), "mp4");
         const QStringList args = filteredClipArgs(
             clip->path, QStringLiteral("crop=%1:%2:%3:%4,setsar=1").arg(cw).arg(ch).arg(x).arg(y));
-        media::renderAndReply(res, *dir, name, args, "Reframe");
+        ToolJob(ctx).renderAndReply(res, *dir, name, args, "Reframe");
     });
 
     server.Post("/api/video/subtitle", [&ctx](const httplib::Request& req, httplib::Response& res) {
@@ -281,8 +321,11 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         args += {"-filter_complex", captionGraph(cues, 1), "-map", "[vout]", "-map", "0:a?"};
         args += media::videoOutputArgs();
         args += {"-c:a", "aac"};
-        if (auto error = media::renderInto(*dir, name, args, "Subtitles"))
-            return replyDetail(res, 500, *error);
+        ToolJob job(ctx);
+        if (!job.begin()) return replyJobEnded(res);
+        const std::optional<QString> error = job.render(*dir, name, args, "Subtitles");
+        if (job.endedByCancel(res, *dir, name)) return;
+        if (error) return replyDetail(res, 500, *error);
 
         QString srt;
         for (qsizetype i = 0; i < cues.size(); ++i)
@@ -356,7 +399,7 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         if (anyAudio) args += {"-map", "[aout]", "-c:a", "aac"};
         args += media::videoOutputArgs();
         const QString name = media::freshName(QString(), "combined", "mp4");
-        media::renderAndReply(res, *dir, name, args, "Combine");
+        ToolJob(ctx).renderAndReply(res, *dir, name, args, "Combine");
     });
 
     server.Post("/api/upscale/video", [&ctx](const httplib::Request& req, httplib::Response& res) {
@@ -378,7 +421,7 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         const QString name = media::freshName(file, QStringLiteral("%1p").arg(height), "mp4");
         const QStringList args = filteredClipArgs(
             clip->path, QStringLiteral("scale=-2:%1:flags=lanczos,setsar=1").arg(height));
-        media::renderAndReply(res, *dir, name, args, "Upscale");
+        ToolJob(ctx).renderAndReply(res, *dir, name, args, "Upscale");
     });
 
     // A local video model's clip: the prompt's picture (or the start image) slowly zoomed, as
@@ -475,8 +518,11 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
 
         QTemporaryDir work;
         if (!work.isValid()) return replyDetail(res, 500, QStringLiteral("No room to work."));
+        ToolJob job(ctx);
+        if (!job.begin()) return replyJobEnded(res);
         const QString speech = work.filePath("speech.wav");
         const auto spoken = audio::speak({{*narrator, 1.0, words}}, speech);
+        if (job.cancelled()) return replyJobEnded(res);
         if (const auto* error = std::get_if<QString>(&spoken)) return replyDetail(res, 500, *error);
         const auto& transcript = std::get<audio::Transcript>(spoken);
 
@@ -494,7 +540,10 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         args += {"-t", QString::number(std::max(0.1, clip->info.duration), 'f', 3)};
         args += media::videoOutputArgs();
         const QString name = media::freshName(file, "voiceover", "mp4");
-        media::renderAndReply(res, *dir, name, args, "Voiceover");
+        const std::optional<QString> error = job.render(*dir, name, args, "Voiceover");
+        if (job.endedByCancel(res, *dir, name)) return;
+        if (error) return replyDetail(res, 500, *error);
+        replyJson(res, QJsonObject{{"file", name}});
     });
 
     server.Post("/api/generate/video/cloud", [&ctx](const httplib::Request& req,

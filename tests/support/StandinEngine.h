@@ -27,7 +27,7 @@ quint16 freePort();
 class StandinEngine {
 public:
     struct Options {
-        // How long one image generation takes.
+        // How long one job takes (an image generation, a local clip, a clip tool).
         int workMs = 0;
         // Pass the temporary projects root with --output; without it the engine waits to be
         // told one through /api/config/output.

@@ -3,7 +3,9 @@
 // mode with picks (at the same sizes), with the cloud bar and a start image, playing a clip in
 // the sheet, and with the video settings panel in the left column (local and cloud, at 1080×720
 // and 1920×1080); and its header row alone at 1080×720 and 1920×1080, as it first shows and in
-// select mode with picks, on a project of a short name and on one of a long name (cut with "…").
+// select mode with picks, on a project of a short name and on one of a long name (cut with "…");
+// a clip tool under way with its Cancel and once cancelled, the line after the engine stopped
+// under a tool, and the question before quitting while a clip is made.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <memory>
 
 #include "Boards.h"
+#include "engine/core/EngineStoppedText.h"
 #include "CannedEngine.h"
 #include "WindowShot.h"
 #include "app/design/DT.h"
@@ -216,6 +219,21 @@ QList<Board> videoBoards(const QString&) {
         video.studio().setPrompt(u"ocean waves at sunset, slow dolly"_qs);
         video.studio().setStatus(u"✓ Clip ready"_qs);
     };
+    auto upscaling = [](ContentView&, VideoView& video) {
+        video.studio().setPrompt(u"ocean waves at sunset, slow dolly"_qs);
+        video.studio().beginJob(u"Upscaling to 2160p… (fast)"_qs);
+    };
+    auto engineStopped = [](ContentView&, VideoView& video) {
+        video.studio().setStatus(EngineStoppedText::runningAgain(u"the upscale"_qs));
+    };
+    auto quitWhileMaking = [](ContentView& view, VideoView& video) {
+        video.studio().beginJob(u"Generating video… this can take a few minutes on this "
+                                "computer. You can keep working."_qs);
+        video.bar()->settle();
+        pumpFor(150);
+        view.window()->close();
+        pumpFor(100);
+    };
     return {
         {u"video-no-model"_qs, noModel(windowSize)},
         {u"video-no-model-1080x720"_qs, noModel(QSize(1080, 720))},
@@ -239,6 +257,21 @@ QList<Board> videoBoards(const QString&) {
                                            "this computer. You can keep working."_qs);
                },
                QSize(1080, 720)),
+        // A clip tool under way: the bar offers Cancel; stopped, the line says so.
+        online(u"video-tool-cancel-1080x720"_qs, 3, upscaling, QSize(1080, 720)),
+        online(u"video-tool-cancel-1920x1080"_qs, 4, upscaling, QSize(1920, 1080)),
+        online(u"video-tool-cancelled-1080x720"_qs, 3,
+               [upscaling](ContentView& view, VideoView& video) {
+                   upscaling(view, video);
+                   video.studio().cancelGenerate();
+               },
+               QSize(1080, 720)),
+        // The engine was killed under a tool, and started again.
+        online(u"video-engine-stopped-1080x720"_qs, 3, engineStopped, QSize(1080, 720)),
+        online(u"video-engine-stopped-1920x1080"_qs, 4, engineStopped, QSize(1920, 1080)),
+        // Quitting while a clip is made asks first.
+        online(u"video-quit-while-making-1080x720"_qs, 3, quitWhileMaking, QSize(1080, 720)),
+        online(u"video-quit-while-making-1920x1080"_qs, 4, quitWhileMaking, QSize(1920, 1080)),
         online(u"video-start-image-local-1080x720"_qs, 2,
                [](ContentView&, VideoView& video) {
                    video.studio().applyStartImage(writeStill());

@@ -21,7 +21,7 @@ public:
     using QObject::QObject;
     bool busy() const override { return false; }
     bool beginJob(const QString&) override { return false; }
-    void endJob(const QString&, bool) override {}
+    void endJob(quint64, const QString&, bool) override {}
     void setStatus(const QString&) override {}
     QString project() const override { return QStringLiteral("Genel"); }
     bool selecting() const override { return false; }

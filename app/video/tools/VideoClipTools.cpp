@@ -65,6 +65,18 @@ VideoClipTools::VideoClipTools(EngineClient& engine, VideoToolsHost& host, QObje
 
 VideoClipTools::~VideoClipTools() = default;
 
+using SteadyClock = std::chrono::steady_clock;
+
+void VideoClipTools::endFailed(quint64 job, SteadyClock::time_point startedAt, const QString& what,
+                               const QString& failure, bool reload) {
+    // A request that lost its engine (it crashed, or was killed) says that, not a failure of the
+    // clip: the engine is started again and the job can simply be run once more.
+    if (m_engine.unreachableAt() >= startedAt)
+        m_host.engineStopped(job, what);
+    else
+        m_host.endJob(job, failure, reload);
+}
+
 bool VideoClipTools::startJob(const QString& running) {
     if (m_host.busy()) return false;
     if (!m_engine.online()) {
@@ -92,14 +104,17 @@ void VideoClipTools::combine(const QString& aspect) {
 QCoro::Task<> VideoClipTools::runCombine(QStringList files, QString aspect) {
     QPointer<VideoClipTools> self(this);
     const auto tools = m_tools;
+    const quint64 job = m_host.job();
+    const SteadyClock::time_point startedAt = SteadyClock::now();
     const OptionalText error = co_await tools->combineVideos(m_host.project(), files, aspect);
     if (!self) co_return;
-    // Whatever the outcome, the picks were used up.
-    m_host.setSelecting(false);
+    // Whatever the outcome, the picks were used up; picks made after a Cancel are the user's.
+    if (!m_host.stopped(job)) m_host.setSelecting(false);
     if (error)
-        m_host.endJob(QStringLiteral("Combine failed: ") + *error, false);
+        endFailed(job, startedAt, QStringLiteral("the export"),
+                  QStringLiteral("Combine failed: ") + *error, false);
     else
-        m_host.endJob(QStringLiteral("✓ Exported"), true);
+        m_host.endJob(job, QStringLiteral("✓ Exported"), true);
 }
 
 // ---- reframe ---------------------------------------------------------------------------------
@@ -119,15 +134,23 @@ QCoro::Task<> VideoClipTools::runReframe(QString clip, QString aspect) {
     const auto tools = m_tools;
     // The clip's project, even when another is chosen while its subject is looked for.
     const QString project = m_host.project();
+    const quint64 job = m_host.job();
     const QPointF centre = co_await findSubject(clip);
     if (!self) co_return;
+    // Stopped while the subject was looked for: nothing is sent.
+    if (m_host.stopped(job)) {
+        m_host.endJob(job, QString(), false);
+        co_return;
+    }
+    const SteadyClock::time_point startedAt = SteadyClock::now();
     const FileResult result =
         co_await tools->videoReframe(project, fileName(clip), aspect, centre.x(), centre.y());
     if (!self) co_return;
     if (result.file)
-        m_host.endJob(QStringLiteral("✓ Reframed to ") + aspect, true);
+        m_host.endJob(job, QStringLiteral("✓ Reframed to ") + aspect, true);
     else
-        m_host.endJob(QStringLiteral("Reframe failed: ") + toolErrorText(result.error), false);
+        endFailed(job, startedAt, QStringLiteral("the reframe"),
+                  QStringLiteral("Reframe failed: ") + toolErrorText(result.error), false);
 }
 
 void VideoClipTools::reframeAll(const QString& clip) {
@@ -139,23 +162,41 @@ QCoro::Task<> VideoClipTools::runReframeAll(QString clip) {
     QPointer<VideoClipTools> self(this);
     const auto tools = m_tools;
     const QString project = m_host.project();
+    const quint64 job = m_host.job();
     const QPointF centre = co_await findSubject(clip);
     if (!self) co_return;
     const QStringList& sizes = socialSizes();
     int made = 0;
     for (qsizetype i = 0; i < sizes.size(); ++i) {
+        // Stopped: the sizes left are not asked for, and the ones made are listed.
+        if (m_host.stopped(job)) {
+            m_host.endJob(job,
+                          QStringLiteral("Exported %1/%2 sizes before the cancel")
+                              .arg(made)
+                              .arg(sizes.size()),
+                          made > 0);
+            co_return;
+        }
         if (i > 0) m_host.setStatus(sizeProgress(i));
+        const SteadyClock::time_point startedAt = SteadyClock::now();
         const FileResult result =
             co_await tools->videoReframe(project, fileName(clip), sizes[i], centre.x(), centre.y());
         if (!self) co_return;
         if (result.file) ++made;
+        // The engine went away: the sizes left would only fail the same way.
+        if (!result.file && !m_host.stopped(job) && m_engine.unreachableAt() >= startedAt) {
+            m_host.engineStopped(job, QStringLiteral("the social sizes"));
+            co_return;
+        }
     }
     // Some sizes may have been made either way: the folder is listed again.
     if (made == sizes.size())
-        m_host.endJob(QStringLiteral("✓ Exported all %1 social sizes").arg(sizes.size()), true);
+        m_host.endJob(job, QStringLiteral("✓ Exported all %1 social sizes").arg(sizes.size()),
+                      true);
     else
         m_host.endJob(
-            QStringLiteral("Exported %1/%2 sizes (some failed)").arg(made).arg(sizes.size()), true);
+            job, QStringLiteral("Exported %1/%2 sizes (some failed)").arg(made).arg(sizes.size()),
+            true);
 }
 
 // ---- subtitles and upscale -------------------------------------------------------------------
@@ -168,12 +209,15 @@ void VideoClipTools::autoSubtitle(const QString& clip) {
 QCoro::Task<> VideoClipTools::runSubtitle(QString clip) {
     QPointer<VideoClipTools> self(this);
     const auto tools = m_tools;
+    const quint64 job = m_host.job();
+    const SteadyClock::time_point startedAt = SteadyClock::now();
     const FileResult result = co_await tools->videoSubtitle(m_host.project(), fileName(clip));
     if (!self) co_return;
     if (result.file)
-        m_host.endJob(QStringLiteral("✓ Subtitled clip ready"), true);
+        m_host.endJob(job, QStringLiteral("✓ Subtitled clip ready"), true);
     else
-        m_host.endJob(QStringLiteral("Subtitles failed: ") + toolErrorText(result.error), false);
+        endFailed(job, startedAt, QStringLiteral("the subtitles"),
+                  QStringLiteral("Subtitles failed: ") + toolErrorText(result.error), false);
 }
 
 void VideoClipTools::upscale(const QString& clip, int height) {
@@ -184,12 +228,15 @@ void VideoClipTools::upscale(const QString& clip, int height) {
 QCoro::Task<> VideoClipTools::runUpscale(QString clip, int height) {
     QPointer<VideoClipTools> self(this);
     const auto tools = m_tools;
+    const quint64 job = m_host.job();
+    const SteadyClock::time_point startedAt = SteadyClock::now();
     const OptionalText error = co_await tools->upscaleVideo(m_host.project(), fileName(clip), height);
     if (!self) co_return;
     if (error)
-        m_host.endJob(QStringLiteral("Upscale failed: ") + *error, false);
+        endFailed(job, startedAt, QStringLiteral("the upscale"),
+                  QStringLiteral("Upscale failed: ") + *error, false);
     else
-        m_host.endJob(QStringLiteral("✓ %1p clip ready").arg(height), true);
+        m_host.endJob(job, QStringLiteral("✓ %1p clip ready").arg(height), true);
 }
 
 // ---- voiceover -------------------------------------------------------------------------------
@@ -292,14 +339,17 @@ void VideoClipTools::addVoiceover(const QString& clip) {
 QCoro::Task<> VideoClipTools::runVoiceover(QJsonObject body) {
     QPointer<VideoClipTools> self(this);
     const auto tools = m_tools;
+    const quint64 job = m_host.job();
+    const SteadyClock::time_point startedAt = SteadyClock::now();
     // The project is the one selected when the request leaves.
     body.insert(QStringLiteral("project"), m_host.project());
     const OptionalText error = co_await tools->videoVoiceover(std::move(body));
     if (!self) co_return;
     if (error)
-        m_host.endJob(QStringLiteral("Voiceover failed: ") + *error, false);
+        endFailed(job, startedAt, QStringLiteral("the voiceover"),
+                  QStringLiteral("Voiceover failed: ") + *error, false);
     else
-        m_host.endJob(QStringLiteral("✓ Narrated clip ready"), true);
+        m_host.endJob(job, QStringLiteral("✓ Narrated clip ready"), true);
 }
 
 void VideoClipTools::loadCloudVoices() {

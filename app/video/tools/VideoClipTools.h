@@ -8,7 +8,9 @@
 // The tools share the studio's one activity flag and status line with generation, reach them
 // through `VideoToolsHost`, and keep the voiceover sheet's own state (script, engine, voices).
 // A job started while the flag is set does nothing; with the engine offline the status says so
-// and nothing is sent.
+// and nothing is sent. The bar's Cancel stops a job (the studio tells the engine); its late reply
+// then changes nothing but a clip made all the same. A job whose engine went away (crashed,
+// killed) says so rather than that the clip failed.
 //
 //   VideoClipTools tools(engine, host);
 //   tools.reframe(clipPath, "9:16");   // returns at once; the status line tells the rest
@@ -18,6 +20,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -26,6 +29,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "engine/audio/EngineAudioRecords.h"
+#include "engine/core/EngineStoppedText.h"
 
 namespace kelmora {
 
@@ -39,8 +43,23 @@ public:
     virtual bool busy() const = 0;
     // Marks the studio busy with `running` as its status; false while another job runs.
     virtual bool beginJob(const QString& running) = 0;
-    // Clears the flag and shows the result; `reload` lists the project folder again.
-    virtual void endJob(const QString& result, bool reload) = 0;
+    // The job begun last, numbered from 1 (0 before any).
+    virtual quint64 job() const { return 0; }
+    // True once the user stopped the job (the bar's Cancel): the studio is no longer busy with
+    // it and has said so.
+    virtual bool stopped(quint64 job) const {
+        (void)job;
+        return false;
+    }
+    // Ends the job with its result: clears the flag and shows the result; `reload` lists the
+    // project folder again. For a job the user stopped, only a clip made all the same is listed
+    // (and said, when the studio is idle).
+    virtual void endJob(quint64 job, const QString& result, bool reload) = 0;
+    // Ends the job because the engine went away while it worked (`what` names the job: "the
+    // upscale"): the studio says so and starts the engine again.
+    virtual void engineStopped(quint64 job, const QString& what) {
+        endJob(job, EngineStoppedText::runningAgain(what), false);
+    }
     virtual void setStatus(const QString& text) = 0;
     // Shows a refusal as the status for as long as `holds()` is true (the studio clears it once
     // its reason has gone).
@@ -128,6 +147,10 @@ signals:
 private:
     // Checks the flag and the engine, then begins the job with its start text.
     bool startJob(const QString& running);
+    // Ends a job whose request failed: when the engine went away meanwhile (it crashed or was
+    // killed), the studio says so; otherwise `failure` is the result.
+    void endFailed(quint64 job, std::chrono::steady_clock::time_point startedAt,
+                   const QString& what, const QString& failure, bool reload);
     QCoro::Task<> runCombine(QStringList files, QString aspect);
     QCoro::Task<> runReframe(QString clip, QString aspect);
     QCoro::Task<> runReframeAll(QString clip);

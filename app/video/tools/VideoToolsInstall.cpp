@@ -20,7 +20,14 @@ public:
 
     bool busy() const override { return m_studio.busy(); }
     bool beginJob(const QString& running) override { return m_studio.beginJob(running); }
-    void endJob(const QString& result, bool reload) override { m_studio.endJob(result, reload); }
+    quint64 job() const override { return m_studio.job(); }
+    bool stopped(quint64 job) const override { return m_studio.jobStopped(job); }
+    void endJob(quint64 job, const QString& result, bool reload) override {
+        m_studio.endJob(job, result, reload);
+    }
+    void engineStopped(quint64 job, const QString& what) override {
+        m_studio.engineStopped(job, what);
+    }
     void setStatus(const QString& text) override { m_studio.setStatus(text); }
     void refuse(const QString& text, std::function<bool()> holds) override {
         m_studio.refuse(text, std::move(holds));

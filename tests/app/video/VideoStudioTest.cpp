@@ -591,19 +591,39 @@ TEST_F(VideoStudioTest, CancelClosesThePendingRequest) {
     }
 }
 
-TEST_F(VideoStudioTest, StopDoesNothingWhileAToolRuns) {
+// Stop during a clip tool's job frees the studio at once and asks the engine to stop the job.
+// The stopped job's late end changes neither the flag nor the line of the job begun since; a
+// failure is not said over "Cancelled.", while a clip the engine finished all the same is listed.
+TEST_F(VideoStudioTest, StopDuringAToolFreesTheStudioAndTheToolsLateEndChangesNothing) {
+    server.reply("POST", "/api/cancel", {.body = "{}"});
     ASSERT_TRUE(studio.beginJob("Reframing…"));
+    const quint64 reframe = studio.job();
     EXPECT_FALSE(studio.beginJob("again"));
-    studio.setPrompt("waves");
-    studio.setModelCkpt("ltx.ckpt");
-    EXPECT_FALSE(studio.canGenerate());
     studio.cancelGenerate();
-    EXPECT_TRUE(studio.busy());
-    EXPECT_EQ(studio.status(), "Reframing…");
-    QTest::qWait(50);
-    EXPECT_TRUE(posts("/api/cancel").isEmpty());
-    studio.endJob("✓ Done", false);
     EXPECT_FALSE(studio.busy());
+    EXPECT_TRUE(studio.jobStopped(reframe));
+    EXPECT_EQ(studio.status(), "Cancelled.");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return posts("/api/cancel").size() == 1; }, 5000));
+    EXPECT_EQ(QJsonDocument::fromJson(posts("/api/cancel")[0].body).object(),
+              QJsonObject({{"job", "video"}}));
+
+    // Its failure (the cancel itself) after the stop, alone or under a newer job.
+    studio.endJob(reframe, "Reframe failed: Generation cancelled.", false);
+    EXPECT_EQ(studio.status(), "Cancelled.");
+    ASSERT_TRUE(studio.beginJob("Upscaling…"));
+    const quint64 upscale = studio.job();
+    EXPECT_NE(upscale, reframe);
+    studio.endJob(reframe, "Reframe failed: Generation cancelled.", false);
+    EXPECT_TRUE(studio.busy());
+    EXPECT_EQ(studio.status(), "Upscaling…");
+    studio.endJob(upscale, "Upscale failed: Could not upscale the clip.", false);
+    EXPECT_FALSE(studio.busy());
+
+    // A clip the engine finished before the cancel reached it is listed and said.
+    const QString clip = writeClip("made-anyway.mp4", 5);
+    studio.endJob(reframe, "✓ Reframed to 9:16", true);
+    EXPECT_EQ(studio.status(), "✓ Reframed to 9:16");
+    EXPECT_EQ(studio.videos(), QStringList{clip});
 }
 
 TEST_F(VideoStudioTest, SmoothingInstallReportsAndCanBeRetried) {

@@ -1774,7 +1774,7 @@ struct HeldReframe {
 };
 
 // A clip tool's job goes on in the engine while the user looks at another workspace. Back in
-// the studio the bar still shows its progress (a tool has no Cancel) and then its result, with
+// the studio the bar still shows its progress and its Cancel, and then its result, with
 // the new clip listed; a job that ended meanwhile has its result said and its clip listed on
 // return. Ended after another project was chosen, the line names the project that holds the
 // clip.
@@ -1809,7 +1809,7 @@ TEST(VideoWindow, AClipToolsJobGoingOnWhileAwayStillShowsItsProgressAndResult) {
     EXPECT_TRUE(studio.busy());
     EXPECT_TRUE(bar->spinner()->isVisible());
     EXPECT_FALSE(bar->generateButton()->isVisible());
-    EXPECT_FALSE(bar->stopButton()->isVisible());
+    EXPECT_TRUE(bar->stopButton()->isVisible());
     EXPECT_TRUE(bar->statusLabel()->isVisible());
     EXPECT_EQ(bar->statusLabel()->text().toStdString(), running.toStdString());
     held.go.release();

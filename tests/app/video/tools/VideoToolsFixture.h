@@ -16,10 +16,12 @@ public:
     bool beginJob(const QString& running) override {
         if (m_busy) return false;
         m_busy = true;
+        ++m_job;
         setStatus(running);
         return true;
     }
-    void endJob(const QString& result, bool reload) override {
+    quint64 job() const override { return m_job; }
+    void endJob(quint64, const QString& result, bool reload) override {
         m_busy = false;
         setStatus(result);
         if (reload) ++reloads;
@@ -46,6 +48,7 @@ public:
     QString projectName = QStringLiteral("Genel");
     int reloads = 0;
     bool m_busy = false;
+    quint64 m_job = 0;
     bool m_selecting = false;
     QStringList m_selected;
 };
