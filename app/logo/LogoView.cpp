@@ -518,7 +518,13 @@ void LogoView::sync() {
     m_error->setVisible(s.error.has_value());
     if (s.error) m_error->setText(*s.error);
     m_notice->setVisible(s.notice.has_value());
-    if (s.notice) m_notice->setText(*s.notice);
+    if (s.notice) {
+        // A saved file's folder is a long word: it may break after any separator, so the line
+        // wraps inside the column instead of widening it.
+        QString shown = *s.notice;
+        shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+        m_notice->setText(shown);
+    }
 
     syncResults();
 }
