@@ -186,6 +186,11 @@ void StudioModel::engineAnswered() {
     if (m_lastErrorIsLostEngine) setLastError(std::nullopt);
 }
 
+void StudioModel::setLostEngineError(const QString& text) {
+    setLastError(text);
+    m_lastErrorIsLostEngine = true;
+}
+
 // ---- catalogue ----------------------------------------------------------------------------------
 
 ModelCatalog StudioModel::effectiveCatalog() const {

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -71,6 +72,7 @@
 #include "app/tools/ToolsPanel.h"
 #include "app/window/RightModule.h"
 #include "app/window/ScreenPicture.h"
+#include "app/window/EngineStopped.h"
 #include "app/window/WindowDialogs.h"
 #include "app/window/WorkspaceArea.h"
 #include "engine/core/EngineClient.h"
@@ -344,6 +346,56 @@ TEST(PhotoStudioWindow, AnEngineThatStopsDuringARunLeavesTheWindowOffline) {
     EXPECT_FALSE(s.w.toasts->shown.contains(QStringLiteral("Generation cancelled.")));
 }
 
+// The engine is killed while it makes an image, and the studio starts it again at once (here
+// the start script's engine is the test's, started again as the studio waits for it). The job
+// card, the line under the canvas and the toast say what happened: the engine stopped, it is
+// running again, generate again; never that it is offline, with no banner to start it from.
+TEST(PhotoStudioWindow, AnEngineKilledDuringARunAndStartedAgainSaysSo) {
+    QTemporaryDir scripts;
+    const QString script = scripts.filePath(QStringLiteral("start-engine.sh"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nexit 0\n");
+    }
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    Studio s(StandinEngine::Options{.workMs = 60000});
+    QSettings().setValue(EngineProcess::engineScriptPathKey, script);
+    bool restarted = false;
+    s.w.clock->onSleep = [&](std::chrono::milliseconds interval) {
+        if (interval != EngineProcess::readinessInterval || restarted) return;
+        restarted = true;
+        EXPECT_TRUE(s.w.engine.restart());
+    };
+    EngineClient& client = s.w.view().engine();
+    s.press(s.generateButton());
+    ASSERT_TRUE(waitUntil([&] { return engineBusy(client); }));
+    s.w.toasts->shown.clear();
+
+    s.w.engine.kill();
+    ASSERT_TRUE(s.runEnds());
+    EXPECT_TRUE(restarted);
+    EXPECT_TRUE(client.online());
+    const QString said = EngineStopped::restartedText(EngineStopped::imageWork);
+    EXPECT_EQ(said,
+              "The engine stopped while this image was being made. It is running again — "
+              "generate again.");
+    const QList<GenJob> jobs = s.w.state().generation().genQueue();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().status, GenJob::Status::failed);
+    EXPECT_EQ(jobs.first().error, said);
+    QCoreApplication::processEvents();
+    auto* underCanvas = s.w.view().findChild<PromptBar*>()->findChild<QLabel*>(u"lastError"_qs);
+    ASSERT_NE(underCanvas, nullptr);
+    EXPECT_TRUE(underCanvas->isVisible());
+    EXPECT_EQ(underCanvas->text(), said);
+    ASSERT_FALSE(s.w.toasts->shown.isEmpty());
+    EXPECT_EQ(s.w.toasts->shown.last(), said);
+    EXPECT_FALSE(s.w.toasts->shown.contains(s.w.context().offlineText()));
+    // Generate is ready again.
+    EXPECT_TRUE(s.generateButton()->isEnabled());
+}
+
 // The engine process is killed while the window stands still, so the window still counts it
 // online. Delete (the canvas's trash, then the question's Delete) finds nobody there: the window
 // says the engine is offline, each time it is tried, the image and its file stay, and from the
@@ -454,7 +506,8 @@ TEST(PhotoStudioWindow, TheFirstGenerateAfterTheEngineDiedStartsTheEngine) {
         QStringLiteral("The engine is offline — start it from the banner on Home.");
     ASSERT_EQ(s.w.context().offlineText(), offline);
     ASSERT_FALSE(s.w.toasts->shown.isEmpty());
-    EXPECT_EQ(s.w.toasts->shown.first(), offline);
+    // The start was waited for; it never answered, so the last word is that it is offline.
+    EXPECT_EQ(s.w.toasts->shown.last(), offline);
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(started); }, 5000));
     EXPECT_FALSE(client.online());
     const QList<GenJob> jobs = s.w.state().generation().genQueue();
