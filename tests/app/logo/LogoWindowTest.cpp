@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -555,9 +556,11 @@ TEST_F(SlowLogoWindow, ARunThatEndedWhileTheStudioWasLeftIsShownOnReturn) {
 }
 
 // Every export that worked says in green under Generate what it wrote and where, in a line that
-// wraps inside the column however long the folder; a failed export takes that line away, and
-// the next one that works takes the failure off the error line.
+// wraps inside the column however long the folder and is scrolled into view in the smallest
+// window; a failed export takes that line away, and the next one that works takes the failure
+// off the error line.
 TEST_F(LogoWindow, AnExportSaysWhatItWroteAndWhere) {
+    w.app->window().resize(1080, 720);
     goOnline();
     LogoView* view = open();
     ASSERT_NE(view, nullptr);
@@ -606,6 +609,12 @@ TEST_F(LogoWindow, AnExportSaysWhatItWroteAndWhere) {
         QLabel* line = view->noticeLine();
         EXPECT_GE(line->height(), line->heightForWidth(line->width()));
         EXPECT_LE(line->mapTo(view, QPoint(line->width(), 0)).x(), view->width());
+        auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("logoControls"));
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(waitUntil([&] {
+            const QRect shown(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+            return scroll->viewport()->rect().contains(shown);
+        }, 5000));
     }
     EXPECT_EQ(QDir(pack.path()).entryList(QDir::Files).size(), 9);
 
