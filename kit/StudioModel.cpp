@@ -233,6 +233,11 @@ void StudioModel::engineAnswered() {
     if (m_lastErrorIsLostEngine) setLastError(std::nullopt);
 }
 
+void StudioModel::setLostEngineError(const QString& text) {
+    setLastError(text);
+    m_lastErrorIsLostEngine = true;
+}
+
 // ---- catalogue ----------------------------------------------------------------------------------
 
 ModelCatalog StudioModel::effectiveCatalog() const {

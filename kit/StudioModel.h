@@ -149,6 +149,9 @@ public:
     // The local engine answers again: a last error that says it could not be reached
     // ("Network error: Connection refused.") is stale and goes; any other error stays.
     void engineAnswered();
+    // A last error that tells of the local engine gone away: it goes, as above, once the
+    // engine answers again.
+    void setLostEngineError(const QString& text);
 
     // ---- catalogue ---------------------------------------------------------------------------
     // The cloud models of `catalog` followed by the engine's models, or `catalog` itself while

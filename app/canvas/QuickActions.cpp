@@ -5,7 +5,6 @@
 #include <QSettings>
 
 #include "app/generate/BusyGate.h"
-#include "app/tools/ImageMenuTools.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
 #include "engine/media/EngineImageTools.h"
@@ -61,31 +60,12 @@ void openInpaint(WindowContext& context, const StoredGeneration& image) {
     overlays.setShowInpaint(true);
 }
 
-std::optional<QString> variationRefusal(const QString& modelID,
-                                        const std::optional<ModelInfo>& maker, bool engineOnline) {
-    if (maker) return std::nullopt;
-    if (modelID.isEmpty() || ImageMenuTools::keepsCurrentModel(modelID)) return toolImageText;
-    // A local model the engine lists once it runs again.
-    if (!engineOnline) return std::nullopt;
-    return modelMissingText.arg(modelID);
-}
-
 void variation(const StoredGeneration& image, WindowContext& context) {
-    // The composer takes the image's settings only when they can run: a refused variation
-    // leaves the model, size and prompt the screen shows as they are.
+    // A run that holds the gate (a persona's pack, a product batch, a tool) has lent the
+    // composer's settings to its own images: loading this image's model, size and steps now
+    // would make the rest of that run with them.
     if (const std::optional<QString> reason = BusyGate::forWindow(context).reason()) {
         context.showToast(*reason);
-        return;
-    }
-    const StudioModel& model = context.model();
-    const std::optional<ModelInfo> maker = model.effectiveCatalog().model(image.modelID);
-    const bool online = context.engine().online();
-    if (const std::optional<QString> refusal = variationRefusal(image.modelID, maker, online)) {
-        context.showToast(*refusal);
-        return;
-    }
-    if ((!maker || maker->kind == ModelKind::local) && !online) {
-        context.startOfflineEngine();
         return;
     }
     WindowActions::call(context.actions.loadSettings, image);

@@ -5,10 +5,8 @@
 #include <qcoro/qcorotask.h>
 #include <QList>
 #include <QString>
-#include <optional>
 
 #include "kit/GenerationStore.h"
-#include "kit/Models.h"
 
 namespace kelmora {
 
@@ -44,17 +42,6 @@ const QList<QuickActionItem>& all();
 // older image exists.
 QList<QuickActionItem> shown(bool engineOnline, bool hasOlderImage);
 
-// What a refused Variation says: the image was made by a tool (an upscale, a product scene's
-// export…) and holds no settings a model can run, or the model that made it is gone.
-inline const QString toolImageText =
-    QStringLiteral("This image was made by a tool, not from a prompt: it has no settings to vary.");
-inline const QString modelMissingText =
-    QStringLiteral("The model that made this image (%1) isn't installed: download it to vary it.");
-// Why a Variation of an image made with `modelID` does not start, or none; `maker` is that model
-// in the catalogue. While the engine is off, a model it would list is not called missing.
-std::optional<QString> variationRefusal(const QString& modelID,
-                                        const std::optional<ModelInfo>& maker, bool engineOnline);
-
 // What an action that works on the image's file says when the file is no longer in the project
 // folder (moved or deleted outside the studio); the action does nothing then.
 inline const QString fileGoneText = QStringLiteral(
@@ -68,8 +55,9 @@ bool readsFile(QuickAction action);
 bool saysFileGone(const StoredGeneration& image, WindowContext& context);
 
 // Runs an action on the image; Variation loads the image's settings and generates with a new
-// seed only when they can run (else it says why and changes nothing); Upscale returns at once and
-// opens its dialog when the engine has said whether its sharp-upscale tool is installed.
+// seed (while another run holds the busy gate it says so and changes nothing); Upscale returns
+// at once and opens its dialog when the engine has said whether its sharp-upscale tool is
+// installed.
 void run(QuickAction action, const StoredGeneration& image, WindowContext& context);
 
 // Asks the engine for its sharp-upscale tool (a failed request counts as not installed), notes

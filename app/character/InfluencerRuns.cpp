@@ -13,11 +13,13 @@
 #include "PersonaFolder.h"
 #include "StylePresets.h"
 #include "app/generate/BusyGate.h"
+#include "app/generate/GenerationState.h"
 #include "app/generate/NamedImageWatch.h"
 #include "app/generate/RunPlace.h"
 #include "app/library/LibraryState.h"
 #include "app/prefs/PrivacyState.h"
 #include "app/tools/EngineEditCall.h"
+#include "app/window/EngineStopped.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
 #include "engine/media/EngineImageTools.h"
@@ -273,6 +275,20 @@ QCoro::Task<> InfluencerRuns::generatePackTask() {
     co_await runShots(std::move(*setup), next, std::max(1, count));
 }
 
+QCoro::Task<> InfluencerRuns::sayEngineStopped(const WindowContext& context,
+                                               QPointer<GenerationState> window,
+                                               std::shared_ptr<StudioModel> model) {
+    // An engine that went away under the shot is started again; the job, the studio's line and
+    // the line under the canvas then say what happened instead of a connection error.
+    const std::optional<EngineStopped::Outcome> stopped =
+        co_await EngineStopped::check(context, EngineStopped::shotWork);
+    if (!stopped || !window) co_return;
+    if (stopped->runningAgain)
+        model->setLastError(stopped->text);
+    else
+        model->setLostEngineError(stopped->text);
+}
+
 QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> next, int count) {
     WindowContext& ctx = m_context;
     const std::shared_ptr<StudioModel> model = ctx.app.model();
@@ -284,6 +300,9 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
 
     const QPointer<InfluencerRuns> self(this);
     const QPointer<InfluencerState> state(&m_state);
+    // The window's context lives as long as its state does: the run may outlive the studio's
+    // view, not the window.
+    const QPointer<GenerationState> window(&ctx.state.generation());
     const Enqueue enqueue = m_onEnqueue;
     const Finish finish = m_onFinish;
     const QString quality = m_state.quality();
@@ -296,6 +315,9 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
         EngineEditCall::handOverIfSet(setup.reference);
     // Every shot goes to the persona's project in this output folder.
     const RunPlace place(ctx, model);
+    // The shots not started yet, which quitting now would not make.
+    GenerationState::ImagesAhead ahead(ctx.state.generation());
+    ahead.set(count);
     emit runningChanged();
 
     {
@@ -315,6 +337,7 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
         }
         model->setPrompt(shot.prompt);
         const QUuid job = enqueue(shot.label);
+        ahead.set(count - i - 1);
         const qsizetype before = model->history().size();
         // The image this shot makes is the one the engine names: the user may choose another
         // project while it is made, and then the history shown is that project's.
@@ -325,6 +348,10 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
             const SettingsWatch::Waiting waiting = restore.waiting();
             co_await model->generate();
             named = watch.file();
+        }
+        if (model->lastError() && window) {
+            const SettingsWatch::Waiting waiting = restore.waiting();
+            co_await sayEngineStopped(ctx, window, model);
         }
         finish(job, model->lastError());
         if (model->lastError()) break;
@@ -347,6 +374,10 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
             {
                 const SettingsWatch::Waiting waiting = restore.waiting();
                 co_await model->generate();
+            }
+            if (model->lastError() && window) {
+                const SettingsWatch::Waiting waiting = restore.waiting();
+                co_await sayEngineStopped(ctx, window, model);
             }
             finish(detail, model->lastError());
             if (!model->lastError() && !model->history().isEmpty() &&
@@ -383,6 +414,7 @@ QCoro::Task<> InfluencerRuns::runShots(Setup setup, std::function<Shot(int)> nex
         }
     }
 
+    ahead.set(0);
     const std::optional<QString> error = model->lastError();
     restore.now();
     // A folder this run made and left empty goes again, and the project chosen before is back.

@@ -19,6 +19,7 @@
 // Main thread only.
 
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QUuid>
@@ -36,6 +37,7 @@
 
 namespace kelmora {
 
+class GenerationState;
 class InfluencerState;
 class StudioModel;
 struct WindowContext;
@@ -137,6 +139,11 @@ private:
     void settleRefusal();
     std::optional<QString> configureModel(const Persona& persona);
     QCoro::Task<> runShots(Setup setup, std::function<Shot(int)> next, int count);
+    // After a failed generation of `model`: when the engine went away under it, the studio
+    // starts it again and the model's error says what happened (EngineStopped).
+    static QCoro::Task<> sayEngineStopped(const WindowContext& context,
+                                          QPointer<GenerationState> window,
+                                          std::shared_ptr<StudioModel> model);
 
     WindowContext& m_context;
     InfluencerState& m_state;

@@ -14,6 +14,7 @@
 #include "LoraSelectionFollow.h"
 #include "RunPlace.h"
 #include "app/prefs/PrivacyState.h"
+#include "app/window/EngineStopped.h"
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
 #include "engine/core/EngineClient.h"
@@ -43,7 +44,9 @@ QString GenerationRun::quitQuestionText(qint64 images) {
 }
 
 std::optional<QString> GenerationRun::quitQuestion() const {
-    qint64 images = m_notStarted;
+    // Images being made, and those that runs of several images have not started yet: quitting
+    // now makes neither.
+    qint64 images = m_context.state.generation().imagesAhead();
     for (const GenJob& job : m_context.state.generation().genQueue())
         if (job.status == GenJob::Status::running) ++images;
     if (images == 0) return std::nullopt;
@@ -164,25 +167,36 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
 
     const std::optional<ModelInfo> selected = model->selectedModel();
     const bool local = selected && selected->kind == ModelKind::local;
+    // Every image of the run is made from the words and settings of its click: what the user
+    // types or chooses while the first is made stays in the composer for the next run. (A model
+    // no provider offers has no request: its generation says so.)
+    const std::optional<GenerationRequest> request =
+        selected ? std::optional(model->makeRequest(*selected)) : std::nullopt;
+    // The label carries the boosted prompt: that is what the images are made from.
+    const QString label = request ? request->prompt : model->prompt();
+    const GenQueue queue(m_context.state.generation(), m_context.app.sharedClock(),
+                         [model, request] {
+                             return request ? request->modelID : model->selectedModelID();
+                         });
     bool failed = false;
-    m_notStarted = count;
+    GenerationState::ImagesAhead ahead(m_context.state.generation());
+    ahead.set(count);
     for (int pass = 0; pass < count; ++pass) {
         // The request leaves first (the model's run starts it before its first wait); the run's
         // armed state and its job, which the views follow, come right after, in the same turn.
-        QCoro::Task<> running = model->generate();
+        QCoro::Task<> running = request ? model->generate(*request) : model->generate();
         if (pass == 0) m_context.state.generation().setGenerateArmed(true);
-        // The label carries the boosted prompt: that is what this image is made from.
-        const QUuid job = queueFor(m_context, model).enqueueJob(model->prompt());
-        m_notStarted = count - pass - 1;
+        const QUuid job = queue.enqueueJob(label);
+        ahead.set(count - pass - 1);
         co_await std::move(running);
         if (!self) co_return;
         std::optional<QString> error = model->lastError();
         if (error && local) {
-            const QString reported = co_await engineFailure(*error);
+            const QString reported = co_await engineFailure(*error, model);
             if (!self) co_return;
             error = reported;
         }
-        queueFor(m_context, model).finishJob(job, error);
+        queue.finishJob(job, error);
         if (!error) showInCurrentModel(*model);
         if (error) {
             failed = true;
@@ -197,7 +211,7 @@ QCoro::Task<> GenerationRun::runBatch(std::shared_ptr<StudioModel> model, RunOve
             if (away->stop) break;
         }
     }
-    m_notStarted = 0;
+    ahead.set(0);
 
     restore.now();
     if (!failed) writeCasePreview(*model);
@@ -215,19 +229,23 @@ void GenerationRun::showInCurrentModel(const StudioModel& model) {
     }(current);
 }
 
-QCoro::Task<QString> GenerationRun::engineFailure(QString error) {
+QCoro::Task<QString> GenerationRun::engineFailure(QString error,
+                                                 std::shared_ptr<StudioModel> model) {
     // A failed local run asks the engine whether it is still there: when it went away (it was
-    // stopped, or it crashed) the window shows the offline state and the job says so, instead of
-    // a cancel nobody asked for or a connection error. The window may have gone on believing
-    // the engine was there until this request found it gone, so the run then ends as a press
-    // with the engine known offline does: the user is told and the engine is started.
+    // stopped, or it crashed) the studio starts it again and the job says what happened, instead
+    // of a cancel nobody asked for or a connection error. The window may have gone on believing
+    // the engine was there until this request found it gone.
     const QPointer<GenerationRun> self(this);
-    const bool alive = co_await m_context.engine().ping();
-    if (!self || alive) co_return error;
-    const QString offline = m_context.offlineText();
-    m_context.showToast(offline);
-    m_context.startEngine();
-    co_return offline;
+    const std::optional<EngineStopped::Outcome> stopped =
+        co_await EngineStopped::check(m_context, EngineStopped::imageWork);
+    if (!self || !stopped) co_return error;
+    m_context.showToast(stopped->text);
+    // Under the canvas too; the offline text goes from there once the engine answers.
+    if (stopped->runningAgain)
+        model->setLastError(stopped->text);
+    else
+        model->setLostEngineError(stopped->text);
+    co_return stopped->text;
 }
 
 QString GenerationRun::lorasGoneText(const QStringList& files) {
@@ -344,7 +362,7 @@ QCoro::Task<> GenerationRun::runRegionEdit(std::shared_ptr<StudioModel> model, R
     }
     if (!self) co_return;
     if (error) {
-        const QString reported = co_await engineFailure(*error);
+        const QString reported = co_await engineFailure(*error, model);
         if (!self) co_return;
         error = reported;
     }

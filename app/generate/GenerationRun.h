@@ -68,7 +68,8 @@ public:
     QCoro::Task<> runGenerateTask();
 
     // What quitting now would lose: the images of the window's queue still being made and the
-    // images of a batch not started yet; none when nothing would be lost.
+    // images that runs of several images (a batch, variations, a persona's shots or pack) have
+    // not started yet; none when nothing would be lost.
     std::optional<QString> quitQuestion() const;
     // What a batch says that stopped because the lock took its private project away.
     static QString lockedBatchText(int made, int count);
@@ -101,17 +102,15 @@ private:
     QCoro::Task<QStringList> lorasGone(std::shared_ptr<StudioModel> model);
     QCoro::Task<> runBatch(std::shared_ptr<StudioModel> model, RunOverrides overrides, int count);
     QCoro::Task<> runRegionEdit(std::shared_ptr<StudioModel> model, RegionEdit ask, QUuid job);
-    // The text a failed engine job shows: the error itself, or the offline text when the local
-    // engine no longer answers (the engine's online flag follows the answer); then, as for a
-    // press while the engine is offline, the offline toast is shown and the engine started.
-    QCoro::Task<QString> engineFailure(QString error);
+    // The text a failed engine job of `model` shows: the error itself, or, when the local
+    // engine no longer answers, what EngineStopped::check says once the studio has started it
+    // again (also shown as a toast).
+    QCoro::Task<QString> engineFailure(QString error, std::shared_ptr<StudioModel> model);
     void writeCasePreview(const StudioModel& model);
     // Reads the projects again when the window's model is no longer the run's `model`.
     void showInCurrentModel(const StudioModel& model);
 
     WindowContext& m_context;
-    // Images of the running batch that have not started yet.
-    int m_notStarted = 0;
     // Generate is reading the LoRA list before it starts; another press waits for it.
     bool m_checkingLoras = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -146,6 +147,27 @@ public:
         setIfChanged(this, m_activeTool, v, &GenerationState::activeToolChanged);
     }
 
+    // Images that runs of several images (a batch, variations, a persona's shots or pack) have
+    // not started yet: quitting now would not make them. Each run keeps its own share through
+    // an ImagesAhead, which takes it back on every way out.
+    int imagesAhead() const { return m_imagesAhead; }
+    class ImagesAhead {
+    public:
+        explicit ImagesAhead(GenerationState& state) : m_state(&state) {}
+        ~ImagesAhead() { set(0); }
+        ImagesAhead(const ImagesAhead&) = delete;
+        ImagesAhead& operator=(const ImagesAhead&) = delete;
+        // The run's images not started yet.
+        void set(int images) {
+            if (m_state) m_state->m_imagesAhead += images - m_images;
+            m_images = images;
+        }
+
+    private:
+        QPointer<GenerationState> m_state;
+        int m_images = 0;
+    };
+
 signals:
     void batchChanged();
     void aspectLockedChanged();
@@ -166,6 +188,7 @@ signals:
     void activeToolChanged();
 
 private:
+    int m_imagesAhead = 0;
     int m_batch = 1;
     bool m_aspectLocked = false;
     double m_lockedRatio = 1.0;

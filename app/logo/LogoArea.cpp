@@ -12,8 +12,9 @@ void registerLogoStudio(ViewRegistry& registry) {
             context, AppMode::logo,
             [&context](QWidget* host) { return new LogoView(context, host); }, parent,
             // A run makes and shows the logos it was started for, also when the user leaves
-            // the studio meanwhile and comes back.
-            [](QWidget* view) { return static_cast<LogoView*>(view)->studio().state().busy; });
+            // the studio meanwhile and comes back, during the run or after it.
+            [](QWidget* view) { return static_cast<LogoView*>(view)->studio().state().busy; },
+            FreshStudioHost::Ended::show);
     });
 }
 

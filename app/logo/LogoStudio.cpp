@@ -139,6 +139,7 @@ QCoro::Task<> LogoStudio::generateTask() {
     }
     update([](State& s) {
         s.error.reset();
+        s.notice.reset();
         s.busy = true;
     });
     const Request r = requestFor(m_state);
@@ -211,7 +212,10 @@ QCoro::Task<> LogoStudio::saveTask(LogoResult result, QString destination) {
         });
     const std::optional<QString> failure = co_await copied;
     if (!self) co_return;
-    if (failure) update([&failure](State& s) { s.error = saveFailedPrefix + *failure; });
+    if (failure)
+        exportFailed(saveFailedPrefix + *failure);
+    else
+        exportDone(savedText(target));
     emit exportEnded();
 }
 
@@ -226,7 +230,10 @@ QCoro::Task<> LogoStudio::exportICNSTask(LogoResult result, QString destination)
         [destination](const QString& source) { IconExport::writeICNS(source, destination); });
     const bool done = co_await written;
     if (!self) co_return;
-    if (!done) update([](State& s) { s.error = icnsFailedText; });
+    if (done)
+        exportDone(savedText(destination));
+    else
+        exportFailed(icnsFailedText);
     emit exportEnded();
 }
 
@@ -236,14 +243,63 @@ void LogoStudio::exportPack(const LogoResult& result, const QString& folder) {
 
 QCoro::Task<> LogoStudio::exportPackTask(LogoResult result, QString folder) {
     QPointer<LogoStudio> self(this);
+    const std::optional<QString> source = sourcePath(result);
     // The future is named: GCC destroys a lambda made inside a co_await expression twice.
-    QFuture<bool> written = exportOffThread(sourcePath(result), [folder](const QString& source) {
-        IconExport::writePack(source, folder);
-    });
-    const bool done = co_await written;
+    QFuture<std::optional<QStringList>> written =
+        QtConcurrent::run([source, folder]() -> std::optional<QStringList> {
+            try {
+                if (!source) throw IconExport::Error(IconExport::Err::load);
+                return IconExport::writePack(*source, folder);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        });
+    const std::optional<QStringList> files = co_await written;
     if (!self) co_return;
-    if (!done) update([](State& s) { s.error = packFailedText; });
+    if (files)
+        exportDone(packSavedText(folder, *files));
+    else
+        exportFailed(packFailedText);
     emit exportEnded();
+}
+
+QString LogoStudio::savedText(const QString& path) {
+    const QFileInfo file(path);
+    return QStringLiteral("✓ Saved “%1” in “%2”.")
+        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+}
+
+QString LogoStudio::packSavedText(const QString& folder, const QStringList& files) {
+    const qsizetype pngs =
+        std::count_if(files.begin(), files.end(),
+                      [](const QString& f) { return f.endsWith(QLatin1String(".png")); });
+    const QString where = QDir::toNativeSeparators(QDir(folder).absolutePath());
+    const QString sizes = pngs == 1 ? QStringLiteral("1 PNG size")
+                                    : QStringLiteral("%1 PNG sizes").arg(pngs);
+    if (files.contains(QStringLiteral("AppIcon.icns")))
+        return QStringLiteral("✓ Icon pack saved in “%1”: %2 and AppIcon.icns.").arg(where, sizes);
+    return QStringLiteral("✓ Icon pack saved in “%1”: %2 (AppIcon.icns could not be made).")
+        .arg(where, sizes);
+}
+
+bool LogoStudio::isExportFailure(const QString& text) {
+    return text == icnsFailedText || text == packFailedText || text.startsWith(saveFailedPrefix);
+}
+
+void LogoStudio::exportDone(const QString& notice) {
+    update([&notice](State& s) {
+        s.notice = notice;
+        // An earlier export's failure is no longer the last word; a refusal that still holds
+        // stays.
+        if (s.error && isExportFailure(*s.error)) s.error.reset();
+    });
+}
+
+void LogoStudio::exportFailed(const QString& error) {
+    update([&error](State& s) {
+        s.notice.reset();
+        s.error = error;
+    });
 }
 
 }  // namespace kelmora

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -82,6 +83,11 @@ public:
     static inline const QString icnsFailedText = QStringLiteral("Couldn't build the .icns.");
     static inline const QString packFailedText = QStringLiteral("Couldn't export the icon pack.");
     static inline const QString saveFailedPrefix = QStringLiteral("Couldn't save the copy: ");
+    // "✓ Saved “S-crystal.png” in “/home/me/Desktop”."
+    static QString savedText(const QString& path);
+    // "✓ Icon pack saved in “/home/me/Pack”: 8 PNG sizes and AppIcon.icns." for the files
+    // the pack wrote there.
+    static QString packSavedText(const QString& folder, const QStringList& files);
 
     explicit LogoStudio(EngineClient& engine, QObject* parent = nullptr);
 
@@ -109,7 +115,9 @@ public:
     // The exports (the panels are the screen's), each read, drawn and written on the worker
     // pool; exportEnded follows. Saving writes a PNG (a name without the extension gets it)
     // and replaces the destination only once the copy is complete; a copy that cannot be made
-    // sets the error line (saveFailedPrefix and the reason), a saved one says nothing.
+    // sets the error line (saveFailedPrefix and the reason). A finished export says in the
+    // notice line what it wrote and where (savedText, packSavedText), and takes an earlier
+    // export's failure off the error line; a failed one takes the notice away.
     void save(const LogoResult& result, const QString& destination);
     void exportICNS(const LogoResult& result, const QString& destination);
     void exportPack(const LogoResult& result, const QString& folder);
@@ -125,6 +133,10 @@ signals:
     void exportEnded();
 
 private:
+    static bool isExportFailure(const QString& text);
+    void exportDone(const QString& notice);
+    void exportFailed(const QString& error);
+
     EngineClient& m_engine;
     State m_state;
     RefusalLine m_refusal;

@@ -516,10 +516,26 @@ void LogoView::sync() {
     if (!canGenerate) KeysHandOff::away(m_generate, m_text);
     m_generate->setEnabled(canGenerate);
     m_offline->setVisible(!online);
+    // A saved file's folder is a long word: it may break after any separator, so the line wraps
+    // inside the column instead of widening it.
+    QString notice = s.notice.value_or(QString());
+    notice.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    const bool newError = s.error && (m_error->isHidden() || m_error->text() != *s.error);
+    const bool newNotice = s.notice && (m_notice->isHidden() || m_notice->text() != notice);
     m_error->setVisible(s.error.has_value());
     if (s.error) m_error->setText(*s.error);
     m_notice->setVisible(s.notice.has_value());
-    if (s.notice) m_notice->setText(*s.notice);
+    if (s.notice) m_notice->setText(notice);
+    // What an export or a press of Generate just said is scrolled into view: on a short window
+    // these lines lie below the fold.
+    QLabel* said = newNotice ? m_notice : newError ? m_error : nullptr;
+    if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("logoControls")); scroll && said)
+        QMetaObject::invokeMethod(
+            scroll,
+            [scroll, line = QPointer<QLabel>(said)] {
+                if (line && line->isVisible()) scroll->ensureWidgetVisible(line, 0, 14);
+            },
+            Qt::QueuedConnection);
 
     syncResults();
 }

@@ -7,12 +7,13 @@
 namespace kelmora {
 
 FreshStudioHost::FreshStudioHost(WindowContext& context, AppMode mode, Make make, QWidget* parent,
-                                 Busy busy)
+                                 Busy busy, Ended ended)
     : QWidget(parent),
       m_context(context),
       m_mode(mode),
       m_make(std::move(make)),
-      m_busy(std::move(busy)) {
+      m_busy(std::move(busy)),
+      m_ended(ended) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -27,7 +28,8 @@ void FreshStudioHost::sync() {
     const bool here = m_context.state.workspace().appMode() == m_mode;
     if (here && !m_view) {
         if (m_kept) {
-            // Back while the run goes on: its studio, with its progress.
+            // Back while the run goes on: its studio, with its progress (or, with
+            // Ended::show, the run's results once it has ended).
             m_view = m_kept;
             m_kept = nullptr;
             m_keptCheck.stop();
@@ -56,6 +58,8 @@ void FreshStudioHost::dropKeptWhenIdle() {
     }
     if (m_busy && m_busy(m_kept)) return;
     m_keptCheck.stop();
+    // The run ended while the user was away: what it made waits for the user's return.
+    if (m_ended == Ended::show) return;
     delete m_kept.data();
 }
 

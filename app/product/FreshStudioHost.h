@@ -3,7 +3,9 @@
 // to the studio's workspace and dropped, with all its state, when it switches to another one.
 // The files a studio wrote stay in their project folders. A studio left while its run goes on
 // (`Busy` says so) is kept, hidden, until the run ends, so the run makes everything it was
-// started for; coming back during the run shows that studio again, with its progress.
+// started for; coming back during the run shows that studio again, with its progress. With
+// `ShowEnded`, a run that ended while the user was away is shown too: the studio is kept until
+// the user comes back, and only the visit after that starts afresh.
 
 #include <QPointer>
 #include <QTimer>
@@ -21,12 +23,14 @@ class FreshStudioHost : public QWidget {
 public:
     using Make = std::function<QWidget*(QWidget* parent)>;
     using Busy = std::function<bool(QWidget* view)>;
+    enum class Ended { drop, show };
     FreshStudioHost(WindowContext& context, AppMode mode, Make make, QWidget* parent,
-                    Busy busy = {});
+                    Busy busy = {}, Ended ended = Ended::drop);
 
     // The studio of this visit; none while another workspace shows.
     QWidget* view() const { return m_view; }
-    // A studio left while its run goes on, kept until the run ends.
+    // A studio left while its run goes on, kept until the run ends (with Ended::show, until the
+    // user comes back).
     QWidget* keptView() const { return m_kept; }
 
     // How often a kept studio is asked whether its run has ended.
@@ -40,6 +44,7 @@ private:
     AppMode m_mode;
     Make m_make;
     Busy m_busy;
+    Ended m_ended;
     QPointer<QWidget> m_view;
     QPointer<QWidget> m_kept;
     QTimer m_keptCheck;

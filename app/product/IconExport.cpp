@@ -134,19 +134,25 @@ void writeICNS(const QString& sourcePath, const QString& destination) {
     if (!IcnsWriter::write(iconset.path(), names, destination)) throw Error(Err::iconutil);
 }
 
-void writePack(const QString& sourcePath, const QString& folder) {
+QStringList writePack(const QString& sourcePath, const QString& folder) {
     const QImage source = loadSource(sourcePath);
     const QDir dir(folder);
+    QStringList written;
     for (int n : packSizes()) {
         const std::optional<QByteArray> png = resized(source, n);
         if (!png) continue;
-        writeFile(dir.filePath(QStringLiteral("logo-%1.png").arg(n)), *png);
+        const QString name = QStringLiteral("logo-%1.png").arg(n);
+        writeFile(dir.filePath(name), *png);
+        written.append(name);
     }
     try {
-        writeICNS(sourcePath, dir.filePath(QStringLiteral("AppIcon.icns")));
+        const QString icns = QStringLiteral("AppIcon.icns");
+        writeICNS(sourcePath, dir.filePath(icns));
+        written.append(icns);
     } catch (const std::exception&) {
         // The pack's PNGs are the main result; an icon file that can't be made is left out.
     }
+    return written;
 }
 
 }  // namespace kelmora::IconExport

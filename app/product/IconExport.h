@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 
@@ -64,7 +65,8 @@ void writeICNS(const QString& sourcePath, const QString& destination);
 
 // Writes "logo-<n>.png" for each pack size into the existing folder (a size that cannot be
 // rendered is skipped; a write failure throws FileError at once), then "AppIcon.icns", whose
-// failure is ignored. Throws Error(Err::load) when the source is not an image.
-void writePack(const QString& sourcePath, const QString& folder);
+// failure is ignored. Throws Error(Err::load) when the source is not an image. Returns the
+// names of the files written, in the order written.
+QStringList writePack(const QString& sourcePath, const QString& folder);
 
 }  // namespace kelmora::IconExport

@@ -14,6 +14,7 @@
 #include "app/generate/GenQueue.h"
 #include "app/generate/GenerationRules.h"
 #include "app/generate/GenerationRun.h"
+#include "app/generate/GenerationState.h"
 #include "app/prefs/PrivacyState.h"
 #include "app/video/VideoRules.h"
 #include "app/window/WindowContext.h"
@@ -190,8 +191,11 @@ QCoro::Task<> ImageMenuTools::generateVariationsTask(StoredGeneration item, int 
     });
     std::optional<QString> error;
     std::optional<QString> movedAway;
+    // The variations not started yet, which quitting now would not make.
+    GenerationState::ImagesAhead ahead(ctx.state.generation());
     for (int i = 1; i <= count; ++i) {
         const QUuid job = queue.enqueueJob(QStringLiteral("Variation %1/%2").arg(i).arg(count));
+        ahead.set(count - i);
         {
             // What the user changes meanwhile stays the user's.
             const SettingsWatch::Waiting waiting = restore.waiting();
@@ -218,6 +222,7 @@ QCoro::Task<> ImageMenuTools::generateVariationsTask(StoredGeneration item, int 
             break;
         }
     }
+    ahead.set(0);
     restore.now();
     lease->release();
     if (!error && !movedAway) ctx.showToast(variationsReadyText);

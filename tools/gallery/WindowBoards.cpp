@@ -13,6 +13,9 @@
 #include "app/prefs/PrefsState.h"
 #include "app/shell/StudioWindow.h"
 #include "app/window/ContentView.h"
+#include "app/window/EngineStopped.h"
+#include "engine/core/EngineClient.h"
+#include "kit/StudioModel.h"
 
 namespace kelmora::gallery {
 
@@ -36,6 +39,25 @@ GenJob runningJob() {
     job.label = u"a lighthouse at dusk"_qs;
     job.model = u"z-image-turbo"_qs;
     return job;
+}
+
+// A run whose engine was killed and started again, as the window shows it afterwards.
+void engineRestartedJob(ContentView& v) {
+    v.state().workspace().setShowHome(false);
+    // After the window's own first status check, which finds nothing answering; the engine
+    // started again keeps answering while the board settles.
+    pumpFor(300);
+    v.engine().setOnline(true);
+    QObject::connect(&v.engine(), &EngineClient::onlineChanged, &v, [&v] {
+        if (!v.engine().online()) v.engine().setOnline(true);
+    });
+    const QString said = EngineStopped::restartedText(EngineStopped::imageWork);
+    GenJob job = runningJob();
+    job.status = GenJob::Status::failed;
+    job.elapsed = 6.0;
+    job.error = said;
+    v.state().generation().setGenQueue({job});
+    v.model().setLastError(said);
 }
 
 DTModel heavyModel() {
@@ -185,6 +207,17 @@ QList<Board> windowBoards(const QString&) {
                                 StudioWindow::nothingLeftText;
                  });
              });
+         }},
+        // The engine was killed during a run and the studio started it again: the job and the
+        // line under the canvas say so, with nothing about an offline engine.
+        {u"window-engine-restarted-job"_qs,
+         [] {
+             return windowShot(
+                 [](ContentView& v) { engineRestartedJob(v); }, QSize(1920, 1080));
+         }},
+        {u"window-engine-restarted-job-small"_qs,
+         [] {
+             return windowShot([](ContentView& v) { engineRestartedJob(v); }, QSize(1080, 720));
          }},
         {u"window-palette"_qs,
          [] {

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -32,6 +33,10 @@
 #include "app/generate/GenerationState.h"
 #include "app/generate/PromptBar.h"
 #include "app/generate/PromptField.h"
+#include "app/shell/StudioCommands.h"
+#include "app/shell/StudioWindow.h"
+#include "app/window/EngineStopped.h"
+#include "engine/installer/EngineProcess.h"
 #include "kit/AppPaths.h"
 
 using namespace kelmora;
@@ -884,4 +889,77 @@ TEST(PersonaTrainingRules, FindsTheLoraOnlyForAFinishedRun) {
     EXPECT_EQ(PersonaTraining::baseFor(models, "a.ckpt"), "b.ckpt");
     EXPECT_EQ(PersonaTraining::baseFor(models, ""), "b.ckpt");
     EXPECT_EQ(PersonaTraining::baseFor({}, ""), std::nullopt);
+}
+
+// Quitting during a content pack asks about every image that would not be made: the shot being
+// made and the shots not started yet, counting down as the pack goes on.
+TEST(InfluencerRuns, QuittingDuringAPackCountsEveryShotNotMadeYet) {
+    RunsWindow w({.workMs = 60000});
+    ASSERT_TRUE(w.v);
+    w.v->state().setPackCount(6);
+    click(child<QPushButton>(w.v, "packButton"));
+    ASSERT_TRUE(waitUntil([&] { return w.model().isGenerating(); }, 5000));
+    ASSERT_EQ(w.labels.size(), 1);
+    ASSERT_TRUE(w.labels.first().startsWith("Pack 1/6"));
+
+    StudioWindow& window = w.f.app->window();
+    window.commands().action(StudioCommands::Command::quit)->trigger();
+    waitUntil([&] { return window.quitQuestion() != nullptr; }, 2000);
+    QMessageBox* box = window.quitQuestion();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->informativeText(), "6 images are still being made. Quit anyway?");
+    QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+
+    // The user stops the shot being made: the pack ends there, and quitting loses nothing.
+    run(w.f.view().engine().cancelGeneration());
+    ASSERT_TRUE(waitUntil([&] { return !BusyGate::forWindow(w.f.context()).busy(); }, 30000));
+    EXPECT_EQ(w.f.state().quitChecks().questions(), QStringList{});
+}
+
+// The engine is killed during a pack's first shot and the studio starts it again at once (here
+// the start script's engine is the test's, started again as the studio waits for it): the job,
+// the studio's line and the line under the canvas say the engine stopped, runs again, and to
+// generate again, never a raw connection error; the pack stops there.
+TEST(InfluencerRuns, APackWhoseEngineWasKilledSaysItStoppedAndRunsAgain) {
+    QTemporaryDir scripts;
+    const QString script = scripts.filePath(QStringLiteral("start-engine.sh"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nexit 0\n");
+    }
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    RunsWindow w({.workMs = 60000});
+    ASSERT_TRUE(w.v);
+    QSettings().setValue(EngineProcess::engineScriptPathKey, script);
+    bool restarted = false;
+    w.f.clock->onSleep = [&](std::chrono::milliseconds interval) {
+        if (interval != EngineProcess::readinessInterval || restarted) return;
+        restarted = true;
+        EXPECT_TRUE(w.f.engine.restart());
+    };
+    w.v->state().setPackCount(3);
+    click(child<QPushButton>(w.v, "packButton"));
+    ASSERT_TRUE(waitUntil([&] { return w.model().isGenerating(); }, 5000));
+
+    w.f.engine.kill();
+    ASSERT_TRUE(waitUntil([&] { return !BusyGate::forWindow(w.f.context()).busy(); }, 30000));
+    EXPECT_TRUE(restarted);
+    EXPECT_TRUE(w.f.view().engine().online());
+    const QString said = EngineStopped::restartedText(EngineStopped::shotWork);
+    EXPECT_EQ(said,
+              "The engine stopped while this shot was being made. It is running again — "
+              "generate again.");
+    const auto jobs = w.jobs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().second, said);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.v->errorLine()->isVisible());
+    EXPECT_EQ(w.v->errorLine()->text(), said);
+    auto* underCanvas = w.f.view().findChild<PromptBar*>()->findChild<QLabel*>(u"lastError"_qs);
+    ASSERT_NE(underCanvas, nullptr);
+    EXPECT_EQ(underCanvas->text(), said);
+    EXPECT_EQ(w.model().lastError(), said);
 }

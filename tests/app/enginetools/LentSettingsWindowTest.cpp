@@ -273,3 +273,60 @@ TEST(LentSettingsWindow, VariationsStopWhereTheWindowMovedOnAndSayWhereTheirImag
         EXPECT_FALSE(BusyGate::forWindow(s.w.context()).busy());
     }
 }
+
+// A run of three images, started by Generate or by the canvas's Variation: words and a size the
+// user sets while the first image is made are not used for the second and third, which are made
+// from the words and settings of the click; the new ones stay in the composer for the next run.
+TEST(LentSettingsWindow, EveryImageOfARunUsesTheWordsAndSettingsOfItsClick) {
+    struct Case {
+        const char* name;
+        bool variation;
+    };
+    for (const Case c : {Case{"Generate", false}, Case{"Variation", true}}) {
+        SCOPED_TRACE(c.name);
+        LendingStudio s;
+        StudioModel& model = s.model();
+        const StoredGeneration image = s.addImage({64, 48});
+        // The home, and so the project, is the same for every case.
+        const qsizetype before = model.history().size();
+        s.w.state().generation().setBatch(3);
+        QString words;
+        QSize size;
+        if (c.variation) {
+            s.w.state().canvas().setFeaturedID(image.id);
+            QCoreApplication::processEvents();
+            words = image.prompt;
+            size = {64, 48};
+            QAbstractButton* variation = s.quickAction(QStringLiteral("Variation"));
+            ASSERT_NE(variation, nullptr);
+            QTest::mouseClick(variation, Qt::LeftButton, {}, variation->rect().center());
+        } else {
+            s.typeOver(QStringLiteral("batch words ONE"));
+            model.setWidth(96);
+            model.setHeight(64);
+            words = QStringLiteral("batch words ONE");
+            size = {96, 64};
+            auto* generate = s.w.view().findChild<GenerateButton*>();
+            ASSERT_NE(generate, nullptr);
+            QTest::mouseClick(generate, Qt::LeftButton, {}, generate->rect().center());
+        }
+        ASSERT_TRUE(waitUntil([&] { return model.isGenerating(); }));
+        s.typeOver(QStringLiteral("typed later TWO"));
+        model.setWidth(128);
+        model.setHeight(128);
+        ASSERT_TRUE(waitUntil([&] { return !s.runGoing(); }, 60000));
+
+        const QList<StoredGeneration> history = model.history();
+        ASSERT_EQ(history.size(), before + 3);
+        for (const StoredGeneration& made : history.mid(0, 3)) {
+            EXPECT_EQ(made.prompt, words);
+            EXPECT_EQ(QSize(made.width, made.height), size);
+        }
+        QStringList labels;
+        for (const GenJob& job : s.w.state().generation().genQueue()) labels.append(job.label);
+        EXPECT_EQ(labels, QStringList(3, words));
+        EXPECT_EQ(s.promptField()->text(), QStringLiteral("typed later TWO"));
+        EXPECT_EQ(model.prompt(), QStringLiteral("typed later TWO"));
+        EXPECT_EQ(QSize(model.width(), model.height()), QSize(128, 128));
+    }
+}

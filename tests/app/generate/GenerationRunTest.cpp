@@ -149,10 +149,11 @@ TEST_F(RunTest, AFailedSecondPassStopsTheBatchAndStillRestoresEverything) {
     const Settings before{30, 7.0, {LoRARef{"style.safetensors", 0.5}}, 3, "a fox", "", false};
     before.applyTo(f->model());
     f->generation().setBatch(3);
-    // The second image asks for a size the engine refuses (set as the first one's job ends).
+    // The engine goes away as the first image's job ends, before the second is asked for. (A
+    // setting changed now would not do: every image is made from the settings of the click.)
     QObject::connect(&f->generation(), &GenerationState::genQueueChanged, &f->generation(), [this] {
         const QList<GenJob> queue = f->generation().genQueue();
-        if (queue.size() == 1 && queue[0].status == GenJob::Status::done) f->model().setWidth(8);
+        if (queue.size() == 1 && queue[0].status == GenJob::Status::done) f->engine.stop();
     });
 
     run(f->runner.runGenerateTask());
@@ -162,8 +163,7 @@ TEST_F(RunTest, AFailedSecondPassStopsTheBatchAndStillRestoresEverything) {
     EXPECT_EQ(queue[1].status, GenJob::Status::done);
     EXPECT_EQ(queue[0].status, GenJob::Status::failed);
     ASSERT_TRUE(queue[0].error);
-    EXPECT_TRUE(queue[0].error->contains("Image size must be between"))
-        << queue[0].error->toStdString();
+    EXPECT_EQ(queue[0].error, f->context.offlineText());
     EXPECT_EQ(queue[0].error, f->model().lastError());
     EXPECT_EQ(f->model().history().size(), 1);
     EXPECT_EQ(Settings::of(f->model()), before);

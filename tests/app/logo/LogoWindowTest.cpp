@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@
 #include "app/logo/LogoView.h"
 #include "app/product/ChoiceChip.h"
 #include "app/product/CountStepper.h"
+#include "app/product/FreshStudioHost.h"
 #include "app/shell/StudioCommands.h"
 #include "app/shell/StudioWindow.h"
 #include "app/window/WorkspaceArea.h"
@@ -516,4 +518,118 @@ TEST_F(SlowLogoWindow, ARunGoesOnWhenTheStudioIsLeftAndQuittingAsksFirst) {
     QCoreApplication::processEvents();
     EXPECT_EQ(window.quitQuestion(), nullptr);
     EXPECT_FALSE(window.isVisible());
+}
+
+// A run that ends while the user is in another studio is not lost from sight: coming back shows
+// its logos, not a fresh screen. The visit after that starts afresh again.
+TEST_F(SlowLogoWindow, ARunThatEndedWhileTheStudioWasLeftIsShownOnReturn) {
+    goOnline();
+    QPointer<LogoView> view = open();
+    ASSERT_NE(view, nullptr);
+    QSignalSpy ended(&view->studio(), &LogoStudio::generationEnded);
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->studio().state().busy);
+    w.state().workspace().setAppMode(AppMode::photo);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(!ended.isEmpty() || ended.wait(30000));
+    // The host looks at a studio it keeps every FreshStudioHost::keptCheckMs; give it a few
+    // looks at the ended run.
+    waitUntil([&view] { return view.isNull(); }, 8 * FreshStudioHost::keptCheckMs);
+    ASSERT_FALSE(view.isNull()) << "the ended run's studio was dropped before the user came back";
+
+    EXPECT_EQ(open(), view.data());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->isVisible());
+    ASSERT_EQ(view->cells().size(), 2);
+    for (LogoCell* cell : view->cells()) EXPECT_EQ(cell->result().project, LogoStudio::project);
+    EXPECT_FALSE(view->emptyState()->isVisibleTo(view));
+    EXPECT_TRUE(view->generateButton()->isEnabled());
+
+    // Shown once: the next visit starts from the defaults.
+    w.state().workspace().setAppMode(AppMode::photo);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.isNull());
+    LogoView* fresh = open();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->cells().isEmpty());
+    EXPECT_TRUE(fresh->emptyState()->isVisibleTo(fresh));
+}
+
+// Every export that worked says in green under Generate what it wrote and where, in a line that
+// wraps inside the column however long the folder and is scrolled into view in the smallest
+// window; a failed export takes that line away, and the next one that works takes the failure
+// off the error line.
+TEST_F(LogoWindow, AnExportSaysWhatItWroteAndWhere) {
+    w.app->window().resize(1080, 720);
+    goOnline();
+    LogoView* view = open();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->countStepper()->minusButton(), Qt::LeftButton);
+    generate(view);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->cells().size(), 1);
+    LogoCell* cell = view->cells()[0];
+    EXPECT_FALSE(view->noticeLine()->isVisibleTo(view));
+    // A deep folder, as a user's own folders often are.
+    const QString deep = files.filePath(
+        "a-folder-with-a-rather-long-name-for-its-logos/and-another-one-inside-it-for-exports");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    QTemporaryDir pack;
+    const QString shownDeep = QDir::toNativeSeparators(deep);
+    const auto shownNotice = [view] {
+        return view->noticeLine()->text().remove(QChar(0x200B));
+    };
+
+    struct Case {
+        const char* what;
+        int action;  // the cell's save, .icns and pack buttons
+        QString answer;
+        QString notice;
+    };
+    const QList<Case> cases = {
+        {"a PNG", 0, deep + "/mine.png", "✓ Saved “mine.png” in “" + shownDeep + "”."},
+        {"a name typed without the extension", 0, deep + "/typed",
+         "✓ Saved “typed.png” in “" + shownDeep + "”."},
+        {"an .icns", 1, deep + "/AppIcon.icns",
+         "✓ Saved “AppIcon.icns” in “" + shownDeep + "”."},
+        {"an icon pack", 2, pack.path(),
+         "✓ Icon pack saved in “" + QDir::toNativeSeparators(pack.path()) +
+             "”: 8 PNG sizes and AppIcon.icns."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        saveAnswer = folderAnswer = c.answer;
+        exportWith(view, cell->actions()[c.action]);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->studio().state().notice, c.notice);
+        EXPECT_TRUE(view->noticeLine()->isVisibleTo(view));
+        EXPECT_EQ(shownNotice(), c.notice);
+        EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+        EXPECT_LE(view->noticeLine()->minimumSizeHint().width(), view->noticeLine()->width());
+        QLabel* line = view->noticeLine();
+        EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+        EXPECT_LE(line->mapTo(view, QPoint(line->width(), 0)).x(), view->width());
+        auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("logoControls"));
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(waitUntil([&] {
+            const QRect shown(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+            return scroll->viewport()->rect().contains(shown);
+        }, 5000));
+    }
+    EXPECT_EQ(QDir(pack.path()).entryList(QDir::Files).size(), 9);
+
+    // A failure says why and leaves no word of the last success; the next success clears it.
+    saveAnswer = files.filePath("no-such-folder/AppIcon.icns");
+    exportWith(view, cell->actions()[1]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->errorLine()->text(), LogoStudio::icnsFailedText);
+    EXPECT_FALSE(view->noticeLine()->isVisibleTo(view));
+    saveAnswer = deep + "/again.png";
+    exportWith(view, cell->actions()[0]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownNotice(), "✓ Saved “again.png” in “" + shownDeep + "”.");
+    EXPECT_FALSE(view->errorLine()->isVisibleTo(view));
+    // The next generation starts with neither line.
+    generate(view);
+    EXPECT_FALSE(view->noticeLine()->isVisibleTo(view));
 }

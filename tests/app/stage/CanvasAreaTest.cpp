@@ -317,8 +317,8 @@ TEST(CanvasArea, QuickActionsFollowTheEngineAndTheHistory) {
     EXPECT_TRUE(w.quickActionTitles().isEmpty());
 }
 
-// Variation loads the image's settings, then generates with a new seed, for an image a model
-// made; an image a tool made has no settings to run, so nothing is loaded and nothing runs.
+// Variation loads the image's settings, then generates with a new seed, whatever made the image:
+// settings that cannot run are for the generation to report.
 TEST(CanvasArea, VariationLoadsTheSettingsThenGeneratesWithANewSeed) {
     AreaFixture w;
     std::optional<ModelInfo> cloud;
@@ -348,8 +348,10 @@ TEST(CanvasArea, VariationLoadsTheSettingsThenGeneratesWithANewSeed) {
     w.state().canvas().setFeaturedID(toolImage.id);
     QCoreApplication::processEvents();
     w.click(w.area->quickActions()->button(QuickAction::variation));
-    EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(w.toasts->shown.last(), QuickActions::toolImageText);
+    EXPECT_EQ(calls, (QStringList{"load " + toolImage.id, "run"}));
+    EXPECT_EQ(seedAtRun, QString());
+    calls.clear();
+    seedAtRun.reset();
 
     w.state().canvas().setFeaturedID(made.id);
     QCoreApplication::processEvents();
@@ -358,8 +360,9 @@ TEST(CanvasArea, VariationLoadsTheSettingsThenGeneratesWithANewSeed) {
     EXPECT_EQ(seedAtRun, QString());
 }
 
-// A Variation of a local model's image with the engine off and none installed opens the install
-// sheet, which alone says what to do: no toast sends the user to Home past it.
+// A Variation of a local model's image with the engine off and none installed loads the image's
+// settings, and its Generate opens the install sheet, which alone says what to do: no toast
+// sends the user to Home past it.
 TEST(CanvasArea, VariationWithoutAnEngineInstalledOpensTheInstallSheetAlone) {
     AreaFixture w;
     ASSERT_FALSE(QFile::exists(w.view().resolvedEnginePath()));
@@ -372,9 +375,8 @@ TEST(CanvasArea, VariationWithoutAnEngineInstalledOpensTheInstallSheetAlone) {
         w.model().selectedProject(), "b.png", 64, 48, "a red door", "local.ckpt",
         QDateTime::currentDateTimeUtc());
     test::run(w.model().refresh());
-    bool ran = false;
-    w.view().actions().runGenerate = [&] { ran = true; };
     QSignalSpy installer(&w.view().engineProcess(), &EngineProcess::installerRequested);
+    w.model().setPrompt("my own words");
     w.toasts->shown.clear();
 
     w.state().canvas().setFeaturedID(made.id);
@@ -383,7 +385,9 @@ TEST(CanvasArea, VariationWithoutAnEngineInstalledOpensTheInstallSheetAlone) {
     w.click(w.area->quickActions()->button(QuickAction::variation));
     EXPECT_EQ(installer.count(), 1);
     EXPECT_EQ(w.toasts->shown, QStringList{});
-    EXPECT_FALSE(ran);
+    EXPECT_EQ(w.model().prompt(), "a red door");
+    EXPECT_EQ(w.model().seedText(), QString());
+    EXPECT_TRUE(w.state().generation().genQueue().isEmpty());
 }
 
 TEST(CanvasArea, ToVideoTwiceLeavesOnlyTheSecondImageForTheVideoStudio) {

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -71,6 +72,7 @@
 #include "app/tools/ToolsPanel.h"
 #include "app/window/RightModule.h"
 #include "app/window/ScreenPicture.h"
+#include "app/window/EngineStopped.h"
 #include "app/window/WindowDialogs.h"
 #include "app/window/WorkspaceArea.h"
 #include "engine/core/EngineClient.h"
@@ -246,12 +248,13 @@ TEST(PhotoStudioWindow, GenerateMakesTheSizeOnScreenAndVariationKeepsItsImagesSi
     EXPECT_EQ(sizeOf(s.model().history().first()), QSize(576, 1024));
 }
 
-// Variation remakes an image from its own settings, so it starts only when they can run: an
-// image a tool made (a product kit's social export names the model "tool" and its size as its
-// prompt) and, with the engine off, an image of a local model leave the composer's model, size
-// and prompt as they are, and the toast says why (with no engine installed, the install sheet
-// alone does). A project switch afterwards keeps the model.
-TEST(PhotoStudioWindow, AVariationThatCannotRunLeavesTheComposerAsItIs) {
+// Variation takes the image's own settings into the composer and generates with them, whatever
+// made the image: an image a tool made (a product kit's social export names the model "tool"
+// and its size as its prompt) starts a run from its prompt and size, and with the engine off
+// (none installed) an image of a local model fills the composer and the install sheet opens, as
+// for any Generate then, with no toast past it. A project switch afterwards keeps the model and
+// size shown.
+TEST(PhotoStudioWindow, AVariationLoadsTheImagesSettingsAndGenerates) {
     Studio s;
     const StoredGeneration made = s.make({512, 512}, QStringLiteral("a red door"));
     const QString folder = QFileInfo(*s.model().imageURL(made)).absolutePath();
@@ -261,39 +264,18 @@ TEST(PhotoStudioWindow, AVariationThatCannotRunLeavesTheComposerAsItIs) {
     const std::optional<StoredGeneration> social = run(s.model().registerDerived(
         QStringLiteral("social_1920x1080.png"), 1920, 1080, QStringLiteral("Social 1920×1080")));
     ASSERT_TRUE(social.has_value());
-
-    const auto typeComposer = [&] {
-        s.model().setPrompt(QStringLiteral("a lighthouse at dusk"));
-        s.model().setWidth(1024);
-        s.model().setHeight(1024);
-        QCoreApplication::processEvents();
-    };
-    typeComposer();
     auto* bar = s.w.view().findChild<PromptBar*>();
     ASSERT_NE(bar, nullptr);
-    const QString shownModel = bar->modelButton()->title();
-    ASSERT_NE(shownModel, QStringLiteral("Pick a model"));
-    const auto composerUnchanged = [&] {
-        EXPECT_EQ(s.model().selectedModelID(), kModel);
-        EXPECT_EQ(bar->modelButton()->title(), shownModel);
-        EXPECT_EQ(s.model().prompt(), QStringLiteral("a lighthouse at dusk"));
-        EXPECT_EQ(bar->promptField()->text(), QStringLiteral("a lighthouse at dusk"));
-        EXPECT_EQ(QSize(s.model().width(), s.model().height()), QSize(1024, 1024));
-        EXPECT_TRUE(s.w.state().generation().genQueue().isEmpty());
-    };
 
     struct Case {
         const char* name;
         StoredGeneration image;
         bool engineOn;
-        // None: the install sheet opens instead, and no toast sends the user past it.
-        std::optional<QString> toast;
     };
     ASSERT_FALSE(QFile::exists(s.w.view().resolvedEnginePath()));
     const QList<Case> cases{
-        {"a tool's image", *social, true, QuickActions::toolImageText},
-        {"a tool's image, the engine off", *social, false, QuickActions::toolImageText},
-        {"a generated image, the engine off", made, false, std::nullopt},
+        {"a tool's image", *social, true},
+        {"a generated image, the engine off", made, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,30 +284,44 @@ TEST(PhotoStudioWindow, AVariationThatCannotRunLeavesTheComposerAsItIs) {
             // The window learns it as it does when a request finds nobody.
             s.w.view().engine().setOnline(false);
         }
-        // The image shown (which sets the size to its own), then the composer as the user set it.
         s.w.state().canvas().setFeaturedID(c.image.id);
         QCoreApplication::processEvents();
-        typeComposer();
+        s.model().setPrompt(QStringLiteral("a lighthouse at dusk"));
+        s.model().setWidth(1024);
+        s.model().setHeight(1024);
+        QCoreApplication::processEvents();
+        s.w.state().generation().setGenQueue({});
         s.w.toasts->shown.clear();
         s.press(s.quickAction(QStringLiteral("Variation")));
         QCoreApplication::processEvents();
-        if (c.toast) {
-            ASSERT_FALSE(s.w.toasts->shown.isEmpty());
-            EXPECT_EQ(s.w.toasts->shown.last(), *c.toast);
+        EXPECT_EQ(s.model().prompt(), c.image.prompt);
+        EXPECT_EQ(bar->promptField()->text(), c.image.prompt);
+        EXPECT_EQ(QSize(s.model().width(), s.model().height()),
+                  QSize(c.image.width, c.image.height));
+        if (c.engineOn) {
+            // The run starts (what it makes of a tool's model is the generation's to say).
+            EXPECT_FALSE(s.w.state().generation().genQueue().isEmpty());
+            ASSERT_TRUE(s.runEnds());
         } else {
             ASSERT_TRUE(waitUntil([&] { return s.w.view().installSheet() != nullptr; }));
             EXPECT_EQ(s.w.toasts->shown, QStringList{});
+            EXPECT_TRUE(s.w.state().generation().genQueue().isEmpty());
+            EXPECT_EQ(s.model().seedText(), QString());
             s.w.view().installSheet()->close();
         }
-        composerUnchanged();
     }
 
-    // An empty project chosen afterwards shows the same model in the picker.
+    // An empty project chosen afterwards shows the same model in the picker and keeps the size.
+    const QString shownModel = bar->modelButton()->title();
+    const QString modelID = s.model().selectedModelID();
+    const QSize size(s.model().width(), s.model().height());
     QDir(AppPaths::projectsRoot()).mkpath(QStringLiteral("Empty"));
     s.w.context().chooseProject(QStringLiteral("Empty"));
     ASSERT_TRUE(waitUntil([&] { return s.model().history().isEmpty(); }));
     QCoreApplication::processEvents();
-    composerUnchanged();
+    EXPECT_EQ(s.model().selectedModelID(), modelID);
+    EXPECT_EQ(bar->modelButton()->title(), shownModel);
+    EXPECT_EQ(QSize(s.model().width(), s.model().height()), size);
 }
 
 // The engine process ends while it renders: the job says the engine is offline (not that the
@@ -348,6 +344,56 @@ TEST(PhotoStudioWindow, AnEngineThatStopsDuringARunLeavesTheWindowOffline) {
     EXPECT_FALSE(client.online());
     EXPECT_EQ(s.generateButton()->toolTip(), s.w.context().offlineText());
     EXPECT_FALSE(s.w.toasts->shown.contains(QStringLiteral("Generation cancelled.")));
+}
+
+// The engine is killed while it makes an image, and the studio starts it again at once (here
+// the start script's engine is the test's, started again as the studio waits for it). The job
+// card, the line under the canvas and the toast say what happened: the engine stopped, it is
+// running again, generate again; never that it is offline, with no banner to start it from.
+TEST(PhotoStudioWindow, AnEngineKilledDuringARunAndStartedAgainSaysSo) {
+    QTemporaryDir scripts;
+    const QString script = scripts.filePath(QStringLiteral("start-engine.sh"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nexit 0\n");
+    }
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    Studio s(StandinEngine::Options{.workMs = 60000});
+    QSettings().setValue(EngineProcess::engineScriptPathKey, script);
+    bool restarted = false;
+    s.w.clock->onSleep = [&](std::chrono::milliseconds interval) {
+        if (interval != EngineProcess::readinessInterval || restarted) return;
+        restarted = true;
+        EXPECT_TRUE(s.w.engine.restart());
+    };
+    EngineClient& client = s.w.view().engine();
+    s.press(s.generateButton());
+    ASSERT_TRUE(waitUntil([&] { return engineBusy(client); }));
+    s.w.toasts->shown.clear();
+
+    s.w.engine.kill();
+    ASSERT_TRUE(s.runEnds());
+    EXPECT_TRUE(restarted);
+    EXPECT_TRUE(client.online());
+    const QString said = EngineStopped::restartedText(EngineStopped::imageWork);
+    EXPECT_EQ(said,
+              "The engine stopped while this image was being made. It is running again — "
+              "generate again.");
+    const QList<GenJob> jobs = s.w.state().generation().genQueue();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().status, GenJob::Status::failed);
+    EXPECT_EQ(jobs.first().error, said);
+    QCoreApplication::processEvents();
+    auto* underCanvas = s.w.view().findChild<PromptBar*>()->findChild<QLabel*>(u"lastError"_qs);
+    ASSERT_NE(underCanvas, nullptr);
+    EXPECT_TRUE(underCanvas->isVisible());
+    EXPECT_EQ(underCanvas->text(), said);
+    ASSERT_FALSE(s.w.toasts->shown.isEmpty());
+    EXPECT_EQ(s.w.toasts->shown.last(), said);
+    EXPECT_FALSE(s.w.toasts->shown.contains(s.w.context().offlineText()));
+    // Generate is ready again.
+    EXPECT_TRUE(s.generateButton()->isEnabled());
 }
 
 // The engine process is killed while the window stands still, so the window still counts it
@@ -460,7 +506,8 @@ TEST(PhotoStudioWindow, TheFirstGenerateAfterTheEngineDiedStartsTheEngine) {
         QStringLiteral("The engine is offline — start it from the banner on Home.");
     ASSERT_EQ(s.w.context().offlineText(), offline);
     ASSERT_FALSE(s.w.toasts->shown.isEmpty());
-    EXPECT_EQ(s.w.toasts->shown.first(), offline);
+    // The start was waited for; it never answered, so the last word is that it is offline.
+    EXPECT_EQ(s.w.toasts->shown.last(), offline);
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(started); }, 5000));
     EXPECT_FALSE(client.online());
     const QList<GenJob> jobs = s.w.state().generation().genQueue();
