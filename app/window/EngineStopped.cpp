@@ -7,13 +7,14 @@
 
 #include "WindowContext.h"
 #include "engine/core/EngineClient.h"
+#include "engine/core/EngineStoppedText.h"
 #include "engine/installer/EngineProcess.h"
 
 namespace kelmora::EngineStopped {
 
 QString restartedText(const Work& work) {
-    return QStringLiteral("The engine stopped while %1. It is running again — %2.")
-        .arg(work.during, work.retry);
+    return EngineStoppedText::runningAgainAfter(
+        QStringLiteral("The engine stopped while %1.").arg(work.during), work.retry);
 }
 
 QCoro::Task<std::optional<Outcome>> check(const WindowContext& context, Work work) {

@@ -15,10 +15,16 @@ inline QString starting(const QString& job) {
     return QStringLiteral("The engine stopped before %1 was done. Starting it again…").arg(job);
 }
 
+// "<what happened> It is running again — <what to do now>." Every job whose engine was started
+// again under it ends its line this way.
+inline QString runningAgainAfter(const QString& happened, const QString& retry) {
+    return QStringLiteral("%1 It is running again — %2.").arg(happened, retry);
+}
+
 // "The engine stopped before <job> was done. It is running again — try again."
 inline QString runningAgain(const QString& job) {
-    return QStringLiteral("The engine stopped before %1 was done. It is running again — try again.")
-        .arg(job);
+    return runningAgainAfter(QStringLiteral("The engine stopped before %1 was done.").arg(job),
+                             QStringLiteral("try again"));
 }
 
 }  // namespace kelmora::EngineStoppedText
