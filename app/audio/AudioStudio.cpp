@@ -66,7 +66,9 @@ AudioStudio::AudioStudio(EngineClient& engine, std::function<QString()> project,
       m_engine(engine),
       m_audio(std::make_shared<EngineAudio>(engine)),
       m_tools(std::make_shared<EngineAudioTools>(engine)),
-      m_reveal(FileReveal::show),
+      m_reveal([this](const QString& path) {
+          FileReveal::showOrSay(path, this, [this](const QString& text) { setStatus(text); });
+      }),
       m_project(std::move(project)) {
     connect(&m_player, &SoundPlayer::playingChanged, this, &AudioStudio::changedNow);
     connect(&m_player, &SoundPlayer::failed, this, [this](const QString& name) {

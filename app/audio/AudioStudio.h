@@ -158,7 +158,8 @@ public:
     static QString talkingVideoKeyMessage();
     // Shows that message in the status line, until the engine holds the key.
     void refuseTalkingVideo();
-    // Shows a file selected in the file manager (replaceable for tests).
+    // Shows a file selected in the file manager; when nothing opens, the status line says why
+    // (the file is gone, or no file manager could be opened). Replaceable for tests.
     using Revealer = std::function<void(const QString& path)>;
     void setRevealer(Revealer reveal) { m_reveal = std::move(reveal); }
     void reveal(const QString& path) { m_reveal(path); }

@@ -16,13 +16,12 @@ namespace kelmora::FileReveal {
 
 namespace {
 
-// Says `text` once, while the receiver lives; nothing without a receiver.
+// Says `text` while the receiver lives; nothing once it has gone.
 struct Teller {
     QPointer<QObject> receiver;
     Tell tell;
-    bool wanted = false;
     void operator()(const QString& text) const {
-        if (wanted && receiver && tell) tell(text);
+        if (receiver && tell) tell(text);
     }
 };
 
@@ -88,12 +87,8 @@ void reveal(const QString& path, const Teller& teller) {
 
 }  // namespace
 
-void show(const QString& path) {
-    reveal(path, Teller{});
-}
-
 void showOrSay(const QString& path, QObject* receiver, Tell tell) {
-    reveal(path, Teller{receiver, std::move(tell), true});
+    reveal(path, Teller{receiver, std::move(tell)});
 }
 
 QString goneText(const QString& path) {

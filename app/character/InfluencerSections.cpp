@@ -473,7 +473,9 @@ void InfluencerView::exportPersona() {
                 if (result.refused || result.noDestination) co_return;
                 // The window's toast confirms it, also when the studio was left meanwhile.
                 if (toast) toast->showToast(PersonaFolder::exportDoneText(result, destination));
-                FileReveal::show(destination);
+                FileReveal::showOrSay(destination, toast, [toast](const QString& text) {
+                    if (toast) toast->showToast(text);
+                });
             };
             run(&state, &self->m_context.state.toast(), source, destination, handle);
         });

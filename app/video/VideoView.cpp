@@ -412,7 +412,10 @@ QMenu* VideoView::clipMenu(const QString& path, QWidget* parent) {
     menu->addSeparator();
     QAction* reveal = menu->addAction(Icons::icon(QStringLiteral("folder"), 14, DT::text),
                                       QStringLiteral("Show in file manager"));
-    connect(reveal, &QAction::triggered, this, [path] { FileReveal::show(path); });
+    connect(reveal, &QAction::triggered, this, [this, path] {
+        FileReveal::showOrSay(path, this,
+                              [this](const QString& text) { m_context->showToast(text); });
+    });
     menu->addSeparator();
     QAction* remove = menu->addAction(Icons::icon(QStringLiteral("trash"), 14, DT::text),
                                       QStringLiteral("Delete"));

@@ -23,6 +23,7 @@
 #include "app/audio/AudioView.h"
 #include "app/audio/AudioVoiceRules.h"
 #include "app/audio/AudioWidgets.h"
+#include "app/canvas/FileReveal.h"
 #include "app/design/SymbolButton.h"
 #include "app/window/ContentView.h"
 #include "app/window/LeftModule.h"
@@ -172,6 +173,23 @@ QList<Board> audioBoards(const QString&) {
                  audio->studio().setStatus(QStringLiteral("✓ Audio ready"));
                  audio->bar()->settle();
              });
+         }},
+        // "Reveal in file manager" with no file manager to open: the status line says where the
+        // clip is, at the smallest window.
+        {QStringLiteral("audio-reveal-no-file-manager-small"),
+         [] {
+             writeClips(kClips);
+             return windowShot(
+                 [](ContentView& view) {
+                     AudioView* audio = showAudio(view);
+                     if (!audio) return;
+                     audio->studio().reload();
+                     audio->studio().setStatus(FileReveal::noFileManagerText(
+                         QStringLiteral("/home/me/.local/share/KelmoraPhotoStudio/projects/Genel/"
+                                        "tts_20261212_101500.wav")));
+                     audio->bar()->settle();
+                 },
+                 QSize(1080, 720));
          }},
         {QStringLiteral("audio-dialogue-1080x720"),
          [] {

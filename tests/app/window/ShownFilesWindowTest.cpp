@@ -1,11 +1,14 @@
 // What the whole window offers of the files and models it lists: "Show in file manager" says why
-// nothing opened (the image was removed outside the studio, or no file manager could be opened),
-// and the model picker has one row for every distinct model the engine names, each one pickable.
+// nothing opened (the file was removed outside the studio, or no file manager could be opened)
+// wherever it is offered, and the model picker has one row for every distinct model the engine
+// names, each one pickable.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,11 +16,20 @@
 #include "Coro.h"
 #include "TestEnv.h"
 #include "WindowFixture.h"
+#include "app/audio/AudioClipRow.h"
+#include "app/audio/AudioStudio.h"
+#include "app/audio/AudioView.h"
 #include "app/canvas/CanvasArea.h"
 #include "app/canvas/CanvasTopBar.h"
+#include "app/character/CharacterWidgets.h"
+#include "app/character/InfluencerState.h"
+#include "app/character/InfluencerView.h"
 #include "app/design/Popover.h"
 #include "app/generate/ModelSection.h"
 #include "app/generate/SettingsPanel.h"
+#include "app/video/VideoStudio.h"
+#include "app/video/VideoView.h"
+#include "app/window/LeftPanelHost.h"
 #include "app/window/WindowState.h"
 #include "kit/StudioModel.h"
 
@@ -80,58 +92,210 @@ void putOpener(const QString& dir, const QString& name, int code) {
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// A place of the window that offers "Show in file manager".
+struct RevealPlace {
+    const char* name;
+    std::function<void()> open;
+    // Puts a file named after `name` where the place shows it (a file the place makes itself is
+    // only named); its path.
+    std::function<QString(const QString& name)> put;
+    // The user's "Show in file manager" on the file at `path`.
+    std::function<void(const QString& path)> show;
+    // What the place said since it was last cleared: the window's toasts or the studio's line.
+    QStringList* said;
+    // The place shows a file it has just made, which cannot be gone by then.
+    bool madeJustNow = false;
+};
+
+QAction* actionNamed(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+// Writes a small file at `path`.
+void putFile(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("data");
+}
+
 }  // namespace
 
-// The canvas's "Show in file manager" on an image removed outside the studio says it is gone;
-// on one still there it says so only when nothing could show it: no opener on the machine, or
-// one that finds nothing to open folders with. (No file manager answers on the tests' bus.)
+// Every place's "Show in file manager" on a file removed outside the studio says it is gone; on
+// one still there it says so only when nothing could show it: no opener on the machine, or one
+// that finds nothing to open folders with. The canvas, the video and audio studios' clip menus
+// and the character studio's export (which shows the folder it wrote) each say it where they
+// say their other results. (No file manager answers on the tests' bus.)
 TEST(ShownFilesWindow, ShowInFileManagerSaysWhyNothingOpened) {
     FilesWindow s;
-    const QString path = s.addImage(QStringLiteral("kept.png"));
-    CanvasTopBar* bar = s.topBar();
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return bar->revealButton()->isVisible(); }));
-    ASSERT_EQ(bar->revealButton()->toolTip(), "Show in file manager");
+    QStringList& toasts = s.w.toasts->shown;
+
+    CanvasTopBar* bar = nullptr;
+    VideoView* video = nullptr;
+    AudioView* audio = nullptr;
+    QStringList audioLines;  // every new text of the audio studio's status line
+    std::optional<QString> audioLine;
+    InfluencerView* persona = nullptr;
+    QTemporaryDir exports;
+    const auto openStudio = [&](AppMode mode) {
+        s.w.state().workspace().setAppMode(mode);
+        ASSERT_TRUE(waitForStudio(s.w.view()));
+    };
+    const RevealPlace places[] = {
+        {"the canvas's top bar",
+         [&] {
+             openStudio(AppMode::photo);
+             bar = s.topBar();
+             ASSERT_NE(bar, nullptr);
+         },
+         [&](const QString& name) {
+             const QString path = s.addImage(name + ".png");
+             EXPECT_TRUE(waitUntil([&] { return bar->revealButton()->isVisible(); }));
+             EXPECT_EQ(bar->revealButton()->toolTip(), "Show in file manager");
+             return path;
+         },
+         [&](const QString&) { QTest::mouseClick(bar->revealButton(), Qt::LeftButton); }, &toasts},
+        {"the video studio's clip menu",
+         [&] {
+             openStudio(AppMode::video);
+             video = s.w.view().findChild<VideoView*>();
+             ASSERT_NE(video, nullptr);
+             ASSERT_TRUE(waitUntil([&] { return !video->studio().listing(); }));
+         },
+         [&](const QString& name) {
+             const QString path = QDir(*video->studio().projectFolder()).filePath(name + ".mp4");
+             putFile(path);
+             return path;
+         },
+         [&](const QString& path) {
+             std::unique_ptr<QMenu> menu(video->clipMenu(path, video));
+             QAction* reveal = actionNamed(menu.get(), "Show in file manager");
+             ASSERT_NE(reveal, nullptr);
+             reveal->trigger();
+         },
+         &toasts},
+        {"the audio studio's clip menu",
+         [&] {
+             openStudio(AppMode::audio);
+             audio = s.w.view().findChild<AudioView*>();
+             ASSERT_NE(audio, nullptr);
+             AudioStudio* studio = &audio->studio();
+             QObject::connect(studio, &AudioStudio::changed, studio, [&, studio] {
+                 if (studio->status() == audioLine) return;
+                 audioLine = studio->status();
+                 if (audioLine) audioLines.append(*audioLine);
+             });
+         },
+         [&](const QString& name) {
+             const QString path = QDir(*audio->studio().projectFolder()).filePath(name + ".wav");
+             putFile(path);
+             audio->studio().reload();
+             return path;
+         },
+         [&](const QString& path) {
+             AudioClipRow* row = nullptr;
+             for (AudioClipRow* r : audio->rows())
+                 if (r->path() == path) row = r;
+             ASSERT_NE(row, nullptr);
+             QAction* reveal = actionNamed(row->menu(), "Reveal in file manager");
+             ASSERT_NE(reveal, nullptr);
+             reveal->trigger();
+         },
+         &audioLines},
+        {"the character studio's export",
+         [&] {
+             QWidget* chip = s.w.view().findChild<QWidget*>("railChip-Persona");
+             ASSERT_NE(chip, nullptr);
+             QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+             s.w.view().findChild<LeftPanelHost*>()->settle();
+             ASSERT_TRUE(waitUntil([&] {
+                 persona = s.w.view().findChild<InfluencerView*>();
+                 return persona && persona->state().selectedPersona();
+             }));
+             // The persona's set: one picture.
+             QImage image(40, 60, QImage::Format_RGB32);
+             image.fill(Qt::darkCyan);
+             const QString folder =
+                 persona->state().folderPath(*persona->state().selectedPersona());
+             QDir().mkpath(folder);
+             ASSERT_TRUE(image.save(QDir(folder).filePath("shot.png")));
+         },
+         [&](const QString& name) {
+             // Exported into a folder of that name, the set is a folder named after the persona.
+             return QDir(exports.filePath(name))
+                 .filePath(persona->state().projectOf(*persona->state().selectedPersona()));
+         },
+         [&](const QString& path) {
+             const QString chosen = QFileInfo(path).path();
+             QDir().mkpath(chosen);
+             character::setChooser(
+                 [chosen](QWidget*, bool, const QString&,
+                          std::function<void(const QString&)> pick) { pick(chosen); });
+             QTest::mouseClick(persona->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
+             ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(path); }));
+             ASSERT_TRUE(waitUntil([&] { return !persona->state().exporting(); }));
+             character::setChooser({});
+             // The export's own word comes first.
+             ASSERT_FALSE(toasts.isEmpty());
+             EXPECT_EQ(toasts.takeFirst(), "Exported 1 file(s) to “" + path + "”");
+         },
+         &toasts, true},
+    };
 
     const QByteArray path0 = qgetenv("PATH");
     QTemporaryDir programs;
-    const QString noFileManager = "No file manager could be opened — “kept.png” is in " +
-                                  QFileInfo(path).absolutePath() + ".";
     struct Case {
         const char* name;
         std::function<void()> setUp;
-        QStringList told;
+        bool saysNoFileManager;
     };
     const Case cases[] = {
-        {"no opener at all", [] {}, {noFileManager}},
+        {"no opener at all", [] {}, true},
         {"an opener that finds nothing to open with",
-         [&] { putOpener(programs.path(), "xdg-open", 3); },
-         {noFileManager}},
-        {"an opener that opens the folder", [&] { putOpener(programs.path(), "xdg-open", 0); }, {}},
+         [&] { putOpener(programs.path(), "xdg-open", 3); }, true},
+        {"an opener that opens the folder", [&] { putOpener(programs.path(), "xdg-open", 0); },
+         false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const QString& f : QDir(programs.path()).entryList(QDir::Files))
-            QFile::remove(QDir(programs.path()).filePath(f));
-        c.setUp();
-        qputenv("PATH", programs.path().toUtf8());
-        s.w.toasts->shown.clear();
-        QTest::mouseClick(bar->revealButton(), Qt::LeftButton);
-        if (c.told.isEmpty()) {
-            // The opener ran; nothing is said once it has ended well.
-            EXPECT_TRUE(waitUntil([&] { return QFile::exists(programs.filePath("ran")); }, 20000));
-            EXPECT_FALSE(waitUntil([&] { return !s.w.toasts->shown.isEmpty(); }, 1500));
-        } else {
-            EXPECT_TRUE(waitUntil([&] { return !s.w.toasts->shown.isEmpty(); }, 20000));
+    for (const RevealPlace& place : places) {
+        SCOPED_TRACE(place.name);
+        place.open();
+        if (HasFatalFailure()) return;
+        int file = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (const QString& f : QDir(programs.path()).entryList(QDir::Files))
+                QFile::remove(QDir(programs.path()).filePath(f));
+            c.setUp();
+            // Each file its own name, so a word said again is told from one said before.
+            const QString path = place.put(QStringLiteral("shown%1").arg(++file));
+            const QStringList told{"No file manager could be opened — “" +
+                                   QFileInfo(path).fileName() + "” is in " +
+                                   QFileInfo(path).absolutePath() + "."};
+            qputenv("PATH", programs.path().toUtf8());
+            place.said->clear();
+            place.show(path);
+            if (c.saysNoFileManager) {
+                EXPECT_TRUE(waitUntil([&] { return !place.said->isEmpty(); }, 20000));
+                EXPECT_EQ(*place.said, told);
+            } else {
+                // The opener ran; nothing is said once it has ended well.
+                EXPECT_TRUE(
+                    waitUntil([&] { return QFile::exists(programs.filePath("ran")); }, 20000));
+                EXPECT_FALSE(waitUntil([&] { return !place.said->isEmpty(); }, 1500));
+                EXPECT_EQ(*place.said, QStringList{});
+            }
+            qputenv("PATH", path0);
         }
-        EXPECT_EQ(s.w.toasts->shown, c.told);
+        if (place.madeJustNow) continue;
+        const QString path = place.put(QStringLiteral("gone"));
+        ASSERT_TRUE(QFile::remove(path));
+        place.said->clear();
+        place.show(path);
+        EXPECT_EQ(*place.said, QStringList{"“" + QFileInfo(path).fileName() +
+                                           "” is no longer there (moved or deleted?)."});
     }
-    qputenv("PATH", path0);
-
-    ASSERT_TRUE(QFile::remove(path));
-    s.w.toasts->shown.clear();
-    QTest::mouseClick(bar->revealButton(), Qt::LeftButton);
-    EXPECT_EQ(s.w.toasts->shown, QStringList{"“kept.png” is no longer there (moved or deleted?)."});
 }
 
 // The engine names some models twice (a short id and, once downloaded, the checkpoint) and
