@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,9 @@ struct Options {
     quint16 port = 8765;
     // How long one image generation takes, so tests can exercise "busy" and cancel.
     int workMs = 0;
+    // The longest a clip's file is read before a render (ffprobe's limit before it was read in
+    // the engine's own process); tests shorten it.
+    std::chrono::milliseconds clipRead = std::chrono::seconds(30);
     // Where the engine keeps its own files (models, keys, settings). Defaults to
     // $XDG_DATA_HOME/KelmoraStandinEngine.
     QString dataDir;
