@@ -96,9 +96,12 @@ public:
             if (listening == INVALID_SOCKET) return false;
             const Clock::time_point end = std::min(idleEnd, deadline());
             const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
-            if (left.count() <= 0) return false;
-            const int ready = pollFor(POLLIN, std::min(left, kSlice));
+            // On a busy machine, or in a crowd of new connections, the thread may come to look
+            // only after the time has passed: a request whose bytes are there by then is read
+            // all the same. A connection that sent nothing goes.
+            const int ready = pollFor(POLLIN, std::clamp(left, milliseconds(0), kSlice));
             if (ready < 0) return false;
+            if (ready == 0 && left.count() <= 0) return false;
             if (ready > 0) {
                 // The request has begun: its reading gets the whole limit from here.
                 m_since = Clock::now();
