@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -122,11 +123,13 @@ int main(int argc, char** argv) {
                       "Answer 404 at this path, as an engine made before the route was added "
                       "(may be given more than once).",
                       "path"});
+    parser.addOption({"clip-read-ms", "Longest time to read one video clip.", "ms", "30000"});
     parser.process(app);
 
     standin::Options options;
     options.port = quint16(parser.value("port").toUInt());
     options.workMs = parser.value("work-ms").toInt();
+    options.clipRead = std::chrono::milliseconds(std::max(0, parser.value("clip-read-ms").toInt()));
     options.dataDir = parser.value("data-dir");
     if (options.dataDir.isEmpty())
         options.dataDir =

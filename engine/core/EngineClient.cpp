@@ -1,5 +1,7 @@
 #include "engine/core/EngineClient.h"
 
+#include <QPointer>
+
 #include "engine/core/EngineToolCall.h"
 #include "kit/Observable.h"
 
@@ -29,9 +31,13 @@ EngineClient::EngineClient(QUrl base, std::shared_ptr<Clock> clock, QObject* par
       m_session(new EngineSession(EngineSession::shortLimits(), this)),
       m_longSession(new EngineSession(EngineSession::longLimits(), this)) {
     // Every view that follows `online` learns of a stopped or crashed engine from the first call
-    // that finds it gone, not only from the next status check.
-    for (EngineSession* session : {m_session, m_longSession})
+    // that finds it gone, not only from the next status check. A call cut off before its answer
+    // asks the engine's status first: on a busy computer a running engine may close a
+    // connection whose request came late, and one such call must not take it offline.
+    for (EngineSession* session : {m_session, m_longSession}) {
         connect(session, &EngineSession::unreachable, this, &EngineClient::engineUnreachable);
+        connect(session, &EngineSession::cutOff, this, &EngineClient::engineCutOff);
+    }
 }
 
 void EngineClient::engineUnreachable(std::chrono::steady_clock::time_point sentAt) {
@@ -42,6 +48,19 @@ void EngineClient::engineUnreachable(std::chrono::steady_clock::time_point sentA
     // a status check sent since (the engine being started again).
     if (sentAt < m_answeredAt || !m_online) return;
     setOnline(false);
+}
+
+void EngineClient::engineCutOff(std::chrono::steady_clock::time_point sentAt) {
+    // As a refused call: an older one, or one while the engine is known down, says nothing.
+    if (sentAt < m_answeredAt || !m_online || m_confirming) return;
+    confirmOnline();
+}
+
+QCoro::Task<> EngineClient::confirmOnline() {
+    m_confirming = true;
+    const QPointer<EngineClient> self(this);
+    co_await ping();  // sets `online` either way
+    if (self) m_confirming = false;
 }
 
 void EngineClient::engineAnswered(std::chrono::steady_clock::time_point sentAt) {

@@ -219,6 +219,9 @@ private:
     void setImportStatus(OptionalTrainStatus v);
 
     void engineUnreachable(std::chrono::steady_clock::time_point sentAt);
+    void engineCutOff(std::chrono::steady_clock::time_point sentAt);
+    // A status check after a cut-off call decides whether the engine is still there.
+    QCoro::Task<> confirmOnline();
     void engineAnswered(std::chrono::steady_clock::time_point sentAt);
 
     void updateDownloadStats(const QList<DTModel>& fresh);
@@ -255,6 +258,8 @@ private:
     // When the client was last found (or put) offline.
     std::chrono::steady_clock::time_point m_lostAt{};
     std::chrono::steady_clock::time_point m_unreachableAt{};
+    // A status check after a cut-off call is under way.
+    bool m_confirming = false;
     bool m_cloudFal = false;
     bool m_cloudElevenLabs = false;
     bool m_cloudHF = false;

@@ -98,11 +98,11 @@ QCoro::Task<EngineReply> EngineSession::send(QNetworkRequest request, QByteArray
 void EngineSession::noteFailure(const EngineTransportError& error,
                                 std::chrono::steady_clock::time_point sentAt) {
     using K = EngineTransportError::Kind;
-    // Refused, never connected, or cut off before the answer: the engine is not there (it was
-    // stopped, or it crashed). Any HTTP answer, even a broken one, came from something that
-    // listens; a slow answer may be a busy engine.
-    if (error.kind() == K::cannotConnect || error.kind() == K::connectionLost)
-        emit unreachable(sentAt);
+    // Refused or never connected: the engine is not there (it was stopped, or it crashed). Cut
+    // off before the answer: it may not be. Any HTTP answer, even a broken one, came from
+    // something that listens; a slow answer may be a busy engine.
+    if (error.kind() == K::cannotConnect) emit unreachable(sentAt);
+    if (error.kind() == K::connectionLost) emit cutOff(sentAt);
 }
 
 QCoro::Task<EngineReply> EngineSession::exchange(QNetworkRequest request, QByteArray verb,

@@ -70,11 +70,16 @@ public:
     int openCalls() const;
 
 signals:
-    // A call found nobody at the engine's address: the connection was refused, was not made
-    // within the call's idle limit, or closed before the answer came (after the one retry of a
-    // read). An HTTP answer of any status, a slow answer or a caller's abort is no such sign.
-    // `sentAt` is when the call was made, so that a sign older than a newer answer is told apart.
+    // A call found nobody at the engine's address: the connection was refused, or was not made
+    // within the call's idle limit. An HTTP answer of any status, a slow answer or a caller's
+    // abort is no such sign. `sentAt` is when the call was made, so that a sign older than a
+    // newer answer is told apart.
     void unreachable(std::chrono::steady_clock::time_point sentAt);
+    // A call's connection closed before its answer came (after the one retry of a read): the
+    // engine may have gone, or something that listens there closed a connection it took for
+    // idle (on a busy computer a request can follow its connection by seconds). Only asking
+    // the engine tells which.
+    void cutOff(std::chrono::steady_clock::time_point sentAt);
 
 private:
     // One exchange, redirects followed, without telling of an unreachable engine.

@@ -98,8 +98,9 @@ void filterClip(EngineContext& ctx, const httplib::Request& req, httplib::Respon
     if (!source) return;
     const QString dir = QFileInfo(*source).path();
     const QString name = audio::freshName(dir, audio::stemOf(file) + tag, QStringLiteral("wav"));
-    if (const auto failure =
-            renderInto(dir, name, {"-i", *source, "-vn", "-af", filters, "-ar", "44100"}, what))
+    QStringList args = Ffmpeg::input(*source, MediaKind::sound);
+    args += {"-vn", "-af", filters, "-ar", "44100"};
+    if (const auto failure = renderInto(dir, name, args, what))
         return replyDetail(res, 500, *failure);
     audio::copyTranscript(*source, QDir(dir).filePath(name));
     replyJson(res, QJsonObject{{"file", name}});
@@ -185,63 +186,55 @@ void registerSoundRoutes(httplib::Server& server, EngineContext& ctx, AudioEngin
             dir, audio::stemOf(file) + QStringLiteral("_musicbed"), QStringLiteral("wav"));
         // The music loops under the whole clip at a quarter of its loudness; the clip sets the
         // length, so the words keep their times.
-        if (const auto failure = renderInto(
-                dir, name,
-                {"-i", *speech, "-stream_loop", "-1", "-i", *music, "-filter_complex",
-                 "[1:a]volume=0.25[bed];[0:a][bed]amix=inputs=2:duration=first:normalize=0", "-vn",
-                 "-ar", "44100", "-ac", "2"},
-                QStringLiteral("Music bed")))
+        QStringList args = Ffmpeg::input(*speech, MediaKind::sound);
+        args += {"-stream_loop", "-1"};
+        args += Ffmpeg::input(*music, MediaKind::sound);
+        args += {"-filter_complex",
+                 "[1:a]volume=0.25[bed];[0:a][bed]amix=inputs=2:duration=first:normalize=0",
+                 "-vn",
+                 "-ar",
+                 "44100",
+                 "-ac",
+                 "2"};
+        if (const auto failure = renderInto(dir, name, args, QStringLiteral("Music bed")))
             return replyDetail(res, 500, *failure);
         audio::copyTranscript(*speech, QDir(dir).filePath(name));
         replyJson(res, QJsonObject{{"file", name}});
     });
 
-    server.Post(
-        "/api/video/talkinghead", [&ctx](const httplib::Request& req, httplib::Response& res) {
-            const auto body = jsonBody(req, res);
-            if (!body) return;
-            const QString project = body->req<QString>("project");
-            const QString audioFile = body->req<QString>("audio_file");
-            const auto image = inputFile(ctx, project, body->req<QString>("image_file"), res);
-            if (!image) return;
-            const auto sound = inputFile(ctx, project, audioFile, res);
-            if (!sound) return;
-            const QString dir = QFileInfo(*sound).path();
-            const QString name = audio::freshName(
-                dir, audio::stemOf(audioFile) + QStringLiteral("_talking"), QStringLiteral("mp4"));
-            QStringList args = {
-                "-loop",
-                "1",
-                "-framerate",
-                "25",
-                "-i",
-                *image,
-                "-i",
-                *sound,
-                "-map",
-                "0:v",
-                "-map",
-                "1:a",
-                "-vf",
-                "scale='min(1280,iw)':-2,scale=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p",
-                "-c:v",
-                "libx264",
-                "-preset",
-                "veryfast",
-                "-tune",
-                "stillimage",
-                "-c:a",
-                "aac",
-                "-b:a",
-                "128k",
-                "-shortest",
-                "-movflags",
-                "+faststart"};
-            // A looped still overshoots "-shortest" by a few frames; the clip's length is exact.
-            if (const auto seconds = Ffmpeg::duration(*sound); seconds && *seconds > 0)
-                args += {"-t", QString::number(*seconds, 'f', 3)};
-            renderReply(dir, name, args, QStringLiteral("Talking video"), res);
-        });
+    server.Post("/api/video/talkinghead", [&ctx](const httplib::Request& req,
+                                                 httplib::Response& res) {
+        const auto body = jsonBody(req, res);
+        if (!body) return;
+        const QString project = body->req<QString>("project");
+        const QString audioFile = body->req<QString>("audio_file");
+        const auto image = inputFile(ctx, project, body->req<QString>("image_file"), res);
+        if (!image) return;
+        const auto sound = inputFile(ctx, project, audioFile, res);
+        if (!sound) return;
+        const QString dir = QFileInfo(*sound).path();
+        const QString name = audio::freshName(
+            dir, audio::stemOf(audioFile) + QStringLiteral("_talking"), QStringLiteral("mp4"));
+        QStringList args = {"-loop", "1", "-framerate", "25"};
+        args += Ffmpeg::input(*image, MediaKind::picture);
+        args += Ffmpeg::input(*sound, MediaKind::sound);
+        args += {
+            "-map",      "0:v",
+            "-map",      "1:a",
+            "-vf",       "scale='min(1280,iw)':-2,scale=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p",
+            "-c:v",      "libx264",
+            "-preset",   "veryfast",
+            "-tune",     "stillimage",
+            "-c:a",      "aac",
+            "-b:a",      "128k",
+            "-shortest", "-movflags",
+            "+faststart"};
+        // A looped still overshoots "-shortest" by a few frames; the clip's length is exact.
+        if (const auto seconds = Ffmpeg::duration(*sound, MediaKind::sound);
+            seconds && *seconds > 0)
+            args += {"-t", QString::number(*seconds, 'f', 3)};
+        renderReply(dir, name, args, QStringLiteral("Talking video"), res);
+    });
 }
 
 }  // namespace standin

@@ -13,6 +13,7 @@
 
 #include "core/CoreRoutes.h"
 #include "core/PlaceholderImage.h"
+#include "core/RouteHelpers.h"
 #include "kit/FileNaming.h"
 #include "kit/GenerationStore.h"
 #include "kit/ProjectName.h"
@@ -83,6 +84,7 @@ std::optional<kelmora::StoredGeneration> storeNewImage(EngineContext& ctx, const
                                                        const EditedImage& meta,
                                                        httplib::Response& res,
                                                        WriteFailureDetail failure) {
+    if (!projectNameFits(project, res)) return std::nullopt;
     if (ctx.projectLeadsOut(project)) {
         replyDetail(res, 404, projectOutsideDetail(project));
         return std::nullopt;

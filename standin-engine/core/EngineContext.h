@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,9 @@ struct Options {
     // How long one job takes (an image generation, a local clip, a clip tool), so tests can
     // exercise "busy" and cancel.
     int workMs = 0;
+    // The longest a clip's file is read before a render (ffprobe's limit before it was read in
+    // the engine's own process); tests shorten it.
+    std::chrono::milliseconds clipRead = std::chrono::seconds(30);
     // Where the engine keeps its own files (models, keys, settings). Defaults to
     // $XDG_DATA_HOME/KelmoraStandinEngine.
     QString dataDir;

@@ -96,9 +96,12 @@ public:
             if (listening == INVALID_SOCKET) return false;
             const Clock::time_point end = std::min(idleEnd, deadline());
             const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
-            if (left.count() <= 0) return false;
-            const int ready = pollFor(POLLIN, std::min(left, kSlice));
+            // On a busy machine, or in a crowd of new connections, the thread may come to look
+            // only after the time has passed: a request whose bytes are there by then is read
+            // all the same. A connection that sent nothing goes.
+            const int ready = pollFor(POLLIN, std::clamp(left, milliseconds(0), kSlice));
             if (ready < 0) return false;
+            if (ready == 0 && left.count() <= 0) return false;
             if (ready > 0) {
                 // The request has begun: its reading gets the whole limit from here.
                 m_since = Clock::now();
@@ -224,17 +227,21 @@ bool EngineServer::process_and_close_socket(socket_t sock) {
 
     // The first request is awaited from the moment the connection was accepted: time spent
     // waiting for a free thread counts, so connections that sent nothing meanwhile go at once.
+    // It may take as long as reading a request may (a busy client connects, then writes);
+    // later ones, on a connection kept for them, the keep-alive time.
     Clock::time_point since = ConnectionThreads::currentTaskQueuedAt();
+    milliseconds idle = m_limits.requestRead;
     bool ok = false;
     for (std::size_t left = keep_alive_max_count_; left > 0; --left) {
         stream.startRequest(since);
-        if (!stream.awaitRequest(seconds(keep_alive_timeout_sec_), svr_sock_)) break;
+        if (!stream.awaitRequest(idle, svr_sock_)) break;
         bool connectionClosed = false;
         ok = process_request(stream, left == 1, connectionClosed, nullptr);
         stream.requestRead();
         releaseBody();
         if (!ok || connectionClosed || stream.timedOut()) break;
         since = Clock::now();
+        idle = seconds(keep_alive_timeout_sec_);
     }
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);

@@ -4,10 +4,13 @@
 // sending a byte every few seconds holds a connection thread for as long as it likes, and enough
 // of them leave nothing to answer "/api/status". Here:
 //
-//  - A request must begin within the keep-alive time (and within `requestRead`), counted from
-//    the moment the connection was accepted (for its first request) or from the end of the
-//    previous answer, and its headers and body must then arrive within `requestRead`. Past
-//    either the connection is closed.
+//  - A connection's first request must begin within `requestRead` of the moment the connection
+//    was accepted, a later one within the keep-alive time (and within `requestRead`) of the end
+//    of the previous answer, and its headers and body must then arrive within `requestRead`.
+//    Past either the connection is closed. (A client on a busy computer may connect and send
+//    its request a few seconds apart; closing its new connection at the short keep-alive time
+//    would fail a call to an engine that is there.) A request whose bytes are there when a
+//    thread comes to it is read, however late the thread comes.
 //  - When `crowdedAt` or more connections are waiting for or reading a request, the limit for
 //    idle and reading connections drops to `crowdedRead`, so a flood of slow connections frees
 //    its threads within a fraction of a second and real calls get through.

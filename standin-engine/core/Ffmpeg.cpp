@@ -17,10 +17,14 @@ QString ProcessResult::failure(const QString& what) const {
         return QStringLiteral("%1 failed: the helper program is not installed.").arg(what);
     if (timedOut) return QStringLiteral("%1 failed: the helper program took too long.").arg(what);
     if (stopped) return QStringLiteral("%1 was cancelled.").arg(what);
-    const QList<QByteArray> lines = errors.trimmed().split('\n');
-    const QString last = QString::fromUtf8(lines.isEmpty() ? QByteArray() : lines.last()).trimmed();
+    const QString last = lastError();
     if (last.isEmpty()) return QStringLiteral("%1 failed (exit code %2).").arg(what).arg(exitCode);
     return QStringLiteral("%1 failed: %2").arg(what, last);
+}
+
+QString ProcessResult::lastError() const {
+    const QList<QByteArray> lines = errors.trimmed().split('\n');
+    return QString::fromUtf8(lines.isEmpty() ? QByteArray() : lines.last()).trimmed();
 }
 
 namespace {
@@ -90,16 +94,41 @@ ProcessResult Ffmpeg::run(const QStringList& args, std::chrono::milliseconds lim
     return runProgram(QStringLiteral("ffmpeg"), all, limit, {}, stop);
 }
 
-std::optional<double> Ffmpeg::duration(const QString& path) {
-    const ProcessResult r = runProgram(QStringLiteral("ffprobe"),
-                                       {"-v", "error", "-show_entries", "format=duration", "-of",
-                                        "default=noprint_wrappers=1:nokey=1", path},
-                                       30s);
+std::optional<double> Ffmpeg::duration(const QString& path, MediaKind kind) {
+    QStringList args{"-v", "error"};
+    args += readOptions(kind);
+    args += {"-show_entries", "format=duration", "-of", "default=noprint_wrappers=1:nokey=1", path};
+    const ProcessResult r = runProgram(QStringLiteral("ffprobe"), args, 30s);
     if (!r.ok()) return std::nullopt;
     bool ok = false;
     const double seconds = QString::fromUtf8(r.output).trimmed().toDouble(&ok);
     if (!ok || seconds < 0) return std::nullopt;
     return seconds;
+}
+
+QString Ffmpeg::formats(MediaKind kind) {
+    switch (kind) {
+        case MediaKind::clip:
+            // "mov" is the demuxer of MP4, M4V and QuickTime files. Its references to media in
+            // other files stay off (its "enable_drefs" option).
+            return QStringLiteral("mov");
+        case MediaKind::sound:
+            return QStringLiteral("wav,w64,mp3,mov,aac,flac,ogg,aiff,caf,matroska");
+        case MediaKind::picture:
+            // A still by its name's ending, or by its first bytes.
+            return QStringLiteral(
+                "image2,png_pipe,jpeg_pipe,webp_pipe,bmp_pipe,tiff_pipe,gif,gif_pipe,ppm_pipe,"
+                "pgm_pipe,pbm_pipe");
+    }
+    return {};
+}
+
+QStringList Ffmpeg::readOptions(MediaKind kind) {
+    return {"-protocol_whitelist", "file", "-format_whitelist", formats(kind)};
+}
+
+QStringList Ffmpeg::input(const QString& path, MediaKind kind) {
+    return readOptions(kind) + QStringList{"-i", path};
 }
 
 }  // namespace standin

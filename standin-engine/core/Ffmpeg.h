@@ -4,8 +4,8 @@
 // stuck tool cannot hold a request open for ever. A helper never outlives the engine: it is
 // killed when the engine ends, however it ends. Safe to call from any server thread.
 //
-//   const auto r = Ffmpeg::run({"-i", in, "-af", "loudnorm", out});
-//   if (!r.ok()) return replyDetail(res, 500, r.failure("Levelling"));
+//   const auto r = Ffmpeg::run(Ffmpeg::input(in, MediaKind::sound) + QStringList{"-af", "loudnorm",
+//   out}); if (!r.ok()) return replyDetail(res, 500, r.failure("Levelling"));
 
 #include <QByteArray>
 #include <QString>
@@ -29,6 +29,19 @@ struct ProcessResult {
     bool ok() const { return started && !timedOut && !stopped && exitCode == 0; }
     // "<what> failed: <the tool's last error line>" for a detail reply.
     QString failure(const QString& what) const;
+    // The tool's last line of standard error, trimmed (empty when it wrote none).
+    QString lastError() const;
+};
+
+// What a file the engine is handed may be read as. Left to themselves, ffmpeg and ffprobe take
+// a file for whatever its bytes look like, whatever its name: a text file that is a playlist or
+// a list of files makes them read every file it names, anywhere on the computer, and a FIFO
+// named there holds them for ever. So a file is opened from the file system alone, with no
+// other protocol, and only as one of the containers the studio makes and takes in for its kind.
+enum class MediaKind {
+    clip,     // the video studio's clips: MP4 (and its QuickTime family)
+    sound,    // the audio studio's clips and music beds
+    picture,  // stills
 };
 
 class Ffmpeg {
@@ -48,8 +61,16 @@ public:
                              std::chrono::milliseconds limit = std::chrono::minutes(2),
                              const StopTest& stop = {});
 
-    // The playing time of a media file in seconds, or none when ffprobe cannot read it.
-    static std::optional<double> duration(const QString& path);
+    // The playing time of a media file of that kind in seconds, or none when ffprobe cannot
+    // read it as one.
+    static std::optional<double> duration(const QString& path, MediaKind kind);
+
+    // The demuxers (FFmpeg's names, comma-separated) a file of that kind is read with.
+    static QString formats(MediaKind kind);
+    // The options that hold ffmpeg or ffprobe to those, to go before the file's name.
+    static QStringList readOptions(MediaKind kind);
+    // ffmpeg's input arguments for the file: readOptions(kind), then "-i" and the path.
+    static QStringList input(const QString& path, MediaKind kind);
 };
 
 }  // namespace standin

@@ -13,6 +13,7 @@
 
 #include "core/Ffmpeg.h"
 #include "kit/FileNaming.h"
+#include "kit/ProjectName.h"
 
 namespace standin {
 
@@ -37,6 +38,7 @@ std::optional<QString> outputDir(EngineContext& ctx, const QString& project,
         replyDetail(res, 409, QStringLiteral("No output folder has been set."));
         return std::nullopt;
     }
+    if (!projectNameFits(project, res)) return std::nullopt;
     if (ctx.projectLeadsOut(project)) {
         replyDetail(res, 404, projectOutsideDetail(project));
         return std::nullopt;
@@ -47,6 +49,17 @@ std::optional<QString> outputDir(EngineContext& ctx, const QString& project,
         return std::nullopt;
     }
     return dir;
+}
+
+bool projectNameFits(const QString& project, httplib::Response& res) {
+    using kelmora::ProjectName;
+    const qsizetype bytes = ProjectName::folderBytes(ProjectName::sanitize(project));
+    if (bytes <= ProjectName::maxFolderBytes) return true;
+    replyDetail(res, 422,
+                QStringLiteral("The project name is too long for a folder: %1 bytes, at most %2.")
+                    .arg(bytes)
+                    .arg(ProjectName::maxFolderBytes));
+    return false;
 }
 
 namespace {

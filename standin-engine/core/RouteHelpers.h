@@ -24,10 +24,14 @@ namespace standin {
 std::optional<QString> inputFile(EngineContext& ctx, const QString& project, const QString& file,
                                  httplib::Response& res);
 // The project's folder for a new file; answers and returns none when there is none to write
-// into (409 without an output folder, 404 for a project folder that is a link leading out of
-// the projects root, 500 when it cannot be made).
+// into (409 without an output folder, 422 for a name too long to be a folder's
+// (projectNameFits), 404 for a project folder that is a link leading out of the projects root,
+// 500 when it cannot be made).
 std::optional<QString> outputDir(EngineContext& ctx, const QString& project,
                                  httplib::Response& res);
+// False after answering 422 when the project's folder name (the name as it is cleaned for a
+// folder) is longer than a folder's name may be, so its folder could never be made.
+bool projectNameFits(const QString& project, httplib::Response& res);
 
 // A file the app hands over by its full path (a mask, a logo, a music bed): its canonical path
 // when it is an existing file inside the projects root or inside the app's private temporary

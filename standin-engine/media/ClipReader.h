@@ -6,12 +6,19 @@
 // this system each start of an ffmpeg tool loads some two hundred libraries, a third of a
 // core-second before it reads a byte.
 //
+// A clip is read as ffmpeg is let read it (MediaKind::clip in core/Ffmpeg.h) and no further:
+// the file itself is opened here, and only when it is a regular file (a FIFO would hold the
+// read for ever), and the libraries read that open file alone, as one of the clip containers;
+// they are given no way to open another file, so a playlist or a list of files, whatever its
+// name, is no clip. A read stops at its time limit.
+//
 //     if (ClipReader::available())
-//         if (auto clip = ClipReader::read(path)) use(clip->info, clip->pictures);
+//         if (auto clip = ClipReader::read(path, 30s)) use(clip->info, clip->pictures);
 
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 #include "media/MediaRoutes.h"
@@ -32,10 +39,17 @@ struct ClipContents {
 
 class ClipReader {
 public:
+    enum class Failure {
+        notAClip,  // not a regular file, not a clip container, or no picture in it
+        tooSlow,   // the time limit ended the read
+    };
+
     // Whether FFmpeg's libraries could be loaded (loads them on the first call).
     static bool available();
-    // None when the file is not a video clip the libraries can read, or they are missing.
-    static std::optional<ClipContents> read(const QString& path);
+    // None when the file is not a video clip the libraries can read, the read took longer than
+    // `limit`, or the libraries are missing; `failure` then says which of the first two.
+    static std::optional<ClipContents> read(const QString& path, std::chrono::milliseconds limit,
+                                            Failure* failure = nullptr);
 };
 
 }  // namespace standin

@@ -87,11 +87,11 @@ QSize frameSize(const QSize& aspect, int shortSide) {
 }
 
 std::optional<MediaInfo> probe(const QString& path) {
-    const ProcessResult r =
-        Ffmpeg::runProgram(QStringLiteral("ffprobe"),
-                           {"-v", "error", "-show_entries",
-                            "stream=codec_type,width,height:format=duration", "-of", "json", path},
-                           30s);
+    QStringList args{"-v", "error"};
+    args += Ffmpeg::readOptions(MediaKind::clip);
+    args +=
+        {"-show_entries", "stream=codec_type,width,height:format=duration", "-of", "json", path};
+    const ProcessResult r = Ffmpeg::runProgram(QStringLiteral("ffprobe"), args, 30s);
     if (!r.ok()) return std::nullopt;
     const QJsonObject root = QJsonDocument::fromJson(r.output).object();
     MediaInfo info;
@@ -150,7 +150,8 @@ QStringList stillClipArgs(const QString& image, const QString& motion, const QSi
                                .arg(zoom, x, y, n)
                                .arg(size.width())
                                .arg(size.height());
-    QStringList args{"-i", image, "-vf", filter, "-frames:v", n};
+    QStringList args = Ffmpeg::input(image, MediaKind::picture);
+    args += {"-vf", filter, "-frames:v", n};
     args += videoOutputArgs();
     return args;
 }

@@ -53,7 +53,7 @@ struct MediaInfo {
     bool hasAudio = false;
 };
 // The first video stream's size, the playing time and whether there is sound; none when
-// ffprobe cannot read the file.
+// ffprobe cannot read the file as a clip (MediaKind::clip, core/Ffmpeg.h).
 std::optional<MediaInfo> probe(const QString& path);
 
 // The H.264 output arguments every clip is written with (plays everywhere).

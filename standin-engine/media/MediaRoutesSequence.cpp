@@ -5,7 +5,9 @@
 // logo are drawn with QPainter and laid over the video, which keeps ffmpeg free of font and
 // quoting trouble. The clip is written through a hidden temporary file, so no half-written
 // video is ever listed, and the reply names it. The music and the logo are read only from the
-// project, the projects root or the app's private temporary folder.
+// project, the projects root or the app's private temporary folder. Clips and music are read
+// only as the files they say they are (MediaKind in core/Ffmpeg.h); a render that fails on a
+// clip that cannot be played is answered as that clip's fault, naming it.
 #include <httplib.h>
 
 #include <QDir>
@@ -156,32 +158,82 @@ std::optional<QString> namedInput(EngineContext& ctx, const QString& project, co
     return std::nullopt;
 }
 
-// A clip's facts and picture packets; none when it is not a video.
-std::optional<ClipContents> readClip(const QString& path) {
-    if (ClipReader::available()) return ClipReader::read(path);
+// A clip's facts and picture packets; none when it is not a video, or its read took longer
+// than `limit` (`tooSlow`).
+struct ClipRead {
+    std::optional<ClipContents> contents;
+    bool tooSlow = false;
+};
+
+ClipRead readClip(const QString& path, std::chrono::milliseconds limit) {
+    if (ClipReader::available()) {
+        ClipReader::Failure failure = ClipReader::Failure::notAClip;
+        auto contents = ClipReader::read(path, limit, &failure);
+        return {std::move(contents), !contents && failure == ClipReader::Failure::tooSlow};
+    }
     const auto info = media::probe(path);
-    if (!info) return std::nullopt;
+    if (!info) return {};
     ClipContents facts;
     facts.info = *info;
-    return facts;
+    return {facts};
 }
 
 // The files' video facts and picture packets, read side by side in the engine's process; where
 // FFmpeg's libraries are missing, the facts alone from ffprobe (the timeline then renders in
 // one graph).
-QHash<QString, std::optional<ClipContents>> readAll(const QList<QString>& paths) {
-    QList<std::optional<ClipContents>> read(paths.size());
+QHash<QString, ClipRead> readAll(const QList<QString>& paths, std::chrono::milliseconds limit) {
+    QList<ClipRead> read(paths.size());
     std::atomic<qsizetype> next{0};
     std::vector<std::thread> readers;
     const int width = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     for (int w = 0; w < std::min<qsizetype>(width, paths.size()); ++w)
         readers.emplace_back([&] {
-            for (qsizetype i = next++; i < paths.size(); i = next++) read[i] = readClip(paths[i]);
+            for (qsizetype i = next++; i < paths.size(); i = next++)
+                read[i] = readClip(paths[i], limit);
         });
     for (std::thread& t : readers) t.join();
-    QHash<QString, std::optional<ClipContents>> out;
+    QHash<QString, ClipRead> out;
     for (qsizetype i = 0; i < paths.size(); ++i) out.insert(paths[i], read[i]);
     return out;
+}
+
+// When a render failed because of a clip: the first clip that ffmpeg cannot take through its
+// own part of the render, as the reason ("Clip 2 (x.mp4) cannot be played: …"). Its picture
+// (fitted into the frame) and its sound (trimmed) are tried apart, as the render reads them:
+// ffmpeg gives up on an input when too many of the frames it decodes are broken, and that
+// share is counted over what it decodes. None when every clip plays on its own: the failure is
+// then the engine's.
+std::optional<QString> unplayableClip(const SequenceRender& render,
+                                      const QList<SequenceClip>& clips) {
+    for (qsizetype i = 0; i < render.clips.size(); ++i) {
+        const Piece& piece = render.clips[i];
+        QStringList graphs{QStringLiteral("[0:v]%1[out]").arg(render.clipVideo(i))};
+        if (piece.hasAudio)
+            graphs += QStringLiteral(
+                          "[0:a]atrim=start=%1:duration=%2,asetpts=PTS-STARTPTS,"
+                          "aresample=44100[out]")
+                          .arg(seconds(piece.from), seconds(piece.length));
+        for (const QString& graph : graphs) {
+            QStringList args = Ffmpeg::input(piece.path, MediaKind::clip);
+            args += {"-filter_complex", graph, "-map", "[out]", "-f", "null", "-"};
+            const ProcessResult played = Ffmpeg::run(args, std::chrono::minutes(10));
+            if (!played.started) return std::nullopt;
+            if (played.ok() || played.timedOut) continue;
+            const QString clip =
+                QStringLiteral("Clip %1 (%2) cannot be played").arg(i + 1).arg(clips[i].file);
+            const QString reason = played.lastError();
+            return reason.isEmpty() ? clip + QLatin1Char('.')
+                                    : clip + QStringLiteral(": ") + reason;
+        }
+    }
+    return std::nullopt;
+}
+
+// Answers a render that failed: 422 naming the clip to blame, else 500 with the failure.
+void replyRenderFailed(httplib::Response& res, const SequenceRender& render,
+                       const QList<SequenceClip>& clips, const QString& failure) {
+    if (const auto clip = unplayableClip(render, clips)) return replyDetail(res, 422, *clip);
+    replyDetail(res, 500, failure);
 }
 
 }  // namespace
@@ -224,7 +276,8 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
         for (const SequenceClip& c : clips)
             if (kelmora::FileNaming::isBareName(c.file) && !ctx.outputRoot().isEmpty())
                 if (auto path = ctx.existingProjectFile(project, c.file)) found.append(*path);
-        const QHash<QString, std::optional<ClipContents>> probed = readAll(found);
+        const std::chrono::milliseconds readLimit = ctx.options().clipRead;
+        const QHash<QString, ClipRead> probed = readAll(found, readLimit);
         QList<Piece> pieces;
         QSize firstSize;
         for (qsizetype i = 0; i < clips.size(); ++i) {
@@ -233,9 +286,15 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
                 return replyDetail(res, 422, QStringLiteral("Clip times must not be negative."));
             const auto input = inputFile(ctx, project, c.file, res);
             if (!input) return;
-            const auto read = probed.contains(*input) ? probed.value(*input) : readClip(*input);
-            if (!read) return replyDetail(res, 422, QStringLiteral("Not a video: %1").arg(c.file));
-            const media::MediaInfo* info = &read->info;
+            const ClipRead read =
+                probed.contains(*input) ? probed.value(*input) : readClip(*input, readLimit);
+            if (read.tooSlow)
+                return replyDetail(
+                    res, 422,
+                    QStringLiteral("Clip %1 (%2) took too long to read.").arg(i + 1).arg(c.file));
+            if (!read.contents)
+                return replyDetail(res, 422, QStringLiteral("Not a video: %1").arg(c.file));
+            const media::MediaInfo* info = &read.contents->info;
             const double to = c.end > c.start ? std::min(c.end, info->duration) : info->duration;
             const double from = std::min(c.start, info->duration);
             if (to - from < kShortest)
@@ -243,7 +302,7 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
                                    QStringLiteral("Clip %1 (%2) has nothing left after trimming.")
                                        .arg(i + 1)
                                        .arg(c.file));
-            pieces.append({*input, from, to - from, info->hasAudio, read});
+            pieces.append({*input, from, to - from, info->hasAudio, read.contents});
             if (i == 0) firstSize = QSize(info->width, info->height);
         }
         // As sharp as the first clip allows.
@@ -256,7 +315,7 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
         if (music) {
             musicPath = namedInput(ctx, project, *music, QStringLiteral("music"), res);
             if (!musicPath) return;
-            if (!Ffmpeg::duration(*musicPath))
+            if (!Ffmpeg::duration(*musicPath, MediaKind::sound))
                 return replyDetail(res, 422,
                                    QStringLiteral("Cannot read the music: %1").arg(*music));
         }
@@ -326,12 +385,12 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
         // In stretches encoded side by side where the timeline allows, else in one graph.
         if (const auto plan = SequenceStretches::plan(render)) {
             if (auto error = SequenceStretches::renderInto(render, *plan, *dir, name))
-                return replyDetail(res, 500, *error);
+                return replyRenderFailed(res, render, clips, *error);
             return replyJson(res, QJsonObject{{"file", name}});
         }
 
         QStringList args;
-        for (const Piece& p : pieces) args += {"-i", p.path};
+        for (const Piece& p : pieces) args += Ffmpeg::input(p.path, MediaKind::clip);
         int nextInput = int(pieces.size());
         QString graph;
         // A clip's picture may end before its fade out does (its frames end a little before its
@@ -381,14 +440,16 @@ void registerSequenceRoute(httplib::Server& server, EngineContext& ctx) {
                          .arg(enable, out);
             video = out;
         }
-        if (musicPath) args += {"-i", *musicPath};
+        if (musicPath) args += Ffmpeg::input(*musicPath, MediaKind::sound);
         graph += QStringLiteral("[%1]format=yuv420p[vout]").arg(video);
 
         args += {"-filter_complex", graph, "-map", "[vout]"};
         if (sound) args += {"-map", QStringLiteral("[%1]").arg(audio), "-c:a", "aac"};
         args += media::videoOutputArgs();
         args += {"-t", seconds(total)};
-        media::renderAndReply(res, *dir, name, args, "Sequence");
+        if (auto error = media::renderInto(*dir, name, args, QStringLiteral("Sequence")))
+            return replyRenderFailed(res, render, clips, *error);
+        replyJson(res, QJsonObject{{"file", name}});
     });
 }
 

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "audio/AudioRoutes.h"
+#include "core/Ffmpeg.h"
 #include "core/JobSlot.h"
 #include "core/PlaceholderImage.h"
 #include "core/RequestGuard.h"
@@ -50,7 +51,8 @@ std::optional<InputClip> inputClip(EngineContext& ctx, const QString& project, c
 // ffmpeg arguments (without the output) that run the clip's picture through `filter` and keep
 // its sound.
 QStringList filteredClipArgs(const QString& input, const QString& filter) {
-    QStringList args{"-i", input, "-map", "0:v:0", "-map", "0:a?", "-vf", filter};
+    QStringList args = Ffmpeg::input(input, MediaKind::clip);
+    args += {"-map", "0:v:0", "-map", "0:a?", "-vf", filter};
     args += media::videoOutputArgs();
     args += {"-c:a", "aac"};
     return args;
@@ -315,7 +317,7 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
 
         QTemporaryDir work;
         if (!work.isValid()) return replyDetail(res, 500, QStringLiteral("No room to work."));
-        QStringList args{"-i", clip->path};
+        QStringList args = Ffmpeg::input(clip->path, MediaKind::clip);
         if (!addCaptionInputs(cues, QSize(clip->info.width, clip->info.height), work, args))
             return replyDetail(res, 500, QStringLiteral("Cannot draw the captions."));
         args += {"-filter_complex", captionGraph(cues, 1), "-map", "[vout]", "-map", "0:a?"};
@@ -367,7 +369,7 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         bool anyAudio = false;
         for (const auto& info : infos) anyAudio = anyAudio || info.hasAudio;
         QStringList args;
-        for (const QString& input : inputs) args += {"-i", input};
+        for (const QString& input : inputs) args += Ffmpeg::input(input, MediaKind::clip);
         QString graph, chain;
         for (qsizetype i = 0; i < inputs.size(); ++i) {
             graph += QStringLiteral(
@@ -527,7 +529,8 @@ void registerVideoRoutes(httplib::Server& server, EngineContext& ctx) {
         const auto& transcript = std::get<audio::Transcript>(spoken);
 
         // The clip keeps its length; its own sound goes on under the narration.
-        QStringList args{"-i", clip->path, "-i", speech};
+        QStringList args = Ffmpeg::input(clip->path, MediaKind::clip);
+        args += {"-i", speech};
         const QList<Cue> cues = captions ? cuesFromWords(transcript.words) : QList<Cue>{};
         if (!addCaptionInputs(cues, QSize(clip->info.width, clip->info.height), work, args))
             return replyDetail(res, 500, QStringLiteral("Cannot draw the captions."));

@@ -388,7 +388,8 @@ std::optional<QString> SequenceStretches::renderInto(const SequenceRender& rende
             // decodes each: the pieces side by side keep the cores busy, and a decoder of its
             // own threads would decode ahead of what the piece takes of a clip (only the start
             // of the clip the last fade leads into) and hold all those frames.
-            args += {"-threads", "1", "-i", render.clips[c].path};
+            args += {"-threads", "1"};
+            args += Ffmpeg::input(render.clips[c].path, MediaKind::clip);
             const int n = std::max(1, uses.value(c));
             graph += QStringLiteral("[%1:v]%2").arg(c - firstClip).arg(render.clipVideo(c));
             graph += n > 1 ? QStringLiteral(",split=%1").arg(n) : QString();
@@ -472,9 +473,10 @@ std::optional<QString> SequenceStretches::renderInto(const SequenceRender& rende
     QString audioFile;
     if (render.sound()) {
         QStringList args;
-        for (const SequenceRender::Clip& c : render.clips) args += {"-i", c.path};
+        for (const SequenceRender::Clip& c : render.clips)
+            args += Ffmpeg::input(c.path, MediaKind::clip);
         int musicInput = int(render.clips.size());
-        if (render.music) args += {"-i", *render.music};
+        if (render.music) args += Ffmpeg::input(*render.music, MediaKind::sound);
         QString graph;
         const QString audio = render.audioGraph(graph, musicInput, plan.audioPadUs);
         graph.chop(1);  // the last ";"

@@ -1,9 +1,11 @@
 // The project list and a project's newest images on the stand-in engine, which the engine's
-// assistant server reads: full paths, only inside the output root, only files that exist.
+// assistant server reads: full paths, only inside the output root, only files that exist; and a
+// project name too long to name a folder, refused wherever a file would be written.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QUrl>
 
@@ -107,4 +109,56 @@ TEST(ProjectRoutes, WaitForTheOutputFolder) {
     StandinApi api(engine);
     EXPECT_EQ(api.get("/api/projects").status, 409);
     EXPECT_EQ(api.get("/api/projects/images?project=Genel").status, 409);
+}
+
+// A project's folder is named after the project: a name longer than a folder's name may be is
+// refused as the asker's mistake wherever a new file would go, as it is on the studio's side.
+TEST_F(ProjectRoutesTest, ANameTooLongForAFolderIsRefusedWhereverFilesAreWritten) {
+    struct Route {
+        std::string path;
+        QJsonObject body;
+    };
+    const Route routes[] = {
+        {"/api/generate/video",
+         {{"model", "ltx_video.ckpt"},
+          {"prompt", "a fox"},
+          {"width", 64},
+          {"height", 64},
+          {"frames", 4}}},
+        {"/api/generate/video/cloud",
+         {{"model", "kling-2.1"},
+          {"prompt", "a fox"},
+          {"aspect", "1:1"},
+          {"duration", 1},
+          {"resolution", "480p"}}},
+        {"/api/generate",
+         {{"model", "schnell"}, {"prompt", "a fox"}, {"width", 32}, {"height", 32}}},
+        {"/api/audio/sfx", {{"prompt", "rain"}, {"duration", 1.0}}},
+    };
+    struct Name {
+        QString project;
+        qsizetype bytes;
+    };
+    const Name names[] = {{QString(100000, QChar('A')), 100000}, {QString(128, QChar(u'ğ')), 256}};
+    for (const Route& r : routes) {
+        for (const Name& n : names) {
+            SCOPED_TRACE(r.path + " " + std::to_string(n.bytes));
+            QJsonObject body = r.body;
+            body.insert("project", n.project);
+            const auto reply = api.post(r.path, body);
+            EXPECT_EQ(reply.status, 422) << reply.body.left(200).constData();
+            EXPECT_EQ(reply.detail(),
+                      QStringLiteral("The project name is too long for a folder: %1 bytes, at "
+                                     "most 255.")
+                          .arg(n.bytes));
+        }
+    }
+    // The longest name a folder takes is a project like any other.
+    const QString longest = QString(127, QChar(u'ğ')) + "A";
+    QJsonObject body = routes[0].body;
+    body.insert("project", longest);
+    const auto made = api.post(routes[0].path, body);
+    ASSERT_EQ(made.status, 200) << made.body.constData();
+    EXPECT_TRUE(QFileInfo::exists(
+        QDir(engine.outputRoot()).filePath(longest + "/" + made.object()["file"].toString())));
 }

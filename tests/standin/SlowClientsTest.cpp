@@ -1,6 +1,6 @@
-// Clients that take their time or hold memory: a request that trickles in is cut off, a crowd
-// of idle connections is let go, bodies together stay within their memory budget, and the
-// engine's port is its own.
+// Clients that take their time or hold memory: a request that trickles in is cut off, a request
+// written a few seconds after connecting is still answered, a crowd of idle connections is let
+// go, bodies together stay within their memory budget, and the engine's port is its own.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -97,6 +97,21 @@ TEST(SlowClients, ARequestThatTricklesInIsCutOff) {
     // A request sent whole is answered as ever.
     StandinApi api(engine);
     EXPECT_EQ(api.get("/api/status").status, 200);
+}
+
+// A client on a busy computer may connect and write its request only seconds later: longer than
+// a kept connection may idle between calls, well within the time a request may take to come.
+TEST(SlowClients, AFirstRequestWrittenLateAfterConnectingIsAnswered) {
+    StandinEngine engine({.extraArgs = {"--request-read-ms", "60000"}});
+    RawConnection connection(engine.port());
+    ASSERT_TRUE(connection.isOpen());
+    // Past the two seconds a kept connection may wait for its next call.
+    QThread::sleep(3);
+    ASSERT_TRUE(connection.send(
+        "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(engine.port()) +
+        "\r\nConnection: close\r\n\r\n"));
+    const QByteArray answer = connection.readToEnd();
+    EXPECT_EQ(RawConnection::statusCodes(answer), QList<int>{200}) << answer.constData();
 }
 
 TEST(SlowClients, ACrowdOfIdleConnectionsIsLetGoAndStatusIsAnswered) {

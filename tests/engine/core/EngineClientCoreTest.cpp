@@ -177,20 +177,31 @@ TEST(EngineClientOffline, PostErrorSaysOfflineOnlyWhileTheEngineIsKnownDown) {
 namespace {
 
 // A server on 127.0.0.1 that takes each connection and, once a request comes, writes `raw`
-// (nothing at all, or bytes that are no HTTP answer) and closes the connection.
+// (nothing at all, or bytes that are no HTTP answer) and closes the connection; with
+// `answersStatus`, a status check is answered as an engine that is there answers it.
 struct RawServer {
     QTcpServer server;
-    explicit RawServer(QByteArray raw) {
+    int statusAnswers = 0;
+    explicit RawServer(QByteArray raw, bool answersStatus = false) {
         server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, raw] {
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, raw, answersStatus] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, raw] {
-                    socket->readAll();
-                    if (socket->state() != QAbstractSocket::ConnectedState) return;
-                    socket->write(raw);
-                    socket->disconnectFromHost();
-                });
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket, raw, answersStatus] {
+                                     const QByteArray request = socket->readAll();
+                                     if (socket->state() != QAbstractSocket::ConnectedState) return;
+                                     if (answersStatus && request.startsWith("GET /api/status ")) {
+                                         ++statusAnswers;
+                                         socket->write(
+                                             "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                             "Content-Length: 15\r\nConnection: "
+                                             "close\r\n\r\n{\"status\":\"ok\"}");
+                                     } else {
+                                         socket->write(raw);
+                                     }
+                                     socket->disconnectFromHost();
+                                 });
             }
         });
     }
@@ -210,13 +221,16 @@ void callThrough(QCoro::Task<QByteArray> call) {
 }  // namespace
 
 // The first call, on either session, that finds nobody at the engine's address takes the client
-// offline, so every view that follows `online` shows it at once. Any HTTP answer, even an error
-// or a broken one, and a slow answer come from an engine that is there.
+// offline, so every view that follows `online` shows it at once. A call cut off before its
+// answer asks the engine's status first: a running engine on a busy computer may close a
+// connection whose request came late, and stays online. Any HTTP answer, even an error or a
+// broken one, and a slow answer come from an engine that is there.
 TEST(EngineClientOnline, ACallThatFindsNobodyThereTakesTheClientOffline) {
     LoopbackServer server;
     server.reply("GET", "/api/x", {.status = 500, .body = R"({"detail":"boom"})"});
     server.reply("POST", "/api/x", {.body = "{}", .delay = 3s});
     RawServer dropping("");
+    RawServer droppingButThere("", true);
     RawServer garbling("NOT HTTP AT ALL\r\n\r\n");
     const QUrl refused = closedPortBase();
     using Call = std::function<QCoro::Task<QByteArray>(EngineClient&)>;
@@ -234,6 +248,11 @@ TEST(EngineClientOnline, ACallThatFindsNobodyThereTakesTheClientOffline) {
         {"refused long work", refused, work, false},
         {"read cut off before its answer, twice", dropping.base(), read, false},
         {"post cut off before its answer", dropping.base(), post, false},
+        {"read cut off twice by an engine that answers its status", droppingButThere.base(), read,
+         true},
+        {"post cut off by an engine that answers its status", droppingButThere.base(), post, true},
+        {"long work cut off by an engine that answers its status", droppingButThere.base(), work,
+         true},
         {"error status", QUrl(server.baseUrl()), read, true},
         {"not HTTP", garbling.base(), read, true},
         {"no byte within the idle limit", QUrl(server.baseUrl()), post, true},
@@ -244,7 +263,17 @@ TEST(EngineClientOnline, ACallThatFindsNobodyThereTakesTheClientOffline) {
         client.session().setLimits({200ms, 200ms, std::nullopt});
         client.setOnline(true);
         test::SignalCounter changes(&client, &EngineClient::onlineChanged);
+        const int statusAnswers = droppingButThere.statusAnswers;
         callThrough(c.call(client));
+        // A cut-off call's status check ends first.
+        if (c.base == droppingButThere.base()) {
+            ASSERT_TRUE(test::waitUntil([&] {
+                return droppingButThere.statusAnswers > statusAnswers &&
+                       client.session().openCalls() == 0;
+            }));
+        } else if (c.base == dropping.base()) {
+            ASSERT_TRUE(test::waitUntil([&] { return !client.online(); }));
+        }
         EXPECT_EQ(client.online(), c.online);
         EXPECT_EQ(changes.count(), c.online ? 0 : 1);
     }
