@@ -16,6 +16,7 @@
 #include "TextFieldShortcutGuard.h"
 #include "UpdateChecker.h"
 #include "app/generate/BusyGate.h"
+#include "app/video/VideoFrames.h"
 #include "app/window/ContentView.h"
 #include "kit/AppPaths.h"
 #include "kit/GenerationService.h"
@@ -115,6 +116,9 @@ QCoro::Task<> KelmoraApp::runFirstShow() {
     QPointer<KelmoraApp> self(this);
     co_await startUp();
     if (!self) co_return;
+    // The window has settled: FFmpeg's libraries are loaded on a worker now, so that the first
+    // clip, poster or timeline read does not wait for them.
+    VideoFrames::loadAhead();
     // The quiet check at launch; it says nothing unless a newer version is found.
     co_await m_updates->check();
 }
