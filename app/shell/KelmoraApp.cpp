@@ -21,6 +21,7 @@
 #include "kit/AppPaths.h"
 #include "kit/GenerationService.h"
 #include "kit/GenerationStore.h"
+#include "kit/HeapWarmUp.h"
 #include "kit/KeychainKeyStore.h"
 #include "kit/PoolsAtEnd.h"
 #include "kit/http/NetworkHTTPClient.h"
@@ -59,6 +60,10 @@ KelmoraApp::KelmoraApp() : KelmoraApp(Options{}) {}
 
 KelmoraApp::KelmoraApp(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
+    // A big project's history read and then dropped (another project chosen, a search typed)
+    // goes back to the system rather than staying resident. The program's main() says so first
+    // thing; a studio made elsewhere (a benchmark's) says it here.
+    HeapWarmUp::keepLargeBlocksApart();
     if (!m_options.clock) m_options.clock = Clock::system();
     if (m_options.version.isEmpty()) m_options.version = QCoreApplication::applicationVersion();
     // Pictures scaled on Qt's global pool when the user quits end before Qt Gui's helpers go.
