@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
+#include <QTimer>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
@@ -31,6 +32,9 @@
 namespace kelmora {
 
 namespace {
+
+// How long after the window's start-up calls FFmpeg's libraries are loaded ahead.
+constexpr int kLoadVideoLibrariesAfterMs = 3000;
 
 // The update feed is one small document; a server that dawdles is not worth waiting for.
 std::shared_ptr<HTTPClient> makeUpdateHTTP() {
@@ -121,9 +125,11 @@ QCoro::Task<> KelmoraApp::runFirstShow() {
     QPointer<KelmoraApp> self(this);
     co_await startUp();
     if (!self) co_return;
-    // The window has settled: FFmpeg's libraries are loaded on a worker now, so that the first
-    // clip, poster or timeline read does not wait for them.
-    VideoFrames::loadAhead();
+    // Once the window has been at rest a while, FFmpeg's libraries are loaded on a worker, so
+    // that the first clip, poster or timeline read does not wait for them (the video studio's
+    // page, made sooner, starts the same load itself). Not with the start: showing the window
+    // loads none of the libraries a feature loads on first use.
+    QTimer::singleShot(kLoadVideoLibrariesAfterMs, this, [] { VideoFrames::loadAhead(); });
     // The quiet check at launch; it says nothing unless a newer version is found.
     co_await m_updates->check();
 }
