@@ -16,7 +16,6 @@
 #include "app/design/SymbolButton.h"
 #include "app/design/Typography.h"
 #include "app/design/Unstyled.h"
-#include "kit/WorkPool.h"
 
 namespace kelmora {
 
@@ -127,10 +126,6 @@ QImage PlayerView::readPoster(const QString& path, int maxSide) {
     return VideoFrames::read(path, 0, std::max(0, maxSide)).value_or(QImage());
 }
 
-QThreadPool& PlayerView::posterPool() {
-    return workPool();
-}
-
 int PlayerView::posterSideFor(int pixels) {
     int side = 256;
     while (side < pixels && side < (1 << 14))
@@ -162,7 +157,7 @@ void PlayerView::loadPoster() {
     }
     auto task = [](QPointer<PlayerView> self, QString path, int side,
                    quint64 generation) -> QCoro::Task<> {
-        const QImage poster = co_await ImageCache::shared().load(path, side, &readPoster, &posterPool());
+        const QImage poster = co_await ImageCache::shared().load(path, side, &readPoster);
         // The view may be gone, or showing another file by now.
         if (!self || self->m_posterGeneration != generation) co_return;
         self->m_poster = poster;
