@@ -13,6 +13,7 @@
 
 #include "MediaModule.h"
 #include "app/design/ImageCache.h"
+#include "kit/WorkPool.h"
 #include "kit/StudioModule.h"
 
 namespace kelmora {
@@ -88,10 +89,11 @@ void startPreparing() {
 void continueWarmUp() {
     WarmUp& w = warmUpState();
     if (w.ready || !w.page || !w.page->isVisible() || w.shown.elapsed() < kSettleMs) return;
-    // Pictures still being decoded (the video studio's posters) come first: Qt
+    // Pictures still being decoded (the video studio's posters, on the work pool) come first: Qt
     // Multimedia's set-up (its libraries loaded, GStreamer's plugins checked) would share the
     // cores with them and hold them back.
-    if (!w.started && ImageCache::decodePool().activeThreadCount() > 0) {
+    if (!w.started && (ImageCache::decodePool().activeThreadCount() > 0 ||
+                       workPool().activeThreadCount() > 0)) {
         QTimer::singleShot(kPicturesWaitMs, w.page, &continueWarmUp);
         return;
     }

@@ -315,7 +315,8 @@ void VideoView::askForPostersInView(const Columns& c) {
         int(std::max(c.width, VideoClipTile::tileHeight) * devicePixelRatioF()));
     for (qsizetype i = first; i < end; ++i)
         if (!ImageCache::shared().cached(clips[i], side, &PlayerView::readPoster))
-            (void)ImageCache::shared().load(clips[i], side, &PlayerView::readPoster);
+            (void)ImageCache::shared().load(clips[i], side, &PlayerView::readPoster,
+                                            &PlayerView::posterPool());
 }
 
 bool VideoView::makeTiles(qsizetype count, QWidget* parent) {
