@@ -11,6 +11,7 @@
 #include "kit/HeapWarmUp.h"
 
 int main(int argc, char** argv) {
+    kelmora::HeapWarmUp::keepLargeBlocksApart();
     kelmora::HeapWarmUp::start();
     kelmora::Fonts::warmUp();
     QApplication qt(argc, argv);

@@ -7,6 +7,11 @@
 // the memory it needs handed back to the system pays for every page of it again (up to half as
 // long again), which is no part of the cut-out's work and would flatter the ratio. Goal: the
 // batch with its kits within 2.5× the cut-outs (and, printed beside it, the batch without kits).
+// Beside it, the longest the window's thread was blocked during a batch (the longest gap between
+// two ticks of a 2 ms timer; median of the batches): at most 50 ms.
+//
+// With KELMORA_BENCH_EVENTS set, the window thread's events of 2 ms or more during each batch
+// are listed on standard error (see EventLog).
 //
 //     bench_productbatchbench [turns] [photos]
 #include <QApplication>
@@ -16,6 +21,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
@@ -69,6 +75,10 @@ public:
     }
     ContentView& view() const { return m_window.view(); }
 
+    // The longest the window's thread went without a tick of its 2 ms timer in the last batch:
+    // the longest the window was blocked.
+    double longestBlock() const { return m_longestBlock; }
+
     // One batch of the folder into a project of its own; the milliseconds from the click.
     double batch(const QString& folder, const QString& project, bool withKit, int photos) {
         StudioModel& model = view().model();
@@ -86,11 +96,32 @@ public:
         const QMetaObject::Connection c =
             QObject::connect(&m_studio->studio(), &ProductStudio::operationEnded,
                              &m_studio->studio(), [&ended] { ended = true; });
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(2);
+        QElapsedTimer sinceTick;
+        m_longestBlock = 0;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            m_longestBlock = std::max(m_longestBlock, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.start();
+        });
+        ticks.start();
+        pump(20);  // the timer settles into its rhythm
         QElapsedTimer t;
         t.start();
+        sinceTick.start();
+        m_longestBlock = 0;
+        auto* log = dynamic_cast<EventLog*>(qApp);
+        if (log && qEnvironmentVariableIsSet("KELMORA_BENCH_EVENTS")) {
+            log->epoch.start();
+            log->recording = true;
+        }
         m_studio->batchButton()->click();
         const bool done = pumpUntil([&ended] { return ended; }, 600'000);
         const double ms = msSince(t);
+        if (log) log->recording = false;
+        ticks.stop();
+        m_longestBlock = std::max(m_longestBlock, double(sinceTick.nsecsElapsed()) / 1e6);
         QObject::disconnect(c);
         const QString expected = QStringLiteral("✓ %1/%1 product campaigns ready").arg(photos);
         const std::optional<QString> status = m_studio->studio().state().status;
@@ -107,13 +138,14 @@ public:
 private:
     StudioUnderTest m_window;
     ProductStudioView* m_studio = nullptr;
+    double m_longestBlock = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     ScratchHome home;
-    QApplication qt(argc, argv);
+    EventLog qt(argc, argv);
     const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int photos = argc > 2 ? std::max(2, std::atoi(argv[2])) : 20;
     const QString root = home.projectsRoot();
@@ -135,13 +167,15 @@ int main(int argc, char** argv) {
             "A product folder batch of %d photos in the window beside the cut-outs alone "
             "(medians of %d turns about)\n",
             photos, turns);
-        std::vector<double> base, kit, plain;
+        std::vector<double> base, kit, plain, blocks;
         for (int i = 0; i < turns; ++i) {
             base.push_back(cutoutsAlone(paths));
             kit.push_back(
                 window.batch(folder.path(), QStringLiteral("Kit%1").arg(i), true, photos));
+            blocks.push_back(window.longestBlock());
             plain.push_back(
                 window.batch(folder.path(), QStringLiteral("Plain%1").arg(i), false, photos));
+            blocks.push_back(window.longestBlock());
         }
         const double b = *std::min_element(base.begin(), base.end());
         const double k = median(kit), p = median(plain);
@@ -150,6 +184,11 @@ int main(int argc, char** argv) {
         std::printf("%-26s %10.0f ms %7.2fx  <=2.5x %s\n", "batch with every size", k, k / b,
                     k / b <= 2.5 ? "holds" : "MISSED");
         std::printf("%-26s %10.0f ms %7.2fx\n", "batch without the kit", p, p / b);
+        // The window stays answering while the batch runs: no block over 50 ms.
+        const double block = median(blocks);
+        std::printf("%-26s %10.1f ms (longest of every batch: %.1f ms)  <=50 ms %s\n",
+                    "longest window block", block, *std::max_element(blocks.begin(), blocks.end()),
+                    block <= 50 ? "holds" : "MISSED");
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
         return 1;

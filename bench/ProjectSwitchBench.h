@@ -26,12 +26,15 @@
 
 #include "StudioWindowBench.h"
 #include "app/design/ImageCache.h"
+#include "kit/HeapWarmUp.h"
 
 namespace kelmora::bench {
 
-// The project every child opens first, before the timed switch.
+// The project a child opens first, before the timed switch, unless told another: a small one.
 inline const QString kSwitchStart = QStringLiteral("Start");
 inline constexpr int kSwitchStartSize = 3;
+// The project a new user's studio opens on: an empty one, the history grid not yet shown.
+inline const QString kSwitchStartEmpty = QStringLiteral("StartEmpty");
 
 // An X server for the children: the one in DISPLAY, else an Xvfb of this run's own.
 class ScratchDisplay {
@@ -136,19 +139,24 @@ struct SwitchFigures {
 };
 
 inline bool isSwitchChild(int argc, char** argv) {
-    return argc == 5 && QByteArray(argv[1]) == "--switch";
+    return (argc == 5 || argc == 7) && QByteArray(argv[1]) == "--switch";
 }
 
-// The child: starts the studio on the small start project, then chooses `project` in the
-// project menu and prints its figures on one line.
-//     <program> --switch <projects root> <project> <entries>
+// The child: starts the studio on the start project (the small one, or the one named with its
+// number of entries), then chooses `project` in the project menu and prints its figures on one
+// line.
+//     <program> --switch <projects root> <project> <entries> [<start project> <entries>]
 inline int switchChild(int argc, char** argv) {
-    QApplication qt(argc, argv);
+    // What the studio's main() does first.
+    HeapWarmUp::keepLargeBlocksApart();
+    EventLog qt(argc, argv);
     const QString root = QString::fromLocal8Bit(argv[2]);
     const QString project = QString::fromLocal8Bit(argv[3]);
     const int count = std::atoi(argv[4]);
+    const QString start = argc == 7 ? QString::fromLocal8Bit(argv[5]) : kSwitchStart;
+    const int startCount = argc == 7 ? std::atoi(argv[6]) : kSwitchStartSize;
     StudioUnderTest studio(root, StudioWindow::defaultSize);
-    studio.openProject(kSwitchStart, kSwitchStartSize, true);
+    studio.openProject(start, startCount, true);
     pump(300);
     ThumbnailGrid* tiles = studio.thumbnails();
     if (!tiles) {
@@ -162,7 +170,7 @@ inline int switchChild(int argc, char** argv) {
     const qsizetype firstTiles = std::min<qsizetype>(count, HistoryRules::maxShown);
     int pictured = 0;
     QObject::connect(tiles, &ThumbnailGrid::visibleThumbnailsPainted, tiles, [&] {
-        if (firstScreen != 0 || count <= kSwitchStartSize || tiles->ids().size() != firstTiles)
+        if (firstScreen != 0 || count <= startCount || tiles->ids().size() != firstTiles)
             return;
         firstScreen = msSince(clock);
         const QRectF seen(tiles->visibleRegion().boundingRect());
@@ -172,11 +180,16 @@ inline int switchChild(int argc, char** argv) {
     const Stall stall = longestStall(
         [&] {
             clock.start();
+            if (qEnvironmentVariableIsSet("KELMORA_BENCH_EVENTS")) {
+                qt.epoch.start();
+                qt.recording = true;
+            }
             studio.chooseProject(project);
         },
         [&] {
             return studio.model().history().size() == count && (count == 0 || firstScreen > 0);
         });
+    qt.recording = false;
     if (count == 0) firstScreen = 0;
     int shown = 0;
     const QRectF visible(tiles->visibleRegion().boundingRect());
@@ -191,13 +204,16 @@ inline int switchChild(int argc, char** argv) {
     return 0;
 }
 
-// Runs the child for one project; nothing when it failed.
+// Runs the child for one project (from the small start project, or from `start`, which holds
+// `startCount` entries); nothing when it failed.
 inline std::optional<SwitchFigures> runSwitch(const QString& root, const QString& project,
-                                              int count) {
+                                              int count, const QString& start = {},
+                                              int startCount = 0) {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--switch"), root, project, QString::number(count)});
+    QStringList arguments = {QStringLiteral("--switch"), root, project, QString::number(count)};
+    if (!start.isEmpty()) arguments << start << QString::number(startCount);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForFinished(300'000)) {
         child.kill();
         child.waitForFinished();

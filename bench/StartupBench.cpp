@@ -96,6 +96,7 @@ private:
 int studioChild(int argc, char** argv) {
     StartMarks& marks = StartMarks::instance();
     marks.mark("main");
+    HeapWarmUp::keepLargeBlocksApart();
     HeapWarmUp::start();
     Fonts::warmUp();
     // The home, its settings and projects folder are the benchmark's (see main): a returning

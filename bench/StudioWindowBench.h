@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -284,6 +285,57 @@ inline ThreadTimes threadTimes() {
     if (fields.size() < 2) return {};
     return {fields[0].toDouble() / 1e6, fields[1].toDouble() / 1e6};
 }
+
+// While `recording` (a benchmark sets it with KELMORA_BENCH_EVENTS), lists on standard error the
+// window thread's events of 2 ms or more (their class, event type, start, wall and working
+// time; with KELMORA_BENCH_EVENTS=2, the number and time of the paints inside them), in order;
+// with KELMORA_BENCH_EVENTS=2, also each paint inside them of 0.5 ms or more.
+class EventLog : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool recording = false;
+    QElapsedTimer epoch;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (recording && m_depth > 0 && event->type() == QEvent::Paint &&
+            qEnvironmentVariable("KELMORA_BENCH_EVENTS") == QLatin1String("2")) {
+            // The paints inside an event, each with its widget's class and name.
+            QElapsedTimer t;
+            t.start();
+            const bool result = QApplication::notify(receiver, event);
+            m_paints += 1;
+            m_paintMs += msSince(t);
+            if (msSince(t) >= 0.5)
+                std::fprintf(stderr, "    paint %.1f ms %s %s\n", msSince(t),
+                             receiver->metaObject()->className(),
+                             qPrintable(receiver->objectName()));
+            return result;
+        }
+        if (!recording || m_depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        m_paints = 0;
+        m_paintMs = 0;
+        QElapsedTimer t;
+        t.start();
+        const double cpu = threadCpuMs();
+        const QByteArray what = QByteArray(receiver->metaObject()->className()) + ":" +
+                                QByteArray::number(int(event->type()));
+        const bool result = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = msSince(t);
+        if (ms >= 2)
+            std::fprintf(stderr, "@%.1f %.1f ms %s (working %.1f; %d paints, %.1f ms)\n",
+                         double(epoch.nsecsElapsed()) / 1e6 - ms, ms, what.constData(),
+                         threadCpuMs() - cpu, m_paints, m_paintMs);
+        return result;
+    }
+
+private:
+    int m_depth = 0;
+    int m_paints = 0;
+    double m_paintMs = 0;
+};
 
 // The longest gap between the ticks of a 2 ms timer on the window's thread from `start` until
 // `done`, and how it was spent: working (`busy`), waiting for a CPU on a busy machine

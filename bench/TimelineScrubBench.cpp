@@ -1,6 +1,6 @@
 // Scrubbing the timeline in the studio's own window (every area registered, 1080 × 720): the
-// timeline editor open on 20 clips of 3 s (1280 × 720, 24 fps, H.264 with a key frame every 2 s
-// and sound, as a camera or an encoder with its usual settings writes them), the pointer held on
+// timeline editor open on 20 different clips of 3 s (1280 × 720, 24 fps, H.264 with a key frame
+// every 2 s and sound, as a camera or an encoder with its usual settings writes them), the pointer held on
 // the ruler and moved a quarter of a second at a time, forward over the first half and back to
 // the start, as a user drags to find a moment. For each step it times the mouse move until the
 // preview has painted the frame at the new time, and it keeps the longest gap of a 2 ms timer on
@@ -8,8 +8,9 @@
 // beside the window, the same clips each kept open with a libav reader, and for every step a
 // seek, a decode and a paint of the picture, on the window's thread. The two run turn about; the
 // medians of the rounds are printed, the ratio of the mean steps beside its goal (at most 1.5×)
-// and the window thread's longest own work beside one frame at 30 fps, with "MISSED" where a
-// goal is missed.
+// and the window's longest stall (the longest gap between two ticks of its timer) beside one
+// frame at 30 fps, with "MISSED" where a goal is missed; the window thread's longest own work
+// between two ticks is printed beside it.
 //
 //     bench_timelinescrubbench [rounds]
 #include <QMouseEvent>
@@ -42,38 +43,40 @@ constexpr double kScrubStep = 0.25;
 constexpr double kFrameBudgetMs = 1000.0 / 30.0;
 constexpr double kRatioGoal = 1.5;
 
+// Every clip is a picture and a tone of its own (its colours turned by the clip's number), so a
+// frame of a wrong clip would show as such.
 bool writeScrubClips(const QString& folder, QStringList& files) {
-    const QString seed = QDir(folder).filePath(QStringLiteral(".seed.mp4"));
-    // 24 fps with a key frame every 48 frames: 2 s of pictures between key frames.
-    const QStringList args = {
-        QStringLiteral("-loglevel"),
-        QStringLiteral("error"),
-        QStringLiteral("-y"),
-        QStringLiteral("-f"),
-        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),
-        QStringLiteral("testsrc2=size=1280x720:rate=24:duration=%1").arg(kClipSeconds),
-        QStringLiteral("-f"),
-        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),
-        QStringLiteral("sine=frequency=440:duration=%1").arg(kClipSeconds),
-        QStringLiteral("-c:v"),
-        QStringLiteral("libx264"),
-        QStringLiteral("-preset"),
-        QStringLiteral("veryfast"),
-        QStringLiteral("-g"),
-        QStringLiteral("48"),
-        QStringLiteral("-pix_fmt"),
-        QStringLiteral("yuv420p"),
-        QStringLiteral("-c:a"),
-        QStringLiteral("aac"),
-        QStringLiteral("-shortest"),
-        seed};
-    if (QProcess::execute(QStringLiteral("ffmpeg"), args) != 0) return false;
     for (int i = 0; i < kScrubClips; ++i) {
         const QString path =
             QDir(folder).filePath(QStringLiteral("clip_%1.mp4").arg(i, 2, 10, QLatin1Char('0')));
-        if (!QFile::copy(seed, path)) return false;
+        // 24 fps with a key frame every 48 frames: 2 s of pictures between key frames.
+        const QStringList args = {
+            QStringLiteral("-loglevel"),
+            QStringLiteral("error"),
+            QStringLiteral("-y"),
+            QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("testsrc2=size=1280x720:rate=24:duration=%1,hue=h=%2")
+                .arg(kClipSeconds)
+                .arg(i * 360 / kScrubClips),
+            QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=%1:duration=%2").arg(220 + 40 * i).arg(kClipSeconds),
+            QStringLiteral("-c:v"),
+            QStringLiteral("libx264"),
+            QStringLiteral("-preset"),
+            QStringLiteral("veryfast"),
+            QStringLiteral("-g"),
+            QStringLiteral("48"),
+            QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"),
+            QStringLiteral("-c:a"),
+            QStringLiteral("aac"),
+            QStringLiteral("-shortest"),
+            path};
+        if (QProcess::execute(QStringLiteral("ffmpeg"), args) != 0) return false;
         files.append(path);
     }
     return true;
@@ -345,7 +348,7 @@ int main(int argc, char** argv) {
     }
 
     const double ratio = median(inEditor.mean) / median(inBare.mean);
-    const double stall = median(inEditor.work);
+    const double stall = median(inEditor.gap);
     std::printf(
         "\nScrub step until the new frame is painted: %d clips of %.0f s, 1280 x 720, "
         "steps of %.2f s, %zu steps a round (%zu forward, then back), %d rounds (medians of the "
@@ -364,8 +367,8 @@ int main(int argc, char** argv) {
                 median(inEditor.arrival));
     std::printf("%-34s %6.2fx  (goal <= %.1fx) %s\n", "ratio of the mean steps", ratio, kRatioGoal,
                 ratio <= kRatioGoal ? "holds" : "MISSED");
-    // A stall is the window's thread busy with its own work between two ticks; the longest gap
-    // beside it also counts the time a loaded machine gave its core to others.
+    // A stall is what the user sees: the longest gap between two ticks of the window's clock,
+    // whatever held it (its own work, a wait, a core given to others on a busy machine).
     std::printf("%-34s %6.1f ms (goal <= %.1f ms) %s\n", "stall of the window's thread", stall,
                 kFrameBudgetMs, stall <= kFrameBudgetMs ? "holds" : "MISSED");
     if (late > 0)

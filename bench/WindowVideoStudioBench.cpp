@@ -1,9 +1,11 @@
 // Opening the video studio on a project of many clips, in the studio's own window (every area
 // registered, 1920 × 1080, on an engine that lists three video models), beside a bare grid of
 // the same clips' first frames read with libav and painted in widgets of the same size and
-// places. For each: the time from showing until every tile in view has painted its picture, the
-// longest stall of the window's thread meanwhile (the gap between two ticks of a 2 ms timer),
-// and the process's resident memory and thread count once the pictures show. The studio runs
+// places. Both open in a window already on screen (the bare grid's window shows empty first, the
+// studio switches to its page from another): for each, the time from asking for the grid until
+// every tile in view has painted its picture, the longest stall of the window's thread meanwhile
+// (the gap between two ticks of a 2 ms timer), and the process's resident memory and thread
+// count once the pictures show. The studio runs
 // with 200 and with 20 clips: its threads must not grow with the number of clips. Each figure
 // comes from a process of its own, the bare grid and the studio turn about in every round, and
 // the medians are printed with their ratios and goals ("MISSED" where a goal is missed). With
@@ -38,6 +40,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWindow>
 #include <QtConcurrent>
 #include <cstdlib>
 #include <tuple>
@@ -283,10 +286,15 @@ struct Figures {
     double laterPlayStallMs = 0;
     // The first opening's longest events, for reading ("12.3 ms QWidget:77 ...").
     QByteArray events;
+    // The studio's gallery as it opened (its scroll area's viewport), which the bare grid is
+    // given: both show the same tiles.
+    QSize gallery;
 };
 
 void print(const Figures& f) {
     if (!f.events.isEmpty()) std::printf("events %s\n", f.events.constData());
+    if (f.gallery.isValid())
+        std::printf("gallery %d %d\n", f.gallery.width(), f.gallery.height());
     std::printf("%.2f %.2f %.1f %d %.2f %.2f %.2f %.2f %.2f %.2f\n", f.paintMs, f.stallMs,
                 f.residentMB, f.threads, f.againPaintMs, f.againStallMs, f.firstPlayMs,
                 f.firstPlayStallMs, f.laterPlayMs, f.laterPlayStallMs);
@@ -345,49 +353,71 @@ protected:
     }
 };
 
-Figures bareChild(const QString& root, int count) {
+Figures bareChild(const QString& root, int count, QSize gallery) {
     QStringList clips;
     for (int i = 0; i < count; ++i)
         clips.append(QDir(root).filePath(
             kProject + QStringLiteral("/video_%1.mp4").arg(i, 4, 10, QLatin1Char('0'))));
+    // FFmpeg's libraries are in memory before the grid is asked for, as in a program that links
+    // them (the studio loads them once its window has settled).
+    VideoFrames::loadLibraries();
+    // The window is on screen first, with nothing in it, as the studio's is when the video page
+    // is asked for: what is timed is the grid opened in it.
     QWidget window;
     window.resize(kWindow);
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(&window);
-    column->addWidget(scroll);
-    auto* grid = new QWidget;
-    QList<BareTile*> tiles;
-    for (int i = 0; i < count; ++i) tiles.append(new BareTile(grid));
-    scroll->setWidget(grid);
-    // The studio's gallery geometry: adaptive columns 240–360 wide, 150 high, 14 apart.
-    const int width = kWindow.width() - scroll->verticalScrollBar()->sizeHint().width();
-    const int inner = width - 2 * kPad;
-    const int columns = std::max(1, (inner + kGap) / (kMinColumn + kGap));
-    const int tileWidth = std::min(kMaxColumn, (inner - kGap * (columns - 1)) / columns);
-    const int rows = (count + columns - 1) / columns;
-    for (int i = 0; i < count; ++i)
-        tiles[i]->setGeometry(kPad + (i % columns) * (tileWidth + kGap),
-                              kPad + (i / columns) * (kTileHeight + kGap), tileWidth, kTileHeight);
-    grid->setFixedSize(width, 2 * kPad + rows * kTileHeight + (rows - 1) * kGap);
+    window.show();
+    pumpUntil([&] { return window.isVisible() && window.windowHandle() &&
+                           window.windowHandle()->isExposed(); },
+              10'000);
+    pump(300);
 
+    // The frames are read on a pool of their own, one thread a core: on Qt's global pool the
+    // window's paints (the raster engine hands large fills to it) would queue behind them.
+    QThreadPool decoders;
+    decoders.setMaxThreadCount(QThread::idealThreadCount());
     PaintWatch watch([](QObject* w) -> QWidget* {
         auto* tile = dynamic_cast<BareTile*>(w);
         return tile && !tile->picture.isNull() ? tile : nullptr;
     });
     Figures f;
     QElapsedTimer t;
+    QList<BareTile*> tiles;
     QList<BareTile*> visible;
     const Stall stall = longestStall(
         [&] {
             t.start();
-            window.show();
+            auto* scroll = new QScrollArea(&window);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            auto* grid = new QWidget;
+            for (int i = 0; i < count; ++i) tiles.append(new BareTile(grid));
+            scroll->setWidget(grid);
+            // The studio gallery's size and geometry: adaptive columns 240–360 wide, centred,
+            // 150 high, 14 apart.
+            const int width = gallery.width();
+            const int inner = std::max(kMinColumn, width - 2 * kPad);
+            const int columns = std::max(1, (inner + kGap) / (kMinColumn + kGap));
+            const int tileWidth = std::min(kMaxColumn, (inner - kGap * (columns - 1)) / columns);
+            const int left = std::max(kPad, (width - columns * tileWidth - kGap * (columns - 1)) / 2);
+            const int rows = (count + columns - 1) / columns;
+            for (int i = 0; i < count; ++i)
+                tiles[i]->setGeometry(left + (i % columns) * (tileWidth + kGap),
+                                      kPad + (i / columns) * (kTileHeight + kGap), tileWidth,
+                                      kTileHeight);
+            grid->setFixedSize(width, 2 * kPad + rows * kTileHeight + (rows - 1) * kGap);
+            scroll->setFixedSize(width + scroll->verticalScrollBar()->sizeHint().width(),
+                                 gallery.height());
+            column->addWidget(scroll, 0, Qt::AlignLeft | Qt::AlignTop);
+            scroll->show();
+            column->activate();
             visible = inView(scroll, tiles);
             const int side = ImageCache::bucketFor(std::max(tileWidth, kTileHeight));
             for (BareTile* tile : visible) {
                 const QString path = clips[tiles.indexOf(tile)];
                 QPointer<BareTile> guard(tile);
-                auto future = QtConcurrent::run([path, side] {
+                auto future = QtConcurrent::run(&decoders, [path, side] {
                     const std::optional<QImage> first = VideoFrames::read(path, 0);
                     return first ? first->scaled(side, side, Qt::KeepAspectRatio,
                                                  Qt::SmoothTransformation)
@@ -543,6 +573,8 @@ Figures studioChild(const QString& root) {
                             (steps[i].tick ? "T" : "");
         }
     }
+    if (auto* video = view.findChild<VideoView*>())
+        f.gallery = video->galleryScroll()->viewport()->size();
     pump(500);
     f.residentMB = residentMB();
     if (qEnvironmentVariableIsSet("KELMORA_BENCH_MEMORY")) printMemory();
@@ -595,16 +627,26 @@ Figures studioChild(const QString& root) {
     return f;
 }
 
-Figures runChild(const QString& self, const QString& kind, const QString& root, int count) {
+Figures runChild(const QString& self, const QString& kind, const QString& root, int count,
+                 QSize gallery = {}) {
     QProcess child;
     child.setProcessChannelMode(qEnvironmentVariableIsSet("KELMORA_BENCH_MEMORY")
                                     ? QProcess::ForwardedErrorChannel
                                     : QProcess::SeparateChannels);
-    child.start(self, {QStringLiteral("--child"), kind, root, QString::number(count)});
+    QStringList arguments = {QStringLiteral("--child"), kind, root, QString::number(count)};
+    if (gallery.isValid())
+        arguments << QString::number(gallery.width()) << QString::number(gallery.height());
+    child.start(self, arguments);
     Figures f;
     if (!child.waitForFinished(300'000)) return f;
     const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
     const QList<QByteArray> v = lines.last().split(' ');
+    QSize measured;
+    for (const QByteArray& line : lines)
+        if (line.startsWith("gallery ")) {
+            const QList<QByteArray> size = line.split(' ');
+            measured = QSize(size.value(1).toInt(), size.value(2).toInt());
+        }
     for (const QByteArray& line : lines)
         if (line.startsWith("events ") && qEnvironmentVariableIsSet("KELMORA_BENCH_EVENTS"))
             std::printf("%s, %d clips, first opening: %s\n", qPrintable(kind), count,
@@ -612,7 +654,7 @@ Figures runChild(const QString& self, const QString& kind, const QString& root, 
     if (v.size() == 10)
         f = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toInt(),
              v[4].toDouble(), v[5].toDouble(), v[6].toDouble(), v[7].toDouble(),
-             v[8].toDouble(), v[9].toDouble(), {}};
+             v[8].toDouble(), v[9].toDouble(), {}, measured};
     return f;
 }
 
@@ -621,11 +663,14 @@ Figures runChild(const QString& self, const QString& kind, const QString& root, 
 int main(int argc, char** argv) {
     ScratchHome home;
     EventClock qt(argc, argv);
-    if (argc == 5 && QByteArray(argv[1]) == "--child") {
+    if (argc >= 5 && QByteArray(argv[1]) == "--child") {
         const QString kind = QString::fromLocal8Bit(argv[2]);
         const QString root = QString::fromLocal8Bit(argv[3]);
         const int count = std::atoi(argv[4]);
-        print(kind == QLatin1String("bare") ? bareChild(root, count) : studioChild(root));
+        const QSize gallery = argc == 7 ? QSize(std::atoi(argv[5]), std::atoi(argv[6]))
+                                        : QSize(kWindow.width() - 16, kWindow.height());
+        print(kind == QLatin1String("bare") ? bareChild(root, count, gallery)
+                                            : studioChild(root));
         return 0;
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
@@ -657,7 +702,12 @@ int main(int argc, char** argv) {
         }
         roots.insert(s.clips, root);
     }
-    runChild(self, QStringLiteral("studio"), roots.value(20), 20);  // writes the registry
+    // Writes the registry, and tells the size of the studio's gallery, which the bare grid takes.
+    const QSize gallery = runChild(self, QStringLiteral("studio"), roots.value(200), 200).gallery;
+    if (!gallery.isValid()) {
+        std::printf("the studio's gallery did not open\n");
+        return 1;
+    }
     // Every child has a home of its own, and GStreamer scans again, in a helper process it
     // forks, each plugin whose registry entry depends on the home folder. A user's home stays
     // put, so the counted rounds take the registry as it stands.
@@ -665,7 +715,8 @@ int main(int argc, char** argv) {
         qputenv("GST_REGISTRY_UPDATE", QByteArrayLiteral("no"));
     for (int r = 0; r < rounds; ++r)
         for (Series& s : series) {
-            const Figures f = runChild(self, s.kind, roots.value(s.clips), s.clips);
+            const Figures f = runChild(self, s.kind, roots.value(s.clips), s.clips,
+                                       s.kind == QLatin1String("bare") ? gallery : QSize());
             s.paint.push_back(f.paintMs);
             s.stall.push_back(f.stallMs);
             s.memory.push_back(f.residentMB);

@@ -8,6 +8,7 @@
 #include <future>
 #include <vector>
 
+#include <malloc.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -39,6 +40,14 @@ void atOrdinaryPriority(pid_t thread) {
 }
 
 }  // namespace
+
+void HeapWarmUp::keepLargeBlocksApart() {
+#ifdef __GLIBC__
+    // A bound given once is kept: the library no longer moves it (nor the heap's trimming
+    // threshold) as blocks are freed.
+    mallopt(M_MMAP_THRESHOLD, int(kLargeBlockBytes));
+#endif
+}
 
 void HeapWarmUp::start(std::size_t bytes) {
 #ifdef __GLIBC__

@@ -28,6 +28,15 @@ public:
 
     // About what the studio's window allocates on its thread up to its first settled screen.
     static constexpr std::size_t kStartBytes = std::size_t(8) << 20;
+
+    // From now on, a block of kLargeBlockBytes or more (a big project's history, read into a
+    // list of records, or a copy of it) gets a mapping of its own, given back to the system when
+    // it is freed; smaller ones (a 1024² picture, a 1080p video frame) come from the heap and
+    // are reused, their pages already written. Left to itself, the C library raises that bound to the size of each large block
+    // freed (up to 32 MiB), so a freed history list would stay in the heap, resident, for good.
+    // Call it once as the application starts; elsewhere than glibc it does nothing.
+    static void keepLargeBlocksApart();
+    static constexpr std::size_t kLargeBlockBytes = std::size_t(9) << 20;
 };
 
 }  // namespace kelmora

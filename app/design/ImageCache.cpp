@@ -190,7 +190,9 @@ void ImageCache::offer(const QString& path, const QImage& picture) {
     m_offered.insert(key, new QImage(picture), qMax<qint64>(1, picture.sizeInBytes() / 1024));
 }
 
-QCoro::Task<QImage> ImageCache::load(QString path, int maxSide, Decoder decoder) {
+QCoro::Task<QImage> ImageCache::load(QString path, int maxSide, Decoder decoder,
+                                     QThreadPool* pool) {
+    if (!pool) pool = &decodePool();
     const QString key = keyFor(path, maxSide, decoder);
     if (key.isEmpty()) co_return QImage();
     if (const QImage* img = m_images.object(key)) co_return *img;
@@ -202,7 +204,7 @@ QCoro::Task<QImage> ImageCache::load(QString path, int maxSide, Decoder decoder)
             decoder == &decode ? m_offered.object(keyFor(path, 0, decoder)) : nullptr;
         if (offered) {
             // The picture written to this very file is still in memory: no need to read it.
-            future = QtConcurrent::run(&decodePool(), [picture = *offered, maxSide] {
+            future = QtConcurrent::run(pool, [picture = *offered, maxSide] {
                 // A busy machine delays the pictures a little rather than the window's
                 // response to the user.
                 giveWayToTheWindow();
@@ -210,7 +212,7 @@ QCoro::Task<QImage> ImageCache::load(QString path, int maxSide, Decoder decoder)
             });
         } else {
             ++m_decodes;
-            future = QtConcurrent::run(&decodePool(), [path, maxSide, decoder] {
+            future = QtConcurrent::run(pool, [path, maxSide, decoder] {
                 giveWayToTheWindow();
                 return decoder(path, maxSide);
             });

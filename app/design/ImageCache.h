@@ -39,8 +39,10 @@ public:
                                  Decoder decoder = &decode) const;
 
     // Decodes the file (at most `maxSide` pixels on its longer side, 0 = full size) off the main
-    // thread, or returns the remembered copy. A missing or unreadable file gives a null image.
-    QCoro::Task<QImage> load(QString path, int maxSide = 0, Decoder decoder = &decode);
+    // thread, on `pool` (decodePool() when none), or returns the remembered copy. A missing or
+    // unreadable file gives a null image.
+    QCoro::Task<QImage> load(QString path, int maxSide = 0, Decoder decoder = &decode,
+                             QThreadPool* pool = nullptr);
 
     // The blocking image decode the worker pool runs.
     static QImage decode(const QString& path, int maxSide);

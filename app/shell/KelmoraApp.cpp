@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
+#include <QTimer>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
@@ -16,10 +17,12 @@
 #include "TextFieldShortcutGuard.h"
 #include "UpdateChecker.h"
 #include "app/generate/BusyGate.h"
+#include "app/video/VideoFrames.h"
 #include "app/window/ContentView.h"
 #include "kit/AppPaths.h"
 #include "kit/GenerationService.h"
 #include "kit/GenerationStore.h"
+#include "kit/HeapWarmUp.h"
 #include "kit/KeychainKeyStore.h"
 #include "kit/PoolsAtEnd.h"
 #include "kit/http/NetworkHTTPClient.h"
@@ -29,6 +32,9 @@
 namespace kelmora {
 
 namespace {
+
+// How long after the window's start-up calls FFmpeg's libraries are loaded ahead.
+constexpr int kLoadVideoLibrariesAfterMs = 3000;
 
 // The update feed is one small document; a server that dawdles is not worth waiting for.
 std::shared_ptr<HTTPClient> makeUpdateHTTP() {
@@ -58,6 +64,10 @@ KelmoraApp::KelmoraApp() : KelmoraApp(Options{}) {}
 
 KelmoraApp::KelmoraApp(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
+    // A big project's history read and then dropped (another project chosen, a search typed)
+    // goes back to the system rather than staying resident. The program's main() says so first
+    // thing; a studio made elsewhere (a benchmark's) says it here.
+    HeapWarmUp::keepLargeBlocksApart();
     if (!m_options.clock) m_options.clock = Clock::system();
     if (m_options.version.isEmpty()) m_options.version = QCoreApplication::applicationVersion();
     // Pictures scaled on Qt's global pool when the user quits end before Qt Gui's helpers go.
@@ -115,6 +125,11 @@ QCoro::Task<> KelmoraApp::runFirstShow() {
     QPointer<KelmoraApp> self(this);
     co_await startUp();
     if (!self) co_return;
+    // Once the window has been at rest a while, FFmpeg's libraries are loaded on a worker, so
+    // that the first clip, poster or timeline read does not wait for them (the video studio's
+    // page, made sooner, starts the same load itself). Not with the start: showing the window
+    // loads none of the libraries a feature loads on first use.
+    QTimer::singleShot(kLoadVideoLibrariesAfterMs, this, [] { VideoFrames::loadAhead(); });
     // The quiet check at launch; it says nothing unless a newer version is found.
     co_await m_updates->check();
 }

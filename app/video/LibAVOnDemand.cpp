@@ -238,3 +238,14 @@ KELMORA_HIDDEN void sws_freeContext(SwsContext* context) {
 }
 
 }  // extern "C"
+
+namespace kelmora::VideoFrames {
+
+void loadLibraries() {
+    avutil().load();
+    avcodec().load();
+    avformat().load();
+    swscale().load();
+}
+
+}  // namespace kelmora::VideoFrames

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "MediaModule.h"
+#include "app/design/ImageCache.h"
+#include "kit/WorkPool.h"
 #include "kit/StudioModule.h"
 
 namespace kelmora {
@@ -37,6 +39,8 @@ const MediaModule* media() {
 // those paints stretched them by tens of milliseconds (its libraries loaded, GStreamer's plugin
 // registry checked, at times by a helper process forked for a plugin that changed).
 constexpr int kSettleMs = 300;
+// How often it looks again while the page's pictures are still being decoded.
+constexpr int kPicturesWaitMs = 50;
 
 // Where readying playback stands; window's thread only.
 struct WarmUp {
@@ -85,6 +89,14 @@ void startPreparing() {
 void continueWarmUp() {
     WarmUp& w = warmUpState();
     if (w.ready || !w.page || !w.page->isVisible() || w.shown.elapsed() < kSettleMs) return;
+    // Pictures still being decoded (the video studio's posters, on the work pool) come first: Qt
+    // Multimedia's set-up (its libraries loaded, GStreamer's plugins checked) would share the
+    // cores with them and hold them back.
+    if (!w.started && (ImageCache::decodePool().activeThreadCount() > 0 ||
+                       workPool().activeThreadCount() > 0)) {
+        QTimer::singleShot(kPicturesWaitMs, w.page, &continueWarmUp);
+        return;
+    }
     if (!w.prepared) {
         startPreparing();
         return;

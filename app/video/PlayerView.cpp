@@ -16,6 +16,7 @@
 #include "app/design/SymbolButton.h"
 #include "app/design/Typography.h"
 #include "app/design/Unstyled.h"
+#include "kit/WorkPool.h"
 
 namespace kelmora {
 
@@ -126,6 +127,10 @@ QImage PlayerView::readPoster(const QString& path, int maxSide) {
     return VideoFrames::read(path, 0, std::max(0, maxSide)).value_or(QImage());
 }
 
+QThreadPool& PlayerView::posterPool() {
+    return workPool();
+}
+
 int PlayerView::posterSideFor(int pixels) {
     int side = 256;
     while (side < pixels && side < (1 << 14))
@@ -157,7 +162,7 @@ void PlayerView::loadPoster() {
     }
     auto task = [](QPointer<PlayerView> self, QString path, int side,
                    quint64 generation) -> QCoro::Task<> {
-        const QImage poster = co_await ImageCache::shared().load(path, side, &readPoster);
+        const QImage poster = co_await ImageCache::shared().load(path, side, &readPoster, &posterPool());
         // The view may be gone, or showing another file by now.
         if (!self || self->m_posterGeneration != generation) co_return;
         self->m_poster = poster;

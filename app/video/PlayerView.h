@@ -23,6 +23,7 @@
 
 class QLabel;
 class QSlider;
+class QThreadPool;
 
 namespace kelmora {
 
@@ -54,6 +55,9 @@ public:
     // The poster read: the clip's first frame at most `maxSide` pixels on its longer side
     // (0 = full size). Blocks.
     static QImage readPoster(const QString& path, int maxSide);
+    // Where posters are decoded: the work pool, a thread a core at the lower priority (a
+    // gallery's tiles in view ask for a few dozen at once).
+    static QThreadPool& posterPool();
     // The poster size read for a view `pixels` device pixels on its longer side: the next of
     // 256, 384, 512, 768, 1024, … at or above it, so small size changes reuse one poster and a
     // tile's poster is not much larger than the tile.

@@ -11,10 +11,12 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include <qcoro/qcorofuture.h>
 
 #include "app/canvas/PrivateTempDir.h"
+#include "kit/WorkPool.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -49,10 +51,14 @@ using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
 using Frame = std::unique_ptr<AVFrame, FrameCloser>;
 using Packet = std::unique_ptr<AVPacket, PacketCloser>;
 
-Format open(const QString& path) {
+void quietLogs() {
     // A file that is no clip is an ordinary answer here, not something for the terminal.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+Format open(const QString& path) {
+    quietLogs();
     AVFormatContext* raw = nullptr;
     const QByteArray name = QFile::encodeName(path);
     if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0) return nullptr;
@@ -187,6 +193,15 @@ QCoro::Task<std::optional<QImage>> readAsync(QString path, double seconds) {
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
     co_return co_await future;
+}
+
+void loadAhead() {
+    static bool started = false;
+    if (std::exchange(started, true)) return;
+    workPool().start([] {
+        loadLibraries();
+        quietLogs();
+    });
 }
 
 std::optional<double> duration(const QString& path) {

@@ -30,6 +30,13 @@ std::optional<QImage> read(const QString& path, double seconds, int maxSide = 0)
 // The same on a worker thread.
 QCoro::Task<std::optional<QImage>> readAsync(QString path, double seconds);
 
+// FFmpeg's libraries, loaded by the first read (about a tenth of a second, longer on a busy
+// machine), are loaded on a worker of the work pool from now on, so that a first read made later
+// does not wait for them. Returns at once; later calls do nothing. Window's thread.
+void loadAhead();
+// Loads them on the calling thread (LibAVOnDemand.cpp); what loadAhead runs.
+void loadLibraries();
+
 // The playing time in seconds (the file's, else its picture track's); none when the file
 // cannot be opened or states no length. Blocks.
 std::optional<double> duration(const QString& path);

@@ -192,10 +192,18 @@ void VideoStudio::reload() {
         emit changed();
 }
 
+void VideoStudio::listAhead() {
+    if (m_shown) return;
+    listInBackground();
+    m_listingAhead = true;
+}
+
 void VideoStudio::listInBackground() {
     const quint64 listing = ++m_listings;
     m_listing = true;
+    m_listingAhead = false;
     const std::optional<QString> folder = projectFolder();
+    m_listingFolder = folder;
     // The answer always comes in a later event, however quick the listing.
     auto* watcher = new QFutureWatcher<QStringList>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, listing] {
@@ -604,7 +612,9 @@ QCoro::Task<> VideoStudio::sayEngineStopped(QString what) {
 
 void VideoStudio::appear() {
     m_shown = true;
-    listInBackground();
+    // A listing started ahead for this folder answers for the visit.
+    if (!(m_listing && std::exchange(m_listingAhead, false) && m_listingFolder == projectFolder()))
+        listInBackground();
     adoptDefaultModel();
     consumePendingStart();
     appearTask();

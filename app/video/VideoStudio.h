@@ -103,6 +103,10 @@ public:
     // answered (or a reload() listed the folder meanwhile). The clip list shown until then is
     // the last one.
     bool listing() const { return m_listing; }
+    // Starts the listing of the coming visit while its page is still being made: the visit's
+    // appear() then takes this listing's answer when it lists the same folder, instead of
+    // listing again.
+    void listAhead();
     // Moves the listed clip to the trash (the player sheet closes when it shows it, the clip
     // leaves the picked set) and lists the folder again. Only that very file goes, and only a
     // clip directly inside a project folder under the projects root; a clip that is gone by
@@ -259,6 +263,9 @@ private:
     bool m_rifeReady = false;
     QStringList m_videos;
     bool m_listing = false;
+    // The folder the listing under way reads, and whether listAhead() started it.
+    std::optional<QString> m_listingFolder;
+    bool m_listingAhead = false;
     // Bumped by every listing, so an older one answering late changes nothing.
     quint64 m_listings = 0;
     std::optional<QString> m_playing;

@@ -18,12 +18,14 @@
 #include "PlayerView.h"
 #include "VideoClipTile.h"
 #include "VideoGenerationBar.h"
+#include "VideoFrames.h"
 #include "VideoStudio.h"
 #include "app/audio/AudioWidgets.h"
 #include "app/canvas/FileReveal.h"
 #include "app/design/BarLayout.h"
 #include "app/design/CoachBanner.h"
 #include "app/design/DT.h"
+#include "app/design/ImageCache.h"
 #include "app/design/ElidedText.h"
 #include "app/design/Icons.h"
 #include "app/design/SymbolView.h"
@@ -77,6 +79,9 @@ protected:
 }  // namespace
 
 VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(parent), m_context(&context) {
+    // The posters need FFmpeg's libraries: loaded while the page is made and fades in, if the
+    // window's start has not loaded them already.
+    VideoFrames::loadAhead();
     AppContext& app = context.app;
     m_studio = new VideoStudio(
         context.engine(), [&app] { return app.model()->selectedProject(); }, this);
@@ -100,6 +105,8 @@ VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(paren
         m_studio->projectSwitched();
     });
     bindModel();
+    // The page is made for its first visit: the clips are listed while it comes on screen.
+    m_studio->listAhead();
 }
 
 void VideoView::bindModel() {
@@ -293,9 +300,32 @@ void VideoView::rebuildTiles() {
     // Rows above the view (and above the band whose tiles hold their stills) come with the first.
     const qsizetype above = std::max(
         0, (m_scroll->verticalScrollBar()->value() - kPad - VideoClipTile::tileHeight) / rowHeight);
+    askForPostersInView(c);
     const bool more = makeTiles(std::min<qsizetype>(m_viewTiles, (above + rowsPerPiece) * c.count));
     m_gallery->setVisible(!clips.isEmpty());
     if (more) QTimer::singleShot(0, this, [this, build] { makeMoreTiles(build); });
+}
+
+void VideoView::askForPostersInView(const Columns& c) {
+    // Only with the gallery on screen: a hidden page's gallery has no width of its own yet, and
+    // its tiles ask for their posters once shown.
+    if (!isVisible() || m_centre->currentWidget() != m_main) return;
+    // The tiles in view are made a few rows per event: their posters are asked for now, in the
+    // order they show, so the decodes run while the tiles are being made. Each tile asks again
+    // as it shows, at its own size, and meets its picture decoded or under way (ImageCache).
+    const QStringList& clips = m_studio->videos();
+    const int rowHeight = VideoClipTile::tileHeight + kGap;
+    const int top = m_scroll->verticalScrollBar()->value();
+    const qsizetype first = std::max(0, (top - kPad) / rowHeight) * qsizetype(c.count);
+    const qsizetype end = std::min<qsizetype>(
+        clips.size(),
+        (std::max(0, (top + m_scroll->viewport()->height() - kPad) / rowHeight) + 1) * c.count);
+    const int side = PlayerView::posterSideFor(
+        int(std::max(c.width, VideoClipTile::tileHeight) * devicePixelRatioF()));
+    for (qsizetype i = first; i < end; ++i)
+        if (!ImageCache::shared().cached(clips[i], side, &PlayerView::readPoster))
+            (void)ImageCache::shared().load(clips[i], side, &PlayerView::readPoster,
+                                            &PlayerView::posterPool());
 }
 
 bool VideoView::makeTiles(qsizetype count, QWidget* parent) {
@@ -495,6 +525,9 @@ void VideoView::visitStarted() {
     m_studio->appear();
     syncEmpty();
     updateLiveTiles();
+    // The clips listed ahead have their first tiles; the rest of those in view are made over
+    // the next events.
+    askForPostersInView(columns());
 }
 
 void VideoView::visitEnded() {

@@ -105,6 +105,8 @@ private:
     };
     Columns columns() const;
     void placeTile(qsizetype i, const Columns& c);
+    // Starts the decodes of the posters of the tiles in view, before the tiles are made.
+    void askForPostersInView(const Columns& c);
     void syncCentre();
     void syncEmpty();
     void syncSheet();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -20,9 +23,38 @@ long threadPageFaults() {
     return usage.ru_minflt;
 }
 
+// The process's resident memory, in bytes.
+long long residentBytes() {
+    long long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lld %lld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
 }  // namespace
 
 #ifdef __GLIBC__
+// A large block (a big project's history list) goes back to the system as it is freed, the
+// second and third time too: left to itself, the C library keeps such a block in its heap once
+// one of that size has been freed, and the memory stays resident.
+TEST(HeapWarmUp, LargeBlocksGoBackToTheSystemEachTimeTheyAreFreed) {
+    HeapWarmUp::keepLargeBlocksApart();
+    constexpr std::size_t kLarge = std::size_t(24) << 20;
+    static_assert(kLarge > HeapWarmUp::kLargeBlockBytes);
+    const long long before = residentBytes();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        void* block = std::malloc(kLarge);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, round + 1, kLarge);
+        EXPECT_GE(residentBytes() - before, (long long)(kLarge / 2));
+        std::free(block);
+        EXPECT_LT(residentBytes() - before, (long long)(std::size_t(4) << 20));
+    }
+}
+
 // The memory the thread allocates next (here 4 MiB of middle-sized blocks, as a window's
 // construction makes) was written by the warm-up's thread: the thread writing it takes next to
 // no page faults, where fresh heap would cost one per 4 KiB page (about a thousand).

@@ -145,6 +145,41 @@ TEST_F(VideoStudioTest, AVisitListsTheFolderOffTheWindowsThreadKeepingTheLastLis
     EXPECT_EQ(changes, QStringList{"new.mp4,old.mp4"});
 }
 
+// A listing started ahead, while the first visit's page is being made, answers for the visit
+// when it lists the project the visit shows; a project chosen in between is listed afresh, and
+// its clips, not the earlier project's, are the ones shown.
+TEST_F(VideoStudioTest, AListingStartedAheadAnswersTheVisitOnlyForTheProjectItListed) {
+    const QString otherFolder = QDir(root).filePath("Other");
+    QDir().mkpath(otherFolder);
+    QFile there(QDir(otherFolder).filePath("there.mp4"));
+    ASSERT_TRUE(there.open(QIODevice::WriteOnly));
+    there.write("clip");
+    there.close();
+    writeClip("here.mp4", 10);
+    const struct {
+        const char* name;
+        QString projectAtVisit;
+        QStringList shown;
+    } cases[] = {
+        {"same project", "Genel", {"here.mp4"}},
+        {"project chosen in between", "Other", {"there.mp4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        project = "Genel";
+        VideoStudio fresh{engine, [this] { return project; }};
+        fresh.listAhead();
+        EXPECT_TRUE(fresh.listing());
+        project = c.projectAtVisit;
+        fresh.appear();
+        EXPECT_TRUE(fresh.listing());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fresh.listing(); }, 5000));
+        QStringList shown;
+        for (const QString& path : fresh.videos()) shown.append(QFileInfo(path).fileName());
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 TEST_F(VideoStudioTest, DefaultModelOnlyWhenNoneStored) {
     setModels({"wan_v2.1_1.3b.ckpt", "ltx_video.ckpt"});
     studio.appear();
