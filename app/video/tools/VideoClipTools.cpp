@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -67,11 +68,20 @@ VideoClipTools::~VideoClipTools() = default;
 
 using SteadyClock = std::chrono::steady_clock;
 
-void VideoClipTools::endFailed(quint64 job, SteadyClock::time_point startedAt, const QString& what,
-                               const QString& failure, bool reload) {
-    // A request that lost its engine (it crashed, or was killed) says that, not a failure of the
-    // clip: the engine is started again and the job can simply be run once more.
-    if (m_engine.unreachableAt() >= startedAt)
+QCoro::Task<bool> VideoClipTools::engineLostSince(SteadyClock::time_point startedAt) {
+    if (m_engine.unreachableAt() >= startedAt) co_return true;
+    const bool alive = co_await m_engine.ping();
+    co_return !alive;
+}
+
+QCoro::Task<> VideoClipTools::endFailed(quint64 job, SteadyClock::time_point startedAt,
+                                        QString what, QString failure, bool reload) {
+    const QPointer<VideoClipTools> self(this);
+    const bool lost = co_await engineLostSince(startedAt);
+    if (!self) co_return;
+    // A request that lost its engine says that, not a failure of the clip: the engine is
+    // started again and the job can simply be run once more.
+    if (lost)
         m_host.engineStopped(job, what);
     else
         m_host.endJob(job, failure, reload);
@@ -184,9 +194,13 @@ QCoro::Task<> VideoClipTools::runReframeAll(QString clip) {
         if (!self) co_return;
         if (result.file) ++made;
         // The engine went away: the sizes left would only fail the same way.
-        if (!result.file && !m_host.stopped(job) && m_engine.unreachableAt() >= startedAt) {
-            m_host.engineStopped(job, QStringLiteral("the social sizes"));
-            co_return;
+        if (!result.file && !m_host.stopped(job)) {
+            const bool lost = co_await engineLostSince(startedAt);
+            if (!self) co_return;
+            if (lost) {
+                m_host.engineStopped(job, QStringLiteral("the social sizes"));
+                co_return;
+            }
         }
     }
     // Some sizes may have been made either way: the folder is listed again.

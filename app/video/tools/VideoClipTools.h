@@ -147,10 +147,13 @@ signals:
 private:
     // Checks the flag and the engine, then begins the job with its start text.
     bool startJob(const QString& running);
-    // Ends a job whose request failed: when the engine went away meanwhile (it crashed or was
-    // killed), the studio says so; otherwise `failure` is the result.
-    void endFailed(quint64 job, std::chrono::steady_clock::time_point startedAt,
-                   const QString& what, const QString& failure, bool reload);
+    // Whether the engine went away (it crashed or was killed) since `startedAt`. A request cut
+    // off before its answer does not tell by itself, so the engine is asked.
+    QCoro::Task<bool> engineLostSince(std::chrono::steady_clock::time_point startedAt);
+    // Ends a job whose request failed: when the engine went away meanwhile, the studio says so;
+    // otherwise `failure` is the result.
+    QCoro::Task<> endFailed(quint64 job, std::chrono::steady_clock::time_point startedAt,
+                            QString what, QString failure, bool reload);
     QCoro::Task<> runCombine(QStringList files, QString aspect);
     QCoro::Task<> runReframe(QString clip, QString aspect);
     QCoro::Task<> runReframeAll(QString clip);
