@@ -51,6 +51,7 @@ void EngineClient::engineUnreachable(std::chrono::steady_clock::time_point sentA
 }
 
 void EngineClient::engineCutOff(std::chrono::steady_clock::time_point sentAt) {
+    m_cutOffAt = std::chrono::steady_clock::now();
     // As a refused call: an older one, or one while the engine is known down, says nothing.
     if (sentAt < m_answeredAt || !m_online || m_confirming) return;
     confirmOnline();

@@ -71,9 +71,12 @@ public:
     const OptionalTrainStatus& train() const { return m_train; }
     const OptionalText& lastError() const { return m_lastError; }
     bool online() const { return m_online; }
-    // When a request last found the engine unreachable (no connection, or the connection
-    // dropped before the answer), whatever that made of `online`; the clock's start when never.
+    // When a request last found no engine to connect to, whatever that made of `online`; the
+    // clock's start when never.
     std::chrono::steady_clock::time_point unreachableAt() const { return m_unreachableAt; }
+    // When a request's connection last dropped before its answer: the engine may be gone or
+    // may only have closed that connection, so whoever needs to know asks it.
+    std::chrono::steady_clock::time_point cutOffAt() const { return m_cutOffAt; }
     bool cloudFal() const { return m_cloudFal; }
     bool cloudElevenLabs() const { return m_cloudElevenLabs; }
     bool cloudHF() const { return m_cloudHF; }
@@ -258,6 +261,7 @@ private:
     // When the client was last found (or put) offline.
     std::chrono::steady_clock::time_point m_lostAt{};
     std::chrono::steady_clock::time_point m_unreachableAt{};
+    std::chrono::steady_clock::time_point m_cutOffAt{};
     // A status check after a cut-off call is under way.
     bool m_confirming = false;
     bool m_cloudFal = false;

@@ -70,6 +70,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 QCoro::Task<bool> VideoClipTools::engineLostSince(SteadyClock::time_point startedAt) {
     if (m_engine.unreachableAt() >= startedAt) co_return true;
+    // Any answer, even a failure, came from a running engine.
+    if (m_engine.cutOffAt() < startedAt) co_return false;
     const bool alive = co_await m_engine.ping();
     co_return !alive;
 }
