@@ -18,7 +18,7 @@
 #include "app/design/Popover.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "app/window/Featured.h"
 #include "app/window/WindowContext.h"
 

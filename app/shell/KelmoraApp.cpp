@@ -16,7 +16,7 @@
 #include "TextFieldShortcutGuard.h"
 #include "UpdateChecker.h"
 #include "app/generate/BusyGate.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "kit/AppPaths.h"
 #include "kit/GenerationService.h"
 #include "kit/GenerationStore.h"

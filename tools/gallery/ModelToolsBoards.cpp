@@ -32,7 +32,7 @@
 #include "app/library/ModelToolsArea.h"
 #include "app/library/ModelToolsState.h"
 #include "app/library/TrainingPanelFlow.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "engine/media/EngineCivitai.h"
 
 namespace kelmora::gallery {

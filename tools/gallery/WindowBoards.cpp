@@ -10,8 +10,8 @@
 #include "WindowShot.h"
 #include "app/prefs/PrefsActions.h"
 #include "app/prefs/PrefsState.h"
+#include "app/root/ContentView.h"
 #include "app/shell/StudioWindow.h"
-#include "app/window/ContentView.h"
 
 namespace kelmora::gallery {
 

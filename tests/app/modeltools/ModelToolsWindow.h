@@ -16,8 +16,8 @@
 #include "WindowFixture.h"
 #include "app/design/Theme.h"
 #include "app/library/ModelToolsArea.h"
+#include "app/root/ContentView.h"
 #include "app/shell/KelmoraApp.h"
-#include "app/window/ContentView.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 

@@ -8,15 +8,15 @@
 #include <QShowEvent>
 #include <algorithm>
 
-#include "AfterWindowPaint.h"
-#include "Featured.h"
-#include "FileImporter.h"
-#include "LeftModule.h"
-#include "ToastView.h"
-#include "WindowDialogs.h"
-#include "WorkspaceArea.h"
 #include "app/design/DT.h"
 #include "app/generate/GenerateReadiness.h"
+#include "app/window/AfterWindowPaint.h"
+#include "app/window/Featured.h"
+#include "app/window/FileImporter.h"
+#include "app/window/LeftModule.h"
+#include "app/window/ToastView.h"
+#include "app/window/WindowDialogs.h"
+#include "app/window/WorkspaceArea.h"
 
 namespace kelmora {
 
