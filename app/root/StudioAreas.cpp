@@ -1,5 +1,6 @@
 // The areas of the studio, each registering its views and services with the window. A new
 // area adds its one line here.
+#include "StudioAreas.h"
 #include "WindowLayers.h"
 #include "app/audio/AudioArea.h"
 #include "app/canvas/CanvasRegistration.h"

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include "app/generate/PromptRules.h"
 #include "engine/installer/EngineProcess.h"
 
 namespace kelmora {
@@ -30,21 +29,6 @@ void WindowContext::refuseOffline() const {
         showToast(offlineText());
     else
         engineProcess.startEngine();  // nothing to start: it opens the install sheet
-}
-
-void WindowContext::enterStudio(std::optional<LeftPanel> panel, bool generate) const {
-    if (panel) {
-        state.workspace().setLeftPanel(*panel);
-        state.workspace().setShowLeftPanel(true);
-    }
-    state.workspace().setShowHome(false);
-    if (!generate) return;
-    // Blank as for the studio's own Generate: a prompt of spaces and line breaks makes nothing.
-    if (PromptRules::isBlank(model().prompt())) return;
-    // The home page shows no region: its Generate makes a whole image, whatever part of an
-    // older image the canvas's frame happened to cover when the studio appeared.
-    state.generation().setInpaintRegion(std::nullopt);
-    WindowActions::call(actions.runGenerate);
 }
 
 void WindowContext::chooseProject(const QString& name) const {
