@@ -66,7 +66,7 @@ struct ModelToolsWindow {
     EngineClient& engine() { return app->context().engine(); }
     StudioModel& model() { return *app->context().model(); }
     WindowState& state() { return view->state(); }
-    ModelToolsState& tools() { return view->state().modelTools(); }
+    ModelToolsState& tools() { return services().state(); }
     ModelToolsServices& services() { return *view->findChild<ModelToolsServices*>(); }
 
     // Shows the window with a left panel open and waits for its first engine calls.
