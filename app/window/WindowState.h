@@ -21,9 +21,8 @@
 #include "WindowSettings.h"
 #include "WorkspaceState.h"
 #include "app/generate/GenerationState.h"
-#include "app/library/ModelToolsState.h"
-#include "app/library/LibraryState.h"
 #include "app/home/HomeState.h"
+#include "app/library/LibraryState.h"
 #include "app/prefs/PrivacyState.h"
 #include "app/tools/ToolsState.h"
 
@@ -45,7 +44,6 @@ public:
     GenerationState& generation() { return m_generation; }
     ToolsState& tools() { return m_tools; }
     PrivacyState& privacy() { return m_privacy; }
-    ModelToolsState& modelTools() { return m_modelTools; }
     LibraryState& library() { return m_library; }
     HomeState& home() { return m_home; }
     // What the areas ask before the studio quits.
@@ -67,7 +65,6 @@ private:
     GenerationState m_generation;
     ToolsState m_tools;
     PrivacyState m_privacy;
-    ModelToolsState m_modelTools;
     LibraryState m_library;
     HomeState m_home;
     QuitChecks m_quitChecks;

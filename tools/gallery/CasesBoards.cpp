@@ -26,7 +26,7 @@
 #include "app/home/KitApplier.h"
 #include "app/home/Posters.h"
 #include "app/home/RemoteCasesFeed.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "kit/AppPaths.h"
 #include "kit/StudioModel.h"
 

@@ -18,7 +18,7 @@
 #include "app/home/HomeState.h"
 #include "app/home/HomeView.h"
 #include "app/home/Posters.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora::gallery {

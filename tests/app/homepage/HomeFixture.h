@@ -16,9 +16,9 @@
 #include "app/home/HomeStarter.h"
 #include "app/home/HomeState.h"
 #include "app/home/HomeView.h"
+#include "app/root/ContentView.h"
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
-#include "app/window/ContentView.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora::test {
