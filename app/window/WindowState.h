@@ -8,7 +8,8 @@
 //     tools       image tools' busy flags and tab          privacy    private projects, unlock
 //     library     model search, chip, NSFW marks, accelerator download
 //
-// Areas that arrive later (home, library, preferences) add their own state objects here.
+// A state that only its own area reads lives with that area (the home page's HomeState, the
+// model tools' ModelToolsState).
 
 #include <QObject>
 #include <QStringList>
@@ -21,7 +22,6 @@
 #include "WindowSettings.h"
 #include "WorkspaceState.h"
 #include "app/generate/GenerationState.h"
-#include "app/home/HomeState.h"
 #include "app/library/LibraryState.h"
 #include "app/prefs/PrivacyState.h"
 #include "app/tools/ToolsState.h"
@@ -45,7 +45,6 @@ public:
     ToolsState& tools() { return m_tools; }
     PrivacyState& privacy() { return m_privacy; }
     LibraryState& library() { return m_library; }
-    HomeState& home() { return m_home; }
     // What the areas ask before the studio quits.
     QuitChecks& quitChecks() { return m_quitChecks; }
 
@@ -66,7 +65,6 @@ private:
     ToolsState m_tools;
     PrivacyState m_privacy;
     LibraryState m_library;
-    HomeState m_home;
     QuitChecks m_quitChecks;
 };
 
