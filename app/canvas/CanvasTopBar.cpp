@@ -18,7 +18,6 @@
 #include "app/design/Popover.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
-#include "app/window/ContentView.h"
 #include "app/window/Featured.h"
 #include "app/window/WindowContext.h"
 
@@ -288,7 +287,7 @@ void CanvasTopBar::openProjectMenu() {
     // The menu floats in the window's root view, above every layer of the canvas.
     QWidget* host = window();
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (qobject_cast<ContentView*>(w)) host = w;
+        if (w->inherits("kelmora::ContentView")) host = w;
     auto* menu = new Popover(host);
     menu->setObjectName(QStringLiteral("projectMenuPopover"));
     menu->setContent(shown);

@@ -1,13 +1,10 @@
 #include "BusyGate.h"
 
-#include <QFuture>
-#include <QPromise>
 #include <memory>
-
-#include <qcoro/qcorofuture.h>
 
 #include "GenerationState.h"
 #include "app/window/WindowContext.h"
+#include "kit/WaitOnce.h"
 
 namespace kelmora {
 
@@ -96,15 +93,10 @@ void BusyGate::watch(const WindowContext& context, QObject* receiver,
 }
 
 QCoro::Task<> BusyGate::nextChange(const WindowContext& context) {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> changed = promise->future();
     // The watch lasts as long as this wait: its connections go with the receiver.
-    const std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
-    watch(context, receiver.get(), [promise] {
-        if (!promise->future().isFinished()) promise->finish();
+    return waitOnce([&context](QObject* receiver, std::function<void()> done) {
+        watch(context, receiver, std::move(done));
     });
-    co_await changed;
 }
 
 }  // namespace kelmora

@@ -5,6 +5,7 @@
 
 #include "CasesDialogs.h"
 #include "CasesGallery.h"
+#include "HomeArea.h"
 #include "HomeKits.h"
 #include "HomeView.h"
 #include "KitApplier.h"
@@ -17,7 +18,7 @@ void registerCases(ViewRegistry& registry) {
     // One registry per window, so each window gets its own gallery.
     auto gallery = std::make_shared<QPointer<CasesGallery>>();
     registry.addSetup([gallery](WindowContext& context, QObject* owner) {
-        auto* cases = new CasesGallery(context, owner);
+        auto* cases = new CasesGallery(context, HomeServices::of(owner)->state(), owner);
         *gallery = cases;
         if (auto* window = qobject_cast<QWidget*>(owner)) new CasesDialogs(context, *cases, window);
         // A built-in kit by its id (the first-run chips, the composer's cases menu): applied at

@@ -35,13 +35,12 @@ const QString nameMessage = QStringLiteral(
 CasesDialogs::CasesDialogs(WindowContext& context, CasesGallery& gallery, QWidget* window)
     : QObject(window), m_context(context), m_gallery(gallery), m_window(window) {
     setObjectName(QStringLiteral("casesDialogs"));
-    HomeState& home = context.state.home();
+    HomeState& home = gallery.home();
     connect(&home, &HomeState::confirmKitChanged, this, &CasesDialogs::syncSetUp);
     connect(&home, &HomeState::askCaseNameChanged, this, &CasesDialogs::syncName);
     connect(&gallery, &CasesGallery::exportRequested, this, &CasesDialogs::openExport);
     connect(&gallery, &CasesGallery::importRequested, this, &CasesDialogs::openImport);
-    connect(&gallery, &CasesGallery::deleteConfirmationRequested, this,
-            &CasesDialogs::askDelete);
+    connect(&gallery, &CasesGallery::deleteConfirmationRequested, this, &CasesDialogs::askDelete);
 }
 
 void CasesDialogs::askDelete(const QString& id, const QString& title) {
@@ -65,7 +64,7 @@ void CasesDialogs::askDelete(const QString& id, const QString& title) {
 }
 
 void CasesDialogs::syncSetUp() {
-    const std::optional<SetupKit>& kit = m_context.state.home().confirmKit();
+    const std::optional<SetupKit>& kit = m_gallery.home().confirmKit();
     if (m_setUp) {
         // Asked for another kit, or answered elsewhere: this question is over.
         QMessageBox* old = m_setUp;
@@ -100,7 +99,7 @@ void CasesDialogs::syncSetUp() {
 }
 
 void CasesDialogs::syncName() {
-    HomeState& home = m_context.state.home();
+    HomeState& home = m_gallery.home();
     if (!home.askCaseName()) {
         if (m_name) m_name->close();
         return;

@@ -16,9 +16,11 @@
 
 namespace kelmora {
 
-CasesGallery::CasesGallery(WindowContext& context, QObject* parent, RemoteCasesFeed* feed)
+CasesGallery::CasesGallery(WindowContext& context, HomeState& home, QObject* parent,
+                           RemoteCasesFeed* feed)
     : QObject(parent),
       m_context(context),
+      m_home(home),
       m_target(new WindowKitTarget(context, this)),
       m_applier(new KitApplier(context.engine(), *m_target, this)),
       m_store(new CustomCaseStore(CustomCaseStore::defaultFilePath(), this)),
@@ -45,7 +47,7 @@ void CasesGallery::toast(const QString& text) {
 }
 
 void CasesGallery::choose(const SetupKit& kit, const QString& caseTitle) {
-    HomeState& home = m_context.state.home();
+    HomeState& home = m_home;
     home.setExpandedCase(std::nullopt);
     if (isReady(kit))
         m_applier->applyKit(kit, caseTitle);
@@ -66,12 +68,11 @@ void CasesGallery::chooseMine(const CustomCase& saved) {
 }
 
 void CasesGallery::confirmKitByID(const QString& kitID) {
-    if (const std::optional<SetupKit> kit = builtInKit(kitID))
-        m_context.state.home().setConfirmKit(*kit);
+    if (const std::optional<SetupKit> kit = builtInKit(kitID)) m_home.setConfirmKit(*kit);
 }
 
 void CasesGallery::confirmDownload() {
-    HomeState& home = m_context.state.home();
+    HomeState& home = m_home;
     const std::optional<SetupKit> kit = home.confirmKit();
     if (!kit) return;
     // A saved or featured case that needed the question is applied under its own title alone.
@@ -80,11 +81,11 @@ void CasesGallery::confirmDownload() {
 }
 
 void CasesGallery::dismissConfirm() {
-    m_context.state.home().setConfirmKit(std::nullopt);
+    m_home.setConfirmKit(std::nullopt);
 }
 
 void CasesGallery::askToSave() {
-    HomeState& home = m_context.state.home();
+    HomeState& home = m_home;
     home.setExpandedCase(std::nullopt);
     // The alert always opens empty, whatever was typed when it was last cancelled.
     home.setNewCaseName(QString());
@@ -92,7 +93,7 @@ void CasesGallery::askToSave() {
 }
 
 void CasesGallery::saveNamed() {
-    HomeState& home = m_context.state.home();
+    HomeState& home = m_home;
     if (!home.askCaseName()) return;
     home.setAskCaseName(false);
     WindowSettings& settings = m_context.state.settings();
@@ -103,7 +104,7 @@ void CasesGallery::saveNamed() {
 }
 
 void CasesGallery::cancelSave() {
-    m_context.state.home().setAskCaseName(false);
+    m_home.setAskCaseName(false);
 }
 
 void CasesGallery::deleteCase(const QString& id) {
@@ -122,12 +123,12 @@ void CasesGallery::requestDelete(const QString& id) {
 }
 
 void CasesGallery::requestExport() {
-    m_context.state.home().setExpandedCase(std::nullopt);
+    m_home.setExpandedCase(std::nullopt);
     emit exportRequested();
 }
 
 void CasesGallery::requestImport() {
-    m_context.state.home().setExpandedCase(std::nullopt);
+    m_home.setExpandedCase(std::nullopt);
     emit importRequested();
 }
 

@@ -29,6 +29,7 @@ namespace kelmora {
 
 struct WindowContext;
 class CustomCaseStore;
+class HomeState;
 class KitApplier;
 class RemoteCasesFeed;
 class WindowKitTarget;
@@ -48,8 +49,11 @@ public:
     using SettingsReader = std::function<QVariant(const QString& key)>;
 
     // `feed` (optional) replaces the window's feed: tests point it at their own server.
-    CasesGallery(WindowContext& context, QObject* parent, RemoteCasesFeed* feed = nullptr);
+    CasesGallery(WindowContext& context, HomeState& home, QObject* parent,
+                 RemoteCasesFeed* feed = nullptr);
 
+    // The home page's state: the open popover and the questions asked.
+    HomeState& home() const { return m_home; }
     CustomCaseStore& store() const { return *m_store; }
     RemoteCasesFeed& feed() const { return *m_feed; }
     KitApplier& applier() const { return *m_applier; }
@@ -135,6 +139,7 @@ private:
     void toast(const QString& text);
 
     WindowContext& m_context;
+    HomeState& m_home;
     WindowKitTarget* m_target;
     KitApplier* m_applier;
     CustomCaseStore* m_store;

@@ -10,15 +10,26 @@
 
 namespace kelmora {
 
+HomeServices::HomeServices(WindowContext& context, QObject* parent)
+    : QObject(parent), m_starter(new HomeStarter(context.app, m_state, this)) {
+    setObjectName(QStringLiteral("homeServices"));
+    m_starter->setObjectName(QStringLiteral("homeStarter"));
+}
+
+HomeServices* HomeServices::of(QObject* owner) {
+    return owner ? owner->findChild<HomeServices*>(QStringLiteral("homeServices"),
+                                                   Qt::FindDirectChildrenOnly)
+                 : nullptr;
+}
+
 void registerHome(ViewRegistry& registry) {
-    // One registry per window, so each window gets its own starter service.
-    auto starter = std::make_shared<QPointer<HomeStarter>>();
-    registry.addSetup([starter](WindowContext& context, QObject* owner) {
-        *starter = new HomeStarter(context.app, context.state.home(), owner);
-        (*starter)->setObjectName(QStringLiteral("homeStarter"));
+    // One registry per window, so each window gets its own services.
+    auto services = std::make_shared<QPointer<HomeServices>>();
+    registry.addSetup([services](WindowContext& context, QObject* owner) {
+        *services = new HomeServices(context, owner);
     });
-    registry.setHome([starter](WindowContext& context, QWidget* parent) -> QWidget* {
-        return new HomeView(context, **starter, parent);
+    registry.setHome([services](WindowContext& context, QWidget* parent) -> QWidget* {
+        return new HomeView(context, (*services)->state(), (*services)->starter(), parent);
     });
     registry.setHomeShown([](QWidget* view, std::function<void()> done) {
         if (auto* home = qobject_cast<HomeView*>(view)) home->whenFirstScreenShown(std::move(done));

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "HomeComposerMenus.h"
+#include "HomeNavigation.h"
 #include "HomeComposerParts.h"
 #include "HomeComposerRules.h"
 #include "app/design/DT.h"
@@ -147,7 +148,7 @@ void HomeComposer::syncModel() {
 void HomeComposer::submit() {
     if (m_speedMenu) m_speedMenu->dismiss();
     if (m_casesMenu) m_casesMenu->dismiss();
-    m_context.enterStudio(std::nullopt, true);
+    enterStudio(m_context, std::nullopt, true);
 }
 
 Popover* HomeComposer::makePopover(const QString& name) {

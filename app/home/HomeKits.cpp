@@ -154,7 +154,7 @@ HomeKits::HomeKits(WindowContext& context, CasesGallery& gallery, QWidget* paren
     m_grid = new CaseCardGrid(this);
     layout->addWidget(m_grid);
 
-    HomeState& home = context.state.home();
+    HomeState& home = gallery.home();
     auto addCard = [this, &home](const QString& id, const QString& icon, bool lifts) {
         auto* card = new CaseCard(id, icon, lifts);
         // The open popover leaves a press on its card to the card: a click on the card of the
@@ -290,7 +290,7 @@ QWidget* HomeKits::popoverContent(const QString& popoverID) {
 }
 
 void HomeKits::syncPopover() {
-    const std::optional<QString> expanded = m_context.state.home().expandedCase();
+    const std::optional<QString> expanded = m_gallery.home().expandedCase();
     CaseCard* anchor = expanded ? m_cards.value(*expanded) : nullptr;
     if (!anchor || anchor->isHidden() || !isVisible()) {
         m_popoverFor.clear();
@@ -303,7 +303,7 @@ void HomeKits::syncPopover() {
         connect(m_popover, &Popover::dismissed, this, [this] {
             m_popoverFor.clear();
             // A click outside or Escape closes it: no card's popover is open any more.
-            m_context.state.home().setExpandedCase(std::nullopt);
+            m_gallery.home().setExpandedCase(std::nullopt);
         });
     }
     QWidget* content = popoverContent(*expanded);
@@ -340,7 +340,7 @@ void HomeKits::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (event->spontaneous()) return;
     // A popover never outlives the page it belongs to.
-    m_context.state.home().setExpandedCase(std::nullopt);
+    m_gallery.home().setExpandedCase(std::nullopt);
 }
 
 }  // namespace kelmora

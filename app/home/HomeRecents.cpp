@@ -60,8 +60,8 @@ protected:
 
 }  // namespace
 
-HomeRecents::HomeRecents(WindowContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context) {
+HomeRecents::HomeRecents(WindowContext& context, HomeState& home, QWidget* parent)
+    : QWidget(parent), m_context(context), m_home(home) {
     setObjectName(QStringLiteral("homeRecents"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -84,7 +84,6 @@ HomeRecents::HomeRecents(WindowContext& context, QWidget* parent)
     column->addWidget(m_grid);
     column->addWidget(m_empty);
 
-    HomeState& home = context.state.home();
     connect(m_filter, &QAbstractButton::clicked, this,
             [&home] { home.setShowProjectMenu(!home.showProjectMenu()); });
     connect(&home, &HomeState::homeItemsChanged, this, &HomeRecents::syncItems);
@@ -122,17 +121,16 @@ QCoro::Task<> HomeRecents::reload() {
     const std::shared_ptr<StudioModel> model = m_context.app.model();
     co_await model->refresh();
     if (!self || load != m_loads) co_return;
-    RecentsQuery query{model->service().store(), model->projects(),
-                       m_context.state.home().homeProject(), hiddenProjects(),
-                       HomeState::recentsLoaded};
+    RecentsQuery query{model->service().store(), model->projects(), m_home.homeProject(),
+                       hiddenProjects(), HomeState::recentsLoaded};
     const QList<StoredGeneration> items = co_await RecentsLoader::load(std::move(query));
     // A view gone, or a newer load started meanwhile: this answer is stale.
     if (!self || load != m_loads) co_return;
-    m_context.state.home().setHomeItems(items);
+    m_home.setHomeItems(items);
 }
 
 QCoro::Task<> HomeRecents::choose(std::optional<QString> project) {
-    HomeState& home = m_context.state.home();
+    HomeState& home = m_home;
     home.setHomeProject(project);
     home.setShowProjectMenu(false);
     co_await reload();
@@ -150,7 +148,7 @@ QCoro::Task<> HomeRecents::open(StoredGeneration item) {
 }
 
 void HomeRecents::syncItems() {
-    const QList<StoredGeneration>& items = m_context.state.home().homeItems();
+    const QList<StoredGeneration>& items = m_home.homeItems();
     QList<RecentTile*> tiles;
     StudioModel& model = m_context.model();
     for (qsizetype i = 0; i < items.size() && i < HomeState::recentsShown; ++i) {
@@ -173,7 +171,7 @@ ProjectMenuList* HomeRecents::projectMenuList() const {
 }
 
 void HomeRecents::syncMenu() {
-    HomeState& home = m_context.state.home();
+    HomeState& home = m_home;
     m_filter->setOpen(home.showProjectMenu());
     if (!home.showProjectMenu()) {
         if (m_popover) m_popover->dismiss();

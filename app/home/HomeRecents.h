@@ -19,6 +19,7 @@ class QLabel;
 namespace kelmora {
 
 struct WindowContext;
+class HomeState;
 class Popover;
 class ProjectFilterButton;
 class ProjectMenuList;
@@ -27,7 +28,7 @@ class RecentsGrid;
 class HomeRecents : public QWidget {
     Q_OBJECT
 public:
-    HomeRecents(WindowContext& context, QWidget* parent = nullptr);
+    HomeRecents(WindowContext& context, HomeState& home, QWidget* parent = nullptr);
 
     // Refreshes the studio's projects and loads the recent images for the current filter. A
     // newer load wins over one still running.
@@ -51,6 +52,7 @@ private:
     QStringList hiddenProjects() const;
 
     WindowContext& m_context;
+    HomeState& m_home;
     ProjectFilterButton* m_filter;
     RecentsGrid* m_grid;
     QWidget* m_empty;

@@ -4,7 +4,7 @@
 // model selected. Both run in the background on the main thread and are not tied to the page:
 // a download goes on when the page is left, and ends only on the engine's "done" or "error".
 //
-//     HomeStarter starter(appContext, state.home(), window);
+//     HomeStarter starter(appContext, homeState, window);
 //     starter.checkStarterModel();       // returns at once; sets starterNeeded
 //     starter.downloadStarterModel();    // starterDownloading, starterMB, then the selection
 //

@@ -132,8 +132,8 @@ public:
 
 }  // namespace
 
-HomeView::HomeView(WindowContext& context, HomeStarter& starter, QWidget* parent)
-    : QWidget(parent), m_context(context), m_starter(starter) {
+HomeView::HomeView(WindowContext& context, HomeState& home, HomeStarter& starter, QWidget* parent)
+    : QWidget(parent), m_context(context), m_home(home), m_starter(starter) {
     setObjectName(QStringLiteral("homeView"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(pageMargins);
@@ -172,11 +172,10 @@ HomeView::HomeView(WindowContext& context, HomeStarter& starter, QWidget* parent
     m_scroll->setWidget(host);
     host->setAutoFillBackground(false);
 
-    HomeState& home = context.state.home();
     m_engineBanner = new EngineBanner(context, m_column);
     m_starterBanner = new StarterModelBanner(home, starter, m_column);
     m_hero = new HomeHero(home, host, m_column);
-    m_recents = new HomeRecents(context, m_column);
+    m_recents = new HomeRecents(context, home, m_column);
     setSection(HomeSection::engineBanner, m_engineBanner);
     setSection(HomeSection::starterBanner, m_starterBanner);
     setSection(HomeSection::hero, m_hero);
@@ -222,8 +221,7 @@ HomeView::HomeView(WindowContext& context, HomeStarter& starter, QWidget* parent
         const bool more = downloaded > m_downloadedCheckpoints;
         m_downloadedCheckpoints = downloaded;
         // Only while the offer is up: a download that ends elsewhere must not leave it standing.
-        if (more && engine.online() && m_context.state.home().starterNeeded())
-            m_starter.checkStarterModel();
+        if (more && engine.online() && m_home.starterNeeded()) m_starter.checkStarterModel();
     });
     connect(&home, &HomeState::starterNeededChanged, this, &HomeView::syncBanners);
     connect(&context.state.generation(), &GenerationState::inpaintingChanged, this,
@@ -266,8 +264,7 @@ void HomeView::bindModel() {
 }
 
 void HomeView::syncBanners() {
-    const auto banner =
-        homebanners::bannerFor(m_context.engine().online(), m_context.state.home().starterNeeded());
+    const auto banner = homebanners::bannerFor(m_context.engine().online(), m_home.starterNeeded());
     m_engineBanner->setVisible(banner == homebanners::Banner::engine);
     m_starterBanner->setVisible(banner == homebanners::Banner::starter);
 }

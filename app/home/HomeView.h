@@ -31,6 +31,7 @@ class GeneratingPill;
 class HomeHero;
 class HomeRecents;
 class HomeStarter;
+class HomeState;
 class SpringAnimation;
 class StarterModelBanner;
 
@@ -42,7 +43,8 @@ class HomeView : public QWidget {
 public:
     static constexpr int maxColumnWidth = 1040;
 
-    HomeView(WindowContext& context, HomeStarter& starter, QWidget* parent = nullptr);
+    HomeView(WindowContext& context, HomeState& home, HomeStarter& starter,
+             QWidget* parent = nullptr);
 
     // Puts a section's view in its place (replacing an earlier one).
     void setSection(HomeSection section, QWidget* view);
@@ -80,6 +82,7 @@ private:
     void bindModel();
 
     WindowContext& m_context;
+    HomeState& m_home;
     HomeStarter& m_starter;
     QWidget* m_card;
     QScrollArea* m_scroll;

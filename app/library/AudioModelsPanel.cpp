@@ -83,7 +83,7 @@ private:
 
 AudioModelsPanel::AudioModelsPanel(WindowContext& context, ModelToolsServices& services,
                                    QWidget* parent)
-    : QWidget(parent), m_context(context), m_flow(services.audio()) {
+    : QWidget(parent), m_context(context), m_state(services.state()), m_flow(services.audio()) {
     setObjectName(QStringLiteral("audioModelsPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -149,7 +149,7 @@ AudioModelsPanel::AudioModelsPanel(WindowContext& context, ModelToolsServices& s
     body->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
 
-    ModelToolsState& state = context.state.modelTools();
+    ModelToolsState& state = m_state;
     connect(&state, &ModelToolsState::piperCatalogChanged, this, &AudioModelsPanel::rebuildVoices);
     connect(&state, &ModelToolsState::piperDownloadingChanged, this,
             &AudioModelsPanel::rebuildVoices);
@@ -164,7 +164,7 @@ void AudioModelsPanel::rebuildVoices() {
     for (QWidget* row : m_voiceRows) row->deleteLater();
     m_voiceRows.clear();
     QWidget* body = m_voices->parentWidget();
-    const ModelToolsState& state = m_context.state.modelTools();
+    const ModelToolsState& state = m_state;
     for (const PiperCatalogItem& voice : state.piperCatalog()) {
         auto* row = new QWidget(body);
         row->setObjectName(QStringLiteral("voiceRow"));

@@ -17,6 +17,7 @@ namespace kelmora {
 
 class AudioModelsPanelFlow;
 class ModelToolsServices;
+class ModelToolsState;
 struct WindowContext;
 
 namespace modeltools {
@@ -41,6 +42,7 @@ private:
     void syncSoundFX();
 
     WindowContext& m_context;
+    ModelToolsState& m_state;
     AudioModelsPanelFlow& m_flow;
     modeltools::ModelPanelHeader* m_header = nullptr;
     QVBoxLayout* m_voices = nullptr;

@@ -50,7 +50,7 @@ CivitaiPanel::CivitaiPanel(WindowContext& context, ModelToolsServices& services,
     layout->addWidget(modeltools::divider(this));
     layout->addWidget(buildTokenRow());
 
-    ModelToolsState& state = context.state.modelTools();
+    ModelToolsState& state = services.state();
     EngineCivitai& civitai = services.civitai();
     connect(&civitai, &EngineCivitai::civitaiResultsChanged, this, &CivitaiPanel::rebuildRows);
     connect(&civitai, &EngineCivitai::civitaiSearchingChanged, this, [this] {
@@ -89,7 +89,7 @@ CivitaiPanel::CivitaiPanel(WindowContext& context, ModelToolsServices& services,
 }
 
 QWidget* CivitaiPanel::buildSearchField() {
-    ModelToolsState& state = m_context.state.modelTools();
+    ModelToolsState& state = m_services.state();
     auto* inset = new QWidget(this);
     auto* insetLayout = new QHBoxLayout(inset);
     insetLayout->setContentsMargins(12, 0, 12, 6);
@@ -117,7 +117,7 @@ QWidget* CivitaiPanel::buildSearchField() {
 }
 
 QWidget* CivitaiPanel::buildTypeRow() {
-    ModelToolsState& state = m_context.state.modelTools();
+    ModelToolsState& state = m_services.state();
     auto* inset = new QWidget(this);
     auto* row = new QHBoxLayout(inset);
     row->setContentsMargins(12, 0, 12, 8);
@@ -195,7 +195,7 @@ QWidget* CivitaiPanel::buildList() {
                                                   DT::textDim, QStringLiteral("Dismiss"), m_notice);
     close->setObjectName(QStringLiteral("dismissNotice"));
     connect(close, &QPushButton::clicked, this,
-            [this] { m_context.state.modelTools().setCivitaiNotice(std::nullopt); });
+            [this] { m_services.state().setCivitaiNotice(std::nullopt); });
     notice->addWidget(close, 0, Qt::AlignTop);
     layout->addWidget(m_notice);
 
@@ -233,7 +233,7 @@ QWidget* CivitaiPanel::buildList() {
 }
 
 QWidget* CivitaiPanel::buildTokenRow() {
-    ModelToolsState& state = m_context.state.modelTools();
+    ModelToolsState& state = m_services.state();
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -318,14 +318,14 @@ void CivitaiPanel::syncDownload() {
 }
 
 void CivitaiPanel::syncNotice() {
-    const auto& notice = m_context.state.modelTools().civitaiNotice();
+    const auto& notice = m_services.state().civitaiNotice();
     m_noticeText->setText(notice.value_or(QString()));
     m_notice->setVisible(notice.has_value());
 }
 
 void CivitaiPanel::syncToken() {
     const bool hasToken = m_services.civitai().civitaiHasToken();
-    const QString& typed = m_context.state.modelTools().civitaiTokenInput();
+    const QString& typed = m_services.state().civitaiTokenInput();
     if (m_token->text() != typed) m_token->setText(typed);
     m_token->setPlaceholderText(CivitaiPanelRules::tokenPlaceholder(hasToken));
     m_save->setEnabled(!typed.isEmpty());

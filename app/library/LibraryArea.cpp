@@ -3,13 +3,13 @@
 #include <QPointer>
 #include <memory>
 
+#include "LibraryDialogTexts.h"
 #include "ModelFit.h"
 #include "ModelLibraryActions.h"
 #include "ModelRules.h"
 #include "ModelsPanel.h"
 #include "SpeedTierActions.h"
 #include "VideoModelsPanel.h"
-#include "app/window/DialogTexts.h"
 #include "app/window/ViewRegistry.h"
 #include "app/window/WindowContext.h"
 

@@ -21,12 +21,11 @@ namespace kelmora {
 ModelToolsServices::ModelToolsServices(WindowContext& context, QObject* parent)
     : QObject(parent),
       m_civitai(new EngineCivitai(context.engine(), this)),
-      m_civitaiFlow(new CivitaiPanelFlow(context.app, *m_civitai, context.state.modelTools(),
-                                         context.state.settings(), this)),
+      m_civitaiFlow(
+          new CivitaiPanelFlow(context.app, *m_civitai, m_state, context.state.settings(), this)),
       m_thumbs(new CivitaiPanelThumbs(context.engine(), QString(), this)),
-      m_training(new TrainingPanelFlow(context.app, context.state.modelTools(), this)),
-      m_audio(new AudioModelsPanelFlow(context.app, context.state.modelTools(),
-                                       context.state.toast(), this)) {
+      m_training(new TrainingPanelFlow(context.app, m_state, this)),
+      m_audio(new AudioModelsPanelFlow(context.app, m_state, context.state.toast(), this)) {
     setObjectName(QStringLiteral("modelToolsServices"));
     LibraryState& library = context.state.library();
     m_civitaiFlow->setMarkNSFW(

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include "ModelToolsState.h"
+
 namespace kelmora {
 
 class AudioModelsPanelFlow;
@@ -19,13 +21,15 @@ struct WindowContext;
 void registerModelTools(ViewRegistry& registry);
 
 // What the three panels work through, one set per window (made by the window's set-up step,
-// owned by the window). The Civitai state lives here, so a search's results and a running
-// download outlast the panel being closed.
+// owned by the window). The Civitai state and what the panels remember (ModelToolsState) live
+// here, so a search's results, a running download and the drafts outlast the panel being
+// closed.
 class ModelToolsServices : public QObject {
     Q_OBJECT
 public:
     ModelToolsServices(WindowContext& context, QObject* parent);
 
+    ModelToolsState& state() { return m_state; }
     EngineCivitai& civitai() const { return *m_civitai; }
     CivitaiPanelFlow& civitaiFlow() const { return *m_civitaiFlow; }
     CivitaiPanelThumbs& thumbs() const { return *m_thumbs; }
@@ -33,6 +37,7 @@ public:
     AudioModelsPanelFlow& audio() const { return *m_audio; }
 
 private:
+    ModelToolsState m_state;
     EngineCivitai* m_civitai;
     CivitaiPanelFlow* m_civitaiFlow;
     CivitaiPanelThumbs* m_thumbs;

@@ -47,7 +47,7 @@ QVBoxLayout* section(const QString& title, QWidget* parent, QVBoxLayout* into) {
 // ---- panel -------------------------------------------------------------------------------------
 
 TrainingPanel::TrainingPanel(WindowContext& context, ModelToolsServices& services, QWidget* parent)
-    : QWidget(parent), m_context(context), m_flow(services.training()) {
+    : QWidget(parent), m_context(context), m_state(services.state()), m_flow(services.training()) {
     setObjectName(QStringLiteral("trainingPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -70,7 +70,7 @@ TrainingPanel::TrainingPanel(WindowContext& context, ModelToolsServices& service
     form->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
 
-    ModelToolsState& state = context.state.modelTools();
+    ModelToolsState& state = m_state;
     EngineClient& engine = context.engine();
     connect(&engine, &EngineClient::dtModelsChanged, this, [this] {
         syncModels();
@@ -118,7 +118,7 @@ void TrainingPanel::askToReplace(const QString& file) {
 }
 
 QWidget* TrainingPanel::buildForm() {
-    ModelToolsState& state = m_context.state.modelTools();
+    ModelToolsState& state = m_state;
     auto* body = new QWidget(this);
     body->setAutoFillBackground(false);
     auto* form = new QVBoxLayout(body);
@@ -277,7 +277,7 @@ void TrainingPanel::chooseDataset() {
     dialog->setWindowTitle(QStringLiteral("Choose the dataset folder"));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    const QString current = m_context.state.modelTools().trainDataset();
+    const QString current = m_state.trainDataset();
     dialog->setDirectory(current.isEmpty()
                              ? QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
                              : current);
@@ -285,7 +285,7 @@ void TrainingPanel::chooseDataset() {
         const QStringList chosen = dialog->selectedFiles();
         // A cancelled picker keeps the folder chosen before.
         if (result != QDialog::Accepted || chosen.isEmpty()) return;
-        m_context.state.modelTools().setTrainDataset(chosen.first());
+        m_state.setTrainDataset(chosen.first());
     });
     m_dialog = dialog;
     dialog->open();
@@ -301,7 +301,7 @@ void TrainingPanel::syncModels() {
 }
 
 void TrainingPanel::syncForm() {
-    const ModelToolsState& state = m_context.state.modelTools();
+    const ModelToolsState& state = m_state;
     // A base that is no longer downloaded stays chosen, with nothing shown for it.
     m_base->setCurrentIndex(m_base->findData(state.trainBase()));
     const QString& dataset = state.trainDataset();

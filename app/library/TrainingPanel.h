@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace kelmora {
 
 class ModelToolsServices;
+class ModelToolsState;
 class SymbolView;
 class TrainingPanelFlow;
 struct WindowContext;
@@ -67,6 +68,7 @@ private:
     void askToReplace(const QString& file);
 
     WindowContext& m_context;
+    ModelToolsState& m_state;
     TrainingPanelFlow& m_flow;
     QComboBox* m_base = nullptr;
     QLabel* m_noModel = nullptr;

@@ -1,15 +1,12 @@
 #include "KelmoraApp.h"
 
 #include <QApplication>
-#include <QFuture>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QTimer>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 #include "AppContext.h"
@@ -17,14 +14,15 @@
 #include "TextFieldShortcutGuard.h"
 #include "UpdateChecker.h"
 #include "app/generate/BusyGate.h"
+#include "app/root/ContentView.h"
 #include "app/video/VideoFrames.h"
-#include "app/window/ContentView.h"
 #include "kit/AppPaths.h"
 #include "kit/GenerationService.h"
 #include "kit/GenerationStore.h"
 #include "kit/HeapWarmUp.h"
 #include "kit/KeychainKeyStore.h"
 #include "kit/PoolsAtEnd.h"
+#include "kit/WaitOnce.h"
 #include "kit/http/NetworkHTTPClient.h"
 #include "kit/http/ThreadedHTTPClient.h"
 #include "kit/providers/Providers.h"
@@ -48,14 +46,9 @@ std::shared_ptr<HTTPClient> makeUpdateHTTP() {
 // signal comes before it does (a waited-on signal that fires twice in one turn must not resume
 // it twice).
 QCoro::Task<> nextFolderRelease(AppContext* context) {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> released = promise->future();
-    const std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
-    QObject::connect(context, &AppContext::outputFolderReleased, receiver.get(), [promise] {
-        if (!promise->future().isFinished()) promise->finish();
+    return waitOnce([context](QObject* receiver, std::function<void()> done) {
+        QObject::connect(context, &AppContext::outputFolderReleased, receiver, std::move(done));
     });
-    co_await released;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "StudioCommands.h"
 #include "app/design/DT.h"
 #include "app/design/SheetFrame.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 
 namespace kelmora {
 

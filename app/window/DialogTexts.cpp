@@ -1,10 +1,5 @@
 #include "DialogTexts.h"
 
-#include <QStringList>
-#include <cmath>
-
-#include "app/library/ModelRules.h"
-
 namespace kelmora::dialogtexts {
 
 int sharpFactor(int width) {
@@ -19,26 +14,6 @@ QString upscaleSharpButton(int width, int height, bool toolReady) {
             .arg(qint64(width) * n)
             .arg(qint64(height) * n);
     return QStringLiteral("Sharp %1x — downloads a free 50 MB tool once").arg(n);
-}
-
-QString beforeDownloadMessage(bool nonCommercial, bool tooHeavy, std::optional<double> estimateGB,
-                              quint64 physicalMemoryBytes) {
-    QStringList paragraphs;
-    if (nonCommercial)
-        paragraphs << QStringLiteral(
-            "Licence: this model forbids or restricts commercial use — "
-            "use it for personal / non-commercial work only.");
-    if (tooHeavy && estimateGB) {
-        const qint64 machineGB =
-            std::llround(double(physicalMemoryBytes) / double(quint64(1) << 30));
-        paragraphs << QStringLiteral(
-                          "Memory: it usually needs ~%1 GB RAM, but your computer has "
-                          "%2 GB — it may run very slowly or fail to load. A "
-                          "smaller/quantised version (q6p/q8p) is lighter.")
-                          .arg(ModelRules::recRAMTier(*estimateGB))
-                          .arg(machineGB);
-    }
-    return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 QString fastTierDownloadButton(std::optional<qint64> sizeMB) {

@@ -27,12 +27,6 @@ inline constexpr auto editSetupMessage =
     "runs on your computer.";
 inline constexpr auto editSetupDownloadButton = "Download for me (~15 GB, one time)";
 
-// "Before you download": the licence paragraph when the checkpoint restricts commercial use,
-// the memory paragraph when it is too heavy for this machine and has a size estimate, joined
-// by one empty line.
-QString beforeDownloadMessage(bool nonCommercial, bool tooHeavy, std::optional<double> estimateGB,
-                              quint64 physicalMemoryBytes);
-
 // The speed-tier accelerator dialog.
 QString fastTierDownloadButton(std::optional<qint64> sizeMB);
 QString fastTierMessage(const QString& tier);

@@ -103,7 +103,4 @@ private:
     ShownHook m_homeShown;
 };
 
-// Registers every area the studio has; the window calls it once.
-void registerStudioAreas(ViewRegistry& registry);
-
 }  // namespace kelmora

@@ -32,21 +32,6 @@ void WindowContext::refuseOffline() const {
         engineProcess.startEngine();  // nothing to start: it opens the install sheet
 }
 
-void WindowContext::enterStudio(std::optional<LeftPanel> panel, bool generate) const {
-    if (panel) {
-        state.workspace().setLeftPanel(*panel);
-        state.workspace().setShowLeftPanel(true);
-    }
-    state.workspace().setShowHome(false);
-    if (!generate) return;
-    // Only spaces and tabs count as blank here; a prompt of line breaks still runs.
-    if (text::trimSpaces(model().prompt()).isEmpty()) return;
-    // The home page shows no region: its Generate makes a whole image, whatever part of an
-    // older image the canvas's frame happened to cover when the studio appeared.
-    state.generation().setInpaintRegion(std::nullopt);
-    WindowActions::call(actions.runGenerate);
-}
-
 void WindowContext::chooseProject(const QString& name) const {
     chooseProjectTask(app.model(), state.canvas(), name);
 }

@@ -42,9 +42,6 @@ struct WindowContext {
     // it, so a toast says so when it is installed. With no engine installed the install sheet
     // opens instead, as it does for Generate.
     void refuseOffline() const;
-    // Leaves the home page for the studio, optionally opening a left panel and starting a
-    // generation when the prompt holds more than spaces and tabs.
-    void enterStudio(std::optional<LeftPanel> panel, bool generate) const;
     // Makes `name` the current project (the projects panel, the canvas's project menu): its
     // newest image is featured and fitted to the canvas once its history is read. Returns at
     // once.

@@ -8,7 +8,8 @@
 //     tools       image tools' busy flags and tab          privacy    private projects, unlock
 //     library     model search, chip, NSFW marks, accelerator download
 //
-// Areas that arrive later (home, library, preferences) add their own state objects here.
+// A state that only its own area reads lives with that area (the home page's HomeState, the
+// model tools' ModelToolsState).
 
 #include <QObject>
 #include <QStringList>
@@ -21,9 +22,7 @@
 #include "WindowSettings.h"
 #include "WorkspaceState.h"
 #include "app/generate/GenerationState.h"
-#include "app/library/ModelToolsState.h"
 #include "app/library/LibraryState.h"
-#include "app/home/HomeState.h"
 #include "app/prefs/PrivacyState.h"
 #include "app/tools/ToolsState.h"
 
@@ -45,9 +44,7 @@ public:
     GenerationState& generation() { return m_generation; }
     ToolsState& tools() { return m_tools; }
     PrivacyState& privacy() { return m_privacy; }
-    ModelToolsState& modelTools() { return m_modelTools; }
     LibraryState& library() { return m_library; }
-    HomeState& home() { return m_home; }
     // What the areas ask before the studio quits.
     QuitChecks& quitChecks() { return m_quitChecks; }
 
@@ -67,9 +64,7 @@ private:
     GenerationState m_generation;
     ToolsState m_tools;
     PrivacyState m_privacy;
-    ModelToolsState m_modelTools;
     LibraryState m_library;
-    HomeState m_home;
     QuitChecks m_quitChecks;
 };
 

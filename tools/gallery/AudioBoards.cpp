@@ -25,7 +25,7 @@
 #include "app/audio/AudioWidgets.h"
 #include "app/canvas/FileReveal.h"
 #include "app/design/SymbolButton.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/WorkspaceArea.h"

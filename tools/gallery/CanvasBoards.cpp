@@ -22,7 +22,7 @@
 #include "app/generate/GenInfoOverlay.h"
 #include "app/generate/GenQueue.h"
 #include "app/generate/QueueOverlay.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "app/window/RightModule.h"
 #include "app/window/WorkspaceArea.h"
 

@@ -20,13 +20,13 @@
 #include "app/home/CasesGallery.h"
 #include "app/home/CustomCase.h"
 #include "app/home/CustomCaseStore.h"
+#include "app/home/HomeArea.h"
 #include "app/home/HomeKits.h"
-#include "app/home/HomeState.h"
 #include "app/home/HomeView.h"
 #include "app/home/KitApplier.h"
 #include "app/home/Posters.h"
 #include "app/home/RemoteCasesFeed.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "kit/AppPaths.h"
 #include "kit/StudioModel.h"
 
@@ -90,6 +90,11 @@ void prepare(const QString& scratchDir) {
     }
 }
 
+// What the window's home page remembers.
+HomeState& homeStateOf(ContentView& v) {
+    return v.findChild<HomeServices*>()->state();
+}
+
 HomeKits* kitsOf(ContentView& v) {
     return v.findChild<HomeKits*>();
 }
@@ -136,12 +141,12 @@ QList<Board> boardsFor(const QString& scratchDir) {
         {u"cases-gallery"_qs, online({})},
         {u"cases-gallery-min"_qs, online({}, QSize(1080, 720))},
         {u"cases-popover-kits"_qs,
-         online([](ContentView& v) { v.state().home().setExpandedCase(u"portraitpro"_qs); })},
+         online([](ContentView& v) { homeStateOf(v).setExpandedCase(u"portraitpro"_qs); })},
         {u"cases-popover-kits-keys"_qs, online([](ContentView& v) {
              // Worked from the keyboard: the second kit has the keys.
              // Drawn unseen, the window is made the active one by hand so the keys reach it.
              QApplication::setActiveWindow(v.window());
-             v.state().home().setExpandedCase(u"portraitpro"_qs);
+             homeStateOf(v).setExpandedCase(u"portraitpro"_qs);
              QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
              if (QWidget* focus = QApplication::focusWidget())
                  QApplication::sendEvent(focus, &down);
@@ -155,16 +160,15 @@ QList<Board> boardsFor(const QString& scratchDir) {
              return windowShot(
                  [](ContentView& v) {
                      pumpFor(200);
-                     v.state().home().setExpandedCase(u"portraitpro"_qs);
+                     homeStateOf(v).setExpandedCase(u"portraitpro"_qs);
                      pumpFor(100);
                  },
                  QSize(1920, 1080), engine.baseUrl());
          }},
-        {u"cases-popover-featured"_qs, online([](ContentView& v) {
-             v.state().home().setExpandedCase(CasesGallery::featuredID);
-         })},
+        {u"cases-popover-featured"_qs,
+         online([](ContentView& v) { homeStateOf(v).setExpandedCase(CasesGallery::featuredID); })},
         {u"cases-popover-mycases"_qs,
-         online([](ContentView& v) { v.state().home().setExpandedCase(CasesGallery::myCasesID); })},
+         online([](ContentView& v) { homeStateOf(v).setExpandedCase(CasesGallery::myCasesID); })},
         {u"cases-name-alert"_qs, online([](ContentView& v) {
              v.findChild<CasesGallery*>()->askToSave();
              pumpFor(50);
@@ -173,7 +177,7 @@ QList<Board> boardsFor(const QString& scratchDir) {
                      field->setText(u"Client X product look"_qs);
          })},
         {u"cases-delete-confirm"_qs, online([](ContentView& v) {
-             v.state().home().setExpandedCase(CasesGallery::myCasesID);
+             homeStateOf(v).setExpandedCase(CasesGallery::myCasesID);
              auto* gallery = v.findChild<CasesGallery*>();
              const QList<CustomCase> saved = gallery->store().customCases();
              if (!saved.isEmpty()) gallery->requestDelete(saved.first().id);

@@ -17,7 +17,7 @@
 #include "app/character/InfluencerState.h"
 #include "app/character/InfluencerView.h"
 #include "app/design/CoachBanner.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/WorkspaceState.h"
 #include "engine/core/EngineClient.h"

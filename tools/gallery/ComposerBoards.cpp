@@ -15,7 +15,7 @@
 #include "app/home/HomeComposer.h"
 #include "app/home/HomeView.h"
 #include "app/home/QuickStartTiles.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "app/window/WindowContext.h"
 #include "kit/StudioModel.h"
 

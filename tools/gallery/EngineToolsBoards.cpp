@@ -13,8 +13,8 @@
 #include "Boards.h"
 #include "WindowShot.h"
 #include "app/generate/GenQueue.h"
+#include "app/root/ContentView.h"
 #include "app/tools/Upscaler.h"
-#include "app/window/ContentView.h"
 
 namespace kelmora::gallery {
 

@@ -14,11 +14,11 @@
 #include "WindowShot.h"
 #include "app/design/LocalImage.h"
 #include "app/home/EnlargedPosterOverlay.h"
+#include "app/home/HomeArea.h"
 #include "app/home/HomeRecents.h"
-#include "app/home/HomeState.h"
 #include "app/home/HomeView.h"
 #include "app/home/Posters.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora::gallery {
@@ -26,6 +26,11 @@ namespace kelmora::gallery {
 namespace {
 
 constexpr QSize smallest{1080, 720};
+
+// What the window's home page remembers.
+HomeState& homeStateOf(ContentView& v) {
+    return v.findChild<HomeServices*>()->state();
+}
 
 HomeView* homeOf(ContentView& v) {
     return v.findChild<HomeView*>();
@@ -89,7 +94,7 @@ void loadRecents(ContentView& v) {
     HomeView* home = homeOf(v);
     writeSamples(v.model());
     home->recents()->reload();
-    pumpUntil([&] { return !v.state().home().homeItems().isEmpty(); });
+    pumpUntil([&] { return !homeStateOf(v).homeItems().isEmpty(); });
     pumpUntil(
         [&] {
             for (auto* image : home->findChildren<LocalImage*>())
@@ -123,7 +128,7 @@ QList<Board> statesAt(const QString& suffix, QSize size) {
          })},
         {u"home-starter"_qs + suffix, shot([](ContentView& v) {
              goOnline(v);
-             v.state().home().setStarterNeeded(true);
+             homeStateOf(v).setStarterNeeded(true);
          })},
     };
 }
@@ -144,9 +149,9 @@ QList<Board> homeBoards(const QString&) {
     boards += {
         {u"home-starter-downloading"_qs, shot([](ContentView& v) {
              goOnline(v);
-             v.state().home().setStarterNeeded(true);
-             v.state().home().setStarterDownloading(true);
-             v.state().home().setStarterMB(2048);
+             homeStateOf(v).setStarterNeeded(true);
+             homeStateOf(v).setStarterDownloading(true);
+             homeStateOf(v).setStarterMB(2048);
          })},
         {u"home-generating"_qs, shot([](ContentView& v) {
              goOnline(v);
@@ -155,11 +160,11 @@ QList<Board> homeBoards(const QString&) {
                  u"a lighthouse on a cliff at golden hour, waves crashing, "
                  u"cinematic wide shot"_qs);
              v.model().setIsGenerating(true);
-             v.state().home().setHoveredPoster(u"poster2"_qs);
+             homeStateOf(v).setHoveredPoster(u"poster2"_qs);
          })},
         {u"home-enlarged-poster"_qs, shot([](ContentView& v) {
              goOnline(v);
-             v.state().home().setEnlargedPoster(u"poster1"_qs);
+             homeStateOf(v).setEnlargedPoster(u"poster1"_qs);
              pumpUntil([&] { return homeOf(v)->enlargedOverlay()->hasImage(); });
          })},
         {u"home-project-menu"_qs, shot([](ContentView& v) {
@@ -167,8 +172,8 @@ QList<Board> homeBoards(const QString&) {
              loadRecents(v);
              HomeView* home = homeOf(v);
              home->scrollArea()->ensureWidgetVisible(home->recents(), 0, 40);
-             v.state().home().setHomeProject(u"Client shoot"_qs);
-             v.state().home().setShowProjectMenu(true);
+             homeStateOf(v).setHomeProject(u"Client shoot"_qs);
+             homeStateOf(v).setShowProjectMenu(true);
          })},
         {u"home-project-menu-keys"_qs, shot([](ContentView& v) {
              // Worked from the keyboard: the project above the filtered one has the keys.
@@ -176,10 +181,10 @@ QList<Board> homeBoards(const QString&) {
              loadRecents(v);
              HomeView* home = homeOf(v);
              home->scrollArea()->ensureWidgetVisible(home->recents(), 0, 40);
-             v.state().home().setHomeProject(u"Client shoot"_qs);
+             homeStateOf(v).setHomeProject(u"Client shoot"_qs);
              // Drawn unseen, the window is made the active one by hand so the keys reach it.
              QApplication::setActiveWindow(v.window());
-             v.state().home().setShowProjectMenu(true);
+             homeStateOf(v).setShowProjectMenu(true);
              QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
              if (QWidget* focus = QApplication::focusWidget()) QApplication::sendEvent(focus, &up);
          })},

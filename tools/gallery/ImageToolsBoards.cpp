@@ -22,9 +22,9 @@
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "app/generate/GenQueue.h"
+#include "app/root/ContentView.h"
 #include "app/tools/ImageToolActions.h"
 #include "app/tools/ReplaceBackgroundSheet.h"
-#include "app/window/ContentView.h"
 #include "app/window/WindowDialogs.h"
 
 namespace kelmora::gallery {

@@ -17,7 +17,7 @@
 #include "app/inpaint/InpaintCanvas.h"
 #include "app/inpaint/InpaintLayer.h"
 #include "app/inpaint/InpaintSession.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 
 namespace kelmora::gallery {
 

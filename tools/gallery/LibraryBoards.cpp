@@ -13,7 +13,7 @@
 #include "app/design/Popover.h"
 #include "app/library/ModelListView.h"
 #include "app/library/ModelPickerPopover.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/WorkspaceArea.h"

@@ -10,7 +10,7 @@
 #include "Boards.h"
 #include "WindowShot.h"
 #include "app/logo/LogoView.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
 

@@ -32,12 +32,17 @@
 #include "app/library/ModelToolsArea.h"
 #include "app/library/ModelToolsState.h"
 #include "app/library/TrainingPanelFlow.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "engine/media/EngineCivitai.h"
 
 namespace kelmora::gallery {
 
 namespace {
+
+// What the window's model tools remember.
+ModelToolsState& modelToolsOf(ContentView& v) {
+    return v.findChild<ModelToolsServices*>()->state();
+}
 
 // An engine of fixed answers, on the loopback address in this thread: one reply per path
 // (query ignored), anything else 404.
@@ -208,7 +213,7 @@ QWidget* civitaiResultsBoard() {
     return windowShot(
         [](ContentView& v) {
             ModelToolsServices& services = servicesOf(v);
-            ModelToolsState& tools = v.state().modelTools();
+            ModelToolsState& tools = modelToolsOf(v);
             tools.setCivitaiQuery(u"style"_qs);
             tools.setCivitaiType(ModelToolsState::loraType);
             tools.setCivitaiNotice(
@@ -241,7 +246,7 @@ QWidget* civitaiVersionsBoard() {
     return windowShot(
         [](ContentView& v) {
             ModelToolsServices& services = servicesOf(v);
-            ModelToolsState& tools = v.state().modelTools();
+            ModelToolsState& tools = modelToolsOf(v);
             tools.setCivitaiQuery(u"style"_qs);
             tools.setCivitaiType(ModelToolsState::loraType);
             v.engine().refreshDTModels();
@@ -269,7 +274,7 @@ QWidget* civitaiNoKeyBoard() {
     engine.json("/api/civitai/token", QJsonObject{{"set", false}});
     return windowShot(
         [](ContentView& v) {
-            v.state().modelTools().setCivitaiNotice(
+            modelToolsOf(v).setCivitaiNotice(
                 u"Download couldn't start: Engine is offline (port 8765)."_qs);
             openPanel(v, LeftPanel::civitai);
             pumpUntil([] { return false; }, 300);
@@ -293,7 +298,7 @@ QWidget* trainingBoard(bool running, const QString& scratch, bool askReplace = f
     engine.json("/api/dt/train/status", status);
     return windowShot(
         [running, scratch, askReplace](ContentView& v) {
-            ModelToolsState& tools = v.state().modelTools();
+            ModelToolsState& tools = modelToolsOf(v);
             tools.setTrainDataset(scratch + u"/portrait-dataset"_qs);
             tools.setTrainName(u"neon_portrait"_qs);
             tools.setTrainSteps(running ? 1200 : 200);
@@ -323,7 +328,7 @@ QWidget* civitaiReplaceBoard() {
     return windowShot(
         [](ContentView& v) {
             ModelToolsServices& services = servicesOf(v);
-            ModelToolsState& tools = v.state().modelTools();
+            ModelToolsState& tools = modelToolsOf(v);
             tools.setCivitaiQuery(u"film"_qs);
             tools.setCivitaiType(ModelToolsState::loraType);
             v.engine().refreshDTModels();
@@ -355,9 +360,9 @@ QWidget* audioBoard() {
     return windowShot(
         [](ContentView& v) {
             // One voice is being installed (its install never answers here).
-            v.state().modelTools().setPiperDownloading({u"tr_TR-dfki-medium"_qs});
+            modelToolsOf(v).setPiperDownloading({u"tr_TR-dfki-medium"_qs});
             openPanel(v, LeftPanel::models, AppMode::audio);
-            pumpUntil([&] { return v.state().modelTools().piperCatalog().size() == 6; });
+            pumpUntil([&] { return modelToolsOf(v).piperCatalog().size() == 6; });
             pumpUntil([&] { return v.engine().cloudHF(); });
         },
         windowSize, engine.base());

@@ -15,7 +15,7 @@
 #include "app/home/QuickStartTilesRules.h"
 #include "app/library/NsfwMarks.h"
 #include "app/prefs/PrefsActions.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 #include "kit/AppPaths.h"

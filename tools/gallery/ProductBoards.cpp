@@ -17,7 +17,7 @@
 #include "app/product/ProductPipeline.h"
 #include "app/product/ProductStudioView.h"
 #include "app/product/TextOverlay.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "kit/GenerationStore.h"
 #include "kit/StudioModel.h"
 

@@ -23,7 +23,7 @@
 #include "app/generate/PromptBar.h"
 #include "app/generate/RatioControl.h"
 #include "app/generate/SectionCard.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/WorkspaceArea.h"

@@ -10,10 +10,10 @@
 #include "WindowShot.h"
 #include "app/canvas/SketchState.h"
 #include "app/design/GlassTabs.h"
+#include "app/root/ContentView.h"
 #include "app/sketch/SketchCanvas.h"
 #include "app/sketch/SketchLayer.h"
 #include "app/sketch/SketchStylePicker.h"
-#include "app/window/ContentView.h"
 
 namespace kelmora::gallery {
 

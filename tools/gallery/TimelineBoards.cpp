@@ -14,7 +14,7 @@
 #include "app/timeline/TimelineLayer.h"
 #include "app/timeline/TimelineState.h"
 #include "app/sketch/SketchButtons.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 
 namespace kelmora::gallery {
 

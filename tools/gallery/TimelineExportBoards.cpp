@@ -21,7 +21,7 @@
 #include "app/timeline/TimelineEditor.h"
 #include "app/timeline/TimelineLayer.h"
 #include "app/timeline/TimelineState.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "engine/core/EngineClient.h"
 
 namespace kelmora::gallery {

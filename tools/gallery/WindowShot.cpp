@@ -11,9 +11,9 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "app/root/ContentView.h"
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
-#include "app/window/ContentView.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 #include "app/window/RightModule.h"

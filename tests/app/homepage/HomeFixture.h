@@ -13,12 +13,12 @@
 #include "StandinEngine.h"
 #include "TestEnv.h"
 #include "app/design/DT.h"
+#include "app/home/HomeArea.h"
 #include "app/home/HomeStarter.h"
-#include "app/home/HomeState.h"
 #include "app/home/HomeView.h"
+#include "app/root/ContentView.h"
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
-#include "app/window/ContentView.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora::test {
@@ -39,7 +39,7 @@ struct HomeFixture {
 
     ContentView& view() { return app->window().contentView(); }
     WindowState& state() { return view().state(); }
-    HomeState& home() { return state().home(); }
+    HomeState& home() { return view().findChild<HomeServices*>()->state(); }
     WindowContext& context() { return view().windowContext(); }
     StudioModel& model() { return view().model(); }
     EngineClient& engine() { return view().engine(); }

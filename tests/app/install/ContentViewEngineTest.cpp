@@ -18,7 +18,7 @@
 #include "app/install/EngineInstallSheet.h"
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "kit/AppPaths.h"
 #include "tests/engine/installer/InstallerTestSupport.h"
 

@@ -15,7 +15,7 @@
 #include "GatedClock.h"
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
-#include "app/window/ContentView.h"
+#include "app/root/ContentView.h"
 #include "tests/engine/installer/InstallerTestSupport.h"
 
 using namespace kelmora;

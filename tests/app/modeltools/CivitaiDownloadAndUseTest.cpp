@@ -135,7 +135,7 @@ TEST(CivitaiDownloadAndUse, AStartWhileTheEngineIsOfflineSaysSo) {
     ContentView view(app.context(), registerModelTools);
     ModelToolsServices& services = *view.findChild<ModelToolsServices*>();
     run(services.civitaiFlow().downloadAndUseTask(result(), loraChoice(std::nullopt)));
-    EXPECT_EQ(view.state().modelTools().civitaiNotice(),
+    EXPECT_EQ(services.state().civitaiNotice(),
               QString("Download couldn't start: Engine is offline (port 8765)."));
 }
 

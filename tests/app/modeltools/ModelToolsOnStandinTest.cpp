@@ -40,7 +40,7 @@ void downloadCheckpoint(WindowFixture& w, const QString& ckpt) {
 TEST(ModelToolsOnStandin, ACivitaiCheckpointIsSelectedAndALoRAIsDownloaded) {
     WindowFixture w;
     ModelToolsServices& services = servicesOf(w);
-    ModelToolsState& tools = w.state().modelTools();
+    ModelToolsState& tools = servicesOf(w).state();
     CivitaiPanelFlow& flow = services.civitaiFlow();
 
     tools.setCivitaiQuery("dreamshaper");
@@ -87,7 +87,7 @@ TEST(ModelToolsOnStandin, ACivitaiCheckpointIsSelectedAndALoRAIsDownloaded) {
 TEST(ModelToolsOnStandin, ACivitaiCheckpointBesideTheLibrarysOwnOfThatNameIsTheOneUsed) {
     WindowFixture w;
     ModelToolsServices& services = servicesOf(w);
-    ModelToolsState& tools = w.state().modelTools();
+    ModelToolsState& tools = servicesOf(w).state();
     StudioModel& model = *w.app->context().model();
     const QString own = "juggernaut_xl_ragnarok_q6p_q8p.ckpt";
     const QString civitai = "juggernautXL_ragnarok.safetensors";
@@ -119,7 +119,7 @@ TEST(ModelToolsOnStandin, ACivitaiCheckpointBesideTheLibrarysOwnOfThatNameIsTheO
 TEST(ModelToolsOnStandin, ADryRunAndARealRunReportTheirOwnOutcome) {
     WindowFixture w;
     TrainingPanelFlow& training = servicesOf(w).training();
-    ModelToolsState& tools = w.state().modelTools();
+    ModelToolsState& tools = servicesOf(w).state();
     downloadCheckpoint(w, "sd_v1.5_f16.ckpt");
     QTemporaryDir dataset;
     for (const char* name : {"a.png", "b.png"}) {
@@ -149,13 +149,13 @@ TEST(ModelToolsOnStandin, APiperVoiceInstalls) {
     WindowFixture w;
     AudioModelsPanelFlow& audio = servicesOf(w).audio();
     run(audio.load());
-    const PiperCatalog& catalog = w.state().modelTools().piperCatalog();
+    const PiperCatalog& catalog = servicesOf(w).state().piperCatalog();
     ASSERT_FALSE(catalog.isEmpty());
     const QString id = catalog.first().id;
     EXPECT_FALSE(catalog.first().downloaded);
     run(audio.downloadPiperTask(id));
     EXPECT_EQ(w.toasts->shown.last(), "✓ Voice installed — pick it in Audio");
-    EXPECT_TRUE(w.state().modelTools().piperCatalog().first().downloaded);
+    EXPECT_TRUE(servicesOf(w).state().piperCatalog().first().downloaded);
 }
 
 // A run that ended while no studio followed it (started from another studio, or this one was

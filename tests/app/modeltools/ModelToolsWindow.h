@@ -16,8 +16,8 @@
 #include "WindowFixture.h"
 #include "app/design/Theme.h"
 #include "app/library/ModelToolsArea.h"
+#include "app/root/ContentView.h"
 #include "app/shell/KelmoraApp.h"
-#include "app/window/ContentView.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
 
@@ -66,7 +66,7 @@ struct ModelToolsWindow {
     EngineClient& engine() { return app->context().engine(); }
     StudioModel& model() { return *app->context().model(); }
     WindowState& state() { return view->state(); }
-    ModelToolsState& tools() { return view->state().modelTools(); }
+    ModelToolsState& tools() { return services().state(); }
     ModelToolsServices& services() { return *view->findChild<ModelToolsServices*>(); }
 
     // Shows the window with a left panel open and waits for its first engine calls.

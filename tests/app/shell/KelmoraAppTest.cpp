@@ -20,10 +20,10 @@
 #include "StandinEngine.h"
 #include "app/design/DT.h"
 #include "app/design/Theme.h"
+#include "app/root/ContentView.h"
 #include "app/shell/AppContext.h"
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
-#include "app/window/ContentView.h"
 #include "kit/AppPaths.h"
 #include "kit/ProjectName.h"
 

@@ -14,9 +14,9 @@
 #include "app/design/Spring.h"
 #include "app/home/HomeView.h"
 #include "app/rail/RailColumn.h"
+#include "app/root/ContentView.h"
 #include "app/shell/KelmoraApp.h"
 #include "app/shell/StudioWindow.h"
-#include "app/window/ContentView.h"
 #include "app/window/LeftModule.h"
 #include "tests/app/homepage/HomeFixture.h"
 

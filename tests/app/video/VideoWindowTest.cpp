@@ -79,6 +79,7 @@
 #include "kit/AppPaths.h"
 #include "kit/StudioModel.h"
 #include "tests/app/prefs/SaveCloudKeys.h"
+#include "tests/app/window/TwoProjects.h"
 #include "tests/app/window/WindowFixture.h"
 #include "tests/support/LoadedLibraries.h"
 #include "tests/support/TestEnv.h"
@@ -1674,10 +1675,7 @@ TEST(VideoWindow, AClipReadyAfterAProjectSwitchSaysWhereItIs) {
     w.app->window().show();
     w.context().engine().setOnline(true);
     installModels(w, {"ltx_2_19b_distilled_q6p.ckpt"});
-    QDir().mkpath(QDir(AppPaths::projectsRoot()).filePath("Shoot"));
-    QDir().mkpath(QDir(AppPaths::projectsRoot()).filePath("Other"));
-    test::run(w.context().model().refresh());
-    ProjectActions::choose(w.context(), "Shoot");
+    const test::TwoProjects projects(w, "Shoot");
     VideoView* video = openVideo(w);
     ASSERT_NE(video, nullptr);
     VideoStudio& studio = video->studio();
@@ -1784,10 +1782,7 @@ TEST(VideoWindow, AClipToolsJobGoingOnWhileAwayStillShowsItsProgressAndResult) {
     w.app->window().show();
     w.context().engine().setOnline(true);
     installModels(w, {"ltx_2_19b_distilled_q6p.ckpt"});
-    QDir().mkpath(QDir(AppPaths::projectsRoot()).filePath("Shoot"));
-    QDir().mkpath(QDir(AppPaths::projectsRoot()).filePath("Other"));
-    test::run(w.context().model().refresh());
-    ProjectActions::choose(w.context(), "Shoot");
+    const test::TwoProjects projects(w, "Shoot");
     VideoView* video = openVideo(w);
     ASSERT_NE(video, nullptr);
     VideoStudio& studio = video->studio();

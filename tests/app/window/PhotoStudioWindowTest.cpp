@@ -32,6 +32,7 @@
 #include "Coro.h"
 #include "LayoutChecks.h"
 #include "TestEnv.h"
+#include "TwoProjects.h"
 #include "WindowFixture.h"
 #include "app/canvas/BusyCard.h"
 #include "app/canvas/CanvasArea.h"
@@ -1843,13 +1844,11 @@ TEST(PhotoStudioWindow, AnImageMadeWhileTheOutputFolderChangesLandsWhereItsRunSt
 // started in, the window says so, and the rest of the batch is not made in the other project.
 TEST(PhotoStudioWindow, ABatchStopsWhenTheProjectChangesAndSaysWhereItsImageWent) {
     Studio s({.workMs = 600});
-    const QString root = AppPaths::projectsRoot();
-    const QString first = s.model().selectedProject();
     // A second project to move to, with an image of its own.
-    s.model().setSelectedProject(QStringLiteral("Other"));
-    s.make({256, 256}, QStringLiteral("the other's own"));
-    s.model().setSelectedProject(first);
-    run(s.model().refresh());
+    const TwoProjects projects(s.w, {}, [&] {
+        s.make({256, 256}, QStringLiteral("the other's own"));
+    });
+    const QString root = projects.root, first = projects.first;
     s.w.state().generation().setBatch(3);
     s.model().setPrompt(QStringLiteral("batch image"));
     s.w.toasts->shown.clear();
@@ -1898,12 +1897,10 @@ TEST(PhotoStudioWindow, ARegionEditLandsWhereItsRunStartedAndSaysWhereWhenTheWin
         SCOPED_TRACE(c.name);
         Studio s({.workMs = 600});
         placeRegionModel(s);
-        const QString root = AppPaths::projectsRoot();
-        const QString first = s.model().selectedProject();
-        s.model().setSelectedProject(QStringLiteral("Other"));
-        s.make({256, 256}, QStringLiteral("the other's own"));
-        s.model().setSelectedProject(first);
-        run(s.model().refresh());
+        const TwoProjects projects(s.w, {}, [&] {
+            s.make({256, 256}, QStringLiteral("the other's own"));
+        });
+        const QString root = projects.root, first = projects.first;
         s.make({512, 512}, QStringLiteral("a lighthouse on a cliff"));
         QCoreApplication::processEvents();
         ZoomableCanvas* canvas = s.area()->stage()->canvas();
@@ -1960,12 +1957,10 @@ TEST(PhotoStudioWindow, AnEditorsEditLandsWhereItsRunStartedAndSaysWhereWhenTheW
             SCOPED_TRACE(expand ? "expansion" : "inpaint");
             Studio s({.workMs = 600});
             placeRegionModel(s);
-            const QString root = AppPaths::projectsRoot();
-            const QString first = s.model().selectedProject();
-            s.model().setSelectedProject(QStringLiteral("Other"));
-            s.make({256, 256}, QStringLiteral("the other's own"));
-            s.model().setSelectedProject(first);
-            run(s.model().refresh());
+            const TwoProjects projects(s.w, {}, [&] {
+                s.make({256, 256}, QStringLiteral("the other's own"));
+            });
+            const QString root = projects.root, first = projects.first;
             s.make({512, 512}, QStringLiteral("a lighthouse on a cliff"));
             QCoreApplication::processEvents();
             s.press(s.area()->quickActions()->button(QuickAction::inpaint));

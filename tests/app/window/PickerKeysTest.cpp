@@ -30,13 +30,13 @@
 #include "app/generate/SettingsPanel.h"
 #include "app/home/CaseCard.h"
 #include "app/home/CaseRow.h"
+#include "app/home/HomeArea.h"
 #include "app/home/HomeComposer.h"
 #include "app/home/HomeComposerMenus.h"
 #include "app/home/HomeComposerParts.h"
 #include "app/home/HomeComposerRules.h"
 #include "app/home/HomeKits.h"
 #include "app/home/HomeRecents.h"
-#include "app/home/HomeState.h"
 #include "app/home/ProjectFilterButton.h"
 #include "app/home/ProjectMenuList.h"
 #include "app/home/StudioCases.h"
@@ -215,7 +215,7 @@ const std::vector<KeyPickerCase>& keyPickerCases() {
              s.addProjects({u"Beach"_qs, u"Studio shots"_qs});
              s.showHome();
              auto* recents = s.find<HomeRecents>();
-             HomeState& home = s.w.state().home();
+             HomeState& home = s.w.view().findChild<HomeServices*>()->state();
              const auto title = [](const std::optional<QString>& project) {
                  return project.value_or(u"All projects"_qs);
              };

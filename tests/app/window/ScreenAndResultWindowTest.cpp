@@ -36,6 +36,7 @@
 #include "app/generate/PromptBar.h"
 #include "app/generate/PromptField.h"
 #include "app/home/DeckCard.h"
+#include "app/home/HomeArea.h"
 #include "app/home/HomeComposerParts.h"
 #include "app/home/HomeHero.h"
 #include "app/home/HomeStarter.h"
@@ -421,7 +422,8 @@ TEST(ModelListsFollow, AStarterDownloadShowsInEveryListAndEachModelOnce) {
     auto* starter = s.w.view().findChild<HomeStarter*>();
     ASSERT_NE(starter, nullptr);
     starter->downloadStarterModel();
-    ASSERT_TRUE(waitUntil([&] { return !s.w.state().home().starterDownloading(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !s.w.view().findChild<HomeServices*>()->state().starterDownloading(); }));
     const auto downloaded = [&](const QString& ckpt) {
         for (const DTModel& m : s.engine().dtModels())
             if (m.ckpt == ckpt) return m.downloaded;

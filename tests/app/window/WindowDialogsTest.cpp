@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "WindowFixture.h"
+#include "app/library/LibraryDialogTexts.h"
 #include "app/window/DialogTexts.h"
 #include "app/window/WindowDialogs.h"
 

@@ -24,6 +24,7 @@
 #include "app/design/Popover.h"
 #include "app/generate/ModelSection.h"
 #include "app/generate/SettingsPanel.h"
+#include "app/home/HomeNavigation.h"
 #include "app/install/EngineInstallSheet.h"
 #include "app/window/LeftModule.h"
 #include "app/window/LeftPanelHost.h"
@@ -127,7 +128,7 @@ TEST(WindowMessages, GenerateWithoutAnEngineOpensTheSheetAloneAndClearOfTheCanva
         // The home page's composer: a prompt, then Generate.
         s.w.state().workspace().setShowHome(true);
         s.model().setPrompt(QStringLiteral("a cat"));
-        s.w.context().enterStudio(std::nullopt, true);
+        enterStudio(s.w.context(), std::nullopt, true);
         ASSERT_TRUE(waitUntil([&] { return s.w.view().installSheet() != nullptr; }));
         EngineInstallSheet* sheet = s.w.view().installSheet();
         ASSERT_TRUE(sheet->isVisible());

@@ -13,6 +13,7 @@
 #include "GatedClock.h"
 #include "TestEnv.h"
 #include "WindowFixture.h"
+#include "app/home/HomeNavigation.h"
 #include "app/window/Featured.h"
 #include "app/window/ToastState.h"
 #include "app/window/WindowState.h"
@@ -179,7 +180,7 @@ TEST(EnterStudio, LeavesHomeAndRunsOnlyForAPromptBeyondSpacesAndTabs) {
         w.view().model().setPrompt(c.prompt);
         w.state().workspace().setLeftPanel(LeftPanel::config);
         w.state().workspace().setShowLeftPanel(false);
-        w.context().enterStudio(c.panel, c.generate);
+        enterStudio(w.context(), c.panel, c.generate);
         EXPECT_FALSE(w.state().workspace().showHome()) << c.name;
         EXPECT_EQ(runs, c.runs ? 1 : 0) << c.name;
         EXPECT_EQ(w.state().workspace().leftPanel(), c.panel.value_or(LeftPanel::config)) << c.name;

@@ -8,15 +8,17 @@
 #include <QShowEvent>
 #include <algorithm>
 
-#include "AfterWindowPaint.h"
-#include "Featured.h"
-#include "FileImporter.h"
-#include "LeftModule.h"
-#include "ToastView.h"
-#include "WindowDialogs.h"
-#include "WorkspaceArea.h"
+#include "StudioAreas.h"
 #include "app/design/DT.h"
 #include "app/generate/GenerateReadiness.h"
+#include "app/home/HomeNavigation.h"
+#include "app/window/AfterWindowPaint.h"
+#include "app/window/Featured.h"
+#include "app/window/FileImporter.h"
+#include "app/window/LeftModule.h"
+#include "app/window/ToastView.h"
+#include "app/window/WindowDialogs.h"
+#include "app/window/WorkspaceArea.h"
 
 namespace kelmora {
 
@@ -183,7 +185,7 @@ void ContentView::updateMenuActions() {
             // On the home page it is the composer's Return: the canvas takes the page's place,
             // so the run and its image are on screen.
             if (m_state->workspace().showHome()) {
-                m_windowContext->enterStudio(std::nullopt, true);
+                enterStudio(*m_windowContext, std::nullopt, true);
                 return;
             }
             WindowActions::call(m_actions.runGenerate);

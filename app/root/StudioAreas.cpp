@@ -1,6 +1,6 @@
 // The areas of the studio, each registering its views and services with the window. A new
 // area adds its one line here.
-#include "ViewRegistry.h"
+#include "StudioAreas.h"
 #include "WindowLayers.h"
 #include "app/audio/AudioArea.h"
 #include "app/canvas/CanvasRegistration.h"
@@ -20,11 +20,12 @@
 #include "app/sketch/SketchLayer.h"
 #include "app/timeline/TimelineLayer.h"
 #include "app/timeline/export/TimelineExportArea.h"
-#include "app/tools/ToolsArea.h"
 #include "app/tools/EngineToolsArea.h"
 #include "app/tools/ImageMenuToolsArea.h"
 #include "app/tools/ImageToolsUI.h"
+#include "app/tools/ToolsArea.h"
 #include "app/video/VideoArea.h"
+#include "app/window/ViewRegistry.h"
 
 namespace kelmora {
 

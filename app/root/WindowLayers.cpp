@@ -3,13 +3,13 @@
 #include <QShortcut>
 #include <QWidget>
 
-#include "CanvasState.h"
-#include "CommandPalette.h"
 #include "OnboardingOverlay.h"
-#include "ShortcutsSheet.h"
-#include "ViewRegistry.h"
-#include "WindowContext.h"
-#include "WindowState.h"
+#include "app/window/CanvasState.h"
+#include "app/window/CommandPalette.h"
+#include "app/window/ShortcutsSheet.h"
+#include "app/window/ViewRegistry.h"
+#include "app/window/WindowContext.h"
+#include "app/window/WindowState.h"
 
 namespace kelmora {
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "OverlayCard.h"
+#include "app/window/OverlayCard.h"
 
 namespace kelmora {
 

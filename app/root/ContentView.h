@@ -15,12 +15,12 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ViewRegistry.h"
-#include "WindowActions.h"
-#include "WindowContext.h"
-#include "WindowState.h"
 #include "app/shell/AppContext.h"
 #include "app/shell/AppMenuActions.h"
+#include "app/window/ViewRegistry.h"
+#include "app/window/WindowActions.h"
+#include "app/window/WindowContext.h"
+#include "app/window/WindowState.h"
 #include "engine/installer/EngineInstaller.h"
 #include "engine/installer/EngineProcess.h"
 

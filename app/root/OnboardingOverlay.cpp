@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 
 #include "ContentView.h"
-#include "WindowContext.h"
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
 #include "app/design/LiftEffect.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
+#include "app/window/WindowContext.h"
 #include "engine/installer/EngineProcess.h"
 
 namespace kelmora {
