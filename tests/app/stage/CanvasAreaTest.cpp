@@ -380,6 +380,9 @@ TEST(CanvasArea, VariationWithoutAnEngineInstalledOpensTheInstallSheetAlone) {
     w.toasts->shown.clear();
 
     w.state().canvas().setFeaturedID(made.id);
+    // The engine really goes: a status check of the window's start still under way on a busy
+    // machine would otherwise answer after the line below and bring the engine back online.
+    w.engine.kill();
     QCoreApplication::processEvents();
     w.view().engine().setOnline(false);
     w.click(w.area->quickActions()->button(QuickAction::variation));
