@@ -42,6 +42,7 @@
 
 #include "Coro.h"
 #include "LayoutChecks.h"
+#include "tests/app/video/ClipMenu.h"
 #include "app/audio/AudioWidgets.h"
 #include "app/canvas/CanvasArea.h"
 #include "app/canvas/QuickActions.h"
@@ -88,6 +89,7 @@ namespace kelmora {
 namespace {
 
 using test::WindowFixture;
+using test::chooseInClipMenu;
 
 // Opens the video studio and waits for its listing of the project folder.
 VideoView* openVideo(WindowFixture& w) {
@@ -1723,39 +1725,6 @@ TEST(VideoWindow, AClipReadyAfterAProjectSwitchSaysWhereItIs) {
     EXPECT_TRUE(other.entryList({"*.mp4"}, QDir::Files).isEmpty());
 }
 
-// Chooses `row` (and then `subRow` in its submenu, when given) in the clip menu of `tile`,
-// opened with a right click in the window.
-void chooseInClipMenu(VideoClipTile* tile, const QString& row, const QString& subRow = {}) {
-    QWidget* window = tile->window();
-    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
-                      tile->mapTo(window, tile->rect().center()));
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return menu && menu->isVisible();
-        },
-        3000));
-    const auto click = [](QMenu* in, const QString& title) -> QAction* {
-        for (QAction* a : in->actions())
-            if (a->text() == title) {
-                QTest::mouseMove(in, in->actionGeometry(a).center());
-                QTest::mouseClick(in, Qt::LeftButton, {}, in->actionGeometry(a).center());
-                return a;
-            }
-        ADD_FAILURE() << "no row " << title.toStdString();
-        return nullptr;
-    };
-    QAction* chosen = click(menu, row);
-    ASSERT_NE(chosen, nullptr);
-    if (!subRow.isEmpty()) {
-        QMenu* sub = chosen->menu();
-        ASSERT_NE(sub, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 3000));
-        ASSERT_NE(click(sub, subRow), nullptr);
-    }
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 3000));
-}
 
 // A reframe, held while it looks for the clip's subject until the test lets it go on.
 struct HeldReframe {

@@ -25,6 +25,7 @@
 
 #include "Coro.h"
 #include "MediaFixtures.h"
+#include "tests/app/video/ClipMenu.h"
 #include "app/audio/AudioWidgets.h"
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
@@ -47,39 +48,7 @@ namespace {
 
 using test::WindowFixture;
 
-// Chooses `row` (then `subRow` of its submenu, when given) in the clip menu of `tile`, opened with
-// a right click in the window.
-void chooseInClipMenu(VideoClipTile* tile, const QString& row, const QString& subRow = {}) {
-    QWidget* window = tile->window();
-    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
-                      tile->mapTo(window, tile->rect().center()));
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return menu && menu->isVisible();
-        },
-        3000));
-    const auto click = [](QMenu* in, const QString& title) -> QAction* {
-        for (QAction* a : in->actions())
-            if (a->text() == title) {
-                QTest::mouseMove(in, in->actionGeometry(a).center());
-                QTest::mouseClick(in, Qt::LeftButton, {}, in->actionGeometry(a).center());
-                return a;
-            }
-        ADD_FAILURE() << "no row " << title.toStdString();
-        return nullptr;
-    };
-    QAction* chosen = click(menu, row);
-    ASSERT_NE(chosen, nullptr);
-    if (!subRow.isEmpty()) {
-        QMenu* sub = chosen->menu();
-        ASSERT_NE(sub, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 3000));
-        ASSERT_NE(click(sub, subRow), nullptr);
-    }
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 3000));
-}
+using test::chooseInClipMenu;
 
 // The window on an engine whose every job takes `workMs`, the video studio open on a project
 // holding one real clip (and a video model installed, so the studio shows its gallery and bar).
