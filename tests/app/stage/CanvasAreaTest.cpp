@@ -380,10 +380,12 @@ TEST(CanvasArea, VariationWithoutAnEngineInstalledOpensTheInstallSheetAlone) {
     w.toasts->shown.clear();
 
     w.state().canvas().setFeaturedID(made.id);
-    // The engine really goes: a status check of the window's start still under way on a busy
-    // machine would otherwise answer after the line below and bring the engine back online.
+    // The engine really goes. On a busy machine the window's start may still be under way: an
+    // answer it already had (the engine's model list, a status check) lands in the round of
+    // events below, so the model is chosen once more after it, and the calls still out fail.
     w.engine.kill();
     QCoreApplication::processEvents();
+    w.select(model("local.ckpt", ModelKind::local));
     w.view().engine().setOnline(false);
     w.click(w.area->quickActions()->button(QuickAction::variation));
     EXPECT_EQ(installer.count(), 1);
