@@ -807,9 +807,15 @@ TEST(PreferencesWindow, TheEngineCardTurnsOfflineWhenTheEngineDiesWhileItIsOpen)
     auto quiet = [&] {
         return w.client().session().openCalls() == 0 && w.client().longSession().openCalls() == 0;
     };
+    // Kept once seen: the wait asks once more at its end, and by then the panel's watch may
+    // have sent its next status check (on a busy machine it often has).
+    bool wasQuiet = false;
     ASSERT_TRUE(test::waitUntil([&] {
-        w.settle();
-        return quiet();
+        if (!wasQuiet) {
+            w.settle();
+            wasQuiet = quiet();
+        }
+        return wasQuiet;
     }));
     w.engine.kill();
     ASSERT_TRUE(test::waitUntil([&] { return state->text() == u"Offline"_qs; }));
