@@ -25,6 +25,7 @@
 
 #include "Coro.h"
 #include "MediaFixtures.h"
+#include "VideoStudioOpen.h"
 #include "tests/app/video/ClipMenu.h"
 #include "app/audio/AudioWidgets.h"
 #include "app/design/PhyllotaxisSpinner.h"
@@ -57,19 +58,7 @@ struct JobsWindow {
         : w(false, test::StandinEngine::Options{.workMs = workMs}) {
         w.app->window().resize(size);
         w.app->window().show();
-        EngineClient& engine = w.context().engine();
-        engine.setOnline(true);
-        const QString models = QDir(w.engine.dataDir()).filePath("models/checkpoints");
-        QDir().mkpath(models);
-        QFile weights(QDir(models).filePath("ltx_2_19b_distilled_q6p.ckpt"));
-        EXPECT_TRUE(weights.open(QIODevice::WriteOnly));
-        weights.write("weights");
-        weights.close();
-        test::run(engine.refreshDTModels());
-        w.state().workspace().setShowHome(false);
-        w.state().workspace().setAppMode(AppMode::video);
-        test::waitForStudio(w.view());
-        video = w.view().findChild<VideoView*>();
+        video = test::openVideoStudioWithAModel(w);
         EXPECT_NE(video, nullptr);
         if (!video) return;
         EXPECT_TRUE(QTest::qWaitFor([this] { return !studio().listing(); }, 5000));

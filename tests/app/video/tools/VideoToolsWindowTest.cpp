@@ -20,6 +20,7 @@
 
 #include "Coro.h"
 #include "MediaFixtures.h"
+#include "VideoStudioOpen.h"
 #include "app/video/VideoClipTile.h"
 #include "app/video/VideoStudio.h"
 #include "app/video/VideoView.h"
@@ -51,21 +52,8 @@ protected:
     void SetUp() override {
         w.app->window().resize(1080, 720);
         w.app->window().show();
+        video = test::openVideoStudioWithAModel(w);
         EngineClient& engine = w.context().engine();
-        engine.setOnline(true);
-        // A video model on the stand-in's disk, so the studio shows its gallery.
-        const QString models = QDir(w.engine.dataDir()).filePath("models/checkpoints");
-        ASSERT_TRUE(QDir().mkpath(models));
-        QFile weights(QDir(models).filePath("ltx_2_19b_distilled_q6p.ckpt"));
-        ASSERT_TRUE(weights.open(QIODevice::WriteOnly));
-        weights.write("weights");
-        weights.close();
-        test::run(engine.refreshDTModels());
-
-        w.state().workspace().setShowHome(false);
-        w.state().workspace().setAppMode(AppMode::video);
-        test::waitForStudio(w.view());
-        video = w.view().findChild<VideoView*>();
         ASSERT_NE(video, nullptr);
         ASSERT_TRUE(video->isVisible());
         // Two clips the engine renders into the current project (a wave, then a harbour).
