@@ -98,6 +98,10 @@ void LocalImage::showEvent(QShowEvent* e) {
 
 void LocalImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    drawPicture(p);
+}
+
+void LocalImage::drawPicture(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF frame = rect();
@@ -106,7 +110,8 @@ void LocalImage::paintEvent(QPaintEvent*) {
         p.fillPath(clip, DT::white(0.06));
         return;
     }
-    if (m_radius > 0) p.setClipPath(clip);
+    // Narrowed, never replaced: a subclass may draw it a band of rows at a time.
+    if (m_radius > 0) p.setClipPath(clip, Qt::IntersectClip);
     QRectF target = frame;
     QRectF source = m_image.rect();
     if (m_mode == Qt::KeepAspectRatio) {

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QPainter;
+
 namespace kelmora {
 
 class ImageCache;
@@ -52,6 +54,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // What paintEvent draws (the picture, or the placeholder), with `painter` on the widget's
+    // rectangle.
+    void drawPicture(QPainter& painter) const;
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
 

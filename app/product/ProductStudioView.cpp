@@ -23,6 +23,7 @@
 #include "CountStepper.h"
 #include "LazyGrid.h"
 #include "ProductPipeline.h"
+#include "ResultPicture.h"
 #include "ResultsPane.h"
 #include "StudioColumn.h"
 #include "app/canvas/FileReveal.h"
@@ -123,7 +124,7 @@ ProductResultTile::ProductResultTile(const StoredGeneration& item, const QString
                             .arg(DT::stroke.name(QColor::HexArgb)));
     auto* stack = new QGridLayout(area);
     stack->setContentsMargins(1, 1, 1, 1);
-    m_image = new LocalImage(this);
+    m_image = new ResultPicture(this);
     m_image->setAspectMode(Qt::KeepAspectRatio);
     m_image->setCornerRadius(9);
     m_spinner = new PhyllotaxisSpinner(24, area);

@@ -29,6 +29,7 @@ class LazyGrid;
 class PhyllotaxisSpinner;
 class ProductPreview;
 class ProductResultTile;
+class ResultPicture;
 class ResultsPane;
 struct WindowContext;
 
@@ -168,6 +169,7 @@ public:
     QWidget* saveButton() const { return m_save; }
     QWidget* revealButton() const { return m_reveal; }
     bool showsImage() const;
+    ResultPicture* picture() const { return m_image; }
     void setBusy(bool busy, bool branded);
 
     QSize sizeHint() const override;
@@ -179,7 +181,7 @@ signals:
 
 private:
     StoredGeneration m_item;
-    class LocalImage* m_image;
+    ResultPicture* m_image;
     PhyllotaxisSpinner* m_spinner;
     QPushButton* m_adKit;
     QWidget* m_save;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -17,15 +18,18 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <algorithm>
 
 #include "AppLook.h"
 #include "Coro.h"
 #include "FifoProbe.h"
 #include "ImageDifference.h"
+#include "PoolHeld.h"
 #include "SyntheticImages.h"
 #include "TestEnv.h"
 #include "app/canvas/CanvasArea.h"
@@ -40,6 +44,7 @@
 #include "app/product/CountStepper.h"
 #include "app/product/ProductPipeline.h"
 #include "app/product/ProductStudioView.h"
+#include "app/product/ResultPicture.h"
 #include "app/product/ResultsPane.h"
 #include "app/product/TextOverlay.h"
 #include "app/tools/BackgroundRemoval.h"
@@ -1133,6 +1138,86 @@ TEST_F(ProductWindow, TheResultsGridMakesTilesAsTheyScrollIntoView) {
     scroll->verticalScrollBar()->setValue(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(view->tiles().first()->item().id, "newest");
+}
+
+TEST_F(ProductWindow, TilesMovedAlongByNewResultsCopyTheirPicturesWithoutQtsPool) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([this] { return !w.view().leftModule()->panelHost()->isAnimating(); }));
+    // Pictures wider and taller than their tiles, each of its own colour.
+    QList<StoredGeneration> results;
+    for (int i = 0; i < 8; ++i) {
+        QImage picture = productPhoto(600 + 40 * i, 400);
+        picture.setPixelColor(0, 0, QColor::fromHsv(i * 40, 200, 200));
+        results << result(QStringLiteral("r%1").arg(i), QStringLiteral("shot-%1.png").arg(i),
+                          picture);
+    }
+    view->studio().update([&](ProductStudio::State& s) { s.results = results; });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->tiles().size(), 8);
+    auto allShown = [view] {
+        const QList<ProductResultTile*> tiles = view->tiles();
+        return std::all_of(tiles.begin(), tiles.end(),
+                           [](ProductResultTile* t) { return t->showsImage(); });
+    };
+    ASSERT_TRUE(waitUntil(allShown));
+    QWidget* pane = view->resultsPane();
+    pane->repaint();
+    // Each tile's drawings so far, and the sizes it was drawn at.
+    QHash<QString, int> drawings;
+    QHash<QString, QSet<QSize>> sizes;
+    auto note = [&](ProductResultTile* t) {
+        drawings.insert(t->item().id, t->picture()->drawings());
+        sizes[t->item().id].insert(t->picture()->size());
+    };
+    for (ProductResultTile* t : view->tiles()) note(t);
+
+    // New results come in at the front, one at a time: every tile moves one place along.
+    int movedToAKnownSize = 0;
+    for (int n = 0; n < 3; ++n) {
+        const QString id = QStringLiteral("new%1").arg(n);
+        const StoredGeneration newest = result(id, id + ".png", productPhoto(500, 500));
+        view->studio().update([&](ProductStudio::State& s) { s.results.prepend(newest); });
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitUntil(allShown));
+        // The window's paint of the grid does not wait for Qt's pool, which a batch's pictures
+        // may keep busy.
+        EXPECT_TRUE(paintsWithThePoolHeld([pane] { pane->repaint(); }));
+        for (ProductResultTile* t : view->tiles()) {
+            const QString tileID = t->item().id;
+            SCOPED_TRACE(tileID.toStdString());
+            // A tile at a size it was drawn at before copies that drawing. (The grid's columns
+            // differ by a pixel, so a tile meets a new width at most once.)
+            if (sizes.contains(tileID) && sizes[tileID].contains(t->picture()->size())) {
+                ++movedToAKnownSize;
+                EXPECT_EQ(t->picture()->drawings(), drawings.value(tileID));
+            }
+            note(t);
+        }
+    }
+    EXPECT_GT(movedToAKnownSize, 8);
+
+    // What the picture copies is what it would draw itself, at every tile's size.
+    struct Probe : ResultPicture {
+        using ResultPicture::ResultPicture;
+        void drawDirectly(QPainter& p) const { drawPicture(p); }
+    };
+    for (ProductResultTile* t : view->tiles()) {
+        SCOPED_TRACE(t->item().id.toStdString());
+        Probe probe(view->studio().imagePath(t->item()).value_or(QString()));
+        probe.setAspectMode(Qt::KeepAspectRatio);
+        probe.setCornerRadius(9);
+        probe.resize(t->picture()->size());
+        ASSERT_TRUE(waitUntil([&probe] { return probe.hasImage(); }));
+        QImage copied(probe.size(), QImage::Format_ARGB32_Premultiplied);
+        copied.fill(QColor(30, 40, 50));
+        QImage drawn = copied;
+        probe.render(&copied, {}, {}, {});
+        QPainter painter(&drawn);
+        probe.drawDirectly(painter);
+        painter.end();
+        EXPECT_LE(largestChannelDifference(copied, drawn), 1);
+    }
 }
 
 TEST_F(ProductWindow, ADisabledGenerateButtonLooksDisabled) {
