@@ -30,6 +30,7 @@
 #include "kit/SettingsRestore.h"
 #include "kit/StudioModel.h"
 #include "kit/TextTrim.h"
+#include "kit/WorkPool.h"
 
 namespace kelmora {
 
@@ -171,7 +172,7 @@ struct ProductStudio::Prepared {
 };
 
 ProductStudio::Preparing ProductStudio::startPreparing(const QString& product) {
-    return QtConcurrent::run([product]() -> std::shared_ptr<const Prepared> {
+    return QtConcurrent::run(&workPool(), [product]() -> std::shared_ptr<const Prepared> {
         const QImage photo = ProductImages::read(product);
         if (photo.isNull())
             return std::make_shared<const Prepared>(
@@ -263,7 +264,7 @@ void ProductStudio::chooseProduct(const QString& path) {
         });
         emit self->previewEnded();
     });
-    watcher->setFuture(QtConcurrent::run([path]() -> Read {
+    watcher->setFuture(QtConcurrent::run(&workPool(), [path]() -> Read {
         const QImage photo = ProductImages::read(path);
         // A file that holds no picture is named as such at once, not as a photo without a
         // subject.
@@ -290,7 +291,7 @@ QCoro::Task<ProductStudio::Shot> ProductStudio::makeSceneFrom(
     // What the user changes while the run waits stays the user's; the scene's settings are set
     // between the waits.
     std::optional<SettingsWatch::Waiting> waiting(borrowed.waiting());
-    // The photo is read and cut out on the worker pool, never on the window's thread, before
+    // The photo is read and cut out on the work pool, never on the window's thread, before
     // anything is generated: a photo that gives nothing leaves nothing in the project.
     const std::shared_ptr<const Prepared> photo = co_await preparing;
     waiting.reset();
@@ -335,7 +336,7 @@ QCoro::Task<ProductStudio::Shot> ProductStudio::makeSceneFrom(
 
     const QString backgroundPath = *scenePath;
     QFuture<std::optional<Composite>> work = QtConcurrent::run(
-        [photo, backgroundPath] { return composite(*photo->cut, backgroundPath); });
+        &workPool(), [photo, backgroundPath] { return composite(*photo->cut, backgroundPath); });
     const std::optional<Composite> made = co_await work;
     if (!made) co_return Shot{std::nullopt, Miss::sceneKept};
     const QString madePath = QFileInfo(backgroundPath).dir().filePath(made->file);
@@ -472,7 +473,7 @@ QCoro::Task<> ProductStudio::runBatchTask(QString folder) {
     if (batchRefusal()) co_return;
     QPointer<ProductStudio> self(this);
     QFuture<QStringList> listing =
-        QtConcurrent::run([folder] { return ProductPipeline::batchFiles(folder); });
+        QtConcurrent::run(&workPool(), [folder] { return ProductPipeline::batchFiles(folder); });
     const QStringList files = co_await listing;
     if (!self) co_return;
     if (batchRefusal()) co_return;  // something started while the folder was read
@@ -574,7 +575,7 @@ QCoro::Task<ProductStudio::KitOutcome> ProductStudio::exportKit(StoredGeneration
     const std::optional<QPointF> product =
         placed == m_productCentres.cend() ? std::nullopt : std::optional<QPointF>(*placed);
     QFuture<std::shared_ptr<const KitSource>> reading =
-        QtConcurrent::run([path, known, logo, product] {
+        QtConcurrent::run(&workPool(), [path, known, logo, product] {
             return std::make_shared<const KitSource>(kitSource(path, known, logo, product));
         });
     const std::shared_ptr<const KitSource> kit = co_await reading;
@@ -583,7 +584,7 @@ QCoro::Task<ProductStudio::KitOutcome> ProductStudio::exportKit(StoredGeneration
     QList<QFuture<KitSize>> sizes;
     for (const SmartCrop::Preset& preset : SmartCrop::presets()) {
         const int w = preset.w, h = preset.h;
-        sizes << QtConcurrent::run([kit, w, h, corner, headline, subline, atTop] {
+        sizes << QtConcurrent::run(&workPool(), [kit, w, h, corner, headline, subline, atTop] {
             return kitSize(*kit, w, h, corner, headline, subline, atTop);
         });
     }
@@ -661,8 +662,9 @@ QCoro::Task<> ProductStudio::saveTask(StoredGeneration item, QString destination
         // The copy is a PNG: a name typed without the extension gets it.
         destination = FilePanels::withSuffix(destination, QStringLiteral("png"));
         // Written beside the destination and renamed over it only once complete.
-        QFuture<std::optional<QString>> copy = QtConcurrent::run(
-            [from, destination] { return ImageMenuTools::copyImage(from, destination); });
+        QFuture<std::optional<QString>> copy = QtConcurrent::run(&workPool(), [from, destination] {
+            return ImageMenuTools::copyImage(from, destination);
+        });
         failure = co_await copy;
     }
     if (!self) co_return;

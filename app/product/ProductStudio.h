@@ -5,8 +5,9 @@
 //
 // A scene run and a batch override the studio model's scene settings while they generate, so
 // they hold the window's busy gate and put every setting back however they end. Cut-outs,
-// composites and crops run on the worker pool; the results are recorded in the project of the
-// image they came from.
+// composites and crops run on the work pool (workPool(), never Qt's global pool, whose threads
+// the window's paints borrow); the results are recorded in the project of the image they came
+// from.
 //
 //     ProductStudio studio(context);
 //     studio.update([](ProductStudio::State& s) { s.variations = 3; });
@@ -146,7 +147,7 @@ signals:
     void operationEnded();
 
 private:
-    // A photo read and cut out on the worker pool (PreparedPhoto in the .cpp).
+    // A photo read and cut out on the work pool (PreparedPhoto in the .cpp).
     struct Prepared;
     using Preparing = QFuture<std::shared_ptr<const Prepared>>;
     static Preparing startPreparing(const QString& product);
