@@ -21,6 +21,7 @@
 #include "Checkerboard.h"
 #include "ChoiceChip.h"
 #include "CountStepper.h"
+#include "KeptLookButton.h"
 #include "LazyGrid.h"
 #include "ProductPipeline.h"
 #include "ResultPicture.h"
@@ -140,8 +141,8 @@ ProductResultTile::ProductResultTile(const StoredGeneration& item, const QString
     auto* actions = new QHBoxLayout(actionsRow);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(12);
-    m_adKit = new QPushButton(Icons::icon(QStringLiteral("square.grid.2x2"), 12, DT::accent),
-                              QStringLiteral("Ad kit"), actionsRow);
+    m_adKit = new KeptLookButton(Icons::icon(QStringLiteral("square.grid.2x2"), 12, DT::accent),
+                                 QStringLiteral("Ad kit"), actionsRow);
     m_adKit->setProperty("flat", true);
     m_adKit->setFont(Typography::system(12, QFont::Medium));
     m_adKit->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 2px 0px; }")

@@ -42,6 +42,7 @@
 #include "app/product/Checkerboard.h"
 #include "app/product/ChoiceChip.h"
 #include "app/product/CountStepper.h"
+#include "app/product/KeptLookButton.h"
 #include "app/product/ProductPipeline.h"
 #include "app/product/ProductStudioView.h"
 #include "app/product/ResultPicture.h"
@@ -1140,7 +1141,7 @@ TEST_F(ProductWindow, TheResultsGridMakesTilesAsTheyScrollIntoView) {
     EXPECT_EQ(view->tiles().first()->item().id, "newest");
 }
 
-TEST_F(ProductWindow, TilesMovedAlongByNewResultsCopyTheirPicturesWithoutQtsPool) {
+TEST_F(ProductWindow, TilesMovedAlongByNewResultsCopyTheirPicturesAndButtonsWithoutQtsPool) {
     ProductStudioView* view = open();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(waitUntil([this] { return !w.view().leftModule()->panelHost()->isAnimating(); }));
@@ -1164,10 +1165,14 @@ TEST_F(ProductWindow, TilesMovedAlongByNewResultsCopyTheirPicturesWithoutQtsPool
     QWidget* pane = view->resultsPane();
     pane->repaint();
     // Each tile's drawings so far, and the sizes it was drawn at.
-    QHash<QString, int> drawings;
+    QHash<QString, int> drawings, buttonDrawings;
     QHash<QString, QSet<QSize>> sizes;
+    auto adKit = [](ProductResultTile* t) {
+        return static_cast<KeptLookButton*>(t->adKitButton());
+    };
     auto note = [&](ProductResultTile* t) {
         drawings.insert(t->item().id, t->picture()->drawings());
+        buttonDrawings.insert(t->item().id, adKit(t)->drawings());
         sizes[t->item().id].insert(t->picture()->size());
     };
     for (ProductResultTile* t : view->tiles()) note(t);
@@ -1188,6 +1193,10 @@ TEST_F(ProductWindow, TilesMovedAlongByNewResultsCopyTheirPicturesWithoutQtsPool
             SCOPED_TRACE(tileID.toStdString());
             // A tile at a size it was drawn at before copies that drawing. (The grid's columns
             // differ by a pixel, so a tile meets a new width at most once.)
+            // Its Ad kit button looks as it did: the style does not draw it again.
+            if (buttonDrawings.contains(tileID)) {
+                EXPECT_EQ(adKit(t)->drawings(), buttonDrawings.value(tileID));
+            }
             if (sizes.contains(tileID) && sizes[tileID].contains(t->picture()->size())) {
                 ++movedToAKnownSize;
                 EXPECT_EQ(t->picture()->drawings(), drawings.value(tileID));

@@ -1,0 +1,39 @@
+#include "KeptLookButton.h"
+
+#include <QPainter>
+#include <QStyleOptionButton>
+
+namespace kelmora {
+
+void KeptLookButton::paintEvent(QPaintEvent*) {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (pixels.isEmpty()) return;
+    const QString fontKey = font().key();
+    if (m_drawn.isNull() || m_drawn.size() != pixels || m_drawn.devicePixelRatio() != ratio ||
+        m_state != option.state || m_text != option.text || m_icon != option.icon.cacheKey() ||
+        m_palette != option.palette.cacheKey() || m_font != fontKey) {
+        m_drawn = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_drawn.setDevicePixelRatio(ratio);
+        m_drawn.fill(Qt::transparent);
+        // As a painter on the button itself starts out.
+        QPainter p(&m_drawn);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        p.setBrush(palette().brush(backgroundRole()));
+        style()->drawControl(QStyle::CE_PushButton, &option, &p, this);
+        p.end();
+        m_state = option.state;
+        m_text = option.text;
+        m_icon = option.icon.cacheKey();
+        m_palette = option.palette.cacheKey();
+        m_font = fontKey;
+        ++m_drawings;
+    }
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), m_drawn);
+}
+
+}  // namespace kelmora
