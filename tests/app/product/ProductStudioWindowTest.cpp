@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -96,6 +97,61 @@ void clickSegment(GlassTabs* tabs, int index) {
     QCoreApplication::processEvents();  // a bar just shown is laid out first
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRects()[index].center().toPoint());
 }
+
+// What a widget's paint asks of a painter: pictures drawn scaled, and words.
+class PaintRecord : public QPaintDevice {
+public:
+    PaintRecord(QSize size) : m_size(size) {}
+    int scaledPictures() const { return m_engine.scaled; }
+    int words() const { return m_engine.words; }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth:
+                return m_size.width();
+            case PdmHeight:
+                return m_size.height();
+            case PdmDepth:
+                return 32;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return int(QPaintDevice::devicePixelRatioFScale());
+            default:
+                return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(AllFeatures) {}
+        int scaled = 0, words = 0;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override {
+            if (r.size() != sr.size()) ++scaled;
+        }
+        void drawImage(const QRectF& r, const QImage&, const QRectF& sr,
+                       Qt::ImageConversionFlags) override {
+            if (r.size() != sr.size()) ++scaled;
+        }
+        void drawTextItem(const QPointF&, const QTextItem&) override { ++words; }
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        Type type() const override { return User; }
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
 
 struct ProductWindow : ::testing::Test {
     WindowFixture w;
@@ -1141,7 +1197,7 @@ TEST_F(ProductWindow, TheResultsGridMakesTilesAsTheyScrollIntoView) {
     EXPECT_EQ(view->tiles().first()->item().id, "newest");
 }
 
-TEST_F(ProductWindow, TilesMovedAlongByNewResultsCopyTheirPicturesAndButtonsWithoutQtsPool) {
+TEST_F(ProductWindow, TilesMovedAlongByNewResultsCopyWhatTheyDrew) {
     ProductStudioView* view = open();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(waitUntil([this] { return !w.view().leftModule()->panelHost()->isAnimating(); }));
@@ -1191,6 +1247,12 @@ TEST_F(ProductWindow, TilesMovedAlongByNewResultsCopyTheirPicturesAndButtonsWith
         for (ProductResultTile* t : view->tiles()) {
             const QString tileID = t->item().id;
             SCOPED_TRACE(tileID.toStdString());
+            // A repaint copies: the picture is not scaled again, nor the button's words laid out.
+            PaintRecord picture(t->picture()->size()), button(adKit(t)->size());
+            t->picture()->render(&picture, {}, {}, {});
+            adKit(t)->render(&button, {}, {}, {});
+            EXPECT_EQ(picture.scaledPictures(), 0);
+            EXPECT_EQ(button.words(), 0);
             // A tile at a size it was drawn at before copies that drawing. (The grid's columns
             // differ by a pixel, so a tile meets a new width at most once.)
             // Its Ad kit button looks as it did: the style does not draw it again.
