@@ -13,6 +13,9 @@ LazyGrid::LazyGrid(int minColumn, int spacing, int tileHeight, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // Growing by a row as a result comes repaints only the new row: the tiles that move are
+    // placed by fill(), which repaints them where they were and where they go.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 void LazyGrid::watch(QScrollArea* scroll) {

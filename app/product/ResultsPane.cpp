@@ -36,6 +36,8 @@ ResultsPane::ResultsPane(const QString& symbol, int symbolSize, const QString& e
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* holder = new QWidget;
+    // The grid grows downwards as results come: what shows already stays where it is.
+    holder->setAttribute(Qt::WA_StaticContents);
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(18, 18, 18, 18);
     grid->setParent(holder);

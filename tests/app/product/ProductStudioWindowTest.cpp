@@ -44,6 +44,7 @@
 #include "app/product/ChoiceChip.h"
 #include "app/product/CountStepper.h"
 #include "app/product/KeptLookButton.h"
+#include "app/product/LazyGrid.h"
 #include "app/product/ProductPipeline.h"
 #include "app/product/ProductStudioView.h"
 #include "app/product/ResultPicture.h"
@@ -1289,6 +1290,66 @@ TEST_F(ProductWindow, TilesMovedAlongByNewResultsCopyWhatTheyDrew) {
         painter.end();
         EXPECT_LE(largestChannelDifference(copied, drawn), 1);
     }
+}
+
+// Counts the paints of the widgets it watches.
+struct PaintCount : QObject {
+    QHash<QObject*, int> paints;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints[watched];
+        return false;
+    }
+};
+
+TEST_F(ProductWindow, ANewResultThatAddsARowPaintsEachTileOnce) {
+    ProductStudioView* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([this] { return !w.view().leftModule()->panelHost()->isAnimating(); }));
+    LazyGrid* grid = view->resultsPane()->findChild<LazyGrid*>();
+    ASSERT_NE(grid, nullptr);
+    auto allShown = [view] {
+        const QList<ProductResultTile*> tiles = view->tiles();
+        return std::all_of(tiles.begin(), tiles.end(),
+                           [](ProductResultTile* t) { return t->showsImage(); });
+    };
+    // Full rows of results, more than the pane shows.
+    QList<StoredGeneration> results = {result("r0", "shot-0.png", productPhoto(120, 80))};
+    view->studio().update([&](ProductStudio::State& s) { s.results = results; });
+    ASSERT_TRUE(waitUntil(allShown));
+    const int columns = grid->columnsFor(grid->width());
+    const int rows = view->resultsPane()->height() / ProductResultTile::kHeight + 2;
+    ASSERT_GT(columns, 1);
+    for (int i = 1; i < columns * rows; ++i)
+        results << result(QStringLiteral("r%1").arg(i), QStringLiteral("shot-%1.png").arg(i),
+                          productPhoto(120, 80));
+    view->studio().update([&](ProductStudio::State& s) { s.results = results; });
+    ASSERT_TRUE(waitUntil(allShown));
+    QList<ProductResultTile*> tiles;
+    for (ProductResultTile* t : view->tiles())
+        if (!t->visibleRegion().isEmpty()) tiles << t;
+    ASSERT_GE(tiles.size(), columns * 2);
+    const int height = grid->height();
+    QTest::qWait(50);  // every paint asked for so far is done
+
+    // The next result opens a second row: the grid grows, and every tile moves one place.
+    PaintCount count;
+    for (ProductResultTile* t : tiles) t->picture()->installEventFilter(&count);
+    const StoredGeneration newest = result("newest", "newest.png", productPhoto(300, 200));
+    // A paint is already due (during a run, the Generate button's spinner asks every frame):
+    // the moved tiles are painted before the grid's new size is laid out.
+    view->generateButton()->update();
+    view->studio().update([&](ProductStudio::State& s) { s.results.prepend(newest); });
+    ASSERT_TRUE(waitUntil([grid, height] { return grid->height() > height; }));
+    ASSERT_TRUE(waitUntil(allShown));
+    QTest::qWait(50);
+    int painted = 0;
+    for (ProductResultTile* t : tiles) {
+        if (t->visibleRegion().isEmpty()) continue;  // moved out of view
+        SCOPED_TRACE(t->item().id.toStdString());
+        EXPECT_EQ(count.paints.value(t->picture()), 1);
+        ++painted;
+    }
+    EXPECT_GE(painted, columns);
 }
 
 TEST_F(ProductWindow, ADisabledGenerateButtonLooksDisabled) {
