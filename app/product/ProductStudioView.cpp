@@ -22,6 +22,7 @@
 #include "ChoiceChip.h"
 #include "CountStepper.h"
 #include "KeptLookButton.h"
+#include "KeptLookFrame.h"
 #include "LazyGrid.h"
 #include "ProductPipeline.h"
 #include "ResultPicture.h"
@@ -117,7 +118,7 @@ ProductResultTile::ProductResultTile(const StoredGeneration& item, const QString
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    auto* area = new QFrame(this);
+    auto* area = new KeptLookFrame(this);
     area->setObjectName(QStringLiteral("resultImageArea"));
     area->setFixedHeight(190);
     area->setStyleSheet(QStringLiteral("#resultImageArea { background: rgba(0,0,0,64); "

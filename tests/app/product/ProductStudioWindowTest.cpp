@@ -44,6 +44,7 @@
 #include "app/product/ChoiceChip.h"
 #include "app/product/CountStepper.h"
 #include "app/product/KeptLookButton.h"
+#include "app/product/KeptLookFrame.h"
 #include "app/product/LazyGrid.h"
 #include "app/product/ProductPipeline.h"
 #include "app/product/ProductStudioView.h"
@@ -105,6 +106,7 @@ public:
     PaintRecord(QSize size) : m_size(size) {}
     int scaledPictures() const { return m_engine.scaled; }
     int words() const { return m_engine.words; }
+    int shapes() const { return m_engine.shapes; }
     QPaintEngine* paintEngine() const override { return &m_engine; }
 
 protected:
@@ -133,7 +135,7 @@ protected:
 private:
     struct Engine : QPaintEngine {
         Engine() : QPaintEngine(AllFeatures) {}
-        int scaled = 0, words = 0;
+        int scaled = 0, words = 0, shapes = 0;
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
         void updateState(const QPaintEngineState&) override {}
@@ -145,9 +147,13 @@ private:
             if (r.size() != sr.size()) ++scaled;
         }
         void drawTextItem(const QPointF&, const QTextItem&) override { ++words; }
-        void drawPath(const QPainterPath&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override { ++shapes; }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++shapes; }
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override { ++shapes; }
+        void drawRects(const QRectF*, int) override { ++shapes; }
+        void drawRects(const QRect*, int) override { ++shapes; }
+        void drawLines(const QLineF*, int) override { ++shapes; }
+        void drawLines(const QLine*, int) override { ++shapes; }
         Type type() const override { return User; }
     };
     QSize m_size;
@@ -1248,12 +1254,18 @@ TEST_F(ProductWindow, TilesMovedAlongByNewResultsCopyWhatTheyDrew) {
         for (ProductResultTile* t : view->tiles()) {
             const QString tileID = t->item().id;
             SCOPED_TRACE(tileID.toStdString());
-            // A repaint copies: the picture is not scaled again, nor the button's words laid out.
-            PaintRecord picture(t->picture()->size()), button(adKit(t)->size());
+            // A repaint copies: the picture is not scaled again, nor the button's words laid
+            // out, nor the rounded card behind the picture drawn.
+            KeptLookFrame* card = t->findChild<KeptLookFrame*>("resultImageArea");
+            ASSERT_NE(card, nullptr);
+            PaintRecord picture(t->picture()->size()), button(adKit(t)->size()),
+                cardRecord(card->size());
             t->picture()->render(&picture, {}, {}, {});
             adKit(t)->render(&button, {}, {}, {});
+            card->render(&cardRecord, {}, {}, {});
             EXPECT_EQ(picture.scaledPictures(), 0);
             EXPECT_EQ(button.words(), 0);
+            EXPECT_EQ(cardRecord.shapes(), 0);
             // A tile at a size it was drawn at before copies that drawing. (The grid's columns
             // differ by a pixel, so a tile meets a new width at most once.)
             // Its Ad kit button looks as it did: the style does not draw it again.
@@ -1289,6 +1301,23 @@ TEST_F(ProductWindow, TilesMovedAlongByNewResultsCopyWhatTheyDrew) {
         probe.drawDirectly(painter);
         painter.end();
         EXPECT_LE(largestChannelDifference(copied, drawn), 1);
+
+        // And the card behind it looks as the style sheet draws it.
+        KeptLookFrame* card = t->findChild<KeptLookFrame*>("resultImageArea");
+        ASSERT_NE(card, nullptr);
+        QFrame plain;
+        plain.setObjectName(card->objectName());
+        plain.setStyleSheet(card->styleSheet());
+        plain.resize(card->size());
+        plain.ensurePolished();
+        QImage kept(card->size(), QImage::Format_ARGB32_Premultiplied);
+        kept.fill(QColor(30, 40, 50));
+        const QImage bare = kept;
+        QImage styled = kept;
+        card->render(&kept, {}, {}, {});
+        plain.render(&styled, {}, {}, {});
+        EXPECT_LE(largestChannelDifference(kept, styled), 1);
+        EXPECT_NE(kept, bare);
     }
 }
 

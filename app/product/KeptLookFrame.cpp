@@ -1,0 +1,59 @@
+#include "KeptLookFrame.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+#include "app/design/RowBands.h"
+
+namespace kelmora {
+
+bool KeptLookFrame::event(QEvent* event) {
+    const bool handled = QFrame::event(event);
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+        // The style sheet's background is drawn with the rest, from the kept drawing, instead
+        // of by the window before each paint.
+        if (testAttribute(Qt::WA_StyledBackground)) {
+            m_styledBackground = true;
+            setAttribute(Qt::WA_StyledBackground, false);
+        }
+        m_drawn = QImage();
+    }
+    return handled;
+}
+
+void KeptLookFrame::paintEvent(QPaintEvent* event) {
+    // Polished again behind its back: the window has drawn the background already.
+    if (testAttribute(Qt::WA_StyledBackground)) {
+        QFrame::paintEvent(event);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (pixels.isEmpty()) return;
+    if (m_drawn.size() != pixels || m_drawn.devicePixelRatio() != ratio ||
+        m_palette != palette().cacheKey()) {
+        m_drawn = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_drawn.setDevicePixelRatio(ratio);
+        m_drawn.fill(Qt::transparent);
+        // As the window would: the styled background, then the frame.
+        QPainter p(&m_drawn);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        p.setBrush(palette().brush(backgroundRole()));
+        if (m_styledBackground) {
+            QStyleOption option;
+            option.initFrom(this);
+            style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
+        }
+        drawFrame(&p);
+        p.end();
+        m_palette = palette().cacheKey();
+        ++m_drawings;
+    }
+    QPainter p(this);
+    inRowBands(p, rect(), [&] { p.drawImage(QPointF(0, 0), m_drawn); });
+}
+
+}  // namespace kelmora
