@@ -229,7 +229,12 @@ void ProductStudio::applyGoal(const ProductGoal& goal) {
 }
 
 void ProductStudio::addResult(const StoredGeneration& item) {
-    m_state.results.prepend(item);
+    addResults({item});
+}
+
+void ProductStudio::addResults(const QList<StoredGeneration>& items) {
+    if (items.isEmpty()) return;
+    for (const StoredGeneration& item : items) m_state.results.prepend(item);
     emit changed();
 }
 
@@ -605,11 +610,12 @@ QCoro::Task<ProductStudio::KitOutcome> ProductStudio::exportKit(StoredGeneration
     const QList<std::optional<StoredGeneration>> entries =
         co_await model->registerDerivedImages(item.project, written);
     if (!self) co_return outcome;
-    for (const std::optional<StoredGeneration>& entry : entries) {
-        if (!entry) continue;
-        ++outcome.listed;
-        addResult(*entry);
-    }
+    // The sizes come into the grid together: the screen is told once.
+    QList<StoredGeneration> listed;
+    for (const std::optional<StoredGeneration>& entry : entries)
+        if (entry) listed << *entry;
+    outcome.listed = int(listed.size());
+    addResults(listed);
     co_return outcome;
 }
 

@@ -155,6 +155,8 @@ private:
                                     SettingsRestore<ProductPipeline::SceneSettings>& borrowed);
 
     void addResult(const StoredGeneration& item);
+    // Each in turn goes in front, as addResult puts it; the screen hears of them once.
+    void addResults(const QList<StoredGeneration>& items);
     // After `made` of a run's `count` photos: when the window no longer shows where the run
     // writes, says where its images went; whether the rest is not to be made.
     bool stopsAway(const RunPlace& place, int made, int count);

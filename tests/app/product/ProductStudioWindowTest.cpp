@@ -721,9 +721,15 @@ TEST_F(ProductWindow, AnAdKitWritesEverySizeWithLogoAndBand) {
     ProductResultTile* tile = view->tiles().first();
     EXPECT_EQ(tile->adKitButton()->toolTip(), "All social sizes · branded");
     QSignalSpy historyChanges(&w.context().model(), &StudioModel::historyChanged);
+    QList<qsizetype> shown;  // the number of results each time the screen is told of a change
+    QObject::connect(&view->studio(), &ProductStudio::changed, view,
+                     [&] { shown << view->studio().state().results.size(); });
     clickAndWait(view, tile->adKitButton());
-    // The sizes land in the history together: one write of it, one refresh.
+    // The sizes land in the history together: one write of it, one refresh; and in the grid
+    // together, which moves its tiles along once.
     EXPECT_EQ(historyChanges.size(), 1);
+    EXPECT_TRUE(shown.contains(5));
+    for (qsizetype n : shown) EXPECT_TRUE(n == 1 || n == 5) << n;
 
     EXPECT_EQ(view->statusLine()->text(), "✓ 4 social sizes added to the gallery (branded)");
     const QList<StoredGeneration> results = view->studio().state().results;
