@@ -3,12 +3,21 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include "KeptDrawing.h"
+
 namespace kelmora {
 
-void KeptLookButton::paintEvent(QPaintEvent*) {
+void KeptLookButton::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    const std::optional<qreal> kept = keptDrawingRatio(p, *this);
+    if (!kept) {
+        p.end();
+        QPushButton::paintEvent(event);
+        return;
+    }
     QStyleOptionButton option;
     initStyleOption(&option);
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = *kept;
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (pixels.isEmpty()) return;
     const QString fontKey = font().key();
@@ -19,12 +28,12 @@ void KeptLookButton::paintEvent(QPaintEvent*) {
         m_drawn.setDevicePixelRatio(ratio);
         m_drawn.fill(Qt::transparent);
         // As a painter on the button itself starts out.
-        QPainter p(&m_drawn);
-        p.setFont(font());
-        p.setPen(palette().color(foregroundRole()));
-        p.setBrush(palette().brush(backgroundRole()));
-        style()->drawControl(QStyle::CE_PushButton, &option, &p, this);
-        p.end();
+        QPainter painter(&m_drawn);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setBrush(palette().brush(backgroundRole()));
+        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+        painter.end();
         m_state = option.state;
         m_text = option.text;
         m_icon = option.icon.cacheKey();
@@ -32,7 +41,6 @@ void KeptLookButton::paintEvent(QPaintEvent*) {
         m_font = fontKey;
         ++m_drawings;
     }
-    QPainter p(this);
     p.drawImage(QPointF(0, 0), m_drawn);
 }
 

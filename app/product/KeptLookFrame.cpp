@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include "KeptDrawing.h"
 #include "app/design/RowBands.h"
 
 namespace kelmora {
@@ -23,13 +24,29 @@ bool KeptLookFrame::event(QEvent* event) {
     return handled;
 }
 
+void KeptLookFrame::drawLook(QPainter& painter) {
+    // As the window would: the styled background, then the frame.
+    if (m_styledBackground) {
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    }
+    drawFrame(&painter);
+}
+
 void KeptLookFrame::paintEvent(QPaintEvent* event) {
     // Polished again behind its back: the window has drawn the background already.
     if (testAttribute(Qt::WA_StyledBackground)) {
         QFrame::paintEvent(event);
         return;
     }
-    const qreal ratio = devicePixelRatioF();
+    QPainter p(this);
+    const std::optional<qreal> kept = keptDrawingRatio(p, *this);
+    if (!kept) {
+        drawLook(p);
+        return;
+    }
+    const qreal ratio = *kept;
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (pixels.isEmpty()) return;
     if (m_drawn.size() != pixels || m_drawn.devicePixelRatio() != ratio ||
@@ -37,22 +54,15 @@ void KeptLookFrame::paintEvent(QPaintEvent* event) {
         m_drawn = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_drawn.setDevicePixelRatio(ratio);
         m_drawn.fill(Qt::transparent);
-        // As the window would: the styled background, then the frame.
-        QPainter p(&m_drawn);
-        p.setFont(font());
-        p.setPen(palette().color(foregroundRole()));
-        p.setBrush(palette().brush(backgroundRole()));
-        if (m_styledBackground) {
-            QStyleOption option;
-            option.initFrom(this);
-            style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
-        }
-        drawFrame(&p);
-        p.end();
+        QPainter painter(&m_drawn);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setBrush(palette().brush(backgroundRole()));
+        drawLook(painter);
+        painter.end();
         m_palette = palette().cacheKey();
         ++m_drawings;
     }
-    QPainter p(this);
     inRowBands(p, rect(), [&] { p.drawImage(QPointF(0, 0), m_drawn); });
 }
 

@@ -22,6 +22,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void drawLook(QPainter& painter);
     // Whether the style sheet gives it a background of its own, which it draws in paintEvent.
     bool m_styledBackground = false;
     QImage m_drawn;

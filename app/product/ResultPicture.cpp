@@ -2,12 +2,19 @@
 
 #include <QPainter>
 
+#include "KeptDrawing.h"
 #include "app/design/RowBands.h"
 
 namespace kelmora {
 
 void ResultPicture::paintEvent(QPaintEvent*) {
-    const qreal ratio = devicePixelRatioF();
+    QPainter p(this);
+    const std::optional<qreal> kept = keptDrawingRatio(p, *this);
+    if (!kept) {
+        drawPicture(p);
+        return;
+    }
+    const qreal ratio = *kept;
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (pixels.isEmpty()) return;
     const qint64 shown = hasImage() ? image().cacheKey() : 0;
@@ -24,15 +31,14 @@ void ResultPicture::paintEvent(QPaintEvent*) {
         QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
         drawn.setDevicePixelRatio(ratio);
         drawn.fill(Qt::transparent);
-        QPainter p(&drawn);
-        inRowBands(p, rect(), [&] { drawPicture(p); });
-        p.end();
+        QPainter painter(&drawn);
+        inRowBands(painter, rect(), [&] { drawPicture(painter); });
+        painter.end();
         m_drawn.prepend({drawn, shown});
         found = 0;
         ++m_drawings;
     }
     const QImage& drawn = m_drawn[found].pixels;
-    QPainter p(this);
     inRowBands(p, rect(), [&] { p.drawImage(QPointF(0, 0), drawn); });
 }
 
