@@ -1,5 +1,6 @@
 #include "KeptLookButton.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -7,10 +8,16 @@
 
 namespace kelmora {
 
+void KeptLookButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    // A new style sheet or style draws it anew.
+    if (event->type() == QEvent::StyleChange) m_drawn = QImage();
+}
+
 void KeptLookButton::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const std::optional<qreal> kept = keptDrawingRatio(p, *this);
-    if (!kept) {
+    if (!kept || !wordsKeepTheirLook(font())) {
         p.end();
         QPushButton::paintEvent(event);
         return;

@@ -3,7 +3,8 @@
 // (its size, words, icon, palette, font and whether it is enabled, hovered, pressed or has the
 // keys), and a repaint in a state drawn before copies that drawing. The results grid has one
 // per tile, and every new result moves each tile along, repainting them all; the style would
-// lay out and shape the same words again each time.
+// lay out and shape the same words again each time. (Where the desktop smooths words with
+// coloured edges, which only opaque pixels show, it is drawn afresh each time.)
 
 #include <QImage>
 #include <QPushButton>
@@ -20,6 +21,7 @@ public:
     int drawings() const { return m_drawings; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
