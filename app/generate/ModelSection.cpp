@@ -44,6 +44,11 @@ ModelButton::ModelButton(QWidget* parent) : QAbstractButton(parent) {
 
 void ModelButton::setModel(const QString& modelID, const QString& title, const QString& subtitle,
                            const ModelThumb& thumb) {
+    // The section sets the button again on every change of the history; it repaints only when
+    // what it paints changed (a new title repaints it by itself).
+    const bool looksSame = m_subtitle == subtitle && m_tileColor == thumb.color &&
+                           m_tileIcon == thumb.icon &&
+                           m_hasImage == thumb.imagePath.has_value();
     setText(title);
     setAccessibleName(title);
     setProperty("modelID", modelID);
@@ -53,7 +58,7 @@ void ModelButton::setModel(const QString& modelID, const QString& title, const Q
     m_hasImage = thumb.imagePath.has_value();
     if (m_hasImage && m_image->path() != *thumb.imagePath) m_image->setPath(*thumb.imagePath);
     m_image->setVisible(m_hasImage);
-    update();
+    if (!looksSame) update();
 }
 
 QSize ModelButton::sizeHint() const {

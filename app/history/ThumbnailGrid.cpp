@@ -135,6 +135,9 @@ QRectF ThumbnailGrid::currentRect(const QRectF& from, const QRectF& to) const {
 }
 
 void ThumbnailGrid::setContent(const QList<HistoryRules::DayBucket>& buckets, bool animate) {
+    // The same tiles again (a big history's first screen, shown ahead, as the whole history
+    // lands): nothing to lay out, move or paint.
+    if (showsAlready(buckets)) return;
     animate = animate && m_hasContent && isVisible();
     // Where everything is drawn right now: the starting points of the motion.
     QHash<QString, qsizetype> oldIndex;
@@ -203,6 +206,18 @@ void ThumbnailGrid::setContent(const QList<HistoryRules::DayBucket>& buckets, bo
     updateGeometry();
     update();
     schedulePump();
+}
+
+bool ThumbnailGrid::showsAlready(const QList<HistoryRules::DayBucket>& buckets) const {
+    if (!m_hasContent || buckets != m_buckets) return false;
+    qsizetype i = 0;
+    for (const auto& bucket : buckets)
+        for (const StoredGeneration& entry : bucket.entries) {
+            const Cell& cell = m_cells[i++];
+            if (cell.failed || cell.path != (m_resolve ? m_resolve(entry) : QString()))
+                return false;
+        }
+    return true;
 }
 
 void ThumbnailGrid::relayout(bool animate) {
