@@ -29,9 +29,8 @@ public:
         // is the old height, for the moment before the scroll area catches up with a section
         // that grew.
         const int needed = hasHeightForWidth() ? heightForWidth(rect.width()) : sizeHint().height();
-        QVBoxLayout::setGeometry(rect.height() >= needed
-                                     ? rect
-                                     : QRect(rect.topLeft(), QSize(rect.width(), needed)));
+        QVBoxLayout::setGeometry(
+            rect.height() >= needed ? rect : QRect(rect.topLeft(), QSize(rect.width(), needed)));
     }
 };
 

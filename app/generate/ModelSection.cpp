@@ -47,8 +47,7 @@ void ModelButton::setModel(const QString& modelID, const QString& title, const Q
     // The section sets the button again on every change of the history; it repaints only when
     // what it paints changed (a new title repaints it by itself).
     const bool looksSame = m_subtitle == subtitle && m_tileColor == thumb.color &&
-                           m_tileIcon == thumb.icon &&
-                           m_hasImage == thumb.imagePath.has_value();
+                           m_tileIcon == thumb.icon && m_hasImage == thumb.imagePath.has_value();
     setText(title);
     setAccessibleName(title);
     setProperty("modelID", modelID);

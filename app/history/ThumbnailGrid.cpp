@@ -79,8 +79,9 @@ ThumbnailGrid::ThumbnailGrid(QWidget* parent) : QWidget(parent) {
     m_feature->jumpTo({1});
     m_press = new SpringAnimation(0.3, 0.6, this);
     m_press->jumpTo({1});
-    for (SpringAnimation* a : {m_motion, m_feature, m_press})
+    for (SpringAnimation* a : {m_motion, m_press})
         connect(a, &SpringAnimation::frame, this, qOverload<>(&QWidget::update));
+    connect(m_feature, &SpringAnimation::frame, this, &ThumbnailGrid::updateFeatured);
     connect(m_motion, &SpringAnimation::finished, this, [this] {
         m_ghosts.clear();
         for (Cell& cell : m_cells) cell.appearing = false;
@@ -243,7 +244,19 @@ void ThumbnailGrid::setFeaturedID(const std::optional<QString>& id) {
     } else {
         m_feature->jumpTo({1});
     }
-    update();
+    updateFeatured();
+}
+
+void ThumbnailGrid::updateFeatured() {
+    // The outline fades on two tiles, the one featured and the one before: only they repaint,
+    // unless the tiles are moving anyway.
+    if (m_motion->isRunning()) return update();
+    for (const Cell& cell : m_cells) {
+        const QString& id = cell.entry.id;
+        if ((m_featuredID && id == *m_featuredID) ||
+            (m_previousFeatured && id == *m_previousFeatured))
+            update(currentRect(cell.from, cell.to).toAlignedRect().adjusted(-2, -2, 2, 2));
+    }
 }
 
 void ThumbnailGrid::settle() {

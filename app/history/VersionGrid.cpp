@@ -108,8 +108,7 @@ void VersionGrid::showAhead(const QList<StoredGeneration>& newest) {
     m_thumbs->setVisible(true);
     const std::optional<QString> chosen = m_context.state.canvas().featuredID();
     const auto featured = featured::pick(newest, chosen);
-    if (featured && (!chosen || featured->id == *chosen))
-        m_thumbs->setFeaturedID(featured->id);
+    if (featured && (!chosen || featured->id == *chosen)) m_thumbs->setFeaturedID(featured->id);
 }
 
 void VersionGrid::setTimeZone(const QTimeZone& zone) {

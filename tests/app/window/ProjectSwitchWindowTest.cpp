@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMoveEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
@@ -164,4 +165,56 @@ TEST(ProjectSwitchWindow, TheWholeHistoryLandingMovesAndRepaintsNothingItLeavesA
     EXPECT_EQ(tiles->mapTo(tools, QPoint(0, 0)), tilesAt);
     EXPECT_EQ(tiles->featuredID(), std::optional(list.first().id));
     EXPECT_TRUE(grid->searchField()->isVisible());
+}
+
+// Another image on the canvas (the arrow keys, a click) moves the accent outline to its tile with
+// a fade: every frame of the fade repaints those two tiles, not the whole history in view.
+TEST(ProjectSwitchWindow, TheFeaturedOutlinesFadeRepaintsOnlyItsTwoTiles) {
+    WindowFixture w;
+    StudioModel& model = w.view().model();
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.state().workspace().setShowHome(false);
+    ASSERT_TRUE(waitForStudio(w.view()));
+    const QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Fade"), 12);
+    model.setSelectedProject(QStringLiteral("Fade"));
+    run(model.refresh());
+    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ASSERT_NE(tools, nullptr);
+    ThumbnailGrid* tiles = tools->versionGrid()->thumbnails();
+    ASSERT_TRUE(waitUntil([&] { return tiles->isVisible() && tiles->visibleReady(); }));
+    ASSERT_EQ(tiles->featuredID(), std::optional(list.first().id));
+    // The window's own motions (the left column sliding in) are over.
+    w.view().leftModule()->panelHost()->settle();
+    tiles->settle();
+    QTest::qWait(300);
+
+    struct Paints : QObject {
+        QWidget* target;
+        QList<QRect> regions;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o == target && e->type() == QEvent::Paint)
+                regions.append(static_cast<QPaintEvent*>(e)->rect());
+            return false;
+        }
+    } paints;
+    paints.target = tiles;
+    tiles->installEventFilter(&paints);
+    const QString chosen = list[3].id;
+    const QRect before = tiles->cellRect(list.first().id), after = tiles->cellRect(chosen);
+    ASSERT_TRUE(tiles->visibleRegion().contains(after));
+    w.state().canvas().setFeaturedID(chosen);
+    ASSERT_TRUE(waitUntil([&] { return tiles->featuredID() == std::optional(chosen); }));
+    // The fade's frames, until none come for a while.
+    qsizetype seen = -1;
+    while (seen != paints.regions.size()) {
+        seen = paints.regions.size();
+        QTest::qWait(300);
+    }
+    tiles->removeEventFilter(&paints);
+    ASSERT_GE(paints.regions.size(), 2);
+    const QRect both = before.adjusted(-4, -4, 4, 4).united(after.adjusted(-4, -4, 4, 4));
+    for (const QRect& r : paints.regions)
+        EXPECT_TRUE(both.contains(r)) << "a frame repainted " << r.x() << "," << r.y() << " "
+                                      << r.width() << "x" << r.height();
 }
