@@ -57,8 +57,15 @@ private:
     QHash<QWidget*, int> m_moves, m_paints;
 };
 
-// `count` entries of `project`, newest first, each with a small picture of its own on disk.
-QList<StoredGeneration> writeSwitchProject(const QString& project, int count) {
+void writeSwitchManifest(const QString& project, const QList<StoredGeneration>& list) {
+    QFile manifest(
+        QDir(QDir(AppPaths::projectsRoot()).filePath(project)).filePath(u"manifest.json"_qs));
+    if (manifest.open(QIODevice::WriteOnly)) manifest.write(GenerationStore::encodeManifest(list));
+}
+
+// `count` entries of `project`, newest first, the newest `pictures` with a small picture of
+// their own on disk.
+QList<StoredGeneration> writeSwitchProject(const QString& project, int count, int pictures = -1) {
     const QString dir = QDir(AppPaths::projectsRoot()).filePath(project);
     QDir().mkpath(dir);
     const QDateTime newest = QDateTime::currentDateTimeUtc().addSecs(-60);
@@ -77,13 +84,14 @@ QList<StoredGeneration> writeSwitchProject(const QString& project, int count) {
         g.modelID = QStringLiteral("flux/dev");
         g.providerID = QStringLiteral("local");
         g.createdAt = newest.addSecs(-600ll * i);
-        QImage picture(64, 64, QImage::Format_RGB32);
-        picture.fill(QColor::fromHsv(i * 29 % 360, 150, 200));
-        picture.save(QDir(dir).filePath(g.file));
+        if (pictures < 0 || i < pictures) {
+            QImage picture(64, 64, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(i * 29 % 360, 150, 200));
+            picture.save(QDir(dir).filePath(g.file));
+        }
         list.append(g);
     }
-    QFile manifest(QDir(dir).filePath(QStringLiteral("manifest.json")));
-    if (manifest.open(QIODevice::WriteOnly)) manifest.write(GenerationStore::encodeManifest(list));
+    writeSwitchManifest(project, list);
     return list;
 }
 
@@ -217,4 +225,40 @@ TEST(ProjectSwitchWindow, TheFeaturedOutlinesFadeRepaintsOnlyItsTwoTiles) {
     for (const QRect& r : paints.regions)
         EXPECT_TRUE(both.contains(r)) << "a frame repainted " << r.x() << "," << r.y() << " "
                                       << r.width() << "x" << r.height();
+}
+
+// The model button's thumbnail is the newest image made with the chosen model. In a big history
+// whose newest entries were made with other models it is found further back off the window's
+// thread, and shows once found; an answer for a model no longer chosen never shows.
+TEST(ProjectSwitchWindow, TheModelsNewestImageFarBackInABigHistoryReachesItsButton) {
+    WindowFixture w;
+    StudioModel& model = w.view().model();
+    model.setSelectedModelID(QStringLiteral("schnell"));
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.state().workspace().setShowHome(false);
+    ASSERT_TRUE(waitForStudio(w.view()));
+    auto* button = w.view().findChild<ModelButton*>();
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(button->imagePath(), std::nullopt);
+
+    QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Deep"), 9000, 12);
+    list.last().modelID = QStringLiteral("schnell");
+    writeSwitchManifest(QStringLiteral("Deep"), list);
+    const QString deep = *model.imageURL(list.last());
+    model.setSelectedProject(QStringLiteral("Deep"));
+    run(model.refresh());
+    ASSERT_EQ(model.history().size(), list.size());
+    EXPECT_TRUE(waitUntil([&] { return button->imagePath() == std::optional(deep); }));
+
+    // Another model, found nowhere in the history, then the first again and at once a third:
+    // the look for the first, answered late, does not show its picture for the third.
+    model.setSelectedModelID(QStringLiteral("flux-unknown"));
+    EXPECT_EQ(button->imagePath(), std::nullopt);
+    model.setSelectedModelID(QStringLiteral("schnell"));
+    model.setSelectedModelID(QStringLiteral("flux-unknown"));
+    QTest::qWait(300);
+    EXPECT_EQ(button->imagePath(), std::nullopt);
+    model.setSelectedModelID(QStringLiteral("schnell"));
+    EXPECT_TRUE(waitUntil([&] { return button->imagePath() == std::optional(deep); }));
 }
