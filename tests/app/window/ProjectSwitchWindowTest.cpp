@@ -9,12 +9,14 @@
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 
 #include "Coro.h"
 #include "TestEnv.h"
 #include "WindowFixture.h"
+#include "app/canvas/ZoomableCanvas.h"
 #include "app/generate/InputImageSection.h"
 #include "app/generate/ModelSection.h"
 #include "app/generate/SectionCard.h"
@@ -261,4 +263,56 @@ TEST(ProjectSwitchWindow, TheModelsNewestImageFarBackInABigHistoryReachesItsButt
     EXPECT_EQ(button->imagePath(), std::nullopt);
     model.setSelectedModelID(QStringLiteral("schnell"));
     EXPECT_TRUE(waitUntil([&] { return button->imagePath() == std::optional(deep); }));
+}
+
+// Another project chosen from an empty one: its newest image shows on the canvas first, and the
+// settings column's offer to use it as the input image follows once that frame is painted, so
+// the column is no part of it.
+TEST(ProjectSwitchWindow, TheOfferOfTheNewImageFollowsTheCanvasShowingIt) {
+    WindowFixture w;
+    StudioModel& model = w.view().model();
+    model.setSelectedModelID(QStringLiteral("schnell"));
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.state().workspace().setShowHome(false);
+    ASSERT_TRUE(waitForStudio(w.view()));
+    auto* settings = w.view().findChild<SettingsPanel*>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return settings->isVisible(); }));
+    QPushButton* offer = settings->inputImage()->useCurrentButton();
+    ASSERT_FALSE(offer->isVisible());
+    auto* canvas = w.view().findChild<ZoomableCanvas*>();
+    ASSERT_NE(canvas, nullptr);
+
+    const QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Next"), 12);
+    const QString newest = *model.imageURL(list.first());
+    struct FirstFrame : QObject {
+        ZoomableCanvas* canvas;
+        QPushButton* offer;
+        QString path;
+        std::optional<bool> offeredThen;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o == canvas && e->type() == QEvent::Paint && !offeredThen &&
+                canvas->imagePath() == path)
+                offeredThen = offer->isVisible();
+            return false;
+        }
+    } frame;
+    frame.canvas = canvas;
+    frame.offer = offer;
+    frame.path = newest;
+    canvas->installEventFilter(&frame);
+    model.setSelectedProject(QStringLiteral("Next"));
+    run(model.refresh());
+    ASSERT_TRUE(waitUntil([&] { return frame.offeredThen.has_value(); }));
+    canvas->removeEventFilter(&frame);
+    EXPECT_FALSE(*frame.offeredThen);
+    EXPECT_TRUE(waitUntil([&] { return offer->isVisible(); }));
+
+    // Within the same project the offer follows its history at once: gone with its last image,
+    // back with one.
+    model.setHistory({});
+    EXPECT_FALSE(offer->isVisible());
+    model.setHistory(list);
+    EXPECT_TRUE(offer->isVisible());
 }
