@@ -252,6 +252,8 @@ private:
     // tile more (a tile is whole device pixels), the area's label, a corner handle, the stage's
     // four corners.
     QImage m_board;
+    // The part of m_board the pattern fills (the layer may be larger).
+    QSize m_boardFilled;
     qreal m_boardScale = 0;
     int m_tilePixels = 0;
     qreal m_tilePeriod = 0;

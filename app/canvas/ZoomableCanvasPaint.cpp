@@ -33,6 +33,9 @@ constexpr qreal kDotRadius = 1.35;
 // A tile holds whole cells and at least this many device pixels a side, so rounding its size
 // to whole pixels moves the dots by a fraction of a pixel per tile at most.
 constexpr qreal kTileMinPixels = 256;
+// The room the board's layer keeps past the view for its tile: a tile is kTileMinPixels and at
+// most a cell more, a cell at the largest magnification (8) on a screen of pixel ratio 1 is 208.
+constexpr int kBoardRoomPixels = 512;
 // Rows of the board copied at a time (see paintBoard).
 constexpr int kBoardRowsPerBand = 24;
 // Past this many device pixels a side the label is drawn directly instead of prepared.
@@ -158,8 +161,8 @@ void ZoomableCanvas::paintFrame(QPainter& painter) {
 void ZoomableCanvas::prepareBoard(qreal dpr) {
     const qreal scale = m_zoom * dpr;
     const QSize viewport(qCeil(width() * dpr), qCeil(height() * dpr));
-    if (m_boardScale == scale && m_board.width() >= viewport.width() + m_tilePixels &&
-        m_board.height() >= viewport.height() + m_tilePixels)
+    if (m_boardScale == scale && m_boardFilled.width() >= viewport.width() + m_tilePixels &&
+        m_boardFilled.height() >= viewport.height() + m_tilePixels)
         return;
     const qreal cellPixels = kCell * scale;
     const int cells = std::max(1, qCeil(kTileMinPixels / cellPixels));
@@ -177,11 +180,34 @@ void ZoomableCanvas::prepareBoard(qreal dpr) {
                 p.drawEllipse(QPointF((i + 0.5) * kCell * unit, (j + 0.5) * kCell * unit),
                               kDotRadius * unit, kDotRadius * unit);
     }
-    m_board = QImage(viewport.width() + side, viewport.height() + side, QImage::Format_RGB32);
+    // The layer keeps its pixels' memory from one magnification to the next: a new one of
+    // several megabytes costs more in the kernel's first touch of its pages than in its dots.
+    // It is made with room for the largest tile, so every magnification fits the same layer.
+    const QSize least(viewport.width() + side, viewport.height() + side);
+    if (m_board.width() < least.width() || m_board.height() < least.height() ||
+        m_board.format() != QImage::Format_RGB32) {
+        const int room = std::max(side, kBoardRoomPixels);
+        m_board = QImage(viewport.width() + room, viewport.height() + room, QImage::Format_RGB32);
+    }
+    // The layer repeats the tile: the tile's rows across its first band, then that band copied
+    // down, doubling, as plain row copies, quicker than a fill with the tile as its brush (the
+    // layer is made again at every new magnification); only the rows the view can reach.
+    const int tall = least.height();
+    const int band = std::min(side, tall);
     {
         QPainter p(&m_board);
-        p.fillRect(m_board.rect(), QBrush(tile));
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int x = 0; x < m_board.width(); x += side)
+            p.drawImage(QPoint(x, 0), tile, QRect(0, 0, side, band));
     }
+    const qsizetype line = m_board.bytesPerLine();
+    uchar* bits = m_board.bits();
+    for (int filled = band; filled < tall;) {
+        const int rows = std::min(filled, tall - filled);
+        std::memcpy(bits + filled * line, bits, size_t(rows) * size_t(line));
+        filled += rows;
+    }
+    m_boardFilled = QSize(m_board.width(), tall);
     m_boardScale = scale;
     m_tilePixels = side;
     m_tilePeriod = cells * kCell;

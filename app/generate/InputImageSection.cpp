@@ -16,6 +16,7 @@
 #include "app/design/LocalImage.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
+#include "app/window/AfterWindowPaint.h"
 #include "app/window/WindowContext.h"
 
 namespace kelmora {
@@ -98,11 +99,29 @@ InputImageSection::InputImageSection(WindowContext& context, QWidget* parent)
 
     ModelWatch::connect(context.app, this,
                         {&StudioModel::initImagePathChanged, &StudioModel::strengthChanged,
-                         &StudioModel::selectedModelIDChanged, &StudioModel::historyChanged},
+                         &StudioModel::selectedModelIDChanged},
                         [this] { refresh(); });
+    ModelWatch::connect(context.app, this, {&StudioModel::historyChanged},
+                        [this] { historyChanged(); });
+    m_project = context.model().selectedProject();
     connect(&context.state.canvas(), &CanvasState::featuredIDChanged, this,
             &InputImageSection::refresh);
     refresh();
+}
+
+void InputImageSection::historyChanged() {
+    // Another project's history: the canvas and the history show its newest image first, and
+    // the offer to use it follows once they have painted, so the column's change is not one
+    // more part of that frame.
+    const QString project = m_context.model().selectedProject();
+    if (project == m_project) return refresh();
+    m_project = project;
+    if (m_refreshAfterPaint) return;
+    m_refreshAfterPaint = true;
+    afterWindowPaint(this, [this] {
+        m_refreshAfterPaint = false;
+        refresh();
+    });
 }
 
 void InputImageSection::refresh() {

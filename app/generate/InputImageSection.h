@@ -6,6 +6,7 @@
 //
 // Hiding the section or the strength row never clears the image or the strength.
 
+#include <QString>
 #include <QWidget>
 
 class QLabel;
@@ -35,8 +36,13 @@ public:
 
 private:
     void refresh();
+    void historyChanged();
 
     WindowContext& m_context;
+    // The project whose history the section last followed, and whether a refresh waits for
+    // the window's next paint.
+    QString m_project;
+    bool m_refreshAfterPaint = false;
     QLabel* m_hint;
     QWidget* m_imageRow;
     LocalImage* m_thumb;

@@ -1,9 +1,13 @@
 #include "ModelSection.h"
 
 #include <QBoxLayout>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <memory>
 
 #include "GenerationState.h"
 #include "ModelWatch.h"
@@ -19,11 +23,14 @@
 #include "app/library/ModelRules.h"
 #include "app/library/ModelThumb.h"
 #include "app/window/WindowContext.h"
+#include "kit/WorkPool.h"
 
 namespace kelmora {
 
 namespace {
 constexpr int thumbSide = 30, pad = 8, spacing = 9;
+// History entries looked at for the model's newest image on the window's thread.
+constexpr qsizetype kLookedAtOnce = 4000;
 }  // namespace
 
 // ---- the button ---------------------------------------------------------------------------------
@@ -44,6 +51,10 @@ ModelButton::ModelButton(QWidget* parent) : QAbstractButton(parent) {
 
 void ModelButton::setModel(const QString& modelID, const QString& title, const QString& subtitle,
                            const ModelThumb& thumb) {
+    // The section sets the button again on every change of the history; it repaints only when
+    // what it paints changed (a new title repaints it by itself).
+    const bool looksSame = m_subtitle == subtitle && m_tileColor == thumb.color &&
+                           m_tileIcon == thumb.icon && m_hasImage == thumb.imagePath.has_value();
     setText(title);
     setAccessibleName(title);
     setProperty("modelID", modelID);
@@ -53,7 +64,12 @@ void ModelButton::setModel(const QString& modelID, const QString& title, const Q
     m_hasImage = thumb.imagePath.has_value();
     if (m_hasImage && m_image->path() != *thumb.imagePath) m_image->setPath(*thumb.imagePath);
     m_image->setVisible(m_hasImage);
-    update();
+    if (!looksSame) update();
+}
+
+std::optional<QString> ModelButton::imagePath() const {
+    if (!m_hasImage) return std::nullopt;
+    return m_image->path();
 }
 
 QSize ModelButton::sizeHint() const {
@@ -151,14 +167,61 @@ ModelSection::~ModelSection() {
 }
 
 void ModelSection::refresh() {
+    // The thumbnail shows the newest image made with the model. A history of a hundred thousand
+    // images takes milliseconds to walk on the window's thread: the newest entries are looked at
+    // here, the rest on the work pool, whose answer the button takes when it comes.
+    const StudioModel& model = m_context.model();
+    const QString id = model.selectedModelID();
+    const QList<StoredGeneration> history = model.history();
+    const qsizetype near = std::min<qsizetype>(history.size(), kLookedAtOnce);
+    std::optional<QString> picture;
+    bool made = false;
+    for (qsizetype i = 0; i < near && !made; ++i) {
+        made = history[i].modelID == id;
+        if (made) picture = model.imageURL(history[i]);
+    }
+    ++m_lookup;  // an answer still to come is for an older history or model
+    if (!made && history.size() > near) lookFurther(history, id, near);
+    showModel(picture);
+    m_description->setText(ModelRules::modelDescription(id));
+}
+
+void ModelSection::showModel(const std::optional<QString>& imagePath) {
     const StudioModel& model = m_context.model();
     const std::optional<ModelInfo> selected = model.selectedModel();
     const QString id = model.selectedModelID();
     const SettingsRules::ModelFacts facts = SettingsRules::facts(selected, id);
+    ModelThumb thumb = ModelThumb::tile(id);
+    thumb.imagePath = imagePath;
     m_button->setModel(id, SettingsRules::modelButtonTitle(selected),
                        SettingsRules::modelSubtitle(facts.isLocal, model.estimatedCostText()),
-                       ModelThumb::of(model, id));
-    m_description->setText(ModelRules::modelDescription(id));
+                       thumb);
+}
+
+void ModelSection::lookFurther(const QList<StoredGeneration>& history, const QString& id,
+                               qsizetype from) {
+    const quint64 lookup = m_lookup;
+    QFuture<qsizetype> looking = QtConcurrent::run(&workPool(), [history, id, from] {
+        for (qsizetype i = from; i < history.size(); ++i)
+            if (history[i].modelID == id) return i;
+        return qsizetype(-1);
+    });
+    auto* watcher = new QFutureWatcher<qsizetype>(this);
+    // The history looked through may be the last hold on a list replaced meanwhile: it is let go
+    // on the work pool, as the model lets go of a replaced history.
+    auto kept = std::make_shared<QList<StoredGeneration>>(history);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, kept, id, lookup] {
+        watcher->deleteLater();
+        QList<StoredGeneration> list = std::move(*kept);
+        const StudioModel& model = m_context.model();
+        // Still the same history (the same list, not only an equal one) and model.
+        const qsizetype found = watcher->result();
+        if (lookup == m_lookup && model.selectedModelID() == id &&
+            model.history().constData() == list.constData() && found >= 0)
+            showModel(model.imageURL(list[found]));
+        workPool().start([list = std::move(list)] {});
+    });
+    watcher->setFuture(looking);
 }
 
 void ModelSection::syncPopover() {

@@ -7,8 +7,10 @@
 // toggles the flag, a pick or a click outside clears it.
 
 #include <QAbstractButton>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 #include "app/design/Popover.h"
 
@@ -19,6 +21,7 @@ namespace kelmora {
 struct WindowContext;
 class LocalImage;
 struct ModelThumb;
+struct StoredGeneration;
 
 // The model button's label: thumbnail, name and subtitle, chevron, on a card.
 class ModelButton : public QAbstractButton {
@@ -28,6 +31,8 @@ public:
     void setModel(const QString& modelID, const QString& title, const QString& subtitle,
                   const ModelThumb& thumb);
     QString subtitle() const { return m_subtitle; }
+    // The picture on the thumbnail; none while it shows the model's tile.
+    std::optional<QString> imagePath() const;
     QSize sizeHint() const override;
 
 protected:
@@ -55,6 +60,11 @@ public:
 
 private:
     void refresh();
+    // Shows the model with this picture on its thumbnail (none: its tile).
+    void showModel(const std::optional<QString>& imagePath);
+    // Looks for the newest image of `id` in `history` from entry `from` on, off the window's
+    // thread; the button shows it if the history and the model are still those when it is found.
+    void lookFurther(const QList<StoredGeneration>& history, const QString& id, qsizetype from);
     void syncPopover();
 
     WindowContext& m_context;
@@ -62,6 +72,8 @@ private:
     QLabel* m_description;
     QAbstractButton* m_library;
     QPointer<Popover> m_popover;
+    // Counts the looks for a picture: only the last one's answer is shown.
+    quint64 m_lookup = 0;
 };
 
 }  // namespace kelmora

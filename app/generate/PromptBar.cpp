@@ -33,6 +33,8 @@ namespace {
 
 // Rows of the panel's fill painted at a time (see PromptPanel::paintEvent).
 constexpr int kRowsPerBand = 12;
+// Rows of the panel's finished picture laid over the canvas at a time (one span a row).
+constexpr int kLayerRowsPerBand = 48;
 
 // The glass panel itself: white 5 % over the glass, a white 14 % hairline inside the edge, and
 // the Generate capsule's accent glow under it.
@@ -69,24 +71,28 @@ protected:
         return QWidget::eventFilter(watched, event);
     }
 
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        const Shape shape = Shape::rounded(PromptBar::panelRadius);
-        p.setClipPath(shape.path(r));
-        Glass::paintBG(p, r, shape);
-        // A translucent fill of the whole panel: in bands, which Qt blends itself instead of
-        // handing them to its shared pool (see Glass::paintInBands).
-        Glass::paintInBands(p, rect(), kRowsPerBand,
-                            [&] { p.fillPath(shape.path(r), DT::white(0.05)); });
-        if (generate && generate->isVisible() && generate->castsShadow()) {
-            const QRectF g = QRectF(generate->geometry());
-            Glass::paintShadow(p, Shape::capsule().path(g), DT::alpha(DT::accent, glowAlpha),
-                               glowRadius, glowOffset);
+    void paintEvent(QPaintEvent* event) override {
+        // The panel looks the same until its size or the glow changes, whatever the canvas under
+        // it shows: it is painted once into a layer of its own, which every repaint (the canvas
+        // zoomed, panned or showing another image) lays over what is beneath.
+        const qreal dpr = devicePixelRatioF();
+        const bool glows = generate && generate->isVisible() && generate->castsShadow();
+        const QRect glow = glows ? generate->geometry() : QRect();
+        if (m_layer.isNull() || m_layerSize != size() || m_layerDpr != dpr || m_layerGlow != glow) {
+            m_layer = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            m_layer.setDevicePixelRatio(dpr);
+            m_layer.fill(Qt::transparent);
+            QPainter lp(&m_layer);
+            paintPanel(lp, glows);
+            m_layerSize = size();
+            m_layerDpr = dpr;
+            m_layerGlow = glow;
         }
-        p.setClipping(false);
-        Glass::paintInnerBorder(p, r, shape, DT::white(0.14), 1);
+        QPainter p(this);
+        // A translucent picture this tall in bands, which Qt blends itself instead of handing
+        // them to its shared pool (see Glass::paintInBands).
+        Glass::paintInBands(p, event->rect(), kLayerRowsPerBand,
+                            [&] { p.drawImage(QPointF(0, 0), m_layer); });
     }
 
 private:
@@ -105,7 +111,31 @@ private:
             .united(generate->geometry());
     }
 
+    void paintPanel(QPainter& p, bool glows) const {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        const Shape shape = Shape::rounded(PromptBar::panelRadius);
+        p.setClipPath(shape.path(r));
+        Glass::paintBG(p, r, shape);
+        // A translucent fill of the whole panel: in bands, which Qt blends itself instead of
+        // handing them to its shared pool (see Glass::paintInBands).
+        Glass::paintInBands(p, rect(), kRowsPerBand,
+                            [&] { p.fillPath(shape.path(r), DT::white(0.05)); });
+        if (glows) {
+            const QRectF g = QRectF(generate->geometry());
+            Glass::paintShadow(p, Shape::capsule().path(g), DT::alpha(DT::accent, glowAlpha),
+                               glowRadius, glowOffset);
+        }
+        p.setClipping(false);
+        Glass::paintInnerBorder(p, r, shape, DT::white(0.14), 1);
+    }
+
     QRect m_glowAt;
+    // The panel as last painted, and what it was painted for.
+    QImage m_layer;
+    QSize m_layerSize;
+    qreal m_layerDpr = 0;
+    QRect m_layerGlow;
 };
 
 // One pixel of DT.stroke across the panel.
@@ -331,8 +361,7 @@ int PromptBar::rowWidth(bool wrapped, bool statusBelow, int movedOut, bool aspec
 void PromptBar::arrangeRow() {
     if (!m_row || !m_generateRow) return;
     const QMargins panelMargins = m_panel->layout()->contentsMargins();
-    const int available =
-        width() - 2 * outerMargin - panelMargins.left() - panelMargins.right();
+    const int available = width() - 2 * outerMargin - panelMargins.left() - panelMargins.right();
     const QList<ToolChip*> movable = overflowOrder(m_fit, m_clear, m_enhance, m_initImage);
     // First the Generate control takes a line of its own (with the status slot where there is
     // room beside it), then chips go to the More menu, and last the aspect menu goes there as
@@ -340,9 +369,9 @@ void PromptBar::arrangeRow() {
     // The Generate control at its full width: with its chips, whether or not they are shown.
     const int generateFull =
         m_generate->sizeHint().width() + (m_generate->isCompact() ? m_generate->chipsWidth() : 0);
-    const bool wrap = rowWidth(false, false, 0, false) + generateFull -
-                          m_generate->sizeHint().width() >
-                      available;
+    const bool wrap =
+        rowWidth(false, false, 0, false) + generateFull - m_generate->sizeHint().width() >
+        available;
     // Narrower than the Generate control itself, its photoreal and speed-tier chips go to the
     // More menu.
     m_generate->setCompact(wrap && generateFull > available);
@@ -403,16 +432,16 @@ void PromptBar::addGenerateChips() {
     // The chips that left the Generate control: the photoreal switch and the speed tiers.
     if (!m_generate->isCompact()) return;
     ToolChip* photoreal = m_generate->photorealChip();
-    QAction* boost = m_moreMenu->addAction(Icons::icon(QStringLiteral("camera.aperture"), 12, DT::text),
-                                           photoreal->accessibleName(), photoreal,
-                                           [photoreal] { photoreal->click(); });
+    QAction* boost = m_moreMenu->addAction(
+        Icons::icon(QStringLiteral("camera.aperture"), 12, DT::text), photoreal->accessibleName(),
+        photoreal, [photoreal] { photoreal->click(); });
     boost->setObjectName(photoreal->objectName());
     boost->setCheckable(true);
     boost->setChecked(m_generate->isLit(photoreal));
     boost->setToolTip(photoreal->toolTip());
     ToolChip* fast = m_generate->fastChip();
-    QMenu* tiers = m_moreMenu->addMenu(Icons::icon(fast->symbol(), 12, DT::text),
-                                       fast->accessibleName());
+    QMenu* tiers =
+        m_moreMenu->addMenu(Icons::icon(fast->symbol(), 12, DT::text), fast->accessibleName());
     tiers->setObjectName(QStringLiteral("fastSubmenu"));
     m_generate->fillFastMenu(tiers);
     m_moreMenu->addSeparator();

@@ -18,6 +18,7 @@
 #include "SliderRow.h"
 #include "app/design/DT.h"
 #include "app/design/GlassTabs.h"
+#include "app/design/ScrollColumn.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "app/library/ModelRules.h"
@@ -79,7 +80,7 @@ SettingsPanel::SettingsPanel(WindowContext& context, QWidget* parent)
     m_scroll->setFocusPolicy(Qt::TabFocus);
     auto* body = new QWidget(m_scroll);
     body->setObjectName(QStringLiteral("settingsBody"));
-    auto* sections = new QVBoxLayout(body);
+    auto* sections = new ScrollColumn(body);
     sections->setContentsMargins(12, 12, 12, 12);
     sections->setSpacing(11);
     m_scroll->setWidget(body);

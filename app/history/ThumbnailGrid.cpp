@@ -79,8 +79,9 @@ ThumbnailGrid::ThumbnailGrid(QWidget* parent) : QWidget(parent) {
     m_feature->jumpTo({1});
     m_press = new SpringAnimation(0.3, 0.6, this);
     m_press->jumpTo({1});
-    for (SpringAnimation* a : {m_motion, m_feature, m_press})
+    for (SpringAnimation* a : {m_motion, m_press})
         connect(a, &SpringAnimation::frame, this, qOverload<>(&QWidget::update));
+    connect(m_feature, &SpringAnimation::frame, this, &ThumbnailGrid::updateFeatured);
     connect(m_motion, &SpringAnimation::finished, this, [this] {
         m_ghosts.clear();
         for (Cell& cell : m_cells) cell.appearing = false;
@@ -135,6 +136,9 @@ QRectF ThumbnailGrid::currentRect(const QRectF& from, const QRectF& to) const {
 }
 
 void ThumbnailGrid::setContent(const QList<HistoryRules::DayBucket>& buckets, bool animate) {
+    // The same tiles again (a big history's first screen, shown ahead, as the whole history
+    // lands): nothing to lay out, move or paint.
+    if (showsAlready(buckets)) return;
     animate = animate && m_hasContent && isVisible();
     // Where everything is drawn right now: the starting points of the motion.
     QHash<QString, qsizetype> oldIndex;
@@ -205,6 +209,18 @@ void ThumbnailGrid::setContent(const QList<HistoryRules::DayBucket>& buckets, bo
     schedulePump();
 }
 
+bool ThumbnailGrid::showsAlready(const QList<HistoryRules::DayBucket>& buckets) const {
+    if (!m_hasContent || buckets != m_buckets) return false;
+    qsizetype i = 0;
+    for (const auto& bucket : buckets)
+        for (const StoredGeneration& entry : bucket.entries) {
+            const Cell& cell = m_cells[i++];
+            if (cell.failed || cell.path != (m_resolve ? m_resolve(entry) : QString()))
+                return false;
+        }
+    return true;
+}
+
 void ThumbnailGrid::relayout(bool animate) {
     Q_UNUSED(animate);
     const Layout layout = layoutFor(width());
@@ -228,7 +244,19 @@ void ThumbnailGrid::setFeaturedID(const std::optional<QString>& id) {
     } else {
         m_feature->jumpTo({1});
     }
-    update();
+    updateFeatured();
+}
+
+void ThumbnailGrid::updateFeatured() {
+    // The outline fades on two tiles, the one featured and the one before: only they repaint,
+    // unless the tiles are moving anyway.
+    if (m_motion->isRunning()) return update();
+    for (const Cell& cell : m_cells) {
+        const QString& id = cell.entry.id;
+        if ((m_featuredID && id == *m_featuredID) ||
+            (m_previousFeatured && id == *m_previousFeatured))
+            update(currentRect(cell.from, cell.to).toAlignedRect().adjusted(-2, -2, 2, 2));
+    }
 }
 
 void ThumbnailGrid::settle() {

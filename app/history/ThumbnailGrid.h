@@ -133,6 +133,10 @@ private:
     void startLoad(const Cell& cell, int side);
     void finishLoad(const QString& id, const QString& path, const QImage& image);
     void paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal opacity);
+    // Repaints the tiles whose outline the featured tile's change fades.
+    void updateFeatured();
+    // Whether the tiles shown are these, with the same files, none of them failing to load.
+    bool showsAlready(const QList<HistoryRules::DayBucket>& buckets) const;
 
     std::function<QString(const StoredGeneration&)> m_resolve;
     ImageCache* m_cache = nullptr;

@@ -100,8 +100,15 @@ void VersionGrid::showAhead(const QList<StoredGeneration>& newest) {
     const QList<StoredGeneration> shown = newest.mid(0, HistoryRules::maxShown);
     m_empty->setVisible(false);
     m_noMatch->setVisible(false);
+    // What the whole history will show above and on the tiles shows with them, so that its
+    // arrival changes nothing here: the search field (the history holds at least these
+    // entries) and the featured tile (the newest, or the one chosen when it is among them).
+    if (HistoryRules::showsSearch(newest.size())) m_search->setVisible(true);
     m_thumbs->setContent(HistoryRules::buckets(shown, m_context.app.clock().now(), m_zone), false);
     m_thumbs->setVisible(true);
+    const std::optional<QString> chosen = m_context.state.canvas().featuredID();
+    const auto featured = featured::pick(newest, chosen);
+    if (featured && (!chosen || featured->id == *chosen)) m_thumbs->setFeaturedID(featured->id);
 }
 
 void VersionGrid::setTimeZone(const QTimeZone& zone) {

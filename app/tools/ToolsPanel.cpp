@@ -13,6 +13,7 @@
 #include "app/design/DT.h"
 #include "app/design/GlassTabs.h"
 #include "app/design/PanelSection.h"
+#include "app/design/ScrollColumn.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
@@ -85,7 +86,7 @@ ToolsPanel::ToolsPanel(WindowContext& context, ToolsServices services, QWidget* 
     auto* body = new QWidget(m_scroll);
     body->setObjectName(QStringLiteral("toolsBody"));
     body->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(body);
+    auto* column = new ScrollColumn(body);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
 

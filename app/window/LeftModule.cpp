@@ -59,6 +59,8 @@ const QImage& referenceShadow(QSize inner, qreal dpr) {
 }
 
 constexpr int kShadowRowsPerDraw = 64;
+// Rows of the corners' finished picture laid over the column at a time (one span a row).
+constexpr int kCornerRowsPerDraw = 64;
 
 void paintNineSliceShadow(QPainter& p, const QRect& card, qreal dpr) {
     if (card.isEmpty()) return;
@@ -70,7 +72,8 @@ void paintNineSliceShadow(QPainter& p, const QRect& card, qreal dpr) {
     };
     auto axis = [](int start, int length) {
         if (length < kSide)
-            return Axis{length, {0, length + 2 * kReach}, {start - kReach, start + length + kReach}};
+            return Axis{
+                length, {0, length + 2 * kReach}, {start - kReach, start + length + kReach}};
         const int full = kSide + 2 * kReach;
         const int edge = kReach + kCornerSlice;
         return Axis{kSide,
@@ -121,14 +124,39 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        // Every change in the column (a section that grows, the rail's moving mark) repaints the
+        // corners over it: they are painted once for the module's size into a layer, which each
+        // repaint lays over the part that changed.
+        const qreal dpr = devicePixelRatioF();
+        const QColor backdrop = m_module->backdropColor();
+        if (m_layer.isNull() || m_layerSize != size() || m_layerAt != pos() ||
+            m_layerModule != m_module->size() || m_layerDpr != dpr || m_layerBackdrop != backdrop) {
+            m_layer = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            m_layer.setDevicePixelRatio(dpr);
+            m_layer.fill(Qt::transparent);
+            QPainter lp(&m_layer);
+            paintCorners(lp, backdrop);
+            m_layerSize = size();
+            m_layerAt = pos();
+            m_layerModule = m_module->size();
+            m_layerDpr = dpr;
+            m_layerBackdrop = backdrop;
+        }
         QPainter p(this);
+        // In bands: a translucent picture this tall is a blend Qt would hand to its pool.
+        Glass::paintInBands(p, event->rect(), kCornerRowsPerDraw,
+                            [&] { p.drawImage(QPointF(0, 0), m_layer); });
+    }
+
+private:
+    void paintCorners(QPainter& p, const QColor& backdrop) const {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF card = rect();
         QPainterPath outside;
         outside.addRect(card);
         outside = outside.subtracted(kShape.path(card));
-        p.fillPath(outside, m_module->backdropColor());
+        p.fillPath(outside, backdrop);
         // The module's shadow shows in the corners too, exactly as beside the module.
         p.save();
         p.setClipPath(outside);
@@ -138,8 +166,13 @@ protected:
         Glass::paintInnerBorder(p, card, kShape, DT::white(0.14), 1);
     }
 
-private:
     LeftModule* m_module;
+    // The corners as last painted, and what for.
+    QImage m_layer;
+    QSize m_layerSize, m_layerModule;
+    QPoint m_layerAt;
+    qreal m_layerDpr = 0;
+    QColor m_layerBackdrop;
 };
 
 }  // namespace
@@ -210,7 +243,8 @@ const QImage& LeftModule::fadeStrip(qreal dpr) const {
 }
 
 void LeftModule::paintShadow(QPainter& painter) const {
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
+    const qreal dpr =
+        painter.device() ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
     const QRect card = cardRect();
     const int from = card.right() + 1 - 2;
     painter.save();

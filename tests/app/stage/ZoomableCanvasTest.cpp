@@ -852,6 +852,55 @@ TEST(ZoomableCanvas, TheBoardIsPaintedAlikeUnderEveryClip) {
     }
 }
 
+// The dots' layer is made again at each magnification in the memory of the last: a canvas that
+// went through other magnifications and a taller view paints what a fresh one paints there.
+TEST(ZoomableCanvas, TheBoardAfterOtherMagnificationsIsAFreshCanvasOwn) {
+    CanvasFixture used;
+    used.apply(CanvasFixture::area({512, 512}, used.image(1600, 1000)));
+    for (qreal zoom : {4.0, 0.13, 1.7}) {
+        used.canvas.zoomTo(zoom);
+        used.render();
+    }
+    const auto same = [](CanvasFixture& a, CanvasFixture& b) {
+        a.canvas.settle();
+        b.canvas.settle();
+        ASSERT_EQ(a.canvas.origin(), b.canvas.origin());
+        ASSERT_EQ(a.canvas.zoom(), b.canvas.zoom());
+        const QImage x = a.render(), y = b.render();
+        int wrong = 0;
+        for (int r = 0; r < x.height(); ++r)
+            for (int c = 0; c < x.width(); ++c) wrong += x.pixel(c, r) != y.pixel(c, r);
+        EXPECT_EQ(wrong, 0);
+    };
+    // Painted at one height, then taller at the same magnification: the dots reach further
+    // down, as on a canvas first painted at that height.
+    {
+        used.canvas.fitToGenArea();
+        used.canvas.zoomTo(0.45);
+        used.render();
+        used.canvas.resize(1200, 1000);
+        CanvasFixture fresh;
+        fresh.apply(CanvasFixture::area({512, 512}, fresh.image(1600, 1000)));
+        fresh.canvas.fitToGenArea();
+        fresh.canvas.zoomTo(0.45);
+        fresh.canvas.resize(1200, 1000);
+        same(used, fresh);
+    }
+    for (const auto& [size, zoom] :
+         {std::pair{QSize(1300, 1100), 0.45}, {QSize(1300, 1100), 2.6}, {QSize(900, 700), 0.2}}) {
+        SCOPED_TRACE(zoom);
+        used.canvas.resize(size);
+        used.canvas.fitToGenArea();
+        used.canvas.zoomTo(zoom);
+        CanvasFixture fresh;
+        fresh.canvas.resize(size);
+        fresh.apply(CanvasFixture::area({512, 512}, fresh.image(1600, 1000)));
+        fresh.canvas.fitToGenArea();
+        fresh.canvas.zoomTo(zoom);
+        same(used, fresh);
+    }
+}
+
 // At 1:1 every pixel of the image on screen is the file's own pixel, wherever the view was
 // panned to (whole and half pixels) and whether the frame is painted from the prepared view or,
 // before it arrives, from the image itself.

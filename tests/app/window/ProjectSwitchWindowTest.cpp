@@ -1,0 +1,318 @@
+// Choosing a project with many images in the whole window, from an empty one: the newest tiles
+// show ahead of the history, and the whole history landing then changes on screen only what it
+// has to, without moving or repainting the rest.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QMoveEvent>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include "Coro.h"
+#include "TestEnv.h"
+#include "WindowFixture.h"
+#include "app/canvas/ZoomableCanvas.h"
+#include "app/generate/InputImageSection.h"
+#include "app/generate/ModelSection.h"
+#include "app/generate/SectionCard.h"
+#include "app/generate/SettingsPanel.h"
+#include "app/history/HistorySearchField.h"
+#include "app/history/ThumbnailGrid.h"
+#include "app/history/VersionGrid.h"
+#include "app/tools/ToolsPanel.h"
+#include "app/window/RightModule.h"
+#include "kit/AppPaths.h"
+#include "kit/GenerationStore.h"
+#include "kit/StudioModel.h"
+
+using namespace kelmora;
+using namespace kelmora::test;
+
+namespace {
+
+// Counts the moves and paints of the widgets it watches, from when it is made.
+class SwitchRecorder : public QObject {
+public:
+    explicit SwitchRecorder(QList<QWidget*> watched) : m_watched(std::move(watched)) {
+        qApp->installEventFilter(this);
+    }
+    ~SwitchRecorder() override { qApp->removeEventFilter(this); }
+    int moves(QWidget* w) const { return m_moves.value(w); }
+    int paints(QWidget* w) const { return m_paints.value(w); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (auto* w = qobject_cast<QWidget*>(watched); w && m_watched.contains(w)) {
+            if (event->type() == QEvent::Move) m_moves[w] += 1;
+            if (event->type() == QEvent::Paint) m_paints[w] += 1;
+        }
+        return false;
+    }
+
+private:
+    QList<QWidget*> m_watched;
+    QHash<QWidget*, int> m_moves, m_paints;
+};
+
+void writeSwitchManifest(const QString& project, const QList<StoredGeneration>& list) {
+    QFile manifest(
+        QDir(QDir(AppPaths::projectsRoot()).filePath(project)).filePath(u"manifest.json"_qs));
+    if (manifest.open(QIODevice::WriteOnly)) manifest.write(GenerationStore::encodeManifest(list));
+}
+
+// `count` entries of `project`, newest first, the newest `pictures` with a small picture of
+// their own on disk.
+QList<StoredGeneration> writeSwitchProject(const QString& project, int count, int pictures = -1) {
+    const QString dir = QDir(AppPaths::projectsRoot()).filePath(project);
+    QDir().mkpath(dir);
+    const QDateTime newest = QDateTime::currentDateTimeUtc().addSecs(-60);
+    QList<StoredGeneration> list;
+    for (int i = 0; i < count; ++i) {
+        StoredGeneration g;
+        g.id = QStringLiteral("%1-0000-4000-8000-000000000000").arg(i, 8, 10, QLatin1Char('0'));
+        g.file = QStringLiteral("switch-%1.png").arg(i);
+        g.project = project;
+        g.prompt = QStringLiteral("a lighthouse at dusk %1").arg(i);
+        g.width = 64;
+        g.height = 64;
+        g.steps = 4;
+        g.seed = 1000 + i;
+        // Not the model chosen in the settings: its button keeps its look.
+        g.modelID = QStringLiteral("flux/dev");
+        g.providerID = QStringLiteral("local");
+        g.createdAt = newest.addSecs(-600ll * i);
+        if (pictures < 0 || i < pictures) {
+            QImage picture(64, 64, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(i * 29 % 360, 150, 200));
+            picture.save(QDir(dir).filePath(g.file));
+        }
+        list.append(g);
+    }
+    writeSwitchManifest(project, list);
+    return list;
+}
+
+}  // namespace
+
+TEST(ProjectSwitchWindow, TheWholeHistoryLandingMovesAndRepaintsNothingItLeavesAsItWas) {
+    WindowFixture w;
+    StudioModel& model = w.view().model();
+    model.setSelectedModelID(QStringLiteral("schnell"));
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.state().workspace().setShowHome(false);
+    ASSERT_TRUE(waitForStudio(w.view()));
+    ASSERT_TRUE(model.history().isEmpty());
+
+    auto* settings = w.view().findChild<SettingsPanel*>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return settings->isVisible(); }));
+    SectionCard* inputCard = settings->card(SettingsSection::inputImage);
+    ASSERT_TRUE(inputCard->isVisible());
+    ASSERT_FALSE(settings->inputImage()->useCurrentButton()->isVisible());
+    auto* body = settings->findChild<QScrollArea*>(QStringLiteral("settingsScroll"))->widget();
+    // The sections above the input image's, and the model's button.
+    QList<QWidget*> above;
+    for (SectionCard* card : settings->findChildren<SectionCard*>())
+        if (card->isVisible() && card->parentWidget() == body && card->y() < inputCard->y())
+            above.append(card);
+    ASSERT_GE(above.size(), 3);
+    auto* modelButton = settings->findChild<ModelButton*>();
+    ASSERT_NE(modelButton, nullptr);
+    ASSERT_TRUE(modelButton->isVisible());
+
+    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ASSERT_NE(tools, nullptr);
+    VersionGrid* grid = tools->versionGrid();
+    ThumbnailGrid* tiles = grid->thumbnails();
+
+    // The project is chosen and the newest entries of its manifest are handed ahead of the
+    // rest: they show at once, with the search field a history this long offers, the newest
+    // featured as the canvas will show it.
+    const QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Big"), 12);
+    model.setSelectedProject(QStringLiteral("Big"));
+    emit model.historyAhead(list);
+    ASSERT_TRUE(waitUntil([&] { return tiles->isVisible() && tiles->visibleReady(); }));
+    EXPECT_TRUE(grid->searchField()->isVisible());
+    EXPECT_EQ(tiles->featuredID(), std::optional(list.first().id));
+    tiles->settle();
+    QCoreApplication::processEvents();
+    const QPoint tilesAt = tiles->mapTo(tools, QPoint(0, 0));
+    QList<QPoint> aboveAt;
+    for (QWidget* card : above) aboveAt.append(card->pos());
+
+    // The whole history lands: the canvas shows its newest image and the input image section
+    // offers it, growing where it stands.
+    QList<QWidget*> watched = above;
+    watched << modelButton << tiles;
+    SwitchRecorder recorder(watched);
+    run(model.refresh());
+    ASSERT_EQ(model.history().size(), list.size());
+    ASSERT_TRUE(waitUntil([&] { return settings->inputImage()->useCurrentButton()->isVisible(); }));
+    // Two rounds of layout and paint.
+    for (int i = 0; i < 2; ++i) {
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(inputCard->geometry().bottom(),
+              settings->inputImage()->useCurrentButton()->mapTo(body, QPoint(0, 0)).y());
+    EXPECT_GE(body->height(), inputCard->geometry().bottom());
+
+    // The sections above it never moved, not even for a moment inside the layout's pass.
+    for (qsizetype i = 0; i < above.size(); ++i) {
+        EXPECT_EQ(recorder.moves(above[i]), 0) << "section " << i << " moved";
+        EXPECT_EQ(above[i]->pos(), aboveAt[i]);
+    }
+    // The model's button, which looks the same, was not painted again.
+    EXPECT_EQ(recorder.paints(modelButton), 0);
+    // The tiles stayed where they were, the same tile featured.
+    EXPECT_EQ(recorder.moves(tiles), 0);
+    EXPECT_EQ(tiles->mapTo(tools, QPoint(0, 0)), tilesAt);
+    EXPECT_EQ(tiles->featuredID(), std::optional(list.first().id));
+    EXPECT_TRUE(grid->searchField()->isVisible());
+}
+
+// Another image on the canvas (the arrow keys, a click) moves the accent outline to its tile with
+// a fade: every frame of the fade repaints those two tiles, not the whole history in view.
+TEST(ProjectSwitchWindow, TheFeaturedOutlinesFadeRepaintsOnlyItsTwoTiles) {
+    WindowFixture w;
+    StudioModel& model = w.view().model();
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.state().workspace().setShowHome(false);
+    ASSERT_TRUE(waitForStudio(w.view()));
+    const QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Fade"), 12);
+    model.setSelectedProject(QStringLiteral("Fade"));
+    run(model.refresh());
+    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ASSERT_NE(tools, nullptr);
+    ThumbnailGrid* tiles = tools->versionGrid()->thumbnails();
+    ASSERT_TRUE(waitUntil([&] { return tiles->isVisible() && tiles->visibleReady(); }));
+    ASSERT_EQ(tiles->featuredID(), std::optional(list.first().id));
+    // The window's own motions (the left column sliding in) are over.
+    w.view().leftModule()->panelHost()->settle();
+    tiles->settle();
+    QTest::qWait(300);
+
+    struct Paints : QObject {
+        QWidget* target;
+        QList<QRect> regions;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o == target && e->type() == QEvent::Paint)
+                regions.append(static_cast<QPaintEvent*>(e)->rect());
+            return false;
+        }
+    } paints;
+    paints.target = tiles;
+    tiles->installEventFilter(&paints);
+    const QString chosen = list[3].id;
+    const QRect before = tiles->cellRect(list.first().id), after = tiles->cellRect(chosen);
+    ASSERT_TRUE(tiles->visibleRegion().contains(after));
+    w.state().canvas().setFeaturedID(chosen);
+    ASSERT_TRUE(waitUntil([&] { return tiles->featuredID() == std::optional(chosen); }));
+    // The fade's frames, until none come for a while.
+    qsizetype seen = -1;
+    while (seen != paints.regions.size()) {
+        seen = paints.regions.size();
+        QTest::qWait(300);
+    }
+    tiles->removeEventFilter(&paints);
+    ASSERT_GE(paints.regions.size(), 2);
+    const QRect both = before.adjusted(-4, -4, 4, 4).united(after.adjusted(-4, -4, 4, 4));
+    for (const QRect& r : paints.regions)
+        EXPECT_TRUE(both.contains(r)) << "a frame repainted " << r.x() << "," << r.y() << " "
+                                      << r.width() << "x" << r.height();
+}
+
+// The model button's thumbnail is the newest image made with the chosen model. In a big history
+// whose newest entries were made with other models it is found further back off the window's
+// thread, and shows once found; an answer for a model no longer chosen never shows.
+TEST(ProjectSwitchWindow, TheModelsNewestImageFarBackInABigHistoryReachesItsButton) {
+    WindowFixture w;
+    StudioModel& model = w.view().model();
+    model.setSelectedModelID(QStringLiteral("schnell"));
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.state().workspace().setShowHome(false);
+    ASSERT_TRUE(waitForStudio(w.view()));
+    auto* button = w.view().findChild<ModelButton*>();
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(button->imagePath(), std::nullopt);
+
+    QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Deep"), 9000, 12);
+    list.last().modelID = QStringLiteral("schnell");
+    writeSwitchManifest(QStringLiteral("Deep"), list);
+    const QString deep = *model.imageURL(list.last());
+    model.setSelectedProject(QStringLiteral("Deep"));
+    run(model.refresh());
+    ASSERT_EQ(model.history().size(), list.size());
+    EXPECT_TRUE(waitUntil([&] { return button->imagePath() == std::optional(deep); }));
+
+    // Another model, found nowhere in the history, then the first again and at once a third:
+    // the look for the first, answered late, does not show its picture for the third.
+    model.setSelectedModelID(QStringLiteral("flux-unknown"));
+    EXPECT_EQ(button->imagePath(), std::nullopt);
+    model.setSelectedModelID(QStringLiteral("schnell"));
+    model.setSelectedModelID(QStringLiteral("flux-unknown"));
+    QTest::qWait(300);
+    EXPECT_EQ(button->imagePath(), std::nullopt);
+    model.setSelectedModelID(QStringLiteral("schnell"));
+    EXPECT_TRUE(waitUntil([&] { return button->imagePath() == std::optional(deep); }));
+}
+
+// Another project chosen from an empty one: its newest image shows on the canvas first, and the
+// settings column's offer to use it as the input image follows once that frame is painted, so
+// the column is no part of it.
+TEST(ProjectSwitchWindow, TheOfferOfTheNewImageFollowsTheCanvasShowingIt) {
+    WindowFixture w;
+    StudioModel& model = w.view().model();
+    model.setSelectedModelID(QStringLiteral("schnell"));
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.state().workspace().setShowHome(false);
+    ASSERT_TRUE(waitForStudio(w.view()));
+    auto* settings = w.view().findChild<SettingsPanel*>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return settings->isVisible(); }));
+    QPushButton* offer = settings->inputImage()->useCurrentButton();
+    ASSERT_FALSE(offer->isVisible());
+    auto* canvas = w.view().findChild<ZoomableCanvas*>();
+    ASSERT_NE(canvas, nullptr);
+
+    const QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Next"), 12);
+    const QString newest = *model.imageURL(list.first());
+    struct FirstFrame : QObject {
+        ZoomableCanvas* canvas;
+        QPushButton* offer;
+        QString path;
+        std::optional<bool> offeredThen;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o == canvas && e->type() == QEvent::Paint && !offeredThen &&
+                canvas->imagePath() == path)
+                offeredThen = offer->isVisible();
+            return false;
+        }
+    } frame;
+    frame.canvas = canvas;
+    frame.offer = offer;
+    frame.path = newest;
+    canvas->installEventFilter(&frame);
+    model.setSelectedProject(QStringLiteral("Next"));
+    run(model.refresh());
+    ASSERT_TRUE(waitUntil([&] { return frame.offeredThen.has_value(); }));
+    canvas->removeEventFilter(&frame);
+    EXPECT_FALSE(*frame.offeredThen);
+    EXPECT_TRUE(waitUntil([&] { return offer->isVisible(); }));
+
+    // Within the same project the offer follows its history at once: gone with its last image,
+    // back with one.
+    model.setHistory({});
+    EXPECT_FALSE(offer->isVisible());
+    model.setHistory(list);
+    EXPECT_TRUE(offer->isVisible());
+}
