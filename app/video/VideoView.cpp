@@ -98,7 +98,7 @@ VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(paren
         if (!studio || !studio->busy()) return std::nullopt;
         return quitQuestionText;
     });
-    build();
+    build(Parts::later);
     // A project chosen anywhere (the Projects panel included) shows its clips at once.
     connect(&app, &AppContext::modelChanged, this, [this] {
         bindModel();
@@ -116,14 +116,14 @@ void VideoView::bindModel() {
 }
 
 VideoView::VideoView(VideoStudio* studio, QWidget* parent) : StudioPage(parent), m_studio(studio) {
-    build();
+    build(Parts::now);
 }
 
 VideoView::~VideoView() = default;
 
 PlayerView* VideoView::sheetPlayer() const { return m_sheetPlayer; }
 
-void VideoView::build() {
+void VideoView::build(Parts parts) {
     setObjectName(QStringLiteral("videoView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -189,12 +189,59 @@ void VideoView::build() {
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &VideoView::updateLiveTiles);
     mainColumn->addWidget(m_scroll, 1);
-
-    m_bar = new VideoGenerationBar(*m_studio);
-    mainColumn->addWidget(inset(m_bar, {18, 0, 18, 16}));
+    m_mainColumn = mainColumn;
     m_centre->addWidget(m_main);
+    // The generation bar and the no-model state are the dearest parts to make. Made with the
+    // page in a switch, the bar comes in the next round of events, before the page shows (a
+    // page shown sooner makes it as it shows); the no-model state is made when it is wanted.
+    if (parts == Parts::now)
+        makeBar();
+    else
+        QMetaObject::invokeMethod(this, &VideoView::makeBar, Qt::QueuedConnection);
+    column->addWidget(centre, 1);
 
-    m_noModel = new QWidget(centre);
+    connect(m_studio, &VideoStudio::videosChanged, this, &VideoView::rebuildTiles);
+    connect(m_studio, &VideoStudio::changed, this, &VideoView::syncCentre);
+    connect(m_studio, &VideoStudio::playingChanged, this, &VideoView::syncSheet);
+    rebuildTiles();
+    syncCentre();
+    // With the page, not in the first frame of tiles, which comes while the page fades in.
+    VideoClipTile::prepareFace();
+}
+
+void VideoView::makeBar() {
+    if (m_bar) return;
+    m_bar = new VideoGenerationBar(*m_studio);
+    QWidget* row = inset(m_bar, {18, 0, 18, 16});
+    m_mainColumn->addWidget(row);
+    // On a page already on screen it shows at once, not a round later.
+    if (m_main->isVisible()) row->show();
+}
+
+VideoGenerationBar* VideoView::bar() {
+    makeBar();
+    return m_bar;
+}
+
+QWidget* VideoView::noModelState() {
+    makeNoModel();
+    return m_noModel;
+}
+
+QAbstractButton* VideoView::openModelsButton() {
+    makeNoModel();
+    return m_openModels;
+}
+
+void VideoView::setVisible(bool visible) {
+    // Every part is there before the page shows.
+    if (visible) makeBar();
+    StudioPage::setVisible(visible);
+}
+
+void VideoView::makeNoModel() {
+    if (m_noModel) return;
+    m_noModel = new QWidget(m_centre->parentWidget());
     m_noModel->setObjectName(QStringLiteral("videoNoModel"));
     QVBoxLayout* noModel = centredMessage(
         m_noModel,
@@ -213,7 +260,7 @@ void VideoView::build() {
                                         QStringLiteral("Open Models"), DT::accent, 20, m_noModel);
     open->setObjectName(QStringLiteral("videoOpenModels"));
     open->setCursor(Qt::PointingHandCursor);
-    open->hide();
+    open->setVisible(bool(m_openModelsAction));
     connect(open, &QAbstractButton::clicked, this, [this] {
         if (m_openModelsAction) m_openModelsAction();
     });
@@ -235,20 +282,13 @@ void VideoView::build() {
     noModel->insertLayout(noModel->count() - 1, statusRow);
     noModel->insertWidget(noModel->count() - 1, open, 0, Qt::AlignHCenter);
     m_centre->addWidget(m_noModel);
-    column->addWidget(centre, 1);
-
-    connect(m_studio, &VideoStudio::videosChanged, this, &VideoView::rebuildTiles);
-    connect(m_studio, &VideoStudio::changed, this, &VideoView::syncCentre);
-    connect(m_studio, &VideoStudio::playingChanged, this, &VideoView::syncSheet);
-    rebuildTiles();
-    syncCentre();
-    // With the page, not in the first frame of tiles, which comes while the page fades in.
-    VideoClipTile::prepareFace();
+    m_noModelStatus->setText(m_studio->status().value_or(QString()));
+    m_noModelStatus->setVisible(m_studio->status().has_value());
 }
 
 void VideoView::setOpenModels(OpenModels open) {
     m_openModelsAction = std::move(open);
-    m_openModels->setVisible(bool(m_openModelsAction));
+    if (m_openModels) m_openModels->setVisible(bool(m_openModelsAction));
 }
 
 QList<VideoClipTile*> VideoView::tiles() const { return m_tiles; }
@@ -410,14 +450,17 @@ void VideoView::syncEmpty() {
 }
 
 void VideoView::syncCentre() {
+    if (!m_studio->hasAnyModel()) makeNoModel();
     QWidget* want = m_studio->hasAnyModel() ? m_main : m_noModel;
     if (m_centre->currentWidget() != want) {
         m_centre->setCurrentWidget(want);
         updateLiveTiles();
     }
     syncEmpty();
-    m_noModelStatus->setText(m_studio->status().value_or(QString()));
-    m_noModelStatus->setVisible(m_studio->status().has_value());
+    if (m_noModelStatus) {
+        m_noModelStatus->setText(m_studio->status().value_or(QString()));
+        m_noModelStatus->setVisible(m_studio->status().has_value());
+    }
     const QString project = m_studio->project();
     m_project->setFullText(project);
     for (VideoClipTile* tile : std::as_const(m_tiles)) tile->update();
