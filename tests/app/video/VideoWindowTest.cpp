@@ -124,6 +124,48 @@ void pickStillFrom(VideoGenerationBar* bar, const QTemporaryDir& dir) {
     bar->setFilePicker([still](QWidget*, std::function<void(QString)> use) { use(still); });
 }
 
+// The page made by the first switch to the studio comes in rounds of events: the switch makes it
+// without its generation bar, which is there before the page first shows; the no-model state is
+// made only once it is wanted.
+TEST(VideoWindow, TheFirstSwitchMakesThePageInRoundsAndItShowsWhole) {
+    QDir(AppPaths::projectsRoot()).removeRecursively();
+    WindowFixture w;
+    w.app->window().resize(1920, 1080);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    w.state().workspace().setShowHome(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.app->window()));
+
+    w.state().workspace().setAppMode(AppMode::video);
+    auto* video = w.view().findChild<VideoView*>();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->findChild<VideoGenerationBar*>(), nullptr);
+    struct ShowWatch : QObject {
+        bool shown = false, barThere = false;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (e->type() == QEvent::Show && !shown) {
+                shown = true;
+                auto* bar = watched->findChild<VideoGenerationBar*>();
+                barThere = bar && !bar->isHidden();
+            }
+            return false;
+        }
+    } watch;
+    video->installEventFilter(&watch);
+    test::waitForStudio(w.view());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.shown; }, 5000));
+    EXPECT_TRUE(watch.barThere);
+    EXPECT_TRUE(video->bar()->isVisible());
+    EXPECT_EQ(video->findChild<QWidget*>("videoNoModel"), nullptr);
+    // Once no model is left, the state is made and shown.
+    QDir(QDir(w.engine.dataDir()).filePath("models/checkpoints")).removeRecursively();
+    test::run(w.context().engine().refreshDTModels());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->findChild<QWidget*>("videoNoModel"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return video->noModelState()->isVisible(); }, 5000));
+    video->removeEventFilter(&watch);
+}
+
 TEST(VideoWindow, NoModelStateLeadsToModels) {
     test::WindowFixture w;
     w.app->window().resize(1080, 720);
