@@ -46,7 +46,7 @@ protected:
             // The poster stays as it is while the view keeps its size: it is scaled once, and
             // each paint copies the result (a page fading in paints every tile in every frame).
             const QImage& still = stillPicture(p.device()->devicePixelRatioF());
-            inRowBands(p, rect(), [&] { p.drawImage(QPointF(0, 0), still); });
+            inRowBands(p, rect(), [&] { p.drawImage(QPointF(0, 0), still); }, pictureBandHeight);
             return;
         }
         m_still = QImage();

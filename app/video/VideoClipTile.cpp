@@ -52,7 +52,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const QPixmap face = picture(p.device()->devicePixelRatioF());
-        inRowBands(p, rect(), [&] { p.drawPixmap(QPointF(0, 0), face); });
+        inRowBands(p, rect(), [&] { p.drawPixmap(QPointF(0, 0), face); }, pictureBandHeight);
     }
 
 private:

@@ -192,12 +192,14 @@ void VideoView::build(Parts parts) {
     m_mainColumn = mainColumn;
     m_centre->addWidget(m_main);
     // The generation bar and the no-model state are the dearest parts to make. Made with the
-    // page in a switch, the bar comes in the next round of events, before the page shows (a
-    // page shown sooner makes it as it shows); the no-model state is made when it is wanted.
+    // page in a switch, the bar comes on a timer of its own, so the window's other timers (its
+    // animations among them) have their turn between the switch and it; that is before the page
+    // shows, which waits a few rounds of events for its panel, and a page shown sooner makes the
+    // bar as it shows. The no-model state is made when it is wanted.
     if (parts == Parts::now)
         makeBar();
     else
-        QMetaObject::invokeMethod(this, &VideoView::makeBar, Qt::QueuedConnection);
+        QTimer::singleShot(1, this, &VideoView::makeBar);
     column->addWidget(centre, 1);
 
     connect(m_studio, &VideoStudio::videosChanged, this, &VideoView::rebuildTiles);
