@@ -160,6 +160,7 @@ VideoClipTile::VideoClipTile(VideoStudio& studio, const QString& path, bool newe
     m_face = new TileFace(this, studio);
     connect(this, &QAbstractButton::clicked, this, &VideoClipTile::clickTile);
     connect(&studio, &VideoStudio::selectionChanged, m_face, qOverload<>(&QWidget::update));
+    connect(&studio, &VideoStudio::selectionChanged, this, &VideoClipTile::pictureChanged);
 }
 
 bool VideoClipTile::showsBadge() const { return m_newest && !m_studio.selecting(); }
@@ -174,11 +175,13 @@ void VideoClipTile::setLive(bool live) {
         m_player->setMask(stillMask(size()));
         m_player->show();
         m_face->raise();
+        connect(m_player, &PlayerView::posterLoaded, this, &VideoClipTile::pictureChanged);
     } else {
         m_player->hide();
         m_player->deleteLater();
         m_player = nullptr;
     }
+    emit pictureChanged();
 }
 
 void VideoClipTile::clickTile() {

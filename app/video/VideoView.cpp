@@ -30,11 +30,13 @@
 #include "app/design/Icons.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Typography.h"
+#include "app/design/RowBands.h"
 #include "app/design/Unstyled.h"
 #include "app/prefs/PrivacyState.h"
 #include "app/shell/AppContext.h"
 #include "app/window/WindowContext.h"
 #include "app/window/WindowState.h"
+#include "app/window/WorkspaceArea.h"
 #include "engine/core/EngineClient.h"
 #include "kit/StudioModel.h"
 
@@ -78,6 +80,104 @@ protected:
 
 }  // namespace
 
+// The page's picture over the page while the window fades it in: each frame of the fade paints
+// the page whole under the fading picture of the page left, so the page is painted once into its
+// picture and copied from then on. What changes under it meanwhile (a tile's poster landing, the
+// tiles made, the studio's state) is painted again into the picture where it changed
+// (VideoView::repaintCover), as the window's next paint begins. Mouse events go through it.
+class VideoView::FadeCover : public QWidget {
+public:
+    explicit FadeCover(VideoView* page) : QWidget(page), m_page(page) {
+        setObjectName(QStringLiteral("videoFadeCover"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        hide();
+    }
+    // Covers the page until the fade has ended.
+    void start(std::function<bool()> fading) {
+        m_fading = std::move(fading);
+        m_picture = QPixmap();
+        m_stale = QRegion(m_page->rect());
+        setGeometry(m_page->rect());
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        if (!m_window) {
+            m_window = window();
+            m_window->installEventFilter(this);
+        }
+        raise();
+        show();
+    }
+    void stop() {
+        if (m_window) m_window->removeEventFilter(this);
+        m_window = nullptr;
+        if (isHidden()) return;
+        hide();
+        m_picture = QPixmap();
+        m_stale = QRegion();
+    }
+    // The part of the page to paint again into the picture.
+    void stale(const QRegion& region) {
+        if (isHidden()) return;
+        m_stale += region;
+        update(region);
+    }
+
+protected:
+    bool event(QEvent* e) override { return skipsStylePolish(this, e) || QWidget::event(e); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // The window is about to paint: the picture is brought up to date first, outside any
+        // paint.
+        if (watched == m_window && e->type() == QEvent::UpdateRequest && !isHidden()) {
+            if (!m_fading()) {
+                // The fade has ended: the page paints itself in this paint.
+                stop();
+                m_page->update();
+            } else {
+                refresh();
+            }
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (m_rendering) return;
+        QPainter p(this);
+        if (m_picture.isNull()) {
+            // Asked for a paint before any of the window's own (a grab): the page's ground.
+            p.fillRect(rect(), DT::bg);
+            return;
+        }
+        inRowBands(p, rect(), [&] { p.drawPixmap(QPointF(0, 0), m_picture); },
+                   pictureBandHeight);
+    }
+
+private:
+    void refresh() {
+        const qreal dpr = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * dpr).toSize();
+        if (m_picture.isNull() || m_picture.size() != pixels) {
+            m_picture = QPixmap(pixels);
+            m_picture.setDevicePixelRatio(dpr);
+            m_stale = QRegion(rect());
+        }
+        if (m_stale.isEmpty()) return;
+        // The page under the cover, as the window would paint it.
+        m_rendering = true;
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        const QRegion stale = std::exchange(m_stale, QRegion());
+        m_page->render(&m_picture, stale.boundingRect().topLeft(), stale,
+                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_rendering = false;
+    }
+
+    VideoView* m_page;
+    QPointer<QWidget> m_window;
+    std::function<bool()> m_fading;
+    QPixmap m_picture;
+    QRegion m_stale;
+    bool m_rendering = false;
+};
+
 VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(parent), m_context(&context) {
     // The posters need FFmpeg's libraries: loaded while the page is made and fades in, if the
     // window's start has not loaded them already.
@@ -107,6 +207,45 @@ VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(paren
     bindModel();
     // The page is made for its first visit: the clips are listed while it comes on screen.
     m_studio->listAhead();
+    // While the window fades the page in, the page shows through its picture (FadeCover).
+    if (auto* area = qobject_cast<WorkspaceArea*>(parent)) {
+        m_cover = new FadeCover(this);
+        const QPointer<WorkspaceArea> watched(area);
+        connect(area, &WorkspaceArea::currentViewChanged, this, [this, watched] {
+            if (!watched || watched->currentView() != this) {
+                m_cover->stop();
+                return;
+            }
+            // Not over a job's moving spinner: the picture would hold it still.
+            if (watched->isFading() && !m_studio->busy())
+                m_cover->start([watched] { return watched && watched->isFading(); });
+        });
+    }
+}
+
+void VideoView::repaintCover(const QRegion& region) {
+    if (m_cover) m_cover->stale(region);
+}
+
+void VideoView::repaintCoverOver(const QWidget* tile) {
+    if (!m_cover || m_cover->isHidden() || !isAncestorOf(tile)) return;
+    const QRect view(m_scroll->viewport()->mapTo(this, QPoint(0, 0)), m_scroll->viewport()->size());
+    const QRect at = QRect(tile->mapTo(this, QPoint(0, 0)), tile->size()) & view;
+    if (!at.isEmpty()) m_cover->stale(at);
+}
+
+void VideoView::repaintCoverOverGallery() {
+    if (m_cover)
+        m_cover->stale(QRect(m_scroll->viewport()->mapTo(this, QPoint(0, 0)),
+                             m_scroll->viewport()->size()));
+}
+
+void VideoView::resizeEvent(QResizeEvent* event) {
+    StudioPage::resizeEvent(event);
+    if (m_cover && !m_cover->isHidden()) {
+        m_cover->setGeometry(rect());
+        m_cover->stale(rect());
+    }
 }
 
 void VideoView::bindModel() {
@@ -188,6 +327,8 @@ void VideoView::build(Parts parts) {
     m_scroll->viewport()->installEventFilter(this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &VideoView::updateLiveTiles);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &VideoView::repaintCoverOverGallery);
     mainColumn->addWidget(m_scroll, 1);
     m_mainColumn = mainColumn;
     m_centre->addWidget(m_main);
@@ -345,6 +486,7 @@ void VideoView::rebuildTiles() {
     askForPostersInView(c);
     const bool more = makeTiles(std::min<qsizetype>(m_viewTiles, (above + rowsPerPiece) * c.count));
     m_gallery->setVisible(!clips.isEmpty());
+    repaintCoverOverGallery();
     if (more) QTimer::singleShot(0, this, [this, build] { makeMoreTiles(build); });
 }
 
@@ -377,9 +519,11 @@ bool VideoView::makeTiles(qsizetype count, QWidget* parent) {
     for (qsizetype i = m_tiles.size(); i < end; ++i) {
         auto* tile = new VideoClipTile(*m_studio, clips[i], i == 0, parent ? parent : m_gallery);
         connect(tile, &VideoClipTile::menuRequested, this, &VideoView::showClipMenu);
+        connect(tile, &VideoClipTile::pictureChanged, this, [this, tile] { repaintCoverOver(tile); });
         m_tiles.append(tile);
         placeTile(i, c);
         tile->show();
+        repaintCoverOver(tile);
     }
     updateLiveTiles();
     return m_tiles.size() < clips.size();
@@ -448,7 +592,9 @@ void VideoView::updateLiveTiles() {
 
 void VideoView::syncEmpty() {
     // While a visit's first listing is under way, an empty list is not yet known to be empty.
-    m_empty->setVisible(m_studio->videos().isEmpty() && !m_studio->listing());
+    const bool empty = m_studio->videos().isEmpty() && !m_studio->listing();
+    if (empty != m_empty->isVisibleTo(m_empty->parentWidget())) repaintCoverOverGallery();
+    m_empty->setVisible(empty);
 }
 
 void VideoView::syncCentre() {
@@ -466,6 +612,7 @@ void VideoView::syncCentre() {
     const QString project = m_studio->project();
     m_project->setFullText(project);
     for (VideoClipTile* tile : std::as_const(m_tiles)) tile->update();
+    repaintCover(rect());
 }
 
 bool VideoView::eventFilter(QObject* watched, QEvent* event) {

@@ -92,6 +92,7 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void visitStarted() override;
     void visitEnded() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,6 +102,12 @@ private:
     void build(Parts parts);
     void makeBar();
     void makeNoModel();
+    class FadeCover;
+    // Paints `region` (the page's coordinates), or the gallery's view, again into the page's
+    // picture while it covers the page.
+    void repaintCover(const QRegion& region);
+    void repaintCoverOver(const QWidget* tile);
+    void repaintCoverOverGallery();
     void rebuildTiles();
     // Makes the tiles of the next `count` clips, in the gallery or in `parent` (a slice over it);
     // false when every clip has its tile.
@@ -151,6 +158,7 @@ private:
     OpenModels m_openModelsAction;
     QPointer<QDialog> m_sheet;
     QPointer<PlayerView> m_sheetPlayer;
+    FadeCover* m_cover = nullptr;
 };
 
 }  // namespace kelmora

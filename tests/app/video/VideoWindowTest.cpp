@@ -670,6 +670,58 @@ QString writeFile(const QString& project, const QString& name, const QByteArray&
     return path;
 }
 
+// While the window fades the video page in, the page is painted into its picture, which covers
+// it: the frames of the fade paint that picture rather than the page's widgets one by one. Once the
+// fade has ended the picture goes, and the page paints itself.
+TEST(VideoWindow, TheFadeInPaintsThePagesPictureNotItsWidgets) {
+    QDir(AppPaths::projectsRoot()).removeRecursively();
+    WindowFixture w;
+    w.app->window().resize(1920, 1080);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) writeFile("Clips", name, "clip");
+    ProjectActions::choose(w.context(), "Clips");
+    test::run(w.context().model().refresh());
+    w.state().workspace().setShowHome(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.app->window()));
+
+    struct PaintCount : QObject {
+        QWidget* cover = nullptr;
+        QWidget* title = nullptr;
+        int coverPaints = 0, titlePaints = 0;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                if (watched == cover) ++coverPaints;
+                if (watched == title) ++titlePaints;
+            }
+            return false;
+        }
+    } count;
+    w.state().workspace().setAppMode(AppMode::video);
+    auto* video = w.view().findChild<VideoView*>();
+    ASSERT_NE(video, nullptr);
+    WorkspaceArea* area = w.view().workspaceArea();
+    count.cover = video->findChild<QWidget*>("videoFadeCover");
+    ASSERT_NE(count.cover, nullptr);
+    for (QLabel* label : video->findChildren<QLabel*>())
+        if (label->text() == "Video") count.title = label;
+    ASSERT_NE(count.title, nullptr);
+    qApp->installEventFilter(&count);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->currentView() == video; }, 5000));
+    EXPECT_TRUE(count.cover->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !area->isFading(); }, 5000));
+    const int coverPaints = count.coverPaints, titlePaints = count.titlePaints;
+    EXPECT_GE(coverPaints, 3);
+    EXPECT_LT(titlePaints, coverPaints);
+    // The fade over, the page shows itself.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count.cover->isHidden(); }, 5000));
+    video->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count.titlePaints > titlePaints; }, 5000));
+    qApp->removeEventFilter(&count);
+    EXPECT_EQ(video->tiles().size(), 4);
+}
+
 // The video studio at the smallest window with `ckpt` installed, on project "Before" (holding
 // `beforeClip`) beside project "After" (holding clip.mp4).
 VideoView* openVideoOnTwoProjects(WindowFixture& w, const QString& ckpt,
