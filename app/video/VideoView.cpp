@@ -98,6 +98,7 @@ public:
         m_fading = std::move(fading);
         m_picture = QPixmap();
         m_stale = QRegion(m_page->rect());
+        m_firstFrame = true;
         setGeometry(m_page->rect());
         setAttribute(Qt::WA_OpaquePaintEvent);
         if (!m_window) {
@@ -132,6 +133,10 @@ protected:
                 // The fade has ended: the page paints itself in this paint.
                 stop();
                 m_page->update();
+            } else if (std::exchange(m_firstFrame, false)) {
+                // The fade's first frame shows the page left whole and opaque, the page not at
+                // all: the picture is made for the next frame, in a stretch of its own.
+                update();
             } else {
                 refresh();
             }
@@ -142,7 +147,8 @@ protected:
         if (m_rendering) return;
         QPainter p(this);
         if (m_picture.isNull()) {
-            // Asked for a paint before any of the window's own (a grab): the page's ground.
+            // Before the picture is made (under the fade's first frame, or a grab): the page's
+            // ground.
             p.fillRect(rect(), DT::bg);
             return;
         }
@@ -176,6 +182,7 @@ private:
     QPixmap m_picture;
     QRegion m_stale;
     bool m_rendering = false;
+    bool m_firstFrame = false;
 };
 
 VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(parent), m_context(&context) {
