@@ -722,6 +722,59 @@ TEST(VideoWindow, TheFadeInPaintsThePagesPictureNotItsWidgets) {
     EXPECT_EQ(video->tiles().size(), 4);
 }
 
+// The picture covering the page while it fades in is the page as it is, its tiles as they
+// change under it; the window's next paint brings it up to date.
+TEST(VideoWindow, ThePictureCoveringTheFadingPageIsThePage) {
+    QDir(AppPaths::projectsRoot()).removeRecursively();
+    WindowFixture w;
+    w.app->window().resize(1920, 1080);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) writeFile("Clips", name, "clip");
+    ProjectActions::choose(w.context(), "Clips");
+    test::run(w.context().model().refresh());
+    w.state().workspace().setShowHome(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.app->window()));
+
+    w.state().workspace().setAppMode(AppMode::video);
+    auto* video = w.view().findChild<VideoView*>();
+    ASSERT_NE(video, nullptr);
+    WorkspaceArea* area = w.view().workspaceArea();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->currentView() == video; }, 5000));
+    // The fade held long enough to look at it on a busy machine.
+    auto* fade = area->findChild<QVariantAnimation*>("workspaceFade");
+    ASSERT_NE(fade, nullptr);
+    fade->setDuration(120'000);
+    QWidget* cover = video->findChild<QWidget*>("videoFadeCover");
+    ASSERT_NE(cover, nullptr);
+    const auto shot = [&] {
+        // In the window's own format.
+        QImage image(video->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        video->render(&image);
+        return image;
+    };
+    const auto coverShowsThePage = [&] {
+        // The window's paint, which brings the picture up to date.
+        QEvent paint(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(video->window(), &paint);
+        if (!cover->isVisible()) return false;
+        const QImage covered = shot();
+        cover->hide();
+        const QImage page = shot();
+        cover->show();
+        return covered == page;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(coverShowsThePage, 10000));
+    // A tile's look changes under the picture: so does the picture.
+    video->studio().setSelecting(true);
+    EXPECT_TRUE(QTest::qWaitFor(coverShowsThePage, 10000));
+    area->settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cover->isHidden(); }, 5000));
+}
+
 // The video studio at the smallest window with `ckpt` installed, on project "Before" (holding
 // `beforeClip`) beside project "After" (holding clip.mp4).
 VideoView* openVideoOnTwoProjects(WindowFixture& w, const QString& ckpt,
