@@ -135,7 +135,11 @@ protected:
                 m_page->update();
             } else if (std::exchange(m_firstFrame, false)) {
                 // The fade's first frame shows the page left whole and opaque, the page not at
-                // all: the picture is made for the next frame, in a stretch of its own.
+                // all: the picture is made for the next frame, in a stretch of its own (on a
+                // timer, so that the window's other timers have their turn before it).
+                QTimer::singleShot(1, this, [this] {
+                    if (!isHidden()) refresh();
+                });
                 update();
             } else {
                 refresh();
