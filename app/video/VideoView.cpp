@@ -135,13 +135,14 @@ protected:
                 m_page->update();
             } else if (std::exchange(m_firstFrame, false)) {
                 // The fade's first frame shows the page left whole and opaque, the page not at
-                // all: the picture is made for the next frame, in a stretch of its own (on a
-                // timer, so that the window's other timers have their turn before it).
-                QTimer::singleShot(1, this, [this] {
-                    if (!isHidden()) refresh();
-                });
-                update();
+                // all: the picture is made for the next frame, in a stretch of its own.
+                refreshSoon();
+            } else if (const QRect r = m_stale.boundingRect(); 3 * r.width() * r.height() > width() * height()) {
+                // Much of the page to paint again (the studio's state changed): in a stretch
+                // of its own too, the frame showing the picture as it was a moment longer.
+                refreshSoon();
             } else {
+                // A few tiles: at once.
                 refresh();
             }
         }
@@ -161,6 +162,20 @@ protected:
     }
 
 private:
+    // Brings the picture up to date on a timer, so that the window's other timers (the fade's
+    // among them) have their turn between a frame and it.
+    void refreshSoon() {
+        if (m_refreshing) return;
+        m_refreshing = true;
+        QTimer::singleShot(1, this, [this] {
+            m_refreshing = false;
+            if (isHidden()) return;
+            const QRegion stale = m_stale;
+            refresh();
+            update(stale);
+        });
+    }
+
     void refresh() {
         const qreal dpr = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * dpr).toSize();
@@ -187,6 +202,7 @@ private:
     QRegion m_stale;
     bool m_rendering = false;
     bool m_firstFrame = false;
+    bool m_refreshing = false;
 };
 
 VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(parent), m_context(&context) {
