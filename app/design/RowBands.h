@@ -16,11 +16,14 @@
 namespace kelmora {
 
 inline constexpr int rowBandHeight = 16;
+// The band for pictures copied as they are (see inRowBands).
+inline constexpr int pictureBandHeight = 64;
 
-// Calls `draw()` once per band of `rowBandHeight` rows across `area` (the painter's
-// coordinates; everything `draw` paints must lie in it), clipped to that band.
+// Calls `draw()` once per band of `bandHeight` rows across `area` (the painter's coordinates;
+// everything `draw` paints must lie in it), clipped to that band. A picture copied without
+// scaling is one span a row (in each piece of the clip), so it may take bands of up to 64 rows.
 template <class Draw>
-void inRowBands(QPainter& painter, const QRectF& area, Draw draw) {
+void inRowBands(QPainter& painter, const QRectF& area, Draw draw, int bandHeight = rowBandHeight) {
     // Bands fall on whole device rows only where the painter maps whole units to whole pixels
     // (a translation by whole pixels); elsewhere it is drawn in one piece.
     const QTransform device = painter.deviceTransform();
@@ -30,9 +33,9 @@ void inRowBands(QPainter& painter, const QRectF& area, Draw draw) {
         return;
     }
     const QRect rows = area.toAlignedRect().adjusted(-1, -1, 1, 1);
-    for (int top = rows.top(); top <= rows.bottom(); top += rowBandHeight) {
+    for (int top = rows.top(); top <= rows.bottom(); top += bandHeight) {
         painter.save();
-        painter.setClipRect(QRect(rows.left(), top, rows.width(), rowBandHeight),
+        painter.setClipRect(QRect(rows.left(), top, rows.width(), bandHeight),
                             Qt::IntersectClip);
         draw();
         painter.restore();

@@ -13,6 +13,7 @@
 #include "VideoFrames.h"
 #include "app/design/DT.h"
 #include "app/design/ImageCache.h"
+#include "app/design/RowBands.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/Typography.h"
 #include "app/design/Unstyled.h"
@@ -41,8 +42,26 @@ protected:
     bool event(QEvent* e) override { return skipsStylePolish(this, e) || QWidget::event(e); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        if (m_view->frame().isNull() && !m_view->poster().isNull()) {
+            // The poster stays as it is while the view keeps its size: it is scaled once, and
+            // each paint copies the result (a page fading in paints every tile in every frame).
+            const QImage& still = stillPicture(p.device()->devicePixelRatioF());
+            inRowBands(p, rect(), [&] { p.drawImage(QPointF(0, 0), still); }, pictureBandHeight);
+            return;
+        }
+        m_still = QImage();
+        if (m_view->frame().isNull()) {
+            // Black until the picture comes.
+            inRowBands(p, rect(), [&] { p.fillRect(rect(), Qt::black); });
+            return;
+        }
+        paintPicture(p, m_view->frame());
+    }
+
+private:
+    // Black, then `frame` filling the screen (cropped at the edges, never letterboxed).
+    void paintPicture(QPainter& p, const QImage& frame) const {
         p.fillRect(rect(), Qt::black);
-        const QImage& frame = m_view->frame().isNull() ? m_view->poster() : m_view->frame();
         if (frame.isNull()) return;
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSizeF fill = QSizeF(frame.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
@@ -51,8 +70,26 @@ protected:
         p.drawImage(target, frame);
     }
 
-private:
+    // The poster painted as paintPicture paints it, at the screen's size: the same pixels. Made
+    // a band of rows at a time, so that neither its making nor its copies wait for the raster
+    // engine's helper threads (see app/design/RowBands.h).
+    const QImage& stillPicture(qreal dpr) {
+        const QImage& poster = m_view->poster();
+        const QSize pixels = (QSizeF(size()) * dpr).toSize();
+        if (m_still.isNull() || m_stillOf != poster.cacheKey() || m_still.size() != pixels ||
+            m_still.devicePixelRatio() != dpr) {
+            m_still = QImage(pixels, QImage::Format_RGB32);
+            m_still.setDevicePixelRatio(dpr);
+            m_stillOf = poster.cacheKey();
+            QPainter p(&m_still);
+            inRowBands(p, rect(), [&] { paintPicture(p, poster); });
+        }
+        return m_still;
+    }
+
     PlayerView* m_view;
+    QImage m_still;
+    qint64 m_stillOf = 0;
 };
 
 }  // namespace

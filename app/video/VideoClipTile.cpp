@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include "PlayerView.h"
 #include "VideoStudio.h"
@@ -46,8 +47,40 @@ public:
 
 protected:
     bool event(QEvent* e) override { return skipsStylePolish(this, e) || QWidget::event(e); }
+    // The face is drawn once per look (size, badge, picking) and copied from then on: a page
+    // fading in paints every tile in every frame, and most tiles of a gallery look alike.
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        const QPixmap face = picture(p.device()->devicePixelRatioF());
+        inRowBands(p, rect(), [&] { p.drawPixmap(QPointF(0, 0), face); }, pictureBandHeight);
+    }
+
+private:
+    QPixmap picture(qreal dpr) const {
+        const bool selecting = m_studio.selecting();
+        const std::optional<int> pick = m_studio.pickNumber(m_tile->path());
+        const QString key = QStringLiteral("videoTileFace/%1x%2@%3/%4/%5/%6")
+                                .arg(width())
+                                .arg(height())
+                                .arg(dpr)
+                                .arg(m_tile->showsBadge())
+                                .arg(selecting)
+                                .arg(pick.value_or(0));
+        QPixmap face;
+        if (QPixmapCache::find(key, &face)) return face;
+        QImage image((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            paintFace(p);
+        }
+        face = QPixmap::fromImage(std::move(image));
+        QPixmapCache::insert(key, face);
+        return face;
+    }
+
+    void paintFace(QPainter& p) const {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const QPainterPath shape = tileShape(r);
@@ -98,7 +131,6 @@ protected:
         }
     }
 
-private:
     VideoClipTile* m_tile;
     VideoStudio& m_studio;
 };
@@ -128,6 +160,7 @@ VideoClipTile::VideoClipTile(VideoStudio& studio, const QString& path, bool newe
     m_face = new TileFace(this, studio);
     connect(this, &QAbstractButton::clicked, this, &VideoClipTile::clickTile);
     connect(&studio, &VideoStudio::selectionChanged, m_face, qOverload<>(&QWidget::update));
+    connect(&studio, &VideoStudio::selectionChanged, this, &VideoClipTile::pictureChanged);
 }
 
 bool VideoClipTile::showsBadge() const { return m_newest && !m_studio.selecting(); }
@@ -142,11 +175,13 @@ void VideoClipTile::setLive(bool live) {
         m_player->setMask(stillMask(size()));
         m_player->show();
         m_face->raise();
+        connect(m_player, &PlayerView::posterLoaded, this, &VideoClipTile::pictureChanged);
     } else {
         m_player->hide();
         m_player->deleteLater();
         m_player = nullptr;
     }
+    emit pictureChanged();
 }
 
 void VideoClipTile::clickTile() {

@@ -36,6 +36,8 @@ public:
 
 signals:
     void menuRequested(const QString& path, const QPoint& globalPos);
+    // The tile's picture has changed (its still view came or went, or its poster landed).
+    void pictureChanged();
 
 protected:
     // Takes nothing from the style (see app/design/Unstyled.h).

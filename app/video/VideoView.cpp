@@ -30,11 +30,13 @@
 #include "app/design/Icons.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Typography.h"
+#include "app/design/RowBands.h"
 #include "app/design/Unstyled.h"
 #include "app/prefs/PrivacyState.h"
 #include "app/shell/AppContext.h"
 #include "app/window/WindowContext.h"
 #include "app/window/WindowState.h"
+#include "app/window/WorkspaceArea.h"
 #include "engine/core/EngineClient.h"
 #include "kit/StudioModel.h"
 
@@ -78,6 +80,131 @@ protected:
 
 }  // namespace
 
+// The page's picture over the page while the window fades it in: each frame of the fade paints
+// the page whole under the fading picture of the page left, so the page is painted once into its
+// picture and copied from then on. What changes under it meanwhile (a tile's poster landing, the
+// tiles made, the studio's state) is painted again into the picture where it changed
+// (VideoView::repaintCover), as the window's next paint begins. Mouse events go through it.
+class VideoView::FadeCover : public QWidget {
+public:
+    explicit FadeCover(VideoView* page) : QWidget(page), m_page(page) {
+        setObjectName(QStringLiteral("videoFadeCover"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        hide();
+    }
+    // Covers the page until the fade has ended.
+    void start(std::function<bool()> fading) {
+        m_fading = std::move(fading);
+        m_picture = QPixmap();
+        m_stale = QRegion(m_page->rect());
+        m_firstFrame = true;
+        setGeometry(m_page->rect());
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        if (!m_window) {
+            m_window = window();
+            m_window->installEventFilter(this);
+        }
+        raise();
+        show();
+    }
+    void stop() {
+        if (m_window) m_window->removeEventFilter(this);
+        m_window = nullptr;
+        if (isHidden()) return;
+        hide();
+        m_picture = QPixmap();
+        m_stale = QRegion();
+    }
+    // The part of the page to paint again into the picture.
+    void stale(const QRegion& region) {
+        if (isHidden()) return;
+        m_stale += region;
+        update(region);
+    }
+
+protected:
+    bool event(QEvent* e) override { return skipsStylePolish(this, e) || QWidget::event(e); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // The window is about to paint: the picture is brought up to date first, outside any
+        // paint.
+        if (watched == m_window && e->type() == QEvent::UpdateRequest && !isHidden()) {
+            if (!m_fading()) {
+                // The fade has ended: the page paints itself in this paint.
+                stop();
+                m_page->update();
+            } else if (std::exchange(m_firstFrame, false)) {
+                // The fade's first frame shows the page left whole and opaque, the page not at
+                // all: the picture is made for the next frame, in a stretch of its own.
+                refreshSoon();
+            } else if (const QRect r = m_stale.boundingRect(); 3 * r.width() * r.height() > width() * height()) {
+                // Much of the page to paint again (the studio's state changed): in a stretch
+                // of its own too, the frame showing the picture as it was a moment longer.
+                refreshSoon();
+            } else {
+                // A few tiles: at once.
+                refresh();
+            }
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (m_rendering) return;
+        QPainter p(this);
+        if (m_picture.isNull()) {
+            // Before the picture is made (under the fade's first frame, or a grab): the page's
+            // ground.
+            p.fillRect(rect(), DT::bg);
+            return;
+        }
+        inRowBands(p, rect(), [&] { p.drawPixmap(QPointF(0, 0), m_picture); },
+                   pictureBandHeight);
+    }
+
+private:
+    // Brings the picture up to date on a timer, so that the window's other timers (the fade's
+    // among them) have their turn between a frame and it.
+    void refreshSoon() {
+        if (m_refreshing) return;
+        m_refreshing = true;
+        QTimer::singleShot(1, this, [this] {
+            m_refreshing = false;
+            if (isHidden()) return;
+            const QRegion stale = m_stale;
+            refresh();
+            update(stale);
+        });
+    }
+
+    void refresh() {
+        const qreal dpr = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * dpr).toSize();
+        if (m_picture.isNull() || m_picture.size() != pixels) {
+            m_picture = QPixmap(pixels);
+            m_picture.setDevicePixelRatio(dpr);
+            m_stale = QRegion(rect());
+        }
+        if (m_stale.isEmpty()) return;
+        // The page under the cover, as the window would paint it.
+        m_rendering = true;
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        const QRegion stale = std::exchange(m_stale, QRegion());
+        m_page->render(&m_picture, stale.boundingRect().topLeft(), stale,
+                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_rendering = false;
+    }
+
+    VideoView* m_page;
+    QPointer<QWidget> m_window;
+    std::function<bool()> m_fading;
+    QPixmap m_picture;
+    QRegion m_stale;
+    bool m_rendering = false;
+    bool m_firstFrame = false;
+    bool m_refreshing = false;
+};
+
 VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(parent), m_context(&context) {
     // The posters need FFmpeg's libraries: loaded while the page is made and fades in, if the
     // window's start has not loaded them already.
@@ -98,7 +225,7 @@ VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(paren
         if (!studio || !studio->busy()) return std::nullopt;
         return quitQuestionText;
     });
-    build();
+    build(Parts::later);
     // A project chosen anywhere (the Projects panel included) shows its clips at once.
     connect(&app, &AppContext::modelChanged, this, [this] {
         bindModel();
@@ -107,6 +234,45 @@ VideoView::VideoView(WindowContext& context, QWidget* parent) : StudioPage(paren
     bindModel();
     // The page is made for its first visit: the clips are listed while it comes on screen.
     m_studio->listAhead();
+    // While the window fades the page in, the page shows through its picture (FadeCover).
+    if (auto* area = qobject_cast<WorkspaceArea*>(parent)) {
+        m_cover = new FadeCover(this);
+        const QPointer<WorkspaceArea> watched(area);
+        connect(area, &WorkspaceArea::currentViewChanged, this, [this, watched] {
+            if (!watched || watched->currentView() != this) {
+                m_cover->stop();
+                return;
+            }
+            // Not over a job's moving spinner: the picture would hold it still.
+            if (watched->isFading() && !m_studio->busy())
+                m_cover->start([watched] { return watched && watched->isFading(); });
+        });
+    }
+}
+
+void VideoView::repaintCover(const QRegion& region) {
+    if (m_cover) m_cover->stale(region);
+}
+
+void VideoView::repaintCoverOver(const QWidget* tile) {
+    if (!m_cover || m_cover->isHidden() || !isAncestorOf(tile)) return;
+    const QRect view(m_scroll->viewport()->mapTo(this, QPoint(0, 0)), m_scroll->viewport()->size());
+    const QRect at = QRect(tile->mapTo(this, QPoint(0, 0)), tile->size()) & view;
+    if (!at.isEmpty()) m_cover->stale(at);
+}
+
+void VideoView::repaintCoverOverGallery() {
+    if (m_cover)
+        m_cover->stale(QRect(m_scroll->viewport()->mapTo(this, QPoint(0, 0)),
+                             m_scroll->viewport()->size()));
+}
+
+void VideoView::resizeEvent(QResizeEvent* event) {
+    StudioPage::resizeEvent(event);
+    if (m_cover && !m_cover->isHidden()) {
+        m_cover->setGeometry(rect());
+        m_cover->stale(rect());
+    }
 }
 
 void VideoView::bindModel() {
@@ -116,14 +282,14 @@ void VideoView::bindModel() {
 }
 
 VideoView::VideoView(VideoStudio* studio, QWidget* parent) : StudioPage(parent), m_studio(studio) {
-    build();
+    build(Parts::now);
 }
 
 VideoView::~VideoView() = default;
 
 PlayerView* VideoView::sheetPlayer() const { return m_sheetPlayer; }
 
-void VideoView::build() {
+void VideoView::build(Parts parts) {
     setObjectName(QStringLiteral("videoView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -188,13 +354,64 @@ void VideoView::build() {
     m_scroll->viewport()->installEventFilter(this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &VideoView::updateLiveTiles);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &VideoView::repaintCoverOverGallery);
     mainColumn->addWidget(m_scroll, 1);
-
-    m_bar = new VideoGenerationBar(*m_studio);
-    mainColumn->addWidget(inset(m_bar, {18, 0, 18, 16}));
+    m_mainColumn = mainColumn;
     m_centre->addWidget(m_main);
+    // The generation bar and the no-model state are the dearest parts to make. Made with the
+    // page in a switch, the bar comes on a timer of its own, so the window's other timers (its
+    // animations among them) have their turn between the switch and it; that is before the page
+    // shows, which waits a few rounds of events for its panel, and a page shown sooner makes the
+    // bar as it shows. The no-model state is made when it is wanted.
+    if (parts == Parts::now)
+        makeBar();
+    else
+        QTimer::singleShot(1, this, &VideoView::makeBar);
+    column->addWidget(centre, 1);
 
-    m_noModel = new QWidget(centre);
+    connect(m_studio, &VideoStudio::videosChanged, this, &VideoView::rebuildTiles);
+    connect(m_studio, &VideoStudio::changed, this, &VideoView::syncCentre);
+    connect(m_studio, &VideoStudio::playingChanged, this, &VideoView::syncSheet);
+    rebuildTiles();
+    syncCentre();
+    // With the page, not in the first frame of tiles, which comes while the page fades in.
+    VideoClipTile::prepareFace();
+}
+
+void VideoView::makeBar() {
+    if (m_bar) return;
+    m_bar = new VideoGenerationBar(*m_studio);
+    QWidget* row = inset(m_bar, {18, 0, 18, 16});
+    m_mainColumn->addWidget(row);
+    // On a page already on screen it shows at once, not a round later.
+    if (m_main->isVisible()) row->show();
+}
+
+VideoGenerationBar* VideoView::bar() {
+    makeBar();
+    return m_bar;
+}
+
+QWidget* VideoView::noModelState() {
+    makeNoModel();
+    return m_noModel;
+}
+
+QAbstractButton* VideoView::openModelsButton() {
+    makeNoModel();
+    return m_openModels;
+}
+
+void VideoView::setVisible(bool visible) {
+    // Every part is there before the page shows.
+    if (visible) makeBar();
+    StudioPage::setVisible(visible);
+}
+
+void VideoView::makeNoModel() {
+    if (m_noModel) return;
+    m_noModel = new QWidget(m_centre->parentWidget());
     m_noModel->setObjectName(QStringLiteral("videoNoModel"));
     QVBoxLayout* noModel = centredMessage(
         m_noModel,
@@ -213,7 +430,7 @@ void VideoView::build() {
                                         QStringLiteral("Open Models"), DT::accent, 20, m_noModel);
     open->setObjectName(QStringLiteral("videoOpenModels"));
     open->setCursor(Qt::PointingHandCursor);
-    open->hide();
+    open->setVisible(bool(m_openModelsAction));
     connect(open, &QAbstractButton::clicked, this, [this] {
         if (m_openModelsAction) m_openModelsAction();
     });
@@ -235,20 +452,13 @@ void VideoView::build() {
     noModel->insertLayout(noModel->count() - 1, statusRow);
     noModel->insertWidget(noModel->count() - 1, open, 0, Qt::AlignHCenter);
     m_centre->addWidget(m_noModel);
-    column->addWidget(centre, 1);
-
-    connect(m_studio, &VideoStudio::videosChanged, this, &VideoView::rebuildTiles);
-    connect(m_studio, &VideoStudio::changed, this, &VideoView::syncCentre);
-    connect(m_studio, &VideoStudio::playingChanged, this, &VideoView::syncSheet);
-    rebuildTiles();
-    syncCentre();
-    // With the page, not in the first frame of tiles, which comes while the page fades in.
-    VideoClipTile::prepareFace();
+    m_noModelStatus->setText(m_studio->status().value_or(QString()));
+    m_noModelStatus->setVisible(m_studio->status().has_value());
 }
 
 void VideoView::setOpenModels(OpenModels open) {
     m_openModelsAction = std::move(open);
-    m_openModels->setVisible(bool(m_openModelsAction));
+    if (m_openModels) m_openModels->setVisible(bool(m_openModelsAction));
 }
 
 QList<VideoClipTile*> VideoView::tiles() const { return m_tiles; }
@@ -303,6 +513,7 @@ void VideoView::rebuildTiles() {
     askForPostersInView(c);
     const bool more = makeTiles(std::min<qsizetype>(m_viewTiles, (above + rowsPerPiece) * c.count));
     m_gallery->setVisible(!clips.isEmpty());
+    repaintCoverOverGallery();
     if (more) QTimer::singleShot(0, this, [this, build] { makeMoreTiles(build); });
 }
 
@@ -335,9 +546,11 @@ bool VideoView::makeTiles(qsizetype count, QWidget* parent) {
     for (qsizetype i = m_tiles.size(); i < end; ++i) {
         auto* tile = new VideoClipTile(*m_studio, clips[i], i == 0, parent ? parent : m_gallery);
         connect(tile, &VideoClipTile::menuRequested, this, &VideoView::showClipMenu);
+        connect(tile, &VideoClipTile::pictureChanged, this, [this, tile] { repaintCoverOver(tile); });
         m_tiles.append(tile);
         placeTile(i, c);
         tile->show();
+        repaintCoverOver(tile);
     }
     updateLiveTiles();
     return m_tiles.size() < clips.size();
@@ -406,21 +619,27 @@ void VideoView::updateLiveTiles() {
 
 void VideoView::syncEmpty() {
     // While a visit's first listing is under way, an empty list is not yet known to be empty.
-    m_empty->setVisible(m_studio->videos().isEmpty() && !m_studio->listing());
+    const bool empty = m_studio->videos().isEmpty() && !m_studio->listing();
+    if (empty != m_empty->isVisibleTo(m_empty->parentWidget())) repaintCoverOverGallery();
+    m_empty->setVisible(empty);
 }
 
 void VideoView::syncCentre() {
+    if (!m_studio->hasAnyModel()) makeNoModel();
     QWidget* want = m_studio->hasAnyModel() ? m_main : m_noModel;
     if (m_centre->currentWidget() != want) {
         m_centre->setCurrentWidget(want);
         updateLiveTiles();
     }
     syncEmpty();
-    m_noModelStatus->setText(m_studio->status().value_or(QString()));
-    m_noModelStatus->setVisible(m_studio->status().has_value());
+    if (m_noModelStatus) {
+        m_noModelStatus->setText(m_studio->status().value_or(QString()));
+        m_noModelStatus->setVisible(m_studio->status().has_value());
+    }
     const QString project = m_studio->project();
     m_project->setFullText(project);
     for (VideoClipTile* tile : std::as_const(m_tiles)) tile->update();
+    repaintCover(rect());
 }
 
 bool VideoView::eventFilter(QObject* watched, QEvent* event) {

@@ -22,6 +22,7 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace kelmora {
 
@@ -50,7 +51,8 @@ public:
     ~VideoView() override;
 
     VideoStudio& studio() { return *m_studio; }
-    VideoGenerationBar* bar() const { return m_bar; }
+    // The generation bar; made now if it was still to come.
+    VideoGenerationBar* bar();
 
     // ---- plug-in points of the clip tools --------------------------------------------------
     QHBoxLayout* headerTools() const { return m_headerTools; }
@@ -72,8 +74,9 @@ public:
     QWidget* gallery() const { return m_gallery; }
     QScrollArea* galleryScroll() const { return m_scroll; }
     QWidget* emptyText() const { return m_empty; }
-    QWidget* noModelState() const { return m_noModel; }
-    QAbstractButton* openModelsButton() const { return m_openModels; }
+    // The no-model state and its "Open Models", made now if they were still to come.
+    QWidget* noModelState();
+    QAbstractButton* openModelsButton();
     ElidedLabel* projectLabel() const { return m_project; }
     // The clip menu for a clip (built afresh each time; the caller owns it).
     QMenu* clipMenu(const QString& path, QWidget* parent);
@@ -86,13 +89,25 @@ public:
     // resizing).
     void layoutGallery();
 
+    void setVisible(bool visible) override;
+
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void visitStarted() override;
     void visitEnded() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void build();
+    enum class Parts { now, later };
+    void build(Parts parts);
+    void makeBar();
+    void makeNoModel();
+    class FadeCover;
+    // Paints `region` (the page's coordinates), or the gallery's view, again into the page's
+    // picture while it covers the page.
+    void repaintCover(const QRegion& region);
+    void repaintCoverOver(const QWidget* tile);
+    void repaintCoverOverGallery();
     void rebuildTiles();
     // Makes the tiles of the next `count` clips, in the gallery or in `parent` (a slice over it);
     // false when every clip has its tile.
@@ -123,6 +138,7 @@ private:
     ElidedLabel* m_project = nullptr;
     QStackedLayout* m_centre = nullptr;
     QWidget* m_main = nullptr;
+    QVBoxLayout* m_mainColumn = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_gallery = nullptr;
     QWidget* m_empty = nullptr;
@@ -142,6 +158,7 @@ private:
     OpenModels m_openModelsAction;
     QPointer<QDialog> m_sheet;
     QPointer<PlayerView> m_sheetPlayer;
+    FadeCover* m_cover = nullptr;
 };
 
 }  // namespace kelmora

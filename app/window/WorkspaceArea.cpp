@@ -16,9 +16,9 @@
 namespace kelmora {
 
 // The view being left, as a picture over the new one, fading out; it hides when the fade ends.
-// Over a studio shown for the first time, the views under the picture are not painted while it
-// is drawn whole and opaque (the fade's first frame): the studio's first paint, its costliest,
-// comes with the fade's next frame.
+// While the picture is drawn whole and opaque (the fade's first frame), the views under it are
+// not painted: the new view's first paint after the switch, its costliest, comes with the fade's
+// next frame.
 class WorkspaceFade : public QWidget {
 public:
     explicit WorkspaceFade(QWidget* parent)
@@ -36,8 +36,9 @@ public:
         connect(m_animation, &QVariantAnimation::finished, this, &WorkspaceFade::stop);
         hide();
     }
-    void start(QPixmap picture, int ms) {
-        hold(std::move(picture), false);
+    // `hides`: as for hold.
+    void start(QPixmap picture, bool hides, int ms) {
+        hold(std::move(picture), hides);
         fadeOut(ms);
     }
     // Keeps the picture for fadeOut; the view it shows is still on screen meanwhile. `hides`:
@@ -242,7 +243,7 @@ void WorkspaceArea::sync(int fadeMs) {
     m_shown.insert(next);
     if (!leaving.isNull()) {
         m_fade->setGeometry(rect());
-        m_fade->start(std::move(leaving), fadeMs);
+        m_fade->start(std::move(leaving), opaque, fadeMs);
     }
     emit currentViewChanged();
 }

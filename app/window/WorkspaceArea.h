@@ -18,9 +18,9 @@
 // in that round between, the studio, still hidden, is painted once off screen at its size
 // (screenpicture::prepareFirstPaint), so what its first paint makes once (font engines, glyphs,
 // style rules, cached shapes) is made in a stretch of its own.
-// While that fade's picture still lies whole and opaque over the studio (its first frame), the
-// studio is not painted under it: the window shows the picture alone, and the studio's first
-// paint comes with the fade's next frame, in a stretch of the window's thread of its own.
+// While a fade's picture still lies whole and opaque over the new view (its first frame), the
+// view is not painted under it: the window shows the picture alone, and the view's first paint
+// comes with the fade's next frame, in a stretch of the window's thread of its own.
 
 #include <QHash>
 #include <QPixmap>

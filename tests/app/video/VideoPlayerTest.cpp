@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProcess>
 #include <QSlider>
 #include <QTest>
@@ -266,6 +268,47 @@ TEST_F(VideoPlayerTest, APosterIsReadAtAboutTheSizeItsViewShowsIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return portraitTile.poster().height() == 512; }, 10000))
         << portraitTile.poster().height();
     EXPECT_LE(330.0 / portraitTile.poster().width(), 1.25);
+}
+
+// A page fading in repaints every tile in every frame: a still view paints its poster without
+// waiting for Qt's shared pool, in a tile's rounded mask too, and shows the same picture as ever
+// (black, then the poster filling the view, cropped), at each size it is given.
+TEST_F(VideoPlayerTest, AStillViewPaintsItsPosterWithoutQtsPool) {
+    const QString big = renderClip(standin, 4, 832, 448);
+    for (const QSize size : {QSize(330, 150), QSize(300, 220), QSize(361, 151)}) {
+        QWidget tile;
+        tile.resize(size);
+        auto& view = *new PlayerView(big, false, false, &tile);
+        view.resize(size);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 14, 14);
+        const QRegion mask(rounded.toFillPolygon().toPolygon());
+        view.setMask(mask);
+        tile.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.poster().isNull(); }, 10000));
+        QImage expected(size, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.setClipRegion(mask);
+            p.fillRect(expected.rect(), Qt::black);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QSizeF fill =
+                QSizeF(view.poster().size()).scaled(QSizeF(size), Qt::KeepAspectRatioByExpanding);
+            p.drawImage(QRectF((size.width() - fill.width()) / 2,
+                               (size.height() - fill.height()) / 2, fill.width(), fill.height()),
+                        view.poster());
+        }
+        // Twice: as it is first painted, and as it is painted again.
+        for (int round = 0; round < 2; ++round) {
+            QImage shot(size, QImage::Format_RGB32);
+            shot.fill(Qt::white);
+            EXPECT_TRUE(test::paintsWithThePoolHeld(
+                [&] { view.render(&shot, {}, {}, QWidget::DrawChildren); }))
+                << size.width() << "x" << size.height() << " round " << round;
+            EXPECT_EQ(shot, expected) << size.width() << "x" << size.height() << " round " << round;
+        }
+    }
 }
 
 TEST_F(VideoPlayerTest, TilePlayerLeavesTheContextMenuToItsParent) {

@@ -13,8 +13,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include "LoopbackServer.h"
+#include "app/video/VideoClipTile.h"
 #include "app/video/VideoStudio.h"
 #include "engine/core/EngineClient.h"
 #include "kit/AppPaths.h"
@@ -670,6 +672,55 @@ TEST_F(VideoStudioTest, SmoothingInstallReportsAndCanBeRetried) {
     studio.installRife();
     ASSERT_TRUE(QTest::qWaitFor([this] { return studio.rifeReady(); }, 5000));
     EXPECT_EQ(studio.status(), "✓ AI smoothing on — clips now use RIFE interpolation");
+}
+
+}  // namespace
+}  // namespace kelmora
+
+namespace kelmora {
+namespace {
+
+// Tiles of one look share one drawn face, and each tile shows its own look as it changes: the
+// newest clip's badge, the pick circles in select mode, a pick's number.
+TEST_F(VideoStudioTest, EachTileShowsItsOwnLookAsItChanges) {
+    const QString a = writeClip("a.mp4", 30), b = writeClip("b.mp4", 20),
+                  c = writeClip("c.mp4", 10);
+    studio.reload();
+    QWidget gallery;
+    gallery.resize(320, 3 * 160);
+    auto* newest = new VideoClipTile(studio, c, true, &gallery);
+    auto* first = new VideoClipTile(studio, a, false, &gallery);
+    auto* second = new VideoClipTile(studio, b, false, &gallery);
+    int y = 0;
+    for (VideoClipTile* tile : {newest, first, second}) {
+        tile->setGeometry(0, y, 300, VideoClipTile::tileHeight);
+        y += 160;
+    }
+    gallery.show();
+    const auto look = [](VideoClipTile* tile) { return tile->grab().toImage(); };
+    const QImage plain = look(first);
+    EXPECT_EQ(look(second), plain);
+    EXPECT_NE(look(newest), plain);  // the badge
+
+    studio.setSelecting(true);
+    const QImage choosing = look(first);
+    EXPECT_NE(choosing, plain);
+    EXPECT_EQ(look(second), choosing);
+    EXPECT_EQ(look(newest), choosing);  // no badge while picking
+
+    studio.togglePick(b);
+    studio.togglePick(a);
+    const QImage two = look(first), one = look(second);
+    EXPECT_NE(two, choosing);
+    EXPECT_NE(one, choosing);
+    EXPECT_NE(two, one);
+    studio.togglePick(b);  // a is the first pick now
+    EXPECT_EQ(look(first), one);
+    EXPECT_EQ(look(second), choosing);
+
+    studio.setSelecting(false);
+    EXPECT_EQ(look(first), plain);
+    EXPECT_NE(look(newest), plain);
 }
 
 }  // namespace

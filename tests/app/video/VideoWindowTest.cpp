@@ -124,6 +124,48 @@ void pickStillFrom(VideoGenerationBar* bar, const QTemporaryDir& dir) {
     bar->setFilePicker([still](QWidget*, std::function<void(QString)> use) { use(still); });
 }
 
+// The page made by the first switch to the studio comes in rounds of events: the switch makes it
+// without its generation bar, which is there before the page first shows; the no-model state is
+// made only once it is wanted.
+TEST(VideoWindow, TheFirstSwitchMakesThePageInRoundsAndItShowsWhole) {
+    QDir(AppPaths::projectsRoot()).removeRecursively();
+    WindowFixture w;
+    w.app->window().resize(1920, 1080);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    w.state().workspace().setShowHome(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.app->window()));
+
+    w.state().workspace().setAppMode(AppMode::video);
+    auto* video = w.view().findChild<VideoView*>();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->findChild<VideoGenerationBar*>(), nullptr);
+    struct ShowWatch : QObject {
+        bool shown = false, barThere = false;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (e->type() == QEvent::Show && !shown) {
+                shown = true;
+                auto* bar = watched->findChild<VideoGenerationBar*>();
+                barThere = bar && !bar->isHidden();
+            }
+            return false;
+        }
+    } watch;
+    video->installEventFilter(&watch);
+    test::waitForStudio(w.view());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.shown; }, 5000));
+    EXPECT_TRUE(watch.barThere);
+    EXPECT_TRUE(video->bar()->isVisible());
+    EXPECT_EQ(video->findChild<QWidget*>("videoNoModel"), nullptr);
+    // Once no model is left, the state is made and shown.
+    QDir(QDir(w.engine.dataDir()).filePath("models/checkpoints")).removeRecursively();
+    test::run(w.context().engine().refreshDTModels());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->findChild<QWidget*>("videoNoModel"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return video->noModelState()->isVisible(); }, 5000));
+    video->removeEventFilter(&watch);
+}
+
 TEST(VideoWindow, NoModelStateLeadsToModels) {
     test::WindowFixture w;
     w.app->window().resize(1080, 720);
@@ -626,6 +668,111 @@ QString writeFile(const QString& project, const QString& name, const QByteArray&
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     return path;
+}
+
+// While the window fades the video page in, the page is painted into its picture, which covers
+// it: the frames of the fade paint that picture rather than the page's widgets one by one. Once the
+// fade has ended the picture goes, and the page paints itself.
+TEST(VideoWindow, TheFadeInPaintsThePagesPictureNotItsWidgets) {
+    QDir(AppPaths::projectsRoot()).removeRecursively();
+    WindowFixture w;
+    w.app->window().resize(1920, 1080);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) writeFile("Clips", name, "clip");
+    ProjectActions::choose(w.context(), "Clips");
+    test::run(w.context().model().refresh());
+    w.state().workspace().setShowHome(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.app->window()));
+
+    struct PaintCount : QObject {
+        QWidget* cover = nullptr;
+        QWidget* title = nullptr;
+        int coverPaints = 0, titlePaints = 0;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                if (watched == cover) ++coverPaints;
+                if (watched == title) ++titlePaints;
+            }
+            return false;
+        }
+    } count;
+    w.state().workspace().setAppMode(AppMode::video);
+    auto* video = w.view().findChild<VideoView*>();
+    ASSERT_NE(video, nullptr);
+    WorkspaceArea* area = w.view().workspaceArea();
+    count.cover = video->findChild<QWidget*>("videoFadeCover");
+    ASSERT_NE(count.cover, nullptr);
+    for (QLabel* label : video->findChildren<QLabel*>())
+        if (label->text() == "Video") count.title = label;
+    ASSERT_NE(count.title, nullptr);
+    qApp->installEventFilter(&count);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->currentView() == video; }, 5000));
+    EXPECT_TRUE(count.cover->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !area->isFading(); }, 5000));
+    const int coverPaints = count.coverPaints, titlePaints = count.titlePaints;
+    EXPECT_GE(coverPaints, 3);
+    EXPECT_LT(titlePaints, coverPaints);
+    // The fade over, the page shows itself.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count.cover->isHidden(); }, 5000));
+    video->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count.titlePaints > titlePaints; }, 5000));
+    qApp->removeEventFilter(&count);
+    EXPECT_EQ(video->tiles().size(), 4);
+}
+
+// The picture covering the page while it fades in is the page as it is, its tiles as they
+// change under it; the window's next paint brings it up to date.
+TEST(VideoWindow, ThePictureCoveringTheFadingPageIsThePage) {
+    QDir(AppPaths::projectsRoot()).removeRecursively();
+    WindowFixture w;
+    w.app->window().resize(1920, 1080);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) writeFile("Clips", name, "clip");
+    ProjectActions::choose(w.context(), "Clips");
+    test::run(w.context().model().refresh());
+    w.state().workspace().setShowHome(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.app->window()));
+
+    w.state().workspace().setAppMode(AppMode::video);
+    auto* video = w.view().findChild<VideoView*>();
+    ASSERT_NE(video, nullptr);
+    WorkspaceArea* area = w.view().workspaceArea();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->currentView() == video; }, 5000));
+    // The fade held long enough to look at it on a busy machine.
+    auto* fade = area->findChild<QVariantAnimation*>("workspaceFade");
+    ASSERT_NE(fade, nullptr);
+    fade->setDuration(120'000);
+    QWidget* cover = video->findChild<QWidget*>("videoFadeCover");
+    ASSERT_NE(cover, nullptr);
+    const auto shot = [&] {
+        // In the window's own format.
+        QImage image(video->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        video->render(&image);
+        return image;
+    };
+    const auto coverShowsThePage = [&] {
+        // The window's paint, which brings the picture up to date.
+        QEvent paint(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(video->window(), &paint);
+        if (!cover->isVisible()) return false;
+        const QImage covered = shot();
+        cover->hide();
+        const QImage page = shot();
+        cover->show();
+        return covered == page;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->tiles().size() == 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(coverShowsThePage, 10000));
+    // A tile's look changes under the picture: so does the picture.
+    video->studio().setSelecting(true);
+    EXPECT_TRUE(QTest::qWaitFor(coverShowsThePage, 10000));
+    area->settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cover->isHidden(); }, 5000));
 }
 
 // The video studio at the smallest window with `ckpt` installed, on project "Before" (holding

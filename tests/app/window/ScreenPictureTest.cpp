@@ -162,11 +162,13 @@ TEST(ScreenPicture, AStudioShownForTheFirstTimeComesOnScreenInRoundsOfItsOwn) {
         // How far the fade over it had gone when it was first painted (1: not begun).
         qreal fadeLeft = -1;
     };
-    // Where a widget's own parts lie.
+    // Where a widget's own parts lie (the picture covering the video page while it fades in is
+    // no part of it).
     const auto partsOf = [](QWidget* widget) {
         QList<QRect> parts;
         for (QWidget* part : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (part->isVisibleTo(widget)) parts.append(part->geometry());
+            if (part->isVisibleTo(widget) && part->objectName() != QLatin1String("videoFadeCover"))
+                parts.append(part->geometry());
         return parts;
     };
     Seen page, panel;
@@ -242,8 +244,10 @@ TEST(ScreenPicture, AStudioShownForTheFirstTimeComesOnScreenInRoundsOfItsOwn) {
     EXPECT_LT(page.prepared, page.shown);
     EXPECT_GE(panel.prepared, panelMade);
     EXPECT_LT(panel.prepared, panel.shown);
-    // Each is first painted once the picture over it has begun to fade.
-    EXPECT_LT(page.fadeLeft, 1);
+    // Each is first painted after the fade's first frame, which shows the picture alone: the
+    // panel once the picture over it has begun to fade, the page (into the picture of it that
+    // covers it while it fades in) in a round after the one it shows in.
+    EXPECT_GT(page.painted, page.shown);
     EXPECT_GE(page.fadeLeft, 0);
     EXPECT_LT(panel.fadeLeft, 1);
     EXPECT_GE(panel.fadeLeft, 0);
