@@ -9,6 +9,7 @@
 #include <QTransform>
 #include <QWidget>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace kelmora {
@@ -27,6 +28,21 @@ inline std::optional<qreal> keptDrawingRatio(const QPainter& painter, const QWid
         !whole(size.width() * ratio) || !whole(size.height() * ratio))
         return std::nullopt;
     return ratio;
+}
+
+// A clear picture of `widget`'s size at `ratio` with `draw` painted into it, its painter set up
+// as one on the widget itself starts out (the widget's font, foreground pen, background brush).
+inline QImage keptDrawing(const QWidget& widget, qreal ratio,
+                          const std::function<void(QPainter&)>& draw) {
+    QImage drawn((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setFont(widget.font());
+    painter.setPen(widget.palette().color(widget.foregroundRole()));
+    painter.setBrush(widget.palette().brush(widget.backgroundRole()));
+    draw(painter);
+    return drawn;
 }
 
 // Whether words drawn on a clear picture look as they do drawn on the window. Where the desktop

@@ -31,16 +31,9 @@ void KeptLookButton::paintEvent(QPaintEvent* event) {
     if (m_drawn.isNull() || m_drawn.size() != pixels || m_drawn.devicePixelRatio() != ratio ||
         m_state != option.state || m_text != option.text || m_icon != option.icon.cacheKey() ||
         m_palette != option.palette.cacheKey() || m_font != fontKey) {
-        m_drawn = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_drawn.setDevicePixelRatio(ratio);
-        m_drawn.fill(Qt::transparent);
-        // As a painter on the button itself starts out.
-        QPainter painter(&m_drawn);
-        painter.setFont(font());
-        painter.setPen(palette().color(foregroundRole()));
-        painter.setBrush(palette().brush(backgroundRole()));
-        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
-        painter.end();
+        m_drawn = keptDrawing(*this, ratio, [&](QPainter& painter) {
+            style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+        });
         m_state = option.state;
         m_text = option.text;
         m_icon = option.icon.cacheKey();

@@ -51,15 +51,7 @@ void KeptLookFrame::paintEvent(QPaintEvent* event) {
     if (pixels.isEmpty()) return;
     if (m_drawn.size() != pixels || m_drawn.devicePixelRatio() != ratio ||
         m_palette != palette().cacheKey()) {
-        m_drawn = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_drawn.setDevicePixelRatio(ratio);
-        m_drawn.fill(Qt::transparent);
-        QPainter painter(&m_drawn);
-        painter.setFont(font());
-        painter.setPen(palette().color(foregroundRole()));
-        painter.setBrush(palette().brush(backgroundRole()));
-        drawLook(painter);
-        painter.end();
+        m_drawn = keptDrawing(*this, ratio, [this](QPainter& painter) { drawLook(painter); });
         m_palette = palette().cacheKey();
         ++m_drawings;
     }
