@@ -97,16 +97,21 @@ QList<StoredGeneration> writeSwitchProject(const QString& project, int count, in
     return list;
 }
 
+// Shows the window at its smallest size on the photo studio; false if the studio never shows.
+bool showPhotoStudio(WindowFixture& w) {
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    w.state().workspace().setShowHome(false);
+    return waitForStudio(w.view());
+}
+
 }  // namespace
 
 TEST(ProjectSwitchWindow, TheWholeHistoryLandingMovesAndRepaintsNothingItLeavesAsItWas) {
     WindowFixture w;
     StudioModel& model = w.view().model();
     model.setSelectedModelID(QStringLiteral("schnell"));
-    w.app->window().resize(1080, 720);
-    w.app->window().show();
-    w.state().workspace().setShowHome(false);
-    ASSERT_TRUE(waitForStudio(w.view()));
+    ASSERT_TRUE(showPhotoStudio(w));
     ASSERT_TRUE(model.history().isEmpty());
 
     auto* settings = w.view().findChild<SettingsPanel*>();
@@ -182,10 +187,7 @@ TEST(ProjectSwitchWindow, TheWholeHistoryLandingMovesAndRepaintsNothingItLeavesA
 TEST(ProjectSwitchWindow, TheFeaturedOutlinesFadeRepaintsOnlyItsTwoTiles) {
     WindowFixture w;
     StudioModel& model = w.view().model();
-    w.app->window().resize(1080, 720);
-    w.app->window().show();
-    w.state().workspace().setShowHome(false);
-    ASSERT_TRUE(waitForStudio(w.view()));
+    ASSERT_TRUE(showPhotoStudio(w));
     const QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Fade"), 12);
     model.setSelectedProject(QStringLiteral("Fade"));
     run(model.refresh());
@@ -236,10 +238,7 @@ TEST(ProjectSwitchWindow, TheModelsNewestImageFarBackInABigHistoryReachesItsButt
     WindowFixture w;
     StudioModel& model = w.view().model();
     model.setSelectedModelID(QStringLiteral("schnell"));
-    w.app->window().resize(1080, 720);
-    w.app->window().show();
-    w.state().workspace().setShowHome(false);
-    ASSERT_TRUE(waitForStudio(w.view()));
+    ASSERT_TRUE(showPhotoStudio(w));
     auto* button = w.view().findChild<ModelButton*>();
     ASSERT_NE(button, nullptr);
     ASSERT_EQ(button->imagePath(), std::nullopt);
@@ -272,10 +271,7 @@ TEST(ProjectSwitchWindow, TheOfferOfTheNewImageFollowsTheCanvasShowingIt) {
     WindowFixture w;
     StudioModel& model = w.view().model();
     model.setSelectedModelID(QStringLiteral("schnell"));
-    w.app->window().resize(1080, 720);
-    w.app->window().show();
-    w.state().workspace().setShowHome(false);
-    ASSERT_TRUE(waitForStudio(w.view()));
+    ASSERT_TRUE(showPhotoStudio(w));
     auto* settings = w.view().findChild<SettingsPanel*>();
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(waitUntil([&] { return settings->isVisible(); }));
