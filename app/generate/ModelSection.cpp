@@ -174,15 +174,10 @@ void ModelSection::refresh() {
     const QString id = model.selectedModelID();
     const QList<StoredGeneration> history = model.history();
     const qsizetype near = std::min<qsizetype>(history.size(), kLookedAtOnce);
-    std::optional<QString> picture;
-    bool made = false;
-    for (qsizetype i = 0; i < near && !made; ++i) {
-        made = history[i].modelID == id;
-        if (made) picture = model.imageURL(history[i]);
-    }
+    const qsizetype at = ModelThumb::newestIndexOf(history, id, 0, near);
     ++m_lookup;  // an answer still to come is for an older history or model
-    if (!made && history.size() > near) lookFurther(history, id, near);
-    showModel(picture);
+    if (at < 0 && history.size() > near) lookFurther(history, id, near);
+    showModel(at < 0 ? std::nullopt : model.imageURL(history[at]));
     m_description->setText(ModelRules::modelDescription(id));
 }
 
@@ -202,9 +197,7 @@ void ModelSection::lookFurther(const QList<StoredGeneration>& history, const QSt
                                qsizetype from) {
     const quint64 lookup = m_lookup;
     QFuture<qsizetype> looking = QtConcurrent::run(&workPool(), [history, id, from] {
-        for (qsizetype i = from; i < history.size(); ++i)
-            if (history[i].modelID == id) return i;
-        return qsizetype(-1);
+        return ModelThumb::newestIndexOf(history, id, from);
     });
     auto* watcher = new QFutureWatcher<qsizetype>(this);
     // The history looked through may be the last hold on a list replaced meanwhile: it is let go

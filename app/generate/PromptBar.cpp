@@ -19,6 +19,7 @@
 #include "StatusSlot.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
+#include "app/design/PaintedLayer.h"
 #include "app/design/Icons.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
@@ -75,24 +76,12 @@ protected:
         // The panel looks the same until its size or the glow changes, whatever the canvas under
         // it shows: it is painted once into a layer of its own, which every repaint (the canvas
         // zoomed, panned or showing another image) lays over what is beneath.
-        const qreal dpr = devicePixelRatioF();
         const bool glows = generate && generate->isVisible() && generate->castsShadow();
         const QRect glow = glows ? generate->geometry() : QRect();
-        if (m_layer.isNull() || m_layerSize != size() || m_layerDpr != dpr || m_layerGlow != glow) {
-            m_layer = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-            m_layer.setDevicePixelRatio(dpr);
-            m_layer.fill(Qt::transparent);
-            QPainter lp(&m_layer);
-            paintPanel(lp, glows);
-            m_layerSize = size();
-            m_layerDpr = dpr;
-            m_layerGlow = glow;
-        }
+        m_layer.get(size(), devicePixelRatioF(), {glow},
+                    [&](QPainter& lp) { paintPanel(lp, glows); });
         QPainter p(this);
-        // A translucent picture this tall in bands, which Qt blends itself instead of handing
-        // them to its shared pool (see Glass::paintInBands).
-        Glass::paintInBands(p, event->rect(), kLayerRowsPerBand,
-                            [&] { p.drawImage(QPointF(0, 0), m_layer); });
+        m_layer.lay(p, event->rect(), kLayerRowsPerBand);
     }
 
 private:
@@ -131,11 +120,8 @@ private:
     }
 
     QRect m_glowAt;
-    // The panel as last painted, and what it was painted for.
-    QImage m_layer;
-    QSize m_layerSize;
-    qreal m_layerDpr = 0;
-    QRect m_layerGlow;
+    // The panel as last painted.
+    PaintedLayer m_layer;
 };
 
 // One pixel of DT.stroke across the panel.

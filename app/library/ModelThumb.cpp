@@ -1,6 +1,7 @@
 #include "ModelThumb.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "ModelRules.h"
 #include "app/design/Icons.h"
@@ -13,9 +14,17 @@ std::optional<QString> ModelThumb::latestImageURL(const StudioModel& model, cons
     // A const copy shares the model's list; looping over the returned list itself would copy
     // every entry of a big project.
     const QList<StoredGeneration> history = model.history();
-    for (const StoredGeneration& entry : history)
-        if (entry.modelID == id) return model.imageURL(entry);
-    return std::nullopt;
+    const qsizetype at = newestIndexOf(history, id);
+    if (at < 0) return std::nullopt;
+    return model.imageURL(history[at]);
+}
+
+qsizetype ModelThumb::newestIndexOf(const QList<StoredGeneration>& history, const QString& id,
+                                    qsizetype from, qsizetype to) {
+    const qsizetype end = to < 0 ? history.size() : std::min(to, history.size());
+    for (qsizetype i = from; i < end; ++i)
+        if (history[i].modelID == id) return i;
+    return -1;
 }
 
 ModelThumb ModelThumb::tile(const QString& id) {

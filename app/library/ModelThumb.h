@@ -9,6 +9,7 @@
 //     else ModelThumb::paintTile(painter, QRectF(0, 0, 38, 38), thumb);
 
 #include <QColor>
+#include <QList>
 #include <QRectF>
 #include <QString>
 #include <optional>
@@ -18,6 +19,7 @@ class QPainter;
 namespace kelmora {
 
 class StudioModel;
+struct StoredGeneration;
 
 struct ModelThumb {
     // Corner radius of the thumbnail, image or tile.
@@ -32,6 +34,10 @@ struct ModelThumb {
     // The path of the newest image in the studio's history (the selected project, newest
     // first) made with exactly this model id.
     static std::optional<QString> latestImageURL(const StudioModel& model, const QString& id);
+    // Where the newest entry made with model `id` stands in `history` (newest first), looking
+    // at entries `from` up to (not including) `to` (-1: the end); -1 when none there is.
+    static qsizetype newestIndexOf(const QList<StoredGeneration>& history, const QString& id,
+                                   qsizetype from = 0, qsizetype to = -1);
     static ModelThumb of(const StudioModel& model, const QString& id);
     // The tile alone, for a model with no image yet.
     static ModelThumb tile(const QString& id);

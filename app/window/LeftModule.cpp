@@ -11,6 +11,7 @@
 #include "WindowContext.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
+#include "app/design/PaintedLayer.h"
 
 namespace kelmora {
 
@@ -128,25 +129,11 @@ protected:
         // Every change in the column (a section that grows, the rail's moving mark) repaints the
         // corners over it: they are painted once for the module's size into a layer, which each
         // repaint lays over the part that changed.
-        const qreal dpr = devicePixelRatioF();
         const QColor backdrop = m_module->backdropColor();
-        if (m_layer.isNull() || m_layerSize != size() || m_layerAt != pos() ||
-            m_layerModule != m_module->size() || m_layerDpr != dpr || m_layerBackdrop != backdrop) {
-            m_layer = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-            m_layer.setDevicePixelRatio(dpr);
-            m_layer.fill(Qt::transparent);
-            QPainter lp(&m_layer);
-            paintCorners(lp, backdrop);
-            m_layerSize = size();
-            m_layerAt = pos();
-            m_layerModule = m_module->size();
-            m_layerDpr = dpr;
-            m_layerBackdrop = backdrop;
-        }
+        m_layer.get(size(), devicePixelRatioF(), {pos(), m_module->size(), backdrop},
+                    [&](QPainter& lp) { paintCorners(lp, backdrop); });
         QPainter p(this);
-        // In bands: a translucent picture this tall is a blend Qt would hand to its pool.
-        Glass::paintInBands(p, event->rect(), kCornerRowsPerDraw,
-                            [&] { p.drawImage(QPointF(0, 0), m_layer); });
+        m_layer.lay(p, event->rect(), kCornerRowsPerDraw);
     }
 
 private:
@@ -167,12 +154,8 @@ private:
     }
 
     LeftModule* m_module;
-    // The corners as last painted, and what for.
-    QImage m_layer;
-    QSize m_layerSize, m_layerModule;
-    QPoint m_layerAt;
-    qreal m_layerDpr = 0;
-    QColor m_layerBackdrop;
+    // The corners as last painted.
+    PaintedLayer m_layer;
 };
 
 }  // namespace

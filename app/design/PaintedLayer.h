@@ -1,0 +1,52 @@
+#pragma once
+// A widget's look painted once into a translucent picture of its own and laid over whatever
+// changed beneath it on every repaint (a panel over the canvas, the corners over a column), until
+// its size, pixel ratio or what it was painted for (`key`) changes.
+//
+//     const QImage& layer = m_layer.get(size(), devicePixelRatioF(), {glowRect},
+//                                       [&](QPainter& p) { paintPanel(p); });
+//     QPainter p(this);
+//     m_layer.lay(p, event->rect(), 48);
+
+#include <QImage>
+#include <QPainter>
+#include <QVariantList>
+#include <functional>
+
+#include "Glass.h"
+
+namespace kelmora {
+
+class PaintedLayer {
+public:
+    // The layer, painted by `paint` unless the one kept was painted for the same size, ratio and
+    // key.
+    const QImage& get(QSize size, qreal dpr, const QVariantList& key,
+                      const std::function<void(QPainter&)>& paint) {
+        if (m_image.isNull() || m_size != size || m_dpr != dpr || m_key != key) {
+            m_image = QImage((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            m_image.setDevicePixelRatio(dpr);
+            m_image.fill(Qt::transparent);
+            QPainter p(&m_image);
+            paint(p);
+            m_size = size;
+            m_dpr = dpr;
+            m_key = key;
+        }
+        return m_image;
+    }
+
+    // Lays the layer over `painter` within `dirty`, `rows` rows at a time: a translucent picture
+    // this tall drawn at once is a blend Qt hands to its shared pool (see Glass::paintInBands).
+    void lay(QPainter& painter, const QRect& dirty, int rows) const {
+        Glass::paintInBands(painter, dirty, rows, [&] { painter.drawImage(QPointF(0, 0), m_image); });
+    }
+
+private:
+    QImage m_image;
+    QSize m_size;
+    qreal m_dpr = 0;
+    QVariantList m_key;
+};
+
+}  // namespace kelmora
