@@ -1,5 +1,11 @@
 #include "LoopbackServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <stdexcept>
+
 #include <httplib.h>
 
 #include <QHostAddress>
@@ -185,10 +191,20 @@ void LoopbackServer::clearRequests() {
 }
 
 QUrl closedPortBase() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
+    // A port bound for the life of the process and never listened on: a connection to it is
+    // refused, and no other program (another test's server, run beside this one) can take it,
+    // as it could a port that was merely free a moment ago.
+    static const quint16 port = [] {
+        const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (held < 0 || ::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no loopback port could be held");
+        return quint16(ntohs(address.sin_port));
+    }();
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
 }
 

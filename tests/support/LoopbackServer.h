@@ -82,7 +82,7 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// A base address where nothing listens: a port that was free a moment ago.
+// A base address where nothing listens: a loopback port this process holds without listening.
 QUrl closedPortBase();
 
 }  // namespace kelmora::test

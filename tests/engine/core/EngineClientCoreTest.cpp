@@ -19,19 +19,11 @@
 
 using namespace kelmora;
 using namespace std::chrono_literals;
+using test::closedPortBase;
 using test::LoopbackServer;
 using test::ScriptedReply;
 
 namespace {
-
-// A base address where nothing listens: a port that was free a moment ago.
-QUrl closedPortBase() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-}
 
 struct EngineClientCore : ::testing::Test {
     LoopbackServer server;
