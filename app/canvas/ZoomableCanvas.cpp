@@ -424,7 +424,7 @@ void ZoomableCanvas::finishView(quint64 job) {
 }
 
 bool ZoomableCanvas::isSettled() const {
-    if (m_loadWatcher || m_viewWatcher) return false;
+    if (m_loadWatcher || m_viewWatcher || m_boardWatcher) return false;
     if (m_image.isNull()) return true;
     const QRect visible = visibleImagePixels();
     return visible.isEmpty() || m_view.covers(deviceScale(), visible);
@@ -440,6 +440,10 @@ void ZoomableCanvas::settle() {
         if (m_viewWatcher) {
             m_viewWatcher->waitForFinished();
             finishView(m_viewJob);
+        }
+        if (m_boardWatcher) {
+            m_boardWatcher->waitForFinished();
+            finishBoard();
         }
     }
 }

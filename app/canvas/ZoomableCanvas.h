@@ -124,7 +124,8 @@ public:
     }
 
     // ---- work off the window's thread ------------------------------------------------------
-    // Whether the image is decoded and a view for the magnification on screen is ready.
+    // Whether the image is decoded and a view for the magnification on screen is ready, and no
+    // layer of the board's dots is still being laid.
     bool isSettled() const;
     // Waits for the image's decode and the view for the magnification on screen (tests, the
     // gallery and the benchmark; the studio never waits).
@@ -177,6 +178,13 @@ private:
     void paintFrameAndLabel(QPainter& painter);
     void paintStageCorners(QPainter& painter);
     void prepareBoard(qreal dpr);
+    // Whether the board's layer holds the pattern at the tile's magnification over `viewport`.
+    bool boardLaid(const QSize& viewport) const;
+    void layBoard(const QSize& viewport);
+    void finishBoard();
+    // Copies the pattern into `device` (device pixels), whose top-left pixel shows the tile's
+    // pixel at `layerAt` from it.
+    void paintDots(QPainter& painter, const QRect& device, const QPoint& layerAt, qreal dpr);
     void prepareLabel(qreal dpr);
     void prepareHandle(qreal dpr);
     void prepareCorners(qreal dpr);
@@ -248,15 +256,25 @@ private:
     QRect m_viewJobRegion;
     QPointer<QFutureWatcher<CanvasView>> m_viewWatcher;
 
-    // Prepared for the magnification on screen: the dot pattern over the whole viewport and one
-    // tile more (a tile is whole device pixels), the area's label, a corner handle, the stage's
-    // four corners.
+    // Prepared for the magnification on screen: a tile of the dot pattern (whole device pixels
+    // a side) and, laid on the work pool from it, the pattern over the whole viewport and one
+    // tile more; the area's label, a corner handle, the stage's four corners.
+    QImage m_tile;
+    qreal m_tileScale = 0;
+    int m_tilePixels = 0;
+    qreal m_tilePeriod = 0;
     QImage m_board;
     // The part of m_board the pattern fills (the layer may be larger).
     QSize m_boardFilled;
     qreal m_boardScale = 0;
-    int m_tilePixels = 0;
-    qreal m_tilePeriod = 0;
+    // The layer while it is laid for another magnification or a larger view (it then holds
+    // m_board's memory), and what it is laid for.
+    struct LaidBoard {
+        QImage board;
+        QSize filled;
+    };
+    QPointer<QFutureWatcher<LaidBoard>> m_boardWatcher;
+    qreal m_boardJobScale = 0;
     QImage m_label;
     QString m_labelText;
     QSizeF m_labelGenSize;

@@ -6,6 +6,7 @@
 // while the image's view for a new magnification is being prepared is the visible part of a
 // level scaled on the fly.
 #include <QPaintEngine>
+#include <QtConcurrent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -20,6 +21,7 @@
 #include "app/design/Glass.h"
 #include "app/design/Shape.h"
 #include "app/design/Typography.h"
+#include "kit/WorkPool.h"
 
 namespace kelmora {
 
@@ -161,56 +163,120 @@ void ZoomableCanvas::paintFrame(QPainter& painter) {
 void ZoomableCanvas::prepareBoard(qreal dpr) {
     const qreal scale = m_zoom * dpr;
     const QSize viewport(qCeil(width() * dpr), qCeil(height() * dpr));
-    if (m_boardScale == scale && m_boardFilled.width() >= viewport.width() + m_tilePixels &&
-        m_boardFilled.height() >= viewport.height() + m_tilePixels)
-        return;
-    const qreal cellPixels = kCell * scale;
-    const int cells = std::max(1, qCeil(kTileMinPixels / cellPixels));
-    const int side = std::max(1, qRound(cells * cellPixels));
-    QImage tile(side, side, QImage::Format_RGB32);
-    tile.fill(grey(0.082));
-    {
-        QPainter p(&tile);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(grey(0.26));
-        const qreal unit = side / (cells * kCell);
-        for (int i = 0; i < cells; ++i)
-            for (int j = 0; j < cells; ++j)
-                p.drawEllipse(QPointF((i + 0.5) * kCell * unit, (j + 0.5) * kCell * unit),
-                              kDotRadius * unit, kDotRadius * unit);
+    if (m_tileScale != scale) {
+        const qreal cellPixels = kCell * scale;
+        const int cells = std::max(1, qCeil(kTileMinPixels / cellPixels));
+        const int side = std::max(1, qRound(cells * cellPixels));
+        QImage tile(side, side, QImage::Format_RGB32);
+        tile.fill(grey(0.082));
+        {
+            QPainter p(&tile);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(grey(0.26));
+            const qreal unit = side / (cells * kCell);
+            for (int i = 0; i < cells; ++i)
+                for (int j = 0; j < cells; ++j)
+                    p.drawEllipse(QPointF((i + 0.5) * kCell * unit, (j + 0.5) * kCell * unit),
+                                  kDotRadius * unit, kDotRadius * unit);
+        }
+        m_tile = std::move(tile);
+        m_tileScale = scale;
+        m_tilePixels = side;
+        m_tilePeriod = cells * kCell;
     }
+    if (!boardLaid(viewport)) layBoard(viewport);
+}
+
+bool ZoomableCanvas::boardLaid(const QSize& viewport) const {
+    return !m_boardWatcher && !m_board.isNull() && m_boardScale == m_tileScale &&
+           m_boardFilled.width() >= viewport.width() + m_tilePixels &&
+           m_boardFilled.height() >= viewport.height() + m_tilePixels;
+}
+
+void ZoomableCanvas::layBoard(const QSize& viewport) {
+    // One layer at a time: the one being laid comes back with the memory, and the next paint
+    // lays it again should the magnification or the view have moved on meanwhile.
+    if (m_boardWatcher) return;
+    auto* watcher = new QFutureWatcher<LaidBoard>(this);
+    m_boardWatcher = watcher;
+    m_boardJobScale = m_tileScale;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        if (watcher == m_boardWatcher) finishBoard();
+        watcher->deleteLater();
+    });
     // The layer keeps its pixels' memory from one magnification to the next: a new one of
     // several megabytes costs more in the kernel's first touch of its pages than in its dots.
     // It is made with room for the largest tile, so every magnification fits the same layer.
-    const QSize least(viewport.width() + side, viewport.height() + side);
-    if (m_board.width() < least.width() || m_board.height() < least.height() ||
-        m_board.format() != QImage::Format_RGB32) {
-        const int room = std::max(side, kBoardRoomPixels);
-        m_board = QImage(viewport.width() + room, viewport.height() + room, QImage::Format_RGB32);
+    // Laying it is a few megabytes of copies: off the window's thread, which meanwhile copies
+    // the same pixels from the tile itself.
+    watcher->setFuture(QtConcurrent::run(
+        &workPool(), [board = std::exchange(m_board, QImage()), tile = m_tile, viewport]() mutable {
+            const int side = tile.width();
+            const QSize least(viewport.width() + side, viewport.height() + side);
+            if (board.width() < least.width() || board.height() < least.height() ||
+                board.format() != QImage::Format_RGB32) {
+                board = QImage();
+                const int room = std::max(side, kBoardRoomPixels);
+                board = QImage(viewport.width() + room, viewport.height() + room,
+                               QImage::Format_RGB32);
+            }
+            if (board.isNull()) return LaidBoard{};
+            // The tile's rows across its first band, then that band copied down, doubling, as
+            // plain row copies; only the rows the view can reach.
+            const int tall = least.height();
+            const int band = std::min(side, tall);
+            const qsizetype line = board.bytesPerLine();
+            uchar* bits = board.bits();
+            for (int y = 0; y < band; ++y) {
+                const uchar* from = tile.constScanLine(y);
+                uchar* row = bits + y * line;
+                for (int x = 0; x < board.width(); x += side)
+                    std::memcpy(row + x * 4, from, size_t(std::min(side, board.width() - x)) * 4);
+            }
+            for (int filled = band; filled < tall;) {
+                const int rows = std::min(filled, tall - filled);
+                std::memcpy(bits + filled * line, bits, size_t(rows) * size_t(line));
+                filled += rows;
+            }
+            const QSize filled(board.width(), tall);
+            return LaidBoard{std::move(board), filled};
+        }));
+}
+
+void ZoomableCanvas::finishBoard() {
+    LaidBoard laid = m_boardWatcher->future().takeResult();
+    m_boardWatcher = nullptr;
+    m_board = std::move(laid.board);
+    m_boardFilled = laid.filled;
+    m_boardScale = m_boardJobScale;
+    // Nothing changes on screen: the frames painted meanwhile copied the same dots from the
+    // tile.
+}
+
+void ZoomableCanvas::paintDots(QPainter& painter, const QRect& device, const QPoint& layerAt,
+                               qreal dpr) {
+    if (device.isEmpty()) return;
+    const QSize viewport(qCeil(width() * dpr), qCeil(height() * dpr));
+    if (boardLaid(viewport)) {
+        painter.drawImage(fromDevice(device, dpr), m_board, device.translated(-layerAt));
+        return;
     }
-    // The layer repeats the tile: the tile's rows across its first band, then that band copied
-    // down, doubling, as plain row copies, quicker than a fill with the tile as its brush (the
-    // layer is made again at every new magnification); only the rows the view can reach.
-    const int tall = least.height();
-    const int band = std::min(side, tall);
-    {
-        QPainter p(&m_board);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (int x = 0; x < m_board.width(); x += side)
-            p.drawImage(QPoint(x, 0), tile, QRect(0, 0, side, band));
-    }
-    const qsizetype line = m_board.bytesPerLine();
-    uchar* bits = m_board.bits();
-    for (int filled = band; filled < tall;) {
-        const int rows = std::min(filled, tall - filled);
-        std::memcpy(bits + filled * line, bits, size_t(rows) * size_t(line));
-        filled += rows;
-    }
-    m_boardFilled = QSize(m_board.width(), tall);
-    m_boardScale = scale;
-    m_tilePixels = side;
-    m_tilePeriod = cells * kCell;
+    // The layer's pixel at (x, y) is the tile's at (x mod side, y mod side): the tiles side by
+    // side from the layer's corner, each cut to `device`, and only those within the clip.
+    QRect reach = device;
+    if (painter.hasClipping())
+        reach &= toDevice(painter.clipBoundingRect(), dpr).adjusted(-1, -1, 1, 1);
+    if (reach.isEmpty()) return;
+    const int side = m_tilePixels;
+    const int left = reach.left() - positiveModulo(reach.left() - layerAt.x(), side);
+    const int top = reach.top() - positiveModulo(reach.top() - layerAt.y(), side);
+    for (int y = top; y <= reach.bottom(); y += side)
+        for (int x = left; x <= reach.right(); x += side) {
+            const QRect cell = QRect(x, y, side, side).intersected(reach);
+            if (!cell.isEmpty())
+                painter.drawImage(fromDevice(cell, dpr), m_tile, cell.translated(-x, -y));
+        }
 }
 
 void ZoomableCanvas::paintBoard(QPainter& painter, const QRectF& boardOnScreen,
@@ -233,10 +299,7 @@ void ZoomableCanvas::paintBoard(QPainter& painter, const QRectF& boardOnScreen,
     const QList<QRect> parts =
         imageOnScreen ? around(shown, toDevice(*imageOnScreen, dpr)) : QList<QRect>{shown};
     const auto copyParts = [&] {
-        for (const QRect& r : parts) {
-            if (r.isEmpty()) continue;
-            painter.drawImage(fromDevice(r, dpr), m_board, r.translated(-layerAt));
-        }
+        for (const QRect& r : parts) paintDots(painter, r, layerAt, dpr);
     };
     // Within a clip of one rectangle Qt copies the board's rows itself. Under a widget's clip of
     // many rectangles each row is several spans, which it would hand to its shared pool and wait

@@ -852,6 +852,48 @@ TEST(ZoomableCanvas, TheBoardIsPaintedAlikeUnderEveryClip) {
     }
 }
 
+// At a new magnification the dots' layer is laid on the work pool; until it is, the frame copies
+// the same dots from their tile, under one clip or many.
+TEST(ZoomableCanvas, ANewMagnificationsDotsPaintAlikeWhileTheirLayerIsLaid) {
+    CanvasFixture f;
+    f.apply(CanvasFixture::area({512, 512}));
+    f.render();
+    f.canvas.settle();
+    const QRect view = f.canvas.rect();
+    QRegion stripes;
+    for (int y = 0; y < view.height(); y += 50) stripes += QRect(0, y, view.width(), 30);
+    const auto paint = [&](const QRegion& clip) {
+        QImage out(f.canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(QColor(1, 2, 3));
+        QPainter p(&out);
+        if (!clip.isEmpty()) p.setClipRegion(clip);
+        f.canvas.paintFrame(p);
+        return out;
+    };
+    const auto differing = [](const QImage& a, const QImage& b) {
+        int wrong = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) wrong += a.pixel(x, y) != b.pixel(x, y);
+        return wrong;
+    };
+    for (qreal zoom : {0.13, 0.6, 1.37, 2.6}) {
+        SCOPED_TRACE(zoom);
+        QImage whole, striped;
+        {
+            HeldPool held;
+            f.canvas.zoomTo(zoom);
+            f.canvas.panBy(QPointF(37, -23));
+            whole = paint({});
+            striped = paint(stripes);
+            EXPECT_FALSE(f.canvas.isSettled());
+        }
+        f.canvas.settle();
+        ASSERT_TRUE(f.canvas.isSettled());
+        EXPECT_EQ(differing(whole, paint({})), 0);
+        EXPECT_EQ(differing(striped, paint(stripes)), 0);
+    }
+}
+
 // The dots' layer is made again at each magnification in the memory of the last: a canvas that
 // went through other magnifications and a taller view paints what a fresh one paints there.
 TEST(ZoomableCanvas, TheBoardAfterOtherMagnificationsIsAFreshCanvasOwn) {
