@@ -14,6 +14,7 @@
 #include "TopIcon.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
+#include "app/design/RowBands.h"
 #include "app/design/Icons.h"
 #include "app/design/Popover.h"
 #include "app/design/Theme.h"
@@ -312,13 +313,16 @@ void CanvasTopBar::openProjectMenu() {
     menu->showFor(m_project, Popover::Edge::below);
 }
 
-void CanvasTopBar::paintEvent(QPaintEvent*) {
+void CanvasTopBar::paintEvent(QPaintEvent* event) {
+    m_layer.get(size(), devicePixelRatioF(), {}, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const Shape shape = Shape::rounded(16);
+        Glass::paintBG(p, rect(), shape);
+        Glass::fillShape(p, rect(), shape, DT::white(0.05));
+        Glass::paintInnerBorder(p, rect(), shape, DT::white(0.14), 1);
+    });
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Shape shape = Shape::rounded(16);
-    Glass::paintBG(p, rect(), shape);
-    Glass::fillShape(p, rect(), shape, DT::white(0.05));
-    Glass::paintInnerBorder(p, rect(), shape, DT::white(0.14), 1);
+    m_layer.lay(p, event->rect(), pictureBandHeight);
 }
 
 }  // namespace kelmora

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "app/design/PaintedLayer.h"
 #include "app/design/Popover.h"
 #include "kit/GenerationStore.h"
 
@@ -70,6 +71,8 @@ private:
     TopIcon* m_showTools;
     QPointer<Popover> m_menu;
     std::optional<StoredGeneration> m_featured;
+    // The bar's glass as last painted, laid over each frame of the canvas beneath.
+    PaintedLayer m_layer;
 };
 
 }  // namespace kelmora

@@ -5,6 +5,7 @@
 #include <QtMath>
 
 #include "app/design/Glass.h"
+#include "app/design/RowBands.h"
 
 namespace kelmora {
 
@@ -47,10 +48,13 @@ void DropShadow::follow() {
     stackUnder(m_target);
 }
 
-void DropShadow::paintEvent(QPaintEvent*) {
+void DropShadow::paintEvent(QPaintEvent* event) {
+    m_layer.get(size(), devicePixelRatioF(), {}, [&](QPainter& p) {
+        const QRectF bar = QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
+        Glass::paintShadow(p, bar, m_shape, m_color, m_radius, m_offset);
+    });
     QPainter p(this);
-    const QRectF bar = QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
-    Glass::paintShadow(p, bar, m_shape, m_color, m_radius, m_offset);
+    m_layer.lay(p, event->rect(), pictureBandHeight);
 }
 
 }  // namespace kelmora

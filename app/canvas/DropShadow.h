@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/design/PaintedLayer.h"
 #include "app/design/Shape.h"
 
 namespace kelmora {
@@ -32,6 +33,8 @@ private:
     qreal m_radius;
     QPointF m_offset;
     int m_margin;
+    // The shadow as last painted, laid over each frame of what lies beneath.
+    PaintedLayer m_layer;
 };
 
 }  // namespace kelmora

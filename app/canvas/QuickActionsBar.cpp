@@ -10,6 +10,7 @@
 #include "app/design/Glass.h"
 #include "app/design/Icons.h"
 #include "app/design/LiftEffect.h"
+#include "app/design/RowBands.h"
 #include "app/design/Typography.h"
 #include "app/window/Featured.h"
 #include "app/window/WindowContext.h"
@@ -170,11 +171,14 @@ void QuickActionsBar::refresh() {
     show();
 }
 
-void QuickActionsBar::paintEvent(QPaintEvent*) {
+void QuickActionsBar::paintEvent(QPaintEvent* event) {
+    m_layer.get(size(), devicePixelRatioF(), {}, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        Glass::paintBG(p, rect(), Shape::capsule());
+        Glass::paintInnerBorder(p, rect(), Shape::capsule(), DT::stroke, 1);
+    });
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Glass::paintBG(p, rect(), Shape::capsule());
-    Glass::paintInnerBorder(p, rect(), Shape::capsule(), DT::stroke, 1);
+    m_layer.lay(p, event->rect(), pictureBandHeight);
 }
 
 }  // namespace kelmora

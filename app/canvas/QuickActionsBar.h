@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "QuickActions.h"
+#include "app/design/PaintedLayer.h"
 
 class QMenu;
 
@@ -67,6 +68,8 @@ private:
     QuickActionButton* m_overflow = nullptr;
     QPointer<QMenu> m_overflowMenu;
     int m_maxWidth = QWIDGETSIZE_MAX;
+    // The row's glass as last painted, laid over each frame of the canvas beneath.
+    PaintedLayer m_layer;
 };
 
 }  // namespace kelmora

@@ -8,6 +8,7 @@
 #include "TopIcon.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
+#include "app/design/RowBands.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
@@ -56,11 +57,14 @@ void ZoomControl::refresh() {
     m_readout->setText(CanvasRules::zoomText(m_canvas.canvasZoom()));
 }
 
-void ZoomControl::paintEvent(QPaintEvent*) {
+void ZoomControl::paintEvent(QPaintEvent* event) {
+    m_layer.get(size(), devicePixelRatioF(), {}, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        Glass::paintBG(p, rect(), Shape::capsule());
+        Glass::paintInnerBorder(p, rect(), Shape::capsule(), DT::stroke, 1);
+    });
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Glass::paintBG(p, rect(), Shape::capsule());
-    Glass::paintInnerBorder(p, rect(), Shape::capsule(), DT::stroke, 1);
+    m_layer.lay(p, event->rect(), pictureBandHeight);
 }
 
 }  // namespace kelmora

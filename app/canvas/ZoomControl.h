@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "app/design/PaintedLayer.h"
+
 class QLabel;
 
 namespace kelmora {
@@ -29,6 +31,8 @@ private:
     CanvasState& m_canvas;
     TopIcon* m_fit;
     QLabel* m_readout;
+    // The control's glass as last painted, laid over each frame of the canvas beneath.
+    PaintedLayer m_layer;
 };
 
 }  // namespace kelmora

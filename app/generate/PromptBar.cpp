@@ -673,12 +673,16 @@ bool PromptBar::event(QEvent* e) {
     return handled;
 }
 
-void PromptBar::paintEvent(QPaintEvent*) {
+void PromptBar::paintEvent(QPaintEvent* event) {
     // The panel's shadow falls outside the panel, so the bar draws it.
+    const QRect panel = m_panel->geometry();
+    m_shadow.get(size(), devicePixelRatioF(), {panel}, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        Glass::paintShadow(p, QRectF(panel), Shape::rounded(panelRadius), DT::black(0.45), 22,
+                           QPointF(0, 10));
+    });
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF panel = QRectF(m_panel->geometry());
-    Glass::paintShadow(p, panel, Shape::rounded(panelRadius), DT::black(0.45), 22, QPointF(0, 10));
+    m_shadow.lay(p, event->rect(), kLayerRowsPerBand);
 }
 
 }  // namespace kelmora

@@ -16,6 +16,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "app/design/PaintedLayer.h"
+
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -123,6 +125,8 @@ private:
     QList<ToolChip*> m_overflowed;
     bool m_aspectOut = false;
     int m_lastHeight = 0;
+    // The panel's shadow as last painted, laid over each frame of the canvas beneath.
+    PaintedLayer m_shadow;
 };
 
 }  // namespace kelmora

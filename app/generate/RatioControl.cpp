@@ -9,6 +9,7 @@
 #include "SizeRules.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
+#include "app/design/RowBands.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
@@ -77,12 +78,15 @@ void RatioControl::refresh() {
     adjustSize();
 }
 
-void RatioControl::paintEvent(QPaintEvent*) {
+void RatioControl::paintEvent(QPaintEvent* event) {
+    m_layer.get(size(), devicePixelRatioF(), {}, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        Glass::paintBG(p, r, Shape::capsule());
+        Glass::paintInnerBorder(p, r, Shape::capsule(), DT::stroke, 1);
+    });
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect();
-    Glass::paintBG(p, r, Shape::capsule());
-    Glass::paintInnerBorder(p, r, Shape::capsule(), DT::stroke, 1);
+    m_layer.lay(p, event->rect(), pictureBandHeight);
 }
 
 }  // namespace kelmora

@@ -11,6 +11,8 @@
 
 #include <QWidget>
 
+#include "app/design/PaintedLayer.h"
+
 class QLabel;
 
 namespace kelmora {
@@ -39,6 +41,8 @@ private:
     QLabel* m_size;
     IconButton* m_center;
     IconButton* m_fit;
+    // The control's glass as last painted, laid over each frame of the canvas beneath.
+    PaintedLayer m_layer;
 };
 
 }  // namespace kelmora
