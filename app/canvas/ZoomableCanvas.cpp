@@ -311,6 +311,7 @@ void ZoomableCanvas::setView(qreal zoom, const QPointF& origin) {
     if (zoom == m_zoom && o == m_origin) return;
     m_zoom = zoom;
     m_origin = o;
+    makeTileAhead();
     requestView();
     update();
     reportZoom();

@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -261,6 +262,17 @@ private:
     // tile more; the area's label, a corner handle, the stage's four corners.
     QImage m_tile;
     qreal m_tileScale = 0;
+    // The tile for a magnification just taken, made ahead on the work pool while the frame that
+    // shows it is still to come; `begun` once a worker has started on it.
+    struct Tile {
+        QImage image;
+        int cells = 0;
+    };
+    static Tile makeTile(qreal scale);
+    void makeTileAhead();
+    QFuture<Tile> m_tileAhead;
+    qreal m_tileAheadScale = 0;
+    std::shared_ptr<std::atomic_bool> m_tileAheadBegun;
     int m_tilePixels = 0;
     qreal m_tilePeriod = 0;
     QImage m_board;

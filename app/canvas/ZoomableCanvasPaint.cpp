@@ -160,30 +160,56 @@ void ZoomableCanvas::paintFrame(QPainter& painter) {
 
 // ---- board --------------------------------------------------------------------------------------
 
+ZoomableCanvas::Tile ZoomableCanvas::makeTile(qreal scale) {
+    const qreal cellPixels = kCell * scale;
+    const int cells = std::max(1, qCeil(kTileMinPixels / cellPixels));
+    const int side = std::max(1, qRound(cells * cellPixels));
+    QImage tile(side, side, QImage::Format_RGB32);
+    tile.fill(grey(0.082));
+    {
+        QPainter p(&tile);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(grey(0.26));
+        const qreal unit = side / (cells * kCell);
+        for (int i = 0; i < cells; ++i)
+            for (int j = 0; j < cells; ++j)
+                p.drawEllipse(QPointF((i + 0.5) * kCell * unit, (j + 0.5) * kCell * unit),
+                              kDotRadius * unit, kDotRadius * unit);
+    }
+    return {std::move(tile), cells};
+}
+
+void ZoomableCanvas::makeTileAhead() {
+    // A new magnification (a fit after another project's history arrived, a zoom) is painted in
+    // the next frame; its dots (a few hundred antialiased ones) are drawn meanwhile on the pool.
+    const qreal scale = deviceScale();
+    if (!isVisible() || scale == m_tileScale || scale == m_tileAheadScale) return;
+    auto begun = std::make_shared<std::atomic_bool>(false);
+    m_tileAheadBegun = begun;
+    m_tileAheadScale = scale;
+    m_tileAhead = QtConcurrent::run(&workPool(), [scale, begun] {
+        begun->store(true);
+        return makeTile(scale);
+    });
+}
+
 void ZoomableCanvas::prepareBoard(qreal dpr) {
     const qreal scale = m_zoom * dpr;
     const QSize viewport(qCeil(width() * dpr), qCeil(height() * dpr));
     if (m_tileScale != scale) {
-        const qreal cellPixels = kCell * scale;
-        const int cells = std::max(1, qCeil(kTileMinPixels / cellPixels));
-        const int side = std::max(1, qRound(cells * cellPixels));
-        QImage tile(side, side, QImage::Format_RGB32);
-        tile.fill(grey(0.082));
-        {
-            QPainter p(&tile);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(grey(0.26));
-            const qreal unit = side / (cells * kCell);
-            for (int i = 0; i < cells; ++i)
-                for (int j = 0; j < cells; ++j)
-                    p.drawEllipse(QPointF((i + 0.5) * kCell * unit, (j + 0.5) * kCell * unit),
-                                  kDotRadius * unit, kDotRadius * unit);
-        }
-        m_tile = std::move(tile);
+        // The tile made ahead for this magnification: taken when done, drawn here when no worker
+        // has started on it yet (waiting for it then runs it on this thread), and drawn anew
+        // rather than waited for while a worker, below the window's priority, is drawing it.
+        const bool ahead = m_tileAheadScale == scale && m_tileAhead.isValid() &&
+                           (m_tileAhead.isFinished() || !m_tileAheadBegun->load());
+        Tile tile = ahead ? m_tileAhead.result() : makeTile(scale);
+        m_tileAhead = {};
+        m_tileAheadScale = 0;
+        m_tilePixels = tile.image.width();
+        m_tilePeriod = tile.cells * kCell;
+        m_tile = std::move(tile.image);
         m_tileScale = scale;
-        m_tilePixels = side;
-        m_tilePeriod = cells * kCell;
     }
     if (!boardLaid(viewport)) layBoard(viewport);
 }
