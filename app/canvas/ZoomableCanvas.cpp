@@ -83,6 +83,7 @@ void ZoomableCanvas::apply(const Inputs& inputs) {
     }
     if (inputs.genSize != m_genSize) {
         m_genSize = inputs.genSize;
+        makeAhead();
         update();
         reportRegion();
         noteShown();
@@ -311,7 +312,7 @@ void ZoomableCanvas::setView(qreal zoom, const QPointF& origin) {
     if (zoom == m_zoom && o == m_origin) return;
     m_zoom = zoom;
     m_origin = o;
-    makeTileAhead();
+    makeAhead();
     requestView();
     update();
     reportZoom();

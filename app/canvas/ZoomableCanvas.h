@@ -19,6 +19,7 @@
 #include <QMarginsF>
 #include <QPainterPath>
 #include <QPointer>
+#include <QVariantList>
 #include <QWidget>
 #include <atomic>
 #include <limits>
@@ -262,17 +263,35 @@ private:
     // tile more; the area's label, a corner handle, the stage's four corners.
     QImage m_tile;
     qreal m_tileScale = 0;
-    // The tile for a magnification just taken, made ahead on the work pool while the frame that
-    // shows it is still to come; `begun` once a worker has started on it.
     struct Tile {
         QImage image;
         int cells = 0;
     };
     static Tile makeTile(qreal scale);
-    void makeTileAhead();
-    QFuture<Tile> m_tileAhead;
-    qreal m_tileAheadScale = 0;
-    std::shared_ptr<std::atomic_bool> m_tileAheadBegun;
+    // What a frame still to come needs for a magnification or area just taken (the dots' tile,
+    // the area's label), made ahead on the work pool for `key`; `begun` once a worker has started
+    // on it. The frame takes it once done, makes it itself when no worker has started on it yet
+    // (waiting for it then runs it on the window's thread), and makes it afresh rather than wait
+    // while a worker, below the window's priority, is on it.
+    template <class T>
+    struct Ahead {
+        QFuture<T> future;
+        std::shared_ptr<std::atomic_bool> begun;
+        QVariantList key;
+        template <class Make>
+        T take(const QVariantList& wanted, Make make) {
+            const bool usable = future.isValid() && key == wanted &&
+                                (future.isFinished() || !begun->load());
+            T out = usable ? future.result() : make();
+            future = {};
+            key.clear();
+            return out;
+        }
+    };
+    template <class T, class Make>
+    static void startAhead(Ahead<T>& ahead, const QVariantList& key, Make make);
+    void makeAhead();
+    Ahead<Tile> m_tileAhead;
     int m_tilePixels = 0;
     qreal m_tilePeriod = 0;
     QImage m_board;
@@ -287,6 +306,13 @@ private:
     };
     QPointer<QFutureWatcher<LaidBoard>> m_boardWatcher;
     qreal m_boardJobScale = 0;
+    struct Label {
+        QImage image;
+        QRectF box;
+        QString text;
+    };
+    static Label makeLabel(QSizeF genSize, qreal scale, const QFont& font);
+    Ahead<Label> m_labelAhead;
     QImage m_label;
     QString m_labelText;
     QSizeF m_labelGenSize;

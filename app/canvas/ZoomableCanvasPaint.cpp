@@ -180,32 +180,39 @@ ZoomableCanvas::Tile ZoomableCanvas::makeTile(qreal scale) {
     return {std::move(tile), cells};
 }
 
-void ZoomableCanvas::makeTileAhead() {
-    // A new magnification (a fit after another project's history arrived, a zoom) is painted in
-    // the next frame; its dots (a few hundred antialiased ones) are drawn meanwhile on the pool.
-    const qreal scale = deviceScale();
-    if (!isVisible() || scale == m_tileScale || scale == m_tileAheadScale) return;
+template <class T, class Make>
+void ZoomableCanvas::startAhead(Ahead<T>& ahead, const QVariantList& key, Make make) {
+    if (ahead.future.isValid() && ahead.key == key) return;
     auto begun = std::make_shared<std::atomic_bool>(false);
-    m_tileAheadBegun = begun;
-    m_tileAheadScale = scale;
-    m_tileAhead = QtConcurrent::run(&workPool(), [scale, begun] {
+    ahead.begun = begun;
+    ahead.key = key;
+    ahead.future = QtConcurrent::run(&workPool(), [begun, make] {
         begun->store(true);
-        return makeTile(scale);
+        return make();
     });
+}
+
+void ZoomableCanvas::makeAhead() {
+    // A new magnification (a fit after another project's history arrived, a zoom) or area is
+    // painted in the next frame; its dots (a few hundred antialiased ones) and its label are
+    // drawn meanwhile on the pool.
+    if (!isVisible()) return;
+    const qreal scale = deviceScale();
+    if (scale != m_tileScale)
+        startAhead(m_tileAhead, {scale}, [scale] { return makeTile(scale); });
+    if (scale != m_labelScale || m_genSize != m_labelGenSize) {
+        const QSizeF genSize = m_genSize;
+        const QFont font = Typography::system(11, QFont::DemiBold);
+        startAhead(m_labelAhead, {genSize, scale},
+                   [genSize, scale, font] { return makeLabel(genSize, scale, font); });
+    }
 }
 
 void ZoomableCanvas::prepareBoard(qreal dpr) {
     const qreal scale = m_zoom * dpr;
     const QSize viewport(qCeil(width() * dpr), qCeil(height() * dpr));
     if (m_tileScale != scale) {
-        // The tile made ahead for this magnification: taken when done, drawn here when no worker
-        // has started on it yet (waiting for it then runs it on this thread), and drawn anew
-        // rather than waited for while a worker, below the window's priority, is drawing it.
-        const bool ahead = m_tileAheadScale == scale && m_tileAhead.isValid() &&
-                           (m_tileAhead.isFinished() || !m_tileAheadBegun->load());
-        Tile tile = ahead ? m_tileAhead.result() : makeTile(scale);
-        m_tileAhead = {};
-        m_tileAheadScale = 0;
+        Tile tile = m_tileAhead.take({scale}, [scale] { return makeTile(scale); });
         m_tilePixels = tile.image.width();
         m_tilePeriod = tile.cells * kCell;
         m_tile = std::move(tile.image);
@@ -377,39 +384,46 @@ void ZoomableCanvas::paintImage(QPainter& painter, const QRectF& imageOnScreen) 
 
 // ---- generation area ----------------------------------------------------------------------------
 
-void ZoomableCanvas::prepareLabel(qreal dpr) {
-    const qreal scale = m_zoom * dpr;
-    if (m_genSize == m_labelGenSize && scale == m_labelScale) return;
-    m_labelGenSize = m_genSize;
-    m_labelScale = scale;
-    m_labelText = QStringLiteral("Generation Area  ·  %1×%2")
-                      .arg(qint64(m_genSize.width()))
-                      .arg(qint64(m_genSize.height()));
-    const QString& text = m_labelText;
-    const QFont font = Typography::system(11, QFont::DemiBold);
-    const QSizeF t = QFontMetricsF(font).size(Qt::TextSingleLine, text);
+ZoomableCanvas::Label ZoomableCanvas::makeLabel(QSizeF genSize, qreal scale, const QFont& font) {
+    Label label;
+    label.text = QStringLiteral("Generation Area  ·  %1×%2")
+                     .arg(qint64(genSize.width()))
+                     .arg(qint64(genSize.height()));
+    const QSizeF t = QFontMetricsF(font).size(Qt::TextSingleLine, label.text);
     // In board units from the area's top-left corner: the label sits on the area's top edge.
     const QRectF box(0, -t.height() - 10, t.width() + 18, t.height() + 10);
-    m_labelBox = box.adjusted(-1, -1, 1, 1);
-    const QSize pixels(qCeil(m_labelBox.width() * scale), qCeil(m_labelBox.height() * scale));
-    if (pixels.width() > kLabelMaxPixels || pixels.height() > kLabelMaxPixels) {
-        m_label = QImage();
-        return;
-    }
-    m_label = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_label.fill(Qt::transparent);
-    QPainter p(&m_label);
+    label.box = box.adjusted(-1, -1, 1, 1);
+    const QSize pixels(qCeil(label.box.width() * scale), qCeil(label.box.height() * scale));
+    if (pixels.width() > kLabelMaxPixels || pixels.height() > kLabelMaxPixels) return label;
+    label.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    label.image.fill(Qt::transparent);
+    QPainter p(&label.image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.scale(scale, scale);
-    p.translate(-m_labelBox.topLeft());
+    p.translate(-label.box.topLeft());
     p.setPen(QPen(DT::white(0.14), 1));
     p.setBrush(grey(0.1, 0.62));
     p.drawRoundedRect(box, 8, 8);
     p.setFont(font);
     p.setPen(grey(0.96, 0.96));
     p.drawText(QRectF(box.left() + 9, box.top() + 5, t.width() + 1, t.height()),
-               Qt::AlignLeft | Qt::AlignTop, text);
+               Qt::AlignLeft | Qt::AlignTop, label.text);
+    return label;
+}
+
+void ZoomableCanvas::prepareLabel(qreal dpr) {
+    const qreal scale = m_zoom * dpr;
+    if (m_genSize == m_labelGenSize && scale == m_labelScale) return;
+    const QSizeF genSize = m_genSize;
+    Label label = m_labelAhead.take({genSize, scale}, [genSize, scale] {
+        return makeLabel(genSize, scale, Typography::system(11, QFont::DemiBold));
+    });
+    m_labelGenSize = genSize;
+    m_labelScale = scale;
+    m_label = std::move(label.image);
+    m_labelBox = label.box;
+    m_labelText = std::move(label.text);
 }
 
 void ZoomableCanvas::prepareHandle(qreal dpr) {
