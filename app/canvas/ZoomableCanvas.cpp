@@ -245,10 +245,14 @@ void ZoomableCanvas::finishLoad(quint64 job) {
     // being published): it is on screen as soon as it can be.
     // Only the image's own place, when it is where the image before it was.
     const std::optional<QRect> after = imageOnScreen();
-    const QRect changed = before && after && *before == *after ? *after : rect();
+    const bool samePlace = before && after && *before == *after;
+    const QRect changed = samePlace ? *after : rect();
+    // An image whose view is still being made paints once it is made (finishView()), not first
+    // scaled on the fly and then again from its view; its place shows its ground meanwhile.
+    const bool viewComing = m_view.isNull() && m_viewWatcher && !m_image.isNull();
     if (!m_view.isNull() && isVisible())
         repaint(changed);
-    else
+    else if (!viewComing || !samePlace)
         update(changed);
     // Ready unless its view is still being made (finishView() then ends the load).
     if (m_view.isNull() && m_viewWatcher && !m_image.isNull())

@@ -350,6 +350,49 @@ TEST(ZoomableCanvas, AnImageInThePlaceOfTheLastRepaintsOnlyThatPlace) {
     }
 }
 
+// An image decoded before its view for the board as shown is made is not painted first scaled
+// on the fly and then again from the view: its place is painted once, from the view, and shows
+// the picture. Every worker is held from the decode's end until the check, so the view waits.
+TEST(ZoomableCanvas, ADecodedImageWaitingForItsViewPaintsOnceFromTheView) {
+    CanvasFixture f;
+    f.showAnImage();
+    QCoreApplication::processEvents();
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    f.canvas.installEventFilter(&paints);
+    const QString path = f.image(512, 512, "next.png");
+    f.apply(CanvasFixture::area({512, 512}, path));
+    workPool().waitForDone();
+    {
+        HeldPool held;
+        paints.count = 0;
+        // The decode's end is delivered and any repaint it asked for is done.
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(f.canvas.isLoading());
+        EXPECT_TRUE(f.canvas.preparedView().isNull());
+        EXPECT_EQ(paints.count, 0);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return !f.canvas.isLoading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, 1);
+    ASSERT_TRUE(f.canvas.imageRect());
+    const QRectF image = *f.canvas.imageRect();
+    const QImage screen = f.canvas.screen()
+                              ->grabWindow(f.canvas.winId())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const auto colourAt = [&](QPointF imagePoint) {
+        return QColor(screen.pixel(f.canvas.fromBoard(image.topLeft() + imagePoint).toPoint()));
+    };
+    EXPECT_EQ(colourAt({128, 256}), QColor(Qt::red));
+    EXPECT_EQ(colourAt({384, 256}), QColor(Qt::blue));
+}
+
 // A run's image handed over ahead at the size on screen comes with its view: once decoded it is
 // painted at the magnification on screen without waiting for a view to be made. The worker pool
 // is kept busy meanwhile, so only a view made with the decode can be there.
