@@ -280,8 +280,8 @@ private:
         QVariantList key;
         template <class Make>
         T take(const QVariantList& wanted, Make make) {
-            const bool usable = future.isValid() && key == wanted &&
-                                (future.isFinished() || !begun->load());
+            const bool usable =
+                future.isValid() && key == wanted && (future.isFinished() || !begun->load());
             T out = usable ? future.result() : make();
             future = {};
             key.clear();

@@ -6,9 +6,9 @@
 // while the image's view for a new magnification is being prepared is the visible part of a
 // level scaled on the fly.
 #include <QPaintEngine>
-#include <QtConcurrent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtConcurrent>
 #include <QtMath>
 #include <algorithm>
 #include <cstring>
@@ -198,8 +198,7 @@ void ZoomableCanvas::makeAhead() {
     // drawn meanwhile on the pool.
     if (!isVisible()) return;
     const qreal scale = deviceScale();
-    if (scale != m_tileScale)
-        startAhead(m_tileAhead, {scale}, [scale] { return makeTile(scale); });
+    if (scale != m_tileScale) startAhead(m_tileAhead, {scale}, [scale] { return makeTile(scale); });
     if (scale != m_labelScale || m_genSize != m_labelGenSize) {
         const QSizeF genSize = m_genSize;
         const QFont font = Typography::system(11, QFont::DemiBold);
@@ -243,38 +242,37 @@ void ZoomableCanvas::layBoard(const QSize& viewport) {
     // It is made with room for the largest tile, so every magnification fits the same layer.
     // Laying it is a few megabytes of copies: off the window's thread, which meanwhile copies
     // the same pixels from the tile itself.
-    watcher->setFuture(QtConcurrent::run(
-        &workPool(), [board = std::exchange(m_board, QImage()), tile = m_tile, viewport]() mutable {
-            const int side = tile.width();
-            const QSize least(viewport.width() + side, viewport.height() + side);
-            if (board.width() < least.width() || board.height() < least.height() ||
-                board.format() != QImage::Format_RGB32) {
-                board = QImage();
-                const int room = std::max(side, kBoardRoomPixels);
-                board = QImage(viewport.width() + room, viewport.height() + room,
-                               QImage::Format_RGB32);
-            }
-            if (board.isNull()) return LaidBoard{};
-            // The tile's rows across its first band, then that band copied down, doubling, as
-            // plain row copies; only the rows the view can reach.
-            const int tall = least.height();
-            const int band = std::min(side, tall);
-            const qsizetype line = board.bytesPerLine();
-            uchar* bits = board.bits();
-            for (int y = 0; y < band; ++y) {
-                const uchar* from = tile.constScanLine(y);
-                uchar* row = bits + y * line;
-                for (int x = 0; x < board.width(); x += side)
-                    std::memcpy(row + x * 4, from, size_t(std::min(side, board.width() - x)) * 4);
-            }
-            for (int filled = band; filled < tall;) {
-                const int rows = std::min(filled, tall - filled);
-                std::memcpy(bits + filled * line, bits, size_t(rows) * size_t(line));
-                filled += rows;
-            }
-            const QSize filled(board.width(), tall);
-            return LaidBoard{std::move(board), filled};
-        }));
+    watcher->setFuture(QtConcurrent::run(&workPool(), [board = std::exchange(m_board, QImage()),
+                                                       tile = m_tile, viewport]() mutable {
+        const int side = tile.width();
+        const QSize least(viewport.width() + side, viewport.height() + side);
+        if (board.width() < least.width() || board.height() < least.height() ||
+            board.format() != QImage::Format_RGB32) {
+            board = QImage();  // its memory goes before the larger layer's is taken
+            const int room = std::max(side, kBoardRoomPixels);
+            board = QImage(viewport.width() + room, viewport.height() + room, QImage::Format_RGB32);
+        }
+        if (board.isNull()) return LaidBoard{};
+        // The tile's rows across its first band, then that band copied down, doubling, as
+        // plain row copies; only the rows the view can reach.
+        const int tall = least.height();
+        const int band = std::min(side, tall);
+        const qsizetype line = board.bytesPerLine();
+        uchar* bits = board.bits();
+        for (int y = 0; y < band; ++y) {
+            const uchar* from = tile.constScanLine(y);
+            uchar* row = bits + y * line;
+            for (int x = 0; x < board.width(); x += side)
+                std::memcpy(row + x * 4, from, size_t(std::min(side, board.width() - x)) * 4);
+        }
+        for (int filled = band; filled < tall;) {
+            const int rows = std::min(filled, tall - filled);
+            std::memcpy(bits + filled * line, bits, size_t(rows) * size_t(line));
+            filled += rows;
+        }
+        const QSize filled(board.width(), tall);
+        return LaidBoard{std::move(board), filled};
+    }));
 }
 
 void ZoomableCanvas::finishBoard() {

@@ -8,6 +8,7 @@
 //     QPainter p(this);
 //     m_layer.lay(p, event->rect(), 48);
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QVariantList>
@@ -39,7 +40,30 @@ public:
     // Lays the layer over `painter` within `dirty`, `rows` rows at a time: a translucent picture
     // this tall drawn at once is a blend Qt hands to its shared pool (see Glass::paintInBands).
     void lay(QPainter& painter, const QRect& dirty, int rows) const {
-        Glass::paintInBands(painter, dirty, rows, [&] { painter.drawImage(QPointF(0, 0), m_image); });
+        Glass::paintInBands(painter, dirty, rows,
+                            [&] { painter.drawImage(QPointF(0, 0), m_image); });
+    }
+
+    // Whether words painted into a layer look as they do painted straight on the window. Where
+    // the desktop smooths text with coloured edges (subpixel), it does so only over opaque
+    // pixels: a layer's words would show grey-edged, so a widget with words then paints afresh.
+    static bool wordsKeepTheirLook(const QFont& font) {
+        static const bool same = [&font] {
+            QImage opaque(64, 32, QImage::Format_RGB32);
+            opaque.fill(Qt::black);
+            QPainter p(&opaque);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(opaque.rect(), Qt::AlignCenter, QStringLiteral("Model"));
+            p.end();
+            for (int y = 0; y < opaque.height(); ++y)
+                for (int x = 0; x < opaque.width(); ++x) {
+                    const QRgb c = opaque.pixel(x, y);
+                    if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)) return false;
+                }
+            return true;
+        }();
+        return same;
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
 #include "app/design/Icons.h"
+#include "app/design/RowBands.h"
 #include "app/design/Typography.h"
 
 namespace kelmora {
@@ -67,8 +68,21 @@ QSize CapsuleButton::minimumSizeHint() const {
     return sizeHint();
 }
 
-void CapsuleButton::paintEvent(QPaintEvent*) {
+void CapsuleButton::paintEvent(QPaintEvent* event) {
+    if (!PaintedLayer::wordsKeepTheirLook(titleFont())) {
+        QPainter p(this);
+        paintCapsule(p);
+        return;
+    }
+    const bool lit = underMouse() || isDown();
+    m_layer.get(size(), devicePixelRatioF(),
+                {lit, hasFocus(), text(), m_content, m_fill, m_outline},
+                [&](QPainter& p) { paintCapsule(p); });
     QPainter p(this);
+    m_layer.lay(p, event->rect(), pictureBandHeight);
+}
+
+void CapsuleButton::paintCapsule(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = m_fill;

@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
+#include "app/design/PaintedLayer.h"
+
 namespace kelmora {
 
 class CapsuleButton : public QAbstractButton {
@@ -30,9 +32,14 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void paintCapsule(QPainter& p) const;
+
     QString m_symbol;
     int m_spacing;
     QColor m_content, m_fill, m_outline;
+    // The capsule as last painted for its state: over the canvas, every frame beneath repaints
+    // the button, which then lays this instead of drawing its words and symbols again.
+    PaintedLayer m_layer;
 };
 
 }  // namespace kelmora
