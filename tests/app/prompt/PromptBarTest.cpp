@@ -8,6 +8,7 @@
 
 #include "ControlsFixture.h"
 #include "PoolHeld.h"
+#include "app/design/DT.h"
 #include "app/design/ToolChip.h"
 #include "app/generate/RatioControl.h"
 #include "app/generate/CapsuleButton.h"
@@ -422,6 +423,32 @@ TEST(PromptBar, AnErrorPageKeepsTheErrorLineShortAndItsTooltipWhole) {
     QCoreApplication::processEvents();
     EXPECT_EQ(line->text(), u"Network error: Connection refused."_qs);
     EXPECT_TRUE(line->toolTip().isEmpty());
+}
+
+// A capsule lays its look as painted for its state: whatever it went through, it shows what a
+// capsule made in its present state shows, its title, colours and pressed look included.
+TEST(PromptBar, ACapsuleShowsWhatAFreshOneInItsStateShows) {
+    BarFixture f;
+    using Step = std::function<void(CapsuleButton*)>;
+    const QList<std::pair<const char*, Step>> steps = {
+        {"a title", [](CapsuleButton* c) { c->setTitle(u"Juggernaut XL"_qs); }},
+        {"another title", [](CapsuleButton* c) { c->setTitle(u"Z-Image Turbo"_qs); }},
+        {"other colours",
+         [](CapsuleButton* c) {
+             c->setColors(DT::accent, DT::alpha(DT::accent, 0.13), DT::alpha(DT::accent, 0.35));
+         }},
+        {"pressed", [](CapsuleButton* c) { c->setDown(true); }},
+        {"let go", [](CapsuleButton* c) { c->setDown(false); }},
+    };
+    auto* kept = f.show(new CapsuleButton(u"cpu"_qs, 5, nullptr), {190, 28});
+    kept->grab();
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].first);
+        steps[i].second(kept);
+        auto* fresh = f.show(new CapsuleButton(u"cpu"_qs, 5, nullptr), {190, 28});
+        for (qsizetype j = 0; j <= i; ++j) steps[j].second(fresh);
+        EXPECT_EQ(kept->grab().toImage(), fresh->grab().toImage());
+    }
 }
 
 TEST(PromptBar, AspectCapsuleNamesTheSizeAndMovesTheCanvas) {
