@@ -239,40 +239,43 @@ void ZoomableCanvas::layBoard(const QSize& viewport) {
     });
     // The layer keeps its pixels' memory from one magnification to the next: a new one of
     // several megabytes costs more in the kernel's first touch of its pages than in its dots.
-    // It is made with room for the largest tile, so every magnification fits the same layer.
-    // Laying it is a few megabytes of copies: off the window's thread, which meanwhile copies
-    // the same pixels from the tile itself.
-    watcher->setFuture(QtConcurrent::run(&workPool(), [board = std::exchange(m_board, QImage()),
-                                                       tile = m_tile, viewport]() mutable {
-        const int side = tile.width();
-        const QSize least(viewport.width() + side, viewport.height() + side);
-        if (board.width() < least.width() || board.height() < least.height() ||
-            board.format() != QImage::Format_RGB32) {
-            board = QImage();  // its memory goes before the larger layer's is taken
-            const int room = std::max(side, kBoardRoomPixels);
-            board = QImage(viewport.width() + room, viewport.height() + room, QImage::Format_RGB32);
-        }
-        if (board.isNull()) return LaidBoard{};
-        // The tile's rows across its first band, then that band copied down, doubling, as
-        // plain row copies; only the rows the view can reach.
-        const int tall = least.height();
-        const int band = std::min(side, tall);
-        const qsizetype line = board.bytesPerLine();
-        uchar* bits = board.bits();
-        for (int y = 0; y < band; ++y) {
-            const uchar* from = tile.constScanLine(y);
-            uchar* row = bits + y * line;
-            for (int x = 0; x < board.width(); x += side)
-                std::memcpy(row + x * 4, from, size_t(std::min(side, board.width() - x)) * 4);
-        }
-        for (int filled = band; filled < tall;) {
-            const int rows = std::min(filled, tall - filled);
-            std::memcpy(bits + filled * line, bits, size_t(rows) * size_t(line));
-            filled += rows;
-        }
-        const QSize filled(board.width(), tall);
-        return LaidBoard{std::move(board), filled};
-    }));
+    // It is made with room for the largest tile, so every magnification fits the same layer, and
+    // taken here, where the window's other pictures are, so memory the window gave back serves
+    // it. Laying it is a few megabytes of copies: off the window's thread, which meanwhile
+    // copies the same pixels from the tile itself.
+    QImage board = std::exchange(m_board, QImage());
+    const int side = m_tilePixels;
+    const QSize least(viewport.width() + side, viewport.height() + side);
+    if (board.width() < least.width() || board.height() < least.height() ||
+        board.format() != QImage::Format_RGB32) {
+        board = QImage();  // its memory goes before the larger layer's is taken
+        const int room = std::max(side, kBoardRoomPixels);
+        board = QImage(viewport.width() + room, viewport.height() + room, QImage::Format_RGB32);
+    }
+    watcher->setFuture(
+        QtConcurrent::run(&workPool(), [board = std::move(board), tile = m_tile, least]() mutable {
+            if (board.isNull()) return LaidBoard{};
+            // The tile's rows across its first band, then that band copied down, doubling, as
+            // plain row copies; only the rows the view can reach.
+            const int side = tile.width();
+            const int tall = least.height();
+            const int band = std::min(side, tall);
+            const qsizetype line = board.bytesPerLine();
+            uchar* bits = board.bits();
+            for (int y = 0; y < band; ++y) {
+                const uchar* from = tile.constScanLine(y);
+                uchar* row = bits + y * line;
+                for (int x = 0; x < board.width(); x += side)
+                    std::memcpy(row + x * 4, from, size_t(std::min(side, board.width() - x)) * 4);
+            }
+            for (int filled = band; filled < tall;) {
+                const int rows = std::min(filled, tall - filled);
+                std::memcpy(bits + filled * line, bits, size_t(rows) * size_t(line));
+                filled += rows;
+            }
+            const QSize filled(board.width(), tall);
+            return LaidBoard{std::move(board), filled};
+        }));
 }
 
 void ZoomableCanvas::finishBoard() {
