@@ -1,7 +1,8 @@
 // Painting the canvas. A frame copies prepared pixels and scales nothing: the dot pattern from
-// a layer made for the magnification on screen, the image from the view prepared off the
-// window's thread, the area's label, a corner handle and the stage's corners from small images
-// made when they change. The area's frame is a few solid bands; each side (dark band and light
+// a layer laid on the work pool for the magnification on screen (from its tile until then), the
+// image from the view prepared off the window's thread, the area's label, a corner handle and
+// the stage's corners from small images made when they change (the tile and label ahead of the
+// frame, on the work pool). The area's frame is a few solid bands; each side (dark band and light
 // line) is one prepared column, since every band down the view walks all its rows again. Only
 // while the image's view for a new magnification is being prepared is the visible part of a
 // level scaled on the fly.
