@@ -45,26 +45,4 @@ inline QImage keptDrawing(const QWidget& widget, qreal ratio,
     return drawn;
 }
 
-// Whether words drawn on a clear picture look as they do drawn on the window. Where the desktop
-// has text drawn with coloured edges (subpixel smoothing), it does so only on opaque pixels: a
-// kept drawing of words would show them grey-edged, so words are then drawn afresh.
-inline bool wordsKeepTheirLook(const QFont& font) {
-    static const bool same = [&font] {
-        QImage opaque(64, 32, QImage::Format_RGB32);
-        opaque.fill(Qt::black);
-        QPainter p(&opaque);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(opaque.rect(), Qt::AlignCenter, QStringLiteral("Ad kit"));
-        p.end();
-        for (int y = 0; y < opaque.height(); ++y)
-            for (int x = 0; x < opaque.width(); ++x) {
-                const QRgb c = opaque.pixel(x, y);
-                if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)) return false;
-            }
-        return true;
-    }();
-    return same;
-}
-
 }  // namespace kelmora

@@ -5,6 +5,7 @@
 #include <QStyleOptionButton>
 
 #include "KeptDrawing.h"
+#include "app/design/PaintedLayer.h"
 
 namespace kelmora {
 
@@ -17,7 +18,7 @@ void KeptLookButton::changeEvent(QEvent* event) {
 void KeptLookButton::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const std::optional<qreal> kept = keptDrawingRatio(p, *this);
-    if (!kept || !wordsKeepTheirLook(font())) {
+    if (!kept || !PaintedLayer::wordsKeepTheirLook(font())) {
         p.end();
         QPushButton::paintEvent(event);
         return;
