@@ -186,7 +186,8 @@ TEST(ProjectSwitchWindow, TheWholeHistoryLandingMovesAndRepaintsNothingItLeavesA
 
 // A history long enough makes the tools column scroll. The bar's handle, a rounded translucent
 // fill hundreds of rows tall, paints without waiting for Qt's shared pool, whose threads the
-// thumbnails' decodes keep busy as a big project opens.
+// thumbnails' decodes keep busy as a big project opens; every pixel is the one a plain bar of
+// the same state paints in one piece.
 TEST(ProjectSwitchWindow, TheToolsColumnsScrollBarPaintsWithoutQtsSharedPool) {
     WindowFixture w;
     StudioModel& model = w.view().model();
@@ -196,27 +197,28 @@ TEST(ProjectSwitchWindow, TheToolsColumnsScrollBarPaintsWithoutQtsSharedPool) {
     run(model.refresh());
     ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
     ASSERT_NE(tools, nullptr);
-    QScrollBar* bar =
-        tools->findChild<QScrollArea*>(QStringLiteral("toolsScroll"))->verticalScrollBar();
+    QScrollBar* bar = tools->scrollArea()->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && bar->maximum() > 0; }));
+    ASSERT_EQ(bar->value(), 0);
     // The handle's share of the bar: well over a hundred rows.
     const int handle = bar->height() * bar->pageStep() / (bar->maximum() + bar->pageStep());
     ASSERT_GT(handle, 150) << handle;
-    QImage painted(bar->size(), QImage::Format_ARGB32_Premultiplied);
-    painted.fill(Qt::transparent);
-    EXPECT_TRUE(paintsWithThePoolHeld([&] { bar->render(&painted); }));
-    ASSERT_EQ(bar->value(), 0);
+
+    const auto paint = [](QWidget* widget) {
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget->render(&image);
+        return image;
+    };
+    QImage painted;
+    EXPECT_TRUE(paintsWithThePoolHeld([&] { painted = paint(bar); }));
     EXPECT_GT(qAlpha(painted.pixel(bar->width() / 2, handle / 2)), 0);
-    // Every pixel is the one a plain bar of the same state paints in one piece.
     QScrollBar plain(Qt::Vertical);
     plain.setRange(bar->minimum(), bar->maximum());
     plain.setPageStep(bar->pageStep());
     plain.setValue(bar->value());
     plain.resize(bar->size());
-    QImage whole(bar->size(), QImage::Format_ARGB32_Premultiplied);
-    whole.fill(Qt::transparent);
-    plain.render(&whole);
-    EXPECT_EQ(painted, whole);
+    EXPECT_EQ(painted, paint(&plain));
 }
 
 // Another image on the canvas (the arrow keys, a click) moves the accent outline to its tile with
