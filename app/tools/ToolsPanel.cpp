@@ -1,5 +1,6 @@
 #include "ToolsPanel.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,7 +123,28 @@ ToolsPanel::ToolsPanel(WindowContext& context, ToolsServices services, QWidget* 
     syncTab();
 }
 
+void ToolsPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window's paints, watched for the scroll area's pending layout (see eventFilter).
+    if (m_watchedWindow != window()) {
+        if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+}
+
 bool ToolsPanel::eventFilter(QObject* watched, QEvent* event) {
+    // Just before the window paints: a body that has just outgrown the scroll area (a long
+    // history shown in an event of its own, after the frame was asked for) gets its scroll bar
+    // now, so the column is painted once, at its final width, rather than a frame at the width
+    // without the bar and, a moment later, everything in it again, narrower.
+    if (event->type() == QEvent::UpdateRequest) {
+        if (watched == window() && isVisible()) {
+            QCoreApplication::sendPostedEvents(m_scroll->widget(), QEvent::LayoutRequest);
+            QCoreApplication::sendPostedEvents(m_scroll->viewport(), QEvent::LayoutRequest);
+        }
+        return false;
+    }
     // A card above the history that settles to another height right after a new featured image
     // moves the tile out of view again: it is brought back.
     if (event->type() == QEvent::Move &&

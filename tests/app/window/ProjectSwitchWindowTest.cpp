@@ -184,6 +184,59 @@ TEST(ProjectSwitchWindow, TheWholeHistoryLandingMovesAndRepaintsNothingItLeavesA
     EXPECT_TRUE(grid->searchField()->isVisible());
 }
 
+// A long history chosen from an empty project makes the tools column scroll. Its scroll bar comes
+// in the same frame as the newest tiles shown ahead: the tiles are painted at the column's final
+// width from their first paint, never a frame at the width without the bar, laid out and painted
+// again a moment later, shifted.
+TEST(ProjectSwitchWindow, TheNewestTilesFirstPaintAtTheScrollingColumnsWidth) {
+    WindowFixture w;
+    StudioModel& model = w.view().model();
+    ASSERT_TRUE(showPhotoStudio(w));
+    ASSERT_TRUE(model.history().isEmpty());
+    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ASSERT_NE(tools, nullptr);
+    ThumbnailGrid* tiles = tools->versionGrid()->thumbnails();
+    QScrollBar* bar = tools->scrollArea()->verticalScrollBar();
+    QTest::qWait(100);
+    ASSERT_FALSE(bar->isVisible());
+
+    struct Paints : QObject {
+        QWidget* target = nullptr;
+        QScrollBar* bar = nullptr;
+        QList<int> widths;
+        QList<bool> withBar;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o == target && e->type() == QEvent::Paint) {
+                widths.append(target->width());
+                withBar.append(bar->isVisible());
+            }
+            return false;
+        }
+    } paints;
+    paints.target = tiles;
+    paints.bar = bar;
+    tiles->installEventFilter(&paints);
+    const QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Long"), 40, 0);
+    model.setSelectedProject(QStringLiteral("Long"));
+    // The newest entries come from the manifest's reader in an event of their own, with a frame
+    // of the window already asked for (the project's name changed).
+    w.app->window().update();
+    QMetaObject::invokeMethod(
+        &model, [&] { emit model.historyAhead(list); }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return !paints.widths.isEmpty(); }));
+    // The frames that follow, until none come for a while.
+    qsizetype seen = -1;
+    while (seen != paints.widths.size()) {
+        seen = paints.widths.size();
+        QTest::qWait(200);
+    }
+    tiles->removeEventFilter(&paints);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(paints.withBar.first());
+    for (qsizetype i = 0; i < paints.widths.size(); ++i)
+        EXPECT_EQ(paints.widths[i], tiles->width()) << "paint " << i;
+}
+
 // A history long enough makes the tools column scroll. The bar's handle, a rounded translucent
 // fill hundreds of rows tall, paints without waiting for Qt's shared pool, whose threads the
 // thumbnails' decodes keep busy as a big project opens; every pixel is the one a plain bar of
