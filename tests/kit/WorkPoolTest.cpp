@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "kit/HistoryReader.h"
 #include "kit/WorkPool.h"
 
 using namespace kelmora;
@@ -37,4 +38,25 @@ TEST(WorkPool, EveryThreadGivesWayToTheWindowAndNoneIsQtsOwn) {
     for (QFuture<void>& t : tasks) t.waitForFinished();
     EXPECT_EQ(lowered, 2 * threads);
     EXPECT_EQ(onQtsPool, 0);
+}
+
+// The manifest's reader has a pool of its own (a read never waits behind pictures being
+// decoded), lowered the same way: a big history's parse never takes the window's core from it.
+TEST(WorkPool, TheHistoryReadersThreadsGiveWayToTheWindowToo) {
+    QThreadPool& pool = HistoryReader::pool();
+    const int threads = pool.maxThreadCount();
+    ASSERT_GE(threads, 1);
+    QSemaphore running, go;
+    std::atomic<int> lowered{0};
+    QList<QFuture<void>> tasks;
+    for (int i = 0; i < 2 * threads; ++i)
+        tasks.append(QtConcurrent::run(&pool, [&] {
+            if (::getpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid))) > 0) ++lowered;
+            running.release();
+            go.acquire();
+        }));
+    EXPECT_TRUE(running.tryAcquire(threads, 10'000));
+    go.release(2 * threads);
+    for (QFuture<void>& t : tasks) t.waitForFinished();
+    EXPECT_EQ(lowered, 2 * threads);
 }
