@@ -4,12 +4,14 @@
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QToolTip>
 #include <QtMath>
 #include <algorithm>
+#include <cmath>
 
 #include <qcoro/qcorotask.h>
 
@@ -407,7 +409,8 @@ void ThumbnailGrid::finishLoad(const QString& id, const QString& path, const QIm
 void ThumbnailGrid::paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal opacity) {
     p.setOpacity(opacity);
     if (cell.image.isNull()) {
-        paintPlaceholder(p, rect);
+        // A tile at rest copies the placeholder's picture; one growing in is filled.
+        if (rect.size() != cell.to.size() || !copyPlaceholder(p, rect)) paintPlaceholder(p, rect);
     } else {
         const qreal dpr = devicePixelRatioF();
         const QSize device = (cell.to.size() * dpr).toSize();
@@ -453,6 +456,47 @@ void ThumbnailGrid::paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal
         Glass::paintInnerBorder(p, rect, rounded, DT::accent, 2);
     }
     p.setOpacity(1);
+}
+
+bool ThumbnailGrid::copyPlaceholder(QPainter& p, const QRectF& rect) {
+    // A screen of tiles still loading is a screen of the same translucent rounded fill, each of
+    // many spans a row: the fill is made once as a picture at device pixels, at the tile's place
+    // within a pixel so its edges are the fill's own, and copied.
+    if (!p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster) return false;
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QTransform& device = p.deviceTransform();
+    if (dpr != std::floor(dpr) || device.type() > QTransform::TxScale || device.m11() != dpr ||
+        device.m22() != dpr)
+        return false;
+    const QPointF at = device.map(rect.topLeft());
+    const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+    const QPointF phase = at - whole;
+    const QSize pixels(qCeil(phase.x() + rect.width() * dpr), qCeil(phase.y() + rect.height() * dpr));
+    const QString key = QStringLiteral("%1x%2@%3+%4,%5")
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(dpr)
+                            .arg(phase.x())
+                            .arg(phase.y());
+    auto found = m_placeholders.constFind(key);
+    if (found == m_placeholders.constEnd()) {
+        if (m_placeholders.size() >= 8) m_placeholders.clear();
+        QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        picture.setDevicePixelRatio(dpr);
+        {
+            QPainter q(&picture);
+            q.setRenderHint(QPainter::Antialiasing);
+            paintPlaceholder(q, QRectF(phase / dpr, rect.size()));
+        }
+        ++m_placeholderPictures;
+        found = m_placeholders.insert(key, picture);
+    }
+    // Copied in bands too: at a pixel ratio of 2 the picture is more rows than Qt draws itself.
+    const QPointF target = device.inverted().map(whole);
+    Glass::paintInBands(p, rect.toAlignedRect(), kRowsPerBand,
+                        [&] { p.drawImage(target, *found); });
+    return true;
 }
 
 void ThumbnailGrid::paintEvent(QPaintEvent* event) {

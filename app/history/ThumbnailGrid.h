@@ -71,6 +71,9 @@ public:
 
     // Ends the motion at once (tests, offscreen pictures).
     void settle();
+    // Pictures of the loading placeholder made so far: one for each size and place within a
+    // device pixel the tiles have, however many tiles show it (tests).
+    int placeholderPictures() const { return m_placeholderPictures; }
     SpringAnimation* motion() const { return m_motion; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -133,6 +136,9 @@ private:
     void startLoad(const Cell& cell, int side);
     void finishLoad(const QString& id, const QString& path, const QImage& image);
     void paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal opacity);
+    // The placeholder of a tile at rest, copied from its picture (false when the painter does
+    // not map the tile to whole device pixels of its picture: painted as a fill instead).
+    bool copyPlaceholder(QPainter& p, const QRectF& rect);
     // Repaints the tiles whose outline the featured tile's change fades.
     void updateFeatured();
     // Whether the tiles shown are these, with the same files, none of them failing to load.
@@ -158,6 +164,9 @@ private:
     QStringList m_decodeOrder;
     bool m_pumpQueued = false;
     bool m_readyReported = false;
+    // The placeholder's pictures, by size and place within a device pixel.
+    QHash<QString, QImage> m_placeholders;
+    int m_placeholderPictures = 0;
 };
 
 }  // namespace kelmora
