@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "InterrogatorCard.h"
-#include "app/design/BandedPaint.h"
+#include "app/design/BandedScrollBar.h"
 #include "app/design/DT.h"
 #include "app/design/GlassTabs.h"
 #include "app/design/PanelSection.h"
@@ -85,8 +85,7 @@ ToolsPanel::ToolsPanel(WindowContext& context, ToolsServices services, QWidget* 
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A long history's handle is tall: painted in bands, it never waits for Qt's pool.
-    m_scroll->setVerticalScrollBar(
-        new BandedPaint<QScrollBar, pictureBandHeight>(Qt::Vertical, m_scroll));
+    m_scroll->setVerticalScrollBar(new BandedScrollBar(Qt::Vertical, m_scroll));
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget(m_scroll);
     body->setObjectName(QStringLiteral("toolsBody"));

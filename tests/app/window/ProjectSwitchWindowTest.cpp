@@ -240,7 +240,8 @@ TEST(ProjectSwitchWindow, TheNewestTilesFirstPaintAtTheScrollingColumnsWidth) {
 // A history long enough makes the tools column scroll. The bar's handle, a rounded translucent
 // fill hundreds of rows tall, paints without waiting for Qt's shared pool, whose threads the
 // thumbnails' decodes keep busy as a big project opens; every pixel is the one a plain bar of
-// the same state paints in one piece.
+// the same state paints in one piece, the pointer away or over the handle, and a picture of the
+// whole column (the module's slide) shows it too.
 TEST(ProjectSwitchWindow, TheToolsColumnsScrollBarPaintsWithoutQtsSharedPool) {
     WindowFixture w;
     StudioModel& model = w.view().model();
@@ -256,22 +257,46 @@ TEST(ProjectSwitchWindow, TheToolsColumnsScrollBarPaintsWithoutQtsSharedPool) {
     // The handle's share of the bar: well over a hundred rows.
     const int handle = bar->height() * bar->pageStep() / (bar->maximum() + bar->pageStep());
     ASSERT_GT(handle, 150) << handle;
+    const QPoint onHandle(bar->width() / 2, handle / 2), onGroove(bar->width() / 2, handle + 50);
 
+    QScrollBar plain(Qt::Vertical);
+    plain.setRange(bar->minimum(), bar->maximum());
+    plain.setPageStep(bar->pageStep());
+    plain.setValue(bar->value());
+    plain.resize(bar->size());
     const auto paint = [](QWidget* widget) {
         QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         widget->render(&image);
         return image;
     };
-    QImage painted;
-    EXPECT_TRUE(paintsWithThePoolHeld([&] { painted = paint(bar); }));
-    EXPECT_GT(qAlpha(painted.pixel(bar->width() / 2, handle / 2)), 0);
-    QScrollBar plain(Qt::Vertical);
-    plain.setRange(bar->minimum(), bar->maximum());
-    plain.setPageStep(bar->pageStep());
-    plain.setValue(bar->value());
-    plain.resize(bar->size());
-    EXPECT_EQ(painted, paint(&plain));
+    const auto hover = [](QWidget* widget, QEvent::Type type, QPoint at) {
+        QHoverEvent event(type, at, widget->mapToGlobal(at), QPoint(-1, -1));
+        QCoreApplication::sendEvent(widget, &event);
+    };
+    QList<QImage> looks;
+    for (const bool over : {false, true}) {
+        SCOPED_TRACE(over ? "over the handle" : "away");
+        if (over)
+            for (QWidget* b : {static_cast<QWidget*>(bar), static_cast<QWidget*>(&plain)}) {
+                // What the pointer entering sets.
+                b->setAttribute(Qt::WA_UnderMouse);
+                hover(b, QEvent::HoverEnter, onHandle);
+                hover(b, QEvent::HoverMove, onHandle);
+            }
+        QImage painted;
+        EXPECT_TRUE(paintsWithThePoolHeld([&] { painted = paint(bar); }));
+        EXPECT_NE(painted.pixel(onHandle), painted.pixel(onGroove));
+        EXPECT_EQ(painted, paint(&plain));
+        looks.append(painted);
+    }
+    // The pointer over the handle lights it.
+    EXPECT_NE(looks[0], looks[1]);
+
+    // A picture of the whole column.
+    const QImage column = tools->grab().toImage();
+    const QPoint at = bar->mapTo(tools, QPoint(0, 0));
+    EXPECT_NE(column.pixel(at + onHandle), column.pixel(at + onGroove));
 }
 
 // Another image on the canvas (the arrow keys, a click) moves the accent outline to its tile with
