@@ -13,14 +13,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <qcoro/qcorotask.h>
 
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
 #include "app/design/ImageCache.h"
+#include "app/design/RowBands.h"
 #include "app/design/Shape.h"
 #include "app/design/Spring.h"
 #include "app/design/Typography.h"
+#include "kit/WorkPool.h"
 
 namespace kelmora {
 
@@ -64,6 +69,29 @@ void paintPlaceholder(QPainter& p, const QRectF& rect) {
     const QPainterPath shape = Shape::rounded(ThumbnailGrid::cornerRadius).path(rect);
     Glass::paintInBands(p, rect.toAlignedRect(), kRowsPerBand,
                         [&] { p.fillPath(shape, DT::white(0.06)); });
+}
+
+// The picture filled into a tile of `device` pixels and clipped to its corners, at the
+// window's pixel ratio. Made on any thread.
+QImage tilePicture(const QImage& image, QSize device, qreal dpr) {
+    QImage pm(device, QImage::Format_ARGB32_Premultiplied);
+    if (pm.isNull()) return pm;
+    pm.fill(Qt::transparent);
+    QPainter q(&pm);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF target(QPointF(0, 0), QSizeF(device));
+    q.setClipPath(Shape::rounded(ThumbnailGrid::cornerRadius * dpr).path(target));
+    const QSizeF crop = target.size().scaled(QSizeF(image.size()), Qt::KeepAspectRatio);
+    const QRectF source(QPointF((image.width() - crop.width()) / 2,
+                                (image.height() - crop.height()) / 2),
+                        crop);
+    // Scaled smoothly into a rounded clip, a tile's picture is a fill of several spans a row,
+    // which Qt would hand to its shared pool and wait for (see Glass::paintInBands).
+    Glass::paintInBands(q, pm.rect(), kRowsPerBand, [&] { q.drawImage(target, image, source); });
+    q.end();
+    pm.setDevicePixelRatio(dpr);
+    return pm;
 }
 
 }  // namespace
@@ -369,11 +397,11 @@ void ThumbnailGrid::pump() {
             cell.failed = true;
             continue;
         }
-        // Already decoded for another view or an earlier content: shown at once.
+        // Already decoded for another view or an earlier content: only the tile's picture is
+        // made, as for a decode just done.
         if (auto hit = cache.cached(cell.path, side)) {
-            cell.image = *hit;
-            cell.pixmap = QPixmap();
-            update(cell.to.toAlignedRect().adjusted(-2, -2, 2, 2));
+            m_loading.insert(cell.entry.id);
+            finishLoad(cell.entry.id, cell.path, *hit);
             continue;
         }
         startLoad(cell, side);
@@ -393,12 +421,36 @@ void ThumbnailGrid::startLoad(const Cell& cell, int side) {
 }
 
 void ThumbnailGrid::finishLoad(const QString& id, const QString& path, const QImage& image) {
+    auto cell = std::find_if(m_cells.cbegin(), m_cells.cend(), [&](const Cell& c) {
+        return c.entry.id == id && c.path == path;
+    });
+    if (image.isNull() || cell == m_cells.cend() || cell->to.isEmpty()) {
+        showLoaded(id, path, image, QImage());
+        return;
+    }
+    // The picture filled into the tile is made on the work pool, for the tile's size now, and
+    // the tile shows with it: the window's thread only copies it (made in the paint, a screen of
+    // tiles arriving cost the grid's paints a millisecond and more).
+    const qreal dpr = devicePixelRatioF();
+    const QSize device = (cell->to.size() * dpr).toSize();
+    auto* making = new QFutureWatcher<QImage>(this);
+    connect(making, &QFutureWatcherBase::finished, this, [this, making, id, path, image] {
+        making->deleteLater();
+        showLoaded(id, path, image, making->result());
+    });
+    making->setFuture(QtConcurrent::run(
+        &workPool(), [image, device, dpr] { return tilePicture(image, device, dpr); }));
+}
+
+void ThumbnailGrid::showLoaded(const QString& id, const QString& path, const QImage& image,
+                               const QImage& picture) {
     m_loading.remove(id);
     for (Cell& cell : m_cells) {
         if (cell.entry.id != id || cell.path != path) continue;
         cell.image = image;
         cell.failed = image.isNull();
-        cell.pixmap = QPixmap();
+        // Kept while it is the tile's size (the grid may have been resized meanwhile).
+        cell.pixmap = picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
         update(currentRect(cell.from, cell.to).toAlignedRect().adjusted(-2, -2, 2, 2));
     }
     schedulePump();
@@ -414,27 +466,12 @@ void ThumbnailGrid::paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal
     } else {
         const qreal dpr = devicePixelRatioF();
         const QSize device = (cell.to.size() * dpr).toSize();
-        if (cell.pixmap.isNull() || cell.pixmap.size() != device) {
-            // The picture filled into the tile and clipped to its corners, made once.
-            QPixmap pm(device);
-            pm.fill(Qt::transparent);
-            QPainter q(&pm);
-            q.setRenderHint(QPainter::Antialiasing);
-            q.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QRectF target(QPointF(0, 0), QSizeF(device));
-            q.setClipPath(Shape::rounded(cornerRadius * dpr).path(target));
-            const QSizeF crop =
-                target.size().scaled(QSizeF(cell.image.size()), Qt::KeepAspectRatio);
-            const QRectF source(QPointF((cell.image.width() - crop.width()) / 2,
-                                        (cell.image.height() - crop.height()) / 2),
-                                crop);
-            // Scaled smoothly into a rounded clip, a tile's picture is a fill of several spans a
-            // row, which Qt would hand to its shared pool and wait for (see Glass::paintInBands).
-            Glass::paintInBands(q, pm.rect(), kRowsPerBand,
-                                [&] { q.drawImage(target, cell.image, source); });
-            q.end();
-            pm.setDevicePixelRatio(dpr);
-            cell.pixmap = pm;
+        if (cell.pixmap.isNull() || cell.pixmap.size() != device ||
+            cell.pixmap.devicePixelRatio() != dpr) {
+            // The picture filled into the tile and clipped to its corners, made once (a tile
+            // whose picture came before the grid's last resize).
+            cell.pixmap = QPixmap::fromImage(tilePicture(cell.image, device, dpr));
+            ++m_picturesPainted;
         }
         p.drawPixmap(rect, cell.pixmap, QRectF(QPointF(0, 0), QSizeF(cell.pixmap.size())));
     }
@@ -492,9 +529,10 @@ bool ThumbnailGrid::copyPlaceholder(QPainter& p, const QRectF& rect) {
         ++m_placeholderPictures;
         found = m_placeholders.insert(key, picture);
     }
-    // Copied in bands too: at a pixel ratio of 2 the picture is more rows than Qt draws itself.
+    // A picture copied as it is is one span a row: in bands of 64 device rows (one band at a
+    // pixel ratio of 1), fewer than Qt hands to its pool.
     const QPointF target = device.inverted().map(whole);
-    Glass::paintInBands(p, rect.toAlignedRect(), kRowsPerBand,
+    Glass::paintInBands(p, rect.toAlignedRect(), qMax(1, int(pictureBandHeight / dpr)),
                         [&] { p.drawImage(target, *found); });
     return true;
 }

@@ -74,6 +74,9 @@ public:
     // Pictures of the loading placeholder made so far: one for each size and place within a
     // device pixel the tiles have, however many tiles show it (tests).
     int placeholderPictures() const { return m_placeholderPictures; }
+    // Tiles' pictures (filled into the tile and clipped to its corners) made while painting,
+    // not beside their decode: only after the grid was resized (tests).
+    int picturesMadeInPaint() const { return m_picturesPainted; }
     SpringAnimation* motion() const { return m_motion; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -135,6 +138,10 @@ private:
     void pump();
     void startLoad(const Cell& cell, int side);
     void finishLoad(const QString& id, const QString& path, const QImage& image);
+    // The decoded picture shown on its tile, with the tile's picture made for it (none: made
+    // when painted).
+    void showLoaded(const QString& id, const QString& path, const QImage& image,
+                    const QImage& picture);
     void paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal opacity);
     // The placeholder of a tile at rest, copied from its picture (false when the painter does
     // not map the tile to whole device pixels of its picture: painted as a fill instead).
@@ -167,6 +174,7 @@ private:
     // The placeholder's pictures, by size and place within a device pixel.
     QHash<QString, QImage> m_placeholders;
     int m_placeholderPictures = 0;
+    int m_picturesPainted = 0;
 };
 
 }  // namespace kelmora

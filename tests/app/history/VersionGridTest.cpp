@@ -366,6 +366,56 @@ TEST(VersionGrid, PlaceholdersAreCopiedFromOnePictureWithTheFillsOwnPixels) {
     }
 }
 
+// A tile's picture, filled into the tile and clipped to its corners, is made beside its decode
+// (or on finding it decoded already) off the window's thread: painting the arriving tiles only
+// copies it. A resized grid makes them anew for the new size as it paints, the very pixels the
+// worker made.
+TEST(VersionGrid, TilePicturesAreMadeBesideTheirDecodeNotInThePaint) {
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    const QList<StoredGeneration> list = threePicturesAndAMissingFile(f, g);
+    ThumbnailGrid* tiles = g.tiles();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(tiles->hasImage(list[i].id)) << i;
+    g.settle();
+    const auto paint = [&] {
+        QImage image(tiles->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        tiles->render(&image, QPoint(), QRegion(), {});
+        return image;
+    };
+    const QImage arrived = paint();
+    EXPECT_EQ(tiles->picturesMadeInPaint(), 0);
+    // The tiles showed their pictures.
+    const QPoint middle = tiles->cellRect(list[1].id).center();
+    EXPECT_EQ(qAlpha(arrived.pixel(middle)), 255);
+
+    // Another view of the same history finds the pictures decoded: its tiles' pictures are
+    // made off the window's thread as well.
+    {
+        Grid other(f);
+        ThumbnailGrid* again = other.tiles();
+        ASSERT_TRUE(waitUntil([&] {
+            return again->hasImage(list[0].id) && again->hasImage(list[1].id) &&
+                   again->hasImage(list[2].id);
+        }));
+        other.settle();
+        QImage image(again->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        again->render(&image, QPoint(), QRegion(), {});
+        EXPECT_EQ(again->picturesMadeInPaint(), 0);
+        EXPECT_EQ(image, arrived);
+    }
+
+    g.grid->setGeometry(0, 0, 300, 2400);
+    g.settle();
+    paint();
+    EXPECT_EQ(tiles->picturesMadeInPaint(), 3);
+    g.grid->setGeometry(0, 0, 252, 2400);
+    g.settle();
+    EXPECT_EQ(paint(), arrived);
+    EXPECT_EQ(tiles->picturesMadeInPaint(), 6);
+}
+
 TEST(VersionGrid, DecodesTheTilesNearestToWhatIsSeenFirst) {
     HistoryFixture f(closedPortBase());
     f.seed(images(f, 40));
