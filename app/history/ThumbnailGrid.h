@@ -6,8 +6,9 @@
 //
 // Pictures are decoded on the worker pool into the shared ImageCache at the tiles' size, a few
 // at a time, the tiles nearest to what can be seen first, so opening a big project shows its
-// first screen quickly and scrolling never decodes on the window's thread. Painting never
-// touches the disk.
+// first screen quickly and scrolling never decodes on the window's thread; each is filled into
+// its tile's rounded shape on the work pool too. Painting only copies pictures (the loading
+// placeholder's as well) and never touches the disk.
 //
 // Tiles that arrive grow from 85 % while fading in, tiles that leave fade out, and the others
 // slide to their new places, all on one critically damped spring.
