@@ -7,12 +7,12 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
+#include <memory>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "kit/HistoryReader.h"
 #include "kit/WorkPool.h"
 
 using namespace kelmora;
@@ -40,17 +40,18 @@ TEST(WorkPool, EveryThreadGivesWayToTheWindowAndNoneIsQtsOwn) {
     EXPECT_EQ(onQtsPool, 0);
 }
 
-// The manifest's reader has a pool of its own (a read never waits behind pictures being
-// decoded), lowered the same way: a big history's parse never takes the window's core from it.
-TEST(WorkPool, TheHistoryReadersThreadsGiveWayToTheWindowToo) {
-    QThreadPool& pool = HistoryReader::pool();
-    const int threads = pool.maxThreadCount();
-    ASSERT_GE(threads, 1);
+// Pools kept apart from the work pool (the manifest's reader's: a read never waits behind
+// pictures being decoded) are made lowered the same way: however many tasks run at once, each
+// thread gives way to the window.
+TEST(WorkPool, APoolMadeLoweredGivesWayOnEveryThread) {
+    std::unique_ptr<QThreadPool> pool(newLoweredPool(2));
+    const int threads = pool->maxThreadCount();
+    ASSERT_EQ(threads, 2);
     QSemaphore running, go;
     std::atomic<int> lowered{0};
     QList<QFuture<void>> tasks;
     for (int i = 0; i < 2 * threads; ++i)
-        tasks.append(QtConcurrent::run(&pool, [&] {
+        tasks.append(QtConcurrent::run(pool.get(), [&] {
             if (::getpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid))) > 0) ++lowered;
             running.release();
             go.acquire();
