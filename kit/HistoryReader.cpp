@@ -216,9 +216,9 @@ std::optional<QList<StoredGeneration>> newestAhead(int fd, qint64 size) {
 
 QThreadPool& HistoryReader::pool() {
     static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(2);
-        return p;
+        // A big manifest's parse takes tens of milliseconds: its threads give the window's
+        // thread its core whenever the two want the same one.
+        return newLoweredPool(2);
     }();
     return *pool;
 }

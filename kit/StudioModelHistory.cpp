@@ -45,7 +45,11 @@ StudioModel::RefreshRead StudioModel::startRefreshRead(bool handAhead) {
         };
     QFuture<HistoryReader::Result> reading = QtConcurrent::run(
         &HistoryReader::pool(),
-        [service, project, reader, ahead] { return reader->read(service, project, ahead); });
+        [service, project, reader, ahead] {
+            // Also on a thread the pool added beyond the ones it lowered as it was made.
+            giveWayToTheWindow();
+            return reader->read(service, project, ahead);
+        });
     return {serial, project, reading};
 }
 
@@ -62,7 +66,8 @@ QCoro::Task<> StudioModel::refreshFrom(RefreshRead read) {
     QList<StoredGeneration> previous = m_history;
     setHistory(result.history);
     // Freeing ten thousand replaced entries takes milliseconds: done on a worker.
-    if (!previous.isEmpty()) HistoryReader::pool().start([previous = std::move(previous)] {});
+    if (!previous.isEmpty())
+        HistoryReader::pool().start([previous = std::move(previous)] { giveWayToTheWindow(); });
 }
 
 QCoro::Task<std::optional<StoredGeneration>> StudioModel::registerDerived(QString fileName,

@@ -34,22 +34,26 @@ void letWaitersIn() {
     if (givingWay) ::sched_yield();
 }
 
+QThreadPool* newLoweredPool(int threads) {
+    auto* p = new QThreadPool;
+    p->setMaxThreadCount(threads);
+    p->setExpiryTimeout(-1);
+    // Every thread is made now and lowered once: each of these waits until all have started,
+    // so each runs on a thread of its own.
+    auto started = std::make_shared<QSemaphore>();
+    for (int i = 0; i < threads; ++i)
+        p->start([started, threads] {
+            giveWayToTheWindow();
+            started->release();
+            started->acquire(threads);
+            started->release(threads);
+        });
+    return p;
+}
+
 QThreadPool& workPool() {
     static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        const int threads = QThread::idealThreadCount();
-        p->setMaxThreadCount(threads);
-        p->setExpiryTimeout(-1);
-        // Every thread is made now and lowered once: each of these waits until all have
-        // started, so each runs on a thread of its own.
-        auto started = std::make_shared<QSemaphore>();
-        for (int i = 0; i < threads; ++i)
-            p->start([started, threads] {
-                giveWayToTheWindow();
-                started->release();
-                started->acquire(threads);
-                started->release(threads);
-            });
+        QThreadPool* p = newLoweredPool(QThread::idealThreadCount());
         PoolsAtEnd::add(*p);
         return p;
     }();

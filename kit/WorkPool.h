@@ -14,6 +14,10 @@ namespace kelmora {
 
 QThreadPool& workPool();
 
+// A pool of `threads` threads that never expire, every one lowered as the work pool's are, for
+// background work kept apart from it (reading manifests). Not waited for at the end.
+QThreadPool* newLoweredPool(int threads);
+
 // Lowers the calling thread (once) to the priority of the work pool's threads, so it gives way
 // to the window's thread when the two want the same core. The pool's threads and the picture
 // decoders call it.

@@ -4,21 +4,28 @@
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QToolTip>
 #include <QtMath>
 #include <algorithm>
+#include <cmath>
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorotask.h>
 
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
 #include "app/design/ImageCache.h"
+#include "app/design/RowBands.h"
 #include "app/design/Shape.h"
 #include "app/design/Spring.h"
 #include "app/design/Typography.h"
+#include "kit/WorkPool.h"
 
 namespace kelmora {
 
@@ -62,6 +69,29 @@ void paintPlaceholder(QPainter& p, const QRectF& rect) {
     const QPainterPath shape = Shape::rounded(ThumbnailGrid::cornerRadius).path(rect);
     Glass::paintInBands(p, rect.toAlignedRect(), kRowsPerBand,
                         [&] { p.fillPath(shape, DT::white(0.06)); });
+}
+
+// The picture filled into a tile of `device` pixels and clipped to its corners, at the
+// window's pixel ratio. Made on any thread.
+QImage tilePicture(const QImage& image, QSize device, qreal dpr) {
+    QImage pm(device, QImage::Format_ARGB32_Premultiplied);
+    if (pm.isNull()) return pm;
+    pm.fill(Qt::transparent);
+    QPainter q(&pm);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF target(QPointF(0, 0), QSizeF(device));
+    q.setClipPath(Shape::rounded(ThumbnailGrid::cornerRadius * dpr).path(target));
+    const QSizeF crop = target.size().scaled(QSizeF(image.size()), Qt::KeepAspectRatio);
+    const QRectF source(QPointF((image.width() - crop.width()) / 2,
+                                (image.height() - crop.height()) / 2),
+                        crop);
+    // Scaled smoothly into a rounded clip, a tile's picture is a fill of several spans a row,
+    // which Qt would hand to its shared pool and wait for (see Glass::paintInBands).
+    Glass::paintInBands(q, pm.rect(), kRowsPerBand, [&] { q.drawImage(target, image, source); });
+    q.end();
+    pm.setDevicePixelRatio(dpr);
+    return pm;
 }
 
 }  // namespace
@@ -367,11 +397,11 @@ void ThumbnailGrid::pump() {
             cell.failed = true;
             continue;
         }
-        // Already decoded for another view or an earlier content: shown at once.
+        // Already decoded for another view or an earlier content: only the tile's picture is
+        // made, as for a decode just done.
         if (auto hit = cache.cached(cell.path, side)) {
-            cell.image = *hit;
-            cell.pixmap = QPixmap();
-            update(cell.to.toAlignedRect().adjusted(-2, -2, 2, 2));
+            m_loading.insert(cell.entry.id);
+            finishLoad(cell.entry.id, cell.path, *hit);
             continue;
         }
         startLoad(cell, side);
@@ -391,12 +421,36 @@ void ThumbnailGrid::startLoad(const Cell& cell, int side) {
 }
 
 void ThumbnailGrid::finishLoad(const QString& id, const QString& path, const QImage& image) {
+    auto cell = std::find_if(m_cells.cbegin(), m_cells.cend(), [&](const Cell& c) {
+        return c.entry.id == id && c.path == path;
+    });
+    if (image.isNull() || cell == m_cells.cend() || cell->to.isEmpty()) {
+        showLoaded(id, path, image, QImage());
+        return;
+    }
+    // The picture filled into the tile is made on the work pool, for the tile's size now, and
+    // the tile shows with it: the window's thread only copies it (made in the paint, a screen of
+    // tiles arriving cost the grid's paints a millisecond and more).
+    const qreal dpr = devicePixelRatioF();
+    const QSize device = (cell->to.size() * dpr).toSize();
+    auto* making = new QFutureWatcher<QImage>(this);
+    connect(making, &QFutureWatcherBase::finished, this, [this, making, id, path, image] {
+        making->deleteLater();
+        showLoaded(id, path, image, making->result());
+    });
+    making->setFuture(QtConcurrent::run(
+        &workPool(), [image, device, dpr] { return tilePicture(image, device, dpr); }));
+}
+
+void ThumbnailGrid::showLoaded(const QString& id, const QString& path, const QImage& image,
+                               const QImage& picture) {
     m_loading.remove(id);
     for (Cell& cell : m_cells) {
         if (cell.entry.id != id || cell.path != path) continue;
         cell.image = image;
         cell.failed = image.isNull();
-        cell.pixmap = QPixmap();
+        // Kept while it is the tile's size (the grid may have been resized meanwhile).
+        cell.pixmap = picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
         update(currentRect(cell.from, cell.to).toAlignedRect().adjusted(-2, -2, 2, 2));
     }
     schedulePump();
@@ -407,31 +461,17 @@ void ThumbnailGrid::finishLoad(const QString& id, const QString& path, const QIm
 void ThumbnailGrid::paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal opacity) {
     p.setOpacity(opacity);
     if (cell.image.isNull()) {
-        paintPlaceholder(p, rect);
+        // A tile at rest copies the placeholder's picture; one growing in is filled.
+        if (rect.size() != cell.to.size() || !copyPlaceholder(p, rect)) paintPlaceholder(p, rect);
     } else {
         const qreal dpr = devicePixelRatioF();
         const QSize device = (cell.to.size() * dpr).toSize();
-        if (cell.pixmap.isNull() || cell.pixmap.size() != device) {
-            // The picture filled into the tile and clipped to its corners, made once.
-            QPixmap pm(device);
-            pm.fill(Qt::transparent);
-            QPainter q(&pm);
-            q.setRenderHint(QPainter::Antialiasing);
-            q.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QRectF target(QPointF(0, 0), QSizeF(device));
-            q.setClipPath(Shape::rounded(cornerRadius * dpr).path(target));
-            const QSizeF crop =
-                target.size().scaled(QSizeF(cell.image.size()), Qt::KeepAspectRatio);
-            const QRectF source(QPointF((cell.image.width() - crop.width()) / 2,
-                                        (cell.image.height() - crop.height()) / 2),
-                                crop);
-            // Scaled smoothly into a rounded clip, a tile's picture is a fill of several spans a
-            // row, which Qt would hand to its shared pool and wait for (see Glass::paintInBands).
-            Glass::paintInBands(q, pm.rect(), kRowsPerBand,
-                                [&] { q.drawImage(target, cell.image, source); });
-            q.end();
-            pm.setDevicePixelRatio(dpr);
-            cell.pixmap = pm;
+        if (cell.pixmap.isNull() || cell.pixmap.size() != device ||
+            cell.pixmap.devicePixelRatio() != dpr) {
+            // The picture filled into the tile and clipped to its corners, made once (a tile
+            // whose picture came before the grid's last resize).
+            cell.pixmap = QPixmap::fromImage(tilePicture(cell.image, device, dpr));
+            ++m_picturesPainted;
         }
         p.drawPixmap(rect, cell.pixmap, QRectF(QPointF(0, 0), QSizeF(cell.pixmap.size())));
     }
@@ -453,6 +493,48 @@ void ThumbnailGrid::paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal
         Glass::paintInnerBorder(p, rect, rounded, DT::accent, 2);
     }
     p.setOpacity(1);
+}
+
+bool ThumbnailGrid::copyPlaceholder(QPainter& p, const QRectF& rect) {
+    // A screen of tiles still loading is a screen of the same translucent rounded fill, each of
+    // many spans a row: the fill is made once as a picture at device pixels, at the tile's place
+    // within a pixel so its edges are the fill's own, and copied.
+    if (!p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster) return false;
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QTransform& device = p.deviceTransform();
+    if (dpr != std::floor(dpr) || device.type() > QTransform::TxScale || device.m11() != dpr ||
+        device.m22() != dpr)
+        return false;
+    const QPointF at = device.map(rect.topLeft());
+    const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+    const QPointF phase = at - whole;
+    const QSize pixels(qCeil(phase.x() + rect.width() * dpr), qCeil(phase.y() + rect.height() * dpr));
+    const QString key = QStringLiteral("%1x%2@%3+%4,%5")
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(dpr)
+                            .arg(phase.x())
+                            .arg(phase.y());
+    auto found = m_placeholders.constFind(key);
+    if (found == m_placeholders.constEnd()) {
+        if (m_placeholders.size() >= 8) m_placeholders.clear();
+        QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        picture.setDevicePixelRatio(dpr);
+        {
+            QPainter q(&picture);
+            q.setRenderHint(QPainter::Antialiasing);
+            paintPlaceholder(q, QRectF(phase / dpr, rect.size()));
+        }
+        ++m_placeholderPictures;
+        found = m_placeholders.insert(key, picture);
+    }
+    // A picture copied as it is is one span a row: in bands of 64 device rows (one band at a
+    // pixel ratio of 1), fewer than Qt hands to its pool.
+    const QPointF target = device.inverted().map(whole);
+    Glass::paintInBands(p, rect.toAlignedRect(), qMax(1, int(pictureBandHeight / dpr)),
+                        [&] { p.drawImage(target, *found); });
+    return true;
 }
 
 void ThumbnailGrid::paintEvent(QPaintEvent* event) {

@@ -6,8 +6,9 @@
 //
 // Pictures are decoded on the worker pool into the shared ImageCache at the tiles' size, a few
 // at a time, the tiles nearest to what can be seen first, so opening a big project shows its
-// first screen quickly and scrolling never decodes on the window's thread. Painting never
-// touches the disk.
+// first screen quickly and scrolling never decodes on the window's thread; each is filled into
+// its tile's rounded shape on the work pool too. Painting only copies pictures (the loading
+// placeholder's as well) and never touches the disk.
 //
 // Tiles that arrive grow from 85 % while fading in, tiles that leave fade out, and the others
 // slide to their new places, all on one critically damped spring.
@@ -71,6 +72,12 @@ public:
 
     // Ends the motion at once (tests, offscreen pictures).
     void settle();
+    // Pictures of the loading placeholder made so far: one for each size and place within a
+    // device pixel the tiles have, however many tiles show it (tests).
+    int placeholderPictures() const { return m_placeholderPictures; }
+    // Tiles' pictures (filled into the tile and clipped to its corners) made while painting,
+    // not beside their decode: only after the grid was resized (tests).
+    int picturesMadeInPaint() const { return m_picturesPainted; }
     SpringAnimation* motion() const { return m_motion; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -132,7 +139,14 @@ private:
     void pump();
     void startLoad(const Cell& cell, int side);
     void finishLoad(const QString& id, const QString& path, const QImage& image);
+    // The decoded picture shown on its tile, with the tile's picture made for it (none: made
+    // when painted).
+    void showLoaded(const QString& id, const QString& path, const QImage& image,
+                    const QImage& picture);
     void paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal opacity);
+    // The placeholder of a tile at rest, copied from its picture (false when the painter does
+    // not map the tile to whole device pixels of its picture: painted as a fill instead).
+    bool copyPlaceholder(QPainter& p, const QRectF& rect);
     // Repaints the tiles whose outline the featured tile's change fades.
     void updateFeatured();
     // Whether the tiles shown are these, with the same files, none of them failing to load.
@@ -158,6 +172,10 @@ private:
     QStringList m_decodeOrder;
     bool m_pumpQueued = false;
     bool m_readyReported = false;
+    // The placeholder's pictures, by size and place within a device pixel.
+    QHash<QString, QImage> m_placeholders;
+    int m_placeholderPictures = 0;
+    int m_picturesPainted = 0;
 };
 
 }  // namespace kelmora

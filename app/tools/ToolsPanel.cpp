@@ -1,5 +1,6 @@
 #include "ToolsPanel.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "InterrogatorCard.h"
+#include "app/design/BandedScrollBar.h"
 #include "app/design/DT.h"
 #include "app/design/GlassTabs.h"
 #include "app/design/PanelSection.h"
@@ -82,6 +84,8 @@ ToolsPanel::ToolsPanel(WindowContext& context, ToolsServices services, QWidget* 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A long history's handle is tall: painted in bands, it never waits for Qt's pool.
+    m_scroll->setVerticalScrollBar(new BandedScrollBar(Qt::Vertical, m_scroll));
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget(m_scroll);
     body->setObjectName(QStringLiteral("toolsBody"));
@@ -118,7 +122,28 @@ ToolsPanel::ToolsPanel(WindowContext& context, ToolsServices services, QWidget* 
     syncTab();
 }
 
+void ToolsPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window's paints, watched for the scroll area's pending layout (see eventFilter).
+    if (m_watchedWindow != window()) {
+        if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+}
+
 bool ToolsPanel::eventFilter(QObject* watched, QEvent* event) {
+    // Just before the window paints: a body that has just outgrown the scroll area (a long
+    // history shown in an event of its own, after the frame was asked for) gets its scroll bar
+    // now, so the column is painted once, at its final width, rather than a frame at the width
+    // without the bar and, a moment later, everything in it again, narrower.
+    if (event->type() == QEvent::UpdateRequest) {
+        if (watched == window() && isVisible()) {
+            QCoreApplication::sendPostedEvents(m_scroll->widget(), QEvent::LayoutRequest);
+            QCoreApplication::sendPostedEvents(m_scroll->viewport(), QEvent::LayoutRequest);
+        }
+        return false;
+    }
     // A card above the history that settles to another height right after a new featured image
     // moves the tile out of view again: it is brought back.
     if (event->type() == QEvent::Move &&

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include "ToolCards.h"
@@ -49,6 +50,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void syncTab();
@@ -62,6 +64,7 @@ private:
     QHash<int, QWidget*> m_contents;
     ImageInfoSection* m_info;
     QElapsedTimer m_featuredChanged;
+    QPointer<QWidget> m_watchedWindow;
 };
 
 }  // namespace kelmora

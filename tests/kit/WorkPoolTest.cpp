@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
+#include <memory>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -37,4 +38,26 @@ TEST(WorkPool, EveryThreadGivesWayToTheWindowAndNoneIsQtsOwn) {
     for (QFuture<void>& t : tasks) t.waitForFinished();
     EXPECT_EQ(lowered, 2 * threads);
     EXPECT_EQ(onQtsPool, 0);
+}
+
+// Pools kept apart from the work pool (the manifest's reader's: a read never waits behind
+// pictures being decoded) are made lowered the same way: however many tasks run at once, each
+// thread gives way to the window.
+TEST(WorkPool, APoolMadeLoweredGivesWayOnEveryThread) {
+    std::unique_ptr<QThreadPool> pool(newLoweredPool(2));
+    const int threads = pool->maxThreadCount();
+    ASSERT_EQ(threads, 2);
+    QSemaphore running, go;
+    std::atomic<int> lowered{0};
+    QList<QFuture<void>> tasks;
+    for (int i = 0; i < 2 * threads; ++i)
+        tasks.append(QtConcurrent::run(pool.get(), [&] {
+            if (::getpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid))) > 0) ++lowered;
+            running.release();
+            go.acquire();
+        }));
+    EXPECT_TRUE(running.tryAcquire(threads, 10'000));
+    go.release(2 * threads);
+    for (QFuture<void>& t : tasks) t.waitForFinished();
+    EXPECT_EQ(lowered, 2 * threads);
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -17,7 +18,10 @@
 #include "HistoryFixture.h"
 #include "LoopbackServer.h"
 #include "PoolHeld.h"
+#include "app/design/DT.h"
+#include "app/design/Glass.h"
 #include "app/design/ImageCache.h"
+#include "app/design/Shape.h"
 #include "app/design/SymbolButton.h"
 #include "app/history/GridPlaceholder.h"
 #include "app/history/HistorySearchField.h"
@@ -301,6 +305,115 @@ TEST(VersionGrid, TilesPaintWithoutQtsSharedPool) {
         g.settle();
         g.tiles()->repaint();
     }));
+}
+
+// A screen of tiles still loading (here: pictures that are not on disk) shows the same
+// translucent placeholder on every tile: it is made once as a picture for the tiles' size and
+// place within a pixel (a grid of odd width puts its second column half a pixel over) and copied,
+// every pixel the one the fill and outline drawn in place give.
+TEST(VersionGrid, PlaceholdersAreCopiedFromOnePictureWithTheFillsOwnPixels) {
+    for (const int width : {252, 253}) {
+        SCOPED_TRACE(width);
+        HistoryFixture f(closedPortBase());
+        Grid g(f);
+        g.grid->setGeometry(0, 0, width, 2400);
+        const QList<StoredGeneration> list = images(f, 40);
+        QDir().mkpath(f.projectDir());
+        for (qsizetype i = list.size() - 1; i >= 0; --i)
+            GenerationStore::prependEntry(f.projectDir(), list[i]);
+        run(f.model().refresh());
+        g.settle();
+        ThumbnailGrid* tiles = g.tiles();
+        ASSERT_EQ(tiles->ids().size(), 40);
+        ASSERT_TRUE(waitUntil([&] { return tiles->visibleReady(); }));
+
+        QImage painted(tiles->size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        // The grid alone, over nothing.
+        const auto paint = [&] {
+            painted.fill(Qt::transparent);
+            tiles->render(&painted, QPoint(), QRegion(), {});
+        };
+        paint();
+        paint();
+        EXPECT_GE(tiles->placeholderPictures(), 1);
+        EXPECT_LE(tiles->placeholderPictures(), 2);
+
+        // The same tiles drawn in place: the fill, then the outline.
+        const qreal column = (tiles->width() - ThumbnailGrid::spacing) / 2.0;
+        const Shape rounded = Shape::rounded(ThumbnailGrid::cornerRadius);
+        QImage drawn(tiles->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::Antialiasing);
+        QList<QRect> compared;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (tiles->featuredID() == std::optional(list[i].id)) continue;
+            const QRect cell = tiles->cellRect(list[i].id);
+            const QRectF r((i % 2) * (column + ThumbnailGrid::spacing), cell.top(), column,
+                           ThumbnailGrid::cellHeight);
+            Glass::paintInBands(p, r.toAlignedRect(), 12, [&] {
+                p.fillPath(rounded.path(r), DT::white(0.06));
+            });
+            Glass::paintInnerBorder(p, r, rounded, DT::stroke, 1);
+            compared.append(r.toAlignedRect().adjusted(-1, -1, 1, 1));
+        }
+        p.end();
+        ASSERT_GE(compared.size(), 39);
+        for (const QRect& area : compared)
+            EXPECT_EQ(painted.copy(area), drawn.copy(area))
+                << "tile at " << area.x() << "," << area.y();
+    }
+}
+
+// A tile's picture, filled into the tile and clipped to its corners, is made beside its decode
+// (or on finding it decoded already) off the window's thread: painting the arriving tiles only
+// copies it. A resized grid makes them anew for the new size as it paints, the very pixels the
+// worker made.
+TEST(VersionGrid, TilePicturesAreMadeBesideTheirDecodeNotInThePaint) {
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    const QList<StoredGeneration> list = threePicturesAndAMissingFile(f, g);
+    ThumbnailGrid* tiles = g.tiles();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(tiles->hasImage(list[i].id)) << i;
+    g.settle();
+    const auto paint = [&] {
+        QImage image(tiles->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        tiles->render(&image, QPoint(), QRegion(), {});
+        return image;
+    };
+    const QImage arrived = paint();
+    EXPECT_EQ(tiles->picturesMadeInPaint(), 0);
+    // The tiles showed their pictures.
+    const QPoint middle = tiles->cellRect(list[1].id).center();
+    EXPECT_EQ(qAlpha(arrived.pixel(middle)), 255);
+
+    // Another view of the same history finds the pictures decoded: its tiles' pictures are
+    // made off the window's thread as well.
+    {
+        Grid other(f);
+        ThumbnailGrid* again = other.tiles();
+        ASSERT_TRUE(waitUntil([&] {
+            return again->hasImage(list[0].id) && again->hasImage(list[1].id) &&
+                   again->hasImage(list[2].id);
+        }));
+        other.settle();
+        QImage image(again->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        again->render(&image, QPoint(), QRegion(), {});
+        EXPECT_EQ(again->picturesMadeInPaint(), 0);
+        EXPECT_EQ(image, arrived);
+    }
+
+    g.grid->setGeometry(0, 0, 300, 2400);
+    g.settle();
+    paint();
+    EXPECT_EQ(tiles->picturesMadeInPaint(), 3);
+    g.grid->setGeometry(0, 0, 252, 2400);
+    g.settle();
+    EXPECT_EQ(paint(), arrived);
+    EXPECT_EQ(tiles->picturesMadeInPaint(), 6);
 }
 
 TEST(VersionGrid, DecodesTheTilesNearestToWhatIsSeenFirst) {

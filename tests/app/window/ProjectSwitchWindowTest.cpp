@@ -11,9 +11,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "Coro.h"
+#include "PoolHeld.h"
 #include "TestEnv.h"
 #include "WindowFixture.h"
 #include "app/canvas/ZoomableCanvas.h"
@@ -180,6 +182,121 @@ TEST(ProjectSwitchWindow, TheWholeHistoryLandingMovesAndRepaintsNothingItLeavesA
     EXPECT_EQ(tiles->mapTo(tools, QPoint(0, 0)), tilesAt);
     EXPECT_EQ(tiles->featuredID(), std::optional(list.first().id));
     EXPECT_TRUE(grid->searchField()->isVisible());
+}
+
+// A long history chosen from an empty project makes the tools column scroll. Its scroll bar comes
+// in the same frame as the newest tiles shown ahead: the tiles are painted at the column's final
+// width from their first paint, never a frame at the width without the bar, laid out and painted
+// again a moment later, shifted.
+TEST(ProjectSwitchWindow, TheNewestTilesFirstPaintAtTheScrollingColumnsWidth) {
+    WindowFixture w;
+    StudioModel& model = w.view().model();
+    ASSERT_TRUE(showPhotoStudio(w));
+    ASSERT_TRUE(model.history().isEmpty());
+    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ASSERT_NE(tools, nullptr);
+    ThumbnailGrid* tiles = tools->versionGrid()->thumbnails();
+    QScrollBar* bar = tools->scrollArea()->verticalScrollBar();
+    QTest::qWait(100);
+    ASSERT_FALSE(bar->isVisible());
+
+    struct Paints : QObject {
+        QWidget* target = nullptr;
+        QScrollBar* bar = nullptr;
+        QList<int> widths;
+        QList<bool> withBar;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o == target && e->type() == QEvent::Paint) {
+                widths.append(target->width());
+                withBar.append(bar->isVisible());
+            }
+            return false;
+        }
+    } paints;
+    paints.target = tiles;
+    paints.bar = bar;
+    tiles->installEventFilter(&paints);
+    const QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Long"), 40, 0);
+    model.setSelectedProject(QStringLiteral("Long"));
+    // The newest entries come from the manifest's reader in an event of their own, with a frame
+    // of the window already asked for (the project's name changed).
+    w.app->window().update();
+    QMetaObject::invokeMethod(
+        &model, [&] { emit model.historyAhead(list); }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return !paints.widths.isEmpty(); }));
+    // The frames that follow, until none come for a while.
+    qsizetype seen = -1;
+    while (seen != paints.widths.size()) {
+        seen = paints.widths.size();
+        QTest::qWait(200);
+    }
+    tiles->removeEventFilter(&paints);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(paints.withBar.first());
+    for (qsizetype i = 0; i < paints.widths.size(); ++i)
+        EXPECT_EQ(paints.widths[i], tiles->width()) << "paint " << i;
+}
+
+// A history long enough makes the tools column scroll. The bar's handle, a rounded translucent
+// fill hundreds of rows tall, paints without waiting for Qt's shared pool, whose threads the
+// thumbnails' decodes keep busy as a big project opens; every pixel is the one a plain bar of
+// the same state paints in one piece, the pointer away or over the handle, and a picture of the
+// whole column (the module's slide) shows it too.
+TEST(ProjectSwitchWindow, TheToolsColumnsScrollBarPaintsWithoutQtsSharedPool) {
+    WindowFixture w;
+    StudioModel& model = w.view().model();
+    ASSERT_TRUE(showPhotoStudio(w));
+    writeSwitchProject(QStringLiteral("Tall"), 16, 0);
+    model.setSelectedProject(QStringLiteral("Tall"));
+    run(model.refresh());
+    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ASSERT_NE(tools, nullptr);
+    QScrollBar* bar = tools->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && bar->maximum() > 0; }));
+    ASSERT_EQ(bar->value(), 0);
+    // The handle's share of the bar: well over a hundred rows.
+    const int handle = bar->height() * bar->pageStep() / (bar->maximum() + bar->pageStep());
+    ASSERT_GT(handle, 150) << handle;
+    const QPoint onHandle(bar->width() / 2, handle / 2), onGroove(bar->width() / 2, handle + 50);
+
+    QScrollBar plain(Qt::Vertical);
+    plain.setRange(bar->minimum(), bar->maximum());
+    plain.setPageStep(bar->pageStep());
+    plain.setValue(bar->value());
+    plain.resize(bar->size());
+    const auto paint = [](QWidget* widget) {
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget->render(&image);
+        return image;
+    };
+    const auto hover = [](QWidget* widget, QEvent::Type type, QPoint at) {
+        QHoverEvent event(type, at, widget->mapToGlobal(at), QPoint(-1, -1));
+        QCoreApplication::sendEvent(widget, &event);
+    };
+    QList<QImage> looks;
+    for (const bool over : {false, true}) {
+        SCOPED_TRACE(over ? "over the handle" : "away");
+        if (over)
+            for (QWidget* b : {static_cast<QWidget*>(bar), static_cast<QWidget*>(&plain)}) {
+                // What the pointer entering sets.
+                b->setAttribute(Qt::WA_UnderMouse);
+                hover(b, QEvent::HoverEnter, onHandle);
+                hover(b, QEvent::HoverMove, onHandle);
+            }
+        QImage painted;
+        EXPECT_TRUE(paintsWithThePoolHeld([&] { painted = paint(bar); }));
+        EXPECT_NE(painted.pixel(onHandle), painted.pixel(onGroove));
+        EXPECT_EQ(painted, paint(&plain));
+        looks.append(painted);
+    }
+    // The pointer over the handle lights it.
+    EXPECT_NE(looks[0], looks[1]);
+
+    // A picture of the whole column.
+    const QImage column = tools->grab().toImage();
+    const QPoint at = bar->mapTo(tools, QPoint(0, 0));
+    EXPECT_NE(column.pixel(at + onHandle), column.pixel(at + onGroove));
 }
 
 // Another image on the canvas (the arrow keys, a click) moves the accent outline to its tile with

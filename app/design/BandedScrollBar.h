@@ -1,0 +1,98 @@
+#pragma once
+// A scroll bar painted a band of rows at a time.
+//
+// The style sheet's handle is a rounded translucent fill as tall as the handle: past about a
+// hundred spans Qt's raster engine hands such a fill to its shared thread pool and the window's
+// thread waits for it, behind whatever the pool's threads wait for (the tools column's bar,
+// appearing as a big project's history showed, waited 5 ms for a processor). The bar is drawn
+// by the style as Qt's own paint draws it, with the same state (the part under the pointer, the
+// part pressed), once per band of rows clipped to that band: every pixel is the one the whole
+// paint gives it, in the window and in a picture of it alike.
+//
+//     scroll->setVerticalScrollBar(new BandedScrollBar(Qt::Vertical, scroll));
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+
+#include "RowBands.h"
+
+namespace kelmora {
+
+class BandedScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        if (m_pressed != QStyle::SC_None) {
+            option.activeSubControls = m_pressed;
+            if (!m_outsidePressed) option.state |= QStyle::State_Sunken;
+        } else {
+            option.activeSubControls = m_hovered;
+        }
+        // One span a row or a few: bands of 64 device rows stay under the hand-over.
+        const qreal dpr = devicePixelRatioF();
+        inRowBands(
+            p, QRectF(rect()),
+            [&] { style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, this); },
+            qMax(1, int(pictureBandHeight / dpr)));
+    }
+
+    bool event(QEvent* event) override {
+        const bool done = QScrollBar::event(event);
+        switch (event->type()) {
+            case QEvent::HoverEnter:
+            case QEvent::HoverMove:
+                m_hovered = partAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+                break;
+            case QEvent::HoverLeave:
+                m_hovered = QStyle::SC_None;
+                break;
+            default:
+                break;
+        }
+        return done;
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        QScrollBar::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) {
+            m_pressed = partAt(event->position().toPoint());
+            m_outsidePressed = false;
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        QScrollBar::mouseMoveEvent(event);
+        if (m_pressed != QStyle::SC_None && m_pressed != QStyle::SC_ScrollBarSlider)
+            m_outsidePressed = partAt(event->position().toPoint()) != m_pressed;
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QScrollBar::mouseReleaseEvent(event);
+        if (!(event->buttons() & (Qt::LeftButton | Qt::MiddleButton))) {
+            m_pressed = QStyle::SC_None;
+            m_outsidePressed = false;
+            update();
+        }
+    }
+
+private:
+    QStyle::SubControl partAt(const QPoint& pos) const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, pos, this);
+    }
+
+    QStyle::SubControl m_hovered = QStyle::SC_None;
+    QStyle::SubControl m_pressed = QStyle::SC_None;
+    bool m_outsidePressed = false;
+};
+
+}  // namespace kelmora
