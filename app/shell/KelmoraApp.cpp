@@ -10,6 +10,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "AppContext.h"
+#include "StartPictures.h"
 #include "StudioWindow.h"
 #include "TextFieldShortcutGuard.h"
 #include "UpdateChecker.h"
@@ -116,6 +117,8 @@ void KelmoraApp::show() {
 
 QCoro::Task<> KelmoraApp::runFirstShow() {
     QPointer<KelmoraApp> self(this);
+    // The content has painted: what its glass was painted from is noted for the next start.
+    StartPictures::end();
     co_await startUp();
     if (!self) co_return;
     // Once the window has been at rest a while, FFmpeg's libraries are loaded on a worker, so

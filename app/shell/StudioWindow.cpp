@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "BackingStoreWarmUp.h"
+#include "StartPictures.h"
 #include "StudioCommands.h"
 #include "app/design/DT.h"
 #include "app/design/SheetFrame.h"
@@ -82,6 +83,8 @@ void StudioWindow::paintEvent(QPaintEvent* event) {
 void StudioWindow::makeContentAfterFirstFrame() {
     if (m_content || m_contentQueued) return;
     m_contentQueued = true;
+    // The glass pictures the content's first paint asks for are made meanwhile.
+    StartPictures::begin();
     // Queued from the first paint: it runs once the frame has gone to the screen.
     QMetaObject::invokeMethod(
         this, [this] { contentView(); }, Qt::QueuedConnection);
