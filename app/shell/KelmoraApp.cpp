@@ -10,6 +10,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "AppContext.h"
+#include "GlobalMenu.h"
 #include "StartPictures.h"
 #include "StudioWindow.h"
 #include "TextFieldShortcutGuard.h"
@@ -58,6 +59,8 @@ KelmoraApp::KelmoraApp() : KelmoraApp(Options{}) {}
 
 KelmoraApp::KelmoraApp(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
+    // Whether the desktop has a menu bar of its own is asked meanwhile (see GlobalMenu).
+    GlobalMenu::askAhead();
     // A big project's history read and then dropped (another project chosen, a search typed)
     // goes back to the system rather than staying resident. The program's main() says so first
     // thing; a studio made elsewhere (a benchmark's) says it here.

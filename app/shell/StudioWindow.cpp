@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "BackingStoreWarmUp.h"
+#include "GlobalMenu.h"
 #include "StartPictures.h"
 #include "StudioCommands.h"
 #include "app/design/DT.h"
@@ -39,6 +40,7 @@ StudioWindow::StudioWindow(AppContext& context, std::function<void()> checkForUp
 
     // The commands always ask the content of this window: with one window, it is the focused
     // one whenever its menu or keys can be used. Before the content is made they are off.
+    GlobalMenu::applyBeforeMenuBar();
     m_commands = new StudioCommands(
         menuBar(),
         [content = m_commandsContent]() -> std::optional<AppMenuActions> {
