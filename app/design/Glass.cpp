@@ -758,8 +758,23 @@ constexpr quint32 kRecipesVersion = 1;
 // No picture the studio paints from is larger along a side.
 constexpr int kLargestSide = 8192;
 
+// All the pictures of one set of notes together: a first screen's take a few million pixels.
+constexpr qint64 kPixelsAhead = qint64(16) << 20;
+
 bool likelySide(qint64 side) {
     return side > 0 && side <= kLargestSide;
+}
+
+// A side of `length` (possibly fractional, or not a number) device pixels that is likely.
+bool likelySide(qreal length) {
+    return std::isfinite(length) && length > 0 && length <= kLargestSide;
+}
+
+// Takes a picture of `w` × `h` pixels from what is left of `*budget`; false when it is used up.
+bool withinBudget(qint64 w, qint64 h, qint64* budget) {
+    if (w * h > *budget) return false;
+    *budget -= w * h;
+    return true;
 }
 
 bool slicedKind(qint32 kind) {
@@ -798,6 +813,7 @@ int Glass::makePicturesAhead(const QByteArray& recipes) {
     if (in.status() != QDataStream::Ok || magic != kRecipesMagic || version != kRecipesVersion)
         return 0;
     int made = 0;
+    qint64 budget = kPixelsAhead;
     for (quint32 i = 0; i < qMin(count, kMaxPicturesAhead); ++i) {
         quint8 kind = 0;
         in >> kind;
@@ -810,8 +826,10 @@ int Glass::makePicturesAhead(const QByteArray& recipes) {
             in >> shapeKind >> radius >> color >> width >> copyW >> copyH;
             if (kind == quint8(RecipeKind::side)) in >> row >> first >> last >> length;
             if (in.status() != QDataStream::Ok) break;
-            if (!slicedKind(shapeKind) || !likelySide(copyW) || !likelySide(copyH) ||
-                !(radius >= 0 && radius <= kLargestSide) || !(width >= 0 && width <= 64))
+            if (!slicedKind(shapeKind) || !likelySide(qint64(copyW)) ||
+                !likelySide(qint64(copyH)) || !(radius >= 0 && radius <= kLargestSide) ||
+                !(width >= 0 && width <= 64) ||
+                !withinBudget(copyW + 2 * kSliceMargin, copyH + 2 * kSliceMargin, &budget))
                 continue;
             const Shape shape{Shape::Kind(shapeKind), radius};
             const QByteArray key = sliceKey(shape, color, width, copyW, copyH);
@@ -820,7 +838,8 @@ int Glass::makePicturesAhead(const QByteArray& recipes) {
             if (kind == quint8(RecipeKind::side)) {
                 // Within the copy (with its margin), as the paint takes it.
                 if (row < 0 || row >= copy.height() || first < 0 || last < first ||
-                    last >= copy.width() || !likelySide(length))
+                    last >= copy.width() || !likelySide(qint64(length)) ||
+                    !withinBudget(last - first + 1, length, &budget))
                     continue;
                 slices().get(sliceSideKey(key, first, last, length),
                              [&] { return makeSliceSide(copy, row, first, last, length); });
@@ -830,8 +849,9 @@ int Glass::makePicturesAhead(const QByteArray& recipes) {
             qreal radius = 0;
             in >> shapeKind >> radius >> bandW >> h;
             if (in.status() != QDataStream::Ok) break;
-            if (!slicedKind(shapeKind) || !likelySide(bandW) || !likelySide(h) ||
-                !(radius >= 0 && radius <= kLargestSide))
+            if (!slicedKind(shapeKind) || !likelySide(qint64(bandW)) || !likelySide(qint64(h)) ||
+                !(radius >= 0 && radius <= kLargestSide) ||
+                !withinBudget(bandW, qMin(h, int(kSheenDepth)), &budget))
                 continue;
             const Shape shape{Shape::Kind(shapeKind), radius};
             sheens().get(sheenKey(shape, bandW, h), [&] { return makeSheen(shape, bandW, h); });
@@ -843,8 +863,10 @@ int Glass::makePicturesAhead(const QByteArray& recipes) {
             in >> local >> size >> color >> radius >> dpr;
             if (in.status() != QDataStream::Ok) break;
             if (!(dpr >= 1 && dpr <= 8) || !(radius >= 0 && radius <= 256) ||
-                !likelySide(qint64(std::ceil(size.width() * dpr))) ||
-                !likelySide(qint64(std::ceil(size.height() * dpr))) || local.elementCount() > 4096)
+                !likelySide(qreal(size.width() * dpr)) || !likelySide(qreal(size.height() * dpr)) ||
+                local.elementCount() > 4096 ||
+                !withinBudget(qint64(std::ceil(size.width() * dpr)),
+                              qint64(std::ceil(size.height() * dpr)), &budget))
                 continue;
             shadows().get(shadowKey(local, color, radius, dpr),
                           [&] { return renderShadow(local, size, color, radius, dpr); });

@@ -123,6 +123,17 @@ TEST(GlassAhead, DamagedOrForeignNotesMakeOnlyWhatTheyCan) {
             out << quint8(1) << qint32(Shape::Kind::rounded) << qreal(8) << QColor(Qt::red)
                 << qreal(0) << side << qint32(30);
     }
+    // Wide sheens, each 1.76 million pixels: notes asking for more than a first screen ever
+    // paints make what fits in 16 million pixels and stop asking for more.
+    QByteArray tooMuch;
+    {
+        QDataStream out(&tooMuch, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << quint32(0x4b475041) << quint32(1) << quint32(20);
+        for (qint32 i = 0; i < 20; ++i)
+            out << quint8(2) << qint32(Shape::Kind::rounded) << qreal(12) << qint32(8000)
+                << qint32(400 + i);
+    }
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -134,6 +145,7 @@ TEST(GlassAhead, DamagedOrForeignNotesMakeOnlyWhatTheyCan) {
         {"another magic", foreignMagic, 0, 0},
         {"another version", newerVersion, 0, 0},
         {"unlikely size skipped", unlikely, 2, 2},
+        {"more than a screen's worth", tooMuch, 9, 9},
         // Cut inside the notes: what lies before the cut is made.
         {"cut short", notes.left(notes.size() / 2), -1, 0},
     };
