@@ -9,6 +9,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "kit/WorkPool.h"
+
 namespace kelmora {
 namespace {
 
@@ -80,8 +82,13 @@ QStringList Fonts::searchDirs() {
 
 void Fonts::warmUp() {
     if (warming().valid()) return;
-    // fontconfig is thread-safe; Qt's font database later finds its configuration loaded.
-    warming() = std::async(std::launch::async, [] { FcInit(); });
+    // fontconfig is thread-safe; Qt's font database later finds its configuration loaded. The
+    // thread gives way to the window's: while the application object is made, the window's
+    // thread and the X server have the cores first.
+    warming() = std::async(std::launch::async, [] {
+        giveWayToTheWindow();
+        FcInit();
+    });
 }
 
 bool Fonts::load() {

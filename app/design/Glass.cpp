@@ -9,8 +9,11 @@
 #include <QMutexLocker>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QSet>
+#include <QWaitCondition>
 #include <QtMath>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -99,9 +102,41 @@ constexpr int kPieceRows = 12;
 // A shape with nothing straight in it is copied whole up to this size.
 constexpr int kWholeCopyMaxPixels = 128 * 128;
 
+std::atomic<quint64> picturesMadeCount{0};
+
+// What makes the pictures the window's first screen paints from, noted while recording (see
+// Glass::recordPictures): each picture once, by key, in the order first asked for.
+struct PictureRecorder {
+    QMutex mutex;
+    bool on = false;
+    QSet<QByteArray> keys;
+    QByteArray recipes;
+    quint32 count = 0;
+};
+
+PictureRecorder& recorder() {
+    static PictureRecorder r;
+    return r;
+}
+
+// The recipe (what makes a picture, see Glass::makePicturesAhead) of the picture under `key`,
+// written by `write` only while recording and only the first time the key is asked for.
+void noteRecipe(const QByteArray& key, const std::function<void(QDataStream&)>& write) {
+    PictureRecorder& r = recorder();
+    QMutexLocker lock(&r.mutex);
+    if (!r.on || r.count >= Glass::kMaxPicturesAhead || r.keys.contains(key)) return;
+    r.keys.insert(key);
+    QDataStream out(&r.recipes, QIODevice::WriteOnly | QIODevice::Append);
+    out.setVersion(QDataStream::Qt_6_4);
+    write(out);
+    ++r.count;
+}
+
 // The pictures the studio paints from again and again, by key, up to a size in bytes; a picture
 // larger than a quarter of it is made each time instead. Widgets may paint into images on other
-// threads (the gallery, tests), so every look-up holds a lock.
+// threads (the gallery, tests, the pictures made ahead at start-up), so every look-up holds a
+// lock, and a picture being made on one thread is waited for by another that asks for it rather
+// than made twice.
 class PictureCache {
 public:
     explicit PictureCache(qsizetype bytes) : m_cache(bytes) {}
@@ -111,19 +146,30 @@ public:
     QImage get(const QByteArray& key, const std::function<QImage()>& make) {
         {
             QMutexLocker lock(&m_mutex);
+            while (m_making.contains(key)) m_made.wait(&m_mutex);
             if (const QImage* hit = m_cache.object(key)) return *hit;
+            m_making.insert(key);
         }
         QImage made = make();
+        ++picturesMadeCount;
         const qsizetype cost = qMax<qsizetype>(1, made.sizeInBytes());
-        if (!made.isNull() && cost <= m_cache.maxCost() / 4) {
-            QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&m_mutex);
+        if (!made.isNull() && cost <= m_cache.maxCost() / 4)
             m_cache.insert(key, new QImage(made), cost);
-        }
+        m_making.remove(key);
+        m_made.wakeAll();
         return made;
+    }
+
+    void clear() {
+        QMutexLocker lock(&m_mutex);
+        m_cache.clear();
     }
 
 private:
     QMutex m_mutex;
+    QWaitCondition m_made;
+    QSet<QByteArray> m_making;
     QCache<QByteArray, QImage> m_cache;
 };
 
@@ -239,6 +285,57 @@ bool onWholeRasterPixels(const QPainter& painter, const QRectF& rect) {
            isWhole(onDevice.height());
 }
 
+// Antialiasing can reach a pixel past the shape's edge: a slice's copy keeps a margin of one.
+constexpr int kSliceMargin = 1;
+
+// The kinds of picture a recipe makes (see Glass::makePicturesAhead).
+enum class RecipeKind : quint8 { slice = 1, sheen = 2, shadow = 3, side = 4 };
+
+QByteArray sliceKey(const Shape& shape, const QColor& color, qreal width, int copyW, int copyH) {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    // The colour to 16 bits a channel: two colours alike in 8 bits may still fill differently.
+    out << qint32(shape.kind) << shape.radius << width << quint64(color.rgba64()) << qint32(copyW)
+        << qint32(copyH);
+    return key;
+}
+
+// The small copy of `shape` filled with `color` (`width` 0) or outlined `width` wide inside its
+// edge, `copyW` × `copyH` with a margin all round, that a sliced shape is put together from.
+QImage makeSlice(const Shape& shape, const QColor& color, qreal width, int copyW, int copyH) {
+    const bool filled = width <= 0;
+    const int margin = kSliceMargin;
+    QImage image(copyW + 2 * margin, copyH + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    const QRectF at(margin, margin, copyW, copyH);
+    const QPainterPath path = filled ? shape.path(at) : shape.insetPath(at, width / 2);
+    inStrips(p, image.rect(), [&] {
+        if (filled) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(path, color);
+        } else {
+            strokeInnerBorder(p, path, color, width);
+        }
+    });
+    return image;
+}
+
+QByteArray sliceSideKey(const QByteArray& sliceKey, int first, int last, int length) {
+    return sliceKey + "side" + QByteArray::number(first) + ':' + QByteArray::number(last) + ':' +
+           QByteArray::number(length);
+}
+
+// A side of a sliced shape: the columns [first, last] of the copy's straight row `row`, `length`
+// rows down.
+QImage makeSliceSide(const QImage& copy, int row, int first, int last, int length) {
+    QImage image(last - first + 1, length, QImage::Format_ARGB32_Premultiplied);
+    const uchar* source = copy.constScanLine(row) + first * 4;
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), source, size_t(image.width()) * 4);
+    return image;
+}
+
 // `width` is the border's; 0 paints the shape filled instead.
 bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, const QColor& color,
                  qreal width) {
@@ -254,31 +351,14 @@ bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, cons
     const int reachY = qMin(h, int(std::ceil(reach.height() + width)) + 1);
     const int copyW = qMin(w, 2 * reachX + 1), copyH = qMin(h, 2 * reachY + 1);
     if (copyW == w && copyH == h && w * h > kWholeCopyMaxPixels) return false;
-    // Antialiasing can reach a pixel past the shape's edge: the copy keeps a margin of one.
-    constexpr int margin = 1;
-
-    QByteArray key;
-    {
-        QDataStream out(&key, QIODevice::WriteOnly);
-        out << qint32(shape.kind) << shape.radius << width << color.rgba() << qint32(copyW)
-            << qint32(copyH);
-    }
-    const QImage copy = slices().get(key, [&] {
-        QImage image(copyW + 2 * margin, copyH + 2 * margin, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        const QRectF at(margin, margin, copyW, copyH);
-        const QPainterPath path = filled ? shape.path(at) : shape.insetPath(at, width / 2);
-        inStrips(p, image.rect(), [&] {
-            if (filled) {
-                p.setRenderHint(QPainter::Antialiasing);
-                p.fillPath(path, color);
-            } else {
-                strokeInnerBorder(p, path, color, width);
-            }
-        });
-        return image;
+    constexpr int margin = kSliceMargin;
+    const QByteArray key = sliceKey(shape, color, width, copyW, copyH);
+    noteRecipe(key, [&](QDataStream& out) {
+        out << quint8(RecipeKind::slice) << qint32(shape.kind) << shape.radius << color << width
+            << qint32(copyW) << qint32(copyH);
     });
+    const QImage copy =
+        slices().get(key, [&] { return makeSlice(shape, color, width, copyW, copyH); });
     if (copyH < h) {
         // The straight rows must be what the pieces take them for: a border clear in its middle,
         // a fill of the colour all across with sharp sides.
@@ -321,15 +401,14 @@ bool paintSliced(QPainter& painter, const QRectF& rect, const Shape& shape, cons
                 int first = 0, last = 0;
                 if (!paintedColumns(copy, row.from, column.from, column.length, &first, &last))
                     continue;
-                QByteArray sideKey = key;
-                sideKey += "side" + QByteArray::number(first) + ':' + QByteArray::number(last) +
-                           ':' + QByteArray::number(row.length);
+                const QByteArray sideKey = sliceSideKey(key, first, last, row.length);
+                noteRecipe(sideKey, [&](QDataStream& out) {
+                    out << quint8(RecipeKind::side) << qint32(shape.kind) << shape.radius << color
+                        << width << qint32(copyW) << qint32(copyH) << qint32(row.from)
+                        << qint32(first) << qint32(last) << qint32(row.length);
+                });
                 const QImage side = slices().get(sideKey, [&] {
-                    QImage image(last - first + 1, row.length, QImage::Format_ARGB32_Premultiplied);
-                    const uchar* source = copy.constScanLine(row.from) + first * 4;
-                    for (int y = 0; y < image.height(); ++y)
-                        std::memcpy(image.scanLine(y), source, size_t(image.width()) * 4);
-                    return image;
+                    return makeSliceSide(copy, row.from, first, last, row.length);
                 });
                 for (int y = 0; y < side.height(); y += kRowsPerBlend) {
                     const int rows = qMin(kRowsPerBlend, side.height() - y);
@@ -365,6 +444,25 @@ PictureCache& sheens() {
     return cache;
 }
 
+QByteArray sheenKey(const Shape& shape, int bandW, int h) {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << qint32(shape.kind) << shape.radius << qint32(bandW) << qint32(h);
+    return key;
+}
+
+// The sheen of a surface `h` tall in `shape`, as a band `bandW` wide and the sheen's depth.
+QImage makeSheen(const Shape& shape, int bandW, int h) {
+    QImage image(bandW, qMin(h, int(kSheenDepth)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF whole(0, 0, bandW, h);
+    const QPainterPath path = shape.path(whole);
+    inStrips(p, image.rect(), [&] { p.fillPath(path, sheenGradient(whole)); });
+    return image;
+}
+
 // The glass as the pieces the raster engine paints without handing them to its thread pool:
 // the material as sliced fills, the sheen as a copy of its band made once. False when the
 // surface is not on whole device pixels of a raster image or window.
@@ -380,21 +478,12 @@ bool paintSlicedBG(QPainter& painter, const QRectF& rect, const Shape& shape) {
     // keeps the shorter side, on which the corners depend.
     const int reach = qMin(w, int(std::ceil(shape.cornerReach(QRectF(0, 0, w, h), 0).width())) + 2);
     const int bandW = qMin(w, qMax(2 * reach + 1, qMin(w, h)));
-    QByteArray key;
-    {
-        QDataStream out(&key, QIODevice::WriteOnly);
-        out << qint32(shape.kind) << shape.radius << qint32(bandW) << qint32(h);
-    }
-    const QImage band = sheens().get(key, [&] {
-        QImage image(bandW, depth, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF whole(0, 0, bandW, h);
-        const QPainterPath path = shape.path(whole);
-        inStrips(p, image.rect(), [&] { p.fillPath(path, sheenGradient(whole)); });
-        return image;
+    const QByteArray key = sheenKey(shape, bandW, h);
+    noteRecipe(key, [&](QDataStream& out) {
+        out << quint8(RecipeKind::sheen) << qint32(shape.kind) << shape.radius << qint32(bandW)
+            << qint32(h);
     });
+    const QImage band = sheens().get(key, [&] { return makeSheen(shape, bandW, h); });
     paintFromCopy(painter, rect.topLeft(), band, QSize(w, depth), reach, 0);
     return true;
 }
@@ -534,6 +623,16 @@ PictureCache& shadows() {
     return cache;
 }
 
+// The shadow of `local` in a picture `size` large, from the cache or made now.
+QImage shadow(const QPainterPath& local, const QSizeF& size, const QColor& color, qreal radius,
+              qreal dpr) {
+    const QByteArray key = shadowKey(local, color, radius, dpr);
+    noteRecipe(key, [&](QDataStream& out) {
+        out << quint8(RecipeKind::shadow) << local << size << color << radius << dpr;
+    });
+    return shadows().get(key, [&] { return renderShadow(local, size, color, radius, dpr); });
+}
+
 // True when `painter` paints into a raster picture whose device pixels are its own pixels scaled
 // by a whole pixel ratio: nothing rotated, sheared or scaled otherwise.
 bool onWholeDevicePixels(const QPainter& painter) {
@@ -590,9 +689,7 @@ bool paintSlicedShadow(QPainter& painter, const QRectF& rect, const Shape& shape
     const QSizeF copyBox = QSizeF(copySize) / dpr;
     const QPainterPath local =
         shape.path(QRectF(QPointF(pad, pad), copyBox - QSizeF(2 * pad, 2 * pad)));
-    const QImage copy = shadows().get(shadowKey(local, color, radius, dpr), [&] {
-        return renderShadow(local, copyBox, color, radius, dpr);
-    });
+    const QImage copy = shadow(local, copyBox, color, radius, dpr);
     if (copy.size() != copySize) return false;
     paintFromCopy(painter, box.topLeft() + offset, copy, full, reachX, reachY);
     return true;
@@ -614,9 +711,7 @@ void Glass::paintShadow(QPainter& painter, const QPainterPath& path, const QColo
     const int pad = qCeil(radius * 2) + 2;
     const QRectF box = path.boundingRect().adjusted(-pad, -pad, pad, pad);
     const QPainterPath local = path.translated(-box.topLeft());
-    const QByteArray key = shadowKey(local, color, radius, dpr);
-    const QImage img =
-        shadows().get(key, [&] { return renderShadow(local, box.size(), color, radius, dpr); });
+    const QImage img = shadow(local, box.size(), color, radius, dpr);
     if (img.isNull()) return;
     // On whole device pixels a tall shadow goes a few rows a call, as the pieces of a copy do;
     // anywhere else (a half pixel, a rotation) it is drawn at once.
@@ -653,6 +748,144 @@ void Glass::paintToolChip(QPainter& painter, const QRectF& chip, const QString& 
     fillShape(painter, chip, shape, DT::white(0.06));
     paintInnerBorder(painter, chip, shape, DT::white(0.08), 1);
     Icons::paint(painter, chip, symbol, iconColor, 13);
+}
+
+namespace {
+
+// The notes' first field, then their version.
+constexpr quint32 kRecipesMagic = 0x4b475041;  // "KGPA"
+constexpr quint32 kRecipesVersion = 1;
+// No picture the studio paints from is larger along a side.
+constexpr int kLargestSide = 8192;
+
+// All the pictures of one set of notes together: a first screen's take a few million pixels.
+constexpr qint64 kPixelsAhead = qint64(16) << 20;
+
+bool likelySide(qint64 side) {
+    return side > 0 && side <= kLargestSide;
+}
+
+// A side of `length` (possibly fractional, or not a number) device pixels that is likely.
+bool likelySide(qreal length) {
+    return std::isfinite(length) && length > 0 && length <= kLargestSide;
+}
+
+// Takes a picture of `w` × `h` pixels from what is left of `*budget`; false when it is used up.
+bool withinBudget(qint64 w, qint64 h, qint64* budget) {
+    if (w * h > *budget) return false;
+    *budget -= w * h;
+    return true;
+}
+
+bool slicedKind(qint32 kind) {
+    return kind >= qint32(Shape::Kind::rectangle) && kind <= qint32(Shape::Kind::capsule);
+}
+
+}  // namespace
+
+void Glass::recordPictures(bool on) {
+    PictureRecorder& r = recorder();
+    QMutexLocker lock(&r.mutex);
+    if (on && !r.on) {
+        r.keys.clear();
+        r.recipes.clear();
+        r.count = 0;
+    }
+    r.on = on;
+}
+
+QByteArray Glass::picturesRecorded() {
+    PictureRecorder& r = recorder();
+    QMutexLocker lock(&r.mutex);
+    QByteArray notes;
+    QDataStream out(&notes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << kRecipesMagic << kRecipesVersion << r.count;
+    notes += r.recipes;
+    return notes;
+}
+
+int Glass::makePicturesAhead(const QByteArray& recipes) {
+    QDataStream in(recipes);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0, version = 0, count = 0;
+    in >> magic >> version >> count;
+    if (in.status() != QDataStream::Ok || magic != kRecipesMagic || version != kRecipesVersion)
+        return 0;
+    int made = 0;
+    qint64 budget = kPixelsAhead;
+    for (quint32 i = 0; i < qMin(count, kMaxPicturesAhead); ++i) {
+        quint8 kind = 0;
+        in >> kind;
+        if (kind == quint8(RecipeKind::slice) || kind == quint8(RecipeKind::side)) {
+            qint32 shapeKind = 0, copyW = 0, copyH = 0, row = 0, first = 0, last = 0, length = 0;
+            qreal radius = 0, width = 0;
+            // The colour as painted, to the 16 bits a channel it may have: a fill rounds it from
+            // those.
+            QColor color;
+            in >> shapeKind >> radius >> color >> width >> copyW >> copyH;
+            if (kind == quint8(RecipeKind::side)) in >> row >> first >> last >> length;
+            if (in.status() != QDataStream::Ok) break;
+            if (!slicedKind(shapeKind) || !likelySide(qint64(copyW)) ||
+                !likelySide(qint64(copyH)) || !(radius >= 0 && radius <= kLargestSide) ||
+                !(width >= 0 && width <= 64) ||
+                !withinBudget(copyW + 2 * kSliceMargin, copyH + 2 * kSliceMargin, &budget))
+                continue;
+            const Shape shape{Shape::Kind(shapeKind), radius};
+            const QByteArray key = sliceKey(shape, color, width, copyW, copyH);
+            const QImage copy =
+                slices().get(key, [&] { return makeSlice(shape, color, width, copyW, copyH); });
+            if (kind == quint8(RecipeKind::side)) {
+                // Within the copy (with its margin), as the paint takes it.
+                if (row < 0 || row >= copy.height() || first < 0 || last < first ||
+                    last >= copy.width() || !likelySide(qint64(length)) ||
+                    !withinBudget(last - first + 1, length, &budget))
+                    continue;
+                slices().get(sliceSideKey(key, first, last, length),
+                             [&] { return makeSliceSide(copy, row, first, last, length); });
+            }
+        } else if (kind == quint8(RecipeKind::sheen)) {
+            qint32 shapeKind = 0, bandW = 0, h = 0;
+            qreal radius = 0;
+            in >> shapeKind >> radius >> bandW >> h;
+            if (in.status() != QDataStream::Ok) break;
+            if (!slicedKind(shapeKind) || !likelySide(qint64(bandW)) || !likelySide(qint64(h)) ||
+                !(radius >= 0 && radius <= kLargestSide) ||
+                !withinBudget(bandW, qMin(h, int(kSheenDepth)), &budget))
+                continue;
+            const Shape shape{Shape::Kind(shapeKind), radius};
+            sheens().get(sheenKey(shape, bandW, h), [&] { return makeSheen(shape, bandW, h); });
+        } else if (kind == quint8(RecipeKind::shadow)) {
+            QPainterPath local;
+            QSizeF size;
+            QColor color;
+            qreal radius = 0, dpr = 0;
+            in >> local >> size >> color >> radius >> dpr;
+            if (in.status() != QDataStream::Ok) break;
+            if (!(dpr >= 1 && dpr <= 8) || !(radius >= 0 && radius <= 256) ||
+                !likelySide(qreal(size.width() * dpr)) || !likelySide(qreal(size.height() * dpr)) ||
+                local.elementCount() > 4096 ||
+                !withinBudget(qint64(std::ceil(size.width() * dpr)),
+                              qint64(std::ceil(size.height() * dpr)), &budget))
+                continue;
+            shadows().get(shadowKey(local, color, radius, dpr),
+                          [&] { return renderShadow(local, size, color, radius, dpr); });
+        } else {
+            break;
+        }
+        ++made;
+    }
+    return made;
+}
+
+quint64 Glass::picturesMade() {
+    return picturesMadeCount.load();
+}
+
+void Glass::dropPictures() {
+    slices().clear();
+    sheens().clear();
+    shadows().clear();
 }
 
 }  // namespace kelmora

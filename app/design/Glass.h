@@ -71,6 +71,24 @@ public:
 
     // The material's colours, for views that must match it exactly.
     static QColor materialTint();
+
+    // The pictures the surfaces are painted from (a shape's slices, a sheen, a shadow) made
+    // ahead, as the start-up does for its first screen. While recording (each recording starts
+    // afresh), each picture asked for, made already or not, is noted by what makes it, once, in
+    // the order first asked for (at most `kMaxPicturesAhead`); `picturesRecorded` gives the notes
+    // as bytes. `makePicturesAhead` makes the pictures of such notes, on any thread, so the
+    // paints that ask for them find them made (a paint asking for one being made waits for it
+    // rather than making it twice); it answers how many notes it made (or found made) the
+    // pictures of. Notes of another version make nothing; damaged ones make the pictures before
+    // the damage, and none of an unlikely size.
+    static constexpr quint32 kMaxPicturesAhead = 256;
+    static void recordPictures(bool on);
+    static QByteArray picturesRecorded();
+    static int makePicturesAhead(const QByteArray& recipes);
+    // How many pictures have been made so far, on any thread (tests).
+    static quint64 picturesMade();
+    // Lets every picture made so far go (tests).
+    static void dropPictures();
 };
 
 // The product's names for the three surfaces.

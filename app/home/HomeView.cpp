@@ -181,16 +181,16 @@ HomeView::HomeView(WindowContext& context, HomeState& home, HomeStarter& starter
     setSection(HomeSection::hero, m_hero);
     setSection(HomeSection::recents, m_recents);
 
-    // The pill slides in from above the card's top edge while it fades in.
+    // The pill slides in from above the card's top edge while it fades in. It is made when a
+    // run first starts: until then nothing of it shows.
     m_pillHost = new QWidget(card);
     m_pillHost->setObjectName(QStringLiteral("generatingPillHost"));
-    m_pill = new GeneratingPill(m_pillHost);
+    m_pillHost->hide();
     m_pillGhost = new PillGhost(m_pillHost);
     m_pillSlide = new SpringAnimation(0.5, 1.0, this);
     m_pillSlide->jumpTo({0});
     connect(m_pillSlide, &SpringAnimation::frame, this, &HomeView::placeOverlays);
     connect(m_pillSlide, &SpringAnimation::finished, this, &HomeView::placeOverlays);
-    connect(m_pill, &QAbstractButton::clicked, this, [this] { leaveHome(m_context); });
 
     m_overlay = new EnlargedPosterOverlay(home, card);
     m_frame = new CardEdge(card);
@@ -269,12 +269,31 @@ void HomeView::syncBanners() {
     m_starterBanner->setVisible(banner == homebanners::Banner::starter);
 }
 
-void HomeView::syncPill() {
+GeneratingPill* HomeView::pill() {
+    return ensurePill();
+}
+
+GeneratingPill* HomeView::ensurePill() {
+    if (m_pill) return m_pill;
+    m_pill = new GeneratingPill(m_pillHost);
+    m_pill->stackUnder(m_pillGhost);
+    connect(m_pill, &QAbstractButton::clicked, this, [this] { leaveHome(m_context); });
     const StudioModel& model = m_context.model();
     m_pill->setQueued(model.isQueued());
     m_pill->setPrompt(model.prompt());
     m_pillPictureStale = true;
+    placeOverlays();
+    return m_pill;
+}
+
+void HomeView::syncPill() {
+    const StudioModel& model = m_context.model();
     const bool running = model.isGenerating() || m_context.state.generation().inpainting();
+    if (running || m_pill) {
+        ensurePill()->setQueued(model.isQueued());
+        m_pill->setPrompt(model.prompt());
+        m_pillPictureStale = true;
+    }
     // Off screen (a studio shows instead) the pill just takes its place: no frames are spent
     // sliding it where nobody sees it.
     if (isVisible())
@@ -294,6 +313,13 @@ void HomeView::placeOverlays() {
     m_overlay->setGeometry(area);
     m_frame->setGeometry(area);
 
+    if (!m_pill) {
+        // No run has started: nothing of the pill shows.
+        m_pillHost->hide();
+        m_overlay->raise();
+        m_frame->raise();
+        return;
+    }
     const QSize size = m_pill->sizeHint();
     const double t = pillPresence();
     const int y = int(std::lround(pillTop - (1 - t) * (pillTop + size.height())));

@@ -54,7 +54,10 @@ public:
     StarterModelBanner* starterBanner() const { return m_starterBanner; }
     HomeHero* hero() const { return m_hero; }
     HomeRecents* recents() const { return m_recents; }
-    GeneratingPill* pill() const { return m_pill; }
+    // The generating pill, made when a run first starts (or when asked for here).
+    GeneratingPill* pill();
+    // Whether the pill has been made.
+    bool pillMade() const { return m_pill != nullptr; }
     EnlargedPosterOverlay* enlargedOverlay() const { return m_overlay; }
     QScrollArea* scrollArea() const { return m_scroll; }
     // The scrolled column of sections.
@@ -78,6 +81,7 @@ private:
     void appear();
     void syncBanners();
     void syncPill();
+    GeneratingPill* ensurePill();
     void placeOverlays();
     void bindModel();
 
@@ -95,7 +99,7 @@ private:
     HomeHero* m_hero;
     HomeRecents* m_recents;
     QWidget* m_pillHost;
-    GeneratingPill* m_pill;
+    GeneratingPill* m_pill = nullptr;
     QWidget* m_pillGhost;
     bool m_pillPictureStale = true;
     // Checkpoints on disk at the engine's last list: a new one (a kit's or the library's

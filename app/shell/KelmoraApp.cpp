@@ -10,6 +10,8 @@
 #include <qcoro/qcorosignal.h>
 
 #include "AppContext.h"
+#include "GlobalMenu.h"
+#include "StartPictures.h"
 #include "StudioWindow.h"
 #include "TextFieldShortcutGuard.h"
 #include "UpdateChecker.h"
@@ -57,6 +59,8 @@ KelmoraApp::KelmoraApp() : KelmoraApp(Options{}) {}
 
 KelmoraApp::KelmoraApp(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
+    // Whether the desktop has a menu bar of its own is asked meanwhile (see GlobalMenu).
+    GlobalMenu::askAhead();
     // A big project's history read and then dropped (another project chosen, a search typed)
     // goes back to the system rather than staying resident. The program's main() says so first
     // thing; a studio made elsewhere (a benchmark's) says it here.
@@ -116,6 +120,8 @@ void KelmoraApp::show() {
 
 QCoro::Task<> KelmoraApp::runFirstShow() {
     QPointer<KelmoraApp> self(this);
+    // The content has painted: what its glass was painted from is noted for the next start.
+    StartPictures::end();
     co_await startUp();
     if (!self) co_return;
     // Once the window has been at rest a while, FFmpeg's libraries are loaded on a worker, so

@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include "BackingStoreWarmUp.h"
+#include "GlobalMenu.h"
+#include "StartPictures.h"
 #include "StudioCommands.h"
 #include "app/design/DT.h"
 #include "app/design/SheetFrame.h"
@@ -38,6 +40,7 @@ StudioWindow::StudioWindow(AppContext& context, std::function<void()> checkForUp
 
     // The commands always ask the content of this window: with one window, it is the focused
     // one whenever its menu or keys can be used. Before the content is made they are off.
+    GlobalMenu::applyBeforeMenuBar();
     m_commands = new StudioCommands(
         menuBar(),
         [content = m_commandsContent]() -> std::optional<AppMenuActions> {
@@ -82,6 +85,8 @@ void StudioWindow::paintEvent(QPaintEvent* event) {
 void StudioWindow::makeContentAfterFirstFrame() {
     if (m_content || m_contentQueued) return;
     m_contentQueued = true;
+    // The glass pictures the content's first paint asks for are made meanwhile.
+    StartPictures::begin();
     // Queued from the first paint: it runs once the frame has gone to the screen.
     QMetaObject::invokeMethod(
         this, [this] { contentView(); }, Qt::QueuedConnection);

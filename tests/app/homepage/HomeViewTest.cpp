@@ -226,6 +226,29 @@ TEST(HomeView, ThePillShowsWhileARunGoesAndLeavesForTheCanvas) {
     EXPECT_FALSE(shown(pill->parentWidget()));
 }
 
+TEST(HomeView, ThePillIsMadeWhenARunFirstStartsWithThatRunsStateAndPrompt) {
+    HomeFixture f(closedPortBase());
+    f.show();
+    HomeView* page = f.page();
+    // Nothing of it shows before a run, so the page's first screen makes none of it.
+    EXPECT_FALSE(page->pillMade());
+    EXPECT_TRUE(page->findChildren<GeneratingPill*>().isEmpty());
+    f.model().setPrompt(QStringLiteral("a red fox"));
+    f.model().setIsQueued(true);
+    EXPECT_FALSE(page->pillMade()) << "made for a change while no run goes";
+
+    f.model().setIsGenerating(true);
+    EXPECT_TRUE(page->pillMade());
+    page->settle();
+    GeneratingPill* pill = page->pill();
+    EXPECT_TRUE(shown(pill));
+    EXPECT_EQ(pill->title()->text(), "Queued — engine busy");
+    EXPECT_EQ(pill->promptLine()->text(), "a red fox");
+    const QRect inCard(pill->mapTo(page->card(), QPoint(0, 0)), pill->size());
+    EXPECT_EQ(inCard.top(), 22);
+    EXPECT_EQ(page->card()->width() - inCard.right() - 1, 26);
+}
+
 TEST(HomeView, HoverFollowsThePointerAcrossCardsAndAClickEnlargesAPoster) {
     HomeFixture f(closedPortBase());
     f.show();

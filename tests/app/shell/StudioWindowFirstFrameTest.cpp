@@ -5,17 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTest>
 #include <QWidget>
 #include <memory>
 
 #include "app/design/DT.h"
+#include "app/design/Glass.h"
 #include "app/design/Spring.h"
 #include "app/home/HomeView.h"
 #include "app/rail/RailColumn.h"
 #include "app/root/ContentView.h"
 #include "app/shell/KelmoraApp.h"
+#include "app/shell/StartPictures.h"
 #include "app/shell/StudioWindow.h"
 #include "app/window/LeftModule.h"
 #include "tests/app/homepage/HomeFixture.h"
@@ -163,6 +166,53 @@ TEST(StudioWindowFirstFrame, TheContentFollowsTheFirstFrameAndSettlesOnTheSamePi
     for (int y = 0; y < after.height(); ++y)
         for (int x = 0; x < after.width(); ++x) differ += after.pixel(x, y) != before.pixel(x, y);
     EXPECT_EQ(differ, 0) << "pixels differ from the window made with its content";
+}
+
+// Shows a studio window at the smallest size and waits until its content's first paint is done
+// and the start's notes of its glass pictures are written.
+void startAndSettle(KelmoraApp& app) {
+    StudioWindow& window = app.window();
+    bool startedUp = false;
+    QObject::connect(&window, &StudioWindow::contentMade, &app, [&](ContentView& content) {
+        QObject::connect(&content, &ContentView::firstShown, &app, [&] { startedUp = true; });
+    });
+    window.resize(1080, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startedUp; }, 20'000));
+    StartPictures::waitForDone();
+}
+
+QByteArray notesOnDisk() {
+    QFile file(StartPictures::notesPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(StudioWindowFirstFrame, TheFirstScreensGlassIsNotedForTheNextStartWhichMakesItAhead) {
+    QSettings().setValue(QStringLiteral("didOnboardV1"), true);
+    QFile::remove(StartPictures::notesPath());
+    QByteArray notes;
+    QImage first;
+    {
+        KelmoraApp app(closedEngineOptions());
+        startAndSettle(app);
+        notes = notesOnDisk();
+        ASSERT_FALSE(notes.isEmpty()) << "the first start kept no notes";
+        first = settledPicture(&app.window());
+        app.window().hide();
+    }
+
+    // The next start, with none of the pictures made (as a new process): the notes make them,
+    // and the window paints every one of its glass pictures from what they made.
+    Glass::dropPictures();
+    KelmoraApp app(closedEngineOptions());
+    startAndSettle(app);
+    EXPECT_EQ(settledPicture(&app.window()), first) << "the pictures made ahead look otherwise";
+    Glass::dropPictures();
+    EXPECT_GT(Glass::makePicturesAhead(notes), 0);
+    const quint64 made = Glass::picturesMade();
+    app.window().grab();
+    EXPECT_EQ(Glass::picturesMade(), made) << "the window painted glass its notes do not make";
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#include "StartPictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <memory>
+
+#include "app/design/Glass.h"
+#include "kit/PoolsAtEnd.h"
+#include "kit/WorkPool.h"
+
+namespace kelmora::StartPictures {
+
+namespace {
+
+// Notes of a few hundred pictures take a few kilobytes; a larger file is no notes of ours.
+constexpr qint64 kLargestNotes = 1 << 20;
+
+// One thread, lowered as the work pool's are: it gives way to the window's thread while that
+// makes the content, and has a core to itself once a paint waits for one of its pictures.
+QThreadPool& startPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        PoolsAtEnd::add(*p);
+        return p;
+    }();
+    return *pool;
+}
+
+struct Progress {
+    bool begun = false;
+    bool ended = false;
+    // The notes read at the start, compared with this start's on the pool's one thread.
+    std::shared_ptr<QByteArray> last = std::make_shared<QByteArray>();
+};
+
+Progress& progress() {
+    static Progress p;
+    return p;
+}
+
+QByteArray readNotes(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kLargestNotes)
+        return {};
+    return file.readAll();
+}
+
+}  // namespace
+
+QString notesPath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+        .filePath(QStringLiteral("first-screen-pictures"));
+}
+
+void begin() {
+    Progress& p = progress();
+    if (p.begun && !p.ended) return;
+    p = Progress{};
+    p.begun = true;
+    Glass::recordPictures(true);
+    startPool().start([path = notesPath(), last = p.last] {
+        giveWayToTheWindow();
+        *last = readNotes(path);
+        if (!last->isEmpty()) Glass::makePicturesAhead(*last);
+    });
+}
+
+void end() {
+    Progress& p = progress();
+    if (!p.begun || p.ended) return;
+    p.ended = true;
+    Glass::recordPictures(false);
+    const QByteArray notes = Glass::picturesRecorded();
+    // After the reading above, on the same thread.
+    startPool().start([path = notesPath(), last = p.last, notes] {
+        if (notes == *last) return;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return;
+        file.write(notes);
+        // A file not written whole is left as it was: the next start reads the old notes.
+        file.commit();
+    });
+}
+
+void waitForDone() {
+    startPool().waitForDone();
+}
+
+}  // namespace kelmora::StartPictures
