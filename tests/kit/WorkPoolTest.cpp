@@ -17,12 +17,17 @@
 
 using namespace kelmora;
 
-TEST(WorkPool, EveryThreadGivesWayToTheWindowAndNoneIsQtsOwn) {
-    QThreadPool& pool = workPool();
+namespace {
+
+struct Ran {
+    int lowered = 0;    // tasks that ran on a lowered thread
+    int onQtsPool = 0;  // tasks that ran on a thread of Qt's global pool
+};
+
+// Runs twice as many tasks as `pool` has threads, each held until all threads are busy, so every
+// thread runs at least one, and counts where they ran.
+Ran runOnEveryThread(QThreadPool& pool) {
     const int threads = pool.maxThreadCount();
-    ASSERT_GE(threads, 1);
-    // Twice as many tasks as threads, each held until all threads are busy, so every thread runs
-    // at least one.
     QSemaphore running, go;
     std::atomic<int> lowered{0}, onQtsPool{0};
     QList<QFuture<void>> tasks;
@@ -36,8 +41,18 @@ TEST(WorkPool, EveryThreadGivesWayToTheWindowAndNoneIsQtsOwn) {
     EXPECT_TRUE(running.tryAcquire(threads, 10'000));
     go.release(2 * threads);
     for (QFuture<void>& t : tasks) t.waitForFinished();
-    EXPECT_EQ(lowered, 2 * threads);
-    EXPECT_EQ(onQtsPool, 0);
+    return {lowered.load(), onQtsPool.load()};
+}
+
+}  // namespace
+
+TEST(WorkPool, EveryThreadGivesWayToTheWindowAndNoneIsQtsOwn) {
+    QThreadPool& pool = workPool();
+    const int threads = pool.maxThreadCount();
+    ASSERT_GE(threads, 1);
+    const Ran ran = runOnEveryThread(pool);
+    EXPECT_EQ(ran.lowered, 2 * threads);
+    EXPECT_EQ(ran.onQtsPool, 0);
 }
 
 // Pools kept apart from the work pool (the manifest's reader's: a read never waits behind
@@ -45,19 +60,6 @@ TEST(WorkPool, EveryThreadGivesWayToTheWindowAndNoneIsQtsOwn) {
 // thread gives way to the window.
 TEST(WorkPool, APoolMadeLoweredGivesWayOnEveryThread) {
     std::unique_ptr<QThreadPool> pool(newLoweredPool(2));
-    const int threads = pool->maxThreadCount();
-    ASSERT_EQ(threads, 2);
-    QSemaphore running, go;
-    std::atomic<int> lowered{0};
-    QList<QFuture<void>> tasks;
-    for (int i = 0; i < 2 * threads; ++i)
-        tasks.append(QtConcurrent::run(pool.get(), [&] {
-            if (::getpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid))) > 0) ++lowered;
-            running.release();
-            go.acquire();
-        }));
-    EXPECT_TRUE(running.tryAcquire(threads, 10'000));
-    go.release(2 * threads);
-    for (QFuture<void>& t : tasks) t.waitForFinished();
-    EXPECT_EQ(lowered, 2 * threads);
+    ASSERT_EQ(pool->maxThreadCount(), 2);
+    EXPECT_EQ(runOnEveryThread(*pool).lowered, 4);
 }
