@@ -116,6 +116,14 @@ void installModels(WindowFixture& w, const QStringList& ckpts) {
 }
 
 // A still picture whose file the bar's picker gives, in `dir`.
+// The window at full size on screen, its engine online with one video model downloaded.
+void showOnlineWithAModel(WindowFixture& w) {
+    w.app->window().resize(1920, 1080);
+    w.app->window().show();
+    w.context().engine().setOnline(true);
+    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+}
+
 void pickStillFrom(VideoGenerationBar* bar, const QTemporaryDir& dir) {
     const QString still = QDir(dir.path()).filePath("still.png");
     QImage image(64, 64, QImage::Format_RGB32);
@@ -130,10 +138,7 @@ void pickStillFrom(VideoGenerationBar* bar, const QTemporaryDir& dir) {
 TEST(VideoWindow, TheFirstSwitchMakesThePageInRoundsAndItShowsWhole) {
     QDir(AppPaths::projectsRoot()).removeRecursively();
     WindowFixture w;
-    w.app->window().resize(1920, 1080);
-    w.app->window().show();
-    w.context().engine().setOnline(true);
-    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    showOnlineWithAModel(w);
     w.state().workspace().setShowHome(false);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.app->window()));
 
@@ -676,10 +681,7 @@ QString writeFile(const QString& project, const QString& name, const QByteArray&
 TEST(VideoWindow, TheFadeInPaintsThePagesPictureNotItsWidgets) {
     QDir(AppPaths::projectsRoot()).removeRecursively();
     WindowFixture w;
-    w.app->window().resize(1920, 1080);
-    w.app->window().show();
-    w.context().engine().setOnline(true);
-    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    showOnlineWithAModel(w);
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) writeFile("Clips", name, "clip");
     ProjectActions::choose(w.context(), "Clips");
     test::run(w.context().model().refresh());
@@ -727,10 +729,7 @@ TEST(VideoWindow, TheFadeInPaintsThePagesPictureNotItsWidgets) {
 TEST(VideoWindow, ThePictureCoveringTheFadingPageIsThePage) {
     QDir(AppPaths::projectsRoot()).removeRecursively();
     WindowFixture w;
-    w.app->window().resize(1920, 1080);
-    w.app->window().show();
-    w.context().engine().setOnline(true);
-    installModels(w, {"wan_v2.1_1.3b_480p_q8p.ckpt"});
+    showOnlineWithAModel(w);
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) writeFile("Clips", name, "clip");
     ProjectActions::choose(w.context(), "Clips");
     test::run(w.context().model().refresh());
