@@ -16,7 +16,6 @@
 #include "app/design/Glass.h"
 #include "app/design/Icons.h"
 #include "app/design/Popover.h"
-#include "app/design/RowBands.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
 #include "app/window/Featured.h"
@@ -314,15 +313,13 @@ void CanvasTopBar::openProjectMenu() {
 }
 
 void CanvasTopBar::paintEvent(QPaintEvent* event) {
-    m_layer.get(size(), devicePixelRatioF(), {}, [&](QPainter& p) {
+    m_layer.paintOn(*this, event->rect(), {}, [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         const Shape shape = Shape::rounded(16);
         Glass::paintBG(p, rect(), shape);
         Glass::fillShape(p, rect(), shape, DT::white(0.05));
         Glass::paintInnerBorder(p, rect(), shape, DT::white(0.14), 1);
     });
-    QPainter p(this);
-    m_layer.lay(p, event->rect(), pictureBandHeight);
 }
 
 }  // namespace kelmora

@@ -5,7 +5,6 @@
 #include <QtMath>
 
 #include "app/design/Glass.h"
-#include "app/design/RowBands.h"
 
 namespace kelmora {
 
@@ -49,12 +48,10 @@ void DropShadow::follow() {
 }
 
 void DropShadow::paintEvent(QPaintEvent* event) {
-    m_layer.get(size(), devicePixelRatioF(), {}, [&](QPainter& p) {
+    m_layer.paintOn(*this, event->rect(), {}, [&](QPainter& p) {
         const QRectF bar = QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
         Glass::paintShadow(p, bar, m_shape, m_color, m_radius, m_offset);
     });
-    QPainter p(this);
-    m_layer.lay(p, event->rect(), pictureBandHeight);
 }
 
 }  // namespace kelmora

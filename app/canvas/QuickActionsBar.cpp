@@ -10,7 +10,6 @@
 #include "app/design/Glass.h"
 #include "app/design/Icons.h"
 #include "app/design/LiftEffect.h"
-#include "app/design/RowBands.h"
 #include "app/design/Typography.h"
 #include "app/window/Featured.h"
 #include "app/window/WindowContext.h"
@@ -172,13 +171,11 @@ void QuickActionsBar::refresh() {
 }
 
 void QuickActionsBar::paintEvent(QPaintEvent* event) {
-    m_layer.get(size(), devicePixelRatioF(), {}, [&](QPainter& p) {
+    m_layer.paintOn(*this, event->rect(), {}, [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         Glass::paintBG(p, rect(), Shape::capsule());
         Glass::paintInnerBorder(p, rect(), Shape::capsule(), DT::stroke, 1);
     });
-    QPainter p(this);
-    m_layer.lay(p, event->rect(), pictureBandHeight);
 }
 
 }  // namespace kelmora

@@ -8,7 +8,6 @@
 #include "TopIcon.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
-#include "app/design/RowBands.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
@@ -58,13 +57,11 @@ void ZoomControl::refresh() {
 }
 
 void ZoomControl::paintEvent(QPaintEvent* event) {
-    m_layer.get(size(), devicePixelRatioF(), {}, [&](QPainter& p) {
+    m_layer.paintOn(*this, event->rect(), {}, [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         Glass::paintBG(p, rect(), Shape::capsule());
         Glass::paintInnerBorder(p, rect(), Shape::capsule(), DT::stroke, 1);
     });
-    QPainter p(this);
-    m_layer.lay(p, event->rect(), pictureBandHeight);
 }
 
 }  // namespace kelmora

@@ -7,14 +7,20 @@
 //                                       [&](QPainter& p) { paintPanel(p); });
 //     QPainter p(this);
 //     m_layer.lay(p, event->rect(), 48);
+//
+// or, for a widget that is its layer and nothing more, in its paintEvent:
+//
+//     m_layer.paintOn(*this, event->rect(), {}, [&](QPainter& p) { paintPanel(p); });
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QVariantList>
+#include <QWidget>
 #include <functional>
 
 #include "Glass.h"
+#include "RowBands.h"
 
 namespace kelmora {
 
@@ -42,6 +48,15 @@ public:
     void lay(QPainter& painter, const QRect& dirty, int rows) const {
         Glass::paintInBands(painter, dirty, rows,
                             [&] { painter.drawImage(QPointF(0, 0), m_image); });
+    }
+
+    // Paints `widget` from the layer within `dirty`: the layer is painted by `paint` first when
+    // the one kept was painted for another size, ratio or key.
+    void paintOn(QWidget& widget, const QRect& dirty, const QVariantList& key,
+                 const std::function<void(QPainter&)>& paint, int rows = pictureBandHeight) {
+        get(widget.size(), widget.devicePixelRatioF(), key, paint);
+        QPainter painter(&widget);
+        lay(painter, dirty, rows);
     }
 
     // Whether words painted into a layer look as they do painted straight on the window. Where

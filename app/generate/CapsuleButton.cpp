@@ -6,7 +6,6 @@
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
 #include "app/design/Icons.h"
-#include "app/design/RowBands.h"
 #include "app/design/Typography.h"
 
 namespace kelmora {
@@ -75,11 +74,8 @@ void CapsuleButton::paintEvent(QPaintEvent* event) {
         return;
     }
     const bool lit = underMouse() || isDown();
-    m_layer.get(size(), devicePixelRatioF(),
-                {lit, hasFocus(), text(), m_content, m_fill, m_outline},
-                [&](QPainter& p) { paintCapsule(p); });
-    QPainter p(this);
-    m_layer.lay(p, event->rect(), pictureBandHeight);
+    m_layer.paintOn(*this, event->rect(), {lit, hasFocus(), text(), m_content, m_fill, m_outline},
+                    [&](QPainter& p) { paintCapsule(p); });
 }
 
 void CapsuleButton::paintCapsule(QPainter& p) const {

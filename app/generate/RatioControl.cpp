@@ -9,7 +9,6 @@
 #include "SizeRules.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
-#include "app/design/RowBands.h"
 #include "app/design/SymbolView.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
@@ -79,14 +78,12 @@ void RatioControl::refresh() {
 }
 
 void RatioControl::paintEvent(QPaintEvent* event) {
-    m_layer.get(size(), devicePixelRatioF(), {}, [&](QPainter& p) {
+    m_layer.paintOn(*this, event->rect(), {}, [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = rect();
         Glass::paintBG(p, r, Shape::capsule());
         Glass::paintInnerBorder(p, r, Shape::capsule(), DT::stroke, 1);
     });
-    QPainter p(this);
-    m_layer.lay(p, event->rect(), pictureBandHeight);
 }
 
 }  // namespace kelmora
