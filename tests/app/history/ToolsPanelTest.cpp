@@ -12,6 +12,7 @@
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/SymbolView.h"
+#include "app/design/WrapLabel.h"
 #include "app/history/ImageInfoSection.h"
 #include "app/history/ThumbnailGrid.h"
 #include "app/history/VersionGrid.h"
@@ -143,6 +144,25 @@ TEST(ToolsPanel, HideButtonHidesTheRightModule) {
     EXPECT_EQ(module->width(), fullWidth);
     EXPECT_EQ(panel->width(), RightModule::moduleWidth);
     EXPECT_EQ(panel->hideButton()->toolTip(), QStringLiteral("Hide panel"));
+}
+
+// The column's layouts ask the interrogator's wrapped texts for their heights again and again
+// while the column settles (a history showing, its scroll bar coming): each text keeps its
+// height for a width rather than laying itself out anew for every question.
+TEST(ToolsPanel, TheInterrogatorsWrappedTextsKeepTheirHeightForEachWidth) {
+    HistoryFixture f(closedPortBase());
+    ToolsPanel panel(f.context, f.services, nullptr);
+    panel.resize(300, 900);
+    panel.show();
+    QStringList wrapped;
+    for (QLabel* label : panel.interrogator()->findChildren<QLabel*>()) {
+        if (!label->wordWrap()) continue;
+        wrapped << label->text();
+        EXPECT_NE(dynamic_cast<WrapLabel*>(label), nullptr) << label->text().toStdString();
+    }
+    EXPECT_EQ(wrapped,
+              QStringList({u"Analyzes an image and produces a prompt for similar generations."_qs,
+                           u"The model downloads on first use (~1 GB), which can take a while."_qs}));
 }
 
 TEST(ToolsPanel, TheWindowsHooksAreTheHistorysOperations) {
