@@ -72,17 +72,31 @@ void RightModule::resizeEvent(QResizeEvent* event) {
                            std::max(0, height() - padding.top() - padding.bottom()));
 }
 
-void RightModule::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void RightModule::paintCard(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
-    if (isAnimating()) p.setOpacity(qreal(width()) / fullWidth());
     const QRectF card(cardLeft(), padding.top(), moduleWidth,
                       height() - padding.top() - padding.bottom());
     Glass::paintShadow(p, card, kRightShape, DT::black(0.45), 22, QPointF(0, 10));
     Glass::fillShape(p, card, kRightShape, DT::white(0.04));
     Glass::paintBG(p, card, kRightShape);
     Glass::paintInnerBorder(p, card, kRightShape, DT::white(0.14), 1);
-    if (!m_picture.isNull()) p.drawPixmap(m_content->geometry().topLeft(), m_picture);
+}
+
+void RightModule::paintEvent(QPaintEvent* event) {
+    if (isAnimating()) {
+        // Each frame of the move has another width and opacity: painted afresh.
+        QPainter p(this);
+        p.setOpacity(qreal(width()) / fullWidth());
+        paintCard(p);
+        if (!m_picture.isNull()) p.drawPixmap(m_content->geometry().topLeft(), m_picture);
+        return;
+    }
+    // At rest the card looks the same whatever changes in the panel over it (a tile arriving,
+    // the scroll bar): its glass is kept and laid beneath, only where the panel repaints.
+    m_card.paintOn(*this, event->rect(), {}, [&](QPainter& p) {
+        ++m_cardPaints;
+        paintCard(p);
+    });
 }
 
 }  // namespace kelmora
