@@ -83,20 +83,34 @@ void RightModule::paintCard(QPainter& p) const {
 }
 
 void RightModule::paintEvent(QPaintEvent* event) {
-    if (isAnimating()) {
-        // Each frame of the move has another width and opacity: painted afresh.
-        QPainter p(this);
-        p.setOpacity(qreal(width()) / fullWidth());
+    QPainter p(this);
+    const QTransform& device = p.deviceTransform();
+    const qreal dpr = devicePixelRatioF();
+    if (isAnimating() || device.type() > QTransform::TxScale || device.m11() != dpr ||
+        device.m22() != dpr) {
+        // Each frame of the move has another width and opacity, and a picture of the window
+        // drawn at another scale would blur the kept card: painted afresh.
+        if (isAnimating()) p.setOpacity(qreal(width()) / fullWidth());
         paintCard(p);
         if (!m_picture.isNull()) p.drawPixmap(m_content->geometry().topLeft(), m_picture);
         return;
     }
     // At rest the card looks the same whatever changes in the panel over it (a tile arriving,
-    // the scroll bar): its glass is kept and laid beneath, only where the panel repaints.
-    m_card.paintOn(*this, event->rect(), {}, [&](QPainter& p) {
+    // the scroll bar): it is kept, painted over the plain backdrop it stands on, and copied
+    // beneath the panel only where that repaints: the very pixels painting it there give.
+    const QColor backdrop = backdropColor();
+    m_card.get(size(), dpr, {backdrop}, [&](QPainter& lp) {
         ++m_cardPaints;
-        paintCard(p);
+        lp.fillRect(rect(), backdrop);
+        paintCard(lp);
     });
+    m_card.lay(p, event->rect(), pictureBandHeight);
+}
+
+QColor RightModule::backdropColor() const {
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (w->autoFillBackground()) return w->palette().color(w->backgroundRole());
+    return DT::bg;
 }
 
 }  // namespace kelmora

@@ -42,13 +42,15 @@ private:
     static int fullWidth() { return moduleWidth + padding.left() + padding.right(); }
     int cardLeft() const;
     void paintCard(QPainter& p) const;
+    // The plain colour the module stands on: the window's background, filled by the content.
+    QColor backdropColor() const;
 
     QWidget* m_content;
     QVariantAnimation* m_width;
     // The panel's picture, drawn in its place while the module moves.
     QPixmap m_picture;
     bool m_open = true;
-    // The card's glass at rest, painted once for its size.
+    // The card at rest over its backdrop, painted once for its size.
     PaintedLayer m_card;
     int m_cardPaints = 0;
 };
