@@ -49,6 +49,16 @@ protected:
         // One span a row or a few: bands of 64 device rows stay under the hand-over.
         const qreal dpr = devicePixelRatioF();
         const int rows = qMax(1, int(pictureBandHeight / dpr));
+        QPainter p(this);
+        const QTransform& device = p.deviceTransform();
+        if (device.type() > QTransform::TxScale || device.m11() != dpr || device.m22() != dpr) {
+            // A picture of the window at another scale: the kept look would blur, painted afresh.
+            inRowBands(
+                p, QRectF(rect()),
+                [&] { style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, this); },
+                rows);
+            return;
+        }
         const Look look{option.rect,          dpr,
                         option.state,         option.activeSubControls,
                         option.minimum,       option.maximum,
@@ -69,7 +79,6 @@ protected:
             m_look = look;
             ++m_lookPaints;
         }
-        QPainter p(this);
         inRowBands(
             p, QRectF(event->rect() & rect()), [&] { p.drawImage(QPointF(0, 0), m_picture); },
             rows);
