@@ -59,16 +59,24 @@ protected:
                 rows);
             return;
         }
-        const Look look{option.rect,          dpr,
-                        option.state,         option.activeSubControls,
-                        option.minimum,       option.maximum,
-                        option.sliderPosition, option.sliderValue,
-                        option.pageStep,      option.singleStep,
-                        option.upsideDown,    option.direction,
+        const Look look{option.rect,
+                        dpr,
+                        option.state,
+                        option.activeSubControls,
+                        option.minimum,
+                        option.maximum,
+                        option.sliderPosition,
+                        option.sliderValue,
+                        option.pageStep,
+                        option.singleStep,
+                        option.upsideDown,
+                        option.direction,
                         option.palette.cacheKey(),
-                        style(),              qApp->styleSheet()};
+                        style(),
+                        qApp->styleSheet()};
         if (m_picture.isNull() || !(m_look == look)) {
-            m_picture = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            m_picture =
+                QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
             m_picture.setDevicePixelRatio(dpr);
             m_picture.fill(Qt::transparent);
             QPainter q(&m_picture);

@@ -494,7 +494,8 @@ void ThumbnailGrid::paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal
     const Shape rounded = Shape::rounded(cornerRadius);
     if (accent == 0 && opacity == 1 && rect.size() == cell.to.size()) {
         // The plain outline of a tile at rest, copied.
-        if (!copyLook(p, rect, Look::outline)) Glass::paintInnerBorder(p, rect, rounded, DT::stroke, 1);
+        if (!copyLook(p, rect, Look::outline))
+            Glass::paintInnerBorder(p, rect, rounded, DT::stroke, 1);
     } else if (accent < 1) {
         p.setOpacity(opacity * (1 - accent));
         Glass::paintInnerBorder(p, rect, rounded, DT::stroke, 1);
@@ -530,7 +531,8 @@ bool ThumbnailGrid::copyLook(QPainter& p, const QRectF& rect, Look look) {
     if (look == Look::outline && (!phase.isNull() || size.width() != std::floor(size.width()) ||
                                   size.height() != std::floor(size.height())))
         return false;
-    const QSize pixels(qCeil(phase.x() + rect.width() * dpr), qCeil(phase.y() + rect.height() * dpr));
+    const QSize pixels(qCeil(phase.x() + rect.width() * dpr),
+                       qCeil(phase.y() + rect.height() * dpr));
     const LookKey key{look, rect.size(), dpr, phase};
     auto found = m_looks.constFind(key);
     if (found == m_looks.constEnd()) {

@@ -110,9 +110,9 @@ QFont RailChip::labelFont() const {
         f.setPixelSize(qMax(1, int(std::floor(f.pixelSize() * scale))));
     }
     const QFontMetricsF fm(f);
-    m_caption = Caption{m_entry.label, width(),   base,
-                        f,             fm.height(), fm.elidedText(m_entry.label, Qt::ElideRight,
-                                                                  width() - 4)};
+    m_caption = Caption{m_entry.label, width(),
+                        base,          f,
+                        fm.height(),   fm.elidedText(m_entry.label, Qt::ElideRight, width() - 4)};
     return f;
 }
 

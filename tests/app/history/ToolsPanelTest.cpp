@@ -160,9 +160,10 @@ TEST(ToolsPanel, TheInterrogatorsWrappedTextsKeepTheirHeightForEachWidth) {
         wrapped << label->text();
         EXPECT_NE(dynamic_cast<WrapLabel*>(label), nullptr) << label->text().toStdString();
     }
-    EXPECT_EQ(wrapped,
-              QStringList({u"Analyzes an image and produces a prompt for similar generations."_qs,
-                           u"The model downloads on first use (~1 GB), which can take a while."_qs}));
+    EXPECT_EQ(
+        wrapped,
+        QStringList({u"Analyzes an image and produces a prompt for similar generations."_qs,
+                     u"The model downloads on first use (~1 GB), which can take a while."_qs}));
 }
 
 // The module's glass card looks the same whatever repaints over it (a tile arriving, the scroll
