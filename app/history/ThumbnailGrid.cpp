@@ -153,7 +153,14 @@ ThumbnailGrid::Layout ThumbnailGrid::layoutFor(int width) const {
 }
 
 int ThumbnailGrid::heightForWidth(int width) const {
-    return layoutFor(width).height;
+    // Asked again and again as the column settles, and by every paint until the tiles in view
+    // have shown: kept for each width until the content changes.
+    for (const auto& [w, h] : m_heights)
+        if (w == width) return h;
+    const int height = layoutFor(width).height;
+    if (m_heights.size() >= 8) m_heights.clear();
+    m_heights.append({width, height});
+    return height;
 }
 
 QSize ThumbnailGrid::sizeHint() const {
@@ -209,6 +216,7 @@ void ThumbnailGrid::setContent(const QList<HistoryRules::DayBucket>& buckets, bo
     }
     m_cells = std::move(cells);
     m_buckets = buckets;
+    m_heights.clear();
     m_hasContent = true;
     m_readyReported = false;
     m_decodeOrder.clear();
@@ -484,7 +492,11 @@ void ThumbnailGrid::paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal
     else if (m_previousFeatured && cell.entry.id == *m_previousFeatured)
         accent = 1 - f;
     const Shape rounded = Shape::rounded(cornerRadius);
-    if (accent < 1) {
+    if (accent == 0 && opacity == 1 && rect.size() == cell.to.size()) {
+        // The plain outline of a tile at rest, copied.
+        if (!copyLook(p, rect, Look::outline))
+            Glass::paintInnerBorder(p, rect, rounded, DT::stroke, 1);
+    } else if (accent < 1) {
         p.setOpacity(opacity * (1 - accent));
         Glass::paintInnerBorder(p, rect, rounded, DT::stroke, 1);
     }
@@ -496,9 +508,14 @@ void ThumbnailGrid::paintCell(QPainter& p, Cell& cell, const QRectF& rect, qreal
 }
 
 bool ThumbnailGrid::copyPlaceholder(QPainter& p, const QRectF& rect) {
+    return copyLook(p, rect, Look::placeholder);
+}
+
+bool ThumbnailGrid::copyLook(QPainter& p, const QRectF& rect, Look look) {
     // A screen of tiles still loading is a screen of the same translucent rounded fill, each of
-    // many spans a row: the fill is made once as a picture at device pixels, at the tile's place
-    // within a pixel so its edges are the fill's own, and copied.
+    // many spans a row, and every tile at rest has the same outline, drawn in pieces: each is
+    // made once as a picture at device pixels, at the tile's place within a pixel so its edges
+    // are the fill's or the outline's own, and copied.
     if (!p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster) return false;
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QTransform& device = p.deviceTransform();
@@ -508,26 +525,34 @@ bool ThumbnailGrid::copyPlaceholder(QPainter& p, const QRectF& rect) {
     const QPointF at = device.map(rect.topLeft());
     const QPointF whole(std::floor(at.x()), std::floor(at.y()));
     const QPointF phase = at - whole;
-    const QSize pixels(qCeil(phase.x() + rect.width() * dpr), qCeil(phase.y() + rect.height() * dpr));
-    const QString key = QStringLiteral("%1x%2@%3+%4,%5")
-                            .arg(rect.width())
-                            .arg(rect.height())
-                            .arg(dpr)
-                            .arg(phase.x())
-                            .arg(phase.y());
-    auto found = m_placeholders.constFind(key);
-    if (found == m_placeholders.constEnd()) {
-        if (m_placeholders.size() >= 8) m_placeholders.clear();
+    // The outline is drawn in pieces of one picture only on whole pixels; elsewhere it is a
+    // stroke, whose blend over the tile a copy would not give to the last bit.
+    const QSizeF size = rect.size() * dpr;
+    if (look == Look::outline && (!phase.isNull() || size.width() != std::floor(size.width()) ||
+                                  size.height() != std::floor(size.height())))
+        return false;
+    const QSize pixels(qCeil(phase.x() + rect.width() * dpr),
+                       qCeil(phase.y() + rect.height() * dpr));
+    const LookKey key{look, rect.size(), dpr, phase};
+    auto found = m_looks.constFind(key);
+    if (found == m_looks.constEnd()) {
+        if (m_looks.size() >= 16) m_looks.clear();
         QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         picture.setDevicePixelRatio(dpr);
         {
             QPainter q(&picture);
             q.setRenderHint(QPainter::Antialiasing);
-            paintPlaceholder(q, QRectF(phase / dpr, rect.size()));
+            const QRectF place(phase / dpr, rect.size());
+            if (look == Look::placeholder) {
+                paintPlaceholder(q, place);
+                ++m_placeholderPictures;
+            } else {
+                Glass::paintInnerBorder(q, place, Shape::rounded(cornerRadius), DT::stroke, 1);
+                ++m_outlinePictures;
+            }
         }
-        ++m_placeholderPictures;
-        found = m_placeholders.insert(key, picture);
+        found = m_looks.insert(key, picture);
     }
     // A picture copied as it is is one span a row: in bands of 64 device rows (one band at a
     // pixel ratio of 1), fewer than Qt hands to its pool.

@@ -75,6 +75,8 @@ public:
     // Pictures of the loading placeholder made so far: one for each size and place within a
     // device pixel the tiles have, however many tiles show it (tests).
     int placeholderPictures() const { return m_placeholderPictures; }
+    // Pictures of the plain outline of a tile at rest made so far, likewise (tests).
+    int outlinePictures() const { return m_outlinePictures; }
     // Tiles' pictures (filled into the tile and clipped to its corners) made while painting,
     // not beside their decode: only after the grid was resized (tests).
     int picturesMadeInPaint() const { return m_picturesPainted; }
@@ -147,6 +149,10 @@ private:
     // The placeholder of a tile at rest, copied from its picture (false when the painter does
     // not map the tile to whole device pixels of its picture: painted as a fill instead).
     bool copyPlaceholder(QPainter& p, const QRectF& rect);
+    // What a tile at rest looks like, the same on every tile of a size and place within a pixel:
+    // made once as a picture and copied (false as for copyPlaceholder).
+    enum class Look { placeholder, outline };
+    bool copyLook(QPainter& p, const QRectF& rect, Look look);
     // Repaints the tiles whose outline the featured tile's change fades.
     void updateFeatured();
     // Whether the tiles shown are these, with the same files, none of them failing to load.
@@ -172,9 +178,23 @@ private:
     QStringList m_decodeOrder;
     bool m_pumpQueued = false;
     bool m_readyReported = false;
-    // The placeholder's pictures, by size and place within a device pixel.
-    QHash<QString, QImage> m_placeholders;
+    // The placeholder's and the outline's pictures, by size and place within a device pixel.
+    struct LookKey {
+        Look look;
+        QSizeF size;
+        qreal dpr = 1;
+        QPointF phase;
+        bool operator==(const LookKey&) const = default;
+        friend size_t qHash(const LookKey& k, size_t seed = 0) {
+            return qHashMulti(seed, int(k.look), k.size.width(), k.size.height(), k.dpr,
+                              k.phase.x(), k.phase.y());
+        }
+    };
+    QHash<LookKey, QImage> m_looks;
     int m_placeholderPictures = 0;
+    int m_outlinePictures = 0;
+    // Heights for widths asked since the content was last set.
+    mutable QList<std::pair<int, int>> m_heights;
     int m_picturesPainted = 0;
 };
 

@@ -96,12 +96,23 @@ QColor RailChip::contentColor() const {
 
 QFont RailChip::labelFont() const {
     QFont f = Typography::system(kLabelSize, QFont::Medium);
+    // Measuring the caption shapes it: kept while caption, width and font stay (a chip repaints
+    // on every frame of the selection's glide over it).
+    if (m_caption && m_caption->label == m_entry.label && m_caption->width == width() &&
+        m_caption->base == f)
+        return m_caption->font;
+    const QFont base = f;
+    ++m_captionMeasures;
     const qreal available = width() - 4;
     const qreal needed = QFontMetricsF(f).horizontalAdvance(m_entry.label);
     if (needed > available && needed > 0) {
         const qreal scale = qMax(kMinLabelScale, available / needed);
         f.setPixelSize(qMax(1, int(std::floor(f.pixelSize() * scale))));
     }
+    const QFontMetricsF fm(f);
+    m_caption = Caption{m_entry.label, width(),
+                        base,          f,
+                        fm.height(),   fm.elidedText(m_entry.label, Qt::ElideRight, width() - 4)};
     return f;
 }
 
@@ -143,9 +154,9 @@ void RailChip::paintEvent(QPaintEvent*) {
 
     const QColor color = contentColor();
     const QFont font = labelFont();
-    const QFontMetricsF fm(font);
+    const qreal lineHeight = m_caption->height;
     const qreal symbolBox = Icons::glyphPixels(kSymbolSize);
-    const qreal stack = symbolBox + kLabelGap + fm.height();
+    const qreal stack = symbolBox + kLabelGap + lineHeight;
     const qreal top = box.top() + (box.height() - stack) / 2;
     const QRectF symbolRect(box.center().x() - symbolBox / 2, top, symbolBox, symbolBox);
     {
@@ -160,9 +171,8 @@ void RailChip::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(color);
     const QRectF labelRect(box.left() + 2, symbolRect.bottom() + kLabelGap, box.width() - 4,
-                           fm.height());
-    p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-               fm.elidedText(m_entry.label, Qt::ElideRight, labelRect.width()));
+                           lineHeight);
+    p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, m_caption->shown);
 
     if (hasFocus()) {
         p.setPen(QPen(DT::alpha(DT::accent, 0.8), 1.2));

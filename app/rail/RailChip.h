@@ -6,6 +6,8 @@
 // RailGlassSelection, which glides from chip to chip.
 
 #include <QAbstractButton>
+#include <QFont>
+#include <optional>
 
 #include "RailRules.h"
 
@@ -37,6 +39,9 @@ public:
     QColor contentColor() const;
     // The caption's font after shrinking to fit (never below 70 % of its size).
     QFont labelFont() const;
+    // How many times the caption was measured for the chip's width (tests): once for each
+    // caption, width and font, however often the chip repaints.
+    int captionMeasures() const { return m_captionMeasures; }
     // Ends running animations (tests, offscreen rendering).
     void settle();
 
@@ -58,6 +63,18 @@ private:
     QVariantAnimation* m_hover;
     SpringAnimation* m_scale;
     SpringAnimation* m_bounce;
+    // The caption as last measured: for this label, chip width and base font, the font it
+    // shrank to, its line height and the text shown (elided to the chip).
+    struct Caption {
+        QString label;
+        int width = 0;
+        QFont base;
+        QFont font;
+        qreal height = 0;
+        QString shown;
+    };
+    mutable std::optional<Caption> m_caption;
+    mutable int m_captionMeasures = 0;
 };
 
 }  // namespace kelmora

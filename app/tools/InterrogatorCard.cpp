@@ -10,6 +10,7 @@
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/Theme.h"
 #include "app/design/Typography.h"
+#include "app/design/WrapLabel.h"
 #include "app/generate/GenerationRules.h"
 #include "app/window/WindowContext.h"
 
@@ -23,7 +24,9 @@ InterrogatorCard::InterrogatorCard(WindowContext& context, Interrogation& interr
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    auto* about = new QLabel(
+    // Both texts wrap: the column's layouts ask their heights again and again while the
+    // column settles (a history showing, its scroll bar coming), each kept once per width.
+    auto* about = new WrapLabel(
         QStringLiteral("Analyzes an image and produces a prompt for similar generations."), this);
     about->setWordWrap(true);
     about->setFont(Typography::font(TextStyle::caption2));
@@ -61,7 +64,7 @@ InterrogatorCard::InterrogatorCard(WindowContext& context, Interrogation& interr
     connect(m_button, &QPushButton::clicked, this, [this] { m_interrogation.interrogate(); });
     column->addWidget(m_button);
 
-    m_note = new QLabel(
+    m_note = new WrapLabel(
         QStringLiteral("The model downloads on first use (~1 GB), which can take a while."), this);
     m_note->setWordWrap(true);
     m_note->setFont(Typography::system(10));

@@ -72,17 +72,45 @@ void RightModule::resizeEvent(QResizeEvent* event) {
                            std::max(0, height() - padding.top() - padding.bottom()));
 }
 
-void RightModule::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void RightModule::paintCard(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
-    if (isAnimating()) p.setOpacity(qreal(width()) / fullWidth());
     const QRectF card(cardLeft(), padding.top(), moduleWidth,
                       height() - padding.top() - padding.bottom());
     Glass::paintShadow(p, card, kRightShape, DT::black(0.45), 22, QPointF(0, 10));
     Glass::fillShape(p, card, kRightShape, DT::white(0.04));
     Glass::paintBG(p, card, kRightShape);
     Glass::paintInnerBorder(p, card, kRightShape, DT::white(0.14), 1);
-    if (!m_picture.isNull()) p.drawPixmap(m_content->geometry().topLeft(), m_picture);
+}
+
+void RightModule::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    const QTransform& device = p.deviceTransform();
+    const qreal dpr = devicePixelRatioF();
+    if (isAnimating() || device.type() > QTransform::TxScale || device.m11() != dpr ||
+        device.m22() != dpr) {
+        // Each frame of the move has another width and opacity, and a picture of the window
+        // drawn at another scale would blur the kept card: painted afresh.
+        if (isAnimating()) p.setOpacity(qreal(width()) / fullWidth());
+        paintCard(p);
+        if (!m_picture.isNull()) p.drawPixmap(m_content->geometry().topLeft(), m_picture);
+        return;
+    }
+    // At rest the card looks the same whatever changes in the panel over it (a tile arriving,
+    // the scroll bar): it is kept, painted over the plain backdrop it stands on, and copied
+    // beneath the panel only where that repaints: the very pixels painting it there give.
+    const QColor backdrop = backdropColor();
+    m_card.get(size(), dpr, {backdrop}, [&](QPainter& lp) {
+        ++m_cardPaints;
+        lp.fillRect(rect(), backdrop);
+        paintCard(lp);
+    });
+    m_card.lay(p, event->rect(), pictureBandHeight);
+}
+
+QColor RightModule::backdropColor() const {
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (w->autoFillBackground()) return w->palette().color(w->backgroundRole());
+    return DT::bg;
 }
 
 }  // namespace kelmora

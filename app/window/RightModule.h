@@ -8,6 +8,9 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "app/design/PaintedLayer.h"
+
+class QPainter;
 class QVariantAnimation;
 
 namespace kelmora {
@@ -28,6 +31,8 @@ public:
     bool isAnimating() const;
     // Ends a running change at once.
     void settle();
+    // How many times the card's glass was painted into the picture kept of it (tests).
+    int cardPaints() const { return m_cardPaints; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -36,12 +41,18 @@ protected:
 private:
     static int fullWidth() { return moduleWidth + padding.left() + padding.right(); }
     int cardLeft() const;
+    void paintCard(QPainter& p) const;
+    // The plain colour the module stands on: the window's background, filled by the content.
+    QColor backdropColor() const;
 
     QWidget* m_content;
     QVariantAnimation* m_width;
     // The panel's picture, drawn in its place while the module moves.
     QPixmap m_picture;
     bool m_open = true;
+    // The card at rest over its backdrop, painted once for its size.
+    PaintedLayer m_card;
+    int m_cardPaints = 0;
 };
 
 }  // namespace kelmora

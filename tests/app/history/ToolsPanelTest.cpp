@@ -12,6 +12,7 @@
 #include "app/design/PhyllotaxisSpinner.h"
 #include "app/design/SymbolButton.h"
 #include "app/design/SymbolView.h"
+#include "app/design/WrapLabel.h"
 #include "app/history/ImageInfoSection.h"
 #include "app/history/ThumbnailGrid.h"
 #include "app/history/VersionGrid.h"
@@ -143,6 +144,69 @@ TEST(ToolsPanel, HideButtonHidesTheRightModule) {
     EXPECT_EQ(module->width(), fullWidth);
     EXPECT_EQ(panel->width(), RightModule::moduleWidth);
     EXPECT_EQ(panel->hideButton()->toolTip(), QStringLiteral("Hide panel"));
+}
+
+// The column's layouts ask the interrogator's wrapped texts for their heights again and again
+// while the column settles (a history showing, its scroll bar coming): each text keeps its
+// height for a width rather than laying itself out anew for every question.
+TEST(ToolsPanel, TheInterrogatorsWrappedTextsKeepTheirHeightForEachWidth) {
+    HistoryFixture f(closedPortBase());
+    ToolsPanel panel(f.context, f.services, nullptr);
+    panel.resize(300, 900);
+    panel.show();
+    QStringList wrapped;
+    for (QLabel* label : panel.interrogator()->findChildren<QLabel*>()) {
+        if (!label->wordWrap()) continue;
+        wrapped << label->text();
+        EXPECT_NE(dynamic_cast<WrapLabel*>(label), nullptr) << label->text().toStdString();
+    }
+    EXPECT_EQ(
+        wrapped,
+        QStringList({u"Analyzes an image and produces a prompt for similar generations."_qs,
+                     u"The model downloads on first use (~1 GB), which can take a while."_qs}));
+}
+
+// The module's glass card looks the same whatever repaints over it (a tile arriving, the scroll
+// bar): it is painted once for its size and laid beneath what repaints, and painted again only
+// at another size.
+TEST(ToolsPanel, TheModulesGlassIsPaintedOnceForItsSize) {
+    WindowFixture w;
+    w.state().workspace().setShowHome(false);
+    w.app->window().resize(1080, 720);
+    w.app->window().show();
+    RightModule* module = w.view().workspaceArea()->rightModule();
+    ASSERT_TRUE(waitUntil([&] { return module->isVisible() && module->cardPaints() > 0; }));
+    QTest::qWait(100);
+    const int painted = module->cardPaints();
+    const QImage look = module->grab().toImage();
+    auto* panel = module->findChild<ToolsPanel*>();
+    ASSERT_NE(panel, nullptr);
+
+    // Parts of the panel and of the module repaint, the whole module too.
+    for (QWidget* part : {static_cast<QWidget*>(panel->interrogator()->button()),
+                          static_cast<QWidget*>(panel->versionGrid()), static_cast<QWidget*>(panel),
+                          static_cast<QWidget*>(module)}) {
+        part->update();
+        QTest::qWait(30);
+    }
+    module->repaint(QRect(0, 0, module->width(), 40));
+    EXPECT_EQ(module->cardPaints(), painted);
+    EXPECT_EQ(module->grab().toImage(), look);
+
+    // Hidden and shown again with its motion, it comes back at the same size: still the same.
+    w.state().workspace().setShowRightPanel(false);
+    module->settle();
+    w.state().workspace().setShowRightPanel(true);
+    module->settle();
+    QTest::qWait(30);
+    EXPECT_EQ(module->grab().toImage(), look);
+    EXPECT_EQ(module->cardPaints(), painted);
+
+    // A taller window: a taller card, painted again once.
+    w.app->window().resize(1080, 800);
+    ASSERT_TRUE(waitUntil([&] { return module->cardPaints() > painted; }));
+    QTest::qWait(100);
+    EXPECT_EQ(module->cardPaints(), painted + 1);
 }
 
 TEST(ToolsPanel, TheWindowsHooksAreTheHistorysOperations) {

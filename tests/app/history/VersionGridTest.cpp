@@ -416,6 +416,34 @@ TEST(VersionGrid, TilePicturesAreMadeBesideTheirDecodeNotInThePaint) {
     EXPECT_EQ(tiles->picturesMadeInPaint(), 6);
 }
 
+// Every tile at rest has the same plain outline, drawn in pieces: on whole pixels it is made once
+// as a picture for the tiles' size and copied onto each (the placeholders' test above checks
+// the pixels against an outline drawn in place); a tile half a pixel over is outlined in place.
+TEST(VersionGrid, TheOutlineOfTilesAtRestIsCopiedFromOnePicture) {
+    HistoryFixture f(closedPortBase());
+    Grid g(f);
+    const QList<StoredGeneration> list = threePicturesAndAMissingFile(f, g);
+    ThumbnailGrid* tiles = g.tiles();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(tiles->hasImage(list[i].id)) << i;
+    g.settle();
+    const auto paint = [&] {
+        QImage image(tiles->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        tiles->render(&image, QPoint(), QRegion(), {});
+        return image;
+    };
+    const QImage first = paint();
+    EXPECT_EQ(paint(), first);
+    EXPECT_EQ(tiles->outlinePictures(), 1);
+
+    // An odd width puts the second column half a pixel over, and every tile's width between
+    // pixels: outlined in place, no picture made.
+    g.grid->setGeometry(0, 0, 253, 2400);
+    g.settle();
+    paint();
+    EXPECT_EQ(tiles->outlinePictures(), 1);
+}
+
 TEST(VersionGrid, DecodesTheTilesNearestToWhatIsSeenFirst) {
     HistoryFixture f(closedPortBase());
     f.seed(images(f, 40));

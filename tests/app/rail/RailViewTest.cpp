@@ -76,6 +76,52 @@ TEST(RailView, TheSelectionGlidesBetweenChipsOnItsSpring) {
     EXPECT_FALSE(mark->isVisible());
 }
 
+// The mark gliding from chip to chip repaints the chips it passes on every frame: each measures
+// its caption once for its width, not on every paint, and anew when caption or width change.
+TEST(RailView, AChipMeasuresItsCaptionOnceForEachCaptionAndWidth) {
+    test::RailWindow w;
+    RailColumn* rail = w.rail();
+    RailChip* prefs = rail->chip(LeftPanel::prefs);
+    ASSERT_NE(prefs, nullptr);
+    const QFont font = prefs->labelFont();
+    const int measured = prefs->captionMeasures();
+    ASSERT_GE(measured, 1);
+
+    int paints = 0;
+    struct Paints : QObject {
+        QWidget* target = nullptr;
+        int* count = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o == target && e->type() == QEvent::Paint) *count += 1;
+            return false;
+        }
+    } watch;
+    watch.target = prefs;
+    watch.count = &paints;
+    prefs->installEventFilter(&watch);
+    click(prefs);
+    RailGlassSelection* mark = rail->selection();
+    while (mark->isGliding()) {
+        mark->animation()->advance(1.0 / 60);
+        prefs->repaint();
+    }
+    prefs->removeEventFilter(&watch);
+    ASSERT_GE(paints, 3);
+    EXPECT_EQ(prefs->captionMeasures(), measured);
+    EXPECT_EQ(prefs->labelFont(), font);
+
+    // A caption too long for the chip is measured anew and shrinks; so is one at another width.
+    RailEntry longer = prefs->entry();
+    longer.label = QStringLiteral("Preferences and more");
+    prefs->setEntry(longer);
+    const QFont shrunk = prefs->labelFont();
+    EXPECT_EQ(prefs->captionMeasures(), measured + 1);
+    EXPECT_LT(shrunk.pixelSize(), font.pixelSize());
+    prefs->resize(prefs->width() + 30, prefs->height());
+    EXPECT_GT(prefs->labelFont().pixelSize(), shrunk.pixelSize());
+    EXPECT_EQ(prefs->captionMeasures(), measured + 2);
+}
+
 TEST(RailView, ChipsOpenSwitchAndClosePanelsWithTheMouse) {
     test::RailWindow w;
     RailColumn* rail = w.rail();

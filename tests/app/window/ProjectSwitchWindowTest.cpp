@@ -19,6 +19,7 @@
 #include "TestEnv.h"
 #include "WindowFixture.h"
 #include "app/canvas/ZoomableCanvas.h"
+#include "app/design/BandedScrollBar.h"
 #include "app/generate/InputImageSection.h"
 #include "app/generate/ModelSection.h"
 #include "app/generate/SectionCard.h"
@@ -297,6 +298,52 @@ TEST(ProjectSwitchWindow, TheToolsColumnsScrollBarPaintsWithoutQtsSharedPool) {
     const QImage column = tools->grab().toImage();
     const QPoint at = bar->mapTo(tools, QPoint(0, 0));
     EXPECT_NE(column.pixel(at + onHandle), column.pixel(at + onGroove));
+}
+
+// The column around the bar repaints often as a history shows (tiles arriving, the grid laid
+// out again): a repaint that changes nothing the bar shows copies its kept look; a bar moved,
+// lit or resized is painted anew, every pixel as a plain bar of that state paints it.
+TEST(ProjectSwitchWindow, TheToolsColumnsScrollBarIsPaintedAgainOnlyWhenItsLookChanges) {
+    WindowFixture w;
+    StudioModel& model = w.view().model();
+    ASSERT_TRUE(showPhotoStudio(w));
+    writeSwitchProject(QStringLiteral("Tall"), 16, 0);
+    model.setSelectedProject(QStringLiteral("Tall"));
+    run(model.refresh());
+    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ASSERT_NE(tools, nullptr);
+    auto* bar = dynamic_cast<BandedScrollBar*>(tools->scrollArea()->verticalScrollBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && bar->maximum() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return bar->lookPaints() > 0; }));
+    QTest::qWait(100);
+    const int painted = bar->lookPaints();
+
+    // The column and the bar repaint, the bar's state unchanged.
+    for (QWidget* part : {static_cast<QWidget*>(tools), static_cast<QWidget*>(bar)}) {
+        part->update();
+        QTest::qWait(30);
+    }
+    bar->repaint(QRect(0, 0, bar->width(), 20));
+    EXPECT_EQ(bar->lookPaints(), painted);
+
+    // Scrolled: painted anew, as a plain bar of the same state.
+    bar->setValue(bar->maximum() / 2);
+    bar->repaint();
+    EXPECT_EQ(bar->lookPaints(), painted + 1);
+    QScrollBar plain(Qt::Vertical);
+    plain.setRange(bar->minimum(), bar->maximum());
+    plain.setPageStep(bar->pageStep());
+    plain.setValue(bar->value());
+    plain.resize(bar->size());
+    const auto paint = [](QWidget* widget) {
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget->render(&image);
+        return image;
+    };
+    EXPECT_EQ(paint(bar), paint(&plain));
+    EXPECT_EQ(bar->lookPaints(), painted + 1);
 }
 
 // Another image on the canvas (the arrow keys, a click) moves the accent outline to its tile with
