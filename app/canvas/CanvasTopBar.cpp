@@ -312,14 +312,34 @@ void CanvasTopBar::openProjectMenu() {
     menu->showFor(m_project, Popover::Edge::below);
 }
 
+void CanvasTopBar::paintGlass(QPainter& p, const QRect& rect) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const Shape shape = Shape::rounded(16);
+    Glass::paintBG(p, rect, shape);
+    Glass::fillShape(p, rect, shape, DT::white(0.05));
+    Glass::paintInnerBorder(p, rect, shape, DT::white(0.14), 1);
+}
+
+void CanvasTopBar::paintLayerAhead() {
+    // The bar grows or shrinks as the image's actions come and go (another project's history
+    // arriving): its glass at the new height is painted meanwhile.
+    if (!isVisible()) return;
+    m_layer.paintAhead(size(), devicePixelRatioF(), {},
+                       [r = rect()](QPainter& p) { paintGlass(p, r); });
+}
+
+void CanvasTopBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    paintLayerAhead();
+}
+
+void CanvasTopBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    paintLayerAhead();
+}
+
 void CanvasTopBar::paintEvent(QPaintEvent* event) {
-    m_layer.paintOn(*this, event->rect(), {}, [&](QPainter& p) {
-        p.setRenderHint(QPainter::Antialiasing);
-        const Shape shape = Shape::rounded(16);
-        Glass::paintBG(p, rect(), shape);
-        Glass::fillShape(p, rect(), shape, DT::white(0.05));
-        Glass::paintInnerBorder(p, rect(), shape, DT::white(0.14), 1);
-    });
+    m_layer.paintOn(*this, event->rect(), {}, [&](QPainter& p) { paintGlass(p, rect()); });
 }
 
 }  // namespace kelmora
