@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <atomic>
 
+#include "app/design/DT.h"
 #include "app/design/PaintedLayer.h"
 #include "kit/WorkPool.h"
 
@@ -128,4 +129,27 @@ TEST(PaintedLayer, ALayerAWorkerIsStillOnIsPaintedAfreshNotWaitedFor) {
     // What the worker finished later is not taken over the layer painted meanwhile.
     EXPECT_EQ(layer.get(size, 1, {}, onWindow.paint()).pixelColor(5, 5), QColor(Qt::blue));
     EXPECT_EQ(onWindow.here, 1);
+}
+
+TEST(PaintedLayer, GlassPaintedAheadOnAWorkerIsThePictureTheWindowWouldPaint) {
+    // A bar's glass: the material with its sheen, a fill and a hairline, at two pixel ratios.
+    const auto glass = [](QRect r) {
+        return [r](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            Glass::paintBG(p, r, Shape::rounded(16));
+            Glass::fillShape(p, r, Shape::rounded(16), DT::white(0.05));
+            Glass::paintInnerBorder(p, r, Shape::rounded(16), DT::white(0.14), 1);
+        };
+    };
+    for (const qreal dpr : {1.0, 2.0}) {
+        const QSize size(517, 41);
+        PaintedLayer ahead, onWindow;
+        ahead.paintAhead(size, dpr, {}, glass(QRect(QPoint(0, 0), size)));
+        workPool().waitForDone();
+        CountedPaint unused{Qt::blue};
+        const QImage fromWorker = ahead.get(size, dpr, {}, unused.paint());
+        EXPECT_EQ(unused.here, 0);
+        const QImage painted = onWindow.get(size, dpr, {}, glass(QRect(QPoint(0, 0), size)));
+        EXPECT_EQ(fromWorker, painted) << "at pixel ratio " << dpr;
+    }
 }
