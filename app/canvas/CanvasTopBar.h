@@ -71,6 +71,9 @@ private:
     WindowContext& m_context;
     ProjectMenuButton* m_project;
     QLabel* m_count;
+    // The featured image's actions, shown and hidden together: showing a widget under the
+    // pointer asks the display server where the pointer is, once per widget shown.
+    QWidget* m_imageActions;
     TopIcon* m_reveal;
     TopIcon* m_export;
     QToolButton* m_imageMenu;
