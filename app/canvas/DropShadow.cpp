@@ -49,10 +49,8 @@ void DropShadow::follow() {
 
 std::function<void(QPainter&)> DropShadow::painter() const {
     const QRectF bar = QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
-    return [bar, shape = m_shape, color = m_color, radius = m_radius,
-            offset = m_offset](QPainter& p) {
-        Glass::paintShadow(p, bar, shape, color, radius, offset);
-    };
+    return [bar, shape = m_shape, color = m_color, radius = m_radius, offset = m_offset](
+               QPainter& p) { Glass::paintShadow(p, bar, shape, color, radius, offset); };
 }
 
 void DropShadow::paintLayerAhead() {
