@@ -123,14 +123,6 @@ void CanvasArea::bindModel() {
                                           if (!m_context.state.canvas().featuredID())
                                               m_stage->canvas()->prefetch(path, b);
                                       }));
-    // Another project's history is being read: its newest entries, handed ahead, tell what the
-    // quick actions row will offer for the newest image, so the row is made before the history
-    // arrives and then only shows.
-    m_modelConnections.append(connect(model, &StudioModel::historyAhead, this,
-                                      [this](const QList<StoredGeneration>& newest) {
-                                          if (!m_context.state.canvas().featuredID())
-                                              m_quickActions->prepareFor(newest);
-                                      }));
     // Then the run's image is the newest: the canvas shows it (taking that decode) while the
     // history is still read. Only the stage changes; the rest follows the history.
     m_modelConnections.append(

@@ -142,41 +142,32 @@ void QuickActionsBar::refresh() {
         return;
     }
     const bool older = CanvasRules::compareBefore(history, featuredID).has_value();
-    build(QuickActions::shown(m_context.engine().online(), older));
+    QList<QuickAction> wanted;
+    const QList<QuickActionItem> items = QuickActions::shown(m_context.engine().online(), older);
+    for (const QuickActionItem& item : items) wanted.append(item.action);
+    if (wanted != m_shown) {
+        // An action can change what the row offers while its own button is still reporting
+        // the click: old buttons go once that is done.
+        for (QuickActionButton* old : std::as_const(m_buttons)) {
+            layout()->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
+        m_buttons.clear();
+        for (const QuickActionItem& item : items) {
+            auto* b = new QuickActionButton(item, this);
+            const QuickAction action = item.action;
+            connect(b, &QAbstractButton::clicked, this, [this, action] {
+                if (m_image) QuickActions::run(action, *m_image, m_context);
+            });
+            static_cast<QHBoxLayout*>(layout())->insertWidget(int(m_buttons.size()), b);
+            b->show();
+            m_buttons.append(b);
+        }
+        m_shown = wanted;
+    }
     fit();
     show();
-}
-
-void QuickActionsBar::prepareFor(const QList<StoredGeneration>& newest) {
-    if (isVisible() || newest.isEmpty()) return;
-    const bool older = CanvasRules::compareBefore(newest, std::nullopt).has_value();
-    build(QuickActions::shown(m_context.engine().online(), older));
-    fit();
-}
-
-void QuickActionsBar::build(const QList<QuickActionItem>& items) {
-    QList<QuickAction> wanted;
-    for (const QuickActionItem& item : items) wanted.append(item.action);
-    if (wanted == m_shown) return;
-    // An action can change what the row offers while its own button is still reporting the
-    // click: old buttons go once that is done.
-    for (QuickActionButton* old : std::as_const(m_buttons)) {
-        layout()->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    m_buttons.clear();
-    for (const QuickActionItem& item : items) {
-        auto* b = new QuickActionButton(item, this);
-        const QuickAction action = item.action;
-        connect(b, &QAbstractButton::clicked, this, [this, action] {
-            if (m_image) QuickActions::run(action, *m_image, m_context);
-        });
-        static_cast<QHBoxLayout*>(layout())->insertWidget(int(m_buttons.size()), b);
-        b->show();
-        m_buttons.append(b);
-    }
-    m_shown = wanted;
 }
 
 void QuickActionsBar::paintGlass(QPainter& p, const QRect& rect) {

@@ -46,10 +46,6 @@ public:
 
     // Rebuilds the row from the window state; hides it when it has nothing to offer.
     void refresh();
-    // Builds the row, still hidden, for the newest entries of a history still being read (what
-    // it will offer once that history arrives with the newest featured), so its arrival only
-    // shows it. Nothing while the row is showing.
-    void prepareFor(const QList<StoredGeneration>& newest);
     QList<QuickActionButton*> buttons() const { return m_buttons; }
     QuickActionButton* button(QuickAction action) const;
     // The widest the row may be; actions beyond it go into the overflow menu.
@@ -69,8 +65,6 @@ private:
     // Its layer for the size it now has, painted on the work pool before its next frame.
     void paintLayerAhead();
     void fit();
-    // Makes the row's buttons for `items` unless it offers those already.
-    void build(const QList<QuickActionItem>& items);
     void openOverflow();
 
     WindowContext& m_context;

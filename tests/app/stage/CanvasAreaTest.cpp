@@ -695,38 +695,6 @@ TEST(CanvasArea, AnotherImageOnTheCanvasPaintsAfterTheTimersDueWhenItCame) {
     canvas->removeEventFilter(&paints);
 }
 
-TEST(CanvasArea, TheQuickActionsRowIsMadeFromAHistorysNewestEntriesAndItsArrivalOnlyShowsIt) {
-    AreaFixture w;
-    QuickActionsBar* row = w.area->quickActions();
-    ASSERT_TRUE(row->isHidden());
-    // Two entries of a project's history, newest first, handed ahead while the rest is read.
-    QList<StoredGeneration> newest;
-    for (const char* id : {"new", "old"}) {
-        StoredGeneration g;
-        g.id = id;
-        g.file = QString::fromLatin1(id) + ".png";
-        g.project = w.model().selectedProject();
-        g.width = 640;
-        g.height = 480;
-        newest.append(g);
-    }
-    emit w.model().historyAhead(newest);
-    // Made, with Compare for the older image, but not shown before the history is there.
-    EXPECT_TRUE(row->isHidden());
-    const QList<QuickActionButton*> made = row->buttons();
-    ASSERT_FALSE(made.isEmpty());
-    EXPECT_NE(row->button(QuickAction::compare), nullptr);
-
-    w.model().setHistory(newest);
-    EXPECT_TRUE(row->isVisible());
-    EXPECT_EQ(row->buttons(), made);
-    EXPECT_TRUE(w.quickActionTitles().contains("Compare"));
-
-    // A history handed ahead while the row shows changes nothing until it arrives.
-    emit w.model().historyAhead(newest.mid(0, 1));
-    EXPECT_EQ(row->buttons(), made);
-}
-
 TEST(CanvasArea, ChoosingTheSelectedProjectAgainRefreshesAndFeaturesTheNewest) {
     AreaFixture w;
     const StoredGeneration older = w.addImage("a.png");
