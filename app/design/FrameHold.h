@@ -4,7 +4,9 @@
 // posts the frame that shows it, and Qt paints a frame posted during an event right after that
 // event, ahead of the timers and input due meanwhile. Held, the frame comes once those have run:
 // one frame still paints everything that changed, nothing is lost or painted twice, and no
-// event of the window's thread is the work and its frame back to back.
+// event of the window's thread is the work and its frame back to back. Work waiting for the
+// window's next frame (`afterWindowPaint`) waits for the held one: nothing sees the window's
+// request for a frame before the hold ends.
 //
 //     m_frameHold.hold(this);   // after changing the views; the frame follows a turn later
 
@@ -38,11 +40,13 @@ public:
         if (m_window != window) {
             release();
             m_window = window;
-            window->installEventFilter(this);
+            // On the application, whose filters see an event before the window's own do.
+            QCoreApplication::instance()->installEventFilter(this);
+            m_filtering = true;
         }
         m_release.start();
     }
-    bool isHolding() const { return m_window != nullptr; }
+    bool isHolding() const { return m_filtering; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -58,9 +62,9 @@ private:
         m_release.stop();
         QWidget* window = m_window;
         m_window = nullptr;
-        if (!window) return;
-        window->removeEventFilter(this);
-        if (std::exchange(m_owed, false))
+        if (std::exchange(m_filtering, false) && QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
+        if (std::exchange(m_owed, false) && window)
             QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest),
                                         Qt::LowEventPriority);
     }
@@ -69,6 +73,7 @@ private:
     QTimer m_release;
     // A frame was asked for while held.
     bool m_owed = false;
+    bool m_filtering = false;
 };
 
 }  // namespace kelmora

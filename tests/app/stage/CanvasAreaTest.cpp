@@ -45,6 +45,7 @@
 #include "app/video/VideoGenerationBar.h"
 #include "app/video/VideoStudio.h"
 #include "app/video/VideoView.h"
+#include "app/window/AfterWindowPaint.h"
 #include "app/window/ImportFlow.h"
 #include "app/window/RightModule.h"
 #include "app/window/WindowDialogs.h"
@@ -685,6 +686,9 @@ TEST(CanvasArea, AnotherImageOnTheCanvasPaintsAfterTheTimersDueWhenItCame) {
     // Featuring the older image changes the canvas, its bars and the information at once.
     w.state().canvas().setFeaturedID(older.id);
     tick.start(0);
+    // Work waiting for the window's next frame waits for that one.
+    std::optional<bool> workAfterPaint;
+    afterWindowPaint(w.area, [&] { workAfterPaint = !paints.afterTick.isEmpty(); });
     EXPECT_EQ(canvas->imagePath(), *w.model().imageURL(older));
     // The frame that shows it is not painted with the events posted meanwhile...
     QCoreApplication::sendPostedEvents();
@@ -692,6 +696,8 @@ TEST(CanvasArea, AnotherImageOnTheCanvasPaintsAfterTheTimersDueWhenItCame) {
     // ...but once the timers due have run, and then it paints all that changed.
     ASSERT_TRUE(test::waitUntil([&] { return !paints.afterTick.isEmpty(); }));
     EXPECT_TRUE(paints.afterTick.first());
+    ASSERT_TRUE(test::waitUntil([&] { return workAfterPaint.has_value(); }));
+    EXPECT_TRUE(*workAfterPaint);
     canvas->removeEventFilter(&paints);
 }
 
