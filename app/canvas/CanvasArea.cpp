@@ -182,11 +182,15 @@ void CanvasArea::setRatioControl(QWidget* view) {
 // ---- state --------------------------------------------------------------------------------------
 
 void CanvasArea::refresh() {
+    const QString shown = m_stage->canvas()->imagePath();
     m_stage->refresh();
     m_topBar->refresh();
     m_quickActions->refresh();
     refreshCompare();
     layOut();
+    // The canvas, its bars and the fit all change with another image: the work ends here and
+    // the window's clock and input go first, then one frame shows it all.
+    if (m_stage->canvas()->imagePath() != shown) m_frameHold.hold(this);
 }
 
 void CanvasArea::refreshCompare() {

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/design/FrameHold.h"
+
 namespace kelmora {
 
 struct WindowContext;
@@ -87,6 +89,9 @@ private:
     QPointer<QWidget> m_promptBar;
     QPointer<QWidget> m_aspect;
     QList<QMetaObject::Connection> m_modelConnections;
+    // Another image on the canvas (another project's history, another featured image) changes
+    // most of the area at once: the window's frame that shows it waits a turn of the event loop.
+    FrameHold m_frameHold{this};
 };
 
 }  // namespace kelmora

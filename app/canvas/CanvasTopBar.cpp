@@ -184,8 +184,13 @@ CanvasTopBar::CanvasTopBar(WindowContext& context, QWidget* parent)
     row->addWidget(m_count);
     row->addStretch(1);
 
-    m_reveal =
-        new TopIcon(QStringLiteral("folder"), 12, QStringLiteral("Show in file manager"), this);
+    m_imageActions = new QWidget(this);
+    m_imageActions->setObjectName(QStringLiteral("featuredImageActions"));
+    auto* actions = new QHBoxLayout(m_imageActions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(row->spacing());
+    m_reveal = new TopIcon(QStringLiteral("folder"), 12, QStringLiteral("Show in file manager"),
+                           m_imageActions);
     connect(m_reveal, &QAbstractButton::clicked, this, [this] {
         if (!m_featured) return;
         // Only a plain file name of the manifest is joined to the project folder.
@@ -193,16 +198,16 @@ CanvasTopBar::CanvasTopBar(WindowContext& context, QWidget* parent)
             FileReveal::showOrSay(*path, this,
                                   [this](const QString& text) { m_context.showToast(text); });
     });
-    row->addWidget(m_reveal);
+    actions->addWidget(m_reveal);
 
-    m_export =
-        new TopIcon(QStringLiteral("square.and.arrow.down"), 12, QStringLiteral("Export"), this);
+    m_export = new TopIcon(QStringLiteral("square.and.arrow.down"), 12, QStringLiteral("Export"),
+                           m_imageActions);
     connect(m_export, &QAbstractButton::clicked, this, [this] {
         if (m_featured) WindowActions::call(m_context.actions.exportImage, *m_featured);
     });
-    row->addWidget(m_export);
+    actions->addWidget(m_export);
 
-    m_imageMenu = new QToolButton(this);
+    m_imageMenu = new QToolButton(m_imageActions);
     m_imageMenu->setObjectName(QStringLiteral("imageActions"));
     m_imageMenu->setToolTip(QStringLiteral("Image actions"));
     m_imageMenu->setAccessibleName(QStringLiteral("Image actions"));
@@ -220,7 +225,9 @@ CanvasTopBar::CanvasTopBar(WindowContext& context, QWidget* parent)
         if (m_featured) WindowActions::call(m_context.actions.imageMenu, *menu, *m_featured);
     });
     m_imageMenu->setMenu(menu);
-    row->addWidget(m_imageMenu);
+    actions->addWidget(m_imageMenu);
+
+    row->addWidget(m_imageActions);
 
     m_cost = smallLabel(QStringLiteral("costText"), this);
     row->addWidget(m_cost);
@@ -242,9 +249,7 @@ void CanvasTopBar::refresh() {
         m_project->updateGeometry();
     }
     m_count->setText(QString::number(history.size()));
-    m_reveal->setVisible(m_featured.has_value());
-    m_export->setVisible(m_featured.has_value());
-    m_imageMenu->setVisible(m_featured.has_value());
+    m_imageActions->setVisible(m_featured.has_value());
     m_cost->setText(model.estimatedCostText());
     m_cost->setVisible(!m_cost->text().isEmpty());
     m_showTools->setVisible(!m_context.state.workspace().showRightPanel());
@@ -312,14 +317,34 @@ void CanvasTopBar::openProjectMenu() {
     menu->showFor(m_project, Popover::Edge::below);
 }
 
+void CanvasTopBar::paintGlass(QPainter& p, const QRect& rect) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const Shape shape = Shape::rounded(16);
+    Glass::paintBG(p, rect, shape);
+    Glass::fillShape(p, rect, shape, DT::white(0.05));
+    Glass::paintInnerBorder(p, rect, shape, DT::white(0.14), 1);
+}
+
+void CanvasTopBar::paintLayerAhead() {
+    // The bar grows or shrinks as the image's actions come and go (another project's history
+    // arriving): its glass at the new height is painted meanwhile.
+    if (!isVisible()) return;
+    m_layer.paintAhead(size(), devicePixelRatioF(), {},
+                       [r = rect()](QPainter& p) { paintGlass(p, r); });
+}
+
+void CanvasTopBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    paintLayerAhead();
+}
+
+void CanvasTopBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    paintLayerAhead();
+}
+
 void CanvasTopBar::paintEvent(QPaintEvent* event) {
-    m_layer.paintOn(*this, event->rect(), {}, [&](QPainter& p) {
-        p.setRenderHint(QPainter::Antialiasing);
-        const Shape shape = Shape::rounded(16);
-        Glass::paintBG(p, rect(), shape);
-        Glass::fillShape(p, rect(), shape, DT::white(0.05));
-        Glass::paintInnerBorder(p, rect(), shape, DT::white(0.14), 1);
-    });
+    m_layer.paintOn(*this, event->rect(), {}, [&](QPainter& p) { paintGlass(p, rect()); });
 }
 
 }  // namespace kelmora

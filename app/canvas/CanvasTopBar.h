@@ -59,11 +59,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
+    // The bar's glass over `rect`, the whole bar: what its layer holds.
+    static void paintGlass(QPainter& p, const QRect& rect);
+    // Its layer for the size it now has, painted on the work pool before its next frame.
+    void paintLayerAhead();
+
     WindowContext& m_context;
     ProjectMenuButton* m_project;
     QLabel* m_count;
+    // The featured image's actions, shown and hidden together: showing a widget under the
+    // pointer asks the display server where the pointer is, once per widget shown.
+    QWidget* m_imageActions;
     TopIcon* m_reveal;
     TopIcon* m_export;
     QToolButton* m_imageMenu;

@@ -47,11 +47,29 @@ void DropShadow::follow() {
     stackUnder(m_target);
 }
 
+std::function<void(QPainter&)> DropShadow::painter() const {
+    const QRectF bar = QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
+    return [bar, shape = m_shape, color = m_color, radius = m_radius, offset = m_offset](
+               QPainter& p) { Glass::paintShadow(p, bar, shape, color, radius, offset); };
+}
+
+void DropShadow::paintLayerAhead() {
+    // The bar's new size shows in its next frame: the shadow at that size is painted meanwhile.
+    if (isVisible()) m_layer.paintAhead(size(), devicePixelRatioF(), {}, painter());
+}
+
+void DropShadow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    paintLayerAhead();
+}
+
+void DropShadow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    paintLayerAhead();
+}
+
 void DropShadow::paintEvent(QPaintEvent* event) {
-    m_layer.paintOn(*this, event->rect(), {}, [&](QPainter& p) {
-        const QRectF bar = QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
-        Glass::paintShadow(p, bar, m_shape, m_color, m_radius, m_offset);
-    });
+    m_layer.paintOn(*this, event->rect(), {}, painter());
 }
 
 }  // namespace kelmora

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "app/design/PaintedLayer.h"
 #include "app/design/Shape.h"
@@ -22,10 +23,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void follow();
+    // The shadow over the whole widget, painted by `paint`; painted ahead on the work pool for
+    // the size the widget now has, before its next frame.
+    std::function<void(QPainter&)> painter() const;
+    void paintLayerAhead();
 
     QPointer<QWidget> m_target;
     Shape m_shape;

@@ -170,12 +170,32 @@ void QuickActionsBar::refresh() {
     show();
 }
 
+void QuickActionsBar::paintGlass(QPainter& p, const QRect& rect) {
+    p.setRenderHint(QPainter::Antialiasing);
+    Glass::paintBG(p, rect, Shape::capsule());
+    Glass::paintInnerBorder(p, rect, Shape::capsule(), DT::stroke, 1);
+}
+
+void QuickActionsBar::paintLayerAhead() {
+    // The row first shows, or takes another width, as a featured image comes (another project's
+    // history arriving): its glass is painted meanwhile.
+    if (!isVisible()) return;
+    m_layer.paintAhead(size(), devicePixelRatioF(), {},
+                       [r = rect()](QPainter& p) { paintGlass(p, r); });
+}
+
+void QuickActionsBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    paintLayerAhead();
+}
+
+void QuickActionsBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    paintLayerAhead();
+}
+
 void QuickActionsBar::paintEvent(QPaintEvent* event) {
-    m_layer.paintOn(*this, event->rect(), {}, [&](QPainter& p) {
-        p.setRenderHint(QPainter::Antialiasing);
-        Glass::paintBG(p, rect(), Shape::capsule());
-        Glass::paintInnerBorder(p, rect(), Shape::capsule(), DT::stroke, 1);
-    });
+    m_layer.paintOn(*this, event->rect(), {}, [&](QPainter& p) { paintGlass(p, rect()); });
 }
 
 }  // namespace kelmora

@@ -56,8 +56,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
+    // The row's glass over `rect`, the whole row: what its layer holds.
+    static void paintGlass(QPainter& p, const QRect& rect);
+    // Its layer for the size it now has, painted on the work pool before its next frame.
+    void paintLayerAhead();
     void fit();
     void openOverflow();
 

@@ -11,16 +11,26 @@
 // or, for a widget that is its layer and nothing more, in its paintEvent:
 //
 //     m_layer.paintOn(*this, event->rect(), {}, [&](QPainter& p) { paintPanel(p); });
+//
+// A widget whose size has just changed can have its layer painted ahead on the work pool, so its
+// next frame finds it made (`paintAhead`, from its resizeEvent).
 
 #include <QFont>
+#include <QFuture>
 #include <QImage>
 #include <QPainter>
 #include <QVariantList>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "Glass.h"
 #include "RowBands.h"
+#include "kit/WorkPool.h"
 
 namespace kelmora {
 
@@ -31,17 +41,37 @@ public:
     const QImage& get(QSize size, qreal dpr, const QVariantList& key,
                       const std::function<void(QPainter&)>& paint) {
         if (m_image.isNull() || m_size != size || m_dpr != dpr || m_key != key) {
-            m_image = QImage((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-            m_image.setDevicePixelRatio(dpr);
-            m_image.fill(Qt::transparent);
-            QPainter p(&m_image);
-            paint(p);
+            m_image = takeAhead(size, dpr, key).value_or(QImage());
+            if (m_image.isNull()) m_image = painted(size, dpr, paint);
             m_size = size;
             m_dpr = dpr;
             m_key = key;
         }
         return m_image;
     }
+
+    // Paints the layer for `size`, `dpr` and `key` on the work pool now, so the paint that next
+    // asks for it finds it made. `paint` runs on a worker: it may use only what it holds (never
+    // the widget). A paint that asks before a worker has begun on it paints it itself, as it
+    // does while a worker, below the window's priority, is still on it; one that asks for
+    // another size drops it. Nothing when the layer kept is that one already.
+    void paintAhead(QSize size, qreal dpr, const QVariantList& key,
+                    std::function<void(QPainter&)> paint) {
+        if (size.isEmpty()) return;
+        if (!m_image.isNull() && m_size == size && m_dpr == dpr && m_key == key) return;
+        if (m_ahead.future.isValid() && m_ahead.size == size && m_ahead.dpr == dpr &&
+            m_ahead.key == key)
+            return;
+        auto begun = std::make_shared<std::atomic_bool>(false);
+        m_ahead = {QtConcurrent::run(&workPool(),
+                                     [size, dpr, begun, paint = std::move(paint)] {
+                                         begun->store(true);
+                                         return painted(size, dpr, paint);
+                                     }),
+                   begun, size, dpr, key};
+    }
+    // Whether a layer painted ahead is waiting to be taken (tests).
+    bool hasAhead() const { return m_ahead.future.isValid(); }
 
     // Lays the layer over `painter` within `dirty`, `rows` rows at a time: a translucent picture
     // this tall drawn at once is a blend Qt hands to its shared pool (see Glass::paintInBands).
@@ -82,6 +112,34 @@ public:
     }
 
 private:
+    static QImage painted(QSize size, qreal dpr, const std::function<void(QPainter&)>& paint) {
+        QImage image((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        paint(p);
+        return image;
+    }
+
+    // The layer painted ahead for that size, ratio and key, when it is done; nothing while a
+    // worker is still on it, or when the one painted ahead is for another.
+    std::optional<QImage> takeAhead(QSize size, qreal dpr, const QVariantList& key) {
+        Ahead ahead = std::exchange(m_ahead, Ahead());
+        if (!ahead.future.isValid() || ahead.size != size || ahead.dpr != dpr || ahead.key != key)
+            return std::nullopt;
+        if (!ahead.future.isFinished() && ahead.begun->load()) return std::nullopt;
+        // Not begun: waiting for it runs it here.
+        return ahead.future.result();
+    }
+
+    struct Ahead {
+        QFuture<QImage> future;
+        std::shared_ptr<std::atomic_bool> begun;
+        QSize size;
+        qreal dpr = 0;
+        QVariantList key;
+    };
+    Ahead m_ahead;
     QImage m_image;
     QSize m_size;
     qreal m_dpr = 0;

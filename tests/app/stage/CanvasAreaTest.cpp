@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "Coro.h"
@@ -44,6 +45,7 @@
 #include "app/video/VideoGenerationBar.h"
 #include "app/video/VideoStudio.h"
 #include "app/video/VideoView.h"
+#include "app/window/AfterWindowPaint.h"
 #include "app/window/ImportFlow.h"
 #include "app/window/RightModule.h"
 #include "app/window/WindowDialogs.h"
@@ -659,6 +661,44 @@ TEST(CanvasArea, TheTopBarCountsTheImagesAndOffersImageActionsOnlyForOne) {
     w.click(bar->showToolsButton());
     EXPECT_TRUE(w.state().workspace().showRightPanel());
     EXPECT_FALSE(bar->showToolsButton()->isVisible());
+}
+
+TEST(CanvasArea, AnotherImageOnTheCanvasPaintsAfterTheTimersDueWhenItCame) {
+    AreaFixture w;
+    const StoredGeneration older = w.addImage("a.png");
+    w.addImage("b.png");
+    ZoomableCanvas* canvas = w.area->stage()->canvas();
+    ASSERT_TRUE(test::waitUntil([&] { return canvas->isSettled(); }));
+    // The canvas's paints, and whether a timer due as the image came had run by each.
+    struct Paints : QObject {
+        QList<bool> afterTick;
+        bool ticked = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) afterTick.append(ticked);
+            return false;
+        }
+    } paints;
+    canvas->installEventFilter(&paints);
+    QTimer tick;
+    tick.setSingleShot(true);
+    QObject::connect(&tick, &QTimer::timeout, [&] { paints.ticked = true; });
+
+    // Featuring the older image changes the canvas, its bars and the information at once.
+    w.state().canvas().setFeaturedID(older.id);
+    tick.start(0);
+    // Work waiting for the window's next frame waits for that one.
+    std::optional<bool> workAfterPaint;
+    afterWindowPaint(w.area, [&] { workAfterPaint = !paints.afterTick.isEmpty(); });
+    EXPECT_EQ(canvas->imagePath(), *w.model().imageURL(older));
+    // The frame that shows it is not painted with the events posted meanwhile...
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(paints.afterTick.isEmpty());
+    // ...but once the timers due have run, and then it paints all that changed.
+    ASSERT_TRUE(test::waitUntil([&] { return !paints.afterTick.isEmpty(); }));
+    EXPECT_TRUE(paints.afterTick.first());
+    ASSERT_TRUE(test::waitUntil([&] { return workAfterPaint.has_value(); }));
+    EXPECT_TRUE(*workAfterPaint);
+    canvas->removeEventFilter(&paints);
 }
 
 TEST(CanvasArea, ChoosingTheSelectedProjectAgainRefreshesAndFeaturesTheNewest) {
