@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/design/Glass.h"
+#include "app/design/Icons.h"
 #include "kit/PoolsAtEnd.h"
 #include "kit/WorkPool.h"
 
@@ -36,6 +37,7 @@ struct Progress {
     bool ended = false;
     // The notes read at the start, compared with this start's on the pool's one thread.
     std::shared_ptr<QByteArray> last = std::make_shared<QByteArray>();
+    std::shared_ptr<QByteArray> lastGlyphs = std::make_shared<QByteArray>();
 };
 
 Progress& progress() {
@@ -50,11 +52,27 @@ QByteArray readNotes(const QString& path) {
     return file.readAll();
 }
 
+// Writes `notes` unless they are those read at the start.
+void keepNotes(const QString& path, const QByteArray& notes, const QByteArray& last) {
+    if (notes == last) return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(notes);
+    // A file not written whole is left as it was: the next start reads the old notes.
+    file.commit();
+}
+
 }  // namespace
 
 QString notesPath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
         .filePath(QStringLiteral("first-screen-pictures"));
+}
+
+QString glyphNotesPath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+        .filePath(QStringLiteral("first-screen-symbols"));
 }
 
 void begin() {
@@ -63,8 +81,12 @@ void begin() {
     p = Progress{};
     p.begun = true;
     Glass::recordPictures(true);
-    startPool().start([path = notesPath(), last = p.last] {
+    Icons::recordGlyphs(true);
+    startPool().start([path = notesPath(), last = p.last, glyphsPath = glyphNotesPath(),
+                       lastGlyphs = p.lastGlyphs] {
         giveWayToTheWindow();
+        *lastGlyphs = readNotes(glyphsPath);
+        if (!lastGlyphs->isEmpty()) Icons::drawGlyphsAhead(*lastGlyphs);
         *last = readNotes(path);
         if (!last->isEmpty()) Glass::makePicturesAhead(*last);
     });
@@ -75,16 +97,14 @@ void end() {
     if (!p.begun || p.ended) return;
     p.ended = true;
     Glass::recordPictures(false);
+    Icons::recordGlyphs(false);
     const QByteArray notes = Glass::picturesRecorded();
+    const QByteArray glyphs = Icons::glyphsRecorded();
     // After the reading above, on the same thread.
-    startPool().start([path = notesPath(), last = p.last, notes] {
-        if (notes == *last) return;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return;
-        file.write(notes);
-        // A file not written whole is left as it was: the next start reads the old notes.
-        file.commit();
+    startPool().start([path = notesPath(), last = p.last, notes, glyphsPath = glyphNotesPath(),
+                       lastGlyphs = p.lastGlyphs, glyphs] {
+        keepNotes(path, notes, *last);
+        keepNotes(glyphsPath, glyphs, *lastGlyphs);
     });
 }
 

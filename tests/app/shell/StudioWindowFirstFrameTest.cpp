@@ -13,6 +13,7 @@
 
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
+#include "app/design/Icons.h"
 #include "app/design/Spring.h"
 #include "app/home/HomeView.h"
 #include "app/rail/RailColumn.h"
@@ -183,8 +184,8 @@ void startAndSettle(KelmoraApp& app) {
     StartPictures::waitForDone();
 }
 
-QByteArray notesOnDisk() {
-    QFile file(StartPictures::notesPath());
+QByteArray notesOnDisk(const QString& path = StartPictures::notesPath()) {
+    QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -213,6 +214,40 @@ TEST(StudioWindowFirstFrame, TheFirstScreensGlassIsNotedForTheNextStartWhichMake
     const quint64 made = Glass::picturesMade();
     app.window().grab();
     EXPECT_EQ(Glass::picturesMade(), made) << "the window painted glass its notes do not make";
+}
+
+// The symbols of the first screen are noted too; the next start draws their glyphs ahead, on
+// the start's own thread, and its window shows the very same picture, whether a symbol's picture
+// was drawn by the time its paint came or not.
+TEST(StudioWindowFirstFrame, TheFirstScreensSymbolsAreNotedForTheNextStartWhichDrawsThemAhead) {
+    QSettings().setValue(QStringLiteral("didOnboardV1"), true);
+    QFile::remove(StartPictures::glyphNotesPath());
+    QByteArray notes;
+    QImage first;
+    {
+        KelmoraApp app(closedEngineOptions());
+        startAndSettle(app);
+        notes = notesOnDisk(StartPictures::glyphNotesPath());
+        first = settledPicture(&app.window());
+        app.window().hide();
+    }
+    Icons::dropGlyphs();
+    // The rail's, the composer's and the quick-start tiles' symbols at least.
+    EXPECT_GE(Icons::drawGlyphsAhead(notes), 10) << "the first start noted too few symbols";
+
+    // Drawn ahead before the window paints: its symbols are laid from their pictures.
+    {
+        KelmoraApp app(closedEngineOptions());
+        startAndSettle(app);
+        EXPECT_EQ(settledPicture(&app.window()), first) << "the glyphs drawn ahead look otherwise";
+        app.window().hide();
+    }
+    // Drawn by the start's own thread from its notes, while the window paints.
+    Icons::dropGlyphs();
+    KelmoraApp app(closedEngineOptions());
+    startAndSettle(app);
+    EXPECT_EQ(settledPicture(&app.window()), first);
+    Icons::dropGlyphs();
 }
 
 }  // namespace
