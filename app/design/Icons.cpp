@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QtMath>
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 
@@ -139,24 +141,37 @@ Placement place(const LineMetrics& m, const QRectF& box) {
     return {QPointF(box.x() + (box.width() - m.advance) / 2, top), !box.contains(bounds)};
 }
 
-// Glyphs drawn ahead (see Icons::drawGlyphsAhead): the glyph's line at a place within a pixel
-// given in 64ths, as the raster engine places glyphs.
+// Glyphs drawn ahead (see Icons::drawGlyphsAhead). A glyph's place within a pixel: through a
+// painter that only moves it, in 64ths, as the raster engine rounds a glyph's place; through one
+// that scales it too, the exact fraction, as the scaled glyph's place is rounded only once its
+// baseline is scaled.
 constexpr int kSubpixels = 64;
 constexpr quint32 kGlyphNotesMagic = 0x4b474c59;  // "KGLY"
-constexpr quint32 kGlyphNotesVersion = 1;
+constexpr quint32 kGlyphNotesVersion = 2;
 constexpr int kLargestGlyphPixels = 512;
+constexpr qreal kLargestScale = 8;
 
 struct GlyphKey {
     char16_t codepoint = 0;
     int pixels = 0;
     quint64 color = 0;
-    int subX = 0;
-    int subY = 0;
+    // The painter's scale, as the bits of the number.
+    quint64 scale = 0;
+    quint64 subX = 0;
+    quint64 subY = 0;
     bool operator==(const GlyphKey&) const = default;
 };
 
 size_t qHash(const GlyphKey& k, size_t seed = 0) {
-    return qHashMulti(seed, k.codepoint, k.pixels, k.color, k.subX, k.subY);
+    return qHashMulti(seed, k.codepoint, k.pixels, k.color, k.scale, k.subX, k.subY);
+}
+
+quint64 bitsOf(double v) {
+    return std::bit_cast<quint64>(v);
+}
+
+double fromBits(quint64 bits) {
+    return std::bit_cast<double>(bits);
 }
 
 quint64 sizeKey(char16_t codepoint, int pixels) {
@@ -189,25 +204,60 @@ GlyphsAhead& ahead() {
 // Whether any glyph is drawn ahead or noted: neither costs a paint anything while not.
 std::atomic<bool> aheadInUse{false};
 
-// The glyph's key where `painter` would put its line at `at`, when the painter only moves it
-// (no scaling, full opacity, source over, Qt's raster engine) and so draws it as a picture
-// would; the device's whole pixel the line's place falls in goes to `pixel`.
-std::optional<GlyphKey> keyAt(const QPainter& painter, char16_t codepoint, int pixels,
-                              const QColor& color, const QPointF& at, QPoint* pixel) {
+// Where a glyph's line at `at` lands on the painter's device: its key, the device's whole
+// pixel its place falls in, and the device's own move (the widget's place in the window's
+// picture) under the painter's transform.
+struct GlyphPlace {
+    GlyphKey key;
+    QPoint pixel;
+    QPointF base;
+};
+
+// The glyph's place where `painter` would put its line at `at`, when the painter draws it as a
+// picture laid there would: Qt's raster engine, full opacity, source over, a transform that
+// moves and scales alike both ways (not clipped, when it scales), and a device of whole pixels.
+std::optional<GlyphPlace> placeOn(const QPainter& painter, char16_t codepoint, int pixels,
+                                  const QColor& color, const QPointF& at, bool clipped) {
     const QPaintEngine* engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster ||
-        painter.deviceTransform().type() > QTransform::TxTranslate || painter.opacity() != 1.0 ||
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() != 1.0 ||
         painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return std::nullopt;
-    const QPointF device = painter.deviceTransform().map(at);
-    const qint64 x = qRound64(device.x() * kSubpixels), y = qRound64(device.y() * kSubpixels);
-    // Floor division, below zero too.
-    const auto whole = [](qint64 v) {
-        return v >= 0 ? v / kSubpixels : -((-v + kSubpixels - 1) / kSubpixels);
-    };
-    *pixel = QPoint(int(whole(x)), int(whole(y)));
-    return GlyphKey{codepoint, pixels, color.rgba64(), int(x - whole(x) * kSubpixels),
-                    int(y - whole(y) * kSubpixels)};
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() != device.m22() ||
+        !(device.m11() > 0 && device.m11() <= kLargestScale))
+        return std::nullopt;
+    // The device's own part of the transform: a move by whole pixels, but for the rounding of
+    // taking the painter's own part back out.
+    bool invertible = false;
+    const QTransform base = painter.worldTransform().inverted(&invertible) * device;
+    const auto near = [](qreal a, qreal b) { return std::abs(a - b) < 1e-6; };
+    if (!invertible || !near(base.m11(), 1) || !near(base.m22(), 1) || !near(base.m12(), 0) ||
+        !near(base.m21(), 0) || base.type() > QTransform::TxScale ||
+        !near(base.dx(), std::round(base.dx())) || !near(base.dy(), std::round(base.dy())))
+        return std::nullopt;
+    const qreal scale = device.m11();
+    if (scale != 1 && clipped) return std::nullopt;
+    const QPointF p = device.map(at);
+    GlyphPlace place{{codepoint, pixels, color.rgba64(), bitsOf(scale), 0, 0},
+                     {},
+                     QPointF(std::round(base.dx()), std::round(base.dy()))};
+    if (scale == 1) {
+        const qint64 x = qRound64(p.x() * kSubpixels), y = qRound64(p.y() * kSubpixels);
+        // Floor division, below zero too.
+        const auto whole = [](qint64 v) {
+            return v >= 0 ? v / kSubpixels : -((-v + kSubpixels - 1) / kSubpixels);
+        };
+        place.pixel = QPoint(int(whole(x)), int(whole(y)));
+        place.key.subX = quint64(x - whole(x) * kSubpixels);
+        place.key.subY = quint64(y - whole(y) * kSubpixels);
+    } else {
+        const qreal x = std::floor(p.x()), y = std::floor(p.y());
+        if (std::abs(x) > 1e6 || std::abs(y) > 1e6) return std::nullopt;
+        place.pixel = QPoint(int(x), int(y));
+        place.key.subX = bitsOf(p.x() - x);
+        place.key.subY = bitsOf(p.y() - y);
+    }
+    return place;
 }
 
 void noteGlyph(const GlyphKey& key) {
@@ -217,8 +267,8 @@ void noteGlyph(const GlyphKey& key) {
     a.noted.insert(key);
     QDataStream out(&a.notes, QIODevice::WriteOnly | QIODevice::Append);
     out.setVersion(QDataStream::Qt_6_4);
-    out << quint16(key.codepoint) << qint32(key.pixels) << key.color << quint8(key.subX)
-        << quint8(key.subY);
+    out << quint16(key.codepoint) << qint32(key.pixels) << key.color << key.scale << key.subX
+        << key.subY;
     ++a.count;
 }
 
@@ -229,46 +279,53 @@ bool paintAhead(QPainter& painter, const QRectF& box, char16_t codepoint, int pi
     if (!aheadInUse.load(std::memory_order_relaxed)) return false;
     DrawnGlyph glyph;
     Placement placed;
-    std::optional<GlyphKey> key;
-    QPoint pixel;
+    std::optional<GlyphPlace> where;
     {
         GlyphsAhead& a = ahead();
         QMutexLocker lock(&a.mutex);
         const auto metrics = a.metrics.constFind(sizeKey(codepoint, pixels));
         if (metrics == a.metrics.constEnd()) return false;
         placed = place(*metrics, box);
-        key = keyAt(painter, codepoint, pixels, color, placed.at, &pixel);
-        if (!key) return false;
-        const auto drawn = a.drawn.constFind(*key);
+        where = placeOn(painter, codepoint, pixels, color, placed.at, placed.clipped);
+        if (!where) return false;
+        const auto drawn = a.drawn.constFind(where->key);
         if (drawn == a.drawn.constEnd()) return false;
         glyph = *drawn;
     }
-    noteGlyph(*key);
+    noteGlyph(where->key);
     painter.save();
     if (placed.clipped) painter.setClipRect(box, Qt::IntersectClip);
-    // The picture's top left on the device's whole pixels.
-    const QPointF device(pixel.x() - glyph.pad, pixel.y() - glyph.pad);
-    painter.drawImage(painter.deviceTransform().inverted().map(device), glyph.picture);
+    // The picture's top left on the device's whole pixels, drawn pixel for pixel.
+    painter.resetTransform();
+    painter.drawImage(
+        QPointF(where->pixel.x() - glyph.pad, where->pixel.y() - glyph.pad) - where->base,
+        glyph.picture);
     painter.restore();
     return true;
 }
 
-// Draws the glyph's line into a picture of its own, `sub` 64ths of a pixel from a whole pixel
-// `pad` in; null when the glyph reaches the picture's edge.
-DrawnGlyph drawGlyph(const QTextLine& line, const LineMetrics& m, int pixels, const QColor& color,
-                     QPoint sub) {
+// Draws the glyph's line into a picture of its own at `key`'s scale and place within a pixel, a
+// whole `pad` pixels in; null when the glyph reaches the picture's edge.
+DrawnGlyph drawGlyph(const QTextLine& line, const LineMetrics& m, const GlyphKey& key) {
+    const qreal scale = fromBits(key.scale);
     DrawnGlyph glyph;
-    glyph.pad = pixels / 2 + 4;
-    const QSize size(qCeil(qMax(m.naturalWidth, m.advance)) + 2 * glyph.pad + 1,
-                     qCeil(m.ascent + m.descent) + 2 * glyph.pad + 1);
+    glyph.pad = qCeil(key.pixels * scale) / 2 + 4;
+    const QSize size(qCeil(qMax(m.naturalWidth, m.advance) * scale) + 2 * glyph.pad + 1,
+                     qCeil((m.ascent + m.descent) * scale) + 2 * glyph.pad + 1);
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     {
         QPainter p(&picture);
         p.setRenderHint(QPainter::TextAntialiasing);
-        p.setPen(color);
-        line.draw(&p, QPointF(glyph.pad + qreal(sub.x()) / kSubpixels,
-                              glyph.pad + qreal(sub.y()) / kSubpixels));
+        p.setPen(QColor::fromRgba64(QRgba64::fromRgba64(key.color)));
+        if (scale == 1) {
+            line.draw(&p, QPointF(glyph.pad + qreal(key.subX) / kSubpixels,
+                                  glyph.pad + qreal(key.subY) / kSubpixels));
+        } else {
+            p.setTransform(QTransform(scale, 0, 0, scale, glyph.pad + fromBits(key.subX),
+                                      glyph.pad + fromBits(key.subY)));
+            line.draw(&p, QPointF(0, 0));
+        }
     }
     // Nothing may touch the edge: a glyph larger than its room is drawn as text.
     const auto clear = [&picture](int x, int y) { return qAlpha(picture.pixel(x, y)) == 0; };
@@ -301,8 +358,8 @@ void Icons::paint(QPainter& painter, const QRectF& box, const QString& symbol, c
     const QTextLine line = glyph->lineAt(0);
     const Placement placed = place(metricsOf(line), box);
     if (aheadInUse.load(std::memory_order_relaxed)) {
-        QPoint pixel;
-        if (const auto key = keyAt(painter, *cp, pixels, color, placed.at, &pixel)) noteGlyph(*key);
+        if (const auto where = placeOn(painter, *cp, pixels, color, placed.at, placed.clipped))
+            noteGlyph(where->key);
     }
     if (placed.clipped) painter.setClipRect(box, Qt::IntersectClip);
     line.draw(&painter, placed.at);
@@ -347,14 +404,20 @@ int Icons::drawGlyphsAhead(const QByteArray& notes) {
     for (quint32 i = 0; i < qMin(count, kMaxGlyphsAhead); ++i) {
         quint16 codepoint = 0;
         qint32 pixels = 0;
-        quint64 color = 0;
-        quint8 subX = 0, subY = 0;
-        in >> codepoint >> pixels >> color >> subX >> subY;
+        quint64 color = 0, scaleBits = 0, subX = 0, subY = 0;
+        in >> codepoint >> pixels >> color >> scaleBits >> subX >> subY;
         if (in.status() != QDataStream::Ok) break;
-        if (pixels < 1 || pixels > kLargestGlyphPixels || subX >= kSubpixels ||
-            subY >= kSubpixels || !glyphs.contains(char16_t(codepoint)))
+        const qreal scale = fromBits(scaleBits);
+        const auto fraction = [](quint64 bits) {
+            const double v = fromBits(bits);
+            return v >= 0 && v < 1;
+        };
+        if (pixels < 1 || pixels > kLargestGlyphPixels || !(scale > 0 && scale <= kLargestScale) ||
+            !glyphs.contains(char16_t(codepoint)) ||
+            (scale == 1 ? subX >= quint64(kSubpixels) || subY >= quint64(kSubpixels)
+                        : !fraction(subX) || !fraction(subY)))
             continue;
-        const GlyphKey key{char16_t(codepoint), pixels, color, subX, subY};
+        const GlyphKey key{char16_t(codepoint), pixels, color, scaleBits, subX, subY};
         {
             GlyphsAhead& a = ahead();
             QMutexLocker lock(&a.mutex);
@@ -376,9 +439,7 @@ int Icons::drawGlyphsAhead(const QByteArray& notes) {
         }
         const QTextLine line = layout->lineAt(0);
         const LineMetrics metrics = metricsOf(line);
-        const DrawnGlyph glyph =
-            drawGlyph(line, metrics, pixels, QColor::fromRgba64(QRgba64::fromRgba64(color)),
-                      QPoint(subX, subY));
+        const DrawnGlyph glyph = drawGlyph(line, metrics, key);
         if (glyph.picture.isNull()) continue;
         GlyphsAhead& a = ahead();
         QMutexLocker lock(&a.mutex);

@@ -51,13 +51,14 @@ public:
     // symbol's glyph needs a font engine of its size, which Qt makes for each thread apart (half a
     // millisecond of font matching each), and drawn ahead on another thread its pixels come to
     // the window as a picture. While recording (each recording starts afresh), each symbol drawn
-    // through a painter that only moves (no scaling, full opacity, Qt's own raster pictures) is
-    // noted once, by glyph, size, colour and its place within a pixel, in the order first drawn
+    // through a painter that only moves or scales it alike both ways (full opacity, Qt's own
+    // raster pictures, not clipped when scaled) is noted once, by glyph, size, colour, scale and
+    // its place within a pixel, in the order first drawn
     // (at most `kMaxGlyphsAhead`); `glyphsRecorded` gives the notes as bytes. `drawGlyphsAhead`
     // draws the glyphs of such notes on any thread: a later `paint` of one of them, at that
-    // place within a pixel, lays the picture over the painter, the very pixels the glyph drawn
-    // as text gives. It answers how many notes it drew. Notes of another version draw nothing,
-    // damaged ones those before the damage.
+    // scale and place within a pixel, lays the picture over the painter, the very pixels the glyph
+    // drawn as text gives. It answers how many notes it drew. Notes of another version draw
+    // nothing, damaged ones those before the damage.
     static constexpr quint32 kMaxGlyphsAhead = 256;
     static void recordGlyphs(bool on);
     static QByteArray glyphsRecorded();
