@@ -455,6 +455,12 @@ quint64 Icons::glyphsLaidOut() {
     return laidOutCount.load();
 }
 
+int Icons::glyphsDrawnAhead() {
+    GlyphsAhead& a = ahead();
+    QMutexLocker lock(&a.mutex);
+    return int(a.drawn.size());
+}
+
 void Icons::dropGlyphs() {
     {
         GlyphsAhead& a = ahead();

@@ -63,8 +63,10 @@ public:
     static void recordGlyphs(bool on);
     static QByteArray glyphsRecorded();
     static int drawGlyphsAhead(const QByteArray& notes);
-    // How many glyphs the window's thread has laid out as text so far (tests).
+    // How many glyphs the window's thread has laid out as text so far, and how many pictures of
+    // glyphs drawn ahead are kept (tests).
     static quint64 glyphsLaidOut();
+    static int glyphsDrawnAhead();
     // Lets every glyph drawn ahead, and on the window's thread every glyph laid out, go (tests).
     static void dropGlyphs();
 };

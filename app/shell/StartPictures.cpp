@@ -33,6 +33,8 @@ QThreadPool& startPool() {
 }
 
 struct Progress {
+    // The last start's glyphs are being drawn (or are drawn) for this start.
+    bool glyphsQueued = false;
     bool begun = false;
     bool ended = false;
     // The notes read at the start, compared with this start's on the pool's one thread.
@@ -75,18 +77,33 @@ QString glyphNotesPath() {
         .filePath(QStringLiteral("first-screen-symbols"));
 }
 
-void begin() {
+// A start after the last one ended (another window of the process) starts its notes afresh.
+Progress& freshProgress() {
     Progress& p = progress();
-    if (p.begun && !p.ended) return;
-    p = Progress{};
-    p.begun = true;
-    Glass::recordPictures(true);
-    Icons::recordGlyphs(true);
-    startPool().start([path = notesPath(), last = p.last, glyphsPath = glyphNotesPath(),
-                       lastGlyphs = p.lastGlyphs] {
+    if (p.ended) p = Progress{};
+    return p;
+}
+
+void drawSymbolsAhead() {
+    Progress& p = freshProgress();
+    if (p.glyphsQueued) return;
+    p.glyphsQueued = true;
+    startPool().start([glyphsPath = glyphNotesPath(), lastGlyphs = p.lastGlyphs] {
         giveWayToTheWindow();
         *lastGlyphs = readNotes(glyphsPath);
         if (!lastGlyphs->isEmpty()) Icons::drawGlyphsAhead(*lastGlyphs);
+    });
+}
+
+void begin() {
+    Progress& p = freshProgress();
+    if (p.begun) return;
+    drawSymbolsAhead();
+    p.begun = true;
+    Glass::recordPictures(true);
+    Icons::recordGlyphs(true);
+    startPool().start([path = notesPath(), last = p.last] {
+        giveWayToTheWindow();
         *last = readNotes(path);
         if (!last->isEmpty()) Glass::makePicturesAhead(*last);
     });

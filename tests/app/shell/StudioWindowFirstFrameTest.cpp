@@ -250,5 +250,30 @@ TEST(StudioWindowFirstFrame, TheFirstScreensSymbolsAreNotedForTheNextStartWhichD
     Icons::dropGlyphs();
 }
 
+// The last start's symbols are drawn as the studio is made, before its window's first frame:
+// the window's first screen lays every one of them from its picture and lays out none itself.
+TEST(StudioWindowFirstFrame, TheLastStartsSymbolsAreDrawnBeforeTheWindowsFirstFrame) {
+    QSettings().setValue(QStringLiteral("didOnboardV1"), true);
+    QFile::remove(StartPictures::glyphNotesPath());
+    QImage first;
+    {
+        KelmoraApp app(closedEngineOptions());
+        startAndSettle(app);
+        ASSERT_FALSE(notesOnDisk(StartPictures::glyphNotesPath()).isEmpty());
+        first = settledPicture(&app.window());
+        app.window().hide();
+    }
+    Icons::dropGlyphs();
+    KelmoraApp app(closedEngineOptions());
+    // Made, not yet shown: the start's thread has drawn them by now.
+    StartPictures::waitForDone();
+    EXPECT_GT(Icons::glyphsDrawnAhead(), 0) << "nothing drawn before the window's first frame";
+    const quint64 laidOut = Icons::glyphsLaidOut();
+    startAndSettle(app);
+    EXPECT_EQ(Icons::glyphsLaidOut(), laidOut) << "the window laid out symbols of its first screen";
+    EXPECT_EQ(settledPicture(&app.window()), first);
+    Icons::dropGlyphs();
+}
+
 }  // namespace
 }  // namespace kelmora
