@@ -61,8 +61,6 @@ KelmoraApp::KelmoraApp(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
     // Whether the desktop has a menu bar of its own is asked meanwhile (see GlobalMenu).
     GlobalMenu::askAhead();
-    // The first screen's symbols are drawn meanwhile too (see StartPictures).
-    StartPictures::drawSymbolsAhead();
     // A big project's history read and then dropped (another project chosen, a search typed)
     // goes back to the system rather than staying resident. The program's main() says so first
     // thing; a studio made elsewhere (a benchmark's) says it here.

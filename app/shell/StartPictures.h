@@ -10,10 +10,10 @@
 
 namespace kelmora::StartPictures {
 
-// As the studio is made, before its window's first frame: starts drawing the last start's
-// symbols' glyphs. Their font engines are made under Qt's font lock, which the window's making
-// of its content would otherwise wait for; the window's thread mostly waits for the X server
-// until its first frame. begin() does it when nothing did.
+// As the window is shown, before its first frame: starts drawing the last start's symbols'
+// glyphs. Their font engines are made under Qt's font lock, which the window's making of its
+// content would otherwise wait for; until its first frame the window's thread mostly waits for
+// the X server, its menu bar's font made. begin() does it when nothing did.
 void drawSymbolsAhead();
 // At the window's first frame: starts making the last start's pictures and noting this start's.
 // A call before end() does nothing.

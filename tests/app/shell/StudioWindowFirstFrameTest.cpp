@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "app/design/DT.h"
@@ -171,14 +172,23 @@ TEST(StudioWindowFirstFrame, TheContentFollowsTheFirstFrameAndSettlesOnTheSamePi
 
 // Shows a studio window at the smallest size and waits until its content's first paint is done
 // and the start's notes of its glass pictures are written.
-void startAndSettle(KelmoraApp& app) {
+// With `presented`, the window is shown as the studio shows it (filling the screen), right away
+// unless `beforeFirstFrame` is given, which runs once it is asked to show, before its first
+// frame.
+void startAndSettle(KelmoraApp& app, bool presented = false,
+                    const std::function<void()>& beforeFirstFrame = {}) {
     StudioWindow& window = app.window();
     bool startedUp = false;
     QObject::connect(&window, &StudioWindow::contentMade, &app, [&](ContentView& content) {
         QObject::connect(&content, &ContentView::firstShown, &app, [&] { startedUp = true; });
     });
-    window.resize(1080, 720);
-    window.show();
+    if (presented) {
+        window.present();
+    } else {
+        window.resize(1080, 720);
+        window.show();
+    }
+    if (beforeFirstFrame) beforeFirstFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(QTest::qWaitFor([&] { return startedUp; }, 20'000));
     StartPictures::waitForDone();
@@ -250,26 +260,29 @@ TEST(StudioWindowFirstFrame, TheFirstScreensSymbolsAreNotedForTheNextStartWhichD
     Icons::dropGlyphs();
 }
 
-// The last start's symbols are drawn as the studio is made, before its window's first frame:
-// the window's first screen lays every one of them from its picture and lays out none itself.
+// The last start's symbols are drawn as the window is shown, before its first frame: the
+// window's first screen lays every one of them from its picture and lays out none itself.
 TEST(StudioWindowFirstFrame, TheLastStartsSymbolsAreDrawnBeforeTheWindowsFirstFrame) {
     QSettings().setValue(QStringLiteral("didOnboardV1"), true);
     QFile::remove(StartPictures::glyphNotesPath());
     QImage first;
     {
         KelmoraApp app(closedEngineOptions());
-        startAndSettle(app);
+        startAndSettle(app, true);
         ASSERT_FALSE(notesOnDisk(StartPictures::glyphNotesPath()).isEmpty());
         first = settledPicture(&app.window());
         app.window().hide();
     }
     Icons::dropGlyphs();
     KelmoraApp app(closedEngineOptions());
-    // Made, not yet shown: the start's thread has drawn them by now.
-    StartPictures::waitForDone();
-    EXPECT_GT(Icons::glyphsDrawnAhead(), 0) << "nothing drawn before the window's first frame";
-    const quint64 laidOut = Icons::glyphsLaidOut();
-    startAndSettle(app);
+    EXPECT_EQ(Icons::glyphsDrawnAhead(), 0);
+    quint64 laidOut = 0;
+    startAndSettle(app, true, [&] {
+        // Asked to show, not yet painted: the start's thread has drawn them by now.
+        StartPictures::waitForDone();
+        EXPECT_GT(Icons::glyphsDrawnAhead(), 0) << "nothing drawn before the window's first frame";
+        laidOut = Icons::glyphsLaidOut();
+    });
     EXPECT_EQ(Icons::glyphsLaidOut(), laidOut) << "the window laid out symbols of its first screen";
     EXPECT_EQ(settledPicture(&app.window()), first);
     Icons::dropGlyphs();
