@@ -10,6 +10,7 @@
 // Sizes are given like the product's "system font size 13": the glyph is drawn a little larger
 // than the number, so an icon sits at the visual weight of text of that size.
 
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -45,6 +46,29 @@ public:
     // disabled icons are drawn at 35 %.
     static QIcon icon(const QString& symbol, qreal size, const QColor& color,
                       std::optional<QColor> active = std::nullopt);
+
+    // The symbols a screen draws, drawn ahead, as the start-up does for its first screen: a
+    // symbol's glyph needs a font engine of its size, which Qt makes for each thread apart (half a
+    // millisecond of font matching each), and drawn ahead on another thread its pixels come to
+    // the window as a picture. While recording (each recording starts afresh), each symbol drawn
+    // through a painter that only moves or scales it alike both ways (full opacity, Qt's own
+    // raster pictures, not clipped when scaled) is noted once, by glyph, size, colour, scale and
+    // its place within a pixel, in the order first drawn
+    // (at most `kMaxGlyphsAhead`); `glyphsRecorded` gives the notes as bytes. `drawGlyphsAhead`
+    // draws the glyphs of such notes on any thread: a later `paint` of one of them, at that
+    // scale and place within a pixel, lays the picture over the painter, the very pixels the glyph
+    // drawn as text gives. It answers how many notes it drew. Notes of another version draw
+    // nothing, damaged ones those before the damage.
+    static constexpr quint32 kMaxGlyphsAhead = 256;
+    static void recordGlyphs(bool on);
+    static QByteArray glyphsRecorded();
+    static int drawGlyphsAhead(const QByteArray& notes);
+    // How many glyphs the window's thread has laid out as text so far, and how many pictures of
+    // glyphs drawn ahead are kept (tests).
+    static quint64 glyphsLaidOut();
+    static int glyphsDrawnAhead();
+    // Lets every glyph drawn ahead, and on the window's thread every glyph laid out, go (tests).
+    static void dropGlyphs();
 };
 
 }  // namespace kelmora

@@ -3,6 +3,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtMath>
 
 #include "PosterCard.h"
@@ -62,18 +63,30 @@ void DeckCard::load(qreal dpr) {
     if (side <= m_side) return;
     m_side = side;
     const QPointer<DeckCard> self(this);
-    auto task = [](QPointer<DeckCard> card, QString path, int side) -> QCoro::Task<> {
+    auto task = [](QPointer<DeckCard> card, QString path, int side, qreal dpr,
+                   QRectF frame) -> QCoro::Task<> {
         const QImage image = co_await ImageCache::shared().load(path, side);
         if (!card) co_return;
         const bool first = !card->m_loaded;
         card->m_loaded = true;
         // The sharpest copy decoded is kept, whatever order the decodes end in.
-        if (!image.isNull() && image.width() > card->m_image.width()) card->m_image = image;
+        if (!image.isNull() && image.width() > card->m_image.width()) {
+            card->m_image = image;
+            card->m_framed = QImage();
+            // The poster in its rounded frame, made on the decode pool: a card at rest lays it
+            // between the rows of its corners, with the pixels of the poster clipped there.
+            QFuture<QImage> making = QtConcurrent::run(
+                &ImageCache::decodePool(),
+                [image, dpr, frame] { return PosterCard::framed(frame, image, dpr); });
+            making.then(card.data(), [card = card.data(), image](const QImage& framed) {
+                if (card->m_image.cacheKey() == image.cacheKey()) card->m_framed = framed;
+            });
+        }
         if (first) card->m_pictureShown = card->m_image.isNull();
         card->update();
         if (first) emit card->pictureProgressed();
     };
-    task(self, posters::path(m_name), side);
+    task(self, posters::path(m_name), side, qMax<qreal>(dpr, 1), QRectF(frame()));
 }
 
 void DeckCard::paintEvent(QPaintEvent* event) {
@@ -93,7 +106,7 @@ void DeckCard::paintEvent(QPaintEvent* event) {
     // In bands: drawn whole, the shadow, the picture in its rounded clip and the placeholder
     // are each handed to Qt's thread pool (see Glass::paintInBands).
     Glass::paintInBands(p, event->rect(), kDeckRowsPerBand,
-                        [&] { PosterCard::paint(p, f, m_image, a); });
+                        [&] { PosterCard::paint(p, f, m_image, a, m_framed); });
     if (!m_image.isNull() && !m_pictureShown) {
         m_pictureShown = true;
         emit pictureProgressed();

@@ -53,6 +53,8 @@ private:
 
     QString m_name;
     QImage m_image;
+    // m_image in the card's rounded frame (see PosterCard::framed).
+    QImage m_framed;
     bool m_loaded = false;
     bool m_pictureShown = false;
     bool m_hovered = false;

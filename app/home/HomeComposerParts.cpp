@@ -9,6 +9,7 @@
 #include "app/design/DT.h"
 #include "app/design/Icons.h"
 #include "app/design/LiftEffect.h"
+#include "app/design/RowBands.h"
 #include "app/design/Shape.h"
 #include "app/design/Typography.h"
 
@@ -287,9 +288,14 @@ void HomeComposerModelButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
     const Shape shape = Shape::capsule();
-    p.fillPath(shape.path(r), DT::white(underMouse() || isDown() ? 0.1 : 0.06));
-    p.setPen(QPen(hasFocus() ? DT::alpha(DT::accent, 0.6) : DT::stroke, 1));
-    p.drawPath(shape.insetPath(r, 0.5));
+    // In bands of rows: whole, the capsule's fill and outline are each handed to Qt's shared
+    // pool (see RowBands.h).
+    const QPainterPath fill = shape.path(r), outline = shape.insetPath(r, 0.5);
+    const QPen pen(hasFocus() ? DT::alpha(DT::accent, 0.6) : DT::stroke, 1);
+    inRowBands(p, r, [&] {
+        p.fillPath(fill, DT::white(underMouse() || isDown() ? 0.1 : 0.06));
+        p.strokePath(outline, pen);
+    });
     const QRectF inner = r.marginsRemoved(QMarginsF(modelPadding));
     qreal x = inner.left();
     const int icon = glyphBox(modelIcon);
@@ -345,13 +351,14 @@ void HomeComposerGenerateButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
     const Shape shape = Shape::capsule();
-    p.fillPath(shape.path(r), fill());
-    // A faint light while the pointer rests on it, as the studio's other filled buttons do.
-    if (isEnabled() && underMouse()) p.fillPath(shape.path(r), DT::white(0.08));
-    if (hasFocus()) {
-        p.setPen(QPen(DT::white(0.5), 1));
-        p.drawPath(shape.insetPath(r, 1));
-    }
+    const QPainterPath capsule = shape.path(r);
+    // In bands of rows, as the model button (see RowBands.h).
+    inRowBands(p, r, [&] {
+        p.fillPath(capsule, fill());
+        // A faint light while the pointer rests on it, as the studio's other filled buttons do.
+        if (isEnabled() && underMouse()) p.fillPath(capsule, DT::white(0.08));
+        if (hasFocus()) p.strokePath(shape.insetPath(r, 1), QPen(DT::white(0.5), 1));
+    });
     const QRectF inner = r.marginsRemoved(QMarginsF(generatePadding));
     const int icon = glyphBox(generateIcon);
     const qreal contentWidth = icon + generateSpacing + textWidth(font(), text());

@@ -21,6 +21,7 @@
 #include "PosterDeck.h"
 #include "ProjectFilterButton.h"
 #include "StarterModelBanner.h"
+#include "app/design/BandedScrollBar.h"
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
 #include "app/design/Shape.h"
@@ -149,6 +150,9 @@ HomeView::HomeView(WindowContext& context, HomeState& home, HomeStarter& starter
 
     m_scroll = new QScrollArea(card);
     m_scroll->setObjectName(QStringLiteral("homeScroll"));
+    // Its handle is a tall rounded fill: drawn in bands, the window's thread never waits for
+    // Qt's shared pool to draw it.
+    m_scroll->setVerticalScrollBar(new BandedScrollBar(Qt::Vertical, m_scroll));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
@@ -40,7 +41,55 @@ const QPixmap& PosterCard::shadow(const QSizeF& frame, bool glow, qreal dpr) {
     return *cache.insert(key, pixmap);
 }
 
-void PosterCard::paint(QPainter& painter, const QRectF& frame, const QImage& image, qreal glow) {
+namespace {
+
+// Rows of the framed poster painted at a time (see Glass::paintInBands).
+constexpr int kFramedRowsPerBand = 12;
+
+// Whether `painter` puts `frame` on whole pixels of its device, at the pixel ratio of `picture`,
+// so the picture lands pixel for pixel.
+bool onWholePixels(const QPainter& painter, const QRectF& frame, const QImage& picture) {
+    const QTransform t = painter.deviceTransform();
+    const qreal dpr = picture.devicePixelRatio();
+    if (t.m12() != 0 || t.m21() != 0 || t.m13() != 0 || t.m23() != 0 || t.m11() != dpr ||
+        t.m22() != dpr)
+        return false;
+    const QPointF at = t.map(frame.topLeft());
+    return at.x() == std::round(at.x()) && at.y() == std::round(at.y()) &&
+           picture.size() == (frame.size() * dpr).toSize();
+}
+
+// Whether `clip` keeps to the rows of `frame` whose rounded clip is the frame's straight sides
+// alone, on whole pixels: there the framed poster gives the clipped poster's pixels exactly.
+// Nearer the top and bottom edges, and along the continuous corners (which reach further than
+// their radius), the clip's edge cuts pixels and the two blends round apart (by one in a
+// channel).
+bool clear(const QRectF& clip, const QRectF& frame) {
+    const qreal edge = 2 * PosterCard::cornerRadius + 2;
+    return clip.top() >= frame.top() + edge && clip.bottom() <= frame.bottom() - edge;
+}
+
+}  // namespace
+
+QImage PosterCard::framed(const QRectF& frame, const QImage& image, qreal dpr) {
+    if (image.isNull() || frame.isEmpty()) return {};
+    QImage out((frame.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(-frame.topLeft());
+    const QPainterPath path = Shape::rounded(cornerRadius).path(frame);
+    Glass::paintInBands(p, QRect(QPoint(0, 0), frame.size().toSize()), kFramedRowsPerBand, [&] {
+        p.setClipPath(path, Qt::IntersectClip);
+        p.drawImage(frame, image, fillSource(image.size(), frame.size()));
+    });
+    return out;
+}
+
+void PosterCard::paint(QPainter& painter, const QRectF& frame, const QImage& image, qreal glow,
+                       const QImage& framed) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -52,13 +101,19 @@ void PosterCard::paint(QPainter& painter, const QRectF& frame, const QImage& ima
     if (glow > 0.001) {
         painter.save();
         painter.setOpacity(painter.opacity() * std::min<qreal>(glow, 1));
-        painter.drawPixmap(frame.topLeft() - QPointF(reach, reach), shadow(frame.size(), true, dpr));
+        painter.drawPixmap(frame.topLeft() - QPointF(reach, reach),
+                           shadow(frame.size(), true, dpr));
         painter.restore();
     }
     const QPainterPath path = Shape::rounded(cornerRadius).path(frame);
     if (image.isNull()) {
         painter.fillPath(path, DT::card);
         painter.fillPath(path, DT::white(0.06));
+    } else if (painter.hasClipping() && !painter.clipBoundingRect().intersects(frame)) {
+        // A band of rows beside the frame: none of the poster shows in it.
+    } else if (!framed.isNull() && painter.hasClipping() && onWholePixels(painter, frame, framed) &&
+               clear(painter.clipBoundingRect(), frame)) {
+        painter.drawImage(frame.topLeft(), framed);
     } else {
         painter.save();
         painter.setClipPath(path, Qt::IntersectClip);

@@ -22,7 +22,16 @@ public:
     // Paints the card into `frame` (the shadow falls outside it), with the accent glow of a
     // hovered card at `glow` of its full 35 %. A null image paints the faint placeholder every
     // picture shows while it loads.
-    static void paint(QPainter& painter, const QRectF& frame, const QImage& image, qreal glow = 0);
+    // `framed`, when given, is framed(frame, image, …): laid where the frame lies on whole device
+    // pixels, instead of the poster clipped to the frame's rounded corners.
+    static void paint(QPainter& painter, const QRectF& frame, const QImage& image, qreal glow = 0,
+                      const QImage& framed = QImage());
+
+    // The poster in the card's rounded frame as paint() clips it, on a clear picture the frame's
+    // size at `dpr`: laid over the shadow, it gives the very pixels of the poster clipped as it is
+    // painted, without rasterizing the rounded clip again for each band of rows a paint draws.
+    // Made on any thread; null for a null image.
+    static QImage framed(const QRectF& frame, const QImage& image, qreal dpr);
 
     // The image cropped to fill `target` around its centre (the crop of "scaled to fill").
     static QRectF fillSource(const QSize& image, const QSizeF& target);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/design/Glass.h"
+#include "app/design/Icons.h"
 #include "kit/PoolsAtEnd.h"
 #include "kit/WorkPool.h"
 
@@ -32,10 +33,13 @@ QThreadPool& startPool() {
 }
 
 struct Progress {
+    // The last start's glyphs are being drawn (or are drawn) for this start.
+    bool glyphsQueued = false;
     bool begun = false;
     bool ended = false;
     // The notes read at the start, compared with this start's on the pool's one thread.
     std::shared_ptr<QByteArray> last = std::make_shared<QByteArray>();
+    std::shared_ptr<QByteArray> lastGlyphs = std::make_shared<QByteArray>();
 };
 
 Progress& progress() {
@@ -50,6 +54,17 @@ QByteArray readNotes(const QString& path) {
     return file.readAll();
 }
 
+// Writes `notes` unless they are those read at the start.
+void keepNotes(const QString& path, const QByteArray& notes, const QByteArray& last) {
+    if (notes == last) return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(notes);
+    // A file not written whole is left as it was: the next start reads the old notes.
+    file.commit();
+}
+
 }  // namespace
 
 QString notesPath() {
@@ -57,12 +72,36 @@ QString notesPath() {
         .filePath(QStringLiteral("first-screen-pictures"));
 }
 
-void begin() {
+QString glyphNotesPath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+        .filePath(QStringLiteral("first-screen-symbols"));
+}
+
+// A start after the last one ended (another window of the process) starts its notes afresh.
+Progress& freshProgress() {
     Progress& p = progress();
-    if (p.begun && !p.ended) return;
-    p = Progress{};
+    if (p.ended) p = Progress{};
+    return p;
+}
+
+void drawSymbolsAhead() {
+    Progress& p = freshProgress();
+    if (p.glyphsQueued) return;
+    p.glyphsQueued = true;
+    startPool().start([glyphsPath = glyphNotesPath(), lastGlyphs = p.lastGlyphs] {
+        giveWayToTheWindow();
+        *lastGlyphs = readNotes(glyphsPath);
+        if (!lastGlyphs->isEmpty()) Icons::drawGlyphsAhead(*lastGlyphs);
+    });
+}
+
+void begin() {
+    Progress& p = freshProgress();
+    if (p.begun) return;
+    drawSymbolsAhead();
     p.begun = true;
     Glass::recordPictures(true);
+    Icons::recordGlyphs(true);
     startPool().start([path = notesPath(), last = p.last] {
         giveWayToTheWindow();
         *last = readNotes(path);
@@ -75,16 +114,14 @@ void end() {
     if (!p.begun || p.ended) return;
     p.ended = true;
     Glass::recordPictures(false);
+    Icons::recordGlyphs(false);
     const QByteArray notes = Glass::picturesRecorded();
+    const QByteArray glyphs = Icons::glyphsRecorded();
     // After the reading above, on the same thread.
-    startPool().start([path = notesPath(), last = p.last, notes] {
-        if (notes == *last) return;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return;
-        file.write(notes);
-        // A file not written whole is left as it was: the next start reads the old notes.
-        file.commit();
+    startPool().start([path = notesPath(), last = p.last, notes, glyphsPath = glyphNotesPath(),
+                       lastGlyphs = p.lastGlyphs, glyphs] {
+        keepNotes(path, notes, *last);
+        keepNotes(glyphsPath, glyphs, *lastGlyphs);
     });
 }
 

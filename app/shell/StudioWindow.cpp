@@ -173,6 +173,9 @@ void StudioWindow::present() {
                    Qt::WindowMaximized);
     BackingStoreWarmUp::start(this);
     showMaximized();
+    // Until its first frame the window's thread mostly waits for the X server, its menu bar's
+    // font made: the first screen's symbols are drawn meanwhile (see StartPictures).
+    StartPictures::drawSymbolsAhead();
     // A window that is not painted soon (shown minimised, say) still makes its content, and so
     // starts its start-up work.
     QTimer::singleShot(kContentAtTheLatestMs, this, [this] { contentView(); });

@@ -74,6 +74,9 @@ void ToastView::settle() {
 void ToastView::place() {
     QWidget* host = parentWidget();
     if (!host) return;
+    // Nothing to show, nor fading out: the words are measured when a message comes (the window's
+    // start makes no font for a toast it does not show).
+    if (!m_state.toast() && m_presence <= 0) return;
     const int available = qMax(120, host->width() - 32);
     const int textWidth = qMin(maxWidth, available) - 32;
     // At most four lines of text.

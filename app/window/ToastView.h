@@ -23,7 +23,7 @@ public:
     QLabel* label() const { return m_label; }
     // Ends the slide at once (tests, renders).
     void settle();
-    // Lays the toast out at the top centre of its parent.
+    // Lays the toast out at the top centre of its parent; nothing while it shows no message.
     void place();
 
 protected:

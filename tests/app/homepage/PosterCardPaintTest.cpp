@@ -1,6 +1,7 @@
 // The home page's poster cards: painted a band of rows at a time, so Qt's raster engine never
 // hands their shadow, picture or placeholder to its shared thread pool, and still exactly as the
-// card drawn at once; each poster decoded at the size its card shows it on its screen.
+// card drawn at once; at rest the rows between its corners laid from the poster framed ahead;
+// each poster decoded at the size its card shows it on its screen.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -9,6 +10,7 @@
 
 #include "PoolHeld.h"
 #include "TestEnv.h"
+#include "app/design/Glass.h"
 #include "app/design/ImageCache.h"
 #include "app/home/DeckCard.h"
 #include "app/home/PosterCard.h"
@@ -98,4 +100,47 @@ TEST(PosterCardPaint, APosterIsDecodedAtTheSizeItsCardShowsIt) {
                 .convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(painted, poster.copy(inside).convertToFormat(QImage::Format_RGB32));
     }
+}
+
+// A card at rest painted in bands lays the poster framed ahead in the bands between the rows its
+// corners take, and clips the poster itself elsewhere, in a paint of the whole or when scaled (a
+// plain framed picture stands in for the poster's, to tell them apart).
+TEST(PosterCardPaint, ACardAtRestLaysItsFramedPosterBetweenItsCornersRows) {
+    const QSize cardSize = PosterCard::size + QSize(2 * DeckCard::margin, 2 * DeckCard::margin);
+    const QRectF frame(QPointF(DeckCard::margin, DeckCard::margin), QSizeF(PosterCard::size));
+    QImage poster(PosterCard::size, QImage::Format_RGB32);
+    poster.fill(Qt::red);
+    QImage framed(PosterCard::size, QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::green);
+    const QPoint middle = frame.center().toPoint();
+    const QPoint nearTop(middle.x(), int(frame.top()) + 2);
+    struct Ask {
+        const char* name;
+        bool banded;
+        qreal scale;
+        QRgb middle;
+    };
+    for (const Ask& ask :
+         {Ask{"in bands", true, 1, qRgb(0, 255, 0)}, Ask{"whole", false, 1, qRgb(255, 0, 0)},
+          Ask{"scaled", true, 1.05, qRgb(255, 0, 0)}}) {
+        SCOPED_TRACE(ask.name);
+        QImage img = background(cardSize);
+        QPainter p(&img);
+        p.translate(frame.center());
+        p.scale(ask.scale, ask.scale);
+        p.translate(-frame.center());
+        const auto paint = [&] { PosterCard::paint(p, frame, poster, 0, framed); };
+        if (ask.banded)
+            Glass::paintInBands(p, img.rect(), 12, paint);
+        else
+            paint();
+        p.end();
+        EXPECT_EQ(img.pixel(middle), ask.middle);
+        EXPECT_EQ(img.pixel(nearTop), qRgb(255, 0, 0)) << "the rows of the corners clip the poster";
+    }
+    // Made from a poster, the framed picture is the poster inside the corners, clear outside.
+    const QImage made = PosterCard::framed(frame, poster, 1);
+    ASSERT_EQ(made.size(), PosterCard::size);
+    EXPECT_EQ(made.pixel(made.rect().center()), qRgb(255, 0, 0));
+    EXPECT_EQ(qAlpha(made.pixel(0, 0)), 0);
 }

@@ -9,10 +9,12 @@
 #include <QSettings>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "app/design/DT.h"
 #include "app/design/Glass.h"
+#include "app/design/Icons.h"
 #include "app/design/Spring.h"
 #include "app/home/HomeView.h"
 #include "app/rail/RailColumn.h"
@@ -170,21 +172,30 @@ TEST(StudioWindowFirstFrame, TheContentFollowsTheFirstFrameAndSettlesOnTheSamePi
 
 // Shows a studio window at the smallest size and waits until its content's first paint is done
 // and the start's notes of its glass pictures are written.
-void startAndSettle(KelmoraApp& app) {
+// With `presented`, the window is shown as the studio shows it (filling the screen), right away
+// unless `beforeFirstFrame` is given, which runs once it is asked to show, before its first
+// frame.
+void startAndSettle(KelmoraApp& app, bool presented = false,
+                    const std::function<void()>& beforeFirstFrame = {}) {
     StudioWindow& window = app.window();
     bool startedUp = false;
     QObject::connect(&window, &StudioWindow::contentMade, &app, [&](ContentView& content) {
         QObject::connect(&content, &ContentView::firstShown, &app, [&] { startedUp = true; });
     });
-    window.resize(1080, 720);
-    window.show();
+    if (presented) {
+        window.present();
+    } else {
+        window.resize(1080, 720);
+        window.show();
+    }
+    if (beforeFirstFrame) beforeFirstFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(QTest::qWaitFor([&] { return startedUp; }, 20'000));
     StartPictures::waitForDone();
 }
 
-QByteArray notesOnDisk() {
-    QFile file(StartPictures::notesPath());
+QByteArray notesOnDisk(const QString& path = StartPictures::notesPath()) {
+    QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -213,6 +224,68 @@ TEST(StudioWindowFirstFrame, TheFirstScreensGlassIsNotedForTheNextStartWhichMake
     const quint64 made = Glass::picturesMade();
     app.window().grab();
     EXPECT_EQ(Glass::picturesMade(), made) << "the window painted glass its notes do not make";
+}
+
+// The symbols of the first screen are noted too; the next start draws their glyphs ahead, on
+// the start's own thread, and its window shows the very same picture, whether a symbol's picture
+// was drawn by the time its paint came or not.
+TEST(StudioWindowFirstFrame, TheFirstScreensSymbolsAreNotedForTheNextStartWhichDrawsThemAhead) {
+    QSettings().setValue(QStringLiteral("didOnboardV1"), true);
+    QFile::remove(StartPictures::glyphNotesPath());
+    QByteArray notes;
+    QImage first;
+    {
+        KelmoraApp app(closedEngineOptions());
+        startAndSettle(app);
+        notes = notesOnDisk(StartPictures::glyphNotesPath());
+        first = settledPicture(&app.window());
+        app.window().hide();
+    }
+    Icons::dropGlyphs();
+    // The rail's, the composer's and the quick-start tiles' symbols at least.
+    EXPECT_GE(Icons::drawGlyphsAhead(notes), 10) << "the first start noted too few symbols";
+
+    // Drawn ahead before the window paints: its symbols are laid from their pictures.
+    {
+        KelmoraApp app(closedEngineOptions());
+        startAndSettle(app);
+        EXPECT_EQ(settledPicture(&app.window()), first) << "the glyphs drawn ahead look otherwise";
+        app.window().hide();
+    }
+    // Drawn by the start's own thread from its notes, while the window paints.
+    Icons::dropGlyphs();
+    KelmoraApp app(closedEngineOptions());
+    startAndSettle(app);
+    EXPECT_EQ(settledPicture(&app.window()), first);
+    Icons::dropGlyphs();
+}
+
+// The last start's symbols are drawn as the window is shown, before its first frame: the
+// window's first screen lays every one of them from its picture and lays out none itself.
+TEST(StudioWindowFirstFrame, TheLastStartsSymbolsAreDrawnBeforeTheWindowsFirstFrame) {
+    QSettings().setValue(QStringLiteral("didOnboardV1"), true);
+    QFile::remove(StartPictures::glyphNotesPath());
+    QImage first;
+    {
+        KelmoraApp app(closedEngineOptions());
+        startAndSettle(app, true);
+        ASSERT_FALSE(notesOnDisk(StartPictures::glyphNotesPath()).isEmpty());
+        first = settledPicture(&app.window());
+        app.window().hide();
+    }
+    Icons::dropGlyphs();
+    KelmoraApp app(closedEngineOptions());
+    EXPECT_EQ(Icons::glyphsDrawnAhead(), 0);
+    quint64 laidOut = 0;
+    startAndSettle(app, true, [&] {
+        // Asked to show, not yet painted: the start's thread has drawn them by now.
+        StartPictures::waitForDone();
+        EXPECT_GT(Icons::glyphsDrawnAhead(), 0) << "nothing drawn before the window's first frame";
+        laidOut = Icons::glyphsLaidOut();
+    });
+    EXPECT_EQ(Icons::glyphsLaidOut(), laidOut) << "the window laid out symbols of its first screen";
+    EXPECT_EQ(settledPicture(&app.window()), first);
+    Icons::dropGlyphs();
 }
 
 }  // namespace
