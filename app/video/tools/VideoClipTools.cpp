@@ -132,8 +132,11 @@ QCoro::Task<> VideoClipTools::runCombine(QStringList files, QString aspect) {
 // ---- reframe ---------------------------------------------------------------------------------
 
 QCoro::Task<QPointF> VideoClipTools::findSubject(QString clip) {
-    // Decoding and analysing a frame takes a moment; the window keeps drawing meanwhile.
-    co_return co_await QtConcurrent::run(m_finder, clip);
+    // Decoding and analysing a frame takes a moment; the window keeps drawing meanwhile. The
+    // future is named before it is awaited: under GCC 12 a temporary awaited in the expression
+    // that makes it was seen releasing the copies its call holds once too often.
+    QFuture<QPointF> found = QtConcurrent::run(m_finder, clip);
+    co_return co_await found;
 }
 
 void VideoClipTools::reframe(const QString& clip, const QString& aspect) {
