@@ -25,10 +25,12 @@ struct Ran {
 };
 
 // Runs twice as many tasks as `pool` has threads, each held until all threads are busy, so every
-// thread runs at least one, and counts where they ran.
+// thread runs at least one, and counts where they ran. The tasks are waited for until they have
+// all run before their futures are: a future waited for while its task is still queued runs the
+// task on the waiting thread, which is not the pool's.
 Ran runOnEveryThread(QThreadPool& pool) {
     const int threads = pool.maxThreadCount();
-    QSemaphore running, go;
+    QSemaphore running, go, ran;
     std::atomic<int> lowered{0}, onQtsPool{0};
     QList<QFuture<void>> tasks;
     for (int i = 0; i < 2 * threads; ++i)
@@ -37,9 +39,11 @@ Ran runOnEveryThread(QThreadPool& pool) {
             if (QThreadPool::globalInstance()->contains(QThread::currentThread())) ++onQtsPool;
             running.release();
             go.acquire();
+            ran.release();
         }));
     EXPECT_TRUE(running.tryAcquire(threads, 10'000));
     go.release(2 * threads);
+    EXPECT_TRUE(ran.tryAcquire(2 * threads, 10'000));
     for (QFuture<void>& t : tasks) t.waitForFinished();
     return {lowered.load(), onQtsPool.load()};
 }
