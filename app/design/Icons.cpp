@@ -76,6 +76,20 @@ using Layouts = std::unordered_map<LayoutKey, std::unique_ptr<QTextLayout>, Layo
 // The window's thread's laid-out glyphs (see laidOutGlyph).
 Layouts* laidOut = nullptr;
 
+// A symbol's character laid out as drawText lays it: one line, as wide as any text (0x01000000),
+// at the top left.
+std::unique_ptr<QTextLayout> glyphLayout(char16_t codepoint, const QFont& font,
+                                         const QPaintDevice* device = nullptr) {
+    auto layout = std::make_unique<QTextLayout>(QString(QChar(codepoint)), font, device);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return layout;
+}
+
 bool onWindowThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
@@ -98,14 +112,7 @@ const QTextLayout* laidOutGlyph(char16_t codepoint, const QFont& font, const QPa
         (*laidOut)[LayoutKey{codepoint, font.pixelSize(), device ? device->logicalDpiY() : 0}];
     if (!layout) {
         ++laidOutCount;
-        layout = std::make_unique<QTextLayout>(QString(QChar(codepoint)), font, device);
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        // As drawText: one line, as wide as any text (0x01000000), at the top left.
-        QTextLine line = layout->createLine();
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
-        layout->endLayout();
+        layout = glyphLayout(codepoint, font, device);
     }
     return layout.get();
 }
@@ -427,16 +434,7 @@ int Icons::drawGlyphsAhead(const QByteArray& notes) {
             }
         }
         std::unique_ptr<QTextLayout>& layout = layouts[sizeKey(key.codepoint, pixels)];
-        if (!layout) {
-            layout =
-                std::make_unique<QTextLayout>(QString(QChar(key.codepoint)), fontOfPixels(pixels));
-            layout->setCacheEnabled(true);
-            layout->beginLayout();
-            QTextLine line = layout->createLine();
-            line.setLineWidth(0x01000000);
-            line.setPosition(QPointF(0, 0));
-            layout->endLayout();
-        }
+        if (!layout) layout = glyphLayout(key.codepoint, fontOfPixels(pixels));
         const QTextLine line = layout->lineAt(0);
         const LineMetrics metrics = metricsOf(line);
         const DrawnGlyph glyph = drawGlyph(line, metrics, key);

@@ -280,6 +280,14 @@ QList<StoredGeneration> threePicturesAndAMissingFile(HistoryFixture& f, Grid& g)
     return list;
 }
 
+// The grid alone, painted over nothing.
+QImage gridAlone(ThumbnailGrid* tiles) {
+    QImage image(tiles->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    tiles->render(&image, QPoint(), QRegion(), {});
+    return image;
+}
+
 }  // namespace
 
 TEST(VersionGrid, TilesDecodeTheirPicturesOffTheWindowsThread) {
@@ -377,12 +385,7 @@ TEST(VersionGrid, TilePicturesAreMadeBesideTheirDecodeNotInThePaint) {
     ThumbnailGrid* tiles = g.tiles();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(tiles->hasImage(list[i].id)) << i;
     g.settle();
-    const auto paint = [&] {
-        QImage image(tiles->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        tiles->render(&image, QPoint(), QRegion(), {});
-        return image;
-    };
+    const auto paint = [&] { return gridAlone(tiles); };
     const QImage arrived = paint();
     EXPECT_EQ(tiles->picturesMadeInPaint(), 0);
     // The tiles showed their pictures.
@@ -426,12 +429,7 @@ TEST(VersionGrid, TheOutlineOfTilesAtRestIsCopiedFromOnePicture) {
     ThumbnailGrid* tiles = g.tiles();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(tiles->hasImage(list[i].id)) << i;
     g.settle();
-    const auto paint = [&] {
-        QImage image(tiles->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        tiles->render(&image, QPoint(), QRegion(), {});
-        return image;
-    };
+    const auto paint = [&] { return gridAlone(tiles); };
     const QImage first = paint();
     EXPECT_EQ(paint(), first);
     EXPECT_EQ(tiles->outlinePictures(), 1);

@@ -108,6 +108,22 @@ bool showPhotoStudio(WindowFixture& w) {
     return waitForStudio(w.view());
 }
 
+// Gives a plain scroll bar the range, page, position and size of `bar`.
+void matchBar(QScrollBar& plain, const QScrollBar& bar) {
+    plain.setRange(bar.minimum(), bar.maximum());
+    plain.setPageStep(bar.pageStep());
+    plain.setValue(bar.value());
+    plain.resize(bar.size());
+}
+
+// What a widget paints, over nothing.
+QImage paint(QWidget* widget) {
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image);
+    return image;
+}
+
 }  // namespace
 
 TEST(ProjectSwitchWindow, TheWholeHistoryLandingMovesAndRepaintsNothingItLeavesAsItWas) {
@@ -261,16 +277,7 @@ TEST(ProjectSwitchWindow, TheToolsColumnsScrollBarPaintsWithoutQtsSharedPool) {
     const QPoint onHandle(bar->width() / 2, handle / 2), onGroove(bar->width() / 2, handle + 50);
 
     QScrollBar plain(Qt::Vertical);
-    plain.setRange(bar->minimum(), bar->maximum());
-    plain.setPageStep(bar->pageStep());
-    plain.setValue(bar->value());
-    plain.resize(bar->size());
-    const auto paint = [](QWidget* widget) {
-        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        widget->render(&image);
-        return image;
-    };
+    matchBar(plain, *bar);
     const auto hover = [](QWidget* widget, QEvent::Type type, QPoint at) {
         QHoverEvent event(type, at, widget->mapToGlobal(at), QPoint(-1, -1));
         QCoreApplication::sendEvent(widget, &event);
@@ -332,16 +339,7 @@ TEST(ProjectSwitchWindow, TheToolsColumnsScrollBarIsPaintedAgainOnlyWhenItsLookC
     bar->repaint();
     EXPECT_EQ(bar->lookPaints(), painted + 1);
     QScrollBar plain(Qt::Vertical);
-    plain.setRange(bar->minimum(), bar->maximum());
-    plain.setPageStep(bar->pageStep());
-    plain.setValue(bar->value());
-    plain.resize(bar->size());
-    const auto paint = [](QWidget* widget) {
-        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        widget->render(&image);
-        return image;
-    };
+    matchBar(plain, *bar);
     EXPECT_EQ(paint(bar), paint(&plain));
     EXPECT_EQ(bar->lookPaints(), painted + 1);
 }
