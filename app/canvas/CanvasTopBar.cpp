@@ -328,9 +328,7 @@ void CanvasTopBar::paintGlass(QPainter& p, const QRect& rect) {
 void CanvasTopBar::paintLayerAhead() {
     // The bar grows or shrinks as the image's actions come and go (another project's history
     // arriving): its glass at the new height is painted meanwhile.
-    if (!isVisible()) return;
-    m_layer.paintAhead(size(), devicePixelRatioF(), {},
-                       [r = rect()](QPainter& p) { paintGlass(p, r); });
+    m_layer.paintAheadFor(*this, {}, [r = rect()](QPainter& p) { paintGlass(p, r); });
 }
 
 void CanvasTopBar::resizeEvent(QResizeEvent* event) {

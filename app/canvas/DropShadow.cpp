@@ -55,7 +55,7 @@ std::function<void(QPainter&)> DropShadow::painter() const {
 
 void DropShadow::paintLayerAhead() {
     // The bar's new size shows in its next frame: the shadow at that size is painted meanwhile.
-    if (isVisible()) m_layer.paintAhead(size(), devicePixelRatioF(), {}, painter());
+    m_layer.paintAheadFor(*this, {}, painter());
 }
 
 void DropShadow::resizeEvent(QResizeEvent* event) {

@@ -179,9 +179,7 @@ void QuickActionsBar::paintGlass(QPainter& p, const QRect& rect) {
 void QuickActionsBar::paintLayerAhead() {
     // The row first shows, or takes another width, as a featured image comes (another project's
     // history arriving): its glass is painted meanwhile.
-    if (!isVisible()) return;
-    m_layer.paintAhead(size(), devicePixelRatioF(), {},
-                       [r = rect()](QPainter& p) { paintGlass(p, r); });
+    m_layer.paintAheadFor(*this, {}, [r = rect()](QPainter& p) { paintGlass(p, r); });
 }
 
 void QuickActionsBar::resizeEvent(QResizeEvent* event) {

@@ -70,6 +70,13 @@ public:
                                      }),
                    begun, size, dpr, key};
     }
+    // The same for `widget` at its size and pixel ratio, while it is visible (from its
+    // resizeEvent and showEvent: its next frame shows the new size).
+    void paintAheadFor(const QWidget& widget, const QVariantList& key,
+                       std::function<void(QPainter&)> paint) {
+        if (widget.isVisible())
+            paintAhead(widget.size(), widget.devicePixelRatioF(), key, std::move(paint));
+    }
     // Whether a layer painted ahead is waiting to be taken (tests).
     bool hasAhead() const { return m_ahead.future.isValid(); }
 
