@@ -81,6 +81,13 @@ QWidget* windowShot(const std::function<void(ContentView&)>& setUp, QSize size,
         if (area->rightModule()) area->rightModule()->settle();
     }
 
+    // The layouts still asked for are done before the picture, as the window's next turn would
+    // do them: a line shown and hidden again within one event (an engine status check that
+    // failed and the board's engine put back online) lays its column out at once as it shows
+    // and only asks for the layout without it, and render() paints the widgets where they are.
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
     const qreal dpr = 2.0;
     QImage picture(size * dpr, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(dpr);
