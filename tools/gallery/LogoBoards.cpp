@@ -73,20 +73,10 @@ void showImages(LogoView* view) {
 }
 
 // The studio with two logos made and one of them exported, the line saying so.
-// The engine answers: after the window's own first status check, which finds nothing there,
-// it is kept online while the board settles.
-void keepOnline(ContentView& v) {
-    pumpFor(300);
-    v.engine().setOnline(true);
-    QObject::connect(&v.engine(), &EngineClient::onlineChanged, &v, [&v] {
-        if (!v.engine().online()) v.engine().setOnline(true);
-    });
-}
-
 void afterExport(ContentView& v, const QString& notice) {
     LogoView* view = openLogo(v);
     if (!view) return;
-    keepOnline(v);
+    keepEngineOnline(v);
     withStyles(view);
     const QList<LogoResult> results = galleryLogos(2);
     view->studio().update([&](LogoStudio::State& s) {
@@ -156,7 +146,7 @@ QList<Board> logoBoards(const QString&) {
              return windowShot([](ContentView& v) {
                  LogoView* view = openLogo(v);
                  if (!view) return;
-                 keepOnline(v);
+                 keepEngineOnline(v);
                  withStyles(view);
                  view->studio().update([](LogoStudio::State& s) { s.busy = true; });
                  v.state().workspace().setAppMode(AppMode::photo);
@@ -200,9 +190,9 @@ QList<Board> logoBoards(const QString&) {
              files << u"AppIcon.icns"_qs;
              return windowShot(
                  [files](ContentView& v) {
-                     afterExport(v, LogoStudio::packSavedText(
-                                        u"/home/me/Projects/nova-labs-website/icon-pack"_qs,
-                                        files));
+                     afterExport(v,
+                                 LogoStudio::packSavedText(
+                                     u"/home/me/Projects/nova-labs-website/icon-pack"_qs, files));
                  },
                  QSize(1080, 720));
          }},
@@ -222,14 +212,8 @@ QList<Board> logoBoards(const QString&) {
                  LogoView* view = openLogo(v);
                  if (!view) return;
                  withStyles(view);
-                 // After the window's own first status check, which finds nothing answering.
-                 pumpFor(300);
-                 v.engine().setOnline(true);
-                 // The engine making the logos keeps answering: the status checks that find
-                 // nothing here while the board settles don't take it offline.
-                 QObject::connect(&v.engine(), &EngineClient::onlineChanged, &v, [&v] {
-                     if (!v.engine().online()) v.engine().setOnline(true);
-                 });
+                 // The engine making the logos keeps answering.
+                 keepEngineOnline(v);
                  view->studio().update([](LogoStudio::State& s) { s.busy = true; });
                  pumpFor(150);
                  v.window()->close();

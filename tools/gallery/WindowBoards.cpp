@@ -14,7 +14,6 @@
 #include "app/root/ContentView.h"
 #include "app/shell/StudioWindow.h"
 #include "app/window/EngineStopped.h"
-#include "engine/core/EngineClient.h"
 #include "kit/StudioModel.h"
 
 namespace kelmora::gallery {
@@ -44,13 +43,8 @@ GenJob runningJob() {
 // A run whose engine was killed and started again, as the window shows it afterwards.
 void engineRestartedJob(ContentView& v) {
     v.state().workspace().setShowHome(false);
-    // After the window's own first status check, which finds nothing answering; the engine
-    // started again keeps answering while the board settles.
-    pumpFor(300);
-    v.engine().setOnline(true);
-    QObject::connect(&v.engine(), &EngineClient::onlineChanged, &v, [&v] {
-        if (!v.engine().online()) v.engine().setOnline(true);
-    });
+    // The engine started again keeps answering.
+    keepEngineOnline(v);
     const QString said = EngineStopped::restartedText(EngineStopped::imageWork);
     GenJob job = runningJob();
     job.status = GenJob::Status::failed;
@@ -212,8 +206,7 @@ QList<Board> windowBoards(const QString&) {
         // line under the canvas say so, with nothing about an offline engine.
         {u"window-engine-restarted-job"_qs,
          [] {
-             return windowShot(
-                 [](ContentView& v) { engineRestartedJob(v); }, QSize(1920, 1080));
+             return windowShot([](ContentView& v) { engineRestartedJob(v); }, QSize(1920, 1080));
          }},
         {u"window-engine-restarted-job-small"_qs,
          [] {

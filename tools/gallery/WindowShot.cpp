@@ -19,6 +19,7 @@
 #include "app/window/RightModule.h"
 #include "app/window/ToastView.h"
 #include "app/window/WorkspaceArea.h"
+#include "engine/core/EngineClient.h"
 
 namespace kelmora::gallery {
 
@@ -52,6 +53,14 @@ void pump(int ms) {
 }
 
 }  // namespace
+
+void keepEngineOnline(ContentView& content) {
+    pump(300);
+    content.engine().setOnline(true);
+    QObject::connect(&content.engine(), &EngineClient::onlineChanged, &content, [&content] {
+        if (!content.engine().online()) content.engine().setOnline(true);
+    });
+}
 
 QWidget* windowShot(const std::function<void(ContentView&)>& setUp, QSize size,
                     const QUrl& engineBase) {

@@ -19,9 +19,15 @@ namespace kelmora::gallery {
 inline constexpr QSize windowSize{1560, 940};
 
 // Builds the window, runs `setUp` on its content, lets it settle (the left column's slide ends
-// at once) and returns a widget showing the picture. `size` defaults to the window's default size; `engineBase`, when given, is where
-// the window's engine answers (a board's own scripted engine), else nothing answers.
+// at once) and returns a widget showing the picture. `size` defaults to the window's default size;
+// `engineBase`, when given, is where the window's engine answers (a board's own scripted engine),
+// else nothing answers.
 QWidget* windowShot(const std::function<void(ContentView&)>& setUp, QSize size = windowSize,
                     const QUrl& engineBase = {});
+
+// The engine answers: after the window's own first status check, which finds nothing there, it
+// is put online and kept there while the board settles (a later check that finds nothing puts
+// it straight back).
+void keepEngineOnline(ContentView& content);
 
 }  // namespace kelmora::gallery
