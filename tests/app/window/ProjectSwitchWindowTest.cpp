@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include "Coro.h"
 #include "PoolHeld.h"
@@ -252,6 +253,52 @@ TEST(ProjectSwitchWindow, TheNewestTilesFirstPaintAtTheScrollingColumnsWidth) {
     EXPECT_TRUE(paints.withBar.first());
     for (qsizetype i = 0; i < paints.widths.size(); ++i)
         EXPECT_EQ(paints.widths[i], tiles->width()) << "paint " << i;
+}
+
+// The newest tiles, the search field and the tools column's scroll bar change much of the column
+// at once: the frame that shows them comes once the timers due as they came have run (the
+// window's clock ticks between that work and its frame), and then paints them all.
+TEST(ProjectSwitchWindow, TheNewestTilesPaintAfterTheTimersDueWhenTheyCame) {
+    WindowFixture w;
+    StudioModel& model = w.view().model();
+    ASSERT_TRUE(showPhotoStudio(w));
+    ASSERT_TRUE(model.history().isEmpty());
+    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ASSERT_NE(tools, nullptr);
+    VersionGrid* grid = tools->versionGrid();
+    ThumbnailGrid* tiles = grid->thumbnails();
+    QTest::qWait(100);
+    // The paints of the tiles and the search field, and whether a timer due as the tiles came
+    // had run by each.
+    struct Paints : QObject {
+        QList<QObject*> watched;
+        QList<bool> afterTick;
+        bool ticked = false;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (watched.contains(o) && e->type() == QEvent::Paint) afterTick.append(ticked);
+            return false;
+        }
+    } paints;
+    paints.watched = {tiles, grid->searchField()};
+    for (QObject* o : paints.watched) o->installEventFilter(&paints);
+    QTimer tick;
+    tick.setSingleShot(true);
+    QObject::connect(&tick, &QTimer::timeout, [&] { paints.ticked = true; });
+
+    const QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Tiles"), 40, 0);
+    model.setSelectedProject(QStringLiteral("Tiles"));
+    QCoreApplication::sendPostedEvents();
+    emit model.historyAhead(list);
+    tick.start(0);
+    ASSERT_TRUE(tiles->isVisibleTo(tools));
+    ASSERT_TRUE(grid->searchField()->isVisibleTo(tools));
+    // The frame that shows them is not painted with the events posted meanwhile...
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(paints.afterTick.isEmpty());
+    // ...but once the timers due have run, and then it paints both.
+    ASSERT_TRUE(waitUntil([&] { return paints.afterTick.size() >= 2; }));
+    EXPECT_TRUE(paints.afterTick.first());
+    for (QObject* o : paints.watched) o->removeEventFilter(&paints);
 }
 
 // A history long enough makes the tools column scroll. The bar's handle, a rounded translucent
