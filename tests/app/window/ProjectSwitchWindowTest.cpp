@@ -491,28 +491,44 @@ TEST(ProjectSwitchWindow, TheOfferOfTheNewImageFollowsTheCanvasShowingIt) {
 
     const QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Next"), 12);
     const QString newest = *model.imageURL(list.first());
+    // The canvas's first frame with the new image, and whether a timer due at that frame had
+    // run when the offer showed.
     struct FirstFrame : QObject {
         ZoomableCanvas* canvas;
         QPushButton* offer;
         QString path;
         std::optional<bool> offeredThen;
+        QTimer tick;
+        bool ticked = false;
+        std::optional<bool> tickedAtOffer;
         bool eventFilter(QObject* o, QEvent* e) override {
             if (o == canvas && e->type() == QEvent::Paint && !offeredThen &&
-                canvas->imagePath() == path)
+                canvas->imagePath() == path) {
                 offeredThen = offer->isVisible();
+                tick.start(0);
+            }
+            if (o == offer && e->type() == QEvent::Show && offeredThen && !tickedAtOffer)
+                tickedAtOffer = ticked;
             return false;
         }
     } frame;
     frame.canvas = canvas;
     frame.offer = offer;
     frame.path = newest;
+    frame.tick.setSingleShot(true);
+    QObject::connect(&frame.tick, &QTimer::timeout, [&] { frame.ticked = true; });
     canvas->installEventFilter(&frame);
+    offer->installEventFilter(&frame);
     model.setSelectedProject(QStringLiteral("Next"));
     run(model.refresh());
     ASSERT_TRUE(waitUntil([&] { return frame.offeredThen.has_value(); }));
-    canvas->removeEventFilter(&frame);
     EXPECT_FALSE(*frame.offeredThen);
     EXPECT_TRUE(waitUntil([&] { return offer->isVisible(); }));
+    canvas->removeEventFilter(&frame);
+    offer->removeEventFilter(&frame);
+    // It came after the window's timers due at that frame, not straight after it.
+    ASSERT_TRUE(frame.tickedAtOffer.has_value());
+    EXPECT_TRUE(*frame.tickedAtOffer);
 
     // Within the same project the offer follows its history at once: gone with its last image,
     // back with one.
