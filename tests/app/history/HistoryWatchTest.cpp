@@ -63,6 +63,8 @@ struct LateWriteCase {
     std::function<QList<StoredGeneration>()> before;
     // How the engine writes the finished image `late` once the studio has started.
     std::function<void(const StoredGeneration& late, const QList<StoredGeneration>& earlier)> write;
+    // Whether the manifest is removed first, and the history seen empty, before that write.
+    bool removedFirst = false;
 };
 
 const LateWriteCase kLateWrites[] = {
@@ -100,11 +102,9 @@ const LateWriteCase kLateWrites[] = {
      },
      [](const StoredGeneration& late, const QList<StoredGeneration>& earlier) {
          writePicture(late);
-         ASSERT_TRUE(QFile::remove(QDir(genelDir()).filePath(QStringLiteral("manifest.json"))));
-         // The removal is seen before the new manifest is written.
-         QTest::qWait(100);
          rewriteInPlace(QList<StoredGeneration>{late} + earlier);
-     }},
+     },
+     true},
     {"first image of a project folder without a manifest",
      [] {
          QDir().mkpath(genelDir());
@@ -145,6 +145,10 @@ TEST(HistoryWatch, AnImageTheEngineFinishesAfterTheStartShowsInTheHistory) {
         for (const StoredGeneration& g : earlier) earlierIDs << g.id;
         ASSERT_EQ(grid->thumbnails()->ids(), earlierIDs);
 
+        if (c.removedFirst) {
+            ASSERT_TRUE(QFile::remove(QDir(genelDir()).filePath(QStringLiteral("manifest.json"))));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return grid->thumbnails()->ids().isEmpty(); }, 5000));
+        }
         const StoredGeneration late = engineEntry(QStringLiteral("LATE"));
         c.write(late, earlier);
 
