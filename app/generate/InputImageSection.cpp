@@ -104,6 +104,12 @@ InputImageSection::InputImageSection(WindowContext& context, QWidget* parent)
     ModelWatch::connect(context.app, this, {&StudioModel::historyChanged},
                         [this] { historyChanged(); });
     m_project = context.model().selectedProject();
+    m_afterPaint.setSingleShot(true);
+    m_afterPaint.setInterval(0);
+    connect(&m_afterPaint, &QTimer::timeout, this, [this] {
+        m_refreshAfterPaint = false;
+        refresh();
+    });
     connect(&context.state.canvas(), &CanvasState::featuredIDChanged, this,
             &InputImageSection::refresh);
     refresh();
@@ -111,17 +117,16 @@ InputImageSection::InputImageSection(WindowContext& context, QWidget* parent)
 
 void InputImageSection::historyChanged() {
     // Another project's history: the canvas and the history show its newest image first, and
-    // the offer to use it follows once they have painted, so the column's change is not one
-    // more part of that frame.
+    // the offer to use it follows once they have painted and the window's timers due by then
+    // have run, so the column's change is neither one more part of that frame nor straight
+    // after it.
     const QString project = m_context.model().selectedProject();
     if (project == m_project) return refresh();
     m_project = project;
     if (m_refreshAfterPaint) return;
     m_refreshAfterPaint = true;
-    afterWindowPaint(this, [this] {
-        m_refreshAfterPaint = false;
-        refresh();
-    });
+    // A timer of its own: a posted call would run before the timers due.
+    afterWindowPaint(this, [this] { m_afterPaint.start(); });
 }
 
 void InputImageSection::refresh() {

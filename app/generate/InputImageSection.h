@@ -7,6 +7,7 @@
 // Hiding the section or the strength row never clears the image or the strength.
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -39,10 +40,11 @@ private:
     void historyChanged();
 
     WindowContext& m_context;
-    // The project whose history the section last followed, and whether a refresh waits for
-    // the window's next paint.
+    // The project whose history the section last followed, whether a refresh waits for the
+    // window's next paint, and the turn of timers it then waits for.
     QString m_project;
     bool m_refreshAfterPaint = false;
+    QTimer m_afterPaint;
     QLabel* m_hint;
     QWidget* m_imageRow;
     LocalImage* m_thumb;

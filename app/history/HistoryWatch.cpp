@@ -47,15 +47,25 @@ void HistoryWatch::watchProject() {
 
 void HistoryWatch::attach() {
     const GenerationStore& store = m_app.model()->service().store();
+    const QString dir = store.projectDir(m_project);
+    const QString manifest = store.manifestURL(m_project);
+    // The manifest itself once it exists; until then its folder, where it will appear. A watch
+    // on a folder has the system mark every file in it (a big project's folder holds tens of
+    // thousands of images: milliseconds of the window's thread inside the kernel).
+    const bool hasManifest = QFileInfo::exists(manifest);
     const QStringList watched = watchedPaths();
+    if (hasManifest && watched.contains(dir)) m_watcher.removePath(dir);
     QStringList add;
-    for (const QString& path :
-         {store.root(), store.projectDir(m_project), store.manifestURL(m_project)})
+    for (const QString& path : {store.root(), hasManifest ? manifest : dir})
         if (!watched.contains(path) && QFileInfo::exists(path)) add << path;
     if (!add.isEmpty()) m_watcher.addPaths(add);
 }
 
 void HistoryWatch::changed() {
+    // A manifest replaced by a rename is a new file: the watch moves to it (the old file, still
+    // open somewhere, may go on being watched long after).
+    const QString manifest = m_app.model()->service().store().manifestURL(m_project);
+    if (m_watcher.files().contains(manifest)) m_watcher.removePath(manifest);
     attach();
     // A write comes as several changes (the image, the manifest's temporary file, its rename):
     // they are looked at once, when the events of the moment are done.

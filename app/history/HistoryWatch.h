@@ -2,11 +2,11 @@
 // Keeps the history in step with images that land in the selected project without the studio
 // asking for them: the engine finishing a generation it was given before the studio quit (it
 // keeps running and writes the image and its manifest entry when done), or one an assistant
-// asked for through the engine's MCP server. The system tells the studio of file changes in the
-// project folder and its manifest (no polling); when the manifest is not what it was last seen
-// as, nor as the model last read it (its own runs and deletes), the studio model refreshes. While
-// the model runs a generation it refreshes at the run's end anyway, so changes then wait for it.
-// One per window, made by the tools area's set-up.
+// asked for through the engine's MCP server. The system tells the studio of changes to the
+// project's manifest, or to its folder while it has none (no polling); when the manifest is not
+// what it was last seen as, nor as the model last read it (its own runs and deletes), the studio
+// model refreshes. While the model runs a generation it refreshes at the run's end anyway, so
+// changes then wait for it. One per window, made by the tools area's set-up.
 
 #include <QFileSystemWatcher>
 #include <QList>
@@ -31,8 +31,8 @@ private:
     void bindModel();
     // Watches the current model's selected project afresh and takes its manifest as seen.
     void watchProject();
-    // Watches whichever of the root, the project folder and its manifest exist now (a manifest
-    // replaced by a rename is a new file, which the system watches no longer).
+    // Watches the root and the project's manifest, or its folder while it has no manifest,
+    // whichever exist now.
     void attach();
     void changed();
     void check();

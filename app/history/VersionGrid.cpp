@@ -109,6 +109,9 @@ void VersionGrid::showAhead(const QList<StoredGeneration>& newest) {
     const std::optional<QString> chosen = m_context.state.canvas().featuredID();
     const auto featured = featured::pick(newest, chosen);
     if (featured && (!chosen || featured->id == *chosen)) m_thumbs->setFeaturedID(featured->id);
+    // The tiles, the search field and the tools column's scroll bar come at once: their frame
+    // waits for the window's timers and input due meanwhile, rather than following straight on.
+    m_frameHold.hold(this);
 }
 
 void VersionGrid::setTimeZone(const QTimeZone& zone) {

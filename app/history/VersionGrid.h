@@ -9,6 +9,7 @@
 #include <QTimeZone>
 #include <QWidget>
 
+#include "app/design/FrameHold.h"
 #include "kit/GenerationStore.h"
 
 class QLabel;
@@ -58,6 +59,7 @@ private:
     QLabel* m_noMatch;
     ThumbnailGrid* m_thumbs;
     QPointer<QMenu> m_menu;
+    FrameHold m_frameHold{this};
 };
 
 }  // namespace kelmora

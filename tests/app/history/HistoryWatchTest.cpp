@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTest>
 #include <functional>
 
+#include "app/history/HistoryWatch.h"
 #include "app/history/ThumbnailGrid.h"
 #include "app/history/VersionGrid.h"
 #include "kit/AppPaths.h"
@@ -61,6 +63,8 @@ struct LateWriteCase {
     std::function<QList<StoredGeneration>()> before;
     // How the engine writes the finished image `late` once the studio has started.
     std::function<void(const StoredGeneration& late, const QList<StoredGeneration>& earlier)> write;
+    // Whether the manifest is removed first, and the history seen empty, before that write.
+    bool removedFirst = false;
 };
 
 const LateWriteCase kLateWrites[] = {
@@ -88,6 +92,19 @@ const LateWriteCase kLateWrites[] = {
          writePicture(late);
          rewriteInPlace(QList<StoredGeneration>{late} + earlier);
      }},
+    {"manifest removed, then written anew",
+     [] {
+         const StoredGeneration g = engineEntry(QStringLiteral("EARLIER"));
+         QDir().mkpath(genelDir());
+         writePicture(g);
+         rewriteInPlace({g});
+         return QList<StoredGeneration>{g};
+     },
+     [](const StoredGeneration& late, const QList<StoredGeneration>& earlier) {
+         writePicture(late);
+         rewriteInPlace(QList<StoredGeneration>{late} + earlier);
+     },
+     true},
     {"first image of a project folder without a manifest",
      [] {
          QDir().mkpath(genelDir());
@@ -128,6 +145,10 @@ TEST(HistoryWatch, AnImageTheEngineFinishesAfterTheStartShowsInTheHistory) {
         for (const StoredGeneration& g : earlier) earlierIDs << g.id;
         ASSERT_EQ(grid->thumbnails()->ids(), earlierIDs);
 
+        if (c.removedFirst) {
+            ASSERT_TRUE(QFile::remove(QDir(genelDir()).filePath(QStringLiteral("manifest.json"))));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return grid->thumbnails()->ids().isEmpty(); }, 5000));
+        }
         const StoredGeneration late = engineEntry(QStringLiteral("LATE"));
         c.write(late, earlier);
 
@@ -137,6 +158,50 @@ TEST(HistoryWatch, AnImageTheEngineFinishesAfterTheStartShowsInTheHistory) {
         ASSERT_FALSE(model.history().isEmpty());
         EXPECT_EQ(model.history().constFirst(), late);
     }
+}
+
+// A project's folder holds an image for every entry; a watch on a folder has the system mark every
+// file in it as the project is chosen, milliseconds of the window's thread for a big project. The
+// folder is watched only while it has no manifest yet; then the manifest itself.
+// Whether `watch` watches `path` (however either spells it).
+bool watches(const HistoryWatch& watch, const QString& path) {
+    const QString wanted = QFileInfo(path).absoluteFilePath();
+    for (const QString& p : watch.watchedPaths())
+        if (QFileInfo(p).absoluteFilePath() == wanted) return true;
+    return false;
+}
+
+TEST(HistoryWatch, AProjectsFolderIsWatchedOnlyUntilItHasAManifest) {
+    QDir(AppPaths::projectsRoot()).removeRecursively();
+    QDir().mkpath(genelDir());
+    const QString manifest = QDir(genelDir()).filePath(QStringLiteral("manifest.json"));
+    WindowFixture w;
+    w.state().workspace().setShowHome(false);
+    w.app->window().show();
+    auto* watch = w.app->findChild<HistoryWatch*>();
+    if (!watch) watch = w.view().findChild<HistoryWatch*>();
+    ASSERT_NE(watch, nullptr);
+    StudioModel& model = w.view().model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.engineModels().isEmpty(); }, 10000));
+    EXPECT_TRUE(watches(*watch, genelDir())) << watch->watchedPaths().join(u',').toStdString();
+
+    // The first image lands: its manifest is watched in place of the folder.
+    const StoredGeneration first = engineEntry(QStringLiteral("FIRST"));
+    writePicture(first);
+    GenerationStore::prependEntry(genelDir(), first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.history().size() == 1; }, 5000));
+    EXPECT_TRUE(watches(*watch, manifest));
+    EXPECT_FALSE(watches(*watch, genelDir())) << watch->watchedPaths().join(u',').toStdString();
+
+    // Another project with a manifest, chosen: its folder is never watched.
+    const QString otherDir = QDir(AppPaths::projectsRoot()).filePath(QStringLiteral("Other"));
+    QDir().mkpath(otherDir);
+    StoredGeneration other = engineEntry(QStringLiteral("OTHER"));
+    other.project = QStringLiteral("Other");
+    GenerationStore::prependEntry(otherDir, other);
+    model.setSelectedProject(QStringLiteral("Other"));
+    EXPECT_FALSE(watches(*watch, otherDir)) << watch->watchedPaths().join(u',').toStdString();
+    EXPECT_TRUE(watches(*watch, QDir(otherDir).filePath(QStringLiteral("manifest.json"))));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include "Coro.h"
 #include "PoolHeld.h"
@@ -254,6 +255,52 @@ TEST(ProjectSwitchWindow, TheNewestTilesFirstPaintAtTheScrollingColumnsWidth) {
         EXPECT_EQ(paints.widths[i], tiles->width()) << "paint " << i;
 }
 
+// The newest tiles, the search field and the tools column's scroll bar change much of the column
+// at once: the frame that shows them comes once the timers due as they came have run (the
+// window's clock ticks between that work and its frame), and then paints them all.
+TEST(ProjectSwitchWindow, TheNewestTilesPaintAfterTheTimersDueWhenTheyCame) {
+    WindowFixture w;
+    StudioModel& model = w.view().model();
+    ASSERT_TRUE(showPhotoStudio(w));
+    ASSERT_TRUE(model.history().isEmpty());
+    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ASSERT_NE(tools, nullptr);
+    VersionGrid* grid = tools->versionGrid();
+    ThumbnailGrid* tiles = grid->thumbnails();
+    QTest::qWait(100);
+    // The paints of the tiles and the search field, and whether a timer due as the tiles came
+    // had run by each.
+    struct Paints : QObject {
+        QList<QObject*> watched;
+        QList<bool> afterTick;
+        bool ticked = false;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (watched.contains(o) && e->type() == QEvent::Paint) afterTick.append(ticked);
+            return false;
+        }
+    } paints;
+    paints.watched = {tiles, grid->searchField()};
+    for (QObject* o : paints.watched) o->installEventFilter(&paints);
+    QTimer tick;
+    tick.setSingleShot(true);
+    QObject::connect(&tick, &QTimer::timeout, [&] { paints.ticked = true; });
+
+    const QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Tiles"), 40, 0);
+    model.setSelectedProject(QStringLiteral("Tiles"));
+    QCoreApplication::sendPostedEvents();
+    emit model.historyAhead(list);
+    tick.start(0);
+    ASSERT_TRUE(tiles->isVisibleTo(tools));
+    ASSERT_TRUE(grid->searchField()->isVisibleTo(tools));
+    // The frame that shows them is not painted with the events posted meanwhile...
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(paints.afterTick.isEmpty());
+    // ...but once the timers due have run, and then it paints both.
+    ASSERT_TRUE(waitUntil([&] { return paints.afterTick.size() >= 2; }));
+    EXPECT_TRUE(paints.afterTick.first());
+    for (QObject* o : paints.watched) o->removeEventFilter(&paints);
+}
+
 // A history long enough makes the tools column scroll. The bar's handle, a rounded translucent
 // fill hundreds of rows tall, paints without waiting for Qt's shared pool, whose threads the
 // thumbnails' decodes keep busy as a big project opens; every pixel is the one a plain bar of
@@ -444,28 +491,44 @@ TEST(ProjectSwitchWindow, TheOfferOfTheNewImageFollowsTheCanvasShowingIt) {
 
     const QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Next"), 12);
     const QString newest = *model.imageURL(list.first());
+    // The canvas's first frame with the new image, and whether a timer due at that frame had
+    // run when the offer showed.
     struct FirstFrame : QObject {
         ZoomableCanvas* canvas;
         QPushButton* offer;
         QString path;
         std::optional<bool> offeredThen;
+        QTimer tick;
+        bool ticked = false;
+        std::optional<bool> tickedAtOffer;
         bool eventFilter(QObject* o, QEvent* e) override {
             if (o == canvas && e->type() == QEvent::Paint && !offeredThen &&
-                canvas->imagePath() == path)
+                canvas->imagePath() == path) {
                 offeredThen = offer->isVisible();
+                tick.start(0);
+            }
+            if (o == offer && e->type() == QEvent::Show && offeredThen && !tickedAtOffer)
+                tickedAtOffer = ticked;
             return false;
         }
     } frame;
     frame.canvas = canvas;
     frame.offer = offer;
     frame.path = newest;
+    frame.tick.setSingleShot(true);
+    QObject::connect(&frame.tick, &QTimer::timeout, [&] { frame.ticked = true; });
     canvas->installEventFilter(&frame);
+    offer->installEventFilter(&frame);
     model.setSelectedProject(QStringLiteral("Next"));
     run(model.refresh());
     ASSERT_TRUE(waitUntil([&] { return frame.offeredThen.has_value(); }));
-    canvas->removeEventFilter(&frame);
     EXPECT_FALSE(*frame.offeredThen);
     EXPECT_TRUE(waitUntil([&] { return offer->isVisible(); }));
+    canvas->removeEventFilter(&frame);
+    offer->removeEventFilter(&frame);
+    // It came after the window's timers due at that frame, not straight after it.
+    ASSERT_TRUE(frame.tickedAtOffer.has_value());
+    EXPECT_TRUE(*frame.tickedAtOffer);
 
     // Within the same project the offer follows its history at once: gone with its last image,
     // back with one.
