@@ -33,8 +33,6 @@ QThreadPool& startPool() {
 }
 
 struct Progress {
-    // The last start's glyphs are being drawn (or are drawn) for this start.
-    bool glyphsQueued = false;
     bool begun = false;
     bool ended = false;
     // The notes read at the start, compared with this start's on the pool's one thread.
@@ -84,24 +82,18 @@ Progress& freshProgress() {
     return p;
 }
 
-void drawSymbolsAhead() {
+void begin() {
     Progress& p = freshProgress();
-    if (p.glyphsQueued) return;
-    p.glyphsQueued = true;
+    if (p.begun) return;
+    p.begun = true;
+    Glass::recordPictures(true);
+    Icons::recordGlyphs(true);
+    // The symbols first: the content's first paint shows them all, and its glass partly.
     startPool().start([glyphsPath = glyphNotesPath(), lastGlyphs = p.lastGlyphs] {
         giveWayToTheWindow();
         *lastGlyphs = readNotes(glyphsPath);
         if (!lastGlyphs->isEmpty()) Icons::drawGlyphsAhead(*lastGlyphs);
     });
-}
-
-void begin() {
-    Progress& p = freshProgress();
-    if (p.begun) return;
-    drawSymbolsAhead();
-    p.begun = true;
-    Glass::recordPictures(true);
-    Icons::recordGlyphs(true);
     startPool().start([path = notesPath(), last = p.last] {
         giveWayToTheWindow();
         *last = readNotes(path);

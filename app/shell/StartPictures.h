@@ -10,13 +10,10 @@
 
 namespace kelmora::StartPictures {
 
-// As the window is shown, before its first frame: starts drawing the last start's symbols'
-// glyphs. Their font engines are made under Qt's font lock, which the window's making of its
-// content would otherwise wait for; until its first frame the window's thread mostly waits for
-// the X server, its menu bar's font made. begin() does it when nothing did.
-void drawSymbolsAhead();
-// At the window's first frame: starts making the last start's pictures and noting this start's.
-// A call before end() does nothing.
+// At the window's first frame: starts drawing the last start's symbols' glyphs, then making its
+// pictures, and noting this start's. Not before that frame: the thread's font engines are made
+// under Qt's font lock, which the window's first paint (its menu bar's words) would wait for.
+// A second call before end() does nothing.
 void begin();
 // Once the content's first paint is done: stops noting, and writes this start's notes off the
 // window's thread when they differ from the last start's. Nothing without begin().

@@ -85,7 +85,7 @@ void StudioWindow::paintEvent(QPaintEvent* event) {
 void StudioWindow::makeContentAfterFirstFrame() {
     if (m_content || m_contentQueued) return;
     m_contentQueued = true;
-    // The glass pictures the content's first paint asks for are made meanwhile.
+    // The symbols and glass pictures the content's first paint asks for are made meanwhile.
     StartPictures::begin();
     // Queued from the first paint: it runs once the frame has gone to the screen.
     QMetaObject::invokeMethod(
@@ -173,9 +173,6 @@ void StudioWindow::present() {
                    Qt::WindowMaximized);
     BackingStoreWarmUp::start(this);
     showMaximized();
-    // Until its first frame the window's thread mostly waits for the X server, its menu bar's
-    // font made: the first screen's symbols are drawn meanwhile (see StartPictures).
-    StartPictures::drawSymbolsAhead();
     // A window that is not painted soon (shown minimised, say) still makes its content, and so
     // starts its start-up work.
     QTimer::singleShot(kContentAtTheLatestMs, this, [this] { contentView(); });

@@ -262,7 +262,7 @@ TEST(StudioWindowFirstFrame, TheFirstScreensSymbolsAreNotedForTheNextStartWhichD
 
 // The last start's symbols are drawn as the window is shown, before its first frame: the
 // window's first screen lays every one of them from its picture and lays out none itself.
-TEST(StudioWindowFirstFrame, TheLastStartsSymbolsAreDrawnBeforeTheWindowsFirstFrame) {
+TEST(StudioWindowFirstFrame, TheLastStartsSymbolsAreDrawnFromTheFirstFrameBeforeTheContentPaints) {
     QSettings().setValue(QStringLiteral("didOnboardV1"), true);
     QFile::remove(StartPictures::glyphNotesPath());
     QImage first;
@@ -276,13 +276,21 @@ TEST(StudioWindowFirstFrame, TheLastStartsSymbolsAreDrawnBeforeTheWindowsFirstFr
     Icons::dropGlyphs();
     KelmoraApp app(closedEngineOptions());
     EXPECT_EQ(Icons::glyphsDrawnAhead(), 0);
+    // The content is made after the window's first frame, before its own first paint.
     quint64 laidOut = 0;
-    startAndSettle(app, true, [&] {
-        // Asked to show, not yet painted: the start's thread has drawn them by now.
+    bool made = false;
+    QObject::connect(&app.window(), &StudioWindow::contentMade, &app, [&] {
+        made = true;
         StartPictures::waitForDone();
-        EXPECT_GT(Icons::glyphsDrawnAhead(), 0) << "nothing drawn before the window's first frame";
+        EXPECT_GT(Icons::glyphsDrawnAhead(), 0) << "nothing drawn before the content's paint";
         laidOut = Icons::glyphsLaidOut();
     });
+    startAndSettle(app, true, [&] {
+        // Asked to show, not yet painted: the window's first paint has the font lock to itself.
+        StartPictures::waitForDone();
+        EXPECT_EQ(Icons::glyphsDrawnAhead(), 0) << "drawn before the window's first frame";
+    });
+    ASSERT_TRUE(made);
     EXPECT_EQ(Icons::glyphsLaidOut(), laidOut) << "the window laid out symbols of its first screen";
     EXPECT_EQ(settledPicture(&app.window()), first);
     Icons::dropGlyphs();
