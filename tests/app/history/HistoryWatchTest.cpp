@@ -67,6 +67,20 @@ struct LateWriteCase {
     bool removedFirst = false;
 };
 
+// One earlier image, its manifest written in place (not renamed into place).
+QList<StoredGeneration> earlierWrittenInPlace() {
+    const StoredGeneration g = engineEntry(QStringLiteral("EARLIER"));
+    QDir().mkpath(genelDir());
+    writePicture(g);
+    rewriteInPlace({g});
+    return {g};
+}
+
+void lateWrittenInPlace(const StoredGeneration& late, const QList<StoredGeneration>& earlier) {
+    writePicture(late);
+    rewriteInPlace(QList<StoredGeneration>{late} + earlier);
+}
+
 const LateWriteCase kLateWrites[] = {
     {"entry prepended to the manifest (a new file renamed into place)",
      [] {
@@ -80,31 +94,8 @@ const LateWriteCase kLateWrites[] = {
          writePicture(late);
          GenerationStore::prependEntry(genelDir(), late);
      }},
-    {"manifest rewritten in place",
-     [] {
-         const StoredGeneration g = engineEntry(QStringLiteral("EARLIER"));
-         QDir().mkpath(genelDir());
-         writePicture(g);
-         rewriteInPlace({g});
-         return QList<StoredGeneration>{g};
-     },
-     [](const StoredGeneration& late, const QList<StoredGeneration>& earlier) {
-         writePicture(late);
-         rewriteInPlace(QList<StoredGeneration>{late} + earlier);
-     }},
-    {"manifest removed, then written anew",
-     [] {
-         const StoredGeneration g = engineEntry(QStringLiteral("EARLIER"));
-         QDir().mkpath(genelDir());
-         writePicture(g);
-         rewriteInPlace({g});
-         return QList<StoredGeneration>{g};
-     },
-     [](const StoredGeneration& late, const QList<StoredGeneration>& earlier) {
-         writePicture(late);
-         rewriteInPlace(QList<StoredGeneration>{late} + earlier);
-     },
-     true},
+    {"manifest rewritten in place", earlierWrittenInPlace, lateWrittenInPlace},
+    {"manifest removed, then written anew", earlierWrittenInPlace, lateWrittenInPlace, true},
     {"first image of a project folder without a manifest",
      [] {
          QDir().mkpath(genelDir());

@@ -109,6 +109,18 @@ bool showPhotoStudio(WindowFixture& w) {
     return waitForStudio(w.view());
 }
 
+// The photo studio's tools column.
+ToolsPanel* toolsPanel(WindowFixture& w) {
+    return w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+}
+
+// The tools column of the photo studio shown on the empty project a new user starts on; null if
+// the studio never shows or its project is not empty.
+ToolsPanel* emptyStudioTools(WindowFixture& w) {
+    if (!showPhotoStudio(w) || !w.view().model().history().isEmpty()) return nullptr;
+    return toolsPanel(w);
+}
+
 // Gives a plain scroll bar the range, page, position and size of `bar`.
 void matchBar(QScrollBar& plain, const QScrollBar& bar) {
     plain.setRange(bar.minimum(), bar.maximum());
@@ -151,7 +163,7 @@ TEST(ProjectSwitchWindow, TheWholeHistoryLandingMovesAndRepaintsNothingItLeavesA
     ASSERT_NE(modelButton, nullptr);
     ASSERT_TRUE(modelButton->isVisible());
 
-    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ToolsPanel* tools = toolsPanel(w);
     ASSERT_NE(tools, nullptr);
     VersionGrid* grid = tools->versionGrid();
     ThumbnailGrid* tiles = grid->thumbnails();
@@ -209,9 +221,7 @@ TEST(ProjectSwitchWindow, TheWholeHistoryLandingMovesAndRepaintsNothingItLeavesA
 TEST(ProjectSwitchWindow, TheNewestTilesFirstPaintAtTheScrollingColumnsWidth) {
     WindowFixture w;
     StudioModel& model = w.view().model();
-    ASSERT_TRUE(showPhotoStudio(w));
-    ASSERT_TRUE(model.history().isEmpty());
-    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ToolsPanel* tools = emptyStudioTools(w);
     ASSERT_NE(tools, nullptr);
     ThumbnailGrid* tiles = tools->versionGrid()->thumbnails();
     QScrollBar* bar = tools->scrollArea()->verticalScrollBar();
@@ -261,9 +271,7 @@ TEST(ProjectSwitchWindow, TheNewestTilesFirstPaintAtTheScrollingColumnsWidth) {
 TEST(ProjectSwitchWindow, TheNewestTilesPaintAfterTheTimersDueWhenTheyCame) {
     WindowFixture w;
     StudioModel& model = w.view().model();
-    ASSERT_TRUE(showPhotoStudio(w));
-    ASSERT_TRUE(model.history().isEmpty());
-    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ToolsPanel* tools = emptyStudioTools(w);
     ASSERT_NE(tools, nullptr);
     VersionGrid* grid = tools->versionGrid();
     ThumbnailGrid* tiles = grid->thumbnails();
@@ -313,7 +321,7 @@ TEST(ProjectSwitchWindow, TheToolsColumnsScrollBarPaintsWithoutQtsSharedPool) {
     writeSwitchProject(QStringLiteral("Tall"), 16, 0);
     model.setSelectedProject(QStringLiteral("Tall"));
     run(model.refresh());
-    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ToolsPanel* tools = toolsPanel(w);
     ASSERT_NE(tools, nullptr);
     QScrollBar* bar = tools->scrollArea()->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && bar->maximum() > 0; }));
@@ -364,7 +372,7 @@ TEST(ProjectSwitchWindow, TheToolsColumnsScrollBarIsPaintedAgainOnlyWhenItsLookC
     writeSwitchProject(QStringLiteral("Tall"), 16, 0);
     model.setSelectedProject(QStringLiteral("Tall"));
     run(model.refresh());
-    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ToolsPanel* tools = toolsPanel(w);
     ASSERT_NE(tools, nullptr);
     auto* bar = dynamic_cast<BandedScrollBar*>(tools->scrollArea()->verticalScrollBar());
     ASSERT_NE(bar, nullptr);
@@ -400,7 +408,7 @@ TEST(ProjectSwitchWindow, TheFeaturedOutlinesFadeRepaintsOnlyItsTwoTiles) {
     const QList<StoredGeneration> list = writeSwitchProject(QStringLiteral("Fade"), 12);
     model.setSelectedProject(QStringLiteral("Fade"));
     run(model.refresh());
-    ToolsPanel* tools = w.view().workspaceArea()->rightModule()->findChild<ToolsPanel*>();
+    ToolsPanel* tools = toolsPanel(w);
     ASSERT_NE(tools, nullptr);
     ThumbnailGrid* tiles = tools->versionGrid()->thumbnails();
     ASSERT_TRUE(waitUntil([&] { return tiles->isVisible() && tiles->visibleReady(); }));
