@@ -288,6 +288,14 @@ QImage gridAlone(ThumbnailGrid* tiles) {
     return image;
 }
 
+// Whether the first three entries' tiles hold their pictures; the grid then settles.
+bool threePicturesShown(const QList<StoredGeneration>& list, Grid& g) {
+    for (int i = 0; i < 3; ++i)
+        if (!g.tiles()->hasImage(list[i].id)) return false;
+    g.settle();
+    return true;
+}
+
 }  // namespace
 
 TEST(VersionGrid, TilesDecodeTheirPicturesOffTheWindowsThread) {
@@ -360,9 +368,8 @@ TEST(VersionGrid, PlaceholdersAreCopiedFromOnePictureWithTheFillsOwnPixels) {
             const QRect cell = tiles->cellRect(list[i].id);
             const QRectF r((i % 2) * (column + ThumbnailGrid::spacing), cell.top(), column,
                            ThumbnailGrid::cellHeight);
-            Glass::paintInBands(p, r.toAlignedRect(), 12, [&] {
-                p.fillPath(rounded.path(r), DT::white(0.06));
-            });
+            Glass::paintInBands(p, r.toAlignedRect(), 12,
+                                [&] { p.fillPath(rounded.path(r), DT::white(0.06)); });
             Glass::paintInnerBorder(p, r, rounded, DT::stroke, 1);
             compared.append(r.toAlignedRect().adjusted(-1, -1, 1, 1));
         }
@@ -382,9 +389,8 @@ TEST(VersionGrid, TilePicturesAreMadeBesideTheirDecodeNotInThePaint) {
     HistoryFixture f(closedPortBase());
     Grid g(f);
     const QList<StoredGeneration> list = threePicturesAndAMissingFile(f, g);
+    ASSERT_TRUE(threePicturesShown(list, g));
     ThumbnailGrid* tiles = g.tiles();
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(tiles->hasImage(list[i].id)) << i;
-    g.settle();
     const auto paint = [&] { return gridAlone(tiles); };
     const QImage arrived = paint();
     EXPECT_EQ(tiles->picturesMadeInPaint(), 0);
@@ -402,9 +408,7 @@ TEST(VersionGrid, TilePicturesAreMadeBesideTheirDecodeNotInThePaint) {
                    again->hasImage(list[2].id);
         }));
         other.settle();
-        QImage image(again->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        again->render(&image, QPoint(), QRegion(), {});
+        const QImage image = gridAlone(again);
         EXPECT_EQ(again->picturesMadeInPaint(), 0);
         EXPECT_EQ(image, arrived);
     }
@@ -426,9 +430,8 @@ TEST(VersionGrid, TheOutlineOfTilesAtRestIsCopiedFromOnePicture) {
     HistoryFixture f(closedPortBase());
     Grid g(f);
     const QList<StoredGeneration> list = threePicturesAndAMissingFile(f, g);
+    ASSERT_TRUE(threePicturesShown(list, g));
     ThumbnailGrid* tiles = g.tiles();
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(tiles->hasImage(list[i].id)) << i;
-    g.settle();
     const auto paint = [&] { return gridAlone(tiles); };
     const QImage first = paint();
     EXPECT_EQ(paint(), first);

@@ -121,6 +121,17 @@ ToolsPanel* emptyStudioTools(WindowFixture& w) {
     return toolsPanel(w);
 }
 
+// The tools column of the photo studio showing a project whose history makes it scroll; null if
+// the studio never shows.
+ToolsPanel* tallProjectTools(WindowFixture& w) {
+    if (!showPhotoStudio(w)) return nullptr;
+    writeSwitchProject(QStringLiteral("Tall"), 16, 0);
+    StudioModel& model = w.view().model();
+    model.setSelectedProject(QStringLiteral("Tall"));
+    run(model.refresh());
+    return toolsPanel(w);
+}
+
 // Gives a plain scroll bar the range, page, position and size of `bar`.
 void matchBar(QScrollBar& plain, const QScrollBar& bar) {
     plain.setRange(bar.minimum(), bar.maximum());
@@ -316,12 +327,7 @@ TEST(ProjectSwitchWindow, TheNewestTilesPaintAfterTheTimersDueWhenTheyCame) {
 // whole column (the module's slide) shows it too.
 TEST(ProjectSwitchWindow, TheToolsColumnsScrollBarPaintsWithoutQtsSharedPool) {
     WindowFixture w;
-    StudioModel& model = w.view().model();
-    ASSERT_TRUE(showPhotoStudio(w));
-    writeSwitchProject(QStringLiteral("Tall"), 16, 0);
-    model.setSelectedProject(QStringLiteral("Tall"));
-    run(model.refresh());
-    ToolsPanel* tools = toolsPanel(w);
+    ToolsPanel* tools = tallProjectTools(w);
     ASSERT_NE(tools, nullptr);
     QScrollBar* bar = tools->scrollArea()->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && bar->maximum() > 0; }));
@@ -367,12 +373,7 @@ TEST(ProjectSwitchWindow, TheToolsColumnsScrollBarPaintsWithoutQtsSharedPool) {
 // lit or resized is painted anew, every pixel as a plain bar of that state paints it.
 TEST(ProjectSwitchWindow, TheToolsColumnsScrollBarIsPaintedAgainOnlyWhenItsLookChanges) {
     WindowFixture w;
-    StudioModel& model = w.view().model();
-    ASSERT_TRUE(showPhotoStudio(w));
-    writeSwitchProject(QStringLiteral("Tall"), 16, 0);
-    model.setSelectedProject(QStringLiteral("Tall"));
-    run(model.refresh());
-    ToolsPanel* tools = toolsPanel(w);
+    ToolsPanel* tools = tallProjectTools(w);
     ASSERT_NE(tools, nullptr);
     auto* bar = dynamic_cast<BandedScrollBar*>(tools->scrollArea()->verticalScrollBar());
     ASSERT_NE(bar, nullptr);
