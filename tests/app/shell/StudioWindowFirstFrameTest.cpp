@@ -260,8 +260,9 @@ TEST(StudioWindowFirstFrame, TheFirstScreensSymbolsAreNotedForTheNextStartWhichD
     Icons::dropGlyphs();
 }
 
-// The last start's symbols are drawn as the window is shown, before its first frame: the
-// window's first screen lays every one of them from its picture and lays out none itself.
+// The last start's symbols are drawn from the window's first frame, before its content paints:
+// the first frame has Qt's font lock to itself, and the content's first screen lays every symbol
+// from its picture and lays out none itself.
 TEST(StudioWindowFirstFrame, TheLastStartsSymbolsAreDrawnFromTheFirstFrameBeforeTheContentPaints) {
     QSettings().setValue(QStringLiteral("didOnboardV1"), true);
     QFile::remove(StartPictures::glyphNotesPath());
